@@ -1,0 +1,19 @@
+#pragma once
+// The controller clock, set from the login reply and from "time" pushes.
+#include <QDateTime>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT DateTimeInfo : public Observable<QDateTime> {
+ public:
+  DateTimeInfo() : Observable<QDateTime>(QDateTime::currentDateTime()) {}
+  // {"date": "yyyy-MM-dd", "time": "HH:mm:ss"} read as an ISO 8601 local date and time;
+  // a missing or malformed member leaves the value unchanged. Returns whether it was read.
+  bool setFrom(const boost::json::object& m);
+};
+
+}  // namespace zelmo

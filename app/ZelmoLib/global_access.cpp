@@ -1,0 +1,34 @@
+#include "ZelmoLib/global_access.h"
+
+#include <QFile>
+
+#include "ZelmoLib/logging.h"
+
+namespace zelmo {
+
+GlobalAccess::GlobalAccess() = default;
+GlobalAccess::~GlobalAccess() = default;
+
+GlobalAccess& rsys() {
+  static GlobalAccess instance;
+  return instance;
+}
+
+QCoro::Task<bool> GlobalAccess::load() {
+  co_await stringTable.loadStringTable();
+  if (!co_await localSettings.init()) co_return false;
+  QFile file(QString::fromLatin1(kTempConversionPath));
+  if (!file.open(QIODevice::ReadOnly) || !conversion.loadFromText(file.readAll()))
+    qCWarning(lcWords) << "setpoint tables not loaded";
+  co_return true;
+}
+
+QCoro::Task<void> GlobalAccess::setLang(std::optional<QString> code) {
+  co_await localSettings.setLang(stringTable.setLang(code));
+}
+
+QCoro::Task<void> GlobalAccess::setTempUnit(QString unit) {
+  co_await localSettings.setTempUnit(stringTable.setTempUnit(unit));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,21 @@
+#pragma once
+// Rounding and number text shared by the unit conversions, the tables and the JSON writer.
+#include <string>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+// Text of `value` with exactly `decimals` digits after the point, choosing the decimal
+// nearest to the double's exact binary value; an exact tie goes away from zero.
+ZELMO_EXPORT std::string fixedText(double value, int decimals);
+
+// `fixedText` read back as a double.
+ZELMO_EXPORT double roundTo(double value, int decimals);
+
+// Shortest round-trip text of a double as JavaScript writes numbers
+// (fixed notation for 1e-6 <= |x| < 1e21, exponent form outside), with ".0"
+// appended to whole values written in fixed notation. NaN and infinities give "null".
+ZELMO_EXPORT std::string doubleText(double value);
+
+}  // namespace zelmo

@@ -1,0 +1,10 @@
+#include "ZelmoLib/timing.h"
+
+namespace zelmo {
+
+Timing& Timing::current() {
+  static Timing timing;
+  return timing;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,27 @@
+#pragma once
+// Every delay of the connection code and the operation controls, in one value that
+// tests shorten.
+#include <chrono>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+struct ZELMO_EXPORT Timing {
+  using ms = std::chrono::milliseconds;
+  ms addressRefresh{300};     // discovery before connecting
+  ms discoveryWindow{2000};   // discovery on the registration page
+  ms connectTimeout{2000};    // opening a link
+  ms cloudLoginTimer{5000};   // waiting for the login reply on the relay
+  ms replyTimeout{180000};    // waiting for a reply
+  ms reconnectShort{2000};
+  ms reconnectMedium{5000};
+  ms reconnectLong{10000};
+  ms sliderDebounce{500};
+  ms holdRepeat{64};
+
+  // The application-wide value; tests replace it before building connections.
+  static Timing& current();
+};
+
+}  // namespace zelmo

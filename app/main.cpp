@@ -1,0 +1,15 @@
+// The module's one exported entry point: builds the root view with the start page.
+#include <QWidget>
+
+#include "app_export.h"
+#include "root_view.h"
+#include "start_page.h"
+
+extern "C" ZELMO_EXPORT QWidget* zelmo_app_main(int argc, const char* const* argv) {
+  // The arguments (UTF-8, without the program name) are accepted but not used.
+  Q_UNUSED(argc);
+  Q_UNUSED(argv);
+  auto* root = new zelmo::RootView;
+  root->setScreen(new zelmo::StartPage);
+  return root;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The top-level window that embeds the module's root widget.
+#include <QWidget>
+
+class HostWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 720;
+
+  explicit HostWindow(QWidget* root);
+
+  // Shows the window once the root widget has painted its first frame.
+  void showAfterFirstFrame();
+
+ private:
+  QWidget* m_root;
+};

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the run need, and the
+# icon set from npm. Installs nothing when everything is already present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-websockets-dev
+  qt6-pdf-dev qt6-charts-dev qt6-qpa-plugins
+  qcoro-qt6-dev qtkeychain-qt6-dev libboost-json1.81-dev libssl-dev libqrencode-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev
+  dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth
+  fonts-inter fonts-noto-cjk fonts-noto-core
+  nodejs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! command -v npm >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+fi
+
+# Material Design icons, kept outside the source tree; the build copies the
+# glyphs it maps into the module's resources.
+MDI_PREFIX="${ZELMO_DEPS_DIR:-/opt/zelmo-deps}"
+MDI_VERSION="7.4.47"
+if [ ! -f "$MDI_PREFIX/node_modules/@mdi/svg/package.json" ] \
+   || ! grep -q "\"version\": \"$MDI_VERSION\"" "$MDI_PREFIX/node_modules/@mdi/svg/package.json"; then
+  echo "install-deps: installing @mdi/svg@$MDI_VERSION into $MDI_PREFIX"
+  $SUDO mkdir -p "$MDI_PREFIX"
+  $SUDO npm install --silent --no-audit --no-fund --prefix "$MDI_PREFIX" "@mdi/svg@$MDI_VERSION"
+fi

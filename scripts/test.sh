@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite inside a private
+# D-Bus session with its own unlocked keyring.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZELMO_BUILD_DIR:-$here/build}"
+bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/build.sh"
+cd "$build"
+dbus-run-session -- bash "$here/scripts/with-keyring.sh" \
+  ctest --output-on-failure --parallel "$(nproc)" "$@"

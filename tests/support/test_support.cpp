@@ -1,0 +1,32 @@
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QUuid>
+
+namespace zelmo::test {
+
+std::unique_ptr<QTemporaryDir> makeTempDir() {
+  QString base = qEnvironmentVariable("ZELMO_TEST_TMP");
+  if (base.isEmpty()) base = QDir::tempPath();
+  QDir().mkpath(base);
+  auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/zelmo-XXXXXX"));
+  return dir;
+}
+
+QString uniqueCredentialService(const QString& tag) {
+  return QStringLiteral("ZelmoOfficeTest-%1-%2").arg(tag, QUuid::createUuid().toString(QUuid::Id128));
+}
+
+std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag) {
+  auto dir = makeTempDir();
+  qputenv("ZELMO_SETTINGS_FILE", dir->filePath(QStringLiteral("settings.ini")).toUtf8());
+  qputenv("ZELMO_DOWNLOADS_DIR", dir->filePath(QStringLiteral("downloads")).toUtf8());
+  qputenv("ZELMO_CACHE_DIR", dir->filePath(QStringLiteral("cache")).toUtf8());
+  qputenv("ZELMO_CREDENTIAL_SERVICE", uniqueCredentialService(tag).toUtf8());
+  QDir(dir->path()).mkpath(QStringLiteral("downloads"));
+  QDir(dir->path()).mkpath(QStringLiteral("cache"));
+  return dir;
+}
+
+}  // namespace zelmo::test

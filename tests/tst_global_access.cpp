@@ -1,0 +1,135 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+
+class TstGlobalAccess : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void loadReadsWordsPreferencesAndTables();
+  void everyWordHasAllTenLanguages();
+  void pageStack();
+  void unitAndLanguageThroughRsys();
+  void dateTimeInfo_data();
+  void dateTimeInfo();
+  void logoutReasonNotifiesOnChangeOnly();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstGlobalAccess::initTestCase() {
+  m_env = test::isolateEnvironment("global");
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstGlobalAccess::loadReadsWordsPreferencesAndTables() {
+  QVERIFY(rsys().stringTable.loaded());
+  QCOMPARE(rsys().getWord("cancel"), QString("Cancel"));
+  QVERIFY(rsys().localSettings.initialized);
+  QVERIFY(!rsys().localSettings.privateKey.isEmpty());
+  QCOMPARE(rsys().conversion.toF.size(), 201);
+  QVERIFY(!rsys().selectedController());
+  QVERIFY(!rsys().current());
+}
+
+void TstGlobalAccess::everyWordHasAllTenLanguages() {
+  QFile f(":/assets/StringTable.json");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  auto root = json::parseObject(f.readAll().toStdString());
+  QVERIFY(root);
+  const auto* en = json::getObject(*root, "EN");
+  QVERIFY(en);
+  for (const auto& [code, name] : GlobalAccess::supportedLanguages()) {
+    const auto* words = json::getObject(*root, code.toStdString());
+    QVERIFY2(words, qPrintable(code));
+    QCOMPARE(words->size(), en->size());
+    for (const auto& kv : *en) {
+      auto text = json::getString(*words, kv.key());
+      QVERIFY2(text && !text->isEmpty(), qPrintable(code + ": " + json::toQ(kv.key())));
+    }
+  }
+}
+
+void TstGlobalAccess::pageStack() {
+  auto& stack = rsys().pageController;
+  QSignalSpy spy(&stack.pageProvider(), &ObservableBase::changed);
+  stack.popPage();  // empty: nothing
+  stack.clearPages();
+  QCOMPARE(spy.count(), 0);
+  QVERIFY(!stack.pageProvider().value());
+  auto a = std::make_shared<QWidget>();
+  auto b = std::make_shared<QWidget>();
+  rsys().pushPage(a);
+  QCOMPARE(spy.count(), 1);
+  rsys().pushPage(a);  // same page on top again: a second entry, nobody told
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(stack.pages().size(), size_t(2));
+  rsys().popPage();
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(stack.pageProvider().value(), a);
+  rsys().pushPage(b);
+  QCOMPARE(spy.count(), 2);
+  rsys().popPage();
+  QCOMPARE(stack.pageProvider().value(), a);
+  rsys().clearPages();
+  QVERIFY(!stack.pageProvider().value());
+  QCOMPARE(spy.count(), 4);
+}
+
+void TstGlobalAccess::unitAndLanguageThroughRsys() {
+  test::await(rsys().setTempUnit("F"));
+  QCOMPARE(rsys().tempUnit(), QString("F"));
+  QCOMPARE(rsys().getWord("DEG"), QString::fromUtf8("°F"));
+  QCOMPARE(rsys().tempConvert(26.25), 79.3);
+  QCOMPARE(rsys().spConvert(22.0), rsys().conversion.toF.value("22.0"));
+  test::await(rsys().setTempUnit("C"));
+  QCOMPARE(rsys().spConvert(22.0), 22.0);
+  test::await(rsys().setLang(QString("ja")));
+  QCOMPARE(rsys().localSettings.language.value_or(""), QString("JP"));
+  QCOMPARE(rsys().dateFormat(), QString("yyyy/MM/dd"));
+  test::await(rsys().setLang(std::nullopt));
+  QCOMPARE(rsys().localSettings.language.value_or(""), QString("EN"));
+  QCOMPARE(rsys().dateFormat(), QString("dd/MM/yyyy"));
+}
+
+void TstGlobalAccess::dateTimeInfo_data() {
+  QTest::addColumn<QString>("payload");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("valid") << R"({"date":"2026-03-04","time":"05:06:07"})" << true;
+  QTest::newRow("bad date") << R"({"date":"2026-13-40","time":"05:06:07"})" << false;
+  QTest::newRow("number") << R"({"date":20260304,"time":"05:06:07"})" << false;
+  QTest::newRow("missing time") << R"({"date":"2026-03-04"})" << false;
+}
+
+void TstGlobalAccess::dateTimeInfo() {
+  QFETCH(QString, payload);
+  QFETCH(bool, accepted);
+  DateTimeInfo info;
+  const QDateTime before = info.value();
+  QCOMPARE(info.setFrom(*json::parseObject(payload.toStdString())), accepted);
+  if (accepted)
+    QCOMPARE(info.value(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+  else
+    QCOMPARE(info.value(), before);
+}
+
+void TstGlobalAccess::logoutReasonNotifiesOnChangeOnly() {
+  LogoutReason reason;
+  QSignalSpy spy(&reason, &ObservableBase::changed);
+  reason.set("");
+  QCOMPARE(spy.count(), 0);
+  reason.set("NG");
+  reason.set("NG");
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(reason.previous(), QString(""));
+}
+
+QTEST_MAIN(TstGlobalAccess)
+#include "tst_global_access.moc"

@@ -1,0 +1,119 @@
+#include <QTest>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/number_text.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+
+class TstJsonUtil : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void writeNumbers_data();
+  void writeNumbers();
+  void writeKeepsOrderAndNesting();
+  void writeEscapes_data();
+  void writeEscapes();
+  void parsedTextRoundTrips();
+  void accessorsRejectWrongTypes();
+  void asIntRejectsOutOfRange_data();
+  void asIntRejectsOutOfRange();
+};
+
+void TstJsonUtil::writeNumbers_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("25.5") << 25.5 << "25.5";
+  QTest::newRow("whole double") << 25.0 << "25.0";
+  QTest::newRow("0.1") << 0.1 << "0.1";
+  QTest::newRow("negative") << -3.75 << "-3.75";
+  QTest::newRow("zero") << 0.0 << "0.0";
+  QTest::newRow("sum artefact") << 0.1 + 0.2 << "0.30000000000000004";
+  QTest::newRow("1e21 exponent") << 1e21 << "1e+21";
+  QTest::newRow("below 1e21 fixed") << 123456789012345680000.0 << "123456789012345680000.0";
+  QTest::newRow("1e-6 fixed") << 0.000001 << "0.000001";
+  QTest::newRow("1e-7 exponent") << 1e-7 << "1e-7";
+  QTest::newRow("1.5e-7") << 1.5e-7 << "1.5e-7";
+  QTest::newRow("255.5 not 2.555E2") << 255.5 << "255.5";
+}
+
+void TstJsonUtil::writeNumbers() {
+  QFETCH(double, value);
+  QFETCH(QString, text);
+  QCOMPARE(QString::fromStdString(json::write(bj::value(value))), text);
+}
+
+void TstJsonUtil::writeKeepsOrderAndNesting() {
+  bj::object o;
+  o["zeta"] = 25;
+  o["alpha"] = bj::array{1, 2.0, "x", nullptr, true};
+  o["mid"] = bj::object{{"b", false}, {"a", bj::object{}}};
+  QCOMPARE(json::write(o), std::string(R"({"zeta":25,"alpha":[1,2.0,"x",null,true],"mid":{"b":false,"a":{}}})"));
+  bj::value frame = bj::array{"op", bj::object{{"p1", bj::object{{"sp", 25.5}, {"stat", "on"}}}}};
+  QCOMPARE(json::write(frame), std::string(R"(["op",{"p1":{"sp":25.5,"stat":"on"}}])"));
+}
+
+void TstJsonUtil::writeEscapes_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("quote and backslash") << "a\"b\\c" << R"("a\"b\\c")";
+  QTest::newRow("controls") << "\n\r\t\b\f" << R"("\n\r\t\b\f")";
+  QTest::newRow("other control") << QString(QChar(0x01)) << R"("\u0001")";
+  QTest::newRow("unicode kept") << QString::fromUtf8("温度°") << QString::fromUtf8("\"温度°\"");
+  QTest::newRow("slash kept") << "a/b" << "\"a/b\"";
+}
+
+void TstJsonUtil::writeEscapes() {
+  QFETCH(QString, input);
+  QFETCH(QString, text);
+  QCOMPARE(json::writeQ(json::fromQ(input)), text);
+}
+
+void TstJsonUtil::parsedTextRoundTrips() {
+  const std::string text = R"(["cos",{"p2":{"stat":"off","sp":22.0,"temp":24.5,"n":3}}])";
+  auto v = json::parse(text);
+  QVERIFY(v);
+  QCOMPARE(json::write(*v), text);
+  QVERIFY(!json::parse(std::string_view("[1,")));
+  QVERIFY(!json::parseObject("[1]"));
+}
+
+void TstJsonUtil::accessorsRejectWrongTypes() {
+  auto o = *json::parseObject(R"({"s":"x","n":1.5,"i":7,"b":true,"a":[1,"t"],"o":{}})");
+  QCOMPARE(json::getString(o, "s").value(), QString("x"));
+  QVERIFY(!json::getString(o, "n"));
+  QVERIFY(!json::getString(o, "missing"));
+  QCOMPARE(json::getNumber(o, "i").value(), 7.0);
+  QVERIFY(!json::getNumber(o, "s"));
+  QVERIFY(!json::getInt(o, "n"));
+  QCOMPARE(json::getInt(o, "i").value(), 7);
+  QVERIFY(json::isTrue(o, "b"));
+  QVERIFY(!json::isTrue(o, "s"));
+  QVERIFY(json::getArray(o, "a"));
+  QVERIFY(!json::getArray(o, "o"));
+  QVERIFY(json::getObject(o, "o"));
+  QCOMPARE(json::toStringList(*json::getArray(o, "a")), QStringList{"t"});
+  QVERIFY(!json::at(*json::getArray(o, "a"), 2));
+  QCOMPARE(json::stringOr(o, "n", "fallback"), QString("fallback"));
+}
+
+void TstJsonUtil::asIntRejectsOutOfRange_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("valid");
+  QTest::newRow("whole real") << "12.0" << true;
+  QTest::newRow("fraction") << "12.5" << false;
+  QTest::newRow("huge") << "1e300" << false;
+  QTest::newRow("uint beyond int64") << "18446744073709551615" << false;
+  QTest::newRow("string") << "\"12\"" << false;
+}
+
+void TstJsonUtil::asIntRejectsOutOfRange() {
+  QFETCH(QString, text);
+  QFETCH(bool, valid);
+  auto v = json::parse(text);
+  QVERIFY(v);
+  QCOMPARE(json::asInt(*v).has_value(), valid);
+}
+
+QTEST_GUILESS_MAIN(TstJsonUtil)
+#include "tst_json_util.moc"

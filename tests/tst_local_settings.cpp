@@ -1,0 +1,241 @@
+// Local settings against a real QSettings file and the real credential store.
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/local_settings.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+
+namespace {
+constexpr const char* kSecret = "s3cret-Pa55";
+}
+
+class TstLocalSettings : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void init();
+  void cleanup();
+  void firstStartCreatesAndReusesKeyPair();
+  void migratesPemAndPasswords();
+  void updateControllerInfoMerges_data();
+  void updateControllerInfoMerges();
+  void deleteControllerMovesSelection();
+  void loginInfoGoesToCredentialStore();
+  void tempUnitAndLanguage();
+  void favoritesAndCharts();
+  void unreadableStoredObjectsAreKept();
+
+ private:
+  std::unique_ptr<LocalSettings> fresh();
+  QByteArray storeBytes() const;
+  QString m_file;
+  QString m_service;
+  std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstLocalSettings::init() {
+  m_dir = test::makeTempDir();
+  m_file = m_dir->filePath("settings.ini");
+  m_service = test::uniqueCredentialService("settings");
+}
+
+QByteArray TstLocalSettings::storeBytes() const {
+  QFile f(m_file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void TstLocalSettings::cleanup() {
+  // Whatever a test did, the plain store holds no password and no private key.
+  const QByteArray bytes = storeBytes();
+  QVERIFY2(!bytes.contains(kSecret), bytes.constData());
+  QVERIFY(!bytes.contains("PRIVATE KEY"));
+  QVERIFY(!bytes.contains("passwd"));
+}
+
+std::unique_ptr<LocalSettings> TstLocalSettings::fresh() { return std::make_unique<LocalSettings>(m_file, m_service); }
+
+void TstLocalSettings::firstStartCreatesAndReusesKeyPair() {
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QVERIFY(s->privateKey.startsWith("-----BEGIN RSA PRIVATE KEY-----"));
+  QCOMPARE(test::await(s->credentials().read(CredentialStore::privateKeyEntry())).value_or(QString()), s->privateKey);
+  QVERIFY(!s->language);
+  QVERIFY(s->ctrl.empty());
+  QVERIFY(!s->selectedController);
+  QVERIFY(!s->termsAndConditions);
+  QVERIFY(!s->uuid);
+  QCOMPARE(s->tempUnit(), QString("C"));
+  QVERIFY(test::await(s->init()));  // a second call does nothing
+
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QCOMPARE(again->privateKey, s->privateKey);
+}
+
+void TstLocalSettings::migratesPemAndPasswords() {
+  {
+    QSettings prefs(m_file, QSettings::IniFormat);
+    prefs.setValue("PEM", "-----BEGIN RSA PRIVATE KEY-----\nOLDKEY\n-----END RSA PRIVATE KEY-----\n");
+    prefs.setValue("CTRL", QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","passwd":"%1","user":"admin"},)"
+                                   R"("AA:02":{"macaddr":"AA:02","name":"two"}})").arg(kSecret));
+    prefs.setValue("UUID", "uuid-1");
+  }
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QVERIFY(s->privateKey.contains("OLDKEY"));
+  QVERIFY(test::await(s->credentials().read(CredentialStore::privateKeyEntry())).value_or("").contains("OLDKEY"));
+  QCOMPARE(test::await(s->credentials().read(CredentialStore::passwordEntry("AA:01"))).value_or(""), QString(kSecret));
+  QCOMPARE(json::stringOr(s->ctrl.at("AA:01").as_object(), "passwd"), QString(kSecret));
+  QVERIFY(!s->ctrl.at("AA:02").as_object().contains("passwd"));
+  QCOMPARE(s->uuid.value_or(""), QString("uuid-1"));
+  QSettings prefs(m_file, QSettings::IniFormat);
+  QVERIFY(!prefs.contains("PEM"));
+  QCOMPARE(prefs.value("CTRL").toString(),
+           QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","user":"admin"},"AA:02":{"macaddr":"AA:02","name":"two"}})"));
+  QCOMPARE(s->controllerList(), (ControllerList{{"AA:01", "one"}, {"AA:02", "two"}}));
+}
+
+void TstLocalSettings::updateControllerInfoMerges_data() {
+  QTest::addColumn<QString>("update");
+  QTest::addColumn<QString>("storedAfter");  // "" = CTRL not written again
+  QTest::addColumn<QString>("selectedAfter");
+  const QString known = R"({"AA:01":{"macaddr":"AA:01","name":"one","ipaddr":"10.0.0.1","cloud":false},)"
+                        R"("AA:02":{"macaddr":"AA:02","name":"two"}})";
+  QTest::newRow("new mac") << R"({"macaddr":"AA:03","name":"three","model":"m1"})"
+                           << known.chopped(1) + R"(,"AA:03":{"macaddr":"AA:03","name":"three","model":"m1"}})"
+                           << "AA:03";
+  QTest::newRow("empty texts") << R"({"macaddr":"AA:01","name":"","ipaddr":"","url":""})" << "" << "AA:02";
+  QTest::newRow("only url") << R"({"macaddr":"AA:01","url":"wss://relay/x"})"
+                            << R"({"AA:01":{"macaddr":"AA:01","name":"one","ipaddr":"10.0.0.1","cloud":false,"url":"wss://relay/x"},)"
+                               R"("AA:02":{"macaddr":"AA:02","name":"two"}})"
+                            << "AA:01";
+  QTest::newRow("cloud and name") << R"({"macaddr":"AA:01","cloud":true,"name":"uno"})"
+                                  << R"({"AA:01":{"macaddr":"AA:01","name":"uno","ipaddr":"10.0.0.1","cloud":true},)"
+                                     R"("AA:02":{"macaddr":"AA:02","name":"two"}})"
+                                  << "AA:01";
+  QTest::newRow("no mac") << R"({"name":"x"})" << "" << "AA:02";
+}
+
+void TstLocalSettings::updateControllerInfoMerges() {
+  QFETCH(QString, update);
+  QFETCH(QString, storedAfter);
+  QFETCH(QString, selectedAfter);
+  const QString known = R"({"AA:01":{"macaddr":"AA:01","name":"one","ipaddr":"10.0.0.1","cloud":false},)"
+                        R"("AA:02":{"macaddr":"AA:02","name":"two"}})";
+  {
+    QSettings prefs(m_file, QSettings::IniFormat);
+    prefs.setValue("CTRL", known);
+    prefs.setValue("SELECTED", "AA:02");
+  }
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  test::await(s->updateControllerInfo(*json::parseObject(update.toStdString())));
+  QSettings prefs(m_file, QSettings::IniFormat);
+  QCOMPARE(prefs.value("CTRL").toString(), storedAfter.isEmpty() ? known : storedAfter);
+  QCOMPARE(s->selectedController.value_or(""), selectedAfter);
+  QCOMPARE(prefs.value("SELECTED").toString(), selectedAfter);
+}
+
+void TstLocalSettings::deleteControllerMovesSelection() {
+  {
+    QSettings prefs(m_file, QSettings::IniFormat);
+    prefs.setValue("CTRL", R"({"A":{"macaddr":"A","name":"a"},"B":{"macaddr":"B","name":"b"},)"
+                           R"("C":{"macaddr":"C","name":"c","localname":"see"}})");
+    prefs.setValue("SELECTED", "A");
+    prefs.setValue("A", R"({"favorite":{"device":[],"group":["g1"],"scene":[]}})");
+  }
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QCOMPARE(s->controllerList(), (ControllerList{{"A", "a"}, {"B", "b"}, {"C", "see"}}));
+  QVERIFY(test::await(s->deleteController("A")));
+  QCOMPARE(s->selectedController.value_or(""), QString("B"));
+  QVERIFY(test::await(s->deleteController("C")));  // another one selected: stays
+  QCOMPARE(s->selectedController.value_or(""), QString("B"));
+  QVERIFY(test::await(s->deleteController("B")));
+  QVERIFY(!s->selectedController);
+  QSettings prefs(m_file, QSettings::IniFormat);
+  QCOMPARE(prefs.value("SELECTED").toString(), QString(""));
+  QCOMPARE(prefs.value("CTRL").toString(), QString("{}"));
+  QVERIFY(prefs.contains("A"));  // per-controller settings outlive the entry
+}
+
+void TstLocalSettings::loginInfoGoesToCredentialStore() {
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QVERIFY(!test::await(s->updateLoginInfo("admin", kSecret)));  // nothing selected
+  test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M1","name":"n"})")));
+  QVERIFY(test::await(s->updateLoginInfo("admin", kSecret)));
+  QCOMPARE(json::stringOr(*s->selectedEntry(), "passwd"), QString(kSecret));
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QCOMPARE(json::stringOr(*again->selectedEntry(), "user"), QString("admin"));
+  QCOMPARE(json::stringOr(*again->selectedEntry(), "passwd"), QString(kSecret));
+  QVERIFY(test::await(again->deleteController("M1")));
+  QVERIFY(!test::await(again->credentials().read(CredentialStore::passwordEntry("M1"))));
+}
+
+void TstLocalSettings::tempUnitAndLanguage() {
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QVERIFY(test::await(s->setTempUnit("K")));
+  QCOMPARE(s->tempUnit(), QString("C"));
+  QVERIFY(test::await(s->setTempUnit("F")));
+  QCOMPARE(s->tempUnit(), QString("F"));
+  test::await(s->setLang("JP"));
+  s->setTermsAndConditions(true);
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QCOMPARE(again->storedTempUnit.value_or(""), QString("F"));
+  QCOMPARE(again->language.value_or(""), QString("JP"));
+  QVERIFY(again->termsAndConditions);
+}
+
+void TstLocalSettings::favoritesAndCharts() {
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M1","name":"n"})")));
+  QVERIFY(test::await(s->loadControllerSettings()));
+  QCOMPARE(json::write(*s->controllerSettings), std::string(R"({"favorite":{"device":[],"group":[],"scene":[]}})"));
+  QVERIFY(test::await(s->setFavorite("g1")));
+  QVERIFY(s->isFavorite("g1", "group"));
+  QVERIFY(!s->isFavorite("g1", "device"));
+  QVERIFY(test::await(s->setFavorite("g1")));
+  QVERIFY(!s->isFavorite("g1", "group"));
+  QCOMPARE(s->energyChartSettings("E"), QStringList{});
+  QCOMPARE(json::write(s->controllerSettings->at("energy")), std::string(R"({"E":[],"W":[]})"));
+  QVERIFY(test::await(s->setEnergyChartSettings("W", {"w1", "w2"})));
+  QVERIFY(test::await(s->setTrendChartSettings("temp", {"p1"})));
+  QSettings prefs(m_file, QSettings::IniFormat);
+  QCOMPARE(prefs.value("M1").toString(),
+           QString(R"({"favorite":{"device":[],"group":[],"scene":[]},"energy":{"E":[],"W":["w1","w2"]},"trend":{"temp":["p1"]}})"));
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QVERIFY(test::await(again->loadControllerSettings()));
+  QCOMPARE(again->energyChartSettings("W"), (QStringList{"w1", "w2"}));
+}
+
+void TstLocalSettings::unreadableStoredObjectsAreKept() {
+  {
+    QSettings prefs(m_file, QSettings::IniFormat);
+    prefs.setValue("CTRL", "{not json");
+    prefs.setValue("SELECTED", "M1");
+    prefs.setValue("M1", "[1,2]");
+  }
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  QVERIFY(s->ctrl.empty());
+  QVERIFY(test::await(s->loadControllerSettings()));
+  QVERIFY(s->controllerSettings->contains("favorite"));
+  test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M2","name":"n"})")));
+  QSettings prefs(m_file, QSettings::IniFormat);
+  QCOMPARE(prefs.value("CTRL.unreadable").toString(), QString("{not json"));
+  QCOMPARE(prefs.value("M1.unreadable").toString(), QString("[1,2]"));
+}
+
+QTEST_GUILESS_MAIN(TstLocalSettings)
+#include "tst_local_settings.moc"

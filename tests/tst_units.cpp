@@ -1,0 +1,200 @@
+#include <QFile>
+#include <QTest>
+
+#include "ZelmoLib/number_text.h"
+#include "ZelmoLib/string_table.h"
+#include "ZelmoLib/temp_conversion.h"
+
+using namespace zelmo;
+
+class TstUnits : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void rounding_data();
+  void rounding();
+  void conversionsFahrenheit_data();
+  void conversionsFahrenheit();
+  void celsiusLeavesValuesUnchanged();
+  void setpointTableBoundaries_data();
+  void setpointTableBoundaries();
+  void missingTableKeyFallsBackToFormula();
+  void setLang_data();
+  void setLang();
+  void getWord();
+  void datePattern();
+
+ private:
+  TempConversion m_conv;
+};
+
+void TstUnits::initTestCase() {
+  QFile f(":/assets/tempConversion.json");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(m_conv.loadFromText(f.readAll()));
+  QCOMPARE(m_conv.toF.size(), 201);
+  QCOMPARE(m_conv.toC.size(), 361);
+}
+
+void TstUnits::rounding_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("decimals");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("exact tie up") << 79.25 << 1 << "79.3";
+  QTest::newRow("exact tie negative") << -79.25 << 1 << "-79.3";
+  QTest::newRow("0.5 to whole") << 0.5 << 0 << "1";
+  QTest::newRow("2.5 to whole") << 2.5 << 0 << "3";
+  // 1.005 is stored slightly below 1.005: the exact value decides, not the written one.
+  QTest::newRow("below-tie double") << 1.005 << 2 << "1.00";
+  QTest::newRow("0.555... diff") << 1.0 / 1.8 << 2 << "0.56";
+  QTest::newRow("carry") << 9.995 << 2 << "9.99";
+  QTest::newRow("carry over") << 99.96 << 1 << "100.0";
+  QTest::newRow("negative to zero") << -0.04 << 1 << "0.0";
+  QTest::newRow("key 22.3") << 22.25 << 1 << "22.3";
+  QTest::newRow("key 20.0") << 20.0 << 1 << "20.0";
+}
+
+void TstUnits::rounding() {
+  QFETCH(double, value);
+  QFETCH(int, decimals);
+  QFETCH(QString, text);
+  QCOMPARE(QString::fromStdString(fixedText(value, decimals)), text);
+  QCOMPARE(roundTo(value, decimals), text.toDouble());
+}
+
+void TstUnits::conversionsFahrenheit_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<double>("in");
+  QTest::addColumn<double>("out");
+  QTest::newRow("temp 26.25") << "temp" << 26.25 << 79.3;
+  QTest::newRow("rev 71.6") << "rev" << 71.6 << 22.0;
+  QTest::newRow("diffRev 1.0") << "diffRev" << 1.0 << 0.56;
+  QTest::newRow("diff 0.75") << "diff" << 0.75 << 1.4;
+  QTest::newRow("sp 35.5 outside") << "sp" << 35.5 << 96.0;
+  QTest::newRow("sp 14.5 outside") << "sp" << 14.5 << 58.0;
+  QTest::newRow("sp 40 outside") << "sp" << 40.0 << 104.0;
+  QTest::newRow("spRev 96 outside") << "spRev" << 96.0 << 35.56;
+  QTest::newRow("spRev 58 outside") << "spRev" << 58.0 << 14.44;
+}
+
+void TstUnits::conversionsFahrenheit() {
+  QFETCH(QString, op);
+  QFETCH(double, in);
+  QFETCH(double, out);
+  double got = 0;
+  if (op == "temp") got = TempConversion::tempConvert(in, true);
+  if (op == "rev") got = TempConversion::tempRevConvert(in, true);
+  if (op == "diff") got = TempConversion::tempDiffConvert(in, true);
+  if (op == "diffRev") got = TempConversion::tempDiffRevConvert(in, true);
+  if (op == "sp") got = m_conv.spConvert(in, true);
+  if (op == "spRev") got = m_conv.spRevConvert(in, true);
+  QCOMPARE(got, out);
+}
+
+void TstUnits::celsiusLeavesValuesUnchanged() {
+  for (double x : {-10.0, 14.99, 22.25, 40.0, 100.3}) {
+    QCOMPARE(TempConversion::tempConvert(x, false), x);
+    QCOMPARE(TempConversion::tempRevConvert(x, false), x);
+    QCOMPARE(TempConversion::tempDiffConvert(x, false), x);
+    QCOMPARE(TempConversion::tempDiffRevConvert(x, false), x);
+    QCOMPARE(m_conv.spConvert(x, false), x);
+    QCOMPARE(m_conv.spRevConvert(x, false), x);
+  }
+}
+
+void TstUnits::setpointTableBoundaries_data() {
+  QTest::addColumn<bool>("toF");
+  QTest::addColumn<double>("in");
+  QTest::addColumn<QString>("key");  // empty: outside the table
+  QTest::newRow("15.0 in") << true << 15.0 << "15.0";
+  QTest::newRow("35.0 in") << true << 35.0 << "35.0";
+  QTest::newRow("14.9 out") << true << 14.9 << "";
+  QTest::newRow("35.1 out") << true << 35.1 << "";
+  QTest::newRow("22.25 key 22.3") << true << 22.25 << "22.3";
+  QTest::newRow("59 in") << false << 59.0 << "59.0";
+  QTest::newRow("95 in") << false << 95.0 << "95.0";
+  QTest::newRow("58.9 out") << false << 58.9 << "";
+  QTest::newRow("95.1 out") << false << 95.1 << "";
+}
+
+void TstUnits::setpointTableBoundaries() {
+  QFETCH(bool, toF);
+  QFETCH(double, in);
+  QFETCH(QString, key);
+  // A marker value in the table shows whether the lookup used it.
+  TempConversion conv = m_conv;
+  if (!key.isEmpty()) (toF ? conv.toF : conv.toC)[key] = -999.0;
+  const double got = toF ? conv.spConvert(in, true) : conv.spRevConvert(in, true);
+  if (key.isEmpty()) {
+    QCOMPARE(got, toF ? roundTo(in * 1.8 + 32, 0) : roundTo((in - 32) / 1.8, 2));
+  } else {
+    QCOMPARE(got, -999.0);
+  }
+}
+
+void TstUnits::missingTableKeyFallsBackToFormula() {
+  TempConversion empty;
+  QCOMPARE(empty.spConvert(22.0, true), 72.0);
+  QCOMPARE(empty.spRevConvert(72.0, true), 22.22);
+  QVERIFY(!empty.loadFromText("not json"));
+  QVERIFY(empty.toC.isEmpty());
+}
+
+void TstUnits::setLang_data() {
+  QTest::addColumn<QString>("code");
+  QTest::addColumn<bool>("none");
+  QTest::addColumn<QString>("result");
+  QTest::newRow("JP") << "JP" << false << "JP";
+  QTest::newRow("THAI") << "THAI" << false << "THAI";
+  QTest::newRow("ja") << "ja" << false << "JP";
+  QTest::newRow("zh") << "zh" << false << "CH";
+  QTest::newRow("pt") << "pt" << false << "BR";
+  QTest::newRow("es") << "es" << false << "ES";
+  QTest::newRow("th") << "th" << false << "THAI";
+  QTest::newRow("vi") << "vi" << false << "VN";
+  QTest::newRow("id") << "id" << false << "BAH";
+  QTest::newRow("en") << "en" << false << "EN";
+  QTest::newRow("fr") << "fr" << false << "EN";
+  QTest::newRow("empty") << "" << false << "EN";
+  QTest::newRow("none") << "" << true << "EN";
+  QTest::newRow("ZH case") << "ZH" << false << "EN";
+  QTest::newRow("zh_TW whole") << "zh_TW" << false << "EN";
+}
+
+void TstUnits::setLang() {
+  QFETCH(QString, code);
+  QFETCH(bool, none);
+  QFETCH(QString, result);
+  StringTable t;
+  QCOMPARE(t.setLang(none ? std::nullopt : std::optional<QString>(code)), result);
+  QCOMPARE(t.language(), result);
+}
+
+void TstUnits::getWord() {
+  StringTable t;
+  QCOMPARE(t.get("ok"), QString("ok"));  // before loading: the key itself
+  QCOMPARE(t.get("DEG"), QString::fromUtf8("°C"));
+  QVERIFY(QCoro::waitFor(t.loadStringTable()));
+  QCOMPARE(t.get("ok"), QString("OK"));
+  QCOMPARE(t.get("no_such_word"), QString("no_such_word"));
+  t.setLang(QString("JP"));
+  QCOMPARE(t.get("cancel"), QString::fromUtf8("キャンセル"));
+  QCOMPARE(t.setTempUnit("F"), QString("F"));
+  QCOMPARE(t.get("DEG"), QString::fromUtf8("°F"));
+  QCOMPARE(t.setTempUnit("K"), QString("C"));
+  QCOMPARE(t.get("DEG"), QString::fromUtf8("°C"));
+  StringTable bad;
+  QVERIFY(!QCoro::waitFor(bad.loadStringTable("/nonexistent/StringTable.json")));
+  QVERIFY(!bad.loadFromText("[]"));
+  QVERIFY(!bad.loaded());
+}
+
+void TstUnits::datePattern() {
+  QCOMPARE(StringTable::datePattern(QString("HK")), QString("yyyy/MM/dd"));
+  QCOMPARE(StringTable::datePattern(QString("JP")), QString("yyyy/MM/dd"));
+  QCOMPARE(StringTable::datePattern(QString("EN")), QString("dd/MM/yyyy"));
+  QCOMPARE(StringTable::datePattern(std::nullopt), QString("dd/MM/yyyy"));
+}
+
+QTEST_GUILESS_MAIN(TstUnits)
+#include "tst_units.moc"
