@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/zelmo_controller.h"
 
 namespace zelmo {
 
@@ -21,6 +22,13 @@ QCoro::Task<bool> GlobalAccess::load() {
   if (!file.open(QIODevice::ReadOnly) || !conversion.loadFromText(file.readAll()))
     qCWarning(lcWords) << "setpoint tables not loaded";
   co_return true;
+}
+
+bool GlobalAccess::createController() {
+  const auto* entry = localSettings.selectedEntry();
+  if (!entry) return false;
+  m_current = std::make_shared<ZelmoController>(ZelmoController::identityFromEntry(*entry), logoutReason, dateTimeInfo);
+  return true;
 }
 
 QCoro::Task<void> GlobalAccess::setLang(std::optional<QString> code) {

@@ -38,6 +38,9 @@ class ZELMO_EXPORT GlobalAccess {
   QCoro::Task<bool> load();
 
   // Controllers.
+  // Makes the connection object of the selected controller and keeps it as the current
+  // one; false (nothing changed) when no controller with an entry is selected.
+  bool createController();
   ZelmoController* current() const { return m_current.get(); }
   std::shared_ptr<ZelmoController> currentShared() const { return m_current; }
   void setCurrent(std::shared_ptr<ZelmoController> controller) { m_current = std::move(controller); }

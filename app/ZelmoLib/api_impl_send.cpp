@@ -1,0 +1,108 @@
+// The five send routines through which every controller operation goes.
+#include "ZelmoLib/api_impl.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+bool isFail(const bj::array& reply) { return ApiImpl::wordOf(reply) == "fail"; }
+
+bool resultIsNg(const bj::value& payload) {
+  const auto* o = payload.if_object();
+  if (!o) return false;
+  const auto* result = json::member(*o, "result");
+  return result && result->is_string() && result->get_string() == "NG";
+}
+
+bool isMultiSite(const bj::array& message) { return ApiImpl::wordOf(message) == "msm"; }
+
+}  // namespace
+
+std::string ApiImpl::wordOf(const bj::array& message) {
+  const auto* first = json::at(message, 0);
+  auto word = first ? json::asStringView(*first) : std::nullopt;
+  return word ? std::string(*word) : std::string();
+}
+
+std::string ApiImpl::subCommandOf(const bj::array& request) {
+  const auto* payload = json::at(request, 1);
+  const auto* inner = payload ? payload->if_array() : nullptr;
+  if (!inner) return {};
+  if (isMultiSite(request)) {
+    // ["msm", [site, [command, argument]]]: the inner command word.
+    const auto* innerMessage = json::at(*inner, 1);
+    const auto* arr = innerMessage ? innerMessage->if_array() : nullptr;
+    return arr ? wordOf(*arr) : std::string();
+  }
+  return wordOf(*inner);
+}
+
+const bj::array* ApiImpl::bodyOf(const bj::array& reply) {
+  const auto* payload = json::at(reply, 1);
+  const auto* body = payload ? payload->if_array() : nullptr;
+  if (body && isMultiSite(reply)) {
+    const auto* inner = json::at(*body, 1);
+    return inner ? inner->if_array() : nullptr;
+  }
+  return body;
+}
+
+QCoro::Task<bool> ApiImpl::_sendCommand(bj::array message) {
+  const std::string word = wordOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply) || wordOf(reply) != word) co_return false;
+  const auto* payload = json::at(reply, 1);
+  if (!payload) co_return true;
+  if (resultIsNg(*payload)) co_return false;
+  if (const auto* o = payload->if_object(); o && !o->empty() && o->begin()->key() == "error") co_return false;
+  co_return true;
+}
+
+QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
+  if (classCheck && m_accountClass != QLatin1String("Admin")) co_return false;
+  const std::string sub = subCommandOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply)) co_return false;
+  const auto* body = bodyOf(reply);
+  if (!body || wordOf(*body) != sub) co_return false;
+  const auto* data = json::at(*body, 1);
+  co_return !(data && resultIsNg(*data));
+}
+
+QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
+  const std::string word = wordOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply) || wordOf(reply) != word) co_return bj::object{};
+  const auto* payload = json::at(reply, 1);
+  if (!payload || !payload->is_object() || resultIsNg(*payload)) co_return bj::object{};
+  co_return payload->get_object();
+}
+
+QCoro::Task<bj::object> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
+  if (classCheck && m_accountClass != QLatin1String("Admin")) co_return bj::object{};
+  const std::string sub = subCommandOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply)) co_return bj::object{};
+  const auto* body = bodyOf(reply);
+  if (!body || wordOf(*body) != sub) co_return bj::object{};
+  const auto* data = json::at(*body, 1);
+  if (!data || !data->is_object() || resultIsNg(*data)) co_return bj::object{};
+  co_return data->get_object();
+}
+
+QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {
+  const std::string sub = subCommandOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply)) co_return bj::array{};
+  const auto* body = bodyOf(reply);
+  if (!body || wordOf(*body) != sub) co_return bj::array{};
+  const auto* data = json::at(*body, 1);
+  if (!data || !data->is_array()) co_return bj::array{};
+  co_return data->get_array();
+}
+
+}  // namespace zelmo
