@@ -17,6 +17,8 @@
 namespace zelmo {
 
 using LogoutReason = Observable<QString>;
+// The name of the connection state: "logout", "waiting" or "login".
+using LoginStatus = Observable<QString>;
 
 class ZELMO_EXPORT ZelmoController : public QObject {
   Q_OBJECT
@@ -71,6 +73,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // `RequestTimeout` when no reply comes in time.
   QCoro::Task<boost::json::array> sendSync(boost::json::array message);
 
+  // The connection state's name, watched by pages for their disconnected mark.
+  LoginStatus& loginStatus() { return m_loginStatus; }
+
   // Credentials of the last login, kept for reconnections.
   const QString& accountName() const { return m_accountName; }
 
@@ -87,6 +92,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QString m_accountName;
   QString m_password;
   std::optional<QString> m_uuid;
+  LoginStatus m_loginStatus{QStringLiteral("logout")};
   std::unique_ptr<ApiImpl> m_api;
 };
 
