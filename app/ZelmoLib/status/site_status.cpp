@@ -66,7 +66,8 @@ SiteStatusProvider::SiteStatusProvider()
 
 void SiteStatusProvider::add(std::shared_ptr<SiteStatus> status) {
   if (!status) return;
-  replace(status::key(status->id()), std::move(status));
+  std::string id = status::key(status->id());
+  replace(std::move(id), std::move(status));
 }
 
 }  // namespace zelmo

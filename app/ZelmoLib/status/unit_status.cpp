@@ -36,7 +36,8 @@ UnitStatusProvider::UnitStatusProvider()
 
 void UnitStatusProvider::add(std::shared_ptr<UnitStatus> status) {
   if (!status) return;
-  keepFirst(status::key(status->id()), std::move(status));
+  std::string id = status::key(status->id());
+  keepFirst(std::move(id), std::move(status));
 }
 
 void UnitStatusProvider::discard() { clearAll(); }
