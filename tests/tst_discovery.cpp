@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "ZelmoLib/find_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link_config.h"
@@ -219,6 +223,11 @@ void TstDiscovery::qrcFilesReadByTheRules() {
   writeFile(".qrc", qrcText(qrcInfo("aa:00:00:00:00:07")));
   QDir(downloads()).mkpath("sub");
   writeFile("sub/inner.qrc", qrcText(qrcInfo("aa:00:00:00:00:08")));
+  QDir(downloads()).mkpath("folder.qrc");
+#ifdef Q_OS_UNIX
+  // A pipe named like an information file is no file to read (opening it would block).
+  QVERIFY(::mkfifo(QDir(downloads()).filePath("pipe.qrc").toLocal8Bit().constData(), 0600) == 0);
+#endif
 
   const bj::object found = test::await(QrcFileReader().getList());
   QStringList macs;

@@ -8,6 +8,7 @@
 #include "ZelmoLib/rsa_key.h"
 #include "ZelmoLib/secure_data.h"
 #include "ZelmoLib/ws_cloud.h"
+#include "ZelmoLib/ws_local.h"
 #include "fixtures/fixture_crypto.h"
 
 using namespace zelmo;
@@ -24,6 +25,8 @@ class TstLinkCodec : public QObject {
   void badCommonKeyIsRefused();
   void encryptPacketForms();
   void encryptedPayloadIsExactJsonText();
+  void wireTextOfEncryptedFrames_data();
+  void wireTextOfEncryptedFrames();
   void decryptPacketRoundTrip();
   void undecryptableFrameStaysAsReceived_data();
   void undecryptableFrameStaysAsReceived();
@@ -148,6 +151,36 @@ void TstLinkCodec::encryptedPayloadIsExactJsonText() {
   auto plain = crypto::aesDecrypt(m_key, *crypto::fromHexStrict(m.captured(1).toLatin1()));
   QVERIFY(plain);
   QCOMPARE(QString::fromUtf8(*plain), QStringLiteral(R"({"p1":{"stat":"on","sp":25.0}})"));
+}
+
+void TstLinkCodec::wireTextOfEncryptedFrames_data() {
+  QTest::addColumn<QString>("message");
+  QTest::newRow("op") << R"(["op",{"p1":{"stat":"on"}}])";
+  QTest::newRow("word only") << R"(["mplist"])";
+  QTest::newRow("further elements") << R"(["x",[1,2.5],"tail",{"k":null}])";
+  QTest::newRow("word needing escapes") << R"(["a\"b\\c",{"v":"\u0001"}])";
+  QTest::newRow("payload null") << R"(["logout",null])";
+}
+
+void TstLinkCodec::wireTextOfEncryptedFrames() {
+  QFETCH(QString, message);
+  auto sd = keyed(m_key);
+  QVERIFY(sd);
+  auto parsed = json::parse(message);
+  QVERIFY(parsed && parsed->is_array());
+  const bj::array m = parsed->get_array();
+  std::string plain;
+  auto text = WsLocal::encodeFrame(*sd, m, &plain);
+  QVERIFY(text);
+  // The same text as the frame written whole, and it decodes back to the message.
+  QCOMPARE(*text, json::write(sd->encryptPacket(bj::array{"enc", nullptr, m})));
+  if (m.size() >= 2) QCOMPARE(plain, json::write(m[1]));
+  auto back = WsLocal::decodeFrame(*sd, *text);
+  QVERIFY(back);
+  QCOMPARE((*back)[2].as_array(), m);
+  // Nothing to encrypt with: nothing is written.
+  SecureData noKey(m_privatePem);
+  QCOMPARE(WsLocal::encodeFrame(noKey, m).has_value(), m.size() < 2);
 }
 
 void TstLinkCodec::decryptPacketRoundTrip() {

@@ -25,6 +25,24 @@ std::optional<bj::array> decode(const QString& text) {
   return decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+std::string writeEncrypted(const bj::array& message, std::string_view hex) {
+  bj::array shell;
+  shell.reserve(message.size());
+  shell.push_back(message.empty() ? bj::value(nullptr) : message[0]);
+  shell.emplace_back(bj::string());
+  for (std::size_t i = 2; i < message.size(); ++i) shell.push_back(message[i]);
+  const std::string head = json::write(shell[0]);
+  const std::string text = json::write(bj::array{"enc", nullptr, std::move(shell)});
+  // ["enc",null,[ + word + ," : the empty payload text's opening quote ends here.
+  const std::size_t at = std::string_view(R"(["enc",null,[)").size() + head.size() + 2;
+  std::string out;
+  out.reserve(text.size() + hex.size());
+  out.append(text, 0, at);
+  out.append(hex);
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
 std::string_view word(const bj::array& frame) {
   const auto* message = frame.size() == 3 ? frame[2].if_array() : nullptr;
   if (!message || message->empty()) return {};

@@ -4,6 +4,7 @@
 #include <QString>
 #include <boost/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app_export.h"
@@ -14,6 +15,13 @@ namespace zelmo::frame {
 // array beginning with a text (the command or event word). Empty for anything else.
 ZELMO_EXPORT std::optional<boost::json::array> decode(std::string_view text);
 ZELMO_EXPORT std::optional<boost::json::array> decode(const QString& text);
+
+// The wire text of ["enc", null, [word, hex, ...]]: `message` with its payload (element
+// 1) replaced by `hex`, which must hold hexadecimal digits only. The frame is written by
+// our JSON writer around an empty payload text, and the digits, which JSON takes as they
+// are, go between its quotes: a megabyte of cipher text is not scanned character by
+// character for escapes.
+ZELMO_EXPORT std::string writeEncrypted(const boost::json::array& message, std::string_view hex);
 
 // The word of a frame's message, and its payload (element 1 of the message, or null).
 ZELMO_EXPORT std::string_view word(const boost::json::array& frame);

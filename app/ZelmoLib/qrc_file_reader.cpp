@@ -23,7 +23,7 @@ QFileInfoList informationFiles() {
   QDir dir(folder);
   if (!dir.exists()) return {};
   QFileInfoList out;
-  const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const auto& info : entries)
     if (QrcFileReader::isInformationFile(info.fileName())) out << info;
   return out;
@@ -71,8 +71,11 @@ std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
 }
 
 std::optional<bj::object> QrcFileReader::readFile(const QString& path) {
+  // Regular files only: opening a pipe or a device could block or never end.
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() > kMaxFileSize) return std::nullopt;
   QFile file(path);
-  if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   // Read no more than the limit, even when the file grew after the size check.
   const QByteArray text = file.read(kMaxFileSize + 1);
   if (text.size() > kMaxFileSize) return std::nullopt;

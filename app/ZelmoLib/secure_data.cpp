@@ -170,13 +170,26 @@ std::optional<std::string> SecureData::decryptText(std::string_view hex) const {
   return d->crypt(d->dec.get(), *cipher, false);
 }
 
+std::optional<bj::array> SecureData::encryptMessage(const bj::array& message, std::string* plainText) const {
+  if (!d->hasCommon || message.size() < 2) return std::nullopt;
+  std::string plain = json::write(message[1]);
+  auto hex = encryptText(plain);
+  if (plainText) *plainText = std::move(plain);
+  if (!hex) return std::nullopt;
+  bj::array out;
+  out.reserve(message.size());
+  out.push_back(message[0]);
+  out.emplace_back(bj::string(bj::string_view(hex->data(), hex->size())));
+  for (std::size_t i = 2; i < message.size(); ++i) out.push_back(message[i]);
+  return out;
+}
+
 bool SecureData::encryptInPlace(bj::array& frame) const {
-  if (!d->hasCommon) return false;
   auto* message = encMessage(frame);
   if (!message) return false;
-  auto hex = encryptText(json::write((*message)[1]));
-  if (!hex) return false;
-  (*message)[1] = bj::string(bj::string_view(hex->data(), hex->size()));
+  auto encrypted = encryptMessage(*message);
+  if (!encrypted) return false;
+  *message = std::move(*encrypted);
   return true;
 }
 

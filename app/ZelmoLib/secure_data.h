@@ -40,6 +40,11 @@ class ZELMO_EXPORT SecureData {
   // missing common key leave the frame as it was.
   boost::json::array encryptPacket(boost::json::array frame) const;
   boost::json::array decryptPacket(boost::json::array frame) const;
+  // The message [word, payload, ...] with its payload replaced by the cipher text; the
+  // payload is read, not copied. Empty without a common key, a payload or on failure.
+  // `plainText`, when given, receives the payload's JSON text.
+  std::optional<boost::json::array> encryptMessage(const boost::json::array& message,
+                                                   std::string* plainText = nullptr) const;
   // The same in place; true when the payload was replaced.
   bool encryptInPlace(boost::json::array& frame) const;
   bool decryptInPlace(boost::json::array& frame) const;

@@ -61,19 +61,31 @@ bool WsLocal::send(const bj::array& message) {
     qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, {});
     return sendText(text);
   }
-  bj::array frame{"enc", nullptr, message};
-  if (message.size() >= 2) {
+  std::string plain;
+  auto text = encodeFrame(*m_secure, message, &plain);
+  if (!text) {
     // Never let a payload go out in clear under the "enc" tag: it may carry a password.
-    if (!m_secure->encryptInPlace(frame)) {
-      qCWarning(lcLink).noquote() << "not sent, payload not encrypted:" << frame::logText(word, {});
-      return false;
-    }
+    qCWarning(lcLink).noquote() << "not sent, payload not encrypted:" << frame::logText(word, {});
+    return false;
   }
-  if (lcLink().isDebugEnabled()) {
-    const std::string plain = message.size() >= 2 ? json::write(message[1]) : std::string();
-    qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, plain);
-  }
-  return sendText(json::write(frame));
+  qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, plain);
+  return sendText(*text);
+}
+
+std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const bj::array& message,
+                                                std::string* plain) {
+  if (message.size() < 2) return json::write(bj::array{"enc", nullptr, message});
+  std::string payload = json::write(message[1]);
+  auto hex = secure.encryptText(payload);
+  if (!hex) return std::nullopt;
+  if (plain) *plain = std::move(payload);
+  return frame::writeEncrypted(message, *hex);
+}
+
+std::optional<bj::array> WsLocal::decodeFrame(const SecureData& secure, std::string_view text) {
+  auto decoded = frame::decode(text);
+  if (decoded && frame::word(*decoded) != "sys_info") secure.decryptInPlace(*decoded);
+  return decoded;
 }
 
 void WsLocal::setPriority() {
@@ -87,7 +99,8 @@ void WsLocal::sendLogin() {
 
 void WsLocal::_packetHandler(const QString& text) {
   if (!sink() || isDisposed()) return;
-  auto decoded = frame::decode(text);
+  const QByteArray utf8 = text.toUtf8();
+  auto decoded = decodeFrame(*m_secure, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   if (!decoded) {
     qCDebug(lcLink) << "RCV local: not a frame, dropped";
     return;
@@ -98,9 +111,7 @@ void WsLocal::_packetHandler(const QString& text) {
     handleKeyExchange(std::move(frame));
     return;
   }
-  const bool decrypted = m_secure->decryptInPlace(frame);
-  qCDebug(lcLink).noquote() << "RCV local" << QString::fromStdString(word)
-                            << (decrypted ? "(decrypted)" : "(as received)");
+  qCDebug(lcLink).noquote() << "RCV local" << QString::fromStdString(word);
   writeFrame(std::move(frame));
 }
 
