@@ -42,7 +42,6 @@ QCoro::Task<bj::object> FindController::getList(std::chrono::milliseconds wait) 
   window.setTimerType(Qt::PreciseTimer);
   window.setSingleShot(true);
   window.start(wait);
-  _listen();
   find();
   co_await qCoro(&window, &QTimer::timeout);
   if (!self) co_return bj::object{};
@@ -63,6 +62,7 @@ void FindController::_listen() {
 }
 
 void FindController::find() {
+  _listen();
   const auto& config = LinkConfig::current();
   const QString text = config.broadcastTarget.isEmpty() ? platformBroadcastAddress() : config.broadcastTarget;
   const auto target = targetFromText(text);

@@ -25,7 +25,7 @@ class ZELMO_EXPORT FindController : public QObject {
   // Listens, broadcasts, waits `wait`, then gives the answers: MAC -> found-controller
   // entry {"model", "version", "macaddr", "name", "ipaddr"}. Never fails.
   QCoro::Task<boost::json::object> getList(std::chrono::milliseconds wait);
-  // Broadcasts the request; any failure ends it quietly.
+  // Starts listening, then broadcasts the request; a failure to send ends it quietly.
   void find();
   // Empties the results and opens the listening socket.
   void _listen();

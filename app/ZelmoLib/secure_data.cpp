@@ -236,12 +236,21 @@ QString SecureData::decrypt(const QString& text) const {
 }
 
 std::string SecureData::toHex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  // Both digits of a byte at once: payloads run to megabytes.
+  static const auto pairs = [] {
+    std::array<char, 512> t{};
+    constexpr char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      t[2 * i] = digits[i >> 4];
+      t[2 * i + 1] = digits[i & 0xF];
+    }
+    return t;
+  }();
   std::string out(bytes.size() * 2, '\0');
   char* o = out.data();
   for (unsigned char c : bytes) {
-    *o++ = digits[c >> 4];
-    *o++ = digits[c & 0xF];
+    std::memcpy(o, &pairs[2 * c], 2);
+    o += 2;
   }
   return out;
 }
@@ -250,12 +259,14 @@ std::optional<std::string> SecureData::fromHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string out(hex.size() / 2, '\0');
   const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
+  int bad = 0;  // collected instead of tested per byte, which keeps the loop tight
   for (std::size_t i = 0; i < out.size(); ++i) {
     const int hi = kHexValue[in[2 * i]];
     const int lo = kHexValue[in[2 * i + 1]];
-    if ((hi | lo) < 0) return std::nullopt;
-    out[i] = static_cast<char>((hi << 4) | lo);
+    bad |= hi | lo;
+    out[i] = static_cast<char>(((hi & 0xF) << 4) | (lo & 0xF));
   }
+  if (bad < 0) return std::nullopt;
   return out;
 }
 
