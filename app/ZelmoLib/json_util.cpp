@@ -1,5 +1,6 @@
 #include "ZelmoLib/json_util.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "ZelmoLib/number_text.h"
@@ -26,61 +27,74 @@ std::optional<bj::object> parseObject(std::string_view text) {
 
 namespace {
 
+// Appends runs of plain characters at once; only quotes, backslashes and control
+// characters are escaped.
 void writeString(std::string& out, bj::string_view s) {
-  static const char* hex = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const char* run = p;
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(run, static_cast<size_t>(p - run));
+    run = p + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
+      case '"': out.append("\\\"", 2); break;
+      case '\\': out.append("\\\\", 2); break;
+      case '\b': out.append("\\b", 2); break;
+      case '\f': out.append("\\f", 2); break;
+      case '\n': out.append("\\n", 2); break;
+      case '\r': out.append("\\r", 2); break;
+      case '\t': out.append("\\t", 2); break;
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out.append(esc, 6);
+      }
     }
   }
-  out += '"';
+  out.append(run, static_cast<size_t>(end - run));
+  out.push_back('"');
+}
+
+template <class Int>
+void writeInteger(std::string& out, Int v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
 }
 
 void writeValue(std::string& out, const bj::value& v) {
   switch (v.kind()) {
-    case bj::kind::null: out += "null"; break;
-    case bj::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
-    case bj::kind::int64: out += std::to_string(v.get_int64()); break;
-    case bj::kind::uint64: out += std::to_string(v.get_uint64()); break;
-    case bj::kind::double_: out += doubleText(v.get_double()); break;
+    case bj::kind::null: out.append("null", 4); break;
+    case bj::kind::bool_: v.get_bool() ? out.append("true", 4) : out.append("false", 5); break;
+    case bj::kind::int64: writeInteger(out, v.get_int64()); break;
+    case bj::kind::uint64: writeInteger(out, v.get_uint64()); break;
+    case bj::kind::double_: appendDoubleText(out, v.get_double()); break;
     case bj::kind::string: writeString(out, v.get_string()); break;
     case bj::kind::array: {
-      out += '[';
+      out.push_back('[');
       bool first = true;
       for (const auto& e : v.get_array()) {
-        if (!first) out += ',';
+        if (!first) out.push_back(',');
         first = false;
         writeValue(out, e);
       }
-      out += ']';
+      out.push_back(']');
       break;
     }
     case bj::kind::object: {
-      out += '{';
+      out.push_back('{');
       bool first = true;
       for (const auto& kv : v.get_object()) {
-        if (!first) out += ',';
+        if (!first) out.push_back(',');
         first = false;
         writeString(out, kv.key());
-        out += ':';
+        out.push_back(':');
         writeValue(out, kv.value());
       }
-      out += '}';
+      out.push_back('}');
       break;
     }
   }
@@ -90,6 +104,7 @@ void writeValue(std::string& out, const bj::value& v) {
 
 std::string write(const bj::value& v) {
   std::string out;
+  out.reserve(256);
   writeValue(out, v);
   return out;
 }

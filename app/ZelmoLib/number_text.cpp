@@ -1,5 +1,6 @@
 #include "ZelmoLib/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,37 +49,66 @@ double roundTo(double value, int decimals) {
   return std::strtod(fixedText(value, decimals).c_str(), nullptr);
 }
 
-std::string doubleText(double value) {
-  if (!std::isfinite(value)) return "null";
-  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  char buf[64];
-  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  const size_t e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  if (digits.size() > 1) digits.erase(1, 1);  // drop the point
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int n = static_cast<int>(digits.size());
-  std::string out;
-  if (exponent >= 21 || exponent < -6) {
-    out = digits.substr(0, 1);
-    if (n > 1) out += "." + digits.substr(1);
-    out += "e";
-    out += exponent >= 0 ? "+" : "-";
-    out += std::to_string(std::abs(exponent));
-  } else if (exponent >= n - 1) {
-    out = digits + std::string(static_cast<size_t>(exponent - (n - 1)), '0') + ".0";
-  } else if (exponent >= 0) {
-    out = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-          digits.substr(static_cast<size_t>(exponent + 1));
-  } else {
-    out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+void appendDoubleText(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out.append("null", 4);
+    return;
   }
-  return negative ? "-" + out : out;
+  if (value == 0) {
+    out.append(std::signbit(value) ? "-0.0" : "0.0");
+    return;
+  }
+  char buf[40];
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    // Whole values below 1e15 are exact integers: their digits plus ".0".
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    out.append(buf, res.ptr);
+    out.append(".0", 2);
+    return;
+  }
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const char* p = buf;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  const char* e = std::find(p, static_cast<const char*>(res.ptr), 'e');
+  const int exponent = std::atoi(e + 1);
+  char digits[24];
+  int n = 0;
+  for (const char* q = p; q != e; ++q)
+    if (*q != '.') digits[n++] = *q;
+  while (n > 1 && digits[n - 1] == '0') --n;
+  if (exponent >= 21 || exponent < -6) {
+    out.push_back(digits[0]);
+    if (n > 1) {
+      out.push_back('.');
+      out.append(digits + 1, static_cast<size_t>(n - 1));
+    }
+    out.push_back('e');
+    out.push_back(exponent >= 0 ? '+' : '-');
+    const auto er = std::to_chars(buf, buf + sizeof buf, std::abs(exponent));
+    out.append(buf, er.ptr);
+  } else if (exponent >= n - 1) {
+    out.append(digits, static_cast<size_t>(n));
+    out.append(static_cast<size_t>(exponent - (n - 1)), '0');
+    out.append(".0", 2);
+  } else if (exponent >= 0) {
+    out.append(digits, static_cast<size_t>(exponent + 1));
+    out.push_back('.');
+    out.append(digits + exponent + 1, static_cast<size_t>(n - exponent - 1));
+  } else {
+    out.append("0.", 2);
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits, static_cast<size_t>(n));
+  }
+}
+
+std::string doubleText(double value) {
+  std::string out;
+  appendDoubleText(out, value);
+  return out;
 }
 
 }  // namespace zelmo

@@ -17,5 +17,7 @@ ZELMO_EXPORT double roundTo(double value, int decimals);
 // (fixed notation for 1e-6 <= |x| < 1e21, exponent form outside), with ".0"
 // appended to whole values written in fixed notation. NaN and infinities give "null".
 ZELMO_EXPORT std::string doubleText(double value);
+// `doubleText` appended to `out`.
+ZELMO_EXPORT void appendDoubleText(std::string& out, double value);
 
 }  // namespace zelmo
