@@ -254,9 +254,10 @@ void Navigator::updateVisibility() {
 }
 
 void Navigator::setWindowSize(QSize size) {
+  // The size first: panels sized by the window read it while their route is laid out.
+  m_windowSize.set(size);
   for (const auto& r : m_routes)
     if (r) r->setGeometry(QRect(QPoint(0, 0), size));
-  m_windowSize.set(size);
 }
 
 }  // namespace zelmo

@@ -125,6 +125,7 @@ class ZELMO_EXPORT Navigator : public QObject {
 
   // The root view's size; pages that lay out by window size watch it.
   Observable<QSize>& windowSize() { return m_windowSize; }
+  const Observable<QSize>& windowSize() const { return m_windowSize; }
   void setWindowSize(QSize size);
 
  private:
