@@ -40,7 +40,12 @@ Route::~Route() {
   if (!m_state->done) finish(m_state, std::nullopt);
 }
 
-QCoro::Task<RouteResult> Route::awaitState(std::shared_ptr<State> state) { co_return co_await Awaiter{state}; }
+QCoro::Task<RouteResult> Route::awaitState(std::shared_ptr<State> state) {
+  // A named awaiter: no temporary with a destructor inside the co_await expression.
+  Awaiter awaiter{state.get()};
+  RouteResult result = co_await awaiter;
+  co_return result;
+}
 
 QCoro::Task<RouteResult> Route::result() const { return awaitState(m_state); }
 

@@ -75,8 +75,9 @@ class ZELMO_EXPORT Route : public QWidget {
     RouteResult value;
     std::vector<std::coroutine_handle<>> waiters;
   };
+  // Holds a plain pointer: the awaiting coroutine keeps the state alive itself.
   struct Awaiter {
-    std::shared_ptr<State> state;
+    State* state;
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
     RouteResult await_resume() const { return state->value; }
@@ -88,7 +89,7 @@ class ZELMO_EXPORT Route : public QWidget {
   void layoutContent();
   QRect panelRect() const;
 
-  Navigator* m_nav;
+  QPointer<Navigator> m_nav;
   Kind m_kind;
   QPointer<QWidget> m_content;
   ModalOptions m_options;
