@@ -255,7 +255,7 @@ void TstFramePage::textInputKeepsFocusAndCursor() {
   };
   root->setScreen(page);
   settle();
-  auto edit = [&] { return page->content()->findChild<QLineEdit*>("name"); };
+  auto edit = [&] { return page->shownContent()->findChild<QLineEdit*>("name"); };
   edit()->setFocus();
   QTest::keyClicks(edit(), "abc");
   settle();
@@ -263,7 +263,7 @@ void TstFramePage::textInputKeepsFocusAndCursor() {
   QVERIFY(QApplication::focusWidget() == edit());
   QCOMPARE(edit()->text(), QString("abc"));
   QCOMPARE(edit()->cursorPosition(), 3);
-  QCOMPARE(page->content()->findChild<QLabel*>("echo")->text(), QString("abc"));
+  QCOMPARE(page->shownContent()->findChild<QLabel*>("echo")->text(), QString("abc"));
   // Typing in the middle goes on where the cursor was.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
@@ -317,13 +317,13 @@ void TstFramePage::scrollOffsetSurvivesRebuild() {
   };
   root->setScreen(page);
   settle();
-  auto* scroll = page->content()->findChild<QScrollArea*>("pageScroll");
+  auto* scroll = page->shownContent()->findChild<QScrollArea*>("pageScroll");
   QVERIFY(scroll);
   scroll->verticalScrollBar()->setValue(200);
   QCOMPARE(page->getPageOffset(), 200.0);
   page->refreshPage();
   settle();
-  QVERIFY(page->content()->findChild<QScrollArea*>("pageScroll") != scroll);
+  QVERIFY(page->shownContent()->findChild<QScrollArea*>("pageScroll") != scroll);
   QCOMPARE(page->getPageOffset(), 200.0);
 }
 

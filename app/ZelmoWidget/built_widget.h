@@ -48,7 +48,7 @@ class ZELMO_EXPORT BuiltWidget : public QWidget {
   // Runs the first build now when it has not run yet.
   void ensureBuilt();
   // The content the last build installed.
-  QWidget* content() const { return m_content; }
+  QWidget* shownContent() const { return m_content; }
 
  protected:
   // Makes the content from the current state. Returning the widget installed last keeps

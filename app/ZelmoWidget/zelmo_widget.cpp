@@ -7,7 +7,7 @@ ZelmoWidget::ZelmoWidget(QWidget* parent) : BuiltWidget(parent) {}
 QWidget* ZelmoWidget::build() {
   markBuilt();
   stateRef().watch(refreshProvider);
-  return content() ? content() : new QWidget;
+  return shownContent() ? shownContent() : new QWidget;
 }
 
 }  // namespace zelmo
