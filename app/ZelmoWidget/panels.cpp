@@ -180,6 +180,8 @@ EmptyScreen::EmptyScreen(const QString& asset, const QString& titleKey, const QS
                          std::optional<int> width, QWidget* parent)
     : WindowWidthShare(0.8, parent) {
   setExplicitWidth(width);
+  // A column as short as its content, wherever it is placed.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(6);

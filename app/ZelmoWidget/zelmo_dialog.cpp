@@ -16,7 +16,7 @@ namespace zelmo {
 
 namespace {
 
-constexpr int kMinWidth = 280;
+constexpr int kMinWidth = 320;
 constexpr int kMaxTextWidth = 440;
 
 class DialogPanel : public QWidget {
