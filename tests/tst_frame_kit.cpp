@@ -1,6 +1,7 @@
 // Palette, text styles, RGBW conversions, the icon tables and drawing, panels and the
 // expandable switch tile.
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "ZelmoWidget/expand_switch_tile.h"
 #include "ZelmoWidget/panels.h"
 #include "ZelmoWidget/std_switch.h"
+#include "ZelmoWidget/typing_limit.h"
 #include "ZelmoWidget/zelmo_icons.h"
 #include "ZelmoWidget/zelmo_page.h"
 #include "ZelmoWidget/zelmo_style.h"
@@ -68,6 +70,7 @@ class TstFrameKit : public QObject {
   void expandSwitchTileSubtitle();
   void expandSwitchTileSwitchWritesHolder();
   void expandedStateSurvivesPageRebuild();
+  void typingLimitLeavesStoredTextAlone();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -317,6 +320,29 @@ void TstFrameKit::expandedStateSurvivesPageRebuild() {
   settle();
   QVERIFY(page->tile != first);
   QVERIFY(page->tile->isExpanded());
+}
+
+void TstFrameKit::typingLimitLeavesStoredTextAlone() {
+  QLineEdit edit;
+  TypingLimit::install(&edit, 30);
+  const QString stored(45, QChar('n'));
+  edit.setText(stored);  // a stored longer name is shown whole
+  QCOMPARE(edit.text(), stored);
+  QVERIFY(edit.hasAcceptableInput());
+  QTest::keyClick(&edit, Qt::Key_X);
+  QCOMPARE(edit.text(), stored);  // typing cannot make it longer
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(edit.text().size(), 44);  // shortening works
+  QTest::keyClick(&edit, Qt::Key_X);
+  QCOMPARE(edit.text().size(), 44);
+
+  edit.setText("abc");
+  QTest::keyClicks(&edit, QString(27, QChar('d')));
+  QCOMPARE(edit.text().size(), 30);
+  QTest::keyClick(&edit, Qt::Key_E);
+  QCOMPARE(edit.text().size(), 30);
+  // A letter with its tone mark is one character.
+  QCOMPARE(TypingLimit::characterCount(QString::fromUtf8("ก่า")), 2);
 }
 
 QTEST_MAIN(TstFrameKit)
