@@ -10,8 +10,20 @@
 //    protected:
 //     QWidget* build() override {
 //       ZelmoPage::build();
-//       QuickBuild([&] { m_items = {...}; appBar = createAppBar(titleLabel()); }, m_items);
+//       QuickBuild([&] {
+//         m_items = {new Frame({...}), ...};
+//         appBar = createAppBar(titleLabel(), {.leading = leading});
+//       }, m_items);
 //       return body;
+//     }
+//     QCoro::Task<void> save() {
+//       QPointer<GroupNamePage> self(this);
+//       if (co_await ZelmoDialog::confirm(this, "conf_save") != true || !self) co_return;
+//       showWaitingScreen();
+//       const bool ok = co_await rsys().current()->...;
+//       if (!self) co_return;
+//       closeWaitingScreen();
+//       co_await (ok ? ZelmoDialog::message(this, "succeed") : ZelmoDialog::error(this, "set_fail"));
 //     }
 //   };
 #include <QColor>
