@@ -1,6 +1,8 @@
 // The module's one exported entry point: builds the root view with the start page.
+#include <QApplication>
 #include <QWidget>
 
+#include "ZelmoWidget/zelmo_style.h"
 #include "app_export.h"
 #include "root_view.h"
 #include "start_page.h"
@@ -9,6 +11,8 @@ extern "C" ZELMO_EXPORT QWidget* zelmo_app_main(int argc, const char* const* arg
   // The arguments (UTF-8, without the program name) are accepted but not used.
   Q_UNUSED(argc);
   Q_UNUSED(argv);
+  // The body font in pixels: the system's text scale leaves the layouts alone.
+  QApplication::setFont(zelmo::ZelmoStyle::bodyFont());
   auto* root = new zelmo::RootView;
   root->setScreen(new zelmo::StartPage);
   return root;

@@ -1,23 +1,25 @@
 #include "root_view.h"
 
 #include <QPainter>
-#include <QStackedLayout>
 #include <QTimer>
+
+#include "ZelmoWidget/navigator.h"
+#include "ZelmoWidget/zelmo_colors.h"
 
 namespace zelmo {
 
-RootView::RootView(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
+RootView::RootView(QWidget* parent) : QWidget(parent), m_navigator(new Navigator(this)) {
   setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ZelmoColors::background);
+  setPalette(pal);
 }
 
-void RootView::setScreen(QWidget* screen) {
-  QWidget* old = m_stack->currentWidget();
-  m_stack->addWidget(screen);
-  m_stack->setCurrentWidget(screen);
-  if (old && old != screen) {
-    m_stack->removeWidget(old);
-    old->deleteLater();
-  }
+void RootView::setScreen(QWidget* screen) { m_navigator->replaceAll(screen); }
+
+void RootView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_navigator->setWindowSize(size());
 }
 
 void RootView::paintEvent(QPaintEvent* event) {

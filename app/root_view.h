@@ -1,19 +1,21 @@
 #pragma once
-// The module's root widget: hosts the screens and tells the host when it first painted.
+// The module's root widget: holds the navigator on which every screen, dialog and sheet
+// opens, and tells the host when it first painted.
 #include <QWidget>
 
 #include "app_export.h"
 
-class QStackedLayout;
-
 namespace zelmo {
+
+class Navigator;
 
 class ZELMO_EXPORT RootView : public QWidget {
   Q_OBJECT
  public:
   explicit RootView(QWidget* parent = nullptr);
 
-  // Replaces the screen shown.
+  Navigator* navigator() const { return m_navigator; }
+  // Closes everything open and shows `screen` as the only route.
   void setScreen(QWidget* screen);
 
  Q_SIGNALS:
@@ -21,9 +23,10 @@ class ZELMO_EXPORT RootView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QStackedLayout* m_stack;
+  Navigator* m_navigator;
   bool m_painted = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/logging.h"
+#include "ZelmoWidget/zelmo_style.h"
 #include "zelmo_startup.h"
 
 namespace zelmo {
@@ -20,14 +21,8 @@ QCoro::Task<void> runStartup(QPointer<StartPage> page) {
 StartPage::StartPage(QWidget* parent) : QWidget(parent), m_title(new QLabel(QStringLiteral("ZelmoOffice"), this)) {
   auto* layout = new QVBoxLayout(this);
   m_title->setAlignment(Qt::AlignCenter);
-  QFont f = m_title->font();
-  f.setPixelSize(28);
-  m_title->setFont(f);
+  ZelmoStyle::apply(m_title, ZelmoStyle::pageTitle, ZelmoColors::fontBlack);
   layout->addWidget(m_title);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF8));
-  setPalette(pal);
-  setAutoFillBackground(true);
   runStartup(this);
 }
 

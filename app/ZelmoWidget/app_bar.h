@@ -1,0 +1,63 @@
+#pragma once
+// The title bar of pages and the spinner of the waiting screen.
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "app_export.h"
+
+class QHBoxLayout;
+class QVariantAnimation;
+
+namespace zelmo {
+
+// A 56-pixel title bar: leading control, title, actions at the end. Leading and action
+// controls are lent by the page and go back to it when the bar is discarded.
+class ZELMO_EXPORT AppBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 56;
+  AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions, QWidget* parent = nullptr);
+
+  QWidget* titleWidget() const { return m_title; }
+  QWidget* leadingWidget() const { return m_leading; }
+
+ private:
+  QPointer<QWidget> m_title;
+  QPointer<QWidget> m_leading;
+};
+
+// A text drawn in one line, scaled down (never up) to fit the width it gets.
+class ZELMO_EXPORT FittedLabel : public QWidget {
+  Q_OBJECT
+ public:
+  FittedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+  const QString& text() const { return m_text; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString m_text;
+  QColor m_color;
+};
+
+// The spinning progress arc of the waiting screen.
+class ZELMO_EXPORT ProgressSpinner : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressSpinner(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {56, 56}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  QVariantAnimation* m_anim;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,143 @@
+#pragma once
+// In-window navigation on the root view: full-screen routes in a stack and modal layers
+// (barrier + panel) above them. Every entry is closed through its own handle, never by
+// "whatever is on top", and each one's result reaches whoever opened it.
+#include <QColor>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class Navigator;
+
+// The result of a route: a value, or none when it was dismissed (barrier tap, close
+// button, drag down, Escape, or closed without a value).
+using RouteResult = std::optional<QVariant>;
+
+// One navigator entry: a widget covering the root view that holds the content. It takes
+// ownership of the content and deletes it when closed.
+class ZELMO_EXPORT Route : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Kind { Page, Modal };
+  enum class Placement { Fill, Center, Bottom };
+
+  struct ModalOptions {
+    QColor barrier = QColor(0, 0, 0, 138);
+    bool dismissible = true;        // a tap on the barrier (or Escape) closes with none
+    Placement placement = Placement::Center;
+    bool draggable = false;         // a drag down on the panel closes with none
+  };
+
+  ~Route() override;
+
+  Kind kind() const { return m_kind; }
+  const ModalOptions& options() const { return m_options; }
+  QWidget* content() const { return m_content; }
+  bool isOpen() const { return !m_state->done; }
+
+  // Closes this entry with `result`; a second call does nothing. The opener's task
+  // completes on the next event-loop turn, when the entry is gone.
+  void close(RouteResult result = std::nullopt);
+  // Completes with the result once this entry has closed (at once when it already has).
+  QCoro::Task<RouteResult> result() const;
+
+  // The entry that holds `inside`, or none.
+  static Route* of(const QWidget* inside);
+
+ Q_SIGNALS:
+  void closed();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class Navigator;
+  struct State {
+    bool done = false;
+    RouteResult value;
+    std::vector<std::coroutine_handle<>> waiters;
+  };
+  // Holds a plain pointer: the awaiting coroutine keeps the state alive itself.
+  struct Awaiter {
+    State* state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+    RouteResult await_resume() const { return state->value; }
+  };
+  static QCoro::Task<RouteResult> awaitState(std::shared_ptr<State> state);
+  static void finish(const std::shared_ptr<State>& state, RouteResult result);
+
+  Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, QWidget* parent);
+  void layoutContent();
+  QRect panelRect() const;
+
+  QPointer<Navigator> m_nav;
+  Kind m_kind;
+  QPointer<QWidget> m_content;
+  ModalOptions m_options;
+  std::shared_ptr<State> m_state = std::make_shared<State>();
+  QPointer<QWidget> m_focusBefore;
+  bool m_pressOnBarrier = false;
+  bool m_dragging = false;
+  QPoint m_pressPos;
+  int m_dragOffset = 0;
+};
+
+class ZELMO_EXPORT Navigator : public QObject {
+  Q_OBJECT
+ public:
+  explicit Navigator(QWidget* host);
+
+  // The navigator of the root view that holds `context`; none without one.
+  static Navigator* of(const QWidget* context);
+  // Closes the entry that holds `inside` (a dialog button, a sheet's list row) with `result`.
+  static void pop(const QWidget* inside, RouteResult result = std::nullopt);
+
+  // A full-screen route on top; its task completes with the route's result.
+  QCoro::Task<RouteResult> push(QWidget* page);
+  Route* pushRoute(QWidget* page);
+  // A modal layer on top.
+  QCoro::Task<RouteResult> showModal(QWidget* panel, Route::ModalOptions options);
+  Route* openModal(QWidget* panel, Route::ModalOptions options);
+  // Closes every entry (each answers none) and shows `page` as the only route.
+  void replaceAll(QWidget* page);
+
+  const std::vector<QPointer<Route>>& routes() const { return m_routes; }
+  Route* top() const;
+  QWidget* host() const { return m_host; }
+
+  // The root view's size; pages that lay out by window size watch it.
+  Observable<QSize>& windowSize() { return m_windowSize; }
+  const Observable<QSize>& windowSize() const { return m_windowSize; }
+  void setWindowSize(QSize size);
+
+ private:
+  friend class Route;
+  Route* open(Route* route);
+  void removed(Route* route);
+  void updateVisibility();
+
+  QWidget* m_host;
+  std::vector<QPointer<Route>> m_routes;
+  Observable<QSize> m_windowSize;
+};
+
+}  // namespace zelmo

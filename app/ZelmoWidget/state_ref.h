@@ -1,0 +1,75 @@
+#pragma once
+// The state reference: the handle through which a page or control reads, writes, watches
+// and listens to state holders. What it watches and listens to belongs to one build: each
+// build starts by dropping the subscriptions of the one before.
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+namespace detail {
+// The value a holder gives: `value()` of a plain holder, the current map of a notifier.
+template <class H>
+decltype(auto) holderValue(H& holder) {
+  if constexpr (requires { holder.value(); })
+    return holder.value();
+  else
+    return StateMap(holder.state());
+}
+}  // namespace detail
+
+class ZELMO_EXPORT StateRef {
+ public:
+  // `rebuild` is called (at most once per change) when a watched holder changes; it is
+  // expected to coalesce the calls of one event-loop turn.
+  StateRef(QObject* owner, std::function<void()> rebuild);
+  ~StateRef();
+  StateRef(const StateRef&) = delete;
+  StateRef& operator=(const StateRef&) = delete;
+
+  // The holder's value; the owner rebuilds whenever the holder changes.
+  template <class H>
+  decltype(auto) watch(H& holder) {
+    subscribe(holder);
+    return detail::holderValue(holder);
+  }
+  // The holder's value; no rebuild is arranged.
+  template <class H>
+  decltype(auto) read(H& holder) const {
+    return detail::holderValue(holder);
+  }
+  // Sets the holder; every watcher rebuilds.
+  template <class T, class V>
+  void write(Observable<T>& holder, V&& value) {
+    holder.set(T(std::forward<V>(value)));
+  }
+  // Runs `fn(previous, next)` on every change of the holder until the next build.
+  template <class T>
+  void listen(Observable<T>& holder, std::type_identity_t<std::function<void(const T&, const T&)>> fn) {
+    m_connections.push_back(holder.listen(m_owner, std::move(fn)));
+  }
+  void listen(StatusNotifier& notifier, std::function<void(const StateMap&, const StateMap&)> fn);
+  // Makes every watcher of the refresh holder rebuild.
+  void refresh(RefreshHolder& holder) { holder.bump(); }
+
+  // Subscribes the owner to the holder for the current build (once per holder).
+  void subscribe(ObservableBase& holder);
+  // Drops the subscriptions of the previous build.
+  void beginBuild();
+
+ private:
+  QObject* m_owner;
+  std::function<void()> m_rebuild;
+  std::vector<QMetaObject::Connection> m_connections;
+  QSet<const ObservableBase*> m_watched;
+};
+
+}  // namespace zelmo

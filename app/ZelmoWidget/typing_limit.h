@@ -1,0 +1,33 @@
+#pragma once
+// A length limit that applies to typing only. `QLineEdit::setMaxLength` cuts a longer text
+// that is put in, which would silently shorten a stored name on save; this validator lets
+// such a text stand, refuses any edit that makes a text longer than the limit, and lets
+// the user shorten it.
+#include <QLineEdit>
+#include <QValidator>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT TypingLimit : public QValidator {
+  Q_OBJECT
+ public:
+  // Installs the limit on `edit` (which owns it) and returns it.
+  static TypingLimit* install(QLineEdit* edit, int maxCharacters);
+
+  int maxCharacters() const { return m_max; }
+  // Characters as the user sees them (a letter with its marks, a surrogate pair: one).
+  static int characterCount(const QString& text);
+
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  TypingLimit(QLineEdit* edit, int maxCharacters);
+  QLineEdit* m_edit;
+  int m_max;
+  // The text before the edit being checked (the line edit already holds the new one).
+  int m_current = 0;
+};
+
+}  // namespace zelmo

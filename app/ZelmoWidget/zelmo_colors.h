@@ -1,0 +1,30 @@
+#pragma once
+// The application's palette. Every colour is fully opaque.
+#include <QColor>
+
+namespace zelmo::ZelmoColors {
+
+inline constexpr QColor active{0x26, 0xC4, 0xFF};
+inline constexpr QColor inactive{0xAE, 0xB7, 0xBC};
+inline constexpr QColor background{0xF1, 0xF3, 0xF6};
+inline constexpr QColor alert{0xF1, 0x44, 0x44};
+inline constexpr QColor inputArea{0xE0, 0xE4, 0xEB};
+inline constexpr QColor disable{0xE0, 0xE4, 0xEB};
+inline constexpr QColor fontGray{0x5F, 0x67, 0x6C};
+inline constexpr QColor fontBlack{0x13, 0x13, 0x14};
+inline constexpr QColor pageInactive{0xD4, 0xD8, 0xE0};
+inline constexpr QColor yellow{0xE8, 0xC6, 0x18};
+inline constexpr QColor cool{0x00, 0x94, 0xFF};
+inline constexpr QColor lightGray{0xE0, 0xE0, 0xE0};
+inline constexpr QColor heat{0xFF, 0x59, 0x77};
+inline constexpr QColor checkMark{0x7A, 0xCD, 0x26};
+inline constexpr QColor green{0x71, 0xCD, 0x26};
+inline constexpr QColor fan{0x00, 0xD5, 0xA0};
+inline constexpr QColor commAlert{0x00, 0x16, 0xD0};
+inline constexpr QColor commAlertBg{0xB7, 0xD7, 0xFD};
+inline constexpr QColor orange{0xFF, 0x6B, 0x00};
+inline constexpr QColor onColor{0x61, 0xF8, 0x75};
+inline constexpr QColor hint{0x82, 0x8B, 0x8F};
+inline constexpr QColor white{0xFF, 0xFF, 0xFF};
+
+}  // namespace zelmo::ZelmoColors

@@ -1,0 +1,31 @@
+#pragma once
+// The four modal dialogs: a notice, a failure, a yes/no question and the delete question.
+// Each answers true or false from its buttons, or none when dismissed; without a context
+// (or outside a root view) nothing is shown and the answer is none at once.
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "app_export.h"
+
+class QWidget;
+
+namespace zelmo {
+
+struct ZELMO_EXPORT ZelmoDialog {
+  // The word of `key`; "ok" answers true.
+  static QCoro::Task<std::optional<bool>> message(QWidget* context, QString key);
+  // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
+  static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
+  // The word of `key`; "cancel" answers false, "ok" true.
+  static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key);
+  // The word of "conf_del"; "cancel" answers false, "delete" true.
+  static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context);
+
+  // The panel of a dialog, as the four operations show it (for previews).
+  enum class Kind { Message, Error, Confirm, Delete };
+  static QWidget* makePanel(Kind kind, const QString& key);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,349 @@
+// Palette, text styles, RGBW conversions, the icon tables and drawing, panels and the
+// expandable switch tile.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/expand_switch_tile.h"
+#include "ZelmoWidget/panels.h"
+#include "ZelmoWidget/std_switch.h"
+#include "ZelmoWidget/typing_limit.h"
+#include "ZelmoWidget/zelmo_icons.h"
+#include "ZelmoWidget/zelmo_page.h"
+#include "ZelmoWidget/zelmo_style.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using zelmo::test::settle;
+
+namespace {
+
+// A control whose value is a word key held by the page.
+class ModeControl : public ZelmoWidget {
+ public:
+  explicit ModeControl(Observable<QString>& mode) : m_mode(mode) {}
+  QString getSubtitleOutput(StateRef& ref) override { return rsys().getWord(ref.watch(m_mode)); }
+
+ private:
+  Observable<QString>& m_mode;
+};
+
+class TilePage : public ZelmoPage {
+ public:
+  Observable<bool> include{false};
+  Observable<QString> mode{QStringLiteral("cool")};
+  bool withContent = true;
+  QPointer<ExpandSwitchTile> tile;
+
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    auto* t = new ExpandSwitchTile(QStringLiteral("mode"), withContent ? new ModeControl(mode) : nullptr, include);
+    tile = t;
+    return t;
+  }
+};
+
+}  // namespace
+
+class TstFrameKit : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+
+  void rgbw_data();
+  void rgbw();
+  void textStylesInPixels();
+  void getIcon_data();
+  void getIcon();
+  void iconTables();
+  void everyTableAssetIsAnIcon();
+  void iconTintAndCache();
+  void frameShades_data();
+  void frameShades();
+  void frameDefaultWidthFollowsWindow();
+  void emptyScreenWithoutMessage();
+  void expandSwitchTileSubtitle();
+  void expandSwitchTileSwitchWritesHolder();
+  void expandedStateSurvivesPageRebuild();
+  void typingLimitLeavesStoredTextAlone();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstFrameKit::initTestCase() {
+  m_env = test::isolateEnvironment("frame-kit");
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstFrameKit::rgbw_data() {
+  QTest::addColumn<quint32>("rgbw");
+  QTest::addColumn<QColor>("color");
+  QTest::newRow("red at 128") << quint32(0xFF000080) << QColor(255, 0, 0, 128);
+  QTest::newRow("white full") << quint32(0xFFFFFFFF) << QColor(255, 255, 255, 255);
+  QTest::newRow("white level 0") << quint32(0x12345600) << QColor(0x12, 0x34, 0x56, 0);
+  QTest::newRow("mixed") << quint32(0x0A141E28) << QColor(10, 20, 30, 40);
+}
+
+void TstFrameKit::rgbw() {
+  QFETCH(quint32, rgbw);
+  QFETCH(QColor, color);
+  const QColor c = ZelmoStyle::convRgbw(rgbw);
+  QCOMPARE(c.rgba(), color.rgba());
+  QCOMPARE(ZelmoStyle::reverseRgbw(c), rgbw);
+  // None is transparent, not black.
+  QCOMPARE(ZelmoStyle::convRgbw(std::nullopt).rgba(), QColor(0, 0, 0, 0).rgba());
+}
+
+void TstFrameKit::textStylesInPixels() {
+  QCOMPARE(ZelmoStyle::std.font().pixelSize(), 14);
+  QCOMPARE(ZelmoStyle::pageTitle.font().pixelSize(), 24);
+  QCOMPARE(ZelmoStyle::pageTitle.font().weight(), QFont::DemiBold);
+  QCOMPARE(ZelmoStyle::unit.color, ZelmoColors::fontGray);
+  QVERIFY(!ZelmoStyle::std.color.isValid());
+  QCOMPARE(ZelmoStyle::bodyFamilies().first(), QString("Inter"));
+  QVERIFY(ZelmoStyle::bodyFamilies().contains("Noto Sans Thai"));
+}
+
+void TstFrameKit::getIcon_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("valueJson");
+  QTest::addColumn<QString>("expected");  // "" means none
+  QTest::newRow("mode T") << "mode" << R"("T")" << "assets/icons/air_conditioning.svg";
+  QTest::newRow("mode unknown value") << "mode" << R"("Z")" << "";
+  QTest::newRow("unknown kind") << "speed" << R"("L")" << "";
+  QTest::newRow("flap number 2") << "flap" << "2" << "";
+  QTest::newRow("flap text 2") << "flap" << R"("2")" << "assets/icons/flap2_2.svg";
+  QTest::newRow("null value") << "mode" << "null" << "";
+  QTest::newRow("vamount L") << "vamount" << R"("L")" << "assets/icons/fan2_1.svg";
+}
+
+void TstFrameKit::getIcon() {
+  QFETCH(QString, kind);
+  QFETCH(QString, valueJson);
+  QFETCH(QString, expected);
+  const auto value = boost::json::parse(valueJson.toStdString());
+  const auto icon = ZelmoIcons::getIcon(kind, value);
+  QCOMPARE(icon.value_or(QString()), expected);
+}
+
+void TstFrameKit::iconTables() {
+  const auto& list = ZelmoIcons::iconList();
+  QCOMPARE(list.size(), size_t(15));
+  size_t entries = 0;
+  for (const auto& [kind, map] : list) entries += map.size();
+  QCOMPARE(entries, size_t(66));
+  QCOMPARE(list.front().first, QString("mode"));
+  QCOMPARE(list.back().first, QString("apu_mode"));
+  QVERIFY(ZelmoIcons::getIconMap("fanstep5"));
+  QCOMPARE(ZelmoIcons::getIconMap("fanstep5")->keys(), (QStringList{"L", "LM", "M", "MH", "H", "A", "Q"}));
+  QVERIFY(!ZelmoIcons::getIconMap("nothing"));
+
+  const auto& point = ZelmoIcons::pointIconMap();
+  const auto& group = ZelmoIcons::groupIconMap();
+  QCOMPARE(point.size(), size_t(53));
+  QCOMPARE(group.size(), size_t(68));
+  QCOMPARE(ZelmoIcons::sceneIconMap().size(), size_t(9));
+  QCOMPARE(ZelmoIcons::guestRoomIconMap().size(), size_t(5));
+  QCOMPARE(point.keys().first(), QString("AC1.png"));
+  QCOMPARE(point.keys().last(), QString("Question.png"));
+  QCOMPARE(group.keys().first(), QString("DefaultGrp.png"));
+  QCOMPARE(group.keys().at(16), QString("AC1.png"));
+  // The crossings and the stored spelling are kept.
+  QCOMPARE(*point.value("Light1.png"), QString("assets/icons/light_2.svg"));
+  QCOMPARE(*point.value("Switch2.png"), QString("assets/icons/switch_1.svg"));
+  QCOMPARE(*point.value("Dry.png"), *point.value("Humid.png"));
+  QCOMPARE(*point.value("AirPurifire.png"), QString("assets/icons/tobrel_air_purifier.svg"));
+  QVERIFY(!point.contains("AirPurifier.png"));
+  // Group and guest room differ for "Double.png"; both show the double bed for "Twin.png".
+  QCOMPARE(*group.value("Twin.png"), QString("assets/icons/double_bed.svg"));
+  QCOMPARE(*ZelmoIcons::guestRoomIconMap().value("Twin.png"), QString("assets/icons/double_bed.svg"));
+  QCOMPARE(*ZelmoIcons::guestRoomIconMap().value("Double.png"), QString("assets/icons/twin_bed.svg"));
+  QCOMPARE(*group.value("Double.png"), QString("assets/icons/double_bed.svg"));
+}
+
+void TstFrameKit::everyTableAssetIsAnIcon() {
+  QStringList assets;
+  for (const auto& [kind, map] : ZelmoIcons::iconList())
+    for (const auto& [k, a] : map) assets << a;
+  for (const IconMap* map : {&ZelmoIcons::pointIconMap(), &ZelmoIcons::groupIconMap(), &ZelmoIcons::sceneIconMap(),
+                             &ZelmoIcons::guestRoomIconMap()})
+    for (const auto& [k, a] : *map) assets << a;
+  // The frame's own icons too.
+  assets << "assets/icons/cross.svg" << "assets/icons/arrow_left.svg" << "assets/icons/question.svg"
+         << "assets/icons/no_data.svg" << "assets/icons/add_to_favorite.svg" << "assets/icons/no_group.svg"
+         << "assets/icons/no_scene.svg";
+  assets.removeDuplicates();
+  for (const QString& a : assets) {
+    QVERIFY2(a.startsWith("assets/icons/") && a.endsWith(".svg"), qPrintable(a));
+    QSvgRenderer r(":/" + a);
+    QVERIFY2(r.isValid(), qPrintable(a));
+    QVERIFY2(!ZelmoIcons::pixmap(a, {24, 24}).isNull(), qPrintable(a));
+  }
+  QVERIFY(!ZelmoIcons::exists("assets/icons/not_there.svg"));
+  QVERIFY(ZelmoIcons::pixmap("assets/icons/not_there.svg", {24, 24}).isNull());
+}
+
+void TstFrameKit::iconTintAndCache() {
+  const QString asset = "assets/icons/ac_1.svg";
+  const QPixmap tinted = ZelmoIcons::pixmap(asset, {48, 48}, ZelmoColors::active);
+  QCOMPARE(tinted.size(), QSize(48, 48));
+  const QImage img = tinted.toImage();
+  int opaque = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.alpha() == 255) {
+        ++opaque;
+        QCOMPARE(c.rgb(), ZelmoColors::active.rgb());
+      }
+    }
+  QVERIFY(opaque > 50);
+  QCOMPARE(ZelmoIcons::pixmap(asset, {48, 48}, ZelmoColors::active).cacheKey(), tinted.cacheKey());
+  QVERIFY(ZelmoIcons::pixmap(asset, {48, 48}, ZelmoColors::alert).cacheKey() != tinted.cacheKey());
+  // One side given: the other follows the drawing's proportions (the glyphs are square).
+  auto icon = std::unique_ptr<IconView>(ZelmoIcons::icon(asset, {.height = 35}));
+  QCOMPARE(icon->size(), QSize(35, 35));
+}
+
+void TstFrameKit::frameShades_data() {
+  QTest::addColumn<QColor>("surface");
+  QTest::addColumn<QColor>("light");
+  QTest::addColumn<QColor>("dark");
+  QTest::newRow("background") << QColor("#F1F3F6") << QColor("#FFFFFF") << QColor("#B2B4B6");
+  QTest::newRow("white") << QColor("#FFFFFF") << QColor("#FFFFFF") << QColor("#BCBCBC");
+  QTest::newRow("black") << QColor("#000000") << QColor("#000000") << QColor("#000000");
+  QTest::newRow("mid") << QColor(100, 200, 10) << QColor(114, 229, 11) << QColor(74, 148, 7);
+}
+
+void TstFrameKit::frameShades() {
+  QFETCH(QColor, surface);
+  QFETCH(QColor, light);
+  QFETCH(QColor, dark);
+  Frame frame({}, {.color = surface});
+  QCOMPARE(frame.lightShade(), light);
+  QCOMPARE(frame.darkShade(), dark);
+}
+
+void TstFrameKit::frameDefaultWidthFollowsWindow() {
+  auto root = test::shownRoot({1000, 700});
+  auto* page = new ZelmoPage;
+  root->setScreen(page);
+  settle();
+  auto* frame = new Frame({new QLabel("x")}, {.margin = QMargins(10, 10, 10, 10)});
+  auto* sized = new Frame({}, {.width = 200});
+  frame->setParent(page);
+  sized->setParent(page);
+  frame->show();
+  sized->show();
+  settle();
+  QCOMPARE(frame->sizeHint().width(), 900 + 20);
+  QCOMPARE(frame->faceRect().size().width(), frame->width() - 20);
+  root->resize(600, 700);
+  settle();
+  QCOMPARE(frame->sizeHint().width(), 540 + 20);
+  QCOMPARE(sized->sizeHint().width(), 200 + 2 * Frame::kShadeRoom);
+}
+
+void TstFrameKit::emptyScreenWithoutMessage() {
+  EmptyScreen empty("assets/icons/no_data.svg", "no_data_found", QString(), 400);
+  QCOMPARE(empty.findChild<QLabel*>("emptyTitle")->text(), rsys().getWord("no_data_found"));
+  QCOMPARE(empty.findChild<QLabel*>("emptyMessage")->text(), QString());
+  QCOMPARE(empty.findChild<IconView*>("emptyIcon")->width(), 80);
+  QCOMPARE(empty.findChild<IconView*>("emptyIcon")->color(), ZelmoColors::active);
+  QCOMPARE(empty.sizeHint().width(), 400);
+}
+
+void TstFrameKit::expandSwitchTileSubtitle() {
+  auto root = test::shownRoot();
+  auto* page = new TilePage;
+  root->setScreen(page);
+  settle();
+  auto subtitle = [&] { return page->tile->shownContent()->findChild<QLabel*>("tileSubtitle")->text(); };
+  QCOMPARE(subtitle(), QString());  // switched off: empty although the content has a value
+  page->include.set(true);
+  settle();
+  QCOMPARE(subtitle(), rsys().getWord("cool"));
+  page->mode.set("heat");  // switched on: follows every change of the content's value
+  settle();
+  QCOMPARE(subtitle(), rsys().getWord("heat"));
+  page->include.set(false);
+  page->mode.set("fan");
+  settle();
+  QCOMPARE(subtitle(), QString());
+
+  // Without content: empty subtitle whatever the switch says, empty body when expanded.
+  page->withContent = false;
+  page->include.set(true);
+  page->refreshPage();
+  settle();
+  QCOMPARE(subtitle(), QString());
+  page->tile->setExpanded(true);
+  settle();
+  QVERIFY(!page->tile->shownContent()->findChild<ModeControl*>());
+}
+
+void TstFrameKit::expandSwitchTileSwitchWritesHolder() {
+  auto root = test::shownRoot();
+  auto* page = new TilePage;
+  root->setScreen(page);
+  settle();
+  auto* sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  QVERIFY(sw && !sw->value());
+  QTest::mouseClick(sw, Qt::LeftButton);
+  QVERIFY(page->include.value());
+  settle();
+  sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  QVERIFY(sw->value());
+  QTest::mouseClick(sw, Qt::LeftButton);
+  QVERIFY(!page->include.value());
+}
+
+void TstFrameKit::expandedStateSurvivesPageRebuild() {
+  auto root = test::shownRoot();
+  auto* page = new TilePage;
+  root->setScreen(page);
+  settle();
+  QPointer<ExpandSwitchTile> first = page->tile;
+  QVERIFY(!first->isExpanded());  // collapsed when first shown
+  auto* row = first->shownContent()->findChild<QWidget*>("tileTitleRow");
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+  settle();
+  QVERIFY(first->isExpanded());
+  QVERIFY(first->shownContent()->findChild<ModeControl*>()->isVisible());
+  page->refreshPage();  // a new tile in the same place
+  settle();
+  QVERIFY(page->tile != first);
+  QVERIFY(page->tile->isExpanded());
+}
+
+void TstFrameKit::typingLimitLeavesStoredTextAlone() {
+  QLineEdit edit;
+  TypingLimit::install(&edit, 30);
+  const QString stored(45, QChar('n'));
+  edit.setText(stored);  // a stored longer name is shown whole
+  QCOMPARE(edit.text(), stored);
+  QVERIFY(edit.hasAcceptableInput());
+  QTest::keyClick(&edit, Qt::Key_X);
+  QCOMPARE(edit.text(), stored);  // typing cannot make it longer
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(edit.text().size(), 44);  // shortening works
+  QTest::keyClick(&edit, Qt::Key_X);
+  QCOMPARE(edit.text().size(), 44);
+
+  edit.setText("abc");
+  QTest::keyClicks(&edit, QString(27, QChar('d')));
+  QCOMPARE(edit.text().size(), 30);
+  QTest::keyClick(&edit, Qt::Key_E);
+  QCOMPARE(edit.text().size(), 30);
+  // A letter with its tone mark is one character.
+  QCOMPARE(TypingLimit::characterCount(QString::fromUtf8("ก่า")), 2);
+}
+
+QTEST_MAIN(TstFrameKit)
+#include "tst_frame_kit.moc"

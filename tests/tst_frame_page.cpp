@@ -1,0 +1,496 @@
+// The page base, the state-aware control base and the side-menu frame.
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoWidget/app_bar.h"
+#include "ZelmoWidget/buttons.h"
+#include "ZelmoWidget/zelmo_page.h"
+#include "ZelmoWidget/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/zelmo_widget.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using zelmo::test::settle;
+
+namespace {
+
+// A page whose build is given by the test.
+class TestPage : public ZelmoPage {
+ public:
+  std::function<QWidget*(TestPage&)> make;
+  int builds = 0;
+
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    ++builds;
+    if (make) return make(*this);
+    return body;
+  }
+};
+
+class TestControl : public ZelmoWidget {
+ public:
+  QString getSubtitleOutput(StateRef&) override { return {}; }
+};
+
+class Hub : public ZelmoPageWithSideMenu {
+ public:
+  Hub() { title = QStringLiteral("mode"); }
+  int menuCalls = 0;
+
+ protected:
+  QList<QWidget*> contentPages() override {
+    ++menuCalls;
+    auto* entry = new QLabel(QStringLiteral("entry"));
+    entry->setObjectName(QStringLiteral("menuEntry"));
+    return {entry};
+  }
+};
+
+// A side-menu page: back button in its own app bar.
+class PanePage : public ZelmoPage {
+ public:
+  PanePage() {
+    title = QStringLiteral("fanstep");
+    setBackButton();
+  }
+
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    QuickBuild([this] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, m_items);
+    return body;
+  }
+
+ private:
+  QList<QWidget*> m_items;
+};
+
+// The top-page holder remembers the top before the last change; one more change lets the
+// page before it go.
+void flushStackHolder() {
+  rsys().pushPage(std::make_shared<PanePage>());
+  rsys().clearPages();
+}
+
+}  // namespace
+
+class TstFramePage : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup();
+
+  void refusedBeforeFirstBuild_data();
+  void refusedBeforeFirstBuild();
+  void controlToleratesUseBeforeBuild();
+  void rebuildsOncePerTurn();
+  void watchBelongsToOneBuild();
+  void listenRenewedByEachBuild();
+  void textInputKeepsFocusAndCursor();
+  void pageSizeFollowsTheWindow();
+  void scrollOffsetSurvivesRebuild();
+  void connectionStatusMarksDisconnected();
+  void pushedRouteGetsBackArrow();
+
+  void sideMenuWidthRule_data();
+  void sideMenuWidthRule();
+  void narrowFlowPushAndBack();
+  void wideWithEmptyStack();
+  void hideAppBarHidesBothBars();
+  void stackPageOutlivesItsFrame();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstFramePage::initTestCase() {
+  m_env = test::isolateEnvironment("frame-page");
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstFramePage::cleanup() {
+  rsys().clearPages();
+  rsys().setCurrent(nullptr);
+  settle();
+}
+
+void TstFramePage::refusedBeforeFirstBuild_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("read") << "read" << R"(^ERR_PAGE\(READ\): Unable to read)";
+  QTest::newRow("write") << "write" << R"(^ERR_PAGE\(WRITE\): Unable to write)";
+  QTest::newRow("watch") << "watch" << R"(^ERR_PAGE\(WATCH\): Unable to watch)";
+  QTest::newRow("listen") << "listen" << R"(^ERR_PAGE\(LISTEN\): Unable to listen)";
+  QTest::newRow("refreshPage") << "refreshPage" << R"(^ERR_PAGE\(REFRESH\): Unable to refresh)";
+  QTest::newRow("getRef") << "getRef" << R"(^ERR_PAGE\(GETREF\): .*state reference)";
+  QTest::newRow("getContext") << "getContext" << R"(^ERR_PAGE\(GETCONTEXT\): .*build context)";
+  QTest::newRow("pageSize") << "pageSize" << R"(^ZelmoPage Error\(pageSize\(\)\): Size is undetermined!)";
+}
+
+void TstFramePage::refusedBeforeFirstBuild() {
+#ifndef QT_NO_DEBUG
+  QSKIP("debug builds stop at the assertion");
+#endif
+  QFETCH(QString, op);
+  QFETCH(QString, message);
+  TestPage page;  // constructed, never drawn
+  Observable<int> holder(7);
+  int heard = 0;
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
+  if (op == "read") QCOMPARE(page.read(holder), 7);
+  if (op == "write") page.write(holder, 8);
+  if (op == "watch") QCOMPARE(page.watch(holder), 7);
+  if (op == "listen") page.listen(holder, [&](const int&, const int&) { ++heard; });
+  if (op == "refreshPage") page.refreshPage();
+  if (op == "getRef") page.getRef();
+  if (op == "getContext") page.getContext();
+  if (op == "pageSize") page.pageSize();
+  // Refused: nothing written, nothing subscribed, nothing refreshed.
+  holder.set(9);
+  QCOMPARE(heard, 0);
+  QCOMPARE(page.refreshProvider.value(), qint64(0));
+  QCOMPARE(page.buildCount(), 0);
+}
+
+void TstFramePage::controlToleratesUseBeforeBuild() {
+  TestControl control;
+  Observable<int> holder(7);
+  QCOMPARE(control.read(holder), std::optional<int>());
+  QCOMPARE(control.watch(holder), std::optional<int>());
+  control.write(holder, 8);
+  QCOMPARE(holder.value(), 7);
+  control.ensureBuilt();
+  QCOMPARE(control.read(holder), std::optional<int>(7));
+  control.write(holder, 8);
+  QCOMPARE(holder.value(), 8);
+}
+
+void TstFramePage::rebuildsOncePerTurn() {
+  auto root = test::shownRoot();
+  Observable<int> holder(0);
+  auto* page = new TestPage;
+  page->make = [&](TestPage& p) {
+    p.watch(holder);
+    return p.body ? p.body.data() : (p.body = new QWidget).data();
+  };
+  root->setScreen(page);
+  settle();
+  QCOMPARE(page->builds, 1);
+  for (int i = 1; i <= 5; ++i) holder.set(i);
+  settle();
+  QCOMPARE(page->builds, 2);
+  page->refreshPage();
+  page->refreshPage();  // two refreshes in one turn: both seen, one rebuild
+  QCOMPARE(page->refreshProvider.value(), qint64(2));
+  settle();
+  QCOMPARE(page->builds, 3);
+  holder.set(5);  // the same value tells nobody
+  settle();
+  QCOMPARE(page->builds, 3);
+}
+
+void TstFramePage::watchBelongsToOneBuild() {
+  auto root = test::shownRoot();
+  Observable<int> a(0);
+  bool watchA = true;
+  auto* page = new TestPage;
+  page->make = [&](TestPage& p) {
+    if (watchA) p.watch(a);
+    return new QWidget;
+  };
+  root->setScreen(page);
+  settle();
+  watchA = false;
+  a.set(1);
+  settle();
+  QCOMPARE(page->builds, 2);
+  a.set(2);  // no longer watched by the build in effect
+  settle();
+  QCOMPARE(page->builds, 2);
+}
+
+void TstFramePage::listenRenewedByEachBuild() {
+  auto root = test::shownRoot();
+  Observable<int> h(0);
+  QList<QPair<int, int>> heard;
+  auto* page = new TestPage;
+  page->make = [&](TestPage& p) {
+    p.listen(h, [&](const int& prev, const int& next) { heard << qMakePair(prev, next); });
+    return new QWidget;
+  };
+  root->setScreen(page);
+  settle();
+  for (int i = 0; i < 3; ++i) {
+    page->refreshPage();
+    settle();
+  }
+  h.set(4);
+  QCOMPARE(heard, (QList<QPair<int, int>>{{0, 4}}));
+}
+
+void TstFramePage::textInputKeepsFocusAndCursor() {
+  auto root = test::shownRoot();
+  root->activateWindow();
+  Observable<QString> name;
+  auto* page = new TestPage;
+  page->make = [&](TestPage& p) {
+    auto* w = new QWidget;
+    auto* edit = new QLineEdit(p.watch(name), w);
+    edit->setObjectName("name");
+    QObject::connect(edit, &QLineEdit::textEdited, &p, [&p, &name](const QString& t) { p.write(name, t); });
+    auto* echo = new QLabel(p.watch(name), w);
+    echo->setObjectName("echo");
+    echo->move(0, 40);
+    return w;
+  };
+  root->setScreen(page);
+  settle();
+  auto edit = [&] { return page->shownContent()->findChild<QLineEdit*>("name"); };
+  edit()->setFocus();
+  QTest::keyClicks(edit(), "abc");
+  settle();
+  QCOMPARE(page->builds, 2);
+  QVERIFY(QApplication::focusWidget() == edit());
+  QCOMPARE(edit()->text(), QString("abc"));
+  QCOMPARE(edit()->cursorPosition(), 3);
+  QCOMPARE(page->shownContent()->findChild<QLabel*>("echo")->text(), QString("abc"));
+  // Typing in the middle goes on where the cursor was.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QTest::keyClicks(QApplication::focusWidget(), "X");
+  settle();
+  QTest::keyClicks(QApplication::focusWidget(), "Y");
+  settle();
+  QCOMPARE(name.value(), QString("aXYbc"));
+  QCOMPARE(edit()->cursorPosition(), 3);
+  QVERIFY(QApplication::focusWidget() == edit());
+}
+
+void TstFramePage::pageSizeFollowsTheWindow() {
+  auto root = test::shownRoot({900, 600});
+  auto* page = new TestPage;
+  QSize seen;
+  page->make = [&](TestPage& p) {
+    seen = p.pageSize();
+    return new QWidget;
+  };
+  root->setScreen(page);
+  settle();
+  QCOMPARE(seen, QSize(900, 600));
+  root->resize(1200, 650);
+  settle();
+  QCOMPARE(seen, QSize(1200, 650));
+  QCOMPARE(page->pageSize(), QSize(1200, 650));
+}
+
+void TstFramePage::scrollOffsetSurvivesRebuild() {
+  auto root = test::shownRoot({600, 400});
+  auto* plain = new TestPage;
+  root->setScreen(plain);
+  settle();
+  QCOMPARE(plain->getPageOffset(), 0.0);
+
+  auto* page = new TestPage;
+  QList<QWidget*> items;
+  page->make = [&](TestPage& p) {
+    p.QuickBuild(
+        [&] {
+          items.clear();
+          for (int i = 0; i < 40; ++i) {
+            auto* l = new QLabel(QString::number(i));
+            l->setFixedSize(100, 40);
+            items << l;
+          }
+        },
+        items);
+    return p.body.data();
+  };
+  root->setScreen(page);
+  settle();
+  auto* scroll = page->shownContent()->findChild<QScrollArea*>("pageScroll");
+  QVERIFY(scroll);
+  scroll->verticalScrollBar()->setValue(200);
+  QCOMPARE(page->getPageOffset(), 200.0);
+  page->refreshPage();
+  settle();
+  QVERIFY(page->shownContent()->findChild<QScrollArea*>("pageScroll") != scroll);
+  QCOMPARE(page->getPageOffset(), 200.0);
+}
+
+void TstFramePage::connectionStatusMarksDisconnected() {
+  auto root = test::shownRoot();
+  auto* page = new TestPage;
+  page->make = [](TestPage& p) {
+    p.watchConnectionStatus();
+    return new QWidget;
+  };
+  // Without a connection the page counts as offline and nothing breaks.
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no current controller"));
+  root->setScreen(page);
+  settle();
+  QVERIFY(page->isDisconnected);
+
+  auto controller =
+      std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  rsys().setCurrent(controller);
+  page->refreshPage();
+  settle();
+  QVERIFY(page->isDisconnected);  // "logout"
+  const int builds = page->builds;
+  controller->loginStatus().set("login");
+  settle();
+  QCOMPARE(page->builds, builds + 1);
+  QVERIFY(!page->isDisconnected);
+  controller->loginStatus().set("waiting");
+  settle();
+  QVERIFY(page->isDisconnected);
+}
+
+void TstFramePage::pushedRouteGetsBackArrow() {
+  auto root = test::shownRoot();
+  auto* base = new TestPage;
+  root->setScreen(base);
+  settle();
+  auto* pushed = new TestPage;
+  QList<QWidget*> none;
+  pushed->make = [&](TestPage& p) {
+    p.QuickBuild([&] { p.appBar = p.createAppBar(new QLabel("t")); }, none);
+    return p.body.data();
+  };
+  std::optional<RouteResult> result;
+  auto task = [&]() -> QCoro::Task<void> { result = co_await base->navigatorPush(pushed); };
+  auto running = task();
+  settle();
+  QVERIFY(!base->isVisible());
+  auto* back = pushed->findChild<StdIconButton*>("routeBackButton");
+  QVERIFY(back);
+  QTest::mouseClick(back, Qt::LeftButton);
+  settle();
+  QVERIFY(result.has_value());
+  QVERIFY(!result->has_value());
+  QVERIFY(base->isVisible());
+  // The bottom route has nothing to go back to.
+  QVERIFY(!base->findChild<StdIconButton*>("routeBackButton"));
+}
+
+void TstFramePage::sideMenuWidthRule_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("wide");
+  QTest::newRow("800 is narrow") << 800 << false;
+  QTest::newRow("801 is wide") << 801 << true;
+}
+
+void TstFramePage::sideMenuWidthRule() {
+  QFETCH(int, width);
+  QFETCH(bool, wide);
+  auto root = test::shownRoot({width, 600});
+  auto* hub = new Hub;
+  root->setScreen(hub);
+  settle();
+  QCOMPARE(hub->isWide, wide);
+  auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
+  QVERIFY(menu);
+  if (wide) {
+    QCOMPARE(menu->width(), 300);
+    QVERIFY(test::visibleChild<QWidget>(hub, "rightPane"));
+  } else {
+    QVERIFY(!test::visibleChild<QWidget>(hub, "rightPane"));
+    QCOMPARE(menu->width(), width - 20);  // inset by 10 on every side
+  }
+}
+
+void TstFramePage::narrowFlowPushAndBack() {
+  auto root = test::shownRoot({800, 600});
+  auto* hub = new Hub;
+  root->setScreen(hub);
+  settle();
+  auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
+  QVERIFY(menu);
+  auto* bar = test::visibleChild<AppBar>(menu);
+  QVERIFY(bar);
+  QCOMPARE(static_cast<FittedLabel*>(bar->titleWidget())->text(), rsys().getWord("mode"));
+
+  auto pane = std::make_shared<PanePage>();
+  QPointer<PanePage> watch = pane.get();
+  const int menuCalls = hub->menuCalls;
+  rsys().pushPage(pane);
+  pane.reset();
+  settle();
+  QVERIFY(!test::visibleChild<ZelmoSideMenu>(hub));
+  QCOMPARE(hub->menuCalls, menuCalls);  // not asked for entries while the page fills the window
+  QVERIFY(watch && watch->isVisible());
+  QCOMPARE(hub->shownPage(), watch.data());
+
+  auto* back = watch->findChild<StdIconButton*>("backButton");
+  QVERIFY(back && back->isVisible());
+  QTest::mouseClick(back, Qt::LeftButton);  // pops the stack from inside the page
+  settle();
+  QVERIFY(rsys().pageController.pages().empty());
+  QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
+  // The frame let go of it; it is not parented to the frame any more.
+  QVERIFY(!hub->shownPage());
+  QVERIFY(!watch || !watch->parent());
+  flushStackHolder();
+  QVERIFY(!watch);
+}
+
+void TstFramePage::wideWithEmptyStack() {
+  auto root = test::shownRoot({1200, 700});
+  auto* hub = new Hub;
+  root->setScreen(hub);
+  settle();
+  auto* pane = test::visibleChild<QWidget>(hub, "rightPane");
+  QVERIFY(pane);
+  QVERIFY(pane->findChildren<ZelmoPage*>().isEmpty());
+  QCOMPARE(pane->grab().toImage().pixelColor(pane->width() / 2, pane->height() / 2), ZelmoColors::background);
+  auto page = std::make_shared<PanePage>();
+  rsys().pushPage(page);
+  settle();
+  QVERIFY(pane = test::visibleChild<QWidget>(hub, "rightPane"));
+  QVERIFY(pane->isAncestorOf(page.get()));
+  QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
+}
+
+void TstFramePage::hideAppBarHidesBothBars() {
+  for (int width : {700, 1200}) {
+    auto root = test::shownRoot({width, 600});
+    auto* hub = new Hub;
+    hub->hideAppBar = true;
+    root->setScreen(hub);
+    settle();
+    QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
+    QVERIFY2(!test::visibleChild<AppBar>(hub), qPrintable(QString::number(width)));
+  }
+}
+
+void TstFramePage::stackPageOutlivesItsFrame() {
+  auto page = std::make_shared<PanePage>();
+  QPointer<PanePage> watch = page.get();
+  rsys().pushPage(page);
+  page.reset();
+  {
+    auto root = test::shownRoot({700, 600});
+    root->setScreen(new Hub);
+    settle();
+    QVERIFY(watch && watch->isVisible());
+  }
+  settle();
+  QVERIFY(watch);  // still the stack's
+  QVERIFY(!watch->parent());
+  rsys().clearPages();
+  flushStackHolder();
+  QVERIFY(!watch);
+}
+
+QTEST_MAIN(TstFramePage)
+#include "tst_frame_page.moc"
