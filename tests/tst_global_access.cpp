@@ -81,6 +81,10 @@ void TstGlobalAccess::pageStack() {
   rsys().clearPages();
   QVERIFY(!stack.pageProvider().value());
   QCOMPARE(spy.count(), 4);
+  // Once off the stack, a page is held by nobody else.
+  std::weak_ptr<QWidget> gone = b;
+  b.reset();
+  QVERIFY(gone.expired());
 }
 
 void TstGlobalAccess::unitAndLanguageThroughRsys() {
@@ -122,13 +126,16 @@ void TstGlobalAccess::dateTimeInfo() {
 
 void TstGlobalAccess::logoutReasonNotifiesOnChangeOnly() {
   LogoutReason reason;
+  reason.set("connection_timeout");
   QSignalSpy spy(&reason, &ObservableBase::changed);
-  reason.set("");
+  QStringList seen;
+  reason.listen(this, [&](const QString& before, const QString& after) { seen << before + ">" + after; });
+  reason.set("connection_timeout");
   QCOMPARE(spy.count(), 0);
   reason.set("NG");
   reason.set("NG");
   QCOMPARE(spy.count(), 1);
-  QCOMPARE(reason.previous(), QString(""));
+  QCOMPARE(seen, QStringList{"connection_timeout>NG"});
 }
 
 QTEST_MAIN(TstGlobalAccess)

@@ -36,6 +36,9 @@ class Observable : public ObservableBase {
     if (m_value == next) return;
     m_previous = std::exchange(m_value, std::move(next));
     Q_EMIT changed();
+    // The previous value is only for the handlers; holding it longer would keep, say, a
+    // popped page alive until the next change.
+    m_previous = T{};
   }
 
   // Runs `fn(previous, next)` on every change while `context` lives.
