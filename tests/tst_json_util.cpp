@@ -30,6 +30,8 @@ void TstJsonUtil::writeNumbers_data() {
   QTest::newRow("zero") << 0.0 << "0.0";
   QTest::newRow("sum artefact") << 0.1 + 0.2 << "0.30000000000000004";
   QTest::newRow("1e21 exponent") << 1e21 << "1e+21";
+  QTest::newRow("1e21 after 3e-7") << 1e21 << "1e+21";  // runs after a longer exponent text
+  QTest::newRow("-2.5e-300") << -2.5e-300 << "-2.5e-300";
   QTest::newRow("below 1e21 fixed") << 123456789012345680000.0 << "123456789012345680000.0";
   QTest::newRow("1e-6 fixed") << 0.000001 << "0.000001";
   QTest::newRow("1e-7 exponent") << 1e-7 << "1e-7";
@@ -41,6 +43,8 @@ void TstJsonUtil::writeNumbers() {
   QFETCH(double, value);
   QFETCH(QString, text);
   QCOMPARE(QString::fromStdString(json::write(bj::value(value))), text);
+  // The same number inside a list after one with a longer exponent.
+  QCOMPARE(QString::fromStdString(json::write(bj::array{-3e-7, value})), "[-3e-7," + text + "]");
 }
 
 void TstJsonUtil::writeKeepsOrderAndNesting() {

@@ -74,7 +74,11 @@ void appendDoubleText(std::string& out, double value) {
     ++p;
   }
   const char* e = std::find(p, static_cast<const char*>(res.ptr), 'e');
-  const int exponent = std::atoi(e + 1);
+  // to_chars writes no terminating zero: read the exponent within the written range.
+  const char* expBegin = e + 1;
+  if (expBegin != res.ptr && *expBegin == '+') ++expBegin;
+  int exponent = 0;
+  std::from_chars(expBegin, res.ptr, exponent);
   char digits[24];
   int n = 0;
   for (const char* q = p; q != e; ++q)
