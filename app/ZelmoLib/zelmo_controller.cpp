@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status_model_access.h"
 
 namespace zelmo {
 
@@ -30,6 +31,15 @@ ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& e
 }
 
 bj::object ZelmoController::controllerInfo() const {
+  if (m_siteId) {
+    // The entered site's controller as the manager's site list describes it.
+    const auto site = model::siteIdentity(*m_api, *m_siteId);
+    if (!site) return bj::object{};
+    return bj::object{{"macaddr", json::fromQ(site->macaddr)}, {"ipaddr", ""},
+                      {"name", json::fromQ(site->name)},       {"model", json::fromQ(site->model)},
+                      {"appVer", kAppVersion},                 {"version", json::fromQ(site->version)},
+                      {"cloud", m_identity.cloud},             {"url", json::fromQ(m_identity.url)}};
+  }
   return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
                     {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
                     {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
@@ -38,7 +48,10 @@ bj::object ZelmoController::controllerInfo() const {
 
 bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
 
-QString ZelmoController::accountId() const { return m_api->accountId(); }
+QString ZelmoController::accountId() const {
+  if (m_siteId) return json::stringOr(m_siteControllerInfo, "account_id");
+  return m_api->accountId();
+}
 
 bool ZelmoController::isFunctionFamily(std::string_view word) {
   static constexpr std::array<std::string_view, 12> families = {

@@ -82,6 +82,135 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
 
+  // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
+  // Forwarders of `ApiImpl`: the same names, arguments and results.
+  QCoro::Task<bool> operate(QString pointId, boost::json::object attrs) {
+    return m_api->operate(std::move(pointId), std::move(attrs));
+  }
+  QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs) {
+    return m_api->groupOperate(std::move(groupId), std::move(attrs));
+  }
+  QCoro::Task<bool> executeScene(QString sceneId) { return m_api->executeScene(std::move(sceneId)); }
+
+  QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
+  // "user_reg" is always granted to a new account.
+  QCoro::Task<QString> addAccount(AccountFields account) { return m_api->addAccount(std::move(account)); }
+  // Without `account.passwd` the account keeps its password.
+  QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account) {
+    return m_api->modifyAccount(std::move(accountId), std::move(account));
+  }
+  QCoro::Task<QString> deleteAccount(QString name) { return m_api->deleteAccount(std::move(name)); }
+  QCoro::Task<QString> changePassword(PasswordChange change) { return m_api->changePassword(std::move(change)); }
+
+  QCoro::Task<bool> updateFavorite() { return m_api->updateFavorite(); }
+  QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists) {
+    return m_api->setFavorite(std::move(name), std::move(lists));
+  }
+
+  QCoro::Task<bool> addGroup(GroupDefinition group) { return m_api->addGroup(std::move(group)); }
+  QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group) {
+    return m_api->modifyGroup(std::move(groupId), std::move(group));
+  }
+  QCoro::Task<bool> deleteGroup(QString groupId) { return m_api->deleteGroup(std::move(groupId)); }
+
+  QCoro::Task<bool> addScene(SceneDefinition scene) { return m_api->addScene(std::move(scene)); }
+  QCoro::Task<bool> modifyScene(QString sceneId, SceneChange scene) {
+    return m_api->modifyScene(std::move(sceneId), std::move(scene));
+  }
+  QCoro::Task<bool> deleteScene(QString sceneId) { return m_api->deleteScene(std::move(sceneId)); }
+
+  QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
+  QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data) {
+    return m_api->saveJsonFile(std::move(name), std::move(data));
+  }
+  QCoro::Task<std::optional<QString>> loadImage(QString name) { return m_api->loadImage(std::move(name)); }
+  QCoro::Task<QString> getTempUnit() { return m_api->getTempUnit(); }
+  QCoro::Task<bool> isLatest() { return m_api->isLatest(); }
+  QCoro::Task<bool> update() { return m_api->update(); }
+
+  // ==== Command set: programs ===========================================================
+  QCoro::Task<boost::json::object> getScheduleSettings() { return m_api->getScheduleSettings(); }
+  QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program) {
+    return m_api->addScheduleProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program) {
+    return m_api->modifyScheduleProgram(std::move(programId), exec, std::move(program));
+  }
+  QCoro::Task<bool> deleteScheduleProgram(QString programId) {
+    return m_api->deleteScheduleProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableScheduleProgram(QString programId, bool enable) {
+    return m_api->enableScheduleProgram(std::move(programId), enable);
+  }
+  QCoro::Task<boost::json::object> addActions(SchedulePattern pattern) { return m_api->addActions(std::move(pattern)); }
+  QCoro::Task<bool> modifyActions(QString patternId, SchedulePattern pattern) {
+    return m_api->modifyActions(std::move(patternId), std::move(pattern));
+  }
+  QCoro::Task<bool> deleteActions(QString patternId) { return m_api->deleteActions(std::move(patternId)); }
+  QCoro::Task<boost::json::object> addCalendar(ScheduleCalendar calendar) {
+    return m_api->addCalendar(std::move(calendar));
+  }
+  QCoro::Task<bool> modifyCalendar(QString calendarId, ScheduleCalendar calendar) {
+    return m_api->modifyCalendar(std::move(calendarId), std::move(calendar));
+  }
+  QCoro::Task<bool> deleteCalendar(QString calendarId) { return m_api->deleteCalendar(std::move(calendarId)); }
+
+  QCoro::Task<boost::json::object> getInterlockSettings() { return m_api->getInterlockSettings(); }
+  QCoro::Task<boost::json::object> addInterlockProgram(InterlockProgram program) {
+    return m_api->addInterlockProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyInterlockProgram(QString programId, InterlockProgram program) {
+    return m_api->modifyInterlockProgram(std::move(programId), std::move(program));
+  }
+  QCoro::Task<bool> deleteInterlockProgram(QString programId) {
+    return m_api->deleteInterlockProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableInterlockProgram(QString programId, bool enable) {
+    return m_api->enableInterlockProgram(std::move(programId), enable);
+  }
+
+  QCoro::Task<boost::json::object> getEmergencyStopSettings() { return m_api->getEmergencyStopSettings(); }
+  QCoro::Task<boost::json::object> addEmergencyStopProgram(EmergencyStopProgram program) {
+    return m_api->addEmergencyStopProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyEmergencyStopProgram(QString programId, bool exec, EmergencyStopProgram program) {
+    return m_api->modifyEmergencyStopProgram(std::move(programId), exec, std::move(program));
+  }
+  QCoro::Task<bool> deleteEmergencyStopProgram(QString programId) {
+    return m_api->deleteEmergencyStopProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableEmergencyStopProgram(QString programId, bool enable) {
+    return m_api->enableEmergencyStopProgram(std::move(programId), enable);
+  }
+
+  QCoro::Task<boost::json::object> getChangeOverSettings() { return m_api->getChangeOverSettings(); }
+  QCoro::Task<boost::json::object> addChangeOverProgram(ChangeoverProgram program) {
+    return m_api->addChangeOverProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program) {
+    return m_api->modifyChangeOverProgram(std::move(groupId), enable, std::move(program));
+  }
+  QCoro::Task<bool> deleteChangeOverProgram(QString groupId) { return m_api->deleteChangeOverProgram(std::move(groupId)); }
+  QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable) {
+    return m_api->enableChangeOverProgram(std::move(groupId), enable);
+  }
+  // ==== end of the command set of operation, accounts, groups, scenes and programs ======
+
+  // ==== Site mode ========================================================================
+  // Enters a site with its record, its controller's information and its point list,
+  // groups and scenes; the result is whether its data was loaded. The site counts as
+  // entered either way.
+  QCoro::Task<bool> startSiteCommandMode(QString siteId);
+  // Enters a site for commands only: nothing is loaded and the site record stays.
+  QCoro::Task<void> setSiteForCommand(QString siteId);
+  // Leaves the site; its maps are kept but no longer consulted.
+  void endSiteCommandMode() { m_siteId.reset(); }
+  // The manager's record of the entered site ("account" is read) and the information of
+  // the site's controller ("functions", "account_id" are read).
+  const boost::json::object& siteRecord() const { return m_siteRecord; }
+  const boost::json::object& siteControllerData() const { return m_siteControllerInfo; }
+  // ==== end of site mode =================================================================
+
  private:
   Identity m_identity;
   LogoutReason& m_logoutReason;
