@@ -18,7 +18,7 @@ namespace zelmo::model {
 // and the live state does not; nothing for a point that is not held.
 void showOperatedAttributes(ApiImpl& api, const QString& pointId, const boost::json::object& attrs);
 // The member point ids ("mp") of a held group; empty when the group is not held.
-std::optional<QStringList> groupMembers(const ApiImpl& api, const QString& groupId);
+std::optional<QStringList> groupMembers(ApiImpl& api, const QString& groupId);
 // The "type" of a point's information; "" for a point without information.
 QString pointType(const ApiImpl& api, const QString& pointId);
 // The ids of the held groups, in the order of the group registry.
@@ -32,7 +32,7 @@ struct SiteIdentity {
   QString version;
 };
 // Empty for a site the site list does not hold.
-std::optional<SiteIdentity> siteIdentity(const ApiImpl& api, const QString& siteId);
+std::optional<SiteIdentity> siteIdentity(ApiImpl& api, const QString& siteId);
 // The manager's record of one site ({} when it cannot be read).
 QCoro::Task<boost::json::object> siteRecord(ApiImpl& api, QString siteId);
 // Loads the entered site's point list, groups and scenes; whether that worked.
