@@ -13,9 +13,11 @@ ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, 
       m_identity(std::move(identity)),
       m_logoutReason(logoutReason),
       m_clock(clock),
-      m_api(std::make_unique<ApiImpl>(*this)) {}
+      m_api(std::make_unique<ApiImpl>(*this)) {
+  initConnection();
+}
 
-ZelmoController::~ZelmoController() = default;
+ZelmoController::~ZelmoController() { teardownConnection(); }
 
 ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& entry) {
   Identity id;
@@ -61,12 +63,6 @@ std::string ZelmoController::replyKey(const bj::array& message) {
           if (auto subWord = json::asStringView(*sub)) key += *subWord;
   }
   return key;
-}
-
-QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
-  // Until the connection states exist, nothing is ever logged in.
-  Q_UNUSED(message);
-  co_return bj::array{"fail"};
 }
 
 }  // namespace zelmo
