@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/ws_cloud.h"
 
 namespace zelmo {
 
@@ -37,6 +38,8 @@ bj::object ZelmoController::controllerInfo() const {
                     {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
                     {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
 }
+
+QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.macaddr); }
 
 bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
 

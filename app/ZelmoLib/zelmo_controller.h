@@ -61,6 +61,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   LogoutReason& logoutReason() { return m_logoutReason; }
   DateTimeInfo& clock() { return m_clock; }
 
+  // The relay key of the controller's MAC address (see `WsCloud::relayKeyFor`).
+  QString hwKey() const;
+
   // Controller information: "macaddr", "ipaddr", "name", "model", "appVer", "version",
   // "cloud", "url" (of the entered site while one is entered).
   boost::json::object controllerInfo() const;
