@@ -6,7 +6,8 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/zelmo_controller.h"
-#include "support/command_bench.h"
+#include "ZelmoLib/global_access.h"
+#include "command_bench.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -16,6 +17,9 @@ using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
 Q_DECLARE_METATYPE(Call)
 
 namespace {
+
+// Loopback addresses 127.0.4.1 to 127.0.4.3.
+constexpr int kFirstAddress = 1;
 
 // ---- Results as JSON values, so that every row compares one text -------------------------
 
@@ -104,8 +108,10 @@ class TstCommandSet : public QObject {
 
 void TstCommandSet::initTestCase() {
   m_env = test::isolateEnvironment("command-set");
-  m_bench = std::make_unique<test::CommandBench>(QStringLiteral("127.0.4.10"));
-  QVERIFY(m_bench->start());
+  QVERIFY(test::await(rsys().load()));
+  m_bench = std::make_unique<test::CommandBench>(kFirstAddress);
+  m_bench->configure();
+  QVERIFY(m_bench->login(fixtures::ControllerLists::sample(), test::CommandBench::profile("admin")));
 }
 
 void TstCommandSet::cleanupTestCase() { m_bench.reset(); }
