@@ -16,9 +16,12 @@ using namespace std::chrono_literals;
 using fixtures::Step;
 using fixtures::Steps;
 
-CommandBench::CommandBench(int firstAddress)
-    : m_first(firstAddress), m_fake(std::make_unique<fixtures::FakeController>(address(firstAddress + 2))) {
-  m_fake->identity().mac = QStringLiteral("02:00:00:04:00:%1").arg(firstAddress, 2, 16, QLatin1Char('0'));
+CommandBench::CommandBench(int firstAddress, int controllerAddress)
+    : m_first(firstAddress),
+      m_fake(std::make_unique<fixtures::FakeController>(
+          address(controllerAddress ? controllerAddress : firstAddress + 2))) {
+  const int n = controllerAddress ? controllerAddress : firstAddress + 2;
+  m_fake->identity().mac = QStringLiteral("02:00:00:04:00:%1").arg(n, 2, 16, QLatin1Char('0'));
 }
 
 CommandBench::~CommandBench() {
@@ -46,8 +49,8 @@ void CommandBench::configure() {
   t.reconnectLong = 20ms;
 }
 
-bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object loginPayload) {
-  fixtures::serveLists(*m_fake, lists);
+bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object loginPayload, bool serveLists) {
+  if (serveLists) fixtures::serveLists(*m_fake, lists);
   bj::object reply = m_fake->loginOk();
   for (auto& kv : loginPayload) reply[kv.key()] = kv.value();
   m_fake->script().on("login", Steps{Step::reply(bj::array{"login", reply})});
@@ -64,7 +67,7 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
   m_seen = m_fake->received().size();
 
   ZelmoController::Identity offline;
-  offline.macaddr = QStringLiteral("02:00:00:04:ff:%1").arg(m_first, 2, 16, QLatin1Char('0'));
+  offline.macaddr = id.mac + QStringLiteral("-offline");
   offline.ipaddr = address(m_first + 1).toString();
   offline.model = id.model;
   m_offline = std::make_unique<ZelmoController>(offline, rsys().logoutReason, rsys().dateTimeInfo);

@@ -4,8 +4,8 @@
 // the messages the controller received as their exact JSON text.
 //
 // Each test executable gives the bench the first of its loopback addresses 127.0.4.N:
-// N is our discovery address, N + 1 where the discovery request goes, and N + 2 onwards
-// the fake controllers.
+// N is our discovery address, N + 1 where the discovery request goes, and the fake
+// controller listens on N + 2 unless another address of the executable's range is given.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -22,7 +22,7 @@ class CommandBench {
   static inline const QString kAccountName = QStringLiteral("owner");
   static inline const QString kPassword = QStringLiteral("Bench-Passw0rd!");
 
-  explicit CommandBench(int firstAddress);
+  explicit CommandBench(int firstAddress, int controllerAddress = 0);
   ~CommandBench();
 
   // The loopback address 127.0.4.n.
@@ -38,8 +38,9 @@ class CommandBench {
   ZelmoController& conn() { return *m_conn; }
   std::shared_ptr<ZelmoController> connShared() { return m_conn; }
 
-  // Serves `lists`, answers the login with `loginPayload` and logs in as kAccountName.
-  bool login(const fixtures::ControllerLists& lists, boost::json::object loginPayload);
+  // Serves `lists` (unless the test's script does), answers the login with `loginPayload`
+  // and logs in as kAccountName.
+  bool login(const fixtures::ControllerLists& lists, boost::json::object loginPayload, bool serveLists = true);
 
   // The logged-in connection with the account information of `profile`, or, for
   // "offline", a connection that never logged in with the "admin" profile.
