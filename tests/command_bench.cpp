@@ -33,11 +33,11 @@ CommandBench::~CommandBench() {
 
 QHostAddress CommandBench::address(int n) { return QHostAddress(QStringLiteral("127.0.4.%1").arg(n)); }
 
-void CommandBench::configure() {
+void CommandBench::configure(int firstAddress) {
   auto& config = LinkConfig::current();
-  config.discoveryAddress = address(m_first);
+  config.discoveryAddress = address(firstAddress);
   // Nobody answers there: the stored address is used as it is.
-  config.broadcastTarget = address(m_first + 1).toString();
+  config.broadcastTarget = address(firstAddress + 1).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
   t.connectTimeout = 1000ms;
@@ -111,7 +111,8 @@ bj::object CommandBench::profile(const QString& name) {
                                         {"interlock", true},
                                         {"em_stop", true},
                                         {"change_over", true}}},
-               {"favorite", bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"g1"}}, {"scene", bj::array{"s1"}}}}};
+               {"favorite",
+                bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"g1"}}, {"scene", bj::array{"s1"}}}}};
   if (name == QLatin1String("admin-noreg")) p["auth"] = bj::object{{"user_reg", false}};
   if (name == QLatin1String("admin-reg-absent")) p["auth"] = bj::object{};
   if (name == QLatin1String("user")) {

@@ -28,9 +28,9 @@ class CommandBench {
   // The loopback address 127.0.4.n.
   static QHostAddress address(int n);
 
-  // Points the process's discovery and timing at this bench; once per test executable,
-  // after `rsys().load()`.
-  void configure();
+  // Points the process's discovery at 127.0.4.firstAddress and the next address, and
+  // shortens the timing; once per test executable, after `rsys().load()`.
+  static void configure(int firstAddress);
 
   // The fake controller, not yet listening: set its identity and script before `login`.
   fixtures::FakeController& fake() { return *m_fake; }

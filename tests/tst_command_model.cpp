@@ -65,7 +65,7 @@ void TstCommandModel::initTestCase() {
   m_env = test::isolateEnvironment("command-model");
   QVERIFY(test::await(rsys().load()));
   m_bench = std::make_unique<test::CommandBench>(kFirstAddress);
-  m_bench->configure();
+  test::CommandBench::configure(kFirstAddress);
   QVERIFY(m_bench->login(lists(), withFavorites(bj::array{"g1"})));
 }
 
@@ -135,7 +135,8 @@ void TstCommandModel::favoriteGroupRule_data() {
   QTest::addColumn<QString>("after");         // the favourite groups after
 
   const QString groups = R"(["group",["get_groups"]])";
-  const QString save = QString(R"(["set_favorite",{"name":"%1","favorite":{"device":["p1"],"group":["g1","g2"],"scene":["s1"]}}])")
+  const QString save = QString(R"(["set_favorite",{"name":"%1",)"
+                               R"("favorite":{"device":["p1"],"group":["g1","g2"],"scene":["s1"]}}])")
                            .arg(test::CommandBench::kAccountName);
   const QString probe = R"(["get_temp_unit"])";
   QTest::newRow("no favourite group: all groups, saved") << "[]"

@@ -110,7 +110,7 @@ void TstCommandSet::initTestCase() {
   m_env = test::isolateEnvironment("command-set");
   QVERIFY(test::await(rsys().load()));
   m_bench = std::make_unique<test::CommandBench>(kFirstAddress);
-  m_bench->configure();
+  test::CommandBench::configure(kFirstAddress);
   QVERIFY(m_bench->login(fixtures::ControllerLists::sample(), test::CommandBench::profile("admin")));
 }
 
@@ -317,7 +317,8 @@ void TstCommandSet::groupsAndScenes_data() {
   };
   const auto addFrame = [](const QString& name) {
     return QString(
-               R"(["group",["add",{"name":"%1","icon":"DefaultGrp.png","mp":["p1","p2"],"temp_targ":"p1","value_targ":null}]])")
+               R"(["group",["add",{"name":"%1","icon":"DefaultGrp.png","mp":["p1","p2"],)"
+               R"("temp_targ":"p1","value_targ":null}]])")
         .arg(name);
   };
   const QString addOk = R"(["group",["add",{"result":"OK"}]])";
@@ -334,7 +335,8 @@ void TstCommandSet::groupsAndScenes_data() {
     return asValue(c.modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
   };
   const QString modifyFrame =
-      R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],"temp_targ":null,"value_targ":"p3"}]]])";
+      R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],)"
+      R"("temp_targ":null,"value_targ":"p3"}]]])";
   row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", "true");
   row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", "false");
   row("modifyGroup by User", "user", modify, "", "", "false");
@@ -357,7 +359,8 @@ void TstCommandSet::groupsAndScenes_data() {
   };
   const auto sceneFrame = [](const QString& name) {
     return QString(
-               R"(["scene",["add_scene",{"name":"%1","icon":"DefaultScene.png","action":{"p1":{"stat":"on"},"p2":{"sp":22.0}}}]])")
+               R"(["scene",["add_scene",{"name":"%1","icon":"DefaultScene.png",)"
+               R"("action":{"p1":{"stat":"on"},"p2":{"sp":22.0}}}]])")
         .arg(name);
   };
   const QString byU7 = R"(["scene",["add_scene",{"s9":{"name":"Morning","owner":"u7"}}]])";

@@ -205,7 +205,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program) {
     return m_api->modifyChangeOverProgram(std::move(groupId), enable, std::move(program));
   }
-  QCoro::Task<bool> deleteChangeOverProgram(QString groupId) { return m_api->deleteChangeOverProgram(std::move(groupId)); }
+  QCoro::Task<bool> deleteChangeOverProgram(QString groupId) {
+    return m_api->deleteChangeOverProgram(std::move(groupId));
+  }
   QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable) {
     return m_api->enableChangeOverProgram(std::move(groupId), enable);
   }
