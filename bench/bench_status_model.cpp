@@ -28,12 +28,9 @@ std::string pid(int i) { return "p" + std::to_string(i); }
 
 bj::object pointEntry(int i) {
   const bool ac = i % 5 != 4;
-  bj::object p{{"name", "Indoor unit " + std::to_string(i)},
-               {"type", ac ? "Ac" : "Value"},
-               {"icon", ac ? "ceiling" : "meter"},
-               {"comm_stat", true},
-               {"error", bj::object{{"E1", false}}},
-               {"alert", bj::object{}}};
+  bj::object p{{"name", "Indoor unit " + std::to_string(i)}, {"type", ac ? "Ac" : "Value"},
+               {"icon", ac ? "ceiling" : "meter"},           {"comm_stat", true},
+               {"error", bj::object{{"E1", false}}},         {"alert", bj::object{}}};
   if (ac) {
     p["stat"] = i % 3 ? "off" : "on";
     p["mode"] = "cool";
@@ -98,8 +95,8 @@ struct Connection {
   DateTimeInfo clock;
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock};
   Connection() {
-    ctrl.setAccountInfo(
-        bj::object{{"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});
+    ctrl.setAccountInfo(bj::object{
+        {"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});
   }
 };
 
@@ -228,10 +225,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   static double multiplier(benchmark::TimeUnit unit) {
     switch (unit) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
+      case benchmark::kSecond:
+        return 1e9;
+      case benchmark::kMillisecond:
+        return 1e6;
+      case benchmark::kMicrosecond:
+        return 1e3;
+      default:
+        return 1.0;
     }
   }
 };

@@ -66,14 +66,16 @@ void TstStatusGroup::capabilitySets_data() {
       << admin
       << R"({"s1":{"type":"Status","stat":"on"},"s2":{"type":"SensorStat","stat":"off"},"s3":{"type":"Refrige","stat":"on"}})"
       << R"({"mp":["s1","s2","s3"]})" << caps(false, true, "[]", "[]", "[]", "[]");
-  QTest::newRow("user Ac") << user << R"({"a1":{"type":"Ac","stat":"on","ir":false}})" << R"({"mp":["a1"]})"
+  QTest::newRow("user Ac") << user << R"({"a1":{"type":"Ac","stat":"on","ir":false}})"
+                           << R"({"mp":["a1"]})"
                            << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]", "[]");
   QTest::newRow("user without setpoint and mode rights")
       << R"({"class":"User","auth":{"sp_proh":true,"mode_proh":true}})"
-      << R"({"a1":{"type":"Ac","stat":"on"},"c1":{"type":"Chiller","stat":"on"}})" << R"({"mp":["a1","c1"]})"
-      << caps(true, true, R"(["stat"])", R"(["fanstep"])", "[]", "[]");
+      << R"({"a1":{"type":"Ac","stat":"on"},"c1":{"type":"Chiller","stat":"on"}})"
+      << R"({"mp":["a1","c1"]})" << caps(true, true, R"(["stat"])", R"(["fanstep"])", "[]", "[]");
   QTest::newRow("admin rights are not limited")
-      << R"({"class":"Admin","auth":{"sp_proh":true,"mode_proh":true}})" << R"({"a1":{"type":"Ac","stat":"on"}})"
+      << R"({"class":"Admin","auth":{"sp_proh":true,"mode_proh":true}})"
+      << R"({"a1":{"type":"Ac","stat":"on"}})"
       << R"({"mp":["a1"]})"
       << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]", R"(["off_duration"])");
   QTest::newRow("admin Ac with ir") << adminAll << R"({"a1":{"type":"Ac","stat":"on","ir":true}})"
@@ -81,56 +83,63 @@ void TstStatusGroup::capabilitySets_data() {
                                     << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]",
                                             R"(["csp_limit","hsp_limit"])");
   QTest::newRow("admin Ac, every feature")
-      << adminAll << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})" << R"({"mp":["a1"]})"
-      << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]",
-              R"(["off_duration","rop_proh","rmode_proh","rsp_proh","rfan_proh","csp_limit","hsp_limit","sb_csp","sb_hsp"])");
+      << adminAll << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})"
+      << R"({"mp":["a1"]})"
+      << caps(
+             true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]",
+             R"(["off_duration","rop_proh","rmode_proh","rsp_proh","rfan_proh","csp_limit","hsp_limit","sb_csp","sb_hsp"])");
   QTest::newRow("admin Ac, features not offered")
       << R"({"class":"Admin","functions":{"rc_proh":false,"sp_range":"yes"}})"
-      << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})" << R"({"mp":["a1"]})"
+      << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})"
+      << R"({"mp":["a1"]})"
       << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]", R"(["off_duration"])");
-  QTest::newRow("user Ac, every feature") << R"({"class":"User","functions":{"rc_proh":true,"sp_range":true,"setback":true}})"
-                                          << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})"
-                                          << R"({"mp":["a1"]})"
-                                          << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]", "[]");
+  QTest::newRow("user Ac, every feature")
+      << R"({"class":"User","functions":{"rc_proh":true,"sp_range":true,"setback":true}})"
+      << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true}})"
+      << R"({"mp":["a1"]})" << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]", "[]");
   QTest::newRow("single prohibition dropped beside the detailed ones")
       << R"({"class":"Admin","functions":{"rc_proh":true}})"
       << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true,"rc_sproh":true},"a2":{"type":"Ac","stat":"on","rc_proh_cap":true}})"
       << R"({"mp":["a1","a2"]})"
       << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]",
               R"(["off_duration","rop_proh","rmode_proh","rsp_proh","rfan_proh"])");
-  QTest::newRow("single prohibition alone")
-      << R"({"class":"Admin","functions":{"rc_proh":true}})"
-      << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true,"rc_sproh":true}})" << R"({"mp":["a1"]})"
-      << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])", "[]",
-              R"(["off_duration","rc_off"])");
+  QTest::newRow("single prohibition alone") << R"({"class":"Admin","functions":{"rc_proh":true}})"
+                                            << R"({"a1":{"type":"Ac","stat":"on","rc_proh_cap":true,"rc_sproh":true}})"
+                                            << R"({"mp":["a1"]})"
+                                            << caps(true, true, R"(["stat","off_timer"])", R"(["sp","mode","fanstep"])",
+                                                    "[]", R"(["off_duration","rc_off"])");
   QTest::newRow("admin Hrv") << R"({"class":"Admin","functions":{"rc_proh":true}})"
-                             << R"({"h1":{"type":"Hrv","stat":"on","rc_proh_cap":true}})" << R"({"mp":["h1"]})"
+                             << R"({"h1":{"type":"Hrv","stat":"on","rc_proh_cap":true}})"
+                             << R"({"mp":["h1"]})"
                              << caps(true, true, R"(["stat","off_timer"])", "[]", R"(["vmode","vamount"])",
                                      R"(["off_duration","rop_proh"])");
   QTest::newRow("user Hrv") << R"({"class":"User","functions":{"rc_proh":true}})"
-                            << R"({"h1":{"type":"Hrv","stat":"on","rc_proh_cap":true}})" << R"({"mp":["h1"]})"
+                            << R"({"h1":{"type":"Hrv","stat":"on","rc_proh_cap":true}})"
+                            << R"({"mp":["h1"]})"
                             << caps(true, true, R"(["stat"])", "[]", R"(["vmode","vamount"])", "[]");
-  QTest::newRow("Apu") << user << R"({"u1":{"type":"Apu","stat":"on"}})" << R"({"mp":["u1"]})"
+  QTest::newRow("Apu") << user << R"({"u1":{"type":"Apu","stat":"on"}})"
+                       << R"({"mp":["u1"]})"
                        << caps(true, true, R"(["stat"])", R"(["apu_mode","fanstep"])", "[]", "[]");
-  QTest::newRow("admin Chiller with ir")
-      << admin << R"({"c1":{"type":"Chiller","stat":"on","ir":true}})" << R"({"mp":["c1"]})"
-      << caps(true, true, R"(["stat"])", R"(["sp","mode"])", "[]", "[]");
-  QTest::newRow("members without a state") << user
-                                           << R"({"a1":{"type":"Ac"},"a2":{"type":"Ac","stat":null}})"
-                                           << R"({"mp":["a1","a2"]})"
-                                           << caps(false, false, "[]", R"(["sp","mode","fanstep"])", "[]", "[]");
+  QTest::newRow("admin Chiller with ir") << admin << R"({"c1":{"type":"Chiller","stat":"on","ir":true}})"
+                                         << R"({"mp":["c1"]})"
+                                         << caps(true, true, R"(["stat"])", R"(["sp","mode"])", "[]", "[]");
+  QTest::newRow("members without a state")
+      << user << R"({"a1":{"type":"Ac"},"a2":{"type":"Ac","stat":null}})"
+      << R"({"mp":["a1","a2"]})" << caps(false, false, "[]", R"(["sp","mode","fanstep"])", "[]", "[]");
   QTest::newRow("targets held and not held")
       << user << R"({"t1":{"type":"Value","usage":"temp","av":21}})"
       << R"({"mp":[],"temp_targ":"t1","value_targ":"t9"})" << caps(false, false, "[]", "[]", "[]", "[]", true, false);
   QTest::newRow("no member list") << admin << R"({"a1":{"type":"Ac","stat":"on"},"v1":{"type":"Value"}})"
                                   << R"({"temp_targ":"a1","value_targ":"v1"})"
                                   << caps(false, false, "[]", "[]", "[]", "[]", true, true);
-  QTest::newRow("member list that is not a list")
-      << admin << R"({"a1":{"type":"Ac","stat":"on"}})" << R"({"mp":"a1"})" << caps(false, false, "[]", "[]", "[]", "[]");
+  QTest::newRow("member list that is not a list") << admin << R"({"a1":{"type":"Ac","stat":"on"}})"
+                                                  << R"({"mp":"a1"})" << caps(false, false, "[]", "[]", "[]", "[]");
   QTest::newRow("unknown and non-text members skipped")
-      << user << R"({"a1":{"type":"Ac","stat":"on"}})" << R"({"mp":["a9",5,null,{"id":"a1"},"a1"],"temp_targ":7})"
+      << user << R"({"a1":{"type":"Ac","stat":"on"}})"
+      << R"({"mp":["a9",5,null,{"id":"a1"},"a1"],"temp_targ":7})"
       << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]", "[]");
-  QTest::newRow("repeated member") << user << R"({"a1":{"type":"Ac","stat":"on"}})" << R"({"mp":["a1","a1"]})"
+  QTest::newRow("repeated member") << user << R"({"a1":{"type":"Ac","stat":"on"}})"
+                                   << R"({"mp":["a1","a1"]})"
                                    << caps(true, true, R"(["stat"])", R"(["sp","mode","fanstep"])", "[]", "[]");
 }
 
@@ -152,39 +161,47 @@ void TstStatusGroup::initialState_data() {
 
   QTest::newRow("silent member hides its error")
       << R"({"a1":{"type":"Ac","comm_stat":false,"stat":"on","error":{"E1":true}},"a2":{"type":"Ac","stat":"off"}})"
-      << R"({"mp":["a1","a2"]})" << R"({"comm_stat":false,"error":false,"alert":false,"stat":"off","filter":"off"})";
+      << R"({"mp":["a1","a2"]})"
+      << R"({"comm_stat":false,"error":false,"alert":false,"stat":"off","filter":"off"})";
   QTest::newRow("any member's flags")
       << R"({"a1":{"type":"Ac","stat":"off","error":{"E1":false,"E2":true}},"a2":{"type":"Ac","stat":"on","alert":{"A":true},"filter":"on"}})"
-      << R"({"mp":["a1","a2"]})" << R"({"comm_stat":true,"error":true,"alert":true,"stat":"on","filter":"on"})";
+      << R"({"mp":["a1","a2"]})"
+      << R"({"comm_stat":true,"error":true,"alert":true,"stat":"on","filter":"on"})";
   QTest::newRow("flags that are not maps or not booleans")
-      << R"({"a1":{"type":"Ac","stat":"off","error":true,"alert":{"A":"true"}}})" << R"({"mp":["a1"]})"
+      << R"({"a1":{"type":"Ac","stat":"off","error":true,"alert":{"A":"true"}}})"
+      << R"({"mp":["a1"]})"
       << R"({"comm_stat":true,"error":false,"alert":false,"stat":"off","filter":"off"})";
-  QTest::newRow("no monitored member: no stat")
-      << R"({"v1":{"type":"Value","av":3}})" << R"({"mp":["v1"]})"
-      << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off"})";
-  QTest::newRow("empty member list") << "{}" << R"({"mp":[]})"
+  QTest::newRow("no monitored member: no stat") << R"({"v1":{"type":"Value","av":3}})"
+                                                << R"({"mp":["v1"]})"
+                                                << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off"})";
+  QTest::newRow("empty member list") << "{}"
+                                     << R"({"mp":[]})"
                                      << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off"})";
-  QTest::newRow("no member list") << "{}" << R"({"name":"G"})" << R"({"comm_stat":true,"error":false,"alert":false})";
+  QTest::newRow("no member list") << "{}"
+                                  << R"({"name":"G"})"
+                                  << R"({"comm_stat":true,"error":false,"alert":false})";
   QTest::newRow("room temperature of an Ac target")
-      << R"({"a1":{"type":"Ac","temp":22.5,"av":99}})" << R"({"mp":[],"temp_targ":"a1"})"
+      << R"({"a1":{"type":"Ac","temp":22.5,"av":99}})"
+      << R"({"mp":[],"temp_targ":"a1"})"
       << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off","temp":22.5})";
-  QTest::newRow("temperature sensor target")
-      << R"({"t1":{"type":"Value","usage":"temp","av":19,"temp":5}})" << R"({"temp_targ":"t1"})"
-      << R"({"comm_stat":true,"error":false,"alert":false,"temp":19})";
+  QTest::newRow("temperature sensor target") << R"({"t1":{"type":"Value","usage":"temp","av":19,"temp":5}})"
+                                             << R"({"temp_targ":"t1"})"
+                                             << R"({"comm_stat":true,"error":false,"alert":false,"temp":19})";
   QTest::newRow("silent temperature target") << R"({"a1":{"type":"Ac","comm_stat":false,"temp":22}})"
                                              << R"({"temp_targ":"a1"})"
                                              << R"({"comm_stat":true,"error":false,"alert":false})";
-  QTest::newRow("temperature that is not a number")
-      << R"({"a1":{"type":"Ac","temp":"--"}})" << R"({"temp_targ":"a1"})"
-      << R"({"comm_stat":true,"error":false,"alert":false})";
+  QTest::newRow("temperature that is not a number") << R"({"a1":{"type":"Ac","temp":"--"}})"
+                                                    << R"({"temp_targ":"a1"})"
+                                                    << R"({"comm_stat":true,"error":false,"alert":false})";
   QTest::newRow("value target") << R"({"m1":{"type":"Value","usage":"power","comm_stat":true,"av":1200}})"
                                 << R"({"value_targ":"m1"})"
                                 << R"({"comm_stat":true,"error":false,"alert":false,"value":1200})";
-  QTest::newRow("value target must report communication")
-      << R"({"m1":{"type":"Value","usage":"power","av":1200}})" << R"({"value_targ":"m1"})"
-      << R"({"comm_stat":true,"error":false,"alert":false})";
+  QTest::newRow("value target must report communication") << R"({"m1":{"type":"Value","usage":"power","av":1200}})"
+                                                          << R"({"value_targ":"m1"})"
+                                                          << R"({"comm_stat":true,"error":false,"alert":false})";
   QTest::newRow("temperature sensor is no value target")
-      << R"({"t1":{"type":"Value","usage":"temp","comm_stat":true,"av":20}})" << R"({"value_targ":"t1"})"
+      << R"({"t1":{"type":"Value","usage":"temp","comm_stat":true,"av":20}})"
+      << R"({"value_targ":"t1"})"
       << R"({"comm_stat":true,"error":false,"alert":false})";
 }
 
@@ -211,7 +228,8 @@ void TstStatusGroup::statFollowsMembers() {
   QCOMPARE(spy.count(), 0);  // a1 is on
   c.push(R"({"a1":{"stat":"off"}})");
   QCOMPARE(spy.count(), 1);
-  QCOMPARE(c.groupState("g1"), QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"off","filter":"off"})"));
+  QCOMPARE(c.groupState("g1"),
+           QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"off","filter":"off"})"));
 }
 
 void TstStatusGroup::filterFollowsMembers() {
@@ -341,8 +359,8 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
     auto info = c.ctrl.pointData("p0");
     bool changed = false;
     if (status::isBool(info->if_contains("comm_stat"), false)) return false;
-    const bool sensor = status::isWord(info->if_contains("type"), "Value") &&
-                        status::isWord(info->if_contains("usage"), "temp");
+    const bool sensor =
+        status::isWord(info->if_contains("type"), "Value") && status::isWord(info->if_contains("usage"), "temp");
     const auto* t = info->if_contains(sensor ? "av" : "temp");
     if (!t || !json::asNumber(*t)) return false;
     write(changed, "temp", *t);
@@ -362,12 +380,12 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
 
   const QStringList pushed = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "t"};
   const QStringList values = {
-      R"("comm_stat":true)",     R"("comm_stat":false)",  R"("comm_stat":null)", R"("error":{"E":true})",
-      R"("error":{"E":false})",  R"("error":null)",       R"("error":"E")",      R"("alert":{"A":true,"B":false})",
-      R"("alert":{})",           R"("stat":"on")",        R"("stat":"off")",     R"("stat":null)",
-      R"("filter":"on")",        R"("filter":"off")",     R"("filter":null)",    R"("temp":21)",
-      R"("temp":22.5)",          R"("temp":null)",        R"("av":7)",           R"("av":8.5)",
-      R"("type":"Value")",       R"("type":"Ac")",        R"("usage":"temp")",   R"("usage":"power")"};
+      R"("comm_stat":true)",    R"("comm_stat":false)", R"("comm_stat":null)", R"("error":{"E":true})",
+      R"("error":{"E":false})", R"("error":null)",      R"("error":"E")",      R"("alert":{"A":true,"B":false})",
+      R"("alert":{})",          R"("stat":"on")",       R"("stat":"off")",     R"("stat":null)",
+      R"("filter":"on")",       R"("filter":"off")",    R"("filter":null)",    R"("temp":21)",
+      R"("temp":22.5)",         R"("temp":null)",       R"("av":7)",           R"("av":8.5)",
+      R"("type":"Value")",      R"("type":"Ac")",       R"("usage":"temp")",   R"("usage":"power")"};
   QRandomGenerator rng(20240611);
   for (int step = 0; step < 3000; ++step) {
     const QString id = pushed[rng.bounded(pushed.size())];

@@ -40,31 +40,35 @@ void TstStatusModel::sceneBuild_data() {
   QTest::addColumn<QString>("expected");
   QTest::addColumn<QString>("accountId");
 
-  const QString scenes =
-      R"({"s1":{"name":"Night","owner":"Admin","action":{"p9":{"stat":"off"}}},)"
-      R"("s2":{"owner":"Admin","action":{"p9":{"stat":"off"},"p2":{"stat":"on"},"p1":{"sp":24}}},)"
-      R"("s3":{"owner":"u5","action":{"p9":{"stat":"off"}}},)"
-      R"("s4":{"owner":"u6","action":{"p1":{"stat":"on"}}}})";
+  const QString scenes = R"({"s1":{"name":"Night","owner":"Admin","action":{"p9":{"stat":"off"}}},)"
+                         R"("s2":{"owner":"Admin","action":{"p9":{"stat":"off"},"p2":{"stat":"on"},"p1":{"sp":24}}},)"
+                         R"("s3":{"owner":"u5","action":{"p9":{"stat":"off"}}},)"
+                         R"("s4":{"owner":"u6","action":{"p1":{"stat":"on"}}}})";
   QTest::newRow("admin sees every scene unchanged") << R"({"class":"Admin","id":"a0"})" << scenes << scenes << "a0";
   QTest::newRow("user sees the actions on its points")
       << R"({"class":"User"})" << scenes
       << R"({"s2":{"owner":"Admin","action":{"p2":{"stat":"on"},"p1":{"sp":24}}},)"
          R"("s3":{"owner":"u5","action":{}},"s4":{"owner":"u6","action":{"p1":{"stat":"on"}}}})"
       << "u5";
-  QTest::newRow("user id from the login stays") << R"({"class":"User","id":"u1"})" << scenes
-                                                << R"({"s2":{"owner":"Admin","action":{"p2":{"stat":"on"},"p1":{"sp":24}}},)"
-                                                   R"("s3":{"owner":"u5","action":{}},"s4":{"owner":"u6","action":{"p1":{"stat":"on"}}}})"
-                                                << "u1";
+  QTest::newRow("user id from the login stays")
+      << R"({"class":"User","id":"u1"})" << scenes
+      << R"({"s2":{"owner":"Admin","action":{"p2":{"stat":"on"},"p1":{"sp":24}}},)"
+         R"("s3":{"owner":"u5","action":{}},"s4":{"owner":"u6","action":{"p1":{"stat":"on"}}}})"
+      << "u1";
   QTest::newRow("actions that are not a map")
       << R"({"class":"User","id":"u1"})"
       << R"({"s1":{"owner":"Admin","action":["p1"]},"s2":{"owner":"u1","action":"p1"},"s3":{"owner":"u1"}})"
-      << R"({"s2":{"owner":"u1","action":{}},"s3":{"owner":"u1","action":{}}})" << "u1";
+      << R"({"s2":{"owner":"u1","action":{}},"s3":{"owner":"u1","action":{}}})"
+      << "u1";
   QTest::newRow("owner missing or not a text")
-      << R"({"class":"User"})" << R"({"s1":{"action":{"p1":{}}},"s2":{"owner":7,"action":{}},"s3":{"owner":"u3"}})"
-      << R"({"s1":{"action":{"p1":{}}},"s2":{"owner":7,"action":{}},"s3":{"owner":"u3","action":{}}})" << "u3";
+      << R"({"class":"User"})"
+      << R"({"s1":{"action":{"p1":{}}},"s2":{"owner":7,"action":{}},"s3":{"owner":"u3"}})"
+      << R"({"s1":{"action":{"p1":{}}},"s2":{"owner":7,"action":{}},"s3":{"owner":"u3","action":{}}})"
+      << "u3";
   QTest::newRow("entries that are not maps") << R"({"class":"User","id":"u1"})"
                                              << R"({"s1":"x","s2":null,"s3":{"owner":"u1","action":{}}})"
-                                             << R"({"s3":{"owner":"u1","action":{}}})" << "u1";
+                                             << R"({"s3":{"owner":"u1","action":{}}})"
+                                             << "u1";
 }
 
 void TstStatusModel::sceneBuild() {

@@ -79,7 +79,8 @@ void TstStatusUnitSite::unitPush() {
 void TstStatusUnitSite::unitAccessorDefaults_data() {
   QTest::addColumn<QString>("status");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("empty") << "{}" << R"({"connected":false,"rent_stat":"off","occ_stat":"off","rem_rent_op":false})";
+  QTest::newRow("empty") << "{}"
+                         << R"({"connected":false,"rent_stat":"off","occ_stat":"off","rem_rent_op":false})";
   QTest::newRow("wrong types") << R"({"connected":"yes","rent_stat":1,"occ_stat":null,"rem_rent_op":"true"})"
                                << R"({"connected":false,"rent_stat":"off","occ_stat":"off","rem_rent_op":false})";
   QTest::newRow("all present") << R"({"connected":true,"rent_stat":"on","occ_stat":"on","rem_rent_op":true})"
@@ -148,7 +149,8 @@ void TstStatusUnitSite::sitePush_data() {
   QTest::addColumn<bool>("published");
   QTest::addColumn<QString>("state");
 
-  const QString site = R"({"attr":{"name":"A","location":"L1","size":2},"stat":{"error":false,"alert":true},"mac":"m"})";
+  const QString site =
+      R"({"attr":{"name":"A","location":"L1","size":2},"stat":{"error":false,"alert":true},"mac":"m"})";
   QTest::newRow("unchanged location still publishes") << site << R"({"location":"L1"})" << true << site;
   QTest::newRow("null size is taken")
       << site << R"({"size":null})" << true
@@ -158,13 +160,13 @@ void TstStatusUnitSite::sitePush_data() {
   QTest::newRow("changed and new status values")
       << site << R"({"error":true,"comm":"ok"})" << true
       << R"({"attr":{"name":"A","location":"L1","size":2},"stat":{"error":true,"alert":true,"comm":"ok"},"mac":"m"})";
-  QTest::newRow("no status map") << R"({"attr":{"name":"A"}})" << R"({"error":true})" << false
-                                 << R"({"attr":{"name":"A"}})";
-  QTest::newRow("no attribute map") << R"({"stat":{"error":false}})" << R"({"location":"L2","size":4})" << false
-                                    << R"({"stat":{"error":false}})";
+  QTest::newRow("no status map") << R"({"attr":{"name":"A"}})"
+                                 << R"({"error":true})" << false << R"({"attr":{"name":"A"}})";
+  QTest::newRow("no attribute map") << R"({"stat":{"error":false}})"
+                                    << R"({"location":"L2","size":4})" << false << R"({"stat":{"error":false}})";
   QTest::newRow("attribute map of another type")
-      << R"({"attr":"A","stat":{"error":false}})" << R"({"location":"L2","error":true})" << true
-      << R"({"attr":"A","stat":{"error":true}})";
+      << R"({"attr":"A","stat":{"error":false}})"
+      << R"({"location":"L2","error":true})" << true << R"({"attr":"A","stat":{"error":true}})";
 }
 
 void TstStatusUnitSite::sitePush() {
@@ -216,9 +218,8 @@ void TstStatusUnitSite::energyPush_data() {
 
   const QString meter = R"({"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]})";
   QTest::newRow("meter not held") << R"({"m9":{"day":99,"day_index":0}})" << meter;
-  QTest::newRow("day with its position")
-      << R"({"m1":{"day":12,"day_index":3}})"
-      << R"({"month":100,"day":12,"hour":1,"daily":[1,2,3,12,5],"hourly":[0,1,2]})";
+  QTest::newRow("day with its position") << R"({"m1":{"day":12,"day_index":3}})"
+                                         << R"({"month":100,"day":12,"hour":1,"daily":[1,2,3,12,5],"hourly":[0,1,2]})";
   QTest::newRow("position without a day") << R"({"m1":{"day_index":3,"day":null}})" << meter;
   QTest::newRow("month and hour") << R"({"m1":{"month":120,"hour":4,"hour_index":2}})"
                                   << R"({"month":120,"day":10,"hour":4,"daily":[1,2,3,4,5],"hourly":[0,1,4]})";
@@ -240,7 +241,8 @@ void TstStatusUnitSite::energyPush() {
   QFETCH(QString, meter);
   Connection c;
   auto energy = c.ctrl.getRtEnergyStatusProvider();
-  energy->init(jo(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
+  energy->init(
+      jo(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
   const StateMap before = c.ctrl.getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   c.ctrl.rte_cos(jv(push));
