@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/command_args.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/request_timeout.h"
 #include "app_export.h"
@@ -77,6 +78,93 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   static std::string subCommandOf(const boost::json::array& request);
   static const boost::json::array* bodyOf(const boost::json::array& reply);
 
+  // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
+  // Names of groups, scenes, programs, patterns, calendars and accounts must have 1 to 50
+  // characters; other names are refused without sending.
+  static bool isValidName(const QString& name);
+
+  // Sends ["op", {pointId: attrs}] after showing the request's non-status attributes in
+  // the point's information; live state changes only with the controller's push.
+  QCoro::Task<bool> operate(QString pointId, boost::json::object attrs);
+  // Starts `operate` for every member except "Refrige" points and answers at once; false
+  // for an unknown group.
+  QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs);
+  QCoro::Task<bool> executeScene(QString sceneId);
+
+  // Accounts ("Admin" only, and not with the right "user_reg" false). The result word is
+  // the controller's "result", or "fail", "no_auth", "wrong_name" made here.
+  QCoro::Task<boost::json::object> getAccountList();
+  QCoro::Task<QString> addAccount(AccountFields account);
+  QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account);
+  QCoro::Task<QString> deleteAccount(QString name);
+  // Only the account of the current login may change its own password.
+  QCoro::Task<QString> changePassword(PasswordChange change);
+
+  // Favourites of the logged-in account (of the entered site's account in site mode).
+  QCoro::Task<bool> updateFavorite();
+  QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists);
+  // Run after each group build: an account without favourite groups gets every group as
+  // a favourite, saved to the controller without waiting. Never after a failed read.
+  void applyFavoriteGroupRule();
+
+  QCoro::Task<bool> addGroup(GroupDefinition group);
+  QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group);
+  QCoro::Task<bool> deleteGroup(QString groupId);
+
+  QCoro::Task<bool> addScene(SceneDefinition scene);
+  QCoro::Task<bool> modifyScene(QString sceneId, SceneChange scene);
+  QCoro::Task<bool> deleteScene(QString sceneId);
+
+  // The reply's "data"; null on failure.
+  QCoro::Task<boost::json::value> readJsonFile(QString name);
+  QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data);
+  // The image text of the reply's "data"; empty for an empty name or on failure.
+  QCoro::Task<std::optional<QString>> loadImage(QString name);
+  // "C" or "F"; "C" when the controller gives none.
+  QCoro::Task<QString> getTempUnit();
+  // False when the controller accepts "check_update", that is, an update is available.
+  QCoro::Task<bool> isLatest();
+  QCoro::Task<bool> update();
+
+  // ==== Command set: programs ===========================================================
+  // Each family needs its feature word and the class "Admin"; a refusal gives an empty
+  // map or false without sending.
+  QCoro::Task<boost::json::object> getScheduleSettings();
+  QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program);
+  QCoro::Task<bool> modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program);
+  QCoro::Task<bool> deleteScheduleProgram(QString programId);
+  QCoro::Task<bool> enableScheduleProgram(QString programId, bool enable);
+  QCoro::Task<boost::json::object> addActions(SchedulePattern pattern);
+  QCoro::Task<bool> modifyActions(QString patternId, SchedulePattern pattern);
+  QCoro::Task<bool> deleteActions(QString patternId);
+  QCoro::Task<boost::json::object> addCalendar(ScheduleCalendar calendar);
+  QCoro::Task<bool> modifyCalendar(QString calendarId, ScheduleCalendar calendar);
+  QCoro::Task<bool> deleteCalendar(QString calendarId);
+
+  // Every program's "action" pairs come back as a map target -> entry.
+  QCoro::Task<boost::json::object> getInterlockSettings();
+  QCoro::Task<boost::json::object> addInterlockProgram(InterlockProgram program);
+  QCoro::Task<bool> modifyInterlockProgram(QString programId, InterlockProgram program);
+  QCoro::Task<bool> deleteInterlockProgram(QString programId);
+  QCoro::Task<bool> enableInterlockProgram(QString programId, bool enable);
+
+  QCoro::Task<boost::json::object> getEmergencyStopSettings();
+  QCoro::Task<boost::json::object> addEmergencyStopProgram(EmergencyStopProgram program);
+  QCoro::Task<bool> modifyEmergencyStopProgram(QString programId, bool exec, EmergencyStopProgram program);
+  QCoro::Task<bool> deleteEmergencyStopProgram(QString programId);
+  QCoro::Task<bool> enableEmergencyStopProgram(QString programId, bool enable);
+
+  QCoro::Task<boost::json::object> getChangeOverSettings();
+  QCoro::Task<boost::json::object> addChangeOverProgram(ChangeoverProgram program);
+  QCoro::Task<bool> modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program);
+  QCoro::Task<bool> deleteChangeOverProgram(QString groupId);
+  QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable);
+  // ==== end of the command set of operation, accounts, groups, scenes and programs ======
+
+  // ==== Site mode ========================================================================
+  // The information of a site's controller, asked of the manager itself; {} on failure.
+  QCoro::Task<boost::json::object> siteControllerInfo(QString siteId);
+  // ==== end of site mode =================================================================
   // ==== Data model: points, groups, scenes, units, sites and real-time energy =========
   // The lists are built from the payloads the connection receives at login and from the
   // refreshes below; pushes keep them current. Each build replaces its list and its
@@ -152,6 +240,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   boost::json::object m_rights;
   boost::json::object m_functions;
   boost::json::object m_favorites;
+  // Set while the last favourite read failed: the favourites held may not be the
+  // controller's, so the favourite-group rule must not save them.
+  bool m_favoritesUnread = false;
 };
 
 }  // namespace zelmo

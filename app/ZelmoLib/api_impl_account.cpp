@@ -20,9 +20,17 @@ void ApiImpl::setAccountInfo(const bj::object& reply) {
   m_functions = functions ? *functions : bj::object{};
   const auto* favorite = json::getObject(reply, "favorite");
   m_favorites = favorite ? *favorite : bj::object{};
+  m_favoritesUnread = false;
 }
 
-bool ApiImpl::isAvailable(const QString& feature) const { return json::isTrue(m_functions, json::toStd(feature)); }
+bool ApiImpl::isAvailable(const QString& feature) const {
+  // In a site the site controller's features count, not the manager's.
+  if (m_controller.siteId()) {
+    const auto* functions = json::getObject(m_controller.siteControllerData(), "functions");
+    return functions && json::isTrue(*functions, json::toStd(feature));
+  }
+  return json::isTrue(m_functions, json::toStd(feature));
+}
 
 void ApiImpl::learnAccountId(const QString& id) {
   if (m_accountId.isEmpty()) m_accountId = id;

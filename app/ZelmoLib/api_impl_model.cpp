@@ -162,6 +162,7 @@ void ApiImpl::buildGroups(bj::object groups) {
     m.groups.insert(id, group);
     m.groupProvider.add(std::move(id), std::move(group));
   }
+  applyFavoriteGroupRule();
 }
 
 void ApiImpl::buildScenes(bj::object scenes) {
@@ -345,6 +346,12 @@ QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
       m_model->groupProvider.discard();
     }
     co_return false;
+  }
+  // In a site the favourites are the site account's: read them before the group build
+  // decides whether every group becomes a favourite.
+  if (m_controller.siteId()) {
+    co_await updateFavorite();
+    if (!self) co_return false;
   }
   dropGroups();
   m_model->groupProvider.discard();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status_model_access.h"
 #include "ZelmoLib/ws_cloud.h"
 
 namespace zelmo {
@@ -14,9 +15,11 @@ ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, 
       m_identity(std::move(identity)),
       m_logoutReason(logoutReason),
       m_clock(clock),
-      m_api(std::make_unique<ApiImpl>(*this)) {}
+      m_api(std::make_unique<ApiImpl>(*this)) {
+  initConnection();
+}
 
-ZelmoController::~ZelmoController() = default;
+ZelmoController::~ZelmoController() { teardownConnection(); }
 
 ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& entry) {
   Identity id;
@@ -31,6 +34,15 @@ ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& e
 }
 
 bj::object ZelmoController::controllerInfo() const {
+  if (m_siteId) {
+    // The entered site's controller as the manager's site list describes it.
+    const auto site = model::siteIdentity(*m_api, *m_siteId);
+    if (!site) return bj::object{};
+    return bj::object{{"macaddr", json::fromQ(site->macaddr)}, {"ipaddr", ""},
+                      {"name", json::fromQ(site->name)},       {"model", json::fromQ(site->model)},
+                      {"appVer", kAppVersion},                 {"version", json::fromQ(site->version)},
+                      {"cloud", m_identity.cloud},             {"url", json::fromQ(m_identity.url)}};
+  }
   return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
                     {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
                     {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
@@ -41,7 +53,10 @@ QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.
 
 bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
 
-QString ZelmoController::accountId() const { return m_api->accountId(); }
+QString ZelmoController::accountId() const {
+  if (m_siteId) return json::stringOr(m_siteControllerInfo, "account_id");
+  return m_api->accountId();
+}
 
 bool ZelmoController::isFunctionFamily(std::string_view word) {
   static constexpr std::array<std::string_view, 12> families = {
@@ -64,12 +79,6 @@ std::string ZelmoController::replyKey(const bj::array& message) {
           if (auto subWord = json::asStringView(*sub)) key += *subWord;
   }
   return key;
-}
-
-QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
-  // Until the connection states exist, nothing is ever logged in.
-  Q_UNUSED(message);
-  co_return bj::array{"fail"};
 }
 
 }  // namespace zelmo

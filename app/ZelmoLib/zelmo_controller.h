@@ -2,10 +2,14 @@
 // The connection to the selected controller and the facade of every controller operation:
 // pages call these methods, which hand the call to `ApiImpl` unchanged.
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <boost/json.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +19,14 @@
 #include "app_export.h"
 
 namespace zelmo {
+
+class ConnectionState;
+class InboundStream;
+class ZelmoWs;
+class WsLocal;
+class WsCloud;
+template <class T>
+class Completion;
 
 using LogoutReason = Observable<QString>;
 // The name of the connection state: "logout", "waiting" or "login".
@@ -85,6 +97,136 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
 
+  // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
+  // Forwarders of `ApiImpl`: the same names, arguments and results.
+  QCoro::Task<bool> operate(QString pointId, boost::json::object attrs) {
+    return m_api->operate(std::move(pointId), std::move(attrs));
+  }
+  QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs) {
+    return m_api->groupOperate(std::move(groupId), std::move(attrs));
+  }
+  QCoro::Task<bool> executeScene(QString sceneId) { return m_api->executeScene(std::move(sceneId)); }
+
+  QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
+  // "user_reg" is always granted to a new account.
+  QCoro::Task<QString> addAccount(AccountFields account) { return m_api->addAccount(std::move(account)); }
+  // Without `account.passwd` the account keeps its password.
+  QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account) {
+    return m_api->modifyAccount(std::move(accountId), std::move(account));
+  }
+  QCoro::Task<QString> deleteAccount(QString name) { return m_api->deleteAccount(std::move(name)); }
+  QCoro::Task<QString> changePassword(PasswordChange change) { return m_api->changePassword(std::move(change)); }
+
+  QCoro::Task<bool> updateFavorite() { return m_api->updateFavorite(); }
+  QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists) {
+    return m_api->setFavorite(std::move(name), std::move(lists));
+  }
+
+  QCoro::Task<bool> addGroup(GroupDefinition group) { return m_api->addGroup(std::move(group)); }
+  QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group) {
+    return m_api->modifyGroup(std::move(groupId), std::move(group));
+  }
+  QCoro::Task<bool> deleteGroup(QString groupId) { return m_api->deleteGroup(std::move(groupId)); }
+
+  QCoro::Task<bool> addScene(SceneDefinition scene) { return m_api->addScene(std::move(scene)); }
+  QCoro::Task<bool> modifyScene(QString sceneId, SceneChange scene) {
+    return m_api->modifyScene(std::move(sceneId), std::move(scene));
+  }
+  QCoro::Task<bool> deleteScene(QString sceneId) { return m_api->deleteScene(std::move(sceneId)); }
+
+  QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
+  QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data) {
+    return m_api->saveJsonFile(std::move(name), std::move(data));
+  }
+  QCoro::Task<std::optional<QString>> loadImage(QString name) { return m_api->loadImage(std::move(name)); }
+  QCoro::Task<QString> getTempUnit() { return m_api->getTempUnit(); }
+  QCoro::Task<bool> isLatest() { return m_api->isLatest(); }
+  QCoro::Task<bool> update() { return m_api->update(); }
+
+  // ==== Command set: programs ===========================================================
+  QCoro::Task<boost::json::object> getScheduleSettings() { return m_api->getScheduleSettings(); }
+  QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program) {
+    return m_api->addScheduleProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program) {
+    return m_api->modifyScheduleProgram(std::move(programId), exec, std::move(program));
+  }
+  QCoro::Task<bool> deleteScheduleProgram(QString programId) {
+    return m_api->deleteScheduleProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableScheduleProgram(QString programId, bool enable) {
+    return m_api->enableScheduleProgram(std::move(programId), enable);
+  }
+  QCoro::Task<boost::json::object> addActions(SchedulePattern pattern) { return m_api->addActions(std::move(pattern)); }
+  QCoro::Task<bool> modifyActions(QString patternId, SchedulePattern pattern) {
+    return m_api->modifyActions(std::move(patternId), std::move(pattern));
+  }
+  QCoro::Task<bool> deleteActions(QString patternId) { return m_api->deleteActions(std::move(patternId)); }
+  QCoro::Task<boost::json::object> addCalendar(ScheduleCalendar calendar) {
+    return m_api->addCalendar(std::move(calendar));
+  }
+  QCoro::Task<bool> modifyCalendar(QString calendarId, ScheduleCalendar calendar) {
+    return m_api->modifyCalendar(std::move(calendarId), std::move(calendar));
+  }
+  QCoro::Task<bool> deleteCalendar(QString calendarId) { return m_api->deleteCalendar(std::move(calendarId)); }
+
+  QCoro::Task<boost::json::object> getInterlockSettings() { return m_api->getInterlockSettings(); }
+  QCoro::Task<boost::json::object> addInterlockProgram(InterlockProgram program) {
+    return m_api->addInterlockProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyInterlockProgram(QString programId, InterlockProgram program) {
+    return m_api->modifyInterlockProgram(std::move(programId), std::move(program));
+  }
+  QCoro::Task<bool> deleteInterlockProgram(QString programId) {
+    return m_api->deleteInterlockProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableInterlockProgram(QString programId, bool enable) {
+    return m_api->enableInterlockProgram(std::move(programId), enable);
+  }
+
+  QCoro::Task<boost::json::object> getEmergencyStopSettings() { return m_api->getEmergencyStopSettings(); }
+  QCoro::Task<boost::json::object> addEmergencyStopProgram(EmergencyStopProgram program) {
+    return m_api->addEmergencyStopProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyEmergencyStopProgram(QString programId, bool exec, EmergencyStopProgram program) {
+    return m_api->modifyEmergencyStopProgram(std::move(programId), exec, std::move(program));
+  }
+  QCoro::Task<bool> deleteEmergencyStopProgram(QString programId) {
+    return m_api->deleteEmergencyStopProgram(std::move(programId));
+  }
+  QCoro::Task<bool> enableEmergencyStopProgram(QString programId, bool enable) {
+    return m_api->enableEmergencyStopProgram(std::move(programId), enable);
+  }
+
+  QCoro::Task<boost::json::object> getChangeOverSettings() { return m_api->getChangeOverSettings(); }
+  QCoro::Task<boost::json::object> addChangeOverProgram(ChangeoverProgram program) {
+    return m_api->addChangeOverProgram(std::move(program));
+  }
+  QCoro::Task<bool> modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program) {
+    return m_api->modifyChangeOverProgram(std::move(groupId), enable, std::move(program));
+  }
+  QCoro::Task<bool> deleteChangeOverProgram(QString groupId) {
+    return m_api->deleteChangeOverProgram(std::move(groupId));
+  }
+  QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable) {
+    return m_api->enableChangeOverProgram(std::move(groupId), enable);
+  }
+  // ==== end of the command set of operation, accounts, groups, scenes and programs ======
+
+  // ==== Site mode ========================================================================
+  // Enters a site with its record, its controller's information and its point list,
+  // groups and scenes; the result is whether its data was loaded. The site counts as
+  // entered either way.
+  QCoro::Task<bool> startSiteCommandMode(QString siteId);
+  // Enters a site for commands only: nothing is loaded and the site record stays.
+  QCoro::Task<void> setSiteForCommand(QString siteId);
+  // Leaves the site; its maps are kept but no longer consulted.
+  void endSiteCommandMode() { m_siteId.reset(); }
+  // The manager's record of the entered site ("account" is read) and the information of
+  // the site's controller ("functions", "account_id" are read).
+  const boost::json::object& siteRecord() const { return m_siteRecord; }
+  const boost::json::object& siteControllerData() const { return m_siteControllerInfo; }
+  // ==== end of site mode =================================================================
   // ==== Data model (forwarded to ApiImpl unchanged) ======================================
   void createPointList(boost::json::value points);
   void handleGroupData(boost::json::value reply);
@@ -120,6 +262,81 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const;
   std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const;
   // ==== end of data model ================================================================
+  // ==== Connection life cycle ==========================================================
+  // Keeps the credentials and, when logged out, starts logging in; completes with true
+  // once the controller's lists are loaded ("login"), false once logged out.
+  QCoro::Task<bool> login(QString accountName, QString password);
+  // Logs out; `message` becomes the logout reason ("" for a logout by the user).
+  void logout(const QString& message = {});
+  // A new connection attempt: a new inbound stream and new links.
+  void connectController();
+  // Takes the data of the first "OK" login reply and makes `from`, the link that delivered
+  // it, the active link. False (nothing changed) when `from` is no link of this attempt.
+  bool loggedin(const boost::json::array& frame, ZelmoWs* from);
+  // One link of the attempt ended; true when no link of the attempt is left.
+  bool connectionFailed(const QString& kind);
+  // Disposes both links and closes the stream; a non-empty `message` becomes the reason.
+  void closeConnection(const QString& message = {});
+  // Writes a message on the active link without waiting for a reply; nothing without one.
+  void send(const boost::json::array& message);
+
+  // Given values replace the identity fields; then the controller's own information is
+  // stored with the registered controllers.
+  struct InfoUpdate {
+    std::optional<bool> cloud;
+    std::optional<QString> ipaddr;
+    std::optional<QString> model;
+    std::optional<QString> name;
+    std::optional<QString> url;
+    std::optional<QString> version;
+  };
+  QCoro::Task<bool> updateControllerInfo(InfoUpdate update);
+
+  // Whether this controller is the multi-site manager model (it loads a site list).
+  bool isMultiSiteManager() const;
+
+  // Site wrapping of requests: ["msm", [site, message]], and the inner reply back.
+  static boost::json::array wrapForSite(boost::json::array message, const QString& site);
+  static std::optional<boost::json::array> unwrapSiteReply(const boost::json::array& reply);
+
+  // Used by the connection states.
+  ConnectionState& state() const { return *m_state; }
+  void _logout(const QString& reason);
+  // Runs `connectController` after `delay`; one reconnection is pending at most.
+  void delayLogin(std::chrono::milliseconds delay);
+  bool reconnectPending() const { return m_reconnectTimer->isActive(); }
+  ZelmoWs* activeLink() const;
+  QString activeLinkKind() const;
+  WsLocal* localLink() const;
+  WsCloud* cloudLink() const;
+
+  // The connection states hand the lists loaded at login and the pushes to the data
+  // model's forwarders above, which announce each hand-over with `handedToModel`.
+
+ Q_SIGNALS:
+  // Emitted by each hand-over above with its own name and the payload.
+  void handedToModel(const QString& call, const boost::json::value& payload);
+
+ private:
+  void initConnection();
+  void teardownConnection();
+  void _dispatch(const boost::json::array& frame, zelmo::ZelmoWs* from);
+  void setState(std::shared_ptr<ConnectionState> next);
+  void onReconnectTimer();
+  bool isReplaced() const;
+  void disposeLinks();
+  void retireLink(ZelmoWs* link);
+
+  std::shared_ptr<ConnectionState> m_state;
+  QPointer<InboundStream> m_stream;
+  QPointer<WsLocal> m_localLink;
+  QPointer<WsCloud> m_cloudLink;
+  QPointer<ZelmoWs> m_activeLink;
+  std::vector<QPointer<ZelmoWs>> m_retiredLinks;
+  QTimer* m_reconnectTimer = nullptr;
+  std::vector<std::shared_ptr<Completion<bool>>> m_loginWaiters;
+  bool m_wasCurrent = false;
+  // ==== end of the connection life cycle ===============================================
 
  private:
   Identity m_identity;

@@ -1,0 +1,85 @@
+// Every log line of a login and of the commands that carry a password, with every debug
+// category switched on: no password appears, the command words do.
+#include <QLoggingCategory>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "command_bench.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+
+namespace {
+
+// Loopback addresses 127.0.4.50 to 127.0.4.52.
+constexpr int kFirstAddress = 50;
+
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  g_lines << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
+  if (type == QtFatalMsg && g_previous) g_previous(type, context, message);
+}
+
+}  // namespace
+
+class TstCommandLogs : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase();
+  void passwordsNeverReachALogLine();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstCommandLogs::initTestCase() {
+  m_env = test::isolateEnvironment("command-logs");
+  QVERIFY(test::await(rsys().load()));
+  test::CommandBench::configure(kFirstAddress);
+}
+
+void TstCommandLogs::cleanupTestCase() { qInstallMessageHandler(g_previous); }
+
+void TstCommandLogs::passwordsNeverReachALogLine() {
+  const QString added = QStringLiteral("Added-Secret-4711");
+  const QString modified = QStringLiteral("Modified-Secret-0815");
+  const QString changed = QStringLiteral("Changed-Secret-2342");
+
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+  g_previous = qInstallMessageHandler(capture);
+
+  test::CommandBench bench(kFirstAddress);
+  QVERIFY(bench.login(ControllerLists::sample(), test::CommandBench::profile("admin")));
+  ZelmoController& c = bench.conn();
+  bench.replyNext(R"(["add_account",{"result":"OK"}])");
+  QCOMPARE(test::await(c.addAccount({.name = "bob", .passwd = added, .accountClass = "User", .mailAddr = {}})),
+           QString("OK"));
+  bench.replyNext(R"(["modify_account",{"result":"OK"}])");
+  QCOMPARE(test::await(c.modifyAccount("7", {.name = "bob", .passwd = modified})), QString("OK"));
+  bench.replyNext(R"(["change_passwd",{"result":"OK"}])");
+  QCOMPARE(test::await(c.changePassword({.name = test::CommandBench::kAccountName, .passwd = changed})),
+           QString("OK"));
+
+  qInstallMessageHandler(g_previous);
+  QLoggingCategory::setFilterRules(QString());
+  // The requests did reach the controller with their passwords.
+  QCOMPARE(bench.takeReceived().size(), 3);
+
+  QVERIFY(!g_lines.isEmpty());
+  for (const QString& secret : {test::CommandBench::kPassword, added, modified, changed})
+    for (const QString& line : std::as_const(g_lines)) QVERIFY2(!line.contains(secret), qPrintable(line));
+  // What is logged of them is the command word.
+  for (const char* word : {"login", "add_account", "modify_account", "change_passwd"}) {
+    const bool named = std::any_of(g_lines.cbegin(), g_lines.cend(),
+                                   [&](const QString& line) { return line.contains(QLatin1String(word)); });
+    QVERIFY2(named, word);
+  }
+}
+
+QTEST_GUILESS_MAIN(TstCommandLogs)
+#include "tst_command_logs.moc"

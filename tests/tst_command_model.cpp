@@ -1,0 +1,179 @@
+// The commands that touch the status model, against the fake controller: the operation's
+// optimistic write, the group operation and the favourite-group rule.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "command_bench.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+namespace bj = boost::json;
+
+namespace {
+
+// Loopback addresses 127.0.4.10 to 127.0.4.12.
+constexpr int kFirstAddress = 10;
+
+ControllerLists lists() {
+  ControllerLists l;
+  l.points = bj::object{
+      {"p1", bj::object{{"name", "Office"}, {"type", "Ac"}, {"stat", "off"}, {"sp", 24.0}, {"off_timer", 0}}},
+      {"p2", bj::object{{"name", "Cold room"}, {"type", "Refrige"}, {"stat", "on"}}},
+      {"p3", bj::object{{"name", "Hall"}, {"type", "Ac"}, {"stat", "off"}}}};
+  l.groups = bj::object{{"g1", bj::object{{"name", "Floor"}, {"mp", bj::array{"p1", "p2", "p3", "p9"}}}},
+                        {"g2", bj::object{{"name", "Hall"}, {"mp", bj::array{"p3"}}}}};
+  l.scenes = bj::object{{"s1", bj::object{{"name", "Morning"}, {"owner", "1"}, {"action", bj::object{}}}}};
+  return l;
+}
+
+bj::object withFavorites(bj::array groups) {
+  bj::object p = test::CommandBench::profile("admin");
+  p["favorite"] = bj::object{{"device", bj::array{"p1"}}, {"group", std::move(groups)}, {"scene", bj::array{"s1"}}};
+  return p;
+}
+
+QString stateOf(ZelmoController& c, const QString& point, const char* key) {
+  const auto state = c.getPointStatusProvider(point)->state();
+  const bj::value* v = json::member(*state, key);
+  return v ? json::writeQ(*v) : QString();
+}
+
+}  // namespace
+
+class TstCommandModel : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase();
+  void operateShowsAttributesAtOnceAndStateWithThePush();
+  void groupOperateSkipsRefrigeAndAnswersAtOnce();
+  void groupOperateOfUnknownGroupSendsNothing();
+  void favoriteGroupRule_data();
+  void favoriteGroupRule();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<test::CommandBench> m_bench;
+};
+
+void TstCommandModel::initTestCase() {
+  m_env = test::isolateEnvironment("command-model");
+  QVERIFY(test::await(rsys().load()));
+  m_bench = std::make_unique<test::CommandBench>(kFirstAddress);
+  test::CommandBench::configure(kFirstAddress);
+  QVERIFY(m_bench->login(lists(), withFavorites(bj::array{"g1"})));
+}
+
+void TstCommandModel::cleanupTestCase() { m_bench.reset(); }
+
+void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
+  ZelmoController& c = m_bench->controllerFor("admin");
+  auto status = c.getPointStatusProvider("p1");
+  QSignalSpy published(status.get(), &ObservableBase::changed);
+  m_bench->takeReceived();
+  m_bench->replyNext(R"(["op",{"result":"OK"}])");
+
+  auto task = c.operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
+  // Before any reply: the timer is shown; live values and keys the point lacks are not.
+  const auto info = c.pointData("p1");
+  QCOMPARE(json::writeQ(*info), QString(R"({"name":"Office","type":"Ac","stat":"off","sp":24.0,"off_timer":30})"));
+  QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("off")"));
+  QVERIFY(test::await(std::move(task)));
+  QCOMPARE(m_bench->takeReceived(), QStringList{R"(["op",{"p1":{"stat":"on","off_timer":30,"sp":26.0,"fanstep":2}}])"});
+  QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("off")"));
+  QCOMPARE(published.count(), 0);
+
+  // The tile changes with the controller's push.
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_COMPARE(published.count(), 1);
+  QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("on")"));
+}
+
+void TstCommandModel::groupOperateSkipsRefrigeAndAnswersAtOnce() {
+  ZelmoController& c = m_bench->controllerFor("admin");
+  m_bench->takeReceived();
+  // The members' replies are held back: the group operation does not wait for them.
+  m_bench->fake().script().on("op", Steps{});
+
+  auto task = c.groupOperate("g1", json::parseObject(R"({"stat":"on"})").value());
+  QVERIFY(task.isReady());
+  QVERIFY(test::await(std::move(task)));
+  // p2 is a refrigeration point; p9 has no information and is operated.
+  QVERIFY(m_bench->fake().waitForReceived("op", 3));
+  QCOMPARE(m_bench->takeReceived(), QStringList({R"(["op",{"p1":{"stat":"on"}}])", R"(["op",{"p3":{"stat":"on"}}])",
+                                                 R"(["op",{"p9":{"stat":"on"}}])"}));
+
+  // Let the held requests end.
+  m_bench->fake().script().remove("op");
+  for (int i = 0; i < 3; ++i) m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
+  m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
+  QCOMPARE(test::await(c.getTempUnit()), QString("C"));
+  QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
+}
+
+void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {
+  ZelmoController& c = m_bench->controllerFor("admin");
+  m_bench->takeReceived();
+  auto task = c.groupOperate("g404", json::parseObject(R"({"stat":"on"})").value());
+  QVERIFY(task.isReady());
+  QVERIFY(!test::await(std::move(task)));
+  // A request after it is the first thing the controller sees.
+  m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
+  test::await(c.getTempUnit());
+  QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
+}
+
+void TstCommandModel::favoriteGroupRule_data() {
+  QTest::addColumn<QString>("favorites");     // the favourite groups before
+  QTest::addColumn<QString>("favoriteRead");  // the reply to a favourite read before, "" for none
+  QTest::addColumn<QStringList>("frames");    // what the controller receives
+  QTest::addColumn<QString>("after");         // the favourite groups after
+
+  const QString groups = R"(["group",["get_groups"]])";
+  const QString save = QString(R"(["set_favorite",{"name":"%1",)"
+                               R"("favorite":{"device":["p1"],"group":["g1","g2"],"scene":["s1"]}}])")
+                           .arg(test::CommandBench::kAccountName);
+  const QString probe = R"(["get_temp_unit"])";
+  QTest::newRow("no favourite group: all groups, saved") << "[]"
+                                                         << "" << QStringList{groups, save, probe} << R"(["g1","g2"])";
+  QTest::newRow("a favourite group: nothing changes") << R"(["g2"])"
+                                                      << "" << QStringList{groups, probe} << R"(["g2"])";
+  QTest::newRow("after a refused read: nothing saved")
+      << "[]" << R"(["get_favorite",{"result":"NG"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
+  QTest::newRow("after an error read: nothing saved")
+      << "[]" << R"(["get_favorite",{"error":"busy"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
+  QTest::newRow("after a good read: saved")
+      << "[]" << R"(["get_favorite",{"device":["p1"],"group":[],"scene":["s1"]}])"
+      << QStringList{R"(["get_favorite"])", groups, save, probe} << R"(["g1","g2"])";
+}
+
+void TstCommandModel::favoriteGroupRule() {
+  QFETCH(QString, favorites);
+  QFETCH(QString, favoriteRead);
+  QFETCH(QStringList, frames);
+  QFETCH(QString, after);
+
+  ZelmoController& c = m_bench->controllerFor("admin");
+  c.setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
+  m_bench->takeReceived();
+  if (!favoriteRead.isEmpty()) {
+    m_bench->replyNext(favoriteRead);
+    test::await(c.updateFavorite());
+  }
+  m_bench->replyNext(R"(["set_favorite",{"result":"OK"}])");
+  QVERIFY(test::await(c.updateGroup()));
+  QCOMPARE(json::writeQ(json::fromStringList(c.favoriteGroup())), after);
+  // A request after the rebuild: anything the rule sent arrives before it.
+  m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
+  test::await(c.getTempUnit());
+  QCOMPARE(m_bench->takeReceived(), frames);
+  m_bench->fake().script().remove("set_favorite");
+}
+
+QTEST_GUILESS_MAIN(TstCommandModel)
+#include "tst_command_model.moc"
