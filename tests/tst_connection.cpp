@@ -313,11 +313,16 @@ void TstConnection::loginWhileLoggingInJoinsTheAttempt() {
   auto first = conn->login("user1", kPassword);
   QVERIFY(rig.ctrl.waitForReceived("sys_info"));
   auto second = conn->login("user1", kPassword);
+  // No link has won the login yet: nothing goes out.
+  conn->send(bj::array{"ping"});
   rig.ctrl.releaseKeyExchange();
   QVERIFY(test::await(std::move(first)));
   QVERIFY(test::await(std::move(second)));
   QCOMPARE(rig.ctrl.totalSessions(), 1);
   QCOMPARE(rig.ctrl.count("login"), 1);
+  conn->send(bj::array{"ping"});
+  QVERIFY(rig.ctrl.waitForReceived("ping"));
+  QCOMPARE(rig.ctrl.count("ping"), 1);
 }
 
 void TstConnection::ipUpdateStoresTheNewAddress() {

@@ -97,8 +97,10 @@ struct Soak {
   std::shared_ptr<Counters> requests = std::make_shared<Counters>();
   bool pumping = false;
 
-  // The armed drop: the word whose arrival drops the link, and whether it fired.
+  // The armed drop: the word whose arrival drops the link, whether at once (before the
+  // controller answers) or a little later, and whether it fired.
   QString armedWord;
+  bool armedAtOnce = false;
   bool fired = false;
   QSet<QString> droppedIn;
   int logins = 0;
@@ -234,8 +236,7 @@ void TstConnectionSoak::soak() {
   connect(&s.ctrl, &FakeController::frameReceived, this, [this, &s](const Received& r) {
     if (s.armedWord.isEmpty() || r.word() != s.armedWord) return;
     s.armedWord.clear();
-    // At once, before the controller answers, or a little later.
-    if (s.rng.bounded(3u) == 0) {
+    if (s.armedAtOnce) {
       drop(s);
       s.fired = true;
       return;
@@ -263,7 +264,10 @@ void TstConnectionSoak::soak() {
 
   QVERIFY(waitUntilLoggedIn(s, 20000));
   for (int round = 0; round < rounds; ++round) {
-    const Trigger trigger = kTriggers[s.rng.bounded(static_cast<quint32>(std::size(kTriggers)))];
+    // Every trigger once, each dropping at once; then at random, at random moments.
+    const auto count = static_cast<int>(std::size(kTriggers));
+    const bool firstPass = round < count;
+    const Trigger trigger = firstPass ? kTriggers[round] : kTriggers[s.rng.bounded(static_cast<quint32>(count))];
     s.fired = false;
     switch (trigger) {
       case Trigger::Ready:
@@ -283,6 +287,7 @@ void TstConnectionSoak::soak() {
       default:
         // Drops during logging in and loading: the arrival of the word after the next drop.
         s.armedWord = wordOf(trigger);
+        s.armedAtOnce = firstPass || s.rng.bounded(2u) == 0;
         drop(s);
         QVERIFY2(waitUntil(s, [&s] { return s.fired; }, 20000), qPrintable(QStringLiteral("round %1").arg(round)));
         break;

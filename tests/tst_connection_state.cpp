@@ -35,6 +35,7 @@ class TstConnectionState : public QObject {
   void routingKey();
   void pushRouting_data();
   void pushRouting();
+  void siteRequestsAreWrappedAndRepliesUnwrapped();
   void timePushSetsTheClock();
   void repliesGoToTheOldestWaiterOfTheirKey();
   void leavingTheStateFailsWaitersOnALaterTurn();
@@ -192,6 +193,20 @@ void TstConnectionState::pushRouting() {
   QCOMPARE(result ? result->name() : QString(), next);
   // A loss schedules the next attempt instead of reconnecting at once.
   QCOMPARE(conn->reconnectPending(), next == QLatin1String("waiting"));
+}
+
+void TstConnectionState::siteRequestsAreWrappedAndRepliesUnwrapped() {
+  const bj::array request = parseArray(R"(["get_favorite"])");
+  QCOMPARE(json::writeQ(ZelmoController::wrapForSite(request, "S")), QString(R"(["msm",["S",["get_favorite"]]])"));
+  // The request waits under its own key, and the site's reply is routed under the same one.
+  const bj::array reply = parseArray(R"(["msm",["S",["get_favorite",{"device":[]}]]])");
+  QCOMPARE(ZelmoController::replyKey(request), ConnectionState::routingKey(reply));
+  const auto inner = ZelmoController::unwrapSiteReply(reply);
+  QVERIFY(inner);
+  QCOMPARE(json::writeQ(*inner), QString(R"(["get_favorite",{"device":[]}])"));
+  QVERIFY(!ZelmoController::unwrapSiteReply(parseArray(R"(["get_favorite",{}])")));
+  QVERIFY(!ZelmoController::unwrapSiteReply(parseArray(R"(["msm",["S"]])")));
+  QVERIFY(!ZelmoController::unwrapSiteReply(parseArray(R"(["msm",["S","text"]])")));
 }
 
 void TstConnectionState::timePushSetsTheClock() {
