@@ -11,6 +11,8 @@
 namespace {
 
 bool same(const boost::json::value& a, const boost::json::value& b) {
+  // A number too large for a double parses as an infinity, which the writer writes as null.
+  if (a.is_double() && !std::isfinite(a.get_double())) return b.is_null();
   if (a.is_number() && b.is_number()) {
     const double x = a.to_number<double>();
     const double y = b.to_number<double>();
