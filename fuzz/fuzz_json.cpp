@@ -1,6 +1,7 @@
 // Any text: the checked parse either fails or gives a value that our writer turns into
 // text that parses back to the same value. Boost.JSON's parser may land one unit in the
 // last place away on long numbers, so reals compare with a relative tolerance.
+// Infinities are written as null.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 namespace {
 
 bool same(const boost::json::value& a, const boost::json::value& b) {
-  // A number too large for a double parses as an infinity, which the writer writes as null.
+  // JSON has no infinities or NaN (the parser turns 1e999 into infinity): they are written as null.
   if (a.is_double() && !std::isfinite(a.get_double())) return b.is_null();
   if (a.is_number() && b.is_number()) {
     const double x = a.to_number<double>();
