@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/iaq_rooms.h"
+#include "ZelmoLib/observable.h"
 #include "ZelmoLib/qor_forms.h"
 #include "ZelmoLib/request_timeout.h"
 #include "app_export.h"
@@ -20,6 +23,18 @@
 namespace zelmo {
 
 class ZelmoController;
+class PointStatus;
+class GroupStatus;
+class UnitStatus;
+class SiteStatus;
+class RtEnergyStatus;
+class PointStatusProvider;
+class GroupStatusProvider;
+class UnitStatusProvider;
+class SiteStatusProvider;
+class RtEnergyStatusProvider;
+template <class T>
+class StatusRegistry;
 
 class ZELMO_EXPORT ApiImpl : public QObject {
   Q_OBJECT
@@ -166,6 +181,72 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   static std::string wordOf(const boost::json::array& message);
   static std::string subCommandOf(const boost::json::array& request);
   static const boost::json::array* bodyOf(const boost::json::array& reply);
+
+  // ==== Data model: points, groups, scenes, units, sites and real-time energy =========
+  // The lists are built from the payloads the connection receives at login and from the
+  // refreshes below; pushes keep them current. Each build replaces its list and its
+  // notifiers; pages obtain state holders again by identifier.
+
+  // Builds, each from the payload as it arrived.
+  void createPointList(boost::json::value points);      // point id -> point entry
+  void handleGroupData(boost::json::value reply);       // ["get_groups", group map]
+  void handleSceneData(boost::json::value reply);       // ["get_scenes", scene map]
+  void createSiteList(boost::json::value sites);        // site id -> site list entry
+  // Pushes: "cos" (points, or units under "unit_manage"), "rt_en" cos, "site_stat".
+  void cos(const boost::json::value& push);
+  void rte_cos(const boost::json::value& push);
+  void updateSiteState(const boost::json::value& push);
+
+  // Readers; nothing is sent. An identifier not held gives an empty map.
+  // The point's entry itself, which pushes keep current.
+  std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
+  QStringList pointIdList() const;
+  boost::json::object groupData(const QString& id) const;
+  QStringList groupIdList() const;
+  boost::json::object sceneData(const QString& id) const;
+  QStringList sceneIdList() const;
+  boost::json::object getSiteList() const;
+  QStringList siteIdList() const;
+  QStringList unitNameList() const;
+  boost::json::object getUnitStatus(const QString& id) const;
+  StateMap getRtEnergyData() const;
+
+  // Refreshes. A failed read keeps the list it would have replaced and gives false.
+  QCoro::Task<bool> updateGroup();
+  QCoro::Task<bool> updateScene();
+  QCoro::Task<bool> initSiteData();
+  QCoro::Task<bool> initUnitStatus();
+  QCoro::Task<bool> initRtData();
+  // Queries, for "Admin" accounts only; an empty map otherwise or on failure.
+  QCoro::Task<boost::json::object> getPointList();
+  QCoro::Task<boost::json::object> getSite(QString site);
+  QCoro::Task<boost::json::object> tempTargetList(QString site);
+  QCoro::Task<boost::json::object> valueTargetList(QString site);
+
+  // The registries and state-holder registries.
+  StatusRegistry<PointStatus>& pointRegistry();
+  StatusRegistry<GroupStatus>& groupRegistry();
+  StatusRegistry<UnitStatus>& unitRegistry();
+  StatusRegistry<SiteStatus>& siteRegistry();
+  PointStatusProvider& pointStatusProvider();
+  GroupStatusProvider& groupStatusProvider();
+  UnitStatusProvider& unitStatusProvider();
+  SiteStatusProvider& siteStatusProvider();
+  RtEnergyStatusProvider& rtEnergyStatusProvider();
+
+ private:
+  struct Model;
+  static std::shared_ptr<Model> makeModel();
+  // Reads that tell a failed read (empty) from a successful one with an empty list.
+  QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
+  QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
+  QCoro::Task<bool> reloadGroups(bool keepOnFailure);
+  QCoro::Task<bool> reloadScenes(bool keepOnFailure);
+  void buildGroups(boost::json::object groups);
+  void buildScenes(boost::json::object scenes);
+  void dropGroups();
+  std::shared_ptr<Model> m_model = makeModel();
+  // ==== end of data model ===============================================================
 
  private:
   ZelmoController& m_controller;

@@ -3,7 +3,6 @@
 
 #include "ZelmoLib/api_impl.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/model_seam.h"
 #include "ZelmoLib/zelmo_controller.h"
 
 namespace zelmo {
@@ -42,7 +41,7 @@ QCoro::Task<QStringList> ApiImpl::loadRoomIaqData() {
   if (!document) {
     m_iaqRooms.readFailed();
   } else {
-    const QStringList ids = model_seam::pointIdList(*this);
+    const QStringList ids = pointIdList();
     m_iaqRooms.load(*document, QSet<QString>(ids.begin(), ids.end()));
   }
   co_return m_iaqRooms.keys();
@@ -69,8 +68,8 @@ QCoro::Task<bool> ApiImpl::saveRoomIaqData() {
   // The document is written whole: never over one that could not be read.
   if (!m_iaqRooms.writable()) co_return false;
   bj::object document = m_iaqRooms.document([this](const QString& id) {
-    const bj::object point = model_seam::pointData(*this, id);
-    const auto* usage = json::member(point, "usage");
+    const auto point = pointData(id);
+    const auto* usage = json::member(*point, "usage");
     return usage ? *usage : bj::value(nullptr);
   });
   co_return co_await _sendCommand(saveRequest(std::move(document)));

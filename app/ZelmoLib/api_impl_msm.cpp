@@ -3,7 +3,8 @@
 
 #include "ZelmoLib/api_impl.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/model_seam.h"
+#include "ZelmoLib/status/site_status.h"
+#include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/zelmo_controller.h"
 
 namespace zelmo {
@@ -54,7 +55,7 @@ QCoro::Task<bool> ApiImpl::changeSite(bj::array message) {
   if (accepted && self) {
     // A failed re-read leaves no sites until the list is read again.
     const bj::object sites = co_await _requestFuncData(managerCommand("site_list"), true);
-    if (self) model_seam::createSiteList(*this, sites);
+    if (self) createSiteList(sites);
   }
   co_return accepted;
 }
@@ -93,15 +94,17 @@ QCoro::Task<bool> ApiImpl::sendTestReport() {
 }
 
 bj::object ApiImpl::getSiteInfo(const QString& siteId) const {
-  const auto site = model_seam::siteIdentity(*this, siteId);
+  // The state holders outlive a rebuild of the site list; the list says which sites exist.
+  if (!siteIdList().contains(siteId)) return {};
+  const auto site = m_controller.getSiteStatusProvider(siteId);
   if (!site) return {};
   const auto& identity = m_controller.identity();
-  return bj::object{{"macaddr", json::fromQ(site->mac)},
+  return bj::object{{"macaddr", json::fromQ(site->macaddr())},
                     {"ipaddr", ""},
-                    {"name", json::fromQ(site->name)},
-                    {"model", json::fromQ(site->model)},
+                    {"name", json::fromQ(site->name())},
+                    {"model", json::fromQ(site->model())},
                     {"appVer", ZelmoController::kAppVersion},
-                    {"version", json::fromQ(site->version)},
+                    {"version", json::fromQ(site->version())},
                     {"cloud", identity.cloud},
                     {"url", json::fromQ(identity.url)}};
 }
@@ -113,10 +116,11 @@ QCoro::Task<bool> ApiImpl::rentOperation(QString unitId, QString operation) {
 }
 
 QCoro::Task<bool> ApiImpl::deleteUnit(QString unitId) {
-  if (!model_seam::holdsUnit(*this, unitId)) co_return false;
+  if (!unitRegistry().contains(json::toStd(unitId))) co_return false;
   QPointer<ApiImpl> self(this);
   const bool deleted = co_await _sendFuncCommand(unitCommand("delete_unit", json::fromQ(unitId)));
-  if (deleted && self) model_seam::removeUnit(*this, unitId);
+  // The unit's state holder stays registered for pages that still watch it.
+  if (deleted && self) unitRegistry().erase(json::toStd(unitId));
   co_return deleted;
 }
 

@@ -198,6 +198,42 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
 
+  // ==== Data model (forwarded to ApiImpl unchanged) ======================================
+  void createPointList(boost::json::value points);
+  void handleGroupData(boost::json::value reply);
+  void handleSceneData(boost::json::value reply);
+  void createSiteList(boost::json::value sites);
+  void cos(const boost::json::value& push);
+  void rte_cos(const boost::json::value& push);
+  void updateSiteState(const boost::json::value& push);
+  std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
+  QStringList pointIdList() const;
+  boost::json::object groupData(const QString& id) const;
+  QStringList groupIdList() const;
+  boost::json::object sceneData(const QString& id) const;
+  QStringList sceneIdList() const;
+  boost::json::object getSiteList() const;
+  QStringList siteIdList() const;
+  QStringList unitNameList() const;
+  boost::json::object getUnitStatus(const QString& id) const;
+  StateMap getRtEnergyData() const;
+  QCoro::Task<bool> updateGroup();
+  QCoro::Task<bool> updateScene();
+  QCoro::Task<bool> initSiteData();
+  QCoro::Task<bool> initUnitStatus();
+  QCoro::Task<bool> initRtData();
+  QCoro::Task<boost::json::object> getPointList();
+  QCoro::Task<boost::json::object> getSite(QString site);
+  QCoro::Task<boost::json::object> tempTargetList(QString site);
+  QCoro::Task<boost::json::object> valueTargetList(QString site);
+  // State holders: the notifier registered for the identifier, or the registry's default.
+  std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const;
+  std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const;
+  std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const;
+  std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const;
+  std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const;
+  // ==== end of data model ================================================================
+
  private:
   Identity m_identity;
   LogoutReason& m_logoutReason;

@@ -8,7 +8,6 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/model_seam.h"
 #include "ZelmoLib/zelmo_controller.h"
 
 namespace zelmo {
@@ -76,11 +75,10 @@ bj::object Legacy::_defaultHiddenValues() { return bj::object{{"pos", bj::array{
 bj::object Legacy::legacyToNewFormat(const bj::object& layouts) {
   ZelmoController* controller = rsys().current();
   if (!controller) return legacyToNewFormat(layouts, Sources{});
-  const ApiImpl& api = controller->api();
   Sources sources;
-  sources.point = [&api](const QString& id) { return model_seam::pointData(api, id); };
-  sources.group = [&api](const QString& id) { return model_seam::groupData(api, id); };
-  sources.scene = [&api](const QString& id) { return model_seam::sceneData(api, id); };
+  sources.point = [controller](const QString& id) { return *controller->pointData(id); };
+  sources.group = [controller](const QString& id) { return controller->groupData(id); };
+  sources.scene = [controller](const QString& id) { return controller->sceneData(id); };
   return legacyToNewFormat(layouts, sources);
 }
 

@@ -1,0 +1,137 @@
+#include "ZelmoLib/status/point_status.h"
+
+#include <algorithm>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/status/status_values.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+PointStatus::PointStatus(QString id, bj::object info, bj::object state)
+    : StatusNotifier(std::move(id)), m_info(std::move(info)), m_summary(summaryOf(m_info)) {
+  publish(std::move(state));
+}
+
+PointStatus::~PointStatus() = default;
+
+std::uint8_t PointStatus::summaryOf(const bj::object& info) {
+  if (status::isBool(info.if_contains("comm_stat"), false)) return kCommDown;
+  auto anyTrue = [&](std::string_view key) {
+    const auto* flags = json::getObject(info, key);
+    if (!flags) return false;
+    return std::any_of(flags->begin(), flags->end(), [](const bj::key_value_pair& kv) {
+      return status::isBool(&kv.value(), true);
+    });
+  };
+  std::uint8_t s = 0;
+  if (anyTrue("error")) s |= kError;
+  if (anyTrue("alert")) s |= kAlert;
+  if (status::isWord(info.if_contains("stat"), "on")) s |= kStatOn;
+  if (status::isWord(info.if_contains("filter"), "on")) s |= kFilterOn;
+  return s;
+}
+
+bool PointStatus::isSummaryKey(bj::string_view key) {
+  return key == "comm_stat" || key == "error" || key == "alert" || key == "stat" || key == "filter";
+}
+
+void PointStatus::cos(const bj::object& changes) {
+  std::optional<bj::object> next;
+  bool summaryKeyChanged = false;
+  for (const auto& kv : changes) {
+    const bj::string_view key = kv.key();
+    const bj::value& value = kv.value();
+    if (!status::sameValue(m_info.if_contains(key), value)) {
+      m_info[key] = value;
+      summaryKeyChanged = summaryKeyChanged || isSummaryKey(key);
+    }
+    const bj::object& current = next ? *next : *state();
+    if (status::sameValue(current.if_contains(key), value)) continue;
+    // A null for anything but a value point means "unknown", not "cleared".
+    if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
+    if (!next) next = *state();
+    (*next)[key] = value;
+  }
+  if (summaryKeyChanged) updateSummary();
+  if (!next) return;
+  publish(std::move(*next));
+  notifyGroups();
+}
+
+void PointStatus::updateAttr(const bj::object& attributes) {
+  bool summaryKeyChanged = false;
+  for (const auto& kv : attributes) {
+    const bj::string_view key = kv.key();
+    const auto* live = state()->if_contains(key);
+    if (live && !live->is_null()) continue;  // status values change only through pushes
+    auto* held = m_info.if_contains(key);
+    if (!held || held->is_null()) continue;
+    if (status::sameValue(*held, kv.value())) continue;
+    *held = kv.value();
+    summaryKeyChanged = summaryKeyChanged || isSummaryKey(key);
+  }
+  if (summaryKeyChanged) updateSummary();
+}
+
+void PointStatus::updateSummary() {
+  const std::uint8_t next = summaryOf(m_info);
+  if (next == m_summary) return;
+  const std::uint8_t previous = std::exchange(m_summary, next);
+  ++m_delivering;
+  const std::size_t n = m_listeners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Listener l = m_listeners[i];
+    if (l.group && l.role == Role::Member) l.group->_memberSummaryChanged(previous, next);
+  }
+  if (--m_delivering == 0 && m_detachedWhileDelivering) detach(nullptr);
+}
+
+void PointStatus::notifyGroups() {
+  if (m_listeners.empty()) return;
+  ++m_delivering;
+  // Listeners that start during the delivery hear only later publications.
+  const std::size_t n = m_listeners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Listener l = m_listeners[i];
+    if (!l.group) continue;
+    switch (l.role) {
+      case Role::TempTarget: l.group->_tempTargetPublished(); break;
+      case Role::ValueTarget: l.group->_valueTargetPublished(); break;
+      case Role::Member: l.group->_memberPublished(); break;
+    }
+  }
+  if (--m_delivering == 0 && m_detachedWhileDelivering) detach(nullptr);
+}
+
+void PointStatus::attach(GroupStatus* group, Role role) { m_listeners.push_back({group, role}); }
+
+// Ends every listening of `group`; with null, drops the listenings ended during a delivery.
+void PointStatus::detach(GroupStatus* group) {
+  if (m_delivering > 0) {
+    for (auto& l : m_listeners)
+      if (l.group == group) l.group = nullptr;
+    m_detachedWhileDelivering = true;
+    return;
+  }
+  std::erase_if(m_listeners, [group](const Listener& l) { return l.group == group || !l.group; });
+  m_detachedWhileDelivering = false;
+}
+
+PointStatusProvider::PointStatusProvider()
+    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }) {
+}
+
+void PointStatusProvider::add(std::shared_ptr<PointStatus> status) {
+  if (!status) return;
+  std::string id = status::key(status->id());
+  add(std::move(id), std::move(status));
+}
+
+void PointStatusProvider::add(std::string id, std::shared_ptr<PointStatus> status) {
+  if (status) replace(std::move(id), std::move(status));
+}
+
+}  // namespace zelmo

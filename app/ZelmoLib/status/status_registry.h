@@ -1,0 +1,137 @@
+#pragma once
+// The containers behind the status model: an ordered registry identifier -> notifier, and
+// the state-holder registry that hands pages the notifier of an identifier or a default.
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zelmo {
+
+namespace status {
+
+// Hash that lets the maps be searched with a view of a JSON key without making a string.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+template <class V>
+using IdMap = std::unordered_map<std::string, V, IdHash, std::equal_to<>>;
+
+inline std::string_view view(boost::json::string_view s) { return {s.data(), s.size()}; }
+inline std::string key(const QString& id) { return id.toStdString(); }
+
+}  // namespace status
+
+// Identifier -> notifier, in the order the controller listed them.
+template <class T>
+class StatusRegistry {
+ public:
+  using Entry = std::pair<std::string, std::shared_ptr<T>>;
+
+  T* find(std::string_view id) const {
+    auto it = m_index.find(id);
+    return it == m_index.end() ? nullptr : m_items[it->second].second.get();
+  }
+  std::shared_ptr<T> shared(std::string_view id) const {
+    auto it = m_index.find(id);
+    return it == m_index.end() ? nullptr : m_items[it->second].second;
+  }
+  bool contains(std::string_view id) const { return m_index.find(id) != m_index.end(); }
+  std::size_t size() const { return m_items.size(); }
+  bool empty() const { return m_items.empty(); }
+  const std::vector<Entry>& entries() const { return m_items; }
+
+  // A repeated identifier keeps its first place and takes the later notifier.
+  void insert(std::string id, std::shared_ptr<T> item) {
+    auto it = m_index.find(std::string_view(id));
+    if (it != m_index.end()) {
+      m_items[it->second].second = std::move(item);
+      return;
+    }
+    m_index.emplace(id, m_items.size());
+    m_items.emplace_back(std::move(id), std::move(item));
+  }
+
+  bool erase(std::string_view id) {
+    auto it = m_index.find(id);
+    if (it == m_index.end()) return false;
+    const std::size_t pos = it->second;
+    m_index.erase(it);
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (auto& [k, i] : m_index)
+      if (i > pos) --i;
+    return true;
+  }
+
+  void clear() {
+    m_items.clear();
+    m_index.clear();
+  }
+
+  void reserve(std::size_t n) {
+    m_items.reserve(n);
+    m_index.reserve(n);
+  }
+
+  QStringList ids() const {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(m_items.size()));
+    for (const auto& [id, item] : m_items) out.append(QString::fromStdString(id));
+    return out;
+  }
+
+  void swap(StatusRegistry& other) noexcept {
+    m_items.swap(other.m_items);
+    m_index.swap(other.m_index);
+  }
+
+ private:
+  std::vector<Entry> m_items;
+  status::IdMap<std::size_t> m_index;
+};
+
+// Identifier -> state holder, with a default holder for identifiers not registered. The
+// notifier is its own state holder: pages watch its `changed` and read its `state()`.
+template <class T>
+class StatusProvider {
+ public:
+  explicit StatusProvider(std::function<std::shared_ptr<T>()> makeDefault) : m_makeDefault(std::move(makeDefault)) {}
+
+  // The registered notifier, or the default one.
+  std::shared_ptr<T> get(std::string_view id) const {
+    auto it = m_holders.find(id);
+    return it == m_holders.end() ? defaultHolder() : it->second;
+  }
+  std::shared_ptr<T> get(const QString& id) const { return get(std::string_view(status::key(id))); }
+  std::shared_ptr<T> get(const char* id) const { return get(std::string_view(id)); }
+
+  // Made when first asked for; it never changes afterwards.
+  const std::shared_ptr<T>& defaultHolder() const {
+    if (!m_default) m_default = m_makeDefault();
+    return m_default;
+  }
+
+  bool isRegistered(std::string_view id) const { return m_holders.find(id) != m_holders.end(); }
+  std::size_t size() const { return m_holders.size(); }
+
+ protected:
+  void replace(std::string id, std::shared_ptr<T> holder) { m_holders.insert_or_assign(std::move(id), std::move(holder)); }
+  void keepFirst(std::string id, std::shared_ptr<T> holder) { m_holders.try_emplace(std::move(id), std::move(holder)); }
+  void clearAll() { m_holders.clear(); }
+  void reserve(std::size_t n) { m_holders.reserve(n); }
+
+ private:
+  status::IdMap<std::shared_ptr<T>> m_holders;
+  std::function<std::shared_ptr<T>()> m_makeDefault;
+  mutable std::shared_ptr<T> m_default;
+};
+
+}  // namespace zelmo

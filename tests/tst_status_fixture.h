@@ -1,0 +1,57 @@
+#pragma once
+// A connection object with a given login, and JSON helpers for the status model tests.
+#include <QString>
+#include <QTest>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/rt_energy_status.h"
+#include "ZelmoLib/status/site_status.h"
+#include "ZelmoLib/status/unit_status.h"
+#include "ZelmoLib/zelmo_controller.h"
+
+namespace zelmo::test {
+
+inline boost::json::value jv(const QString& text) {
+  auto v = json::parse(text);
+  if (!v) qFatal("bad JSON in test: %s", qPrintable(text));
+  return std::move(*v);
+}
+
+inline boost::json::object jo(const QString& text) {
+  auto v = jv(text);
+  auto* o = v.if_object();
+  if (!o) qFatal("not a JSON object in test: %s", qPrintable(text));
+  return std::move(*o);
+}
+
+inline QString jtext(const boost::json::value& v) { return QString::fromStdString(json::write(v)); }
+inline QString jtext(const boost::json::object& o) { return jtext(boost::json::value(o)); }
+inline QString jtext(const StateMap& m) { return jtext(*m); }
+
+// A logged-in connection; sendSync fails every request until the connection states exist.
+struct Connection {
+  LogoutReason reason;
+  DateTimeInfo clock;
+  ZelmoController ctrl{ZelmoController::Identity{}, reason, clock};
+
+  explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
+    ctrl.setAccountInfo(jo(loginReply));
+  }
+  void points(const QString& map) { ctrl.createPointList(jv(map)); }
+  void groups(const QString& map) {
+    ctrl.handleGroupData(boost::json::array{"get_groups", jv(map)});
+  }
+  void scenes(const QString& map) {
+    ctrl.handleSceneData(boost::json::array{"get_scenes", jv(map)});
+  }
+  void push(const QString& payload) { ctrl.cos(jv(payload)); }
+  QString state(const QString& point) { return jtext(ctrl.getPointStatusProvider(point)->state()); }
+  QString info(const QString& point) { return jtext(*ctrl.pointData(point)); }
+  QString groupState(const QString& group) { return jtext(ctrl.getGroupStatusProvider(group)->state()); }
+};
+
+}  // namespace zelmo::test

@@ -1,0 +1,267 @@
+// Point list build, point pushes, updateAttr and the point state holders.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tst_status_fixture.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+
+class TstStatusPoint : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void buildSplitsStatusFromInformation_data();
+  void buildSplitsStatusFromInformation();
+  void buildKeepsReplyOrderAndSkipsBadEntries();
+  void push_data();
+  void push();
+  void eachPublicationIsANewImmutableMap();
+  void watcherHearsOnlyItsPoint();
+  void pushesForUnknownOrMalformedTargetsChangeNothing_data();
+  void pushesForUnknownOrMalformedTargetsChangeNothing();
+  void updateAttr_data();
+  void updateAttr();
+  void holdersAfterRebuild();
+  void defaultHolder();
+};
+
+void TstStatusPoint::buildSplitsStatusFromInformation_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<QString>("info");
+
+  QTest::newRow("status keys only, defaults added")
+      << R"({"name":"Room 1","type":"Ac","stat":"on","sp":25.0,"temp":24,"icon":"ac"})"
+      << R"({"stat":"on","sp":25.0,"temp":24,"comm_stat":true,"error":{},"alert":{}})"
+      << R"({"name":"Room 1","type":"Ac","stat":"on","sp":25.0,"temp":24,"icon":"ac"})";
+  QTest::newRow("null comm_stat, error and alert")
+      << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})"
+      << R"({"comm_stat":true,"error":{},"alert":{}})"
+      << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})";
+  QTest::newRow("reported comm_stat and flags kept")
+      << R"({"type":"Ac","comm_stat":false,"error":{"E1":true},"alert":{"A1":false}})"
+      << R"({"comm_stat":false,"error":{"E1":true},"alert":{"A1":false}})"
+      << R"({"type":"Ac","comm_stat":false,"error":{"E1":true},"alert":{"A1":false}})";
+  QTest::newRow("selection is inactive in both maps")
+      << R"({"type":"Selection","mstat":"Active","name":"Sel"})"
+      << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})"
+      << R"({"type":"Selection","mstat":"Inactive","name":"Sel"})";
+  QTest::newRow("selection without mstat gains it")
+      << R"({"type":"Selection"})"
+      << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})"
+      << R"({"type":"Selection","mstat":"Inactive"})";
+  QTest::newRow("chiller water temperature is status")
+      << R"({"type":"Chiller","stat":"off","wtemp":7.5,"wtemp_limit":[5,10]})"
+      << R"({"stat":"off","wtemp":7.5,"comm_stat":true,"error":{},"alert":{}})"
+      << R"({"type":"Chiller","stat":"off","wtemp":7.5,"wtemp_limit":[5,10]})";
+}
+
+void TstStatusPoint::buildSplitsStatusFromInformation() {
+  QFETCH(QString, entry);
+  QFETCH(QString, state);
+  QFETCH(QString, info);
+  Connection c;
+  c.points(QStringLiteral(R"({"p1":%1})").arg(entry));
+  QCOMPARE(c.state("p1"), state);
+  QCOMPARE(c.info("p1"), info);
+  QCOMPARE(c.ctrl.getPointStatusProvider("p1")->id(), QString("p1"));
+}
+
+void TstStatusPoint::buildKeepsReplyOrderAndSkipsBadEntries() {
+  Connection c;
+  c.points(R"({"z":{"type":"Ac"},"bad":"text","a":{"type":"Ac"},"n":null,"m":{"type":"Value"}})");
+  QCOMPARE(c.ctrl.pointIdList(), QStringList({"z", "a", "m"}));
+  QVERIFY(c.ctrl.pointData("bad")->empty());
+
+  // A payload that is not a map is not a point list: the one held stays.
+  c.ctrl.createPointList(bj::value("garbage"));
+  QCOMPARE(c.ctrl.pointIdList(), QStringList({"z", "a", "m"}));
+  // An empty map empties it.
+  c.points("{}");
+  QVERIFY(c.ctrl.pointIdList().isEmpty());
+}
+
+void TstStatusPoint::push_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("changes");
+  QTest::addColumn<bool>("published");
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<QString>("info");
+
+  const QString ac = R"({"type":"Ac","stat":"on","sp":25.0,"error":{"E1":false}})";
+  QTest::newRow("values equal to the state") << ac << R"({"stat":"on","sp":25.0})" << false
+                                            << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+                                            << ac;
+  QTest::newRow("equal state, changed information")
+      << ac << R"({"comm_stat":true,"stat":"on"})" << false
+      << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+      << R"({"type":"Ac","stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true})";
+  QTest::newRow("integer equal to the held real") << ac << R"({"sp":25})" << false
+                                                  << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+                                                  << ac;
+  QTest::newRow("equal flag map") << ac << R"({"error":{"E1":false}})" << false
+                                  << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+                                  << ac;
+  QTest::newRow("one change of several keys")
+      << ac << R"({"stat":"off","sp":25.0,"mode":"cool"})" << true
+      << R"({"stat":"off","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{},"mode":"cool"})"
+      << R"({"type":"Ac","stat":"off","sp":25.0,"error":{"E1":false},"mode":"cool"})";
+  QTest::newRow("key outside the status attributes")
+      << ac << R"({"name":"Hall"})" << true
+      << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{},"name":"Hall"})"
+      << R"({"type":"Ac","stat":"on","sp":25.0,"error":{"E1":false},"name":"Hall"})";
+  QTest::newRow("null for an Ac point reaches only the information")
+      << ac << R"({"stat":null})" << false
+      << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+      << R"({"type":"Ac","stat":null,"sp":25.0,"error":{"E1":false}})";
+  QTest::newRow("null for a Value point clears the state")
+      << R"({"type":"Value","av":12.5})" << R"({"av":null})" << true
+      << R"({"av":null,"comm_stat":true,"error":{},"alert":{}})" << R"({"type":"Value","av":null})";
+  QTest::newRow("null for a key held nowhere")
+      << ac << R"({"hum":null})" << false
+      << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})" << ac;
+  QTest::newRow("empty change map") << ac << "{}" << false
+                                    << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+                                    << ac;
+}
+
+void TstStatusPoint::push() {
+  QFETCH(QString, entry);
+  QFETCH(QString, changes);
+  QFETCH(bool, published);
+  QFETCH(QString, state);
+  QFETCH(QString, info);
+  Connection c;
+  c.points(QStringLiteral(R"({"p1":%1})").arg(entry));
+  auto holder = c.ctrl.getPointStatusProvider("p1");
+  QSignalSpy spy(holder.get(), &ObservableBase::changed);
+  c.push(QStringLiteral(R"({"p1":%1})").arg(changes));
+  QCOMPARE(spy.count(), published ? 1 : 0);
+  QCOMPARE(c.state("p1"), state);
+  QCOMPARE(c.info("p1"), info);
+}
+
+void TstStatusPoint::eachPublicationIsANewImmutableMap() {
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
+  auto holder = c.ctrl.getPointStatusProvider("p1");
+  const StateMap before = holder->state();
+  c.push(R"({"p1":{"stat":"on"}})");
+  const StateMap on = holder->state();
+  QVERIFY(on != before);
+  QCOMPARE(jtext(before), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
+  c.push(R"({"p1":{"stat":"off"}})");
+  // Equal contents to the first map, yet a map of its own.
+  QVERIFY(holder->state() != before && holder->state() != on);
+  QCOMPARE(jtext(holder->state()), jtext(before));
+  QCOMPARE(jtext(on), QString(R"({"stat":"on","comm_stat":true,"error":{},"alert":{}})"));
+}
+
+void TstStatusPoint::watcherHearsOnlyItsPoint() {
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","stat":"off"},"p2":{"type":"Ac","stat":"off"}})");
+  QSignalSpy spy1(c.ctrl.getPointStatusProvider("p1").get(), &ObservableBase::changed);
+  QSignalSpy spy2(c.ctrl.getPointStatusProvider("p2").get(), &ObservableBase::changed);
+  c.push(R"({"p1":{"stat":"on"}})");
+  QCOMPARE(spy1.count(), 1);
+  QCOMPARE(spy2.count(), 0);
+  c.push(R"({"p1":{"stat":"on"},"p2":{"stat":"off"}})");  // nothing new for either
+  QCOMPARE(spy1.count(), 1);
+  QCOMPARE(spy2.count(), 0);
+  c.push(R"({"p1":{"stat":"off"},"p2":{"stat":"on"}})");
+  QCOMPARE(spy1.count(), 2);
+  QCOMPARE(spy2.count(), 1);
+}
+
+void TstStatusPoint::pushesForUnknownOrMalformedTargetsChangeNothing_data() {
+  QTest::addColumn<QString>("payload");
+  QTest::newRow("null payload") << "null";
+  QTest::newRow("list payload") << R"(["p1",{"stat":"on"}])";
+  QTest::newRow("unknown point") << R"({"p9":{"stat":"on"}})";
+  QTest::newRow("change map is text") << R"({"p1":"on"})";
+  QTest::newRow("change map is a list") << R"({"p1":[1,2]})";
+  QTest::newRow("change map is null") << R"({"p1":null})";
+  QTest::newRow("unit push that is not a map") << R"({"unit_manage":[1],"p1":{"stat":"on"}})";
+}
+
+void TstStatusPoint::pushesForUnknownOrMalformedTargetsChangeNothing() {
+  QFETCH(QString, payload);
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
+  auto holder = c.ctrl.getPointStatusProvider("p1");
+  QSignalSpy spy(holder.get(), &ObservableBase::changed);
+  c.push(payload);
+  QCOMPARE(spy.count(), 0);
+  QCOMPARE(c.ctrl.pointIdList(), QStringList{"p1"});
+  QCOMPARE(c.ctrl.getPointStatusProvider("p9")->id(), QString("non"));
+  QVERIFY(c.ctrl.pointData("p9")->empty());
+  QVERIFY(c.ctrl.unitNameList().isEmpty());
+}
+
+void TstStatusPoint::updateAttr_data() {
+  QTest::addColumn<QString>("attributes");
+  QTest::addColumn<QString>("info");
+
+  const QString entry = R"({"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":30})";
+  QTest::newRow("status values wait for the push") << R"({"stat":"on","sp":26})" << entry;
+  QTest::newRow("held information is written")
+      << R"({"name":"Hall","off_timer":60})" << R"({"type":"Ac","name":"Hall","stat":"off","sp":24,"off_timer":60})";
+  QTest::newRow("unknown attribute is not added") << R"({"fanstep":"auto"})" << entry;
+  QTest::newRow("mixed") << R"({"stat":"on","off_timer":90,"fanstep":"auto"})"
+                         << R"({"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":90})";
+}
+
+void TstStatusPoint::updateAttr() {
+  QFETCH(QString, attributes);
+  QFETCH(QString, info);
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":30}})");
+  auto holder = c.ctrl.getPointStatusProvider("p1");
+  const QString state = c.state("p1");
+  QSignalSpy spy(holder.get(), &ObservableBase::changed);
+  holder->updateAttr(jo(attributes));
+  QCOMPARE(spy.count(), 0);
+  QCOMPARE(c.info("p1"), info);
+  QCOMPARE(c.state("p1"), state);
+}
+
+void TstStatusPoint::holdersAfterRebuild() {
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","stat":"off"},"p2":{"type":"Ac","stat":"off"}})");
+  auto oldP1 = c.ctrl.getPointStatusProvider("p1");
+  auto oldP2 = c.ctrl.getPointStatusProvider("p2");
+  auto oldInfo = c.ctrl.pointData("p1");
+
+  // The reconnection's point list no longer has p2.
+  c.points(R"({"p1":{"type":"Ac","stat":"on"}})");
+  auto newP1 = c.ctrl.getPointStatusProvider("p1");
+  QVERIFY(newP1 != oldP1);
+  QCOMPARE(c.state("p1"), QString(R"({"stat":"on","comm_stat":true,"error":{},"alert":{}})"));
+
+  // The replaced notifier keeps its last state and no longer changes.
+  QSignalSpy oldSpy(oldP1.get(), &ObservableBase::changed);
+  c.push(R"({"p1":{"stat":"off"},"p2":{"stat":"on"}})");
+  QCOMPARE(oldSpy.count(), 0);
+  QCOMPARE(jtext(oldP1->state()), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
+  QCOMPARE(jtext(*oldInfo), QString(R"({"type":"Ac","stat":"off"})"));
+  QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
+
+  // A dropped identifier keeps its last holder, while its data is gone.
+  QCOMPARE(c.ctrl.getPointStatusProvider("p2"), oldP2);
+  QVERIFY(c.ctrl.pointData("p2")->empty());
+}
+
+void TstStatusPoint::defaultHolder() {
+  Connection c;
+  auto d = c.ctrl.getPointStatusProvider("never");
+  QCOMPARE(d->id(), QString("non"));
+  QVERIFY(d->state()->empty());
+  QVERIFY(d->info().empty());
+  QCOMPARE(c.ctrl.getPointStatusProvider("other"), d);
+  c.points(R"({"p1":{"type":"Ac"}})");
+  QCOMPARE(c.ctrl.getPointStatusProvider("never"), d);
+}
+
+QTEST_GUILESS_MAIN(TstStatusPoint)
+#include "tst_status_point.moc"
