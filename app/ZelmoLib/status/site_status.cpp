@@ -66,7 +66,9 @@ SiteStatusProvider::SiteStatusProvider()
 
 void SiteStatusProvider::add(std::shared_ptr<SiteStatus> status) {
   if (!status) return;
-  replace(status::key(status->id()), std::move(status));
+  // The key first: the moved-from argument may be made before `status->id()` is read.
+  std::string key = status::key(status->id());
+  replace(std::move(key), std::move(status));
 }
 
 }  // namespace zelmo

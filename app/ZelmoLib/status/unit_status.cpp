@@ -36,7 +36,9 @@ UnitStatusProvider::UnitStatusProvider()
 
 void UnitStatusProvider::add(std::shared_ptr<UnitStatus> status) {
   if (!status) return;
-  keepFirst(status::key(status->id()), std::move(status));
+  // The key first: the moved-from argument may be made before `status->id()` is read.
+  std::string key = status::key(status->id());
+  keepFirst(std::move(key), std::move(status));
 }
 
 void UnitStatusProvider::discard() { clearAll(); }
