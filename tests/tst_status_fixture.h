@@ -42,12 +42,8 @@ struct Connection {
     ctrl.setAccountInfo(jo(loginReply));
   }
   void points(const QString& map) { ctrl.createPointList(jv(map)); }
-  void groups(const QString& map) {
-    ctrl.handleGroupData(boost::json::array{"get_groups", jv(map)});
-  }
-  void scenes(const QString& map) {
-    ctrl.handleSceneData(boost::json::array{"get_scenes", jv(map)});
-  }
+  void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", jv(map)}); }
+  void scenes(const QString& map) { ctrl.handleSceneData(boost::json::array{"get_scenes", jv(map)}); }
   void push(const QString& payload) { ctrl.cos(jv(payload)); }
   QString state(const QString& point) { return jtext(ctrl.getPointStatusProvider(point)->state()); }
   QString info(const QString& point) { return jtext(*ctrl.pointData(point)); }

@@ -35,10 +35,9 @@ void TstStatusPoint::buildSplitsStatusFromInformation_data() {
       << R"({"name":"Room 1","type":"Ac","stat":"on","sp":25.0,"temp":24,"icon":"ac"})"
       << R"({"stat":"on","sp":25.0,"temp":24,"comm_stat":true,"error":{},"alert":{}})"
       << R"({"name":"Room 1","type":"Ac","stat":"on","sp":25.0,"temp":24,"icon":"ac"})";
-  QTest::newRow("null comm_stat, error and alert")
-      << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})"
-      << R"({"comm_stat":true,"error":{},"alert":{}})"
-      << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})";
+  QTest::newRow("null comm_stat, error and alert") << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})"
+                                                   << R"({"comm_stat":true,"error":{},"alert":{}})"
+                                                   << R"({"type":"Ac","comm_stat":null,"error":null,"alert":null})";
   QTest::newRow("reported comm_stat and flags kept")
       << R"({"type":"Ac","comm_stat":false,"error":{"E1":true},"alert":{"A1":false}})"
       << R"({"comm_stat":false,"error":{"E1":true},"alert":{"A1":false}})"
@@ -47,10 +46,9 @@ void TstStatusPoint::buildSplitsStatusFromInformation_data() {
       << R"({"type":"Selection","mstat":"Active","name":"Sel"})"
       << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})"
       << R"({"type":"Selection","mstat":"Inactive","name":"Sel"})";
-  QTest::newRow("selection without mstat gains it")
-      << R"({"type":"Selection"})"
-      << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})"
-      << R"({"type":"Selection","mstat":"Inactive"})";
+  QTest::newRow("selection without mstat gains it") << R"({"type":"Selection"})"
+                                                    << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})"
+                                                    << R"({"type":"Selection","mstat":"Inactive"})";
   QTest::newRow("chiller water temperature is status")
       << R"({"type":"Chiller","stat":"off","wtemp":7.5,"wtemp_limit":[5,10]})"
       << R"({"stat":"off","wtemp":7.5,"comm_stat":true,"error":{},"alert":{}})"
@@ -90,16 +88,16 @@ void TstStatusPoint::push_data() {
   QTest::addColumn<QString>("info");
 
   const QString ac = R"({"type":"Ac","stat":"on","sp":25.0,"error":{"E1":false}})";
-  QTest::newRow("values equal to the state") << ac << R"({"stat":"on","sp":25.0})" << false
-                                            << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
-                                            << ac;
+  QTest::newRow("values equal to the state")
+      << ac << R"({"stat":"on","sp":25.0})" << false
+      << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})" << ac;
   QTest::newRow("equal state, changed information")
       << ac << R"({"comm_stat":true,"stat":"on"})" << false
       << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
       << R"({"type":"Ac","stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true})";
-  QTest::newRow("integer equal to the held real") << ac << R"({"sp":25})" << false
-                                                  << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
-                                                  << ac;
+  QTest::newRow("integer equal to the held real")
+      << ac << R"({"sp":25})" << false << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
+      << ac;
   QTest::newRow("equal flag map") << ac << R"({"error":{"E1":false}})" << false
                                   << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
                                   << ac;
@@ -116,8 +114,9 @@ void TstStatusPoint::push_data() {
       << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})"
       << R"({"type":"Ac","stat":null,"sp":25.0,"error":{"E1":false}})";
   QTest::newRow("null for a Value point clears the state")
-      << R"({"type":"Value","av":12.5})" << R"({"av":null})" << true
-      << R"({"av":null,"comm_stat":true,"error":{},"alert":{}})" << R"({"type":"Value","av":null})";
+      << R"({"type":"Value","av":12.5})"
+      << R"({"av":null})" << true << R"({"av":null,"comm_stat":true,"error":{},"alert":{}})"
+      << R"({"type":"Value","av":null})";
   QTest::newRow("null for a key held nowhere")
       << ac << R"({"hum":null})" << false
       << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})" << ac;
@@ -205,8 +204,8 @@ void TstStatusPoint::updateAttr_data() {
 
   const QString entry = R"({"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":30})";
   QTest::newRow("status values wait for the push") << R"({"stat":"on","sp":26})" << entry;
-  QTest::newRow("held information is written")
-      << R"({"name":"Hall","off_timer":60})" << R"({"type":"Ac","name":"Hall","stat":"off","sp":24,"off_timer":60})";
+  QTest::newRow("held information is written") << R"({"name":"Hall","off_timer":60})"
+                                               << R"({"type":"Ac","name":"Hall","stat":"off","sp":24,"off_timer":60})";
   QTest::newRow("unknown attribute is not added") << R"({"fanstep":"auto"})" << entry;
   QTest::newRow("mixed") << R"({"stat":"on","off_timer":90,"fanstep":"auto"})"
                          << R"({"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":90})";

@@ -211,7 +211,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   boost::json::object getUnitStatus(const QString& id) const;
   StateMap getRtEnergyData() const;
 
-  // Refreshes. A failed read keeps the list it would have replaced and gives false.
+  // Refreshes. A failed read gives false and keeps the list it would have replaced, except
+  // when entering a site: lists of the manager or of another site are not kept for it.
   QCoro::Task<bool> updateGroup();
   QCoro::Task<bool> updateScene();
   QCoro::Task<bool> initSiteData();

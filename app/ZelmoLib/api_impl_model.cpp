@@ -37,14 +37,15 @@ std::shared_ptr<ApiImpl::Model> ApiImpl::makeModel() { return std::make_shared<M
 
 namespace {
 
-// The attribute names whose values are live status rather than description of a point,
-// grouped by length so that sorting an entry's keys costs a few comparisons each.
+// The attribute names whose values are live status rather than description of a point.
+// The table below files them by length, so that sorting a point entry's keys costs a few
+// comparisons each.
 constexpr std::array<std::string_view, 44> kStatusAttributes = {
-    "comm_stat", "error",       "alert",    "bat",      "stat",    "sb_stat", "av",       "rgbw",   "meter",
-    "value",     "shutter",     "lock",     "mstat",    "ch_master", "filter", "foff",    "fthoff", "defrost",
-    "thermo",    "heater",      "fan",      "mode",     "mode2",   "actual_mode", "apu_mode", "sp", "csp",
-    "hsp",       "fanstep",     "flap",     "flap2",    "bvent",   "hum",     "pwfl",     "eco",    "stream",
-    "msens",     "temp",        "ext_stat", "vmode",    "vamount", "freshup", "hum_sp",   "wtemp"};
+    "comm_stat", "error",   "alert",    "bat",   "stat",      "sb_stat",     "av",       "rgbw",   "meter",
+    "value",     "shutter", "lock",     "mstat", "ch_master", "filter",      "foff",     "fthoff", "defrost",
+    "thermo",    "heater",  "fan",      "mode",  "mode2",     "actual_mode", "apu_mode", "sp",     "csp",
+    "hsp",       "fanstep", "flap",     "flap2", "bvent",     "hum",         "pwfl",     "eco",    "stream",
+    "msens",     "temp",    "ext_stat", "vmode", "vamount",   "freshup",     "hum_sp",   "wtemp"};
 
 struct AttributeTable {
   static constexpr std::size_t kMaxLength = 16;
@@ -78,9 +79,7 @@ bool resultIsNg(const bj::value& payload) {
 // a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
 
-bj::array funcCommand(const char* family, const char* command) {
-  return bj::array{family, bj::array{command}};
-}
+bj::array funcCommand(const char* family, const char* command) { return bj::array{family, bj::array{command}}; }
 
 bj::array msmCommand(const char* command, const QString& site) {
   return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};

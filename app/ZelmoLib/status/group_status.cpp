@@ -34,8 +34,8 @@ class NameSet {
 
 // Member types that report a state but cannot be switched.
 bool isMonitoredOnly(const bj::value* type) {
-  static constexpr std::array<std::string_view, 6> kinds = {"Status", "Alert", "Error", "SensorStat", "Occupied",
-                                                            "Refrige"};
+  static constexpr std::array<std::string_view, 6> kinds = {"Status",     "Alert",    "Error",
+                                                            "SensorStat", "Occupied", "Refrige"};
   for (auto k : kinds)
     if (status::isWord(type, k)) return true;
   return false;

@@ -14,10 +14,10 @@ namespace zelmo {
 // What the capability sets depend on, read from the owning connection when the groups are
 // built.
 struct GroupAccess {
-  bool admin = false;        // account class "Admin"
+  bool admin = false;  // account class "Admin"
   bool allowSpOp = true;
   bool allowModeOp = true;
-  bool rcProh = false;       // feature words
+  bool rcProh = false;  // feature words
   bool spRange = false;
   bool setback = false;
 };

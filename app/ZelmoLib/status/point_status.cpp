@@ -22,9 +22,8 @@ std::uint8_t PointStatus::summaryOf(const bj::object& info) {
   auto anyTrue = [&](std::string_view key) {
     const auto* flags = json::getObject(info, key);
     if (!flags) return false;
-    return std::any_of(flags->begin(), flags->end(), [](const bj::key_value_pair& kv) {
-      return status::isBool(&kv.value(), true);
-    });
+    return std::any_of(flags->begin(), flags->end(),
+                       [](const bj::key_value_pair& kv) { return status::isBool(&kv.value(), true); });
   };
   std::uint8_t s = 0;
   if (anyTrue("error")) s |= kError;
@@ -98,9 +97,15 @@ void PointStatus::notifyGroups() {
     const Listener l = m_listeners[i];
     if (!l.group) continue;
     switch (l.role) {
-      case Role::TempTarget: l.group->_tempTargetPublished(); break;
-      case Role::ValueTarget: l.group->_valueTargetPublished(); break;
-      case Role::Member: l.group->_memberPublished(); break;
+      case Role::TempTarget:
+        l.group->_tempTargetPublished();
+        break;
+      case Role::ValueTarget:
+        l.group->_valueTargetPublished();
+        break;
+      case Role::Member:
+        l.group->_memberPublished();
+        break;
     }
   }
   if (--m_delivering == 0 && m_detachedWhileDelivering) detach(nullptr);
@@ -121,8 +126,7 @@ void PointStatus::detach(GroupStatus* group) {
 }
 
 PointStatusProvider::PointStatusProvider()
-    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }) {
-}
+    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }) {}
 
 void PointStatusProvider::add(std::shared_ptr<PointStatus> status) {
   if (!status) return;

@@ -66,9 +66,8 @@ SiteStatusProvider::SiteStatusProvider()
 
 void SiteStatusProvider::add(std::shared_ptr<SiteStatus> status) {
   if (!status) return;
-  // The key first: the moved-from argument may be made before `status->id()` is read.
-  std::string key = status::key(status->id());
-  replace(std::move(key), std::move(status));
+  std::string id = status::key(status->id());
+  replace(std::move(id), std::move(status));
 }
 
 }  // namespace zelmo

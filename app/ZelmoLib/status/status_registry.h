@@ -123,7 +123,9 @@ class StatusProvider {
   std::size_t size() const { return m_holders.size(); }
 
  protected:
-  void replace(std::string id, std::shared_ptr<T> holder) { m_holders.insert_or_assign(std::move(id), std::move(holder)); }
+  void replace(std::string id, std::shared_ptr<T> holder) {
+    m_holders.insert_or_assign(std::move(id), std::move(holder));
+  }
   void keepFirst(std::string id, std::shared_ptr<T> holder) { m_holders.try_emplace(std::move(id), std::move(holder)); }
   void clearAll() { m_holders.clear(); }
   void reserve(std::size_t n) { m_holders.reserve(n); }

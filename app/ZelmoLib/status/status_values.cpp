@@ -38,7 +38,8 @@ bool sameValue(const bj::value& a, const bj::value& b) {
         if (!sameValue(x[i], y[i])) return false;
       return true;
     }
-    default: return a == b;
+    default:
+      return a == b;
   }
 }
 

@@ -36,9 +36,8 @@ UnitStatusProvider::UnitStatusProvider()
 
 void UnitStatusProvider::add(std::shared_ptr<UnitStatus> status) {
   if (!status) return;
-  // The key first: the moved-from argument may be made before `status->id()` is read.
-  std::string key = status::key(status->id());
-  keepFirst(std::move(key), std::move(status));
+  std::string id = status::key(status->id());
+  keepFirst(std::move(id), std::move(status));
 }
 
 void UnitStatusProvider::discard() { clearAll(); }
