@@ -142,7 +142,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // result.
   QCoro::Task<QStringList> loadRoomIaqData();
   QStringList roomIaqList() const { return m_iaqRooms.keys(); }
-  // The room entry {"name", "data"} itself, or null.
+  // The room entry {"name", "data"} itself, or null; valid until the rooms next change.
   const boost::json::object* roomIaqData(const QString& key) const { return m_iaqRooms.room(key); }
   // The new key, or none when the name is taken, nothing was read or the write failed.
   QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data);

@@ -31,7 +31,7 @@ class ZELMO_EXPORT IaqRoomMap {
 
   bool writable() const { return m_writable; }
   QStringList keys() const;
-  // The room entry itself, or null for a key not held.
+  // The room entry itself, or null for a key not held; valid until the map next changes.
   const boost::json::object* room(const QString& key) const;
   bool nameTaken(const QString& name, const QString& exceptKey = {}) const;
 
