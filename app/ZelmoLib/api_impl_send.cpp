@@ -55,11 +55,11 @@ QCoro::Task<bool> ApiImpl::_sendCommand(bj::array message) {
   const std::string word = wordOf(message);
   const bj::array reply = co_await m_controller.sendSync(std::move(message));
   if (isFail(reply) || wordOf(reply) != word) co_return false;
+  // The payload's "result" is read, so anything but an object is a failed request.
   const auto* payload = json::at(reply, 1);
-  if (!payload) co_return true;
-  if (resultIsNg(*payload)) co_return false;
-  if (const auto* o = payload->if_object(); o && !o->empty() && o->begin()->key() == "error") co_return false;
-  co_return true;
+  const auto* o = payload ? payload->if_object() : nullptr;
+  if (!o || resultIsNg(*payload)) co_return false;
+  co_return o->empty() || o->begin()->key() != "error";
 }
 
 QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
@@ -70,7 +70,7 @@ QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) 
   const auto* body = bodyOf(reply);
   if (!body || wordOf(*body) != sub) co_return false;
   const auto* data = json::at(*body, 1);
-  co_return !(data && resultIsNg(*data));
+  co_return data && data->is_object() && !resultIsNg(*data);
 }
 
 QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {

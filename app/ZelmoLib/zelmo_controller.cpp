@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/ws_cloud.h"
 
 namespace zelmo {
 
@@ -13,9 +14,11 @@ ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, 
       m_identity(std::move(identity)),
       m_logoutReason(logoutReason),
       m_clock(clock),
-      m_api(std::make_unique<ApiImpl>(*this)) {}
+      m_api(std::make_unique<ApiImpl>(*this)) {
+  initConnection();
+}
 
-ZelmoController::~ZelmoController() = default;
+ZelmoController::~ZelmoController() { teardownConnection(); }
 
 ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& entry) {
   Identity id;
@@ -35,6 +38,8 @@ bj::object ZelmoController::controllerInfo() const {
                     {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
                     {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
 }
+
+QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.macaddr); }
 
 bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
 
@@ -61,12 +66,6 @@ std::string ZelmoController::replyKey(const bj::array& message) {
           if (auto subWord = json::asStringView(*sub)) key += *subWord;
   }
   return key;
-}
-
-QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
-  // Until the connection states exist, nothing is ever logged in.
-  Q_UNUSED(message);
-  co_return bj::array{"fail"};
 }
 
 }  // namespace zelmo

@@ -1,4 +1,5 @@
-// The data-model forwarders of the connection object.
+// The data-model forwarders of the connection object. The hand-overs of the connection
+// states announce themselves with `handedToModel` before the model takes them.
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/rt_energy_status.h"
@@ -10,13 +11,34 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-void ZelmoController::createPointList(bj::value points) { m_api->createPointList(std::move(points)); }
-void ZelmoController::handleGroupData(bj::value reply) { m_api->handleGroupData(std::move(reply)); }
-void ZelmoController::handleSceneData(bj::value reply) { m_api->handleSceneData(std::move(reply)); }
-void ZelmoController::createSiteList(bj::value sites) { m_api->createSiteList(std::move(sites)); }
-void ZelmoController::cos(const bj::value& push) { m_api->cos(push); }
-void ZelmoController::rte_cos(const bj::value& push) { m_api->rte_cos(push); }
-void ZelmoController::updateSiteState(const bj::value& push) { m_api->updateSiteState(push); }
+void ZelmoController::createPointList(bj::value points) {
+  Q_EMIT handedToModel(QStringLiteral("createPointList"), points);
+  m_api->createPointList(std::move(points));
+}
+void ZelmoController::handleGroupData(bj::value reply) {
+  Q_EMIT handedToModel(QStringLiteral("handleGroupData"), reply);
+  m_api->handleGroupData(std::move(reply));
+}
+void ZelmoController::handleSceneData(bj::value reply) {
+  Q_EMIT handedToModel(QStringLiteral("handleSceneData"), reply);
+  m_api->handleSceneData(std::move(reply));
+}
+void ZelmoController::createSiteList(bj::value sites) {
+  Q_EMIT handedToModel(QStringLiteral("createSiteList"), sites);
+  m_api->createSiteList(std::move(sites));
+}
+void ZelmoController::cos(const bj::value& push) {
+  Q_EMIT handedToModel(QStringLiteral("cos"), push);
+  m_api->cos(push);
+}
+void ZelmoController::rte_cos(const bj::value& push) {
+  Q_EMIT handedToModel(QStringLiteral("rte_cos"), push);
+  m_api->rte_cos(push);
+}
+void ZelmoController::updateSiteState(const bj::value& push) {
+  Q_EMIT handedToModel(QStringLiteral("updateSiteState"), push);
+  m_api->updateSiteState(push);
+}
 
 std::shared_ptr<const bj::object> ZelmoController::pointData(const QString& id) const { return m_api->pointData(id); }
 QStringList ZelmoController::pointIdList() const { return m_api->pointIdList(); }

@@ -1,0 +1,31 @@
+#pragma once
+// Where the links and the discovery talk to: the controller port, the discovery ports and
+// addresses, and the certificates trusted for the relay. One process-wide value that tests
+// point at their own loopback addresses before they build links or searches.
+#include <QHostAddress>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+struct ZELMO_EXPORT LinkConfig {
+  // The controller's websocket port.
+  quint16 controllerPort = 52001;
+  // Discovery requests leave from and go to this port.
+  quint16 discoveryRequestPort = 52000;
+  // Discovery answers arrive on this port.
+  quint16 discoveryAnswerPort = 52001;
+  // Where the discovery request goes; empty: the broadcast address of the active interface.
+  QString broadcastTarget;
+  // The local address both discovery sockets bind to.
+  QHostAddress discoveryAddress{QHostAddress::AnyIPv4};
+  // Certificate authorities trusted for the relay in addition to the system's own.
+  QList<QSslCertificate> relayCaCertificates;
+
+  static LinkConfig& current();
+};
+
+}  // namespace zelmo

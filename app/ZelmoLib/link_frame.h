@@ -1,0 +1,34 @@
+#pragma once
+// The frame [tag, route, message] as it travels between the application and a controller:
+// decoding a received text, and the form in which frames reach the debug console.
+#include <QString>
+#include <boost/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app_export.h"
+
+namespace zelmo::frame {
+
+// A received text as a frame: a JSON array of exactly three elements whose element 2 is an
+// array beginning with a text (the command or event word). Empty for anything else.
+ZELMO_EXPORT std::optional<boost::json::array> decode(std::string_view text);
+ZELMO_EXPORT std::optional<boost::json::array> decode(const QString& text);
+
+// The wire text of ["enc", null, [word, hex, ...]]: `message` with its payload (element
+// 1) replaced by `hex`, which must hold hexadecimal digits only. The frame is written by
+// our JSON writer around an empty payload text, and the digits, which JSON takes as they
+// are, go between its quotes: a megabyte of cipher text is not scanned character by
+// character for escapes.
+ZELMO_EXPORT std::string writeEncrypted(const boost::json::array& message, std::string_view hex);
+
+// The word of a frame's message, and its payload (element 1 of the message, or null).
+ZELMO_EXPORT std::string_view word(const boost::json::array& frame);
+ZELMO_EXPORT const boost::json::value* payload(const boost::json::array& frame);
+
+// What a log line may show of a frame: the word, followed by the start of `text` unless
+// the text carries a password or a key, in which case the word alone.
+ZELMO_EXPORT QString logText(std::string_view word, std::string_view text);
+
+}  // namespace zelmo::frame

@@ -1,0 +1,494 @@
+// The connection life cycle end to end: login with the list loading, refused and failed
+// logins, the choice of the active link, reconnection after a loss, logout and the pending
+// reconnection (addresses 127.0.2.1 to 127.0.2.63).
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/ws_local.h"
+#include "ZelmoLib/zelmo_app_info.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/discovery_responder.h"
+#include "fixtures/fake_controller.h"
+#include "fixtures/fake_relay.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSelf = 1;       // our discovery address
+constexpr int kResponder = 2;  // where the discovery request goes
+constexpr int kLastAddress = 63;
+int g_nextAddress = 3;
+int g_nextMac = 1;
+
+const QString kPassword = QStringLiteral("Conn-Passw0rd!");
+
+QHostAddress nextAddress() {
+  const int n = g_nextAddress++;
+  Q_ASSERT(n <= kLastAddress);
+  return connLoopback(n);
+}
+
+// A fake controller serving the sample lists, optionally behind a relay.
+struct Rig {
+  explicit Rig(const TestCa* ca = nullptr) : ctrl(nextAddress()) {
+    ctrl.identity().mac = QStringLiteral("02:00:00:02:00:%1").arg(g_nextMac++, 2, 16, QLatin1Char('0'));
+    serveLists(ctrl, ControllerLists::sample());
+    if (ca) {
+      relay = std::make_unique<FakeRelay>(nextAddress(), *ca);
+      ctrl.identity().vuq = true;
+    }
+  }
+  bool listen() {
+    if (!ctrl.listen()) return false;
+    if (relay) {
+      if (!relay->listen()) return false;
+      relay->setController(&ctrl);
+      ctrl.identity().url = relay->url();
+    }
+    return true;
+  }
+  FakeController ctrl;
+  std::unique_ptr<FakeRelay> relay;
+};
+
+// What a connection reports, in order: its login status and its hand-overs to the model.
+struct Events {
+  explicit Events(ZelmoController& conn) {
+    QObject::connect(&conn.loginStatus(), &ObservableBase::changed, &conn,
+                     [this, c = &conn] { list << "status:" + c->loginStatus().value(); });
+    QObject::connect(&conn, &ZelmoController::handedToModel, &conn,
+                     [this](const QString& call, const bj::value& payload) {
+                       list << call;
+                       payloads[call] = json::writeQ(payload);
+                     });
+  }
+  QStringList list;
+  QHash<QString, QString> payloads;
+};
+
+int g_connectionFailed = 0;
+QtMessageHandler g_previousHandler = nullptr;
+void countFailures(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("CONNECTION FAILED"))) ++g_connectionFailed;
+  if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+}  // namespace
+
+class TstConnection : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void loginLoadsTheListsFirst();
+  void multiSiteManagerLoadsTheSiteList();
+  void failedLogins_data();
+  void failedLogins();
+  void firstOkLoginWins_data();
+  void firstOkLoginWins();
+  void loginReplyRouteDoesNotChooseTheLink();
+  void loginWhileLoggingInJoinsTheAttempt();
+  void ipUpdateStoresTheNewAddress();
+  void dropWhileReadyReconnects();
+  void lossWhileLoadingEndsAfterFiveFailures();
+  void lossWhenReadyRetriesWithoutEnd();
+  void logoutWhileReady_data();
+  void logoutWhileReady();
+  void logoutCancelsThePendingReconnection();
+  void goneConnectionDoesNotReconnect_data();
+  void goneConnectionDoesNotReconnect();
+
+ private:
+  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl);
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<TestCa> m_ca;
+  DiscoveryResponder* m_responder = nullptr;
+  Timing m_timing;
+};
+
+void TstConnection::initTestCase() {
+  m_env = test::isolateEnvironment("connection");
+  QVERIFY(test::await(rsys().load()));
+  QVERIFY(!rsys().localSettings.privateKey.isEmpty());
+  m_ca = std::make_unique<TestCa>();
+  QVERIFY(m_ca->isValid());
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = connLoopback(kSelf);
+  config.broadcastTarget = connLoopback(kResponder).toString();
+  config.relayCaCertificates = {m_ca->certificate()};
+  m_responder = new DiscoveryResponder(connLoopback(kResponder), 52000, 52001, this);
+  QVERIFY(m_responder->listen());
+
+  auto& t = Timing::current();
+  t.addressRefresh = 30ms;
+  t.connectTimeout = 300ms;
+  t.cloudLoginTimer = 400ms;
+  t.replyTimeout = 3000ms;
+  t.reconnectShort = 40ms;
+  t.reconnectMedium = 60ms;
+  t.reconnectLong = 80ms;
+  m_timing = t;
+}
+
+void TstConnection::init() {
+  Timing::current() = m_timing;
+  rsys().logoutReason.set(QString());
+}
+
+void TstConnection::cleanup() {
+  rsys().setCurrent(nullptr);
+  m_responder->clearAnswers();
+}
+
+std::shared_ptr<ZelmoController> TstConnection::connectionFor(FakeController& ctrl) {
+  const auto& id = ctrl.identity();
+  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ctrl.ip())},
+                   {"name", "Stored name"},         {"model", json::fromQ(id.model)},
+                   {"version", "0.9"},              {"cloud", id.vuq},
+                   {"url", json::fromQ(id.url)}};
+  test::await(rsys().updateControllerInfo(std::move(entry)));
+  if (!rsys().createController()) return nullptr;
+  return rsys().currentShared();
+}
+
+void TstConnection::loginLoadsTheListsFirst() {
+  Rig rig;
+  rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"login", loginReply(rig.ctrl, "Admin", "F")})});
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(conn);
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
+  Events events(*conn);
+
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",
+                                     "status:login"}));
+  QCOMPARE(rig.ctrl.receivedWords(), QStringList({"sys_info", "login", "mplist", "group", "scene"}));
+  QCOMPARE(rig.ctrl.lastReceived("group")->sub(), QString("get_groups"));
+  QCOMPARE(rig.ctrl.lastReceived("scene")->sub(), QString("get_scenes"));
+  const auto lists = ControllerLists::sample();
+  QCOMPARE(events.payloads["createPointList"], json::writeQ(lists.points));
+  QCOMPARE(events.payloads["handleGroupData"], json::writeQ(bj::array{"get_groups", lists.groups}));
+  QCOMPARE(events.payloads["handleSceneData"], json::writeQ(bj::array{"get_scenes", lists.scenes}));
+
+  // The login reply's data is in place.
+  QCOMPARE(conn->activeLinkKind(), QString("local"));
+  QCOMPARE(conn->accountClass(), QString("Admin"));
+  QVERIFY(conn->isAvailable("group"));
+  QCOMPARE(rsys().tempUnit(), QString("F"));
+  QCOMPARE(rsys().dateTimeInfo.value(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+  QCOMPARE(rsys().logoutReason.value(), QString());
+  // The controller's own information replaced the stored one and is selected.
+  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "name"), QString("Fake controller"));
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "version"), QString("1.0.0"));
+  QCOMPARE(rsys().selectedController(), rig.ctrl.identity().mac);
+  QVERIFY(!rsys().localSettings.selectedEntry()->contains("passwd") ||
+          json::stringOr(*rsys().localSettings.selectedEntry(), "passwd") != kPassword);
+
+  // Pushes reach the model while ready.
+  rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_VERIFY(events.list.contains("cos"));
+  QCOMPARE(events.payloads["cos"], QString(R"({"p1":{"stat":"on"}})"));
+  test::await(rsys().setTempUnit("C"));
+}
+
+void TstConnection::multiSiteManagerLoadsTheSiteList() {
+  Rig rig;
+  rig.ctrl.identity().model = ZelmoAppInfo::multiSiteManagerModel();
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  Events events(*conn);
+  QVERIFY(test::await(conn->login("manager", kPassword)));
+  QCOMPARE(events.list, QStringList({"status:waiting", "createSiteList", "status:login"}));
+  QCOMPARE(events.payloads["createSiteList"], json::writeQ(ControllerLists::sample().sites));
+  QCOMPARE(rig.ctrl.receivedWords(), QStringList({"sys_info", "login", "msm"}));
+  QCOMPARE(json::writeQ(rig.ctrl.lastReceived("msm")->message), QString(R"(["msm",[null,["site_list"]]])"));
+}
+
+void TstConnection::failedLogins_data() {
+  QTest::addColumn<QString>("setup");
+  QTest::addColumn<QString>("reason");
+  QTest::addColumn<int>("sessions");  // connections the controller saw; -1: not counted
+  QTest::newRow("refused") << "ng"
+                           << "NG" << 1;
+  QTest::newRow("unsupported model") << "model"
+                                     << "not_target" << 1;
+  QTest::newRow("nothing listens") << "silent"
+                                   << "connection_timeout" << -1;
+  // Links that only ever close count as failed attempts while a limit applies.
+  QTest::newRow("another MAC address") << "mac"
+                                       << "connection_timeout" << 3;
+  QTest::newRow("relay refuses, local is another controller") << "cloud"
+                                                              << "connection_timeout" << 3;
+}
+
+void TstConnection::failedLogins() {
+  QFETCH(QString, setup);
+  QFETCH(QString, reason);
+  QFETCH(int, sessions);
+  Rig rig(setup == "cloud" ? m_ca.get() : nullptr);
+  if (setup == "ng") rig.ctrl.script().on("login", Steps{Script::ng("login")});
+  if (setup == "model") rig.ctrl.setSysInfoEdit([](bj::object& info) { info["model"] = "spruce"; });
+  if (setup == "mac" || setup == "cloud")
+    rig.ctrl.setSysInfoEdit([](bj::object& info) { info["macaddr"] = "02:00:00:02:ff:ff"; });
+  if (setup == "cloud") rig.relay->setConnectAnswer("NG");
+  if (setup != "silent") QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  Events events(*conn);
+  rsys().logoutReason.set("earlier");
+
+  QVERIFY(!test::await(conn->login("user1", kPassword)));
+  QCOMPARE(events.list, QStringList({"status:waiting", "status:logout"}));
+  QCOMPARE(rsys().logoutReason.value(), reason);
+  QVERIFY(!conn->reconnectPending());
+  QVERIFY(!conn->activeLink() && !conn->localLink() && !conn->cloudLink());
+  if (sessions >= 0) QCOMPARE(rig.ctrl.totalSessions(), sessions);
+  QVERIFY(rig.ctrl.waitForLiveSessions(0));
+  if (rig.relay) QTRY_COMPARE(rig.relay->liveClients(), 0);
+}
+
+void TstConnection::firstOkLoginWins_data() {
+  QTest::addColumn<QString>("winner");
+  QTest::newRow("cloud") << "cloud";
+  QTest::newRow("local") << "local";
+}
+
+void TstConnection::firstOkLoginWins() {
+  QFETCH(QString, winner);
+  Rig rig(m_ca.get());
+  // Holding back one link's handshake lets the other one log in first.
+  if (winner == "cloud")
+    rig.ctrl.setHoldKeyExchange(true);
+  else
+    rig.relay->setHoldConnect(true);
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  auto login = conn->login("user1", kPassword);
+  if (winner == "cloud")
+    QTRY_VERIFY(conn->localLink() && conn->cloudLink());
+  QVERIFY(test::await(std::move(login)));
+  QCOMPARE(conn->activeLinkKind(), winner);
+  // The other link is let go at once.
+  if (winner == "cloud") {
+    QVERIFY(!conn->localLink());
+    QVERIFY(rig.ctrl.lastReceived("mplist")->viaRelay);
+    QVERIFY(rig.ctrl.waitForLiveSessions(1));  // the relay's session only
+  } else {
+    QVERIFY(!conn->cloudLink());
+    QVERIFY(!rig.ctrl.lastReceived("mplist")->viaRelay);
+    QTRY_COMPARE(rig.relay->liveClients(), 0);
+  }
+  QCOMPARE(rig.ctrl.count("login"), 1);
+}
+
+void TstConnection::loginReplyRouteDoesNotChooseTheLink() {
+  // The route element is the sender's to write: a login reply that arrives over the local
+  // link with a route still makes the local link the active one.
+  Rig rig;
+  rig.ctrl.script().on("login",
+                       Steps{Step::frame(bj::array{nullptr, "12345", bj::array{"login", rig.ctrl.loginOk()}})});
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->activeLinkKind(), QString("local"));
+  QCOMPARE(rig.ctrl.count("scene"), 1);
+}
+
+void TstConnection::loginWhileLoggingInJoinsTheAttempt() {
+  Rig rig;
+  rig.ctrl.setHoldKeyExchange(true);
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  auto first = conn->login("user1", kPassword);
+  QVERIFY(rig.ctrl.waitForReceived("sys_info"));
+  auto second = conn->login("user1", kPassword);
+  rig.ctrl.releaseKeyExchange();
+  QVERIFY(test::await(std::move(first)));
+  QVERIFY(test::await(std::move(second)));
+  QCOMPARE(rig.ctrl.totalSessions(), 1);
+  QCOMPARE(rig.ctrl.count("login"), 1);
+}
+
+void TstConnection::ipUpdateStoresTheNewAddress() {
+  Rig rig;
+  QVERIFY(rig.listen());
+  const QString stale = nextAddress().toString();  // nothing listens there
+  bj::object entry{{"macaddr", json::fromQ(rig.ctrl.identity().mac)},
+                   {"ipaddr", json::fromQ(stale)},
+                   {"name", "Moved"},
+                   {"model", "alder"},
+                   {"version", "0.9"}};
+  test::await(rsys().updateControllerInfo(entry));
+  QVERIFY(rsys().createController());
+  auto conn = rsys().currentShared();
+  m_responder->addAnswer(rig.ctrl.address(), rig.ctrl.discoveryAnswer());
+
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->identity().ipaddr, rig.ctrl.ip());
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "ipaddr"), rig.ctrl.ip());
+}
+
+void TstConnection::dropWhileReadyReconnects() {
+  Timing::current().replyTimeout = 60s;  // a request must fail at the loss, not at its time-out
+  Rig rig;
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  Events events(*conn);
+
+  // "get_x" has no rule: the controller stays silent.
+  std::optional<bj::array> result;
+  auto request = [](std::shared_ptr<ZelmoController> c, bj::array message,
+                    std::optional<bj::array>* out) -> QCoro::Task<void> {
+    *out = co_await c->sendSync(std::move(message));
+  };
+  auto waiting = request(conn, bj::array{"get_x", bj::object{}}, &result);
+  QVERIFY(rig.ctrl.waitForReceived("get_x"));
+  rig.ctrl.abortAll();
+  QTRY_VERIFY(result.has_value());
+  QCOMPARE(json::writeQ(*result), QString(R"(["fail"])"));
+
+  QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
+  QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",
+                                     "status:login"}));
+  QCOMPARE(rig.ctrl.count("mplist"), 2);
+  QCOMPARE(rig.ctrl.totalSessions(), 2);
+
+  // A late answer to the old request finds nobody; the new request gets its own reply.
+  rig.ctrl.script().on("get_x", Steps{Step::reply(bj::array{"get_x", bj::object{{"n", 2}}})});
+  rig.ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
+  rig.ctrl.push(bj::array{"get_x", bj::object{{"n", 1}}});
+  // Frames arrive in order: once the ping's reply is here, the late answer was handled.
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
+  QCOMPARE(json::writeQ(reply), QString(R"(["get_x",{"n":2}])"));
+}
+
+void TstConnection::lossWhileLoadingEndsAfterFiveFailures() {
+  Rig rig;
+  // The point list request is answered by cutting the link; then openings hang.
+  rig.ctrl.script().on("mplist", Steps{Step::call([](FakeController& c, const Received&) { c.setAccepting(false); }),
+                                       Step::abort()});
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  Events events(*conn);
+  g_connectionFailed = 0;
+  g_previousHandler = qInstallMessageHandler(countFailures);
+  const bool ok = test::await(conn->login("user1", kPassword));
+  qInstallMessageHandler(g_previousHandler);
+  QVERIFY(!ok);
+  QCOMPARE(events.list, QStringList({"status:waiting", "status:logout"}));
+  QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
+  // The loss itself, then five failed openings.
+  QCOMPARE(g_connectionFailed, 6);
+}
+
+void TstConnection::lossWhenReadyRetriesWithoutEnd() {
+  Rig rig;
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  g_connectionFailed = 0;
+  g_previousHandler = qInstallMessageHandler(countFailures);
+  rig.ctrl.setAccepting(false);
+  rig.ctrl.abortAll();
+  // More failed openings than any limit, and still logging in.
+  QTRY_VERIFY_WITH_TIMEOUT(g_connectionFailed >= 6, 15000);
+  qInstallMessageHandler(g_previousHandler);
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+  QCOMPARE(rsys().logoutReason.value(), QString());
+  rig.ctrl.setAccepting(true);
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+}
+
+void TstConnection::logoutWhileReady_data() {
+  QTest::addColumn<bool>("cloud");
+  QTest::newRow("local") << false;
+  QTest::newRow("cloud") << true;
+}
+
+void TstConnection::logoutWhileReady() {
+  QFETCH(bool, cloud);
+  Rig rig(cloud ? m_ca.get() : nullptr);
+  if (cloud) rig.ctrl.setHoldKeyExchange(true);
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->activeLinkKind(), QString(cloud ? "cloud" : "local"));
+  rsys().logoutReason.set("earlier");
+
+  conn->logout();
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
+  QCOMPARE(rsys().logoutReason.value(), QString());
+  QVERIFY(!conn->activeLink() && !conn->localLink() && !conn->cloudLink());
+  QVERIFY(rig.ctrl.waitForReceived("logout"));
+  QCOMPARE(rig.ctrl.lastReceived("logout")->viaRelay, cloud);
+  QVERIFY(rig.ctrl.waitForLiveSessions(0));
+  if (cloud) QTRY_COMPARE(rig.relay->liveClients(), 0);
+  // Requests fail at once afterwards.
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"op", bj::object{}}))), QString(R"(["fail"])"));
+}
+
+void TstConnection::logoutCancelsThePendingReconnection() {
+  Timing::current().reconnectMedium = 400ms;
+  Rig rig;
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  rig.ctrl.abortAll();
+  QTRY_COMPARE(conn->loginStatus().value(), QString("waiting"));
+  QVERIFY(conn->reconnectPending());
+  conn->logout();
+  QVERIFY(!conn->reconnectPending());
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
+  QTest::qWait(800);
+  QCOMPARE(rig.ctrl.totalSessions(), 1);
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
+}
+
+void TstConnection::goneConnectionDoesNotReconnect_data() {
+  QTest::addColumn<bool>("replaced");
+  QTest::newRow("destroyed") << false;
+  QTest::newRow("replaced") << true;
+}
+
+void TstConnection::goneConnectionDoesNotReconnect() {
+  QFETCH(bool, replaced);
+  Timing::current().reconnectMedium = 300ms;
+  Rig rig;
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  rig.ctrl.abortAll();
+  QTRY_VERIFY(conn->reconnectPending());
+
+  QPointer<ZelmoController> old = conn.get();
+  if (replaced) {
+    QVERIFY(rsys().createController());
+    QVERIFY(rsys().current() != conn.get());
+  } else {
+    rsys().setCurrent(nullptr);
+    conn.reset();
+    QVERIFY(!old);
+  }
+  QTest::qWait(700);
+  QCOMPARE(rig.ctrl.totalSessions(), 1);
+  if (replaced) {
+    QCOMPARE(conn->loginStatus().value(), QString("logout"));
+    QVERIFY(!conn->reconnectPending());
+  }
+}
+
+QTEST_MAIN(TstConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,265 @@
+// The connection states' tables without a network: push routing, reply keys and the reply
+// queues of the ready state. The end-to-end paths are in tst_connection.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ZelmoLib/connection_state.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+
+namespace {
+
+bj::array parseArray(const QString& text) {
+  auto v = json::parse(text);
+  return v && v->is_array() ? v->get_array() : bj::array{};
+}
+
+bj::array frameOf(const QString& messageText) { return bj::array{nullptr, nullptr, parseArray(messageText)}; }
+
+struct Handed {
+  QString call;
+  QString payload;
+};
+
+}  // namespace
+
+class TstConnectionState : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void init();
+  void routingKey_data();
+  void routingKey();
+  void pushRouting_data();
+  void pushRouting();
+  void timePushSetsTheClock();
+  void repliesGoToTheOldestWaiterOfTheirKey();
+  void leavingTheStateFailsWaitersOnALaterTurn();
+
+ private:
+  std::unique_ptr<ZelmoController> makeController();
+
+  LogoutReason m_reason;
+  DateTimeInfo m_clock;
+};
+
+void TstConnectionState::init() { m_reason.set(QString()); }
+
+std::unique_ptr<ZelmoController> TstConnectionState::makeController() {
+  ZelmoController::Identity id;
+  id.macaddr = "00:11:22:33:44:55";
+  id.ipaddr = "127.0.2.1";
+  id.model = "none";
+  return std::make_unique<ZelmoController>(id, m_reason, m_clock);
+}
+
+void TstConnectionState::routingKey_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("single command") << R"(["op", {"p1": {"stat": "on"}}])"
+                                  << "op";
+  QTest::newRow("family") << R"(["group", ["get_groups", {}]])"
+                          << "groupget_groups";
+  QTest::newRow("em_stop waits under its word") << R"(["em_stop", ["get_program", {}]])"
+                                                << "em_stop";
+  QTest::newRow("rt_en reply") << R"(["rt_en", ["get_data", {}]])"
+                               << "rt_enget_data";
+  QTest::newRow("site reply") << R"(["msm", ["s1", ["schedule", ["get_program", {}]]]])"
+                              << "scheduleget_program";
+  QTest::newRow("site single command") << R"(["msm", ["s1", ["get_favorite", {}]]])"
+                                       << "get_favorite";
+  QTest::newRow("manager's own") << R"(["msm", [null, ["controller_info", {}]]])"
+                                 << "msm";
+  QTest::newRow("family without payload") << R"(["scene"])"
+                                          << "scene";
+  QTest::newRow("family, sub-command not text") << R"(["scene", [5]])"
+                                                << "scene";
+  QTest::newRow("msm without payload") << R"(["msm"])"
+                                       << "";
+  QTest::newRow("msm, site without message") << R"(["msm", ["s1"]])"
+                                             << "";
+  QTest::newRow("word not text") << R"([7, {}])"
+                                 << "";
+}
+
+void TstConnectionState::routingKey() {
+  QFETCH(QString, message);
+  QFETCH(QString, key);
+  QCOMPARE(QString::fromStdString(ConnectionState::routingKey(parseArray(message))), key);
+}
+
+void TstConnectionState::pushRouting_data() {
+  QTest::addColumn<bool>("ready");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("call");     // "" when nothing goes to the model
+  QTest::addColumn<QString>("payload");  // the JSON text handed over
+  QTest::addColumn<QString>("next");     // the next state's name, "" to stay
+
+  QTest::newRow("ready: cos") << true << R"(["cos", {"p1": {"stat": "on"}}])"
+                              << "cos" << R"({"p1":{"stat":"on"}})"
+                              << "";
+  QTest::newRow("ready: cos without payload") << true << R"(["cos"])"
+                                              << "cos"
+                                              << "null"
+                                              << "";
+  QTest::newRow("ready: energy push") << true << R"(["rt_en", ["cos", {"m1": {"kwh": 2}}]])"
+                                      << "rte_cos" << R"({"m1":{"kwh":2}})"
+                                      << "";
+  QTest::newRow("ready: other rt_en is a reply") << true << R"(["rt_en", ["get_data", {}]])"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+  QTest::newRow("ready: site cos without an entered site") << true << R"(["msm", ["s1", ["cos", {"p1": {}}]]])"
+                                                           << ""
+                                                           << ""
+                                                           << "";
+  QTest::newRow("ready: site state of any site") << true << R"(["msm", ["s9", ["site_stat", {"s9": {"err": 1}}]]])"
+                                                 << "updateSiteState" << R"({"s9":{"err":1}})"
+                                                 << "";
+  QTest::newRow("ready: site frame with a number as site") << true << R"(["msm", [3, ["cos", {}]]])"
+                                                           << ""
+                                                           << ""
+                                                           << "";
+  QTest::newRow("ready: loss") << true << R"(["connection_closed", "local"])"
+                               << ""
+                               << ""
+                               << "waiting";
+  QTest::newRow("ready: link error") << true << R"(["connection_err", "boom"])"
+                                     << ""
+                                     << ""
+                                     << "";
+  QTest::newRow("preparing: point list") << false << R"(["mplist", {"p1": {}}])"
+                                         << "createPointList" << R"({"p1":{}})"
+                                         << "";
+  QTest::newRow("preparing: groups") << false << R"(["group", ["get_groups", {"g1": {}}]])"
+                                     << "handleGroupData" << R"(["get_groups",{"g1":{}}])"
+                                     << "";
+  QTest::newRow("preparing: scenes end it") << false << R"(["scene", ["get_scenes", {}]])"
+                                            << "handleSceneData" << R"(["get_scenes",{}])"
+                                            << "login";
+  QTest::newRow("preparing: site list ends it") << false << R"(["msm", [null, ["site_list", {"s1": {}}]]])"
+                                                << "createSiteList" << R"({"s1":{}})"
+                                                << "login";
+  QTest::newRow("preparing: site push not applied") << false << R"(["msm", ["s1", ["site_stat", {}]]])"
+                                                    << ""
+                                                    << ""
+                                                    << "";
+  QTest::newRow("preparing: cos applied") << false << R"(["cos", {"p2": {"sp": 25.5}}])"
+                                          << "cos" << R"({"p2":{"sp":25.5}})"
+                                          << "";
+  QTest::newRow("preparing: second login reply ignored") << false << R"(["login", {"result": "OK"}])"
+                                                         << ""
+                                                         << ""
+                                                         << "";
+  QTest::newRow("preparing: loss") << false << R"(["connection_closed", "cloud"])"
+                                   << ""
+                                   << ""
+                                   << "waiting";
+  QTest::newRow("preparing: frame without message") << false << R"([])"
+                                                    << ""
+                                                    << ""
+                                                    << "";
+}
+
+void TstConnectionState::pushRouting() {
+  QFETCH(bool, ready);
+  QFETCH(QString, message);
+  QFETCH(QString, call);
+  QFETCH(QString, payload);
+  QFETCH(QString, next);
+
+  auto conn = makeController();
+  std::vector<Handed> handed;
+  connect(conn.get(), &ZelmoController::handedToModel, this,
+          [&](const QString& c, const bj::value& p) { handed.push_back({c, json::writeQ(p)}); });
+  std::unique_ptr<ConnectionState> state;
+  if (ready)
+    state = std::make_unique<StateReady>(*conn);
+  else
+    state = std::make_unique<StatePreparing>(*conn);
+
+  auto result = state->dispatch(frameOf(message), nullptr);
+  if (call.isEmpty()) {
+    QVERIFY(handed.empty());
+  } else {
+    QCOMPARE(handed.size(), size_t(1));
+    QCOMPARE(handed[0].call, call);
+    QCOMPARE(handed[0].payload, payload);
+  }
+  QCOMPARE(result ? result->name() : QString(), next);
+  // A loss schedules the next attempt instead of reconnecting at once.
+  QCOMPARE(conn->reconnectPending(), next == QLatin1String("waiting"));
+}
+
+void TstConnectionState::timePushSetsTheClock() {
+  auto conn = makeController();
+  StateReady ready(*conn);
+  ready.dispatch(frameOf(R"(["time", {"date": "2024-03-05", "time": "07:08:09"}])"), nullptr);
+  QCOMPARE(m_clock.value(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+  // A malformed clock leaves the value as it was.
+  ready.dispatch(frameOf(R"(["time", {"date": 20240306}])"), nullptr);
+  ready.dispatch(frameOf(R"(["time", "now"])"), nullptr);
+  QCOMPARE(m_clock.value(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+}
+
+void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
+  auto conn = makeController();
+  StateReady ready(*conn);
+  auto first = std::make_shared<ReplyWaiter>();
+  auto timedOut = std::make_shared<ReplyWaiter>();
+  auto third = std::make_shared<ReplyWaiter>();
+  auto other = std::make_shared<ReplyWaiter>();
+  ready.setReturnStream("groupget_groups", first);
+  ready.setReturnStream("groupget_groups", timedOut);
+  ready.setReturnStream("groupget_groups", third);
+  ready.setReturnStream("op", other);
+  timedOut->complete(std::nullopt);
+
+  auto take = [](std::shared_ptr<ReplyWaiter> w) -> QString {
+    auto reply = test::await([](std::shared_ptr<ReplyWaiter> w) -> QCoro::Task<std::optional<bj::array>> {
+      co_return co_await *w;
+    }(std::move(w)));
+    return reply ? json::writeQ(*reply) : QStringLiteral("timed out");
+  };
+
+  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 1}]])"), nullptr);
+  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 2}]])"), nullptr);
+  QCOMPARE(take(first), QString(R"(["group",["get_groups",{"n":1}]])"));
+  // The waiter that timed out takes no reply; the next one in order does.
+  QCOMPARE(take(third), QString(R"(["group",["get_groups",{"n":2}]])"));
+  QVERIFY(!other->isDone());
+  // A third reply of the key finds nobody and is dropped.
+  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 3}]])"), nullptr);
+  QCOMPARE(ready.waitingCount(), size_t(1));
+  ready.dispatch(frameOf(R"(["op", {}])"), nullptr);
+  QCOMPARE(take(other), QString(R"(["op",{}])"));
+  QCOMPARE(ready.waitingCount(), size_t(0));
+}
+
+void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {
+  auto conn = makeController();
+  auto ready = std::make_unique<StateReady>(*conn);
+  auto waiter = std::make_shared<ReplyWaiter>();
+  ready->setReturnStream("op", waiter);
+  bool resumed = false;
+  std::optional<bj::array> got;
+  auto task = [](std::shared_ptr<ReplyWaiter> w, bool& resumed,
+                 std::optional<bj::array>& got) -> QCoro::Task<void> {
+    got = co_await *w;
+    resumed = true;
+  }(waiter, resumed, got);
+  auto next = ready->dispatch(frameOf(R"(["connection_closed", "local"])"), nullptr);
+  QVERIFY(next);
+  ready.reset();
+  // The request's continuation does not run inside the state change.
+  QVERIFY(!resumed);
+  QTRY_VERIFY(resumed);
+  QVERIFY(got);
+  QCOMPARE(json::writeQ(*got), QString(R"(["fail"])"));
+}
+
+QTEST_MAIN(TstConnectionState)
+#include "tst_connection_state.moc"

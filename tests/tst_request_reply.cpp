@@ -1,0 +1,333 @@
+// Requests and replies over a logged-in connection to the fake controller: the result
+// rules of the send routines, reply order by key, requests while not logged in, and the
+// reply time-out (addresses 127.0.2.64 to 127.0.2.127).
+#include <QTest>
+
+#include "ZelmoLib/api_impl.h"
+#include "ZelmoLib/connection_state.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/request_timeout.h"
+#include "ZelmoLib/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/zelmo_controller.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSelf = 64;  // our discovery address; nobody answers at kSelf + 1
+constexpr int kLastAddress = 127;
+int g_nextAddress = 66;
+
+// Awaits a task that may fail with the time-out error (QCoro::waitFor does not pass
+// exceptions on).
+template <class T>
+QCoro::Task<std::optional<T>> unlessTimedOut(QCoro::Task<T> task, bool* timedOut) {
+  try {
+    co_return co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    *timedOut = true;
+  }
+  co_return std::nullopt;
+}
+
+bj::array parseArray(const QString& text) {
+  auto v = json::parse(text);
+  return v && v->is_array() ? v->get_array() : bj::array{};
+}
+
+struct Rig {
+  Rig() : ctrl(connLoopback(g_nextAddress++)) {
+    Q_ASSERT(g_nextAddress <= kLastAddress + 1);
+    serveLists(ctrl, ControllerLists::sample());
+  }
+  // A connection object for the fake controller, not logged in.
+  std::unique_ptr<ZelmoController> connection() {
+    ZelmoController::Identity id;
+    id.macaddr = ctrl.identity().mac;
+    id.ipaddr = ctrl.ip();
+    id.model = ctrl.identity().model;
+    return std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+  }
+  FakeController ctrl;
+};
+
+// Runs one send routine and gives its result as JSON text.
+QCoro::Task<QString> runRoutine(ApiImpl& api, QString routine, bj::array request) {
+  if (routine == "sendCommand") co_return(co_await api._sendCommand(std::move(request))) ? "true" : "false";
+  if (routine == "sendFuncCommand") co_return(co_await api._sendFuncCommand(std::move(request))) ? "true" : "false";
+  if (routine == "sendFuncCommand, class check")
+    co_return(co_await api._sendFuncCommand(std::move(request), true)) ? "true" : "false";
+  if (routine == "requestData") co_return json::writeQ(co_await api._requestData(std::move(request)));
+  if (routine == "requestFuncData") co_return json::writeQ(co_await api._requestFuncData(std::move(request)));
+  if (routine == "requestFuncData, class check")
+    co_return json::writeQ(co_await api._requestFuncData(std::move(request), true));
+  if (routine == "requestFuncDataList") co_return json::writeQ(co_await api._requestFuncDataList(std::move(request)));
+  co_return QStringLiteral("unknown routine");
+}
+
+}  // namespace
+
+class TstRequestReply : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void sendRoutines_data();
+  void sendRoutines();
+  void notLoggedInFailsAtOnce();
+  void repliesOfOneKeyFollowRequestOrder();
+  void timeOutFailsTheRequestAndClosesItsLink();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  Timing m_timing;
+};
+
+void TstRequestReply::initTestCase() {
+  m_env = test::isolateEnvironment("request-reply");
+  auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = connLoopback(kSelf);
+  config.broadcastTarget = connLoopback(kSelf + 1).toString();
+  auto& t = Timing::current();
+  t.addressRefresh = 30ms;
+  t.connectTimeout = 300ms;
+  t.replyTimeout = 60s;
+  t.reconnectShort = 40ms;
+  t.reconnectMedium = 60ms;
+  t.reconnectLong = 80ms;
+  m_timing = t;
+}
+
+void TstRequestReply::init() { Timing::current() = m_timing; }
+
+void TstRequestReply::sendRoutines_data() {
+  QTest::addColumn<QString>("routine");
+  QTest::addColumn<QString>("accountClass");
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<QString>("reply");
+  QTest::addColumn<QString>("result");
+  QTest::addColumn<bool>("sent");
+
+  const QString op = R"(["op",{"p1":{"stat":"on"}}])";
+  QTest::newRow("command: empty object") << "sendCommand"
+                                         << "Admin" << op << R"(["op",{}])"
+                                         << "true" << true;
+  QTest::newRow("command: OK") << "sendCommand"
+                               << "Admin" << op << R"(["op",{"result":"OK"}])"
+                               << "true" << true;
+  QTest::newRow("command: NG") << "sendCommand"
+                               << "Admin" << op << R"(["op",{"result":"NG"}])"
+                               << "false" << true;
+  QTest::newRow("command: error first") << "sendCommand"
+                                        << "Admin" << op << R"(["op",{"error":"busy","result":"OK"}])"
+                                        << "false" << true;
+  QTest::newRow("command: error later") << "sendCommand"
+                                        << "Admin" << op << R"(["op",{"result":"OK","error":"busy"}])"
+                                        << "true" << true;
+  QTest::newRow("command: no payload") << "sendCommand"
+                                       << "Admin" << op << R"(["op"])"
+                                       << "false" << true;
+  QTest::newRow("command: list payload") << "sendCommand"
+                                         << "Admin" << op << R"(["op",["OK"]])"
+                                         << "false" << true;
+
+  const QString exec = R"(["scene",["exec","scen1"]])";
+  QTest::newRow("func command: OK") << "sendFuncCommand"
+                                    << "User" << exec << R"(["scene",["exec",{"result":"OK"}]])"
+                                    << "true" << true;
+  QTest::newRow("func command: NG") << "sendFuncCommand"
+                                    << "User" << exec << R"(["scene",["exec",{"result":"NG"}]])"
+                                    << "false" << true;
+  // Replies are routed by sub-command, so another sub-command can reach a request only where
+  // the key is the word alone: "em_stop" and the manager's own commands.
+  QTest::newRow("func command: other sub-command") << "sendFuncCommand"
+                                                   << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
+                                                   << R"(["em_stop",["delete_program",{"result":"OK"}]])"
+                                                   << "false" << true;
+  QTest::newRow("func command: no data") << "sendFuncCommand"
+                                         << "User" << exec << R"(["scene",["exec"]])"
+                                         << "false" << true;
+  QTest::newRow("func command: data not an object") << "sendFuncCommand"
+                                                    << "User" << exec << R"(["scene",["exec","OK"]])"
+                                                    << "false" << true;
+  QTest::newRow("func command: em_stop") << "sendFuncCommand"
+                                         << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
+                                         << R"(["em_stop",["enable",{"result":"OK"}]])"
+                                         << "true" << true;
+  QTest::newRow("func command: manager command") << "sendFuncCommand"
+                                                 << "Admin" << R"(["msm",[null,["del_site","s1"]]])"
+                                                 << R"(["msm",[null,["del_site",{"result":"OK"}]]])"
+                                                 << "true" << true;
+  QTest::newRow("func command, class check: Admin") << "sendFuncCommand, class check"
+                                                    << "Admin" << R"(["group",["delete","grp1"]])"
+                                                    << R"(["group",["delete",{"result":"OK"}]])"
+                                                    << "true" << true;
+  QTest::newRow("func command, class check: User") << "sendFuncCommand, class check"
+                                                   << "User" << R"(["group",["delete","grp1"]])"
+                                                   << R"(["group",["delete",{"result":"OK"}]])"
+                                                   << "false" << false;
+
+  const QString fav = R"(["get_favorite"])";
+  QTest::newRow("data: object") << "requestData"
+                                << "User" << fav << R"(["get_favorite",{"device":["p1"]}])"
+                                << R"({"device":["p1"]})" << true;
+  QTest::newRow("data: NG") << "requestData"
+                            << "User" << fav << R"(["get_favorite",{"result":"NG"}])"
+                            << "{}" << true;
+  QTest::newRow("data: list") << "requestData"
+                              << "User" << fav << R"(["get_favorite",["p1"]])"
+                              << "{}" << true;
+
+  const QString history = R"(["data",["get_history",{"from":"2024/01/01"}]])";
+  QTest::newRow("func data: object") << "requestFuncData"
+                                     << "User" << history << R"(["data",["get_history",{"rows":[1,2]}]])"
+                                     << R"({"rows":[1,2]})" << true;
+  QTest::newRow("func data: NG") << "requestFuncData"
+                                 << "User" << history << R"(["data",["get_history",{"result":"NG"}]])"
+                                 << "{}" << true;
+  QTest::newRow("func data: other sub-command") << "requestFuncData"
+                                                << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
+                                                << R"(["msm",[null,["site_info",{"account_id":"7"}]]])"
+                                                << "{}" << true;
+  QTest::newRow("func data: manager command") << "requestFuncData"
+                                              << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
+                                              << R"(["msm",[null,["controller_info",{"account_id":"7"}]]])"
+                                              << R"({"account_id":"7"})" << true;
+  QTest::newRow("func data, class check: User") << "requestFuncData, class check"
+                                                << "User" << history << R"(["data",["get_history",{}]])"
+                                                << "{}" << false;
+
+  const QString calendars = R"(["schedule",["get_calendar_list"]])";
+  QTest::newRow("func list: list") << "requestFuncDataList"
+                                   << "Admin" << calendars << R"(["schedule",["get_calendar_list",[{"id":"c1"}]]])"
+                                   << R"([{"id":"c1"}])" << true;
+  QTest::newRow("func list: null") << "requestFuncDataList"
+                                   << "Admin" << calendars << R"(["schedule",["get_calendar_list",null]])"
+                                   << "[]" << true;
+  QTest::newRow("func list: refusal") << "requestFuncDataList"
+                                      << "Admin" << calendars << R"(["schedule",["get_calendar_list",{"result":"NG"}]])"
+                                      << "[]" << true;
+  QTest::newRow("func list: other sub-command") << "requestFuncDataList"
+                                                << "Admin" << R"(["msm",[null,["get_region_list"]]])"
+                                                << R"(["msm",[null,["get_site_list",[]]]])"
+                                                << "[]" << true;
+  QTest::newRow("func list: manager command") << "requestFuncDataList"
+                                              << "Admin" << R"(["msm",[null,["get_region_list"]]])"
+                                              << R"(["msm",[null,["get_region_list",["r1"]]]])"
+                                              << R"(["r1"])" << true;
+}
+
+void TstRequestReply::sendRoutines() {
+  QFETCH(QString, routine);
+  QFETCH(QString, accountClass);
+  QFETCH(QString, request);
+  QFETCH(QString, reply);
+  QFETCH(QString, result);
+  QFETCH(bool, sent);
+
+  Rig rig;
+  rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"login", loginReply(rig.ctrl, accountClass)})});
+  QVERIFY(rig.ctrl.listen());
+  auto conn = rig.connection();
+  QVERIFY(test::await(conn->login("user1", "Routine-Passw0rd")));
+  QCOMPARE(conn->accountClass(), accountClass);
+
+  const bj::array message = parseArray(request);
+  const QString word = json::asString(message.at(0)).value_or(QString());
+  rig.ctrl.script().remove(word);
+  rig.ctrl.script().on(word, Steps{Step::reply(parseArray(reply))});
+  const int before = rig.ctrl.count(word);
+  QCOMPARE(test::await(runRoutine(conn->api(), routine, message)), result);
+  QCOMPARE(rig.ctrl.count(word) - before, sent ? 1 : 0);
+}
+
+void TstRequestReply::notLoggedInFailsAtOnce() {
+  Rig rig;
+  rig.ctrl.setHoldKeyExchange(true);
+  QVERIFY(rig.ctrl.listen());
+  auto conn = rig.connection();
+  const bj::array op = parseArray(R"(["op",{"p1":{"stat":"on"}}])");
+  // Logged out.
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(op))), QString(R"(["fail"])"));
+  QVERIFY(!test::await(conn->api()._sendCommand(op)));
+  // Logging in.
+  auto login = conn->login("user1", "Routine-Passw0rd");
+  QVERIFY(rig.ctrl.waitForReceived("sys_info"));
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+  QCOMPARE(json::writeQ(test::await(conn->api()._requestData(parseArray(R"(["get_favorite"])")))), QString("{}"));
+  QCOMPARE(json::writeQ(test::await(conn->api()._requestFuncDataList(parseArray(R"(["schedule",["get_calendar_list"]])")))),
+           QString("[]"));
+  rig.ctrl.releaseKeyExchange();
+  QVERIFY(test::await(std::move(login)));
+  QCOMPARE(rig.ctrl.count("op") + rig.ctrl.count("get_favorite") + rig.ctrl.count("schedule"), 0);
+}
+
+void TstRequestReply::repliesOfOneKeyFollowRequestOrder() {
+  Rig rig;
+  QVERIFY(rig.ctrl.listen());
+  auto conn = rig.connection();
+  QVERIFY(test::await(conn->login("user1", "Routine-Passw0rd")));
+  int n = 0;
+  rig.ctrl.script().on("group", "get_groups", [&n](const Received&) {
+    return Steps{Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{{"n", ++n}}}})};
+  });
+  rig.ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
+  rig.ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
+
+  auto& api = conn->api();
+  auto first = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
+  auto other = api._sendCommand(parseArray(R"(["op",{"p1":{"stat":"off"}}])"));
+  auto second = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
+  QCOMPARE(json::writeQ(test::await(std::move(first))), QString(R"({"n":1})"));
+  QCOMPARE(json::writeQ(test::await(std::move(second))), QString(R"({"n":2})"));
+  QVERIFY(test::await(std::move(other)));
+
+  // A reply nobody waits for is dropped; it does not answer the next request of its key.
+  rig.ctrl.push(bj::array{"group", bj::array{"get_groups", bj::object{{"n", 99}}}});
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  QCOMPARE(json::writeQ(test::await(api._requestFuncData(parseArray(R"(["group",["get_groups"]])")))),
+           QString(R"({"n":3})"));
+}
+
+void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
+  Timing::current().replyTimeout = 400ms;
+  Rig rig;
+  QVERIFY(rig.ctrl.listen());
+  auto conn = rig.connection();
+  QVERIFY(test::await(conn->login("user1", "Routine-Passw0rd")));
+
+  // The controller never answers "get_x" or "get_y".
+  auto timedOut = conn->api()._requestData(parseArray(R"(["get_x"])"));
+  QVERIFY(rig.ctrl.waitForReceived("get_x"));
+  QTest::qWait(150);
+  auto failed = conn->sendSync(parseArray(R"(["get_y"])"));
+  bool threw = false;
+  QVERIFY(!test::await(unlessTimedOut(std::move(timedOut), &threw)));
+  QVERIFY(threw);
+  // The time-out closed the request's link, so the other request failed with it at once.
+  QCOMPARE(json::writeQ(test::await(std::move(failed))), QString(R"(["fail"])"));
+  QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
+  QCOMPARE(rig.ctrl.totalSessions(), 2);
+
+  // Nothing waits any more: the newer link stays open past the old requests' time-outs.
+  QTest::qWait(800);
+  QCOMPARE(conn->loginStatus().value(), QString("login"));
+  QCOMPARE(rig.ctrl.liveSessions(), 1);
+  QCOMPARE(rig.ctrl.totalSessions(), 2);
+  QCOMPARE(conn->state().waitingCount(), size_t(0));
+}
+
+QTEST_MAIN(TstRequestReply)
+#include "tst_request_reply.moc"
