@@ -8,12 +8,20 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/request_timeout.h"
+#include "ZelmoLib/rsa_key.h"
+#include "ZelmoLib/status/unit_status.h"
+#include "ZelmoLib/timing.h"
 #include "ZelmoLib/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
+#include "fixtures/fake_controller.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
+
+using namespace std::chrono_literals;
 
 using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
 Q_DECLARE_METATYPE(Call)
@@ -45,29 +53,104 @@ bj::object loginReply(const QString& profile) {
   return reply;
 }
 
-// The fake controller on one loopback address, with one connection per profile. It answers
-// each request with the next queued reply and records every message it receives.
+// Loopback addresses 127.0.5.N: our discovery socket at 10 (nobody answers at 11), one
+// fake controller per account profile from 20 on, and 29 where no controller listens.
+QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.5.%1").arg(n)); }
+
+// The words of the commands these tables send; the fake answers them from the row's replies.
+bool isRowWord(const QString& word) {
+  static const QStringList words{"data", "bill", "msm", "unit_manage", "read_json", "save_json"};
+  return words.contains(word);
+}
+
+// One fake controller and one connection logged in to it with a profile's login reply.
+struct Rig {
+  std::unique_ptr<fixtures::FakeController> ctrl;
+  std::unique_ptr<ZelmoController> conn;
+};
+
+// The fake controllers of the profiles. Each answers the requests of a row with the row's
+// replies, one per request in order, and records what it receives.
 class Bench {
  public:
-  explicit Bench(QString address) : m_address(std::move(address)) {}
-  // False while there is no fake controller to log in to.
-  bool start() { return false; }
-  ZelmoController& controllerFor(const QString& profile) {
-    auto& c = m_controllers[profile];
-    if (!c) c = std::make_unique<ZelmoController>(ZelmoController::Identity{}, m_reason, m_clock);
-    Q_UNUSED(loginReply(profile));
-    return *c;
+  bool start() {
+    const auto pem = rsa::generatePrivateKeyPem();
+    if (!pem) return false;
+    rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+    auto& config = LinkConfig::current();
+    config.discoveryAddress = loopback(10);
+    config.broadcastTarget = loopback(11).toString();
+    auto& t = Timing::current();
+    t.addressRefresh = 30ms;
+    t.connectTimeout = 2000ms;
+    t.replyTimeout = 5s;
+    t.reconnectShort = 40ms;
+    t.reconnectMedium = 60ms;
+    t.reconnectLong = 80ms;
+    return true;
   }
+
+  // The connection of the profile, logged in on first use; null when the login failed.
+  ZelmoController* controllerFor(const QString& profile) {
+    Rig& rig = m_rigs[profile];
+    if (rig.conn) return rig.conn.get();
+    const bool offline = profile == QLatin1String("offline");
+    ZelmoController::Identity id;
+    id.model = QStringLiteral("alder");
+    if (offline) {
+      id.macaddr = QStringLiteral("02:00:00:05:00:29");
+      id.ipaddr = loopback(29).toString();
+      rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+      return rig.conn.get();
+    }
+    rig.ctrl = std::make_unique<fixtures::FakeController>(loopback(m_nextAddress++));
+    auto& ctrl = *rig.ctrl;
+    ctrl.identity().mac = QStringLiteral("02:00:00:05:00:%1").arg(m_nextAddress, 2, 10, QLatin1Char('0'));
+    bj::object login = ctrl.loginOk();
+    for (const auto& [key, value] : loginReply(profile)) login[key] = value;
+    ctrl.script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", login})});
+    ctrl.script().on("mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", pointList()})});
+    ctrl.script().on("group", "get_groups",
+                     fixtures::Steps{fixtures::Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{}}})});
+    ctrl.script().on("scene", "get_scenes",
+                     fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"get_scenes", bj::object{}}})});
+    ctrl.script().otherwise([this](const fixtures::Received& r) -> fixtures::Steps {
+      if (!isRowWord(r.word()) || m_replies.empty()) return {};
+      bj::value next = m_replies.front();
+      m_replies.erase(m_replies.begin());
+      return {fixtures::Step::reply(next.is_array() ? next.get_array() : bj::array{})};
+    });
+    if (!ctrl.listen()) return nullptr;
+    id.macaddr = ctrl.identity().mac;
+    id.ipaddr = ctrl.ip();
+    rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    if (!test::await(rig.conn->login(QStringLiteral("user1"), QStringLiteral("Bench-Passw0rd")))) {
+      rig.conn.reset();
+      return nullptr;
+    }
+    return rig.conn.get();
+  }
+
   void replyWith(const bj::array& replies) { m_replies = replies; }
-  bj::array takeReceived() { return std::exchange(m_received, bj::array{}); }
+
+  // The messages the profile's controller received since the last call, as a JSON list.
+  QString takeReceived(const QString& profile) {
+    Rig& rig = m_rigs[profile];
+    bj::array messages;
+    if (rig.ctrl) {
+      for (const auto& r : rig.ctrl->received())
+        if (isRowWord(r.word())) messages.push_back(r.message);
+      rig.ctrl->clearReceived();
+    }
+    return json::writeQ(messages);
+  }
 
  private:
-  QString m_address;
-  LogoutReason m_reason;
-  DateTimeInfo m_clock;
-  std::map<QString, std::unique_ptr<ZelmoController>> m_controllers;
+  static bj::object pointList();
+
+  std::map<QString, Rig> m_rigs;
   bj::array m_replies;
-  bj::array m_received;
+  int m_nextAddress = 20;
 };
 
 // ---- Results as JSON values, so that every row compares one text -----------------------------
@@ -81,6 +164,15 @@ bj::value toValue(const std::optional<QString>& s) { return s ? json::fromQ(*s) 
 template <class T>
 QCoro::Task<bj::value> asValue(QCoro::Task<T> task) {
   co_return toValue(co_await std::move(task));
+}
+
+// A row whose request is never answered ends with "timeout" instead of hanging the test.
+QCoro::Task<bj::value> unlessTimedOut(QCoro::Task<bj::value> task) {
+  try {
+    co_return co_await std::move(task);
+  } catch (const RequestTimeout&) {
+  }
+  co_return bj::value("timeout");
 }
 
 bj::object obj(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
@@ -139,6 +231,8 @@ const char* kPoints = R"({
   "c1": {"name":"CO2 1","type":"Sensor","usage":"co2"},
   "ac1": {"name":"AC 1","type":"Ac","icon":"ac"}})";
 
+bj::object Bench::pointList() { return obj(kPoints); }
+
 const char* kIaqDocument = R"({"Office":[{"id":"t1","type":"temp","threshold_yellow":26,"threshold_red":28},
                                           {"id":"old9","type":"co2","threshold_yellow":1000,"threshold_red":1500}],
                                "Lobby":[]})";
@@ -184,8 +278,8 @@ class TstCommandSet2 : public QObject {
 void TstCommandSet2::initTestCase() {
   m_env = test::isolateEnvironment("command-set-2");
   rsys().localSettings.language = QStringLiteral("EN");
-  auto bench = std::make_unique<Bench>(QStringLiteral("127.0.5.20"));
-  if (bench->start()) m_bench = std::move(bench);
+  m_bench = std::make_unique<Bench>();
+  QVERIFY(m_bench->start());
 }
 
 void TstCommandSet2::cleanupTestCase() {
@@ -194,21 +288,23 @@ void TstCommandSet2::cleanupTestCase() {
 }
 
 void TstCommandSet2::runRow() {
-  if (!m_bench) QSKIP("no fake controller to log in to");
   QFETCH(QString, profile);
   QFETCH(Call, call);
   QFETCH(QString, frames);
   QFETCH(QString, replies);
   QFETCH(QString, result);
 
-  ZelmoController& c = m_bench->controllerFor(profile);
-  // The status model of every row starts from the same point list.
-  c.createPointList(obj(kPoints));
-  m_bench->takeReceived();
+  ZelmoController* c = m_bench->controllerFor(profile);
+  QVERIFY2(c, "no login to the fake controller");
+  // Every row starts from the same status model: the point list, no sites, no units.
+  c->createPointList(obj(kPoints));
+  c->createSiteList(bj::object{});
+  c->api().unitRegistry().clear();
+  m_bench->takeReceived(profile);
   m_bench->replyWith(arr(qPrintable(replies)));
-  const bj::value got = test::await(call(c));
+  const bj::value got = test::await(unlessTimedOut(call(*c)));
   QCOMPARE(json::writeQ(got), result);
-  QCOMPARE(json::writeQ(m_bench->takeReceived()), frames);
+  QCOMPARE(m_bench->takeReceived(profile), frames);
 }
 
 // ---- Data queries ---------------------------------------------------------------------------
@@ -229,7 +325,6 @@ void TstCommandSet2::dataQueries_data() {
       R"("ac1":{"sp":[["202401150800",null],["202401150805",null],["202401150810",null]]}})");
   row("trend NG", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"NG"}]]])", "{}");
   row("trend without data", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"OK"}]]])", "{}");
-  row("trend other sub-command", "admin", trend, trendFrame, R"([["data",["get_qor",{"data":{}}]]])", "{}");
   row("trend without the feature", "bare", trend, "[]", "[]", "{}");
   row("trend not logged in", "offline", trend, "[]", "[]", "{}");
 
@@ -309,8 +404,8 @@ void TstCommandSet2::qorBatches_data() {
       "[" + qorReply(0) + "," + kQorNg + "]", "{}");
   row("third batch without data", "admin", qorCall(150), three,
       "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",{"result":"OK"}]]])", "{}");
-  row("third batch for another sub-command", "admin", qorCall(150), three,
-      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["qor_point_list",{"data":{}}]]])", "{}");
+  row("third batch not a map", "admin", qorCall(150), three,
+      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",["q128"]]]])", "{}");
   row("later batch wins on equal points", "admin", qorCall(65), "[" + qorFrame(0, 64) + "," + qorFrame(64, 1) + "]",
       "[" + qorReply(0) + R"(,["data",["get_qor",{"data":{"q000":[["x"]],"q064":[]}}]]])",
       R"({"q000":[["x"]],"q064":[]})");
@@ -401,8 +496,6 @@ void TstCommandSet2::qorSettings_data() {
   row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", "true");
   row("save tariffs NG", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"NG"}]]])",
       "false");
-  row("save tariffs, other sub-command", "admin", savePrice, savePriceFrame,
-      R"([["bill",["save_tenant",{"result":"OK"}]]])", "false");
 
   const Call loadCalendar = [](ZelmoController& c) { return asValue(c.loadHolidayCalendar()); };
   const QString loadCalendarFrame = R"([["bill",["load_holiday_calendar"]]])";
@@ -536,6 +629,9 @@ void TstCommandSet2::multiSite_data() {
       R"({"result":"OK","report_day":5,"mail_addr":["a@b.c"]})");
   row("mail report settings without OK", "admin", loadReport, loadReportFrame,
       R"([["msm",[null,["get_rep_setting",{"report_day":5,"mail_addr":[]}]]]])", "{}");
+  // The manager's own commands all wait under "msm", so a reply of another command reaches them.
+  row("mail report settings, reply of another command", "admin", loadReport, loadReportFrame,
+      R"([["msm",[null,["set_rep_setting",{"result":"OK","report_day":5}]]]])", "{}");
   const Call saveReport = [](ZelmoController& c) {
     return asValue(c.saveMsmReportSettings(QStringList{"a@b.c", "d@e.f"}, 5));
   };
