@@ -8,8 +8,7 @@ build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 cmake -S "$here" -B "$build" -G Ninja -DZELMO_SANITIZE=ON -DZELMO_BUILD_TESTS=ON \
   -DZELMO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak
-export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp"
+export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_connection_soak"
+dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_connection_soak" -maxwarnings 0

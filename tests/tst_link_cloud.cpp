@@ -34,10 +34,16 @@ void captureLog(QtMsgType type, const QMessageLogContext& context, const QString
   if (type != QtDebugMsg && g_previousHandler) g_previousHandler(type, context, message);
 }
 
-// A fake controller and a relay in front of it, each on a fresh address; an inbound
-// stream; a local link to the controller and a cloud link through the relay.
+QHostAddress nextAddress() {
+  if (g_nextAddress > 89) qFatal("tst_link_cloud: loopback addresses used up");
+  return loopback(g_nextAddress++);
+}
+
+// A fake controller and a relay in front of it on a fresh address (the relay on a port of
+// its own); an inbound stream; a local link to the controller and a cloud link through
+// the relay.
 struct Rig {
-  explicit Rig(const TestCa& ca) : ctrl(loopback(g_nextAddress++)), relay(loopback(g_nextAddress++), ca) {
+  explicit Rig(const TestCa& ca) : address(nextAddress()), ctrl(address), relay(address, ca) {
     ctrl.identity().vuq = true;
   }
   bool listen() {
@@ -55,6 +61,7 @@ struct Rig {
     local = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ctrl.ip(), "alder");
     return *local;
   }
+  QHostAddress address;
   FakeController ctrl;
   FakeRelay relay;
   InboundStream stream;

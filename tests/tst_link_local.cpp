@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kSelf = 30;       // our discovery address
 constexpr int kResponder = 31;  // where the discovery request goes
-int g_nextAddress = 32;         // one fresh address per fake controller
+int g_nextAddress = 32;         // one fresh address per fake controller, up to 56
 
 const QString kPassword = QStringLiteral("S3cret-Pa55word");
 
@@ -37,8 +37,13 @@ void captureLog(QtMsgType type, const QMessageLogContext& context, const QString
 
 // A fake controller on a fresh address, an inbound stream with its recorder and a local
 // link to the controller.
+QHostAddress nextAddress() {
+  if (g_nextAddress > 56) qFatal("tst_link_local: loopback addresses used up");
+  return loopback(g_nextAddress++);
+}
+
 struct Rig {
-  Rig() : ctrl(loopback(g_nextAddress++)) {
+  Rig() : ctrl(nextAddress()) {
     ctrl.identity().mac = QStringLiteral("02:00:00:00:00:%1").arg(g_nextAddress, 2, 16, QChar('0'));
   }
   bool listen() { return ctrl.listen(); }

@@ -176,7 +176,7 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
         qCWarning(lcConn) << "login reply from a link that is no longer in use";
         return nullptr;
       }
-      qCDebug(lcConn) << "logged in over the" << conn.activeLinkKind() << "link";
+      qCDebug(lcConn).noquote() << "logged in over the" << conn.activeLinkKind() << "link";
       conn.send(conn.isMultiSiteManager() ? bj::array{"msm", bj::array{nullptr, bj::array{"site_list"}}}
                                           : bj::array{"mplist"});
       return std::make_unique<StatePreparing>(conn);

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link_config.h"
@@ -43,7 +43,9 @@ QCoro::Task<bj::object> FindController::getList(std::chrono::milliseconds wait) 
   window.setSingleShot(true);
   window.start(wait);
   find();
-  co_await qCoro(&window, &QTimer::timeout);
+  // QCoro's timer awaiter: awaiting the private `timeout` signal itself binds a reference to
+  // a null argument, which the undefined-behaviour sanitizer stops on.
+  co_await window;
   if (!self) co_return bj::object{};
   co_return list();
 }

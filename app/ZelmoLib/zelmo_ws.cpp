@@ -101,13 +101,14 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
   QObject::connect(socket, &QWebSocket::disconnected, this, &ZelmoWs::onSocketEnded);
   QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &ZelmoWs::onSocketError);
   m_socket = socket;
+  const QPointer<QWebSocket> opening(socket);
   detail::OpenWaiter waiter(socket, Timing::current().connectTimeout);
   qCDebug(lcLink).noquote() << m_kind << "opening" << m_url;
   socket->open(QUrl(m_url));
   const bool opened = co_await waiter.wait();
   if (!self || m_disposed) co_return;
-  if (!opened || m_socket != socket || socket->state() != QAbstractSocket::ConnectedState) {
-    qCDebug(lcLink).noquote() << m_kind << "opening failed:" << socket->errorString();
+  if (!opened || !opening || m_socket != socket || socket->state() != QAbstractSocket::ConnectedState) {
+    if (opening) qCDebug(lcLink).noquote() << m_kind << "opening failed:" << opening->errorString();
     failOpen();
     co_return;
   }
