@@ -3,6 +3,8 @@
 //
 // Every operation returns a boolean, a map (empty on failure), a list (empty on failure) or
 // a result word; a reply that does not come in time throws `RequestTimeout`.
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/command_args.h"
+#include "ZelmoLib/iaq_rooms.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/qor_forms.h"
 #include "ZelmoLib/request_timeout.h"
 #include "app_export.h"
 
@@ -57,6 +61,107 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QStringList favoriteDevice() const;
   QStringList favoriteGroup() const;
   QStringList favoriteScene() const;
+
+  // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
+  // ==== guest rooms and indoor air quality =============================================
+  // Data queries ("data" family). Each needs its feature word and otherwise answers with
+  // its empty result without sending; periods and point lists are sent as given.
+  // Point id -> attribute -> one slot [stamp, value] per 5 minutes from the start up to
+  // excluding the end; a slot the controller did not report stays [stamp, null].
+  QCoro::Task<boost::json::object> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
+                                                int th, int tmin, boost::json::array points);
+  QCoro::Task<boost::json::array> getPointListTrend();
+  // Sent in batches of 64 points, one after the other; any failed batch fails the call.
+  QCoro::Task<boost::json::object> getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points);
+  QCoro::Task<QStringList> getPointListQor();
+  // Meter id -> 24 hourly readings; {} when the read fails.
+  QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters);
+  // Meter id -> day key -> reading, every day of the period present.
+  QCoro::Task<boost::json::object> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                        QStringList meters);
+  // Meter id -> month key -> reading; the first month is the one after the start month
+  // when the period starts on day 16 or later.
+  QCoro::Task<boost::json::object> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                       QStringList meters);
+  QCoro::Task<boost::json::object> getDailyOpReportData(int year, int month, int day, QStringList points);
+  QCoro::Task<boost::json::object> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                          QStringList points);
+  QCoro::Task<boost::json::object> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                         QStringList points);
+  QCoro::Task<boost::json::object> getTotalOpTime(QStringList points);
+  QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day);
+  QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
+  QCoro::Task<boost::json::array> readHistory(int year, int month, int day);
+  // "yyyyMMddHHmm" of a local date and time.
+  static QString timeStamp(const QDateTime& t);
+
+  // QOR settings and bills ("bill" family; the report settings in "data").
+  QCoro::Task<boost::json::object> loadPriceInfo();
+  QCoro::Task<bool> savePriceInfo(QString currency, boost::json::object weekday1, boost::json::object weekday2,
+                                  boost::json::object weekday3, boost::json::object weekday4,
+                                  boost::json::object weekday5, boost::json::object holiday1,
+                                  boost::json::object holiday2, boost::json::object holiday3,
+                                  boost::json::object holiday4, boost::json::object holiday5);
+  QCoro::Task<boost::json::object> loadHolidayCalendar();
+  QCoro::Task<bool> saveHolidayCalendar(boost::json::array dow, boost::json::object date, boost::json::object week);
+  QCoro::Task<boost::json::object> loadTenantInfo();
+  QCoro::Task<bool> saveTenantInfo(boost::json::object tenants);
+  QCoro::Task<boost::json::object> loadOwnerInfo();
+  QCoro::Task<bool> saveOwnerInfo(qor::OwnerInfo owner);
+  QCoro::Task<boost::json::object> loadReportSettings();
+  QCoro::Task<bool> saveReportSettings(int startMonth, int startDay, bool isShowEnergyCategories,
+                                       bool isEnergyGeneratorEnabled, bool isWaterConsumptionEnabled,
+                                       bool isRecycledWaterEnabled, boost::json::object energy,
+                                       boost::json::object energyGenerator, boost::json::object waterConsumption,
+                                       boost::json::object recycledWater);
+  // {} without sending unless both dates are [year, month, day].
+  QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant);
+
+  // Multi-site manager: its own commands, ["msm", [null, [command, argument]]].
+  // Site changes need "Admin"; after a change the site list is read again.
+  QCoro::Task<bool> addSite(QString mac, QString account, QString passwd, QString name, QString location,
+                            std::optional<int> size);
+  QCoro::Task<bool> modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
+                               QString location, std::optional<int> size, std::optional<QString> tempTarg,
+                               std::optional<QString> valTarg);
+  QCoro::Task<bool> deleteSite(QString siteId);
+  QCoro::Task<boost::json::object> loadMsmReportSettings();
+  QCoro::Task<bool> saveMsmReportSettings(QStringList mailAddr, int reportDay, std::optional<QString> lang);
+  QCoro::Task<bool> sendTestReport();
+  // The information record of a site of the site list, shaped like `controllerInfo`; {}
+  // for a site the list does not hold.
+  boost::json::object getSiteInfo(const QString& siteId) const;
+
+  // Guest rooms ("unit_manage" family).
+  QCoro::Task<bool> rentOperation(QString unitId, QString operation);
+  QCoro::Task<bool> deleteUnit(QString unitId);
+  QCoro::Task<boost::json::object> getMasterGuestRoomControlParam();
+  QCoro::Task<bool> setMasterGuestRoomControlParam(boost::json::object params);
+
+  // Indoor-air-quality rooms over the controller's document. A read failure leaves no
+  // rooms and refuses every change until a read succeeds; changes answer with the write's
+  // result.
+  QCoro::Task<QStringList> loadRoomIaqData();
+  QStringList roomIaqList() const { return m_iaqRooms.keys(); }
+  // The room entry {"name", "data"} itself, or null; valid until the rooms next change.
+  const boost::json::object* roomIaqData(const QString& key) const { return m_iaqRooms.room(key); }
+  // The new key, or none when the name is taken, nothing was read or the write failed.
+  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data);
+  QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
+  QCoro::Task<bool> deleteRoomIaq(QString key);
+  QCoro::Task<bool> saveRoomIaqData();
+
+ private:
+  // Sends a site change to the manager ("Admin" only) and reads the site list again when
+  // it was accepted.
+  QCoro::Task<bool> changeSite(boost::json::array message);
+  // The controller's document: none when the read failed, null when there is none.
+  QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
+
+  IaqRoomMap m_iaqRooms;
+
+ public:
+  // ==== end of command set II ==========================================================
 
   // ---- Send routines --------------------------------------------------------------
   // True when the reply has the request's word, its payload's "result" is not "NG" and

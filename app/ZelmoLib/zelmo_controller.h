@@ -77,6 +77,122 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QStringList favoriteGroup() const { return m_api->favoriteGroup(); }
   QStringList favoriteScene() const { return m_api->favoriteScene(); }
 
+  // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
+  // ==== guest rooms and indoor air quality (forwarders of `ApiImpl`) ===================
+  QCoro::Task<boost::json::object> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
+                                                int th, int tmin, boost::json::array points) {
+    return m_api->getTrendData(fy, fm, fd, fh, fmin, ty, tm, td, th, tmin, std::move(points));
+  }
+  QCoro::Task<boost::json::array> getPointListTrend() { return m_api->getPointListTrend(); }
+  QCoro::Task<boost::json::object> getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points) {
+    return m_api->getQorData(fy, fm, fd, ty, tm, td, std::move(points));
+  }
+  QCoro::Task<QStringList> getPointListQor() { return m_api->getPointListQor(); }
+  QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters) {
+    return m_api->getDailyEnergyData(year, month, day, std::move(meters));
+  }
+  QCoro::Task<boost::json::object> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                        QStringList meters) {
+    return m_api->getMonthlyEnergyData(fy, fm, fd, ty, tm, td, std::move(meters));
+  }
+  QCoro::Task<boost::json::object> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                       QStringList meters) {
+    return m_api->getYearlyEnergyData(fy, fm, fd, ty, tm, td, std::move(meters));
+  }
+  QCoro::Task<boost::json::object> getDailyOpReportData(int year, int month, int day, QStringList points) {
+    return m_api->getDailyOpReportData(year, month, day, std::move(points));
+  }
+  QCoro::Task<boost::json::object> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                          QStringList points) {
+    return m_api->getMonthlyOpReportData(fy, fm, fd, ty, tm, td, std::move(points));
+  }
+  QCoro::Task<boost::json::object> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                         QStringList points) {
+    return m_api->getYearlyOpReportData(fy, fm, fd, ty, tm, td, std::move(points));
+  }
+  QCoro::Task<boost::json::object> getTotalOpTime(QStringList points) { return m_api->getTotalOpTime(std::move(points)); }
+  QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day) {
+    return m_api->getErrReportDailyData(year, month, day);
+  }
+  QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td) {
+    return m_api->getErrReportMonthlyData(fy, fm, fd, ty, tm, td);
+  }
+  QCoro::Task<boost::json::array> readHistory(int year, int month, int day) {
+    return m_api->readHistory(year, month, day);
+  }
+  static QString timeStamp(const QDateTime& t) { return ApiImpl::timeStamp(t); }
+
+  QCoro::Task<boost::json::object> loadPriceInfo() { return m_api->loadPriceInfo(); }
+  QCoro::Task<bool> savePriceInfo(QString currency, boost::json::object weekday1, boost::json::object weekday2,
+                                  boost::json::object weekday3, boost::json::object weekday4,
+                                  boost::json::object weekday5, boost::json::object holiday1,
+                                  boost::json::object holiday2, boost::json::object holiday3,
+                                  boost::json::object holiday4, boost::json::object holiday5) {
+    return m_api->savePriceInfo(std::move(currency), std::move(weekday1), std::move(weekday2), std::move(weekday3),
+                                std::move(weekday4), std::move(weekday5), std::move(holiday1), std::move(holiday2),
+                                std::move(holiday3), std::move(holiday4), std::move(holiday5));
+  }
+  QCoro::Task<boost::json::object> loadHolidayCalendar() { return m_api->loadHolidayCalendar(); }
+  QCoro::Task<bool> saveHolidayCalendar(boost::json::array dow, boost::json::object date, boost::json::object week) {
+    return m_api->saveHolidayCalendar(std::move(dow), std::move(date), std::move(week));
+  }
+  QCoro::Task<boost::json::object> loadTenantInfo() { return m_api->loadTenantInfo(); }
+  QCoro::Task<bool> saveTenantInfo(boost::json::object tenants) { return m_api->saveTenantInfo(std::move(tenants)); }
+  QCoro::Task<boost::json::object> loadOwnerInfo() { return m_api->loadOwnerInfo(); }
+  // Named members: saveOwnerInfo({.name = ..., .tel = ...}); members left out travel as null.
+  QCoro::Task<bool> saveOwnerInfo(qor::OwnerInfo owner) { return m_api->saveOwnerInfo(std::move(owner)); }
+  QCoro::Task<boost::json::object> loadReportSettings() { return m_api->loadReportSettings(); }
+  // Named members: saveReportSettings({.startMonth = ..., .startDay = ..., ...}).
+  QCoro::Task<bool> saveReportSettings(qor::ReportSettings s) {
+    return m_api->saveReportSettings(s.startMonth, s.startDay, s.isShowEnergyCategories, s.isEnergyGeneratorEnabled,
+                                     s.isWaterConsumptionEnabled, s.isRecycledWaterEnabled, std::move(s.energy),
+                                     std::move(s.energyGenerator), std::move(s.waterConsumption),
+                                     std::move(s.recycledWater));
+  }
+  QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant) {
+    return m_api->getBillData(std::move(from), std::move(to), std::move(tenant));
+  }
+
+  // The new site gets no tile targets.
+  QCoro::Task<bool> addSite(QString mac, QString account, QString passwd, QString name, QString location,
+                            std::optional<int> size = std::nullopt) {
+    return m_api->addSite(std::move(mac), std::move(account), std::move(passwd), std::move(name), std::move(location),
+                          size);
+  }
+  QCoro::Task<bool> modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
+                               QString location, std::optional<int> size = std::nullopt,
+                               std::optional<QString> tempTarg = std::nullopt,
+                               std::optional<QString> valTarg = std::nullopt) {
+    return m_api->modifySite(std::move(siteId), std::move(mac), std::move(account), std::move(passwd), std::move(name),
+                             std::move(location), size, std::move(tempTarg), std::move(valTarg));
+  }
+  QCoro::Task<bool> deleteSite(QString siteId) { return m_api->deleteSite(std::move(siteId)); }
+  QCoro::Task<boost::json::object> loadMsmReportSettings() { return m_api->loadMsmReportSettings(); }
+  // Sent with the current language code of the local settings.
+  QCoro::Task<bool> saveMsmReportSettings(QStringList mailAddr, int reportDay);
+  QCoro::Task<bool> sendTestReport() { return m_api->sendTestReport(); }
+
+  QCoro::Task<bool> rentOperation(QString unitId, QString operation) {
+    return m_api->rentOperation(std::move(unitId), std::move(operation));
+  }
+  QCoro::Task<bool> deleteUnit(QString unitId) { return m_api->deleteUnit(std::move(unitId)); }
+  QCoro::Task<boost::json::object> getMasterGuestRoomControlParam() { return m_api->getMasterGuestRoomControlParam(); }
+  QCoro::Task<bool> setMasterGuestRoomControlParam(boost::json::object params) {
+    return m_api->setMasterGuestRoomControlParam(std::move(params));
+  }
+
+  QCoro::Task<QStringList> loadRoomIaqData() { return m_api->loadRoomIaqData(); }
+  QStringList roomIaqList() const { return m_api->roomIaqList(); }
+  const boost::json::object* roomIaqData(const QString& key) const { return m_api->roomIaqData(key); }
+  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data) {
+    return m_api->addRoomIaq(std::move(name), std::move(data));
+  }
+  QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data) {
+    return m_api->modifyRoomIaq(std::move(key), std::move(name), std::move(data));
+  }
+  QCoro::Task<bool> deleteRoomIaq(QString key) { return m_api->deleteRoomIaq(std::move(key)); }
+  // ==== end of command set II ==========================================================
+
   // Whether `word` is one of the function-command families, whose replies wait under
   // word + sub-command.
   static bool isFunctionFamily(std::string_view word);
