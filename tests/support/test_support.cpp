@@ -4,7 +4,19 @@
 #include <QDir>
 #include <QUuid>
 
+#include "ZelmoLib/link_config.h"
+
 namespace zelmo::test {
+
+namespace {
+// Every test process starts with discovery kept on loopback, so that a test which forgets to
+// point it at its own address never broadcasts on a real network. Tests set their own.
+const bool kLoopbackDiscovery = [] {
+  LinkConfig::current().broadcastTarget = QStringLiteral("127.255.255.255");
+  LinkConfig::current().discoveryAddress = QHostAddress::LocalHost;
+  return true;
+}();
+}  // namespace
 
 std::unique_ptr<QTemporaryDir> makeTempDir() {
   QString base = qEnvironmentVariable("ZELMO_TEST_TMP");
