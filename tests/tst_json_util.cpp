@@ -14,6 +14,7 @@ class TstJsonUtil : public QObject {
   void writeKeepsOrderAndNesting();
   void writeEscapes_data();
   void writeEscapes();
+  void writeEscapesAtEveryPosition();
   void parsedTextRoundTrips();
   void accessorsRejectWrongTypes();
   void asIntRejectsOutOfRange_data();
@@ -71,6 +72,31 @@ void TstJsonUtil::writeEscapes() {
   QFETCH(QString, input);
   QFETCH(QString, text);
   QCOMPARE(json::writeQ(json::fromQ(input)), text);
+}
+
+void TstJsonUtil::writeEscapesAtEveryPosition() {
+  // Texts are scanned many characters at a time: one character to escape, or one just
+  // outside the escaped range, at every place of texts around those widths.
+  const auto escaped = [](char c) -> std::string {
+    switch (c) {
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      case '\n': return "\\n";
+      case '\x01': return "\\u0001";
+      case '\x1f': return "\\u001f";
+      default: return std::string(1, c);
+    }
+  };
+  for (const char c : {'"', '\\', '\n', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string input(size, 'x');
+        input[at] = c;
+        const std::string text = "\"" + input.substr(0, at) + escaped(c) + input.substr(at + 1) + "\"";
+        QCOMPARE(json::write(bj::string(input)), text);
+      }
+    }
+  }
 }
 
 void TstJsonUtil::parsedTextRoundTrips() {

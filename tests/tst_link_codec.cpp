@@ -32,6 +32,8 @@ class TstLinkCodec : public QObject {
   void undecryptableFrameStaysAsReceived();
   void withoutCommonKeyNothingChanges();
   void hexCodec();
+  void cipherTextOfEveryLength_data();
+  void cipherTextOfEveryLength();
   void frameDecoding_data();
   void frameDecoding();
   void logTextHidesSecrets();
@@ -241,6 +243,27 @@ void TstLinkCodec::hexCodec() {
   QVERIFY(!SecureData::fromHex("0g"));
   QVERIFY(!SecureData::fromHex(" 0"));
   QCOMPARE(SecureData::fromHex("").value_or("x"), std::string());
+}
+
+void TstLinkCodec::cipherTextOfEveryLength_data() {
+  QTest::addColumn<int>("size");
+  // Around the cipher block, the sixteen bytes written at once as digits and the pieces
+  // that go through the cipher one after the other.
+  for (const int size : {0, 1, 15, 16, 17, 31, 32, 4079, 4080, 4095, 4096, 4097, 8192, 10000})
+    QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TstLinkCodec::cipherTextOfEveryLength() {
+  QFETCH(int, size);
+  auto sd = keyed(m_key);
+  QVERIFY(sd);
+  const QByteArray plain = crypto::randomBytes(size);
+  const auto hex = sd->encryptText(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
+  QVERIFY(hex);
+  QCOMPARE(QByteArray::fromStdString(*hex), crypto::aesEncrypt(m_key, plain)->toHex());
+  QCOMPARE(hex->size(), SecureData::hexCipherSize(static_cast<std::size_t>(plain.size())));
+  QCOMPARE(QByteArray::fromStdString(SecureData::toHex(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())))),
+           plain.toHex());
 }
 
 void TstLinkCodec::frameDecoding_data() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,23 @@ ZELMO_EXPORT std::optional<bj::object> parseObject(std::string_view text);
 // strings escaped as standard JSON. Never use boost::json::serialize for these.
 ZELMO_EXPORT std::string write(const bj::value& v);
 ZELMO_EXPORT QString writeQ(const bj::value& v);
+
+// The same text, held in memory that the calling thread keeps for its next text: for a large
+// text read once and dropped (a payload on its way to the cipher), which then neither
+// allocates nor touches fresh pages on every call.
+class ZELMO_EXPORT ScratchText {
+ public:
+  explicit ScratchText(const bj::value& v);
+  ~ScratchText();
+  ScratchText(const ScratchText&) = delete;
+  ScratchText& operator=(const ScratchText&) = delete;
+  std::string_view view() const { return {m_data, m_size}; }
+
+ private:
+  char* m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
+};
 
 // Value views.
 ZELMO_EXPORT const bj::object* asObject(const bj::value& v);

@@ -25,22 +25,18 @@ std::optional<bj::array> decode(const QString& text) {
   return decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-std::string writeEncrypted(const bj::array& message, std::string_view hex) {
-  bj::array shell;
-  shell.reserve(message.size());
-  shell.push_back(message.empty() ? bj::value(nullptr) : message[0]);
-  shell.emplace_back(bj::string());
-  for (std::size_t i = 2; i < message.size(); ++i) shell.push_back(message[i]);
-  const std::string head = json::write(shell[0]);
-  const std::string text = json::write(bj::array{"enc", nullptr, std::move(shell)});
-  // ["enc",null,[ + word + ," : the empty payload text's opening quote ends here.
-  const std::size_t at = std::string_view(R"(["enc",null,[)").size() + head.size() + 2;
-  std::string out;
-  out.reserve(text.size() + hex.size());
-  out.append(text, 0, at);
-  out.append(hex);
-  out.append(text, at, std::string::npos);
-  return out;
+EncryptedShell encryptedShell(const bj::array& message) {
+  EncryptedShell shell;
+  shell.head = R"(["enc",null,[)";
+  shell.head += json::write(message.empty() ? bj::value(nullptr) : message[0]);
+  shell.head += ",\"";
+  shell.tail = "\"";
+  for (std::size_t i = 2; i < message.size(); ++i) {
+    shell.tail += ',';
+    shell.tail += json::write(message[i]);
+  }
+  shell.tail += "]]";
+  return shell;
 }
 
 std::string_view word(const bj::array& frame) {

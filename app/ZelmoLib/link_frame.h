@@ -16,12 +16,16 @@ namespace zelmo::frame {
 ZELMO_EXPORT std::optional<boost::json::array> decode(std::string_view text);
 ZELMO_EXPORT std::optional<boost::json::array> decode(const QString& text);
 
-// The wire text of ["enc", null, [word, hex, ...]]: `message` with its payload (element
-// 1) replaced by `hex`, which must hold hexadecimal digits only. The frame is written by
-// our JSON writer around an empty payload text, and the digits, which JSON takes as they
-// are, go between its quotes: a megabyte of cipher text is not scanned character by
-// character for escapes.
-ZELMO_EXPORT std::string writeEncrypted(const boost::json::array& message, std::string_view hex);
+// The wire text of ["enc", null, [word, "<hex>", ...]] on either side of the payload's
+// digits: `head` up to and with the opening quote of the payload text, `tail` from its
+// closing quote on. The frame is written by our JSON writer around where the digits go,
+// which JSON takes as they are: a megabyte of cipher text is neither scanned for escapes
+// nor copied more than once.
+struct EncryptedShell {
+  std::string head;
+  std::string tail;
+};
+ZELMO_EXPORT EncryptedShell encryptedShell(const boost::json::array& message);
 
 // The word of a frame's message, and its payload (element 1 of the message, or null).
 ZELMO_EXPORT std::string_view word(const boost::json::array& frame);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace zelmo {
@@ -49,28 +50,32 @@ double roundTo(double value, int decimals) {
   return std::strtod(fixedText(value, decimals).c_str(), nullptr);
 }
 
-void appendDoubleText(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out.append("null", 4);
-    return;
-  }
-  if (value == 0) {
-    out.append(std::signbit(value) ? "-0.0" : "0.0");
-    return;
-  }
-  char buf[40];
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+namespace {
+
+char* put(char* out, const char* text, std::size_t n) {
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+}  // namespace
+
+char* writeDoubleText(char* out, double value) {
+  if (!std::isfinite(value)) return put(out, "null", 4);
+  if (value == 0) return std::signbit(value) ? put(out, "-0.0", 4) : put(out, "0.0", 3);
+  if (std::fabs(value) < 1e15) {
     // Whole values below 1e15 are exact integers: their digits plus ".0".
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-    out.append(buf, res.ptr);
-    out.append(".0", 2);
-    return;
+    const auto whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) == value) {
+      out = std::to_chars(out, out + 24, whole).ptr;
+      return put(out, ".0", 2);
+    }
   }
   // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
+  char buf[40];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   const char* p = buf;
   if (*p == '-') {
-    out.push_back('-');
+    *out++ = '-';
     ++p;
   }
   const char* e = std::find(p, static_cast<const char*>(res.ptr), 'e');
@@ -84,29 +89,37 @@ void appendDoubleText(std::string& out, double value) {
   for (const char* q = p; q != e; ++q)
     if (*q != '.') digits[n++] = *q;
   while (n > 1 && digits[n - 1] == '0') --n;
+  const auto count = [](int k) { return static_cast<std::size_t>(k); };
   if (exponent >= 21 || exponent < -6) {
-    out.push_back(digits[0]);
+    *out++ = digits[0];
     if (n > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<size_t>(n - 1));
+      *out++ = '.';
+      out = put(out, digits + 1, count(n - 1));
     }
-    out.push_back('e');
-    out.push_back(exponent >= 0 ? '+' : '-');
-    const auto er = std::to_chars(buf, buf + sizeof buf, std::abs(exponent));
-    out.append(buf, er.ptr);
-  } else if (exponent >= n - 1) {
-    out.append(digits, static_cast<size_t>(n));
-    out.append(static_cast<size_t>(exponent - (n - 1)), '0');
-    out.append(".0", 2);
-  } else if (exponent >= 0) {
-    out.append(digits, static_cast<size_t>(exponent + 1));
-    out.push_back('.');
-    out.append(digits + exponent + 1, static_cast<size_t>(n - exponent - 1));
-  } else {
-    out.append("0.", 2);
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out.append(digits, static_cast<size_t>(n));
+    *out++ = 'e';
+    *out++ = exponent >= 0 ? '+' : '-';
+    return std::to_chars(out, out + 4, std::abs(exponent)).ptr;
   }
+  if (exponent >= n - 1) {
+    out = put(out, digits, count(n));
+    std::memset(out, '0', count(exponent - (n - 1)));
+    out += exponent - (n - 1);
+    return put(out, ".0", 2);
+  }
+  if (exponent >= 0) {
+    out = put(out, digits, count(exponent + 1));
+    *out++ = '.';
+    return put(out, digits + exponent + 1, count(n - exponent - 1));
+  }
+  out = put(out, "0.", 2);
+  std::memset(out, '0', count(-exponent - 1));
+  out += -exponent - 1;
+  return put(out, digits, count(n));
+}
+
+void appendDoubleText(std::string& out, double value) {
+  char buf[kDoubleTextRoom];
+  out.append(buf, writeDoubleText(buf, value));
 }
 
 std::string doubleText(double value) {

@@ -1,5 +1,6 @@
 #pragma once
 // Rounding and number text shared by the unit conversions, the tables and the JSON writer.
+#include <cstddef>
 #include <string>
 
 #include "app_export.h"
@@ -19,5 +20,10 @@ ZELMO_EXPORT double roundTo(double value, int decimals);
 ZELMO_EXPORT std::string doubleText(double value);
 // `doubleText` appended to `out`.
 ZELMO_EXPORT void appendDoubleText(std::string& out, double value);
+// The room `writeDoubleText` may fill (the longest text is 25 characters).
+inline constexpr std::size_t kDoubleTextRoom = 32;
+// `doubleText` written at `out`, which has room for kDoubleTextRoom characters; returns
+// the end of the text.
+ZELMO_EXPORT char* writeDoubleText(char* out, double value);
 
 }  // namespace zelmo

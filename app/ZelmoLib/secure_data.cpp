@@ -1,6 +1,7 @@
 #include "ZelmoLib/secure_data.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -9,6 +10,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ZelmoLib/json_util.h"
 
@@ -53,6 +58,36 @@ constexpr std::array<signed char, 256> makeHexTable() {
   return t;
 }
 constexpr auto kHexValue = makeHexTable();
+
+// Lower-case hexadecimal of `n` bytes at `out` (2n characters).
+void writeHex(char* out, const unsigned char* in, std::size_t n) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each nibble to '0' + nibble, plus the gap to 'a' above 9.
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i gap = _mm_set1_epi8('a' - '0' - 10);
+  const auto toDigits = [&](__m128i nibbles) {
+    return _mm_add_epi8(_mm_add_epi8(nibbles, zero), _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), gap));
+  };
+  for (; n >= 16; n -= 16, in += 16, out += 32) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i hi = toDigits(_mm_and_si128(_mm_srli_epi16(x, 4), low4));
+    const __m128i lo = toDigits(_mm_and_si128(x, low4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(hi, lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(hi, lo));
+  }
+#endif
+  static constexpr char digits[] = "0123456789abcdef";
+  for (; n > 0; --n, ++in) {
+    *out++ = digits[*in >> 4];
+    *out++ = digits[*in & 0xF];
+  }
+}
+
+// Plain text goes through the cipher in pieces of this size, each piece's digits written
+// out before the next: the cipher text and its digits stay in the first-level cache.
+constexpr int kPiece = 4096;
 
 // The message of a frame tagged "enc" that has a payload; null otherwise.
 bj::array* encMessage(bj::array& frame) {
@@ -157,10 +192,42 @@ bool SecureData::setCommonKey(const QString& text) {
 bool SecureData::hasCommonKey() const { return d->hasCommon; }
 
 std::optional<std::string> SecureData::encryptText(std::string_view plain) const {
-  if (!d->hasCommon) return std::nullopt;
-  auto cipher = d->crypt(d->enc.get(), plain, true);
-  if (!cipher) return std::nullopt;
-  return toHex(*cipher);
+  std::string out;
+  if (!appendEncryptedHex(plain, out)) return std::nullopt;
+  return out;
+}
+
+bool SecureData::appendEncryptedHex(std::string_view plain, std::string& out) const {
+  EVP_CIPHER_CTX* ctx = d->enc.get();
+  if (!d->hasCommon || !ctx || plain.size() > static_cast<std::size_t>(INT_MAX) - 2 * kKeySize) return false;
+  // Restarts the chain at the initialisation vector; the key schedule is kept.
+  if (EVP_CipherInit_ex2(ctx, nullptr, nullptr, d->common.data(), 1, nullptr) != 1) return false;
+  const std::size_t start = out.size();
+  out.reserve(start + hexCipherSize(plain.size()));
+  unsigned char cipher[kPiece + kKeySize];
+  char hex[2 * (kPiece + kKeySize)];
+  const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
+  std::size_t left = plain.size();
+  bool last = false;
+  while (!last) {
+    int n = 0;
+    if (left > 0) {
+      const int piece = static_cast<int>(std::min<std::size_t>(left, kPiece));
+      if (EVP_CipherUpdate(ctx, cipher, &n, in, piece) != 1) break;
+      in += piece;
+      left -= static_cast<std::size_t>(piece);
+    } else {
+      if (EVP_CipherFinal_ex(ctx, cipher, &n) != 1) break;
+      last = true;
+    }
+    writeHex(hex, cipher, static_cast<std::size_t>(n));
+    out.append(hex, 2 * static_cast<std::size_t>(n));
+  }
+  if (!last || out.size() - start != hexCipherSize(plain.size())) {
+    out.resize(start);
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::string> SecureData::decryptText(std::string_view hex) const {
@@ -236,22 +303,8 @@ QString SecureData::decrypt(const QString& text) const {
 }
 
 std::string SecureData::toHex(std::string_view bytes) {
-  // Both digits of a byte at once: payloads run to megabytes.
-  static const auto pairs = [] {
-    std::array<char, 512> t{};
-    constexpr char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) {
-      t[2 * i] = digits[i >> 4];
-      t[2 * i + 1] = digits[i & 0xF];
-    }
-    return t;
-  }();
   std::string out(bytes.size() * 2, '\0');
-  char* o = out.data();
-  for (unsigned char c : bytes) {
-    std::memcpy(o, &pairs[2 * c], 2);
-    o += 2;
-  }
+  writeHex(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return out;
 }
 

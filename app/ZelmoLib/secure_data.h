@@ -6,6 +6,7 @@
 // as initialisation vector, and travel as lower-case hexadecimal text. Nothing here throws.
 #include <QString>
 #include <boost/json.hpp>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,13 @@ class ZELMO_EXPORT SecureData {
   // The byte-level steps: UTF-8 text to hexadecimal cipher text, and back.
   std::optional<std::string> encryptText(std::string_view plain) const;
   std::optional<std::string> decryptText(std::string_view hex) const;
+  // encryptText's hexadecimal cipher text appended to `out`, without a whole cipher text
+  // or hexadecimal text held anywhere else. False, and `out` as it was, without a common
+  // key or on failure.
+  bool appendEncryptedHex(std::string_view plain, std::string& out) const;
+  // The length of the hexadecimal cipher text of `plainSize` bytes: PKCS#7 always adds
+  // padding, so a whole block more than the whole blocks of the plain text, two digits a byte.
+  static constexpr std::size_t hexCipherSize(std::size_t plainSize) { return 2 * (plainSize / 16 + 1) * 16; }
 
   // Lower-case hexadecimal, two digits per byte; decoding accepts either case.
   static std::string toHex(std::string_view bytes);

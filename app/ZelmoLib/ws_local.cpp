@@ -61,8 +61,9 @@ bool WsLocal::send(const bj::array& message) {
     qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, {});
     return sendText(text);
   }
+  // The payload's text is kept only for the debug line that shows it.
   std::string plain;
-  auto text = encodeFrame(*m_secure, message, &plain);
+  auto text = encodeFrame(*m_secure, message, lcLink().isDebugEnabled() ? &plain : nullptr);
   if (!text) {
     // Never let a payload go out in clear under the "enc" tag: it may carry a password.
     qCWarning(lcLink).noquote() << "not sent, payload not encrypted:" << frame::logText(word, {});
@@ -75,11 +76,17 @@ bool WsLocal::send(const bj::array& message) {
 std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const bj::array& message,
                                                 std::string* plain) {
   if (message.size() < 2) return json::write(bj::array{"enc", nullptr, message});
-  std::string payload = json::write(message[1]);
-  auto hex = secure.encryptText(payload);
-  if (!hex) return std::nullopt;
-  if (plain) *plain = std::move(payload);
-  return frame::writeEncrypted(message, *hex);
+  const frame::EncryptedShell shell = frame::encryptedShell(message);
+  // The payload's text goes to the cipher from memory the thread reuses, and its digits
+  // straight into the frame text, which is sized once.
+  const json::ScratchText payload(message[1]);
+  std::string out;
+  out.reserve(shell.head.size() + SecureData::hexCipherSize(payload.view().size()) + shell.tail.size());
+  out += shell.head;
+  if (!secure.appendEncryptedHex(payload.view(), out)) return std::nullopt;
+  out += shell.tail;
+  if (plain) plain->assign(payload.view());
+  return out;
 }
 
 std::optional<bj::array> WsLocal::decodeFrame(const SecureData& secure, std::string_view text) {
