@@ -11,7 +11,4 @@ namespace zelmo::rsa {
 // private key. Slow (hundreds of milliseconds): run it off the UI thread.
 ZELMO_EXPORT std::optional<QByteArray> generatePrivateKeyPem();
 
-// The SubjectPublicKeyInfo PEM text of the public half of a PKCS#1 (or PKCS#8) private key.
-ZELMO_EXPORT std::optional<QByteArray> publicKeyPem(const QByteArray& privateKeyPem);
-
 }  // namespace zelmo::rsa

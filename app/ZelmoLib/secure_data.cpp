@@ -16,6 +16,7 @@
 #endif
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/openssl_ptr.h"
 
 namespace zelmo {
 
@@ -25,21 +26,7 @@ namespace {
 
 constexpr std::size_t kKeySize = 16;
 
-template <class T, void (*F)(T*)>
-struct Deleter {
-  void operator()(T* p) const { F(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
-void bioFree(BIO* b) { BIO_free(b); }
-using Bio = std::unique_ptr<BIO, Deleter<BIO, bioFree>>;
-
-QString bioText(BIO* bio) {
-  char* data = nullptr;
-  const long len = BIO_get_mem_data(bio, &data);
-  return QString::fromLatin1(data, static_cast<qsizetype>(len));
-}
+using namespace openssl;
 
 // Fetched once: the implicit fetch behind EVP_aes_128_cbc() costs more than a short payload.
 const EVP_CIPHER* aes128Cbc() {
@@ -136,7 +123,7 @@ SecureData::SecureData(const QString& privateKeyPem) : d(std::make_unique<Impl>(
   if (!key || !EVP_PKEY_is_a(key.get(), "RSA")) return;
   Bio out(BIO_new(BIO_s_mem()));
   if (!out || !PEM_write_bio_PUBKEY(out.get(), key.get())) return;
-  d->publicPem = bioText(out.get());
+  d->publicPem = QString::fromLatin1(bioBytes(out.get()));
   d->key = std::move(key);
 }
 
@@ -151,7 +138,7 @@ QString SecureData::privateKeyPEM() const {
   Bio out(BIO_new(BIO_s_mem()));
   if (!out || !PEM_write_bio_PrivateKey_traditional(out.get(), d->key.get(), nullptr, nullptr, 0, nullptr, nullptr))
     return {};
-  return bioText(out.get());
+  return QString::fromLatin1(bioBytes(out.get()));
 }
 
 bool SecureData::setCommonKey(const QString& text) {
