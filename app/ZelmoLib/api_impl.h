@@ -299,8 +299,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   boost::json::object getUnitStatus(const QString& id) const;
   StateMap getRtEnergyData() const;
 
-  // Refreshes. A failed read gives false and keeps the list it would have replaced, except
-  // when entering a site: lists of the manager or of another site are not kept for it.
+  // Refreshes. A failed read gives false and keeps the list it would have replaced; a read
+  // that times out throws `RequestTimeout` and changes nothing. Entering a site is the
+  // exception: lists of the manager or of another site are not kept for it either way.
   QCoro::Task<bool> updateGroup();
   QCoro::Task<bool> updateScene();
   QCoro::Task<bool> initSiteData();
@@ -317,6 +318,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   StatusRegistry<GroupStatus>& groupRegistry();
   StatusRegistry<UnitStatus>& unitRegistry();
   StatusRegistry<SiteStatus>& siteRegistry();
+  const StatusRegistry<SiteStatus>& siteRegistry() const;
   PointStatusProvider& pointStatusProvider();
   GroupStatusProvider& groupStatusProvider();
   UnitStatusProvider& unitStatusProvider();

@@ -305,6 +305,7 @@ PointRegistry& ApiImpl::pointRegistry() { return m_model->points; }
 GroupRegistry& ApiImpl::groupRegistry() { return m_model->groups; }
 UnitRegistry& ApiImpl::unitRegistry() { return m_model->units; }
 SiteRegistry& ApiImpl::siteRegistry() { return m_model->sites; }
+const SiteRegistry& ApiImpl::siteRegistry() const { return m_model->sites; }
 PointStatusProvider& ApiImpl::pointStatusProvider() { return m_model->pointProvider; }
 GroupStatusProvider& ApiImpl::groupStatusProvider() { return m_model->groupProvider; }
 UnitStatusProvider& ApiImpl::unitStatusProvider() { return m_model->unitProvider; }
@@ -378,15 +379,33 @@ QCoro::Task<bool> ApiImpl::updateScene() { return reloadScenes(true); }
 QCoro::Task<bool> ApiImpl::initSiteData() {
   if (!m_controller.siteId()) co_return false;
   QPointer<ApiImpl> self(this);
-  auto points = co_await readData(plainCommand("mplist"));
-  if (!self) co_return false;
   // The lists held so far belong to the manager or to another site: a failed read of this
-  // site's lists leaves them empty rather than showing another site's equipment.
-  createPointList(points ? std::move(*points) : bj::object{});
-  co_await reloadGroups(false);
-  if (!self) co_return false;
-  co_await reloadScenes(false);
-  co_return points.has_value();
+  // site's lists leaves them empty rather than showing another site's equipment, whose
+  // point identifiers would address this site's points.
+  enum class Replaced { None, Points, Groups };
+  Replaced replaced = Replaced::None;
+  try {
+    auto points = co_await readData(plainCommand("mplist"));
+    if (!self) co_return false;
+    createPointList(points ? std::move(*points) : bj::object{});
+    replaced = Replaced::Points;
+    co_await reloadGroups(false);
+    if (!self) co_return false;
+    replaced = Replaced::Groups;
+    co_await reloadScenes(false);
+    co_return points.has_value();
+  } catch (const RequestTimeout&) {
+    // A read that timed out fails as well: what it would have replaced goes.
+    if (self) {
+      if (replaced == Replaced::None) createPointList(bj::object{});
+      if (replaced != Replaced::Groups) {
+        dropGroups();
+        m_model->groupProvider.discard();
+      }
+      m_model->scenes = bj::object{};
+    }
+    throw;
+  }
 }
 
 QCoro::Task<bool> ApiImpl::initUnitStatus() {

@@ -94,9 +94,8 @@ QCoro::Task<bool> ApiImpl::sendTestReport() {
 }
 
 bj::object ApiImpl::getSiteInfo(const QString& siteId) const {
-  // The state holders outlive a rebuild of the site list; the list says which sites exist.
-  if (!siteIdList().contains(siteId)) return {};
-  const auto site = m_controller.getSiteStatusProvider(siteId);
+  // The site list says which sites exist: a state holder outlives the site's removal.
+  const SiteStatus* site = siteRegistry().find(status::key(siteId));
   if (!site) return {};
   const auto& identity = m_controller.identity();
   return bj::object{{"macaddr", json::fromQ(site->macaddr())},

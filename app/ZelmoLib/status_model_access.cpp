@@ -4,7 +4,6 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoLib/status/site_status.h"
 
 namespace zelmo::model {
 
@@ -24,12 +23,6 @@ QString pointType(const ApiImpl& api, const QString& pointId) {
 }
 
 QStringList groupIds(const ApiImpl& api) { return api.groupIdList(); }
-
-std::optional<SiteIdentity> siteIdentity(ApiImpl& api, const QString& siteId) {
-  const SiteStatus* site = api.siteRegistry().find(status::key(siteId));
-  if (!site) return std::nullopt;
-  return SiteIdentity{site->macaddr(), site->name(), site->model(), site->version()};
-}
 
 QCoro::Task<boost::json::object> siteRecord(ApiImpl& api, QString siteId) {
   const boost::json::object sites = co_await api.getSite(siteId);

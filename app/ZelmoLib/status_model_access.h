@@ -24,15 +24,6 @@ QString pointType(const ApiImpl& api, const QString& pointId);
 // The ids of the held groups, in the order of the group registry.
 QStringList groupIds(const ApiImpl& api);
 
-// What the manager's site list says of a site's controller.
-struct SiteIdentity {
-  QString macaddr;
-  QString name;
-  QString model;
-  QString version;
-};
-// Empty for a site the site list does not hold.
-std::optional<SiteIdentity> siteIdentity(ApiImpl& api, const QString& siteId);
 // The manager's record of one site ({} when it cannot be read).
 QCoro::Task<boost::json::object> siteRecord(ApiImpl& api, QString siteId);
 // Loads the entered site's point list, groups and scenes; whether that worked.

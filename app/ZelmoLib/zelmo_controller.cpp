@@ -3,7 +3,6 @@
 #include <array>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/status_model_access.h"
 #include "ZelmoLib/ws_cloud.h"
 
 namespace zelmo {
@@ -34,15 +33,8 @@ ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& e
 }
 
 bj::object ZelmoController::controllerInfo() const {
-  if (m_siteId) {
-    // The entered site's controller as the manager's site list describes it.
-    const auto site = model::siteIdentity(*m_api, *m_siteId);
-    if (!site) return bj::object{};
-    return bj::object{{"macaddr", json::fromQ(site->macaddr)}, {"ipaddr", ""},
-                      {"name", json::fromQ(site->name)},       {"model", json::fromQ(site->model)},
-                      {"appVer", kAppVersion},                 {"version", json::fromQ(site->version)},
-                      {"cloud", m_identity.cloud},             {"url", json::fromQ(m_identity.url)}};
-  }
+  // The entered site's controller, as the manager's site list describes it.
+  if (m_siteId) return m_api->getSiteInfo(*m_siteId);
   return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
                     {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
                     {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},

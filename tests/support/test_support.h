@@ -1,9 +1,14 @@
 #pragma once
 // Helpers shared by the tests: private temporary folders and credential services, and
 // running a coroutine to its end on the test's event loop.
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QString>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,12 +20,61 @@ std::unique_ptr<QTemporaryDir> makeTempDir();
 // A credential-service name no other test process uses.
 QString uniqueCredentialService(const QString& tag);
 
-// Runs the task's coroutine on the event loop until it completes and returns its result.
+namespace detail {
+
+// Where a task's end is recorded: its result or its error, and the loop to leave.
+template <class T>
+struct TaskEnd {
+  QEventLoop loop;
+  bool done = false;
+  std::optional<T> result;
+  std::exception_ptr error;
+};
+
+template <>
+struct TaskEnd<void> {
+  QEventLoop loop;
+  bool done = false;
+  std::exception_ptr error;
+};
+
+// Awaits the task and records how it ended; an error is kept rather than left inside the
+// coroutine, where nobody would ever see it and the loop would never be left.
+template <class T>
+QCoro::Task<void> runToEnd(TaskEnd<T>& end, QCoro::Task<T> task) {
+  try {
+    if constexpr (std::is_void_v<T>)
+      co_await std::move(task);
+    else
+      end.result.emplace(co_await std::move(task));
+  } catch (...) {
+    end.error = std::current_exception();
+  }
+  end.done = true;
+  end.loop.quit();
+}
+
+template <class T>
+void runOnLoop(TaskEnd<T>& end, QCoro::Task<T>&& task) {
+  auto runner = runToEnd(end, std::move(task));
+  if (!end.done) end.loop.exec();
+  if (end.error) std::rethrow_exception(end.error);
+}
+
+}  // namespace detail
+
+// Runs the task's coroutine on the event loop until it completes and returns its result;
+// an error the task ends with (a `RequestTimeout`, say) is thrown here.
 template <class T>
 T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
+  detail::TaskEnd<T> end;
+  detail::runOnLoop(end, std::move(task));
+  return std::move(*end.result);
 }
-inline void await(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<void>&& task) {
+  detail::TaskEnd<void> end;
+  detail::runOnLoop(end, std::move(task));
+}
 
 // Points the environment overrides at a fresh temporary folder: settings file, downloads,
 // cache and credential service. Returns the folder.
