@@ -16,21 +16,12 @@ namespace {
 // Loopback addresses 127.0.4.50 to 127.0.4.52.
 constexpr int kFirstAddress = 50;
 
-QStringList g_lines;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  g_lines << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
-  if (type == QtFatalMsg && g_previous) g_previous(type, context, message);
-}
-
 }  // namespace
 
 class TstCommandLogs : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void cleanupTestCase();
   void passwordsNeverReachALogLine();
 
  private:
@@ -43,15 +34,12 @@ void TstCommandLogs::initTestCase() {
   test::CommandBench::configure(kFirstAddress);
 }
 
-void TstCommandLogs::cleanupTestCase() { qInstallMessageHandler(g_previous); }
-
 void TstCommandLogs::passwordsNeverReachALogLine() {
   const QString added = QStringLiteral("Added-Secret-4711");
   const QString modified = QStringLiteral("Modified-Secret-0815");
   const QString changed = QStringLiteral("Changed-Secret-2342");
 
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-  g_previous = qInstallMessageHandler(capture);
+  auto log = std::make_unique<test::LogCapture>();
 
   test::CommandBench bench(kFirstAddress);
   QVERIFY(bench.login(ControllerLists::sample(), test::CommandBench::profile("admin")));
@@ -65,17 +53,17 @@ void TstCommandLogs::passwordsNeverReachALogLine() {
   QCOMPARE(test::await(c.changePassword({.name = test::CommandBench::kAccountName, .passwd = changed})),
            QString("OK"));
 
-  qInstallMessageHandler(g_previous);
-  QLoggingCategory::setFilterRules(QString());
+  const QStringList lines = log->lines();
+  log.reset();
   // The requests did reach the controller with their passwords.
   QCOMPARE(bench.takeReceived().size(), 3);
 
-  QVERIFY(!g_lines.isEmpty());
+  QVERIFY(!lines.isEmpty());
   for (const QString& secret : {test::CommandBench::kPassword, added, modified, changed})
-    for (const QString& line : std::as_const(g_lines)) QVERIFY2(!line.contains(secret), qPrintable(line));
+    for (const QString& line : lines) QVERIFY2(!line.contains(secret), qPrintable(line));
   // What is logged of them is the command word.
   for (const char* word : {"login", "add_account", "modify_account", "change_passwd"}) {
-    const bool named = std::any_of(g_lines.cbegin(), g_lines.cend(),
+    const bool named = std::any_of(lines.cbegin(), lines.cend(),
                                    [&](const QString& line) { return line.contains(QLatin1String(word)); });
     QVERIFY2(named, word);
   }

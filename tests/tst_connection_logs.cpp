@@ -27,17 +27,6 @@ int g_nextAddress = 194;
 
 const QString kPassword = QStringLiteral("Secr3t-Passw0rd-Logs");
 
-QMutex g_mutex;
-QStringList g_lines;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  {
-    QMutexLocker lock(&g_mutex);
-    g_lines << QString::fromLatin1(context.category ? context.category : "default") + QLatin1String(": ") + message;
-  }
-  if (type != QtDebugMsg && g_previous) g_previous(type, context, message);
-}
 
 }  // namespace
 
@@ -52,13 +41,13 @@ class TstConnectionLogs : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> m_env;
   std::unique_ptr<TestCa> m_ca;
+  std::unique_ptr<test::LogCapture> m_log;
 };
 
 void TstConnectionLogs::initTestCase() {
   m_env = test::isolateEnvironment("connection-logs");
   // Every category, debug output included, goes through the capture.
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-  g_previous = qInstallMessageHandler(capture);
+  m_log = std::make_unique<test::LogCapture>();
   QVERIFY(test::await(rsys().load()));
   m_ca = std::make_unique<TestCa>();
   QVERIFY(m_ca->isValid());
@@ -75,10 +64,7 @@ void TstConnectionLogs::initTestCase() {
   t.reconnectLong = 80ms;
 }
 
-void TstConnectionLogs::cleanupTestCase() {
-  qInstallMessageHandler(g_previous);
-  QLoggingCategory::setFilterRules(QString());
-}
+void TstConnectionLogs::cleanupTestCase() { m_log.reset(); }
 
 void TstConnectionLogs::noSecretInAnyLogLine_data() {
   QTest::addColumn<bool>("cloud");
@@ -93,10 +79,7 @@ void TstConnectionLogs::noSecretInAnyLogLine_data() {
 void TstConnectionLogs::noSecretInAnyLogLine() {
   QFETCH(bool, cloud);
   QFETCH(QString, course);
-  {
-    QMutexLocker lock(&g_mutex);
-    g_lines.clear();
-  }
+  m_log->clear();
   FakeController ctrl(connLoopback(g_nextAddress++));
   ctrl.identity().mac = QStringLiteral("02:00:00:02:c0:%1").arg(g_nextAddress, 2, 16, QLatin1Char('0'));
   serveLists(ctrl, ControllerLists::sample());
@@ -150,9 +133,9 @@ void TstConnectionLogs::noSecretInAnyLogLine() {
     if (key.isEmpty()) continue;
     secrets << QString::fromLatin1(key.toHex()) << QString::fromLatin1(key.toBase64());
   }
-  QMutexLocker lock(&g_mutex);
-  QVERIFY(!g_lines.isEmpty());
-  for (const QString& line : g_lines)
+  const QStringList lines = m_log->lines();
+  QVERIFY(!lines.isEmpty());
+  for (const QString& line : lines)
     for (const QString& secret : secrets)
       QVERIFY2(!line.contains(secret), qPrintable("a secret in a line of " + line.section(':', 0, 0)));
 }

@@ -27,13 +27,6 @@ int g_nextAddress = 62;
 const QString kPassword = QStringLiteral("Cl0ud-Passw0rd");
 const std::chrono::milliseconds kLoginTimer{400};
 
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  g_log << message;
-  if (type != QtDebugMsg && g_previousHandler) g_previousHandler(type, context, message);
-}
-
 QHostAddress nextAddress() {
   if (g_nextAddress > 89) qFatal("tst_link_cloud: loopback addresses used up");
   return loopback(g_nextAddress++);
@@ -319,9 +312,7 @@ void TstLinkCloud::disposedCloudLinkWritesNothing() {
 }
 
 void TstLinkCloud::secretsStayOutOfTheLog() {
-  QLoggingCategory::setFilterRules("zelmo.*.debug=true");
-  g_log.clear();
-  g_previousHandler = qInstallMessageHandler(captureLog);
+  auto log = std::make_unique<test::LogCapture>(QStringLiteral("zelmo.*.debug=true"));
   {
     Rig rig(*m_ca);
     rig.ctrl.script().on("get_account_list",
@@ -334,9 +325,8 @@ void TstLinkCloud::secretsStayOutOfTheLog() {
     QVERIFY(cloud.send(bj::array{"get_account_list"}));
     QVERIFY(rig.recorder.waitFor("get_account_list"));
   }
-  qInstallMessageHandler(g_previousHandler);
-  QLoggingCategory::setFilterRules(QString());
-  const QString all = g_log.join('\n');
+  const QString all = log->lines().join('\n');
+  log.reset();
   QVERIFY(all.contains("SND cloud login"));
   for (const QString& secret : {kPassword, QString("acc0unt-Pw"), QString("passwd")})
     QVERIFY2(!all.contains(secret), qPrintable(secret));

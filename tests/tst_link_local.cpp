@@ -27,14 +27,6 @@ int g_nextAddress = 32;         // one fresh address per fake controller, up to 
 
 const QString kPassword = QStringLiteral("S3cret-Pa55word");
 
-// Every message logged while a test runs.
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  g_log << message;
-  if (type != QtDebugMsg && g_previousHandler) g_previousHandler(type, context, message);
-}
-
 // A fake controller on a fresh address, an inbound stream with its recorder and a local
 // link to the controller.
 QHostAddress nextAddress() {
@@ -456,9 +448,7 @@ void TstLinkLocal::closedStreamTakesNothing() {
 }
 
 void TstLinkLocal::secretsStayOutOfTheLog() {
-  QLoggingCategory::setFilterRules("zelmo.*.debug=true");
-  g_log.clear();
-  g_previousHandler = qInstallMessageHandler(captureLog);
+  auto log = std::make_unique<test::LogCapture>(QStringLiteral("zelmo.*.debug=true"));
   QString commonKey;
   {
     Rig rig;
@@ -473,11 +463,11 @@ void TstLinkLocal::secretsStayOutOfTheLog() {
     QVERIFY(rig.recorder.waitFor("get_account_list"));
     QVERIFY(rig.ctrl.waitForReceived("add_account"));
   }
-  qInstallMessageHandler(g_previousHandler);
-  QLoggingCategory::setFilterRules(QString());
+  const QStringList lines = log->lines();
+  log.reset();
   QVERIFY(!commonKey.isEmpty());
-  QVERIFY(g_log.size() > 5);
-  const QString all = g_log.join('\n');
+  QVERIFY(lines.size() > 5);
+  const QString all = lines.join('\n');
   QVERIFY(all.contains("login"));
   for (const QString& secret : {kPassword, QString("acc0unt-Pw"), QString("n3w-Passw0rd"), commonKey,
                                 QString("passwd"), QString("PRIVATE KEY")})

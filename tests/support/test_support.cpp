@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QUuid>
 
 #include "ZelmoLib/link_config.h"
@@ -39,6 +41,42 @@ std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag) {
   QDir(dir->path()).mkpath(QStringLiteral("downloads"));
   QDir(dir->path()).mkpath(QStringLiteral("cache"));
   return dir;
+}
+
+namespace {
+// Messages may come from any thread.
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  {
+    QMutexLocker lock(&g_logMutex);
+    g_logLines << QString::fromLatin1(context.category ? context.category : "default") + QLatin1String(": ") + message;
+  }
+  if (type != QtDebugMsg && g_previousHandler) g_previousHandler(type, context, message);
+}
+}  // namespace
+
+LogCapture::LogCapture(const QString& rules) {
+  clear();
+  QLoggingCategory::setFilterRules(rules);
+  g_previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+LogCapture::~LogCapture() {
+  qInstallMessageHandler(g_previousHandler);
+  QLoggingCategory::setFilterRules(QString());
+}
+
+QStringList LogCapture::lines() const {
+  QMutexLocker lock(&g_logMutex);
+  return g_logLines;
+}
+
+void LogCapture::clear() {
+  QMutexLocker lock(&g_logMutex);
+  g_logLines.clear();
 }
 
 }  // namespace zelmo::test

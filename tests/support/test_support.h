@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -79,5 +80,19 @@ inline void await(QCoro::Task<void>&& task) {
 // Points the environment overrides at a fresh temporary folder: settings file, downloads,
 // cache and credential service. Returns the folder.
 std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag);
+
+// Captures every message logged while it lives, as "category: text", with the given
+// logging rules in force (debug output on by default); messages above debug still reach
+// the handler that was installed before. One capture at a time.
+class LogCapture {
+ public:
+  explicit LogCapture(const QString& rules = QStringLiteral("*.debug=true"));
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  QStringList lines() const;
+  void clear();
+};
 
 }  // namespace zelmo::test
