@@ -174,6 +174,10 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<boost::json::object> _requestData(boost::json::array message);
   // The reply body's data when it is an object of the request's sub-command without "NG".
   QCoro::Task<boost::json::object> _requestFuncData(boost::json::array message, bool classCheck = false);
+  // As `_requestData` and `_requestFuncData` (without the class check), but a failed read
+  // gives none, so that a refresh can tell it from a successful read of an empty list.
+  QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
+  QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
 
@@ -328,9 +332,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
  private:
   struct Model;
   static std::shared_ptr<Model> makeModel();
-  // Reads that tell a failed read (empty) from a successful one with an empty list.
-  QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
-  QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
   QCoro::Task<bool> reloadGroups(bool keepOnFailure);
   QCoro::Task<bool> reloadScenes(bool keepOnFailure);
   void buildGroups(boost::json::object groups);

@@ -70,11 +70,6 @@ std::string_view view(bj::string_view s) { return {s.data(), s.size()}; }
 
 QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bool resultIsNg(const bj::value& payload) {
-  const auto* o = payload.if_object();
-  return o && status::isWord(o->if_contains("result"), "NG");
-}
-
 // Messages are made outside the coroutines: g++ 12 cannot hold an initializer list across
 // a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
@@ -317,26 +312,6 @@ RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->ener
 // The plain send routines give an empty map both for a failed read and for a controller
 // that has nothing to list; a refresh must tell the two apart, or a failed read would
 // pass for an empty list and wipe the one on screen.
-QCoro::Task<std::optional<bj::object>> ApiImpl::readData(bj::array message) {
-  const std::string word = wordOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (wordOf(reply) == "fail" || wordOf(reply) != word) co_return std::nullopt;
-  const auto* payload = json::at(reply, 1);
-  if (!payload || !payload->is_object() || resultIsNg(*payload)) co_return std::nullopt;
-  co_return payload->get_object();
-}
-
-QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncData(bj::array message) {
-  const std::string sub = subCommandOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (wordOf(reply) == "fail") co_return std::nullopt;
-  const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return std::nullopt;
-  const auto* data = json::at(*body, 1);
-  if (!data || !data->is_object() || resultIsNg(*data)) co_return std::nullopt;
-  co_return data->get_object();
-}
-
 QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
   auto groups = co_await readFuncData(funcCommand("group", "get_groups"));

@@ -73,25 +73,33 @@ QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) 
   co_return data && data->is_object() && !resultIsNg(*data);
 }
 
-QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
+QCoro::Task<std::optional<bj::object>> ApiImpl::readData(bj::array message) {
   const std::string word = wordOf(message);
   const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply) || wordOf(reply) != word) co_return bj::object{};
+  if (isFail(reply) || wordOf(reply) != word) co_return std::nullopt;
   const auto* payload = json::at(reply, 1);
-  if (!payload || !payload->is_object() || resultIsNg(*payload)) co_return bj::object{};
+  if (!payload || !payload->is_object() || resultIsNg(*payload)) co_return std::nullopt;
   co_return payload->get_object();
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncData(bj::array message) {
+  const std::string sub = subCommandOf(message);
+  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  if (isFail(reply)) co_return std::nullopt;
+  const auto* body = bodyOf(reply);
+  if (!body || wordOf(*body) != sub) co_return std::nullopt;
+  const auto* data = json::at(*body, 1);
+  if (!data || !data->is_object() || resultIsNg(*data)) co_return std::nullopt;
+  co_return data->get_object();
+}
+
+QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
+  co_return (co_await readData(std::move(message))).value_or(bj::object{});
 }
 
 QCoro::Task<bj::object> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
   if (classCheck && m_accountClass != QLatin1String("Admin")) co_return bj::object{};
-  const std::string sub = subCommandOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply)) co_return bj::object{};
-  const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return bj::object{};
-  const auto* data = json::at(*body, 1);
-  if (!data || !data->is_object() || resultIsNg(*data)) co_return bj::object{};
-  co_return data->get_object();
+  co_return (co_await readFuncData(std::move(message))).value_or(bj::object{});
 }
 
 QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {
