@@ -181,6 +181,10 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
 
+  // A function-command message: [family, [sub-command]] or [family, [sub-command, argument]].
+  static boost::json::array funcMessage(std::string_view family, std::string_view sub);
+  static boost::json::array funcMessage(std::string_view family, std::string_view sub, boost::json::value argument);
+
   // Pieces of a message shared by the routines: element 0 as text, the sub-command of a
   // function or multi-site command, and the body [word, data] of a reply.
   static std::string wordOf(const boost::json::array& message);

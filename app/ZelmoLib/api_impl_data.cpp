@@ -11,14 +11,8 @@ namespace bj = boost::json;
 
 namespace {
 
-// Messages are built outside the coroutines: g++ 12 cannot keep a string literal of a
-// braced list in a coroutine frame.
-bj::array dataCommand(const char* sub) { return bj::array{"data", bj::array{sub}}; }
-
-bj::array dataCommand(const char* sub, bj::object argument) {
-  return bj::array{"data", bj::array{sub, std::move(argument)}};
-}
-
+// Messages and their arguments are built outside the coroutines: g++ 12 cannot keep a
+// string literal of a braced list in a coroutine frame.
 bj::object period(int fy, int fm, int fd, int ty, int tm, int td) {
   return bj::object{{"fy", fy}, {"fm", fm}, {"fd", fd}, {"ty", ty}, {"tm", tm}, {"td", td}};
 }
@@ -40,7 +34,7 @@ QCoro::Task<bj::object> ApiImpl::getTrendData(int fy, int fm, int fd, int fh, in
       grids::makeTrendGrid(rolledDateTime(fy, fm, fd, fh, fmin), rolledDateTime(ty, tm, td, th, tmin), points);
   bj::object argument{{"fy", fy}, {"fm", fm}, {"fd", fd}, {"fh", fh},   {"fmin", fmin}, {"ty", ty},
                         {"tm", tm}, {"td", td}, {"th", th}, {"tmin", tmin}, {"points", std::move(points)}};
-  const bj::object payload = co_await _requestFuncData(dataCommand("get_trend", std::move(argument)));
+  const bj::object payload = co_await _requestFuncData(funcMessage("data", "get_trend", std::move(argument)));
   const auto* data = dataOf(payload);
   if (!data) co_return bj::object{};
   grids::fillTrendGrid(grid, *data);
@@ -49,7 +43,7 @@ QCoro::Task<bj::object> ApiImpl::getTrendData(int fy, int fm, int fd, int fh, in
 
 QCoro::Task<bj::array> ApiImpl::getPointListTrend() {
   if (!m_controller.isAvailable(QStringLiteral("trend_graph"))) co_return bj::array{};
-  co_return co_await _requestFuncDataList(dataCommand("trend_point_list"));
+  co_return co_await _requestFuncDataList(funcMessage("data", "trend_point_list"));
 }
 
 QCoro::Task<bj::object> ApiImpl::getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points) {
@@ -59,7 +53,7 @@ QCoro::Task<bj::object> ApiImpl::getQorData(int fy, int fm, int fd, int ty, int 
   for (const QStringList& batch : grids::qorBatches(points)) {
     bj::object argument = period(fy, fm, fd, ty, tm, td);
     argument["points"] = json::fromStringList(batch);
-    const bj::object payload = co_await _requestFuncData(dataCommand("get_qor", std::move(argument)));
+    const bj::object payload = co_await _requestFuncData(funcMessage("data", "get_qor", std::move(argument)));
     const auto* data = dataOf(payload);
     // Bills are made from this: a result missing some points must not pass for complete.
     if (!data) co_return bj::object{};
@@ -71,7 +65,7 @@ QCoro::Task<bj::object> ApiImpl::getQorData(int fy, int fm, int fd, int ty, int 
 QCoro::Task<QStringList> ApiImpl::getPointListQor() {
   if (!m_controller.isAvailable(QStringLiteral("qor")) && !m_controller.isAvailable(QStringLiteral("qor_billing")))
     co_return QStringList{};
-  const bj::array list = co_await _requestFuncDataList(dataCommand("qor_point_list"));
+  const bj::array list = co_await _requestFuncDataList(funcMessage("data", "qor_point_list"));
   co_return json::toStringList(list);
 }
 
@@ -80,7 +74,7 @@ QCoro::Task<bj::object> ApiImpl::getDailyEnergyData(int year, int month, int day
   bj::object grid = grids::hourlyMeterGrid(meters);
   bj::object argument = oneDay(year, month, day);
   argument["points"] = json::fromStringList(meters);
-  const bj::object payload = co_await _requestFuncData(dataCommand("hourly_meter", std::move(argument)));
+  const bj::object payload = co_await _requestFuncData(funcMessage("data", "hourly_meter", std::move(argument)));
   const auto* data = dataOf(payload);
   // Zeros for a failed read would chart as no consumption at all.
   if (!data) co_return bj::object{};
@@ -94,7 +88,7 @@ QCoro::Task<bj::object> ApiImpl::getMonthlyEnergyData(int fy, int fm, int fd, in
   bj::object grid = grids::dailyMeterGrid(rolledDate(fy, fm, fd), rolledDate(ty, tm, td), meters);
   bj::object argument = period(fy, fm, fd, ty, tm, td);
   argument["points"] = json::fromStringList(meters);
-  const bj::object payload = co_await _requestFuncData(dataCommand("daily_meter", std::move(argument)));
+  const bj::object payload = co_await _requestFuncData(funcMessage("data", "daily_meter", std::move(argument)));
   const auto* data = dataOf(payload);
   if (!data) co_return bj::object{};
   grids::mergeMeterGrid(grid, *data);
@@ -107,7 +101,7 @@ QCoro::Task<bj::object> ApiImpl::getYearlyEnergyData(int fy, int fm, int fd, int
   bj::object grid = grids::monthlyMeterGrid(fy, fm, fd, ty, tm, meters);
   bj::object argument = period(fy, fm, fd, ty, tm, td);
   argument["points"] = json::fromStringList(meters);
-  const bj::object payload = co_await _requestFuncData(dataCommand("monthly_meter", std::move(argument)));
+  const bj::object payload = co_await _requestFuncData(funcMessage("data", "monthly_meter", std::move(argument)));
   const auto* data = dataOf(payload);
   if (!data) co_return bj::object{};
   grids::mergeMeterGrid(grid, *data);
@@ -128,7 +122,7 @@ QCoro::Task<bj::object> ApiImpl::getDailyOpReportData(int year, int month, int d
   if (!m_controller.isAvailable(QStringLiteral("op_report"))) co_return bj::object{};
   bj::object argument = oneDay(year, month, day);
   argument["points"] = json::fromStringList(points);
-  co_return dataOrEmpty(co_await _requestFuncData(dataCommand("hourly_op_time", std::move(argument))));
+  co_return dataOrEmpty(co_await _requestFuncData(funcMessage("data", "hourly_op_time", std::move(argument))));
 }
 
 QCoro::Task<bj::object> ApiImpl::getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
@@ -136,7 +130,7 @@ QCoro::Task<bj::object> ApiImpl::getMonthlyOpReportData(int fy, int fm, int fd, 
   if (!m_controller.isAvailable(QStringLiteral("op_report"))) co_return bj::object{};
   bj::object argument = period(fy, fm, fd, ty, tm, td);
   argument["points"] = json::fromStringList(points);
-  co_return dataOrEmpty(co_await _requestFuncData(dataCommand("daily_op_time", std::move(argument))));
+  co_return dataOrEmpty(co_await _requestFuncData(funcMessage("data", "daily_op_time", std::move(argument))));
 }
 
 QCoro::Task<bj::object> ApiImpl::getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
@@ -144,29 +138,29 @@ QCoro::Task<bj::object> ApiImpl::getYearlyOpReportData(int fy, int fm, int fd, i
   if (!m_controller.isAvailable(QStringLiteral("op_report"))) co_return bj::object{};
   bj::object argument = period(fy, fm, fd, ty, tm, td);
   argument["points"] = json::fromStringList(points);
-  co_return dataOrEmpty(co_await _requestFuncData(dataCommand("monthly_op_time", std::move(argument))));
+  co_return dataOrEmpty(co_await _requestFuncData(funcMessage("data", "monthly_op_time", std::move(argument))));
 }
 
 QCoro::Task<bj::object> ApiImpl::getTotalOpTime(QStringList points) {
   if (!m_controller.isAvailable(QStringLiteral("op_report"))) co_return bj::object{};
   bj::object argument{{"points", json::fromStringList(points)}};
-  co_return dataOrEmpty(co_await _requestFuncData(dataCommand("total_op_time", std::move(argument))));
+  co_return dataOrEmpty(co_await _requestFuncData(funcMessage("data", "total_op_time", std::move(argument))));
 }
 
 QCoro::Task<bj::object> ApiImpl::getErrReportDailyData(int year, int month, int day) {
   if (!m_controller.isAvailable(QStringLiteral("err_report"))) co_return bj::object{};
-  co_return dataOrEmpty(co_await _requestFuncData(dataCommand("daily_error_info", oneDay(year, month, day))));
+  co_return dataOrEmpty(co_await _requestFuncData(funcMessage("data", "daily_error_info", oneDay(year, month, day))));
 }
 
 QCoro::Task<bj::object> ApiImpl::getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td) {
   if (!m_controller.isAvailable(QStringLiteral("err_report"))) co_return bj::object{};
   co_return dataOrEmpty(
-      co_await _requestFuncData(dataCommand("monthly_error_info", period(fy, fm, fd, ty, tm, td))));
+      co_await _requestFuncData(funcMessage("data", "monthly_error_info", period(fy, fm, fd, ty, tm, td))));
 }
 
 QCoro::Task<bj::array> ApiImpl::readHistory(int year, int month, int day) {
   if (!m_controller.isAvailable(QStringLiteral("history"))) co_return bj::array{};
-  co_return co_await _requestFuncDataList(dataCommand("get_history", oneDay(year, month, day)));
+  co_return co_await _requestFuncDataList(funcMessage("data", "get_history", oneDay(year, month, day)));
 }
 
 }  // namespace zelmo

@@ -74,8 +74,6 @@ QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 // a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
 
-bj::array funcCommand(const char* family, const char* command) { return bj::array{family, bj::array{command}}; }
-
 bj::array msmCommand(const char* command, const QString& site) {
   return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};
 }
@@ -314,7 +312,7 @@ RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->ener
 // pass for an empty list and wipe the one on screen.
 QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto groups = co_await readFuncData(funcCommand("group", "get_groups"));
+  auto groups = co_await readFuncData(funcMessage("group", "get_groups"));
   if (!self) co_return false;
   if (!groups) {
     if (!keepOnFailure) {
@@ -337,7 +335,7 @@ QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
 
 QCoro::Task<bool> ApiImpl::reloadScenes(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto scenes = co_await readFuncData(funcCommand("scene", "get_scenes"));
+  auto scenes = co_await readFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return false;
   if (!scenes) {
     if (!keepOnFailure) m_model->scenes = bj::object{};
@@ -385,7 +383,7 @@ QCoro::Task<bool> ApiImpl::initSiteData() {
 
 QCoro::Task<bool> ApiImpl::initUnitStatus() {
   QPointer<ApiImpl> self(this);
-  auto units = co_await readFuncData(funcCommand("unit_manage", "get_unit_stat"));
+  auto units = co_await readFuncData(funcMessage("unit_manage", "get_unit_stat"));
   if (!self || !units) co_return false;
   Model& m = *m_model;
   m.units.clear();
@@ -402,7 +400,7 @@ QCoro::Task<bool> ApiImpl::initUnitStatus() {
 
 QCoro::Task<bool> ApiImpl::initRtData() {
   QPointer<ApiImpl> self(this);
-  bj::object energy = co_await _requestFuncData(funcCommand("rt_en", "get_data"));
+  bj::object energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
   if (!self || energy.empty()) co_return false;
   m_model->energy.get()->init(std::move(energy));
   co_return true;

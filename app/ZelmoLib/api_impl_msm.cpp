@@ -42,11 +42,6 @@ bj::object siteRecord(const QString& mac, const QString& account, const QString&
                     {"val_targ", orNull(valTarg)}};
 }
 
-bj::array unitCommand(const char* sub) { return bj::array{"unit_manage", bj::array{sub}}; }
-bj::array unitCommand(const char* sub, bj::value argument) {
-  return bj::array{"unit_manage", bj::array{sub, std::move(argument)}};
-}
-
 }  // namespace
 
 QCoro::Task<bool> ApiImpl::changeSite(bj::array message) {
@@ -111,24 +106,24 @@ bj::object ApiImpl::getSiteInfo(const QString& siteId) const {
 QCoro::Task<bool> ApiImpl::rentOperation(QString unitId, QString operation) {
   if (unitId.isEmpty() || (operation != QLatin1String("on") && operation != QLatin1String("off"))) co_return false;
   bj::object argument{{json::toStd(unitId), json::fromQ(operation)}};
-  co_return co_await _sendFuncCommand(unitCommand("rent_op", std::move(argument)));
+  co_return co_await _sendFuncCommand(funcMessage("unit_manage", "rent_op", std::move(argument)));
 }
 
 QCoro::Task<bool> ApiImpl::deleteUnit(QString unitId) {
   if (!unitRegistry().contains(json::toStd(unitId))) co_return false;
   QPointer<ApiImpl> self(this);
-  const bool deleted = co_await _sendFuncCommand(unitCommand("delete_unit", json::fromQ(unitId)));
+  const bool deleted = co_await _sendFuncCommand(funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
   // The unit's state holder stays registered for pages that still watch it.
   if (deleted && self) unitRegistry().erase(json::toStd(unitId));
   co_return deleted;
 }
 
 QCoro::Task<bj::object> ApiImpl::getMasterGuestRoomControlParam() {
-  co_return co_await _requestFuncData(unitCommand("get_control_param"));
+  co_return co_await _requestFuncData(funcMessage("unit_manage", "get_control_param"));
 }
 
 QCoro::Task<bool> ApiImpl::setMasterGuestRoomControlParam(bj::object params) {
-  co_return co_await _sendFuncCommand(unitCommand("set_control_param", std::move(params)), true);
+  co_return co_await _sendFuncCommand(funcMessage("unit_manage", "set_control_param", std::move(params)), true);
 }
 
 }  // namespace zelmo

@@ -12,14 +12,6 @@ namespace {
 
 constexpr bool kAdminOnly = true;
 
-bj::array command(std::string_view family, std::string_view sub) {
-  return bj::array{bj::string(family), bj::array{bj::string(sub)}};
-}
-
-bj::array command(std::string_view family, std::string_view sub, bj::value argument) {
-  return bj::array{bj::string(family), bj::array{bj::string(sub), std::move(argument)}};
-}
-
 // {id: definition}, the argument of most modify sub-commands.
 bj::object keyed(const QString& id, bj::value definition) {
   bj::object o;
@@ -56,62 +48,62 @@ bj::object calendarBody(const ScheduleCalendar& c) {
 
 QCoro::Task<bj::object> ApiImpl::getScheduleSettings() {
   if (!isAvailable(kSchedule)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("schedule", "get_program"), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("schedule", "get_program"), kAdminOnly);
 }
 
 QCoro::Task<bj::object> ApiImpl::addScheduleProgram(ScheduleProgram program) {
   if (!isAvailable(kSchedule) || !isValidName(program.name)) co_return bj::object{};
   // A new program starts disabled; the list page enables it.
-  co_return co_await _requestFuncData(command("schedule", "add_program", scheduleProgramBody(program, false)),
+  co_return co_await _requestFuncData(funcMessage("schedule", "add_program", scheduleProgramBody(program, false)),
                                       kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program) {
   if (!isAvailable(kSchedule) || !isValidName(program.name)) co_return false;
   co_return co_await _sendFuncCommand(
-      command("schedule", "modify_program", keyed(programId, scheduleProgramBody(program, exec))), kAdminOnly);
+      funcMessage("schedule", "modify_program", keyed(programId, scheduleProgramBody(program, exec))), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteScheduleProgram(QString programId) {
   if (!isAvailable(kSchedule)) co_return false;
-  co_return co_await _sendFuncCommand(command("schedule", "delete_program", json::fromQ(programId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("schedule", "delete_program", json::fromQ(programId)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::enableScheduleProgram(QString programId, bool enable) {
   if (!isAvailable(kSchedule)) co_return false;
-  co_return co_await _sendFuncCommand(command("schedule", "enable", enableArgument(programId, enable)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("schedule", "enable", enableArgument(programId, enable)), kAdminOnly);
 }
 
 QCoro::Task<bj::object> ApiImpl::addActions(SchedulePattern pattern) {
   if (!isAvailable(kSchedule) || !isValidName(pattern.name)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("schedule", "add_pattern", patternBody(pattern)), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("schedule", "add_pattern", patternBody(pattern)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyActions(QString patternId, SchedulePattern pattern) {
   if (!isAvailable(kSchedule) || !isValidName(pattern.name)) co_return false;
-  co_return co_await _sendFuncCommand(command("schedule", "modify_pattern", keyed(patternId, patternBody(pattern))),
+  co_return co_await _sendFuncCommand(funcMessage("schedule", "modify_pattern", keyed(patternId, patternBody(pattern))),
                                       kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteActions(QString patternId) {
   if (!isAvailable(kSchedule)) co_return false;
-  co_return co_await _sendFuncCommand(command("schedule", "delete_pattern", json::fromQ(patternId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("schedule", "delete_pattern", json::fromQ(patternId)), kAdminOnly);
 }
 
 QCoro::Task<bj::object> ApiImpl::addCalendar(ScheduleCalendar calendar) {
   if (!isAvailable(kSchedule) || !isValidName(calendar.name)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("schedule", "add_calendar", calendarBody(calendar)), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("schedule", "add_calendar", calendarBody(calendar)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyCalendar(QString calendarId, ScheduleCalendar calendar) {
   if (!isAvailable(kSchedule) || !isValidName(calendar.name)) co_return false;
   co_return co_await _sendFuncCommand(
-      command("schedule", "modify_calendar", keyed(calendarId, calendarBody(calendar))), kAdminOnly);
+      funcMessage("schedule", "modify_calendar", keyed(calendarId, calendarBody(calendar))), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteCalendar(QString calendarId) {
   if (!isAvailable(kSchedule)) co_return false;
-  co_return co_await _sendFuncCommand(command("schedule", "delete_calendar", json::fromQ(calendarId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("schedule", "delete_calendar", json::fromQ(calendarId)), kAdminOnly);
 }
 
 // ---- Interlocks ----------------------------------------------------------------------------
@@ -160,7 +152,7 @@ bj::object interlockBody(const InterlockProgram& p) {
 
 QCoro::Task<bj::object> ApiImpl::getInterlockSettings() {
   if (!isAvailable(kInterlock)) co_return bj::object{};
-  bj::object settings = co_await _requestFuncData(command("interlock", "get_program"), kAdminOnly);
+  bj::object settings = co_await _requestFuncData(funcMessage("interlock", "get_program"), kAdminOnly);
   // A failed or refused request gives an empty map, handed on as it is.
   bj::object* programs = json::getObjectMut(settings, "program");
   if (!programs) co_return settings;
@@ -174,23 +166,23 @@ QCoro::Task<bj::object> ApiImpl::getInterlockSettings() {
 
 QCoro::Task<bj::object> ApiImpl::addInterlockProgram(InterlockProgram program) {
   if (!isAvailable(kInterlock) || !isValidName(program.name)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("interlock", "add_program", interlockBody(program)), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("interlock", "add_program", interlockBody(program)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyInterlockProgram(QString programId, InterlockProgram program) {
   if (!isAvailable(kInterlock) || !isValidName(program.name)) co_return false;
   co_return co_await _sendFuncCommand(
-      command("interlock", "modify_program", keyed(programId, interlockBody(program))), kAdminOnly);
+      funcMessage("interlock", "modify_program", keyed(programId, interlockBody(program))), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteInterlockProgram(QString programId) {
   if (!isAvailable(kInterlock)) co_return false;
-  co_return co_await _sendFuncCommand(command("interlock", "delete_program", json::fromQ(programId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("interlock", "delete_program", json::fromQ(programId)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::enableInterlockProgram(QString programId, bool enable) {
   if (!isAvailable(kInterlock)) co_return false;
-  co_return co_await _sendFuncCommand(command("interlock", "enable", enableArgument(programId, enable)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("interlock", "enable", enableArgument(programId, enable)), kAdminOnly);
 }
 
 // ---- Emergency stop ------------------------------------------------------------------------
@@ -210,29 +202,29 @@ bj::object emergencyStopBody(const EmergencyStopProgram& p, bool exec) {
 
 QCoro::Task<bj::object> ApiImpl::getEmergencyStopSettings() {
   if (!isAvailable(kEmStop)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("em_stop", "get_program"), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("em_stop", "get_program"), kAdminOnly);
 }
 
 QCoro::Task<bj::object> ApiImpl::addEmergencyStopProgram(EmergencyStopProgram program) {
   if (!isAvailable(kEmStop) || !isValidName(program.name)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("em_stop", "add_program", emergencyStopBody(program, false)),
+  co_return co_await _requestFuncData(funcMessage("em_stop", "add_program", emergencyStopBody(program, false)),
                                       kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyEmergencyStopProgram(QString programId, bool exec, EmergencyStopProgram program) {
   if (!isAvailable(kEmStop) || !isValidName(program.name)) co_return false;
   co_return co_await _sendFuncCommand(
-      command("em_stop", "modify_program", keyed(programId, emergencyStopBody(program, exec))), kAdminOnly);
+      funcMessage("em_stop", "modify_program", keyed(programId, emergencyStopBody(program, exec))), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteEmergencyStopProgram(QString programId) {
   if (!isAvailable(kEmStop)) co_return false;
-  co_return co_await _sendFuncCommand(command("em_stop", "delete_program", json::fromQ(programId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("em_stop", "delete_program", json::fromQ(programId)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::enableEmergencyStopProgram(QString programId, bool enable) {
   if (!isAvailable(kEmStop)) co_return false;
-  co_return co_await _sendFuncCommand(command("em_stop", "enable", enableArgument(programId, enable)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("em_stop", "enable", enableArgument(programId, enable)), kAdminOnly);
 }
 
 // ---- Changeover ----------------------------------------------------------------------------
@@ -260,28 +252,28 @@ bj::object changeoverBody(const ChangeoverProgram& p, bool enable) {
 
 QCoro::Task<bj::object> ApiImpl::getChangeOverSettings() {
   if (!isAvailable(kChangeOver)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("changeover", "get_groups"), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("changeover", "get_groups"), kAdminOnly);
 }
 
 QCoro::Task<bj::object> ApiImpl::addChangeOverProgram(ChangeoverProgram program) {
   if (!isAvailable(kChangeOver) || !isValidName(program.name)) co_return bj::object{};
-  co_return co_await _requestFuncData(command("changeover", "add", changeoverBody(program, false)), kAdminOnly);
+  co_return co_await _requestFuncData(funcMessage("changeover", "add", changeoverBody(program, false)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program) {
   if (!isAvailable(kChangeOver) || !isValidName(program.name)) co_return false;
-  co_return co_await _sendFuncCommand(command("changeover", "modify", keyed(groupId, changeoverBody(program, enable))),
+  co_return co_await _sendFuncCommand(funcMessage("changeover", "modify", keyed(groupId, changeoverBody(program, enable))),
                                       kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::deleteChangeOverProgram(QString groupId) {
   if (!isAvailable(kChangeOver)) co_return false;
-  co_return co_await _sendFuncCommand(command("changeover", "delete", json::fromQ(groupId)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("changeover", "delete", json::fromQ(groupId)), kAdminOnly);
 }
 
 QCoro::Task<bool> ApiImpl::enableChangeOverProgram(QString groupId, bool enable) {
   if (!isAvailable(kChangeOver)) co_return false;
-  co_return co_await _sendFuncCommand(command("changeover", "enable", enableArgument(groupId, enable)), kAdminOnly);
+  co_return co_await _sendFuncCommand(funcMessage("changeover", "enable", enableArgument(groupId, enable)), kAdminOnly);
 }
 
 }  // namespace zelmo

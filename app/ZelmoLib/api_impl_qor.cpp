@@ -8,24 +8,8 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-namespace {
-
-// Messages are built outside the coroutines: g++ 12 cannot keep a string literal of a
-// braced list in a coroutine frame.
-bj::array billCommand(const char* sub) { return bj::array{"bill", bj::array{sub}}; }
-bj::array billCommand(const char* sub, bj::object argument) {
-  return bj::array{"bill", bj::array{sub, std::move(argument)}};
-}
-
-bj::array dataCommand(const char* sub) { return bj::array{"data", bj::array{sub}}; }
-bj::array dataCommand(const char* sub, bj::object argument) {
-  return bj::array{"data", bj::array{sub, std::move(argument)}};
-}
-
-}  // namespace
-
 QCoro::Task<bj::object> ApiImpl::loadPriceInfo() {
-  const bj::object payload = co_await _requestFuncData(billCommand("load_price_info"));
+  const bj::object payload = co_await _requestFuncData(funcMessage("bill", "load_price_info"));
   if (payload.empty()) co_return bj::object{};
   co_return qor::priceInfoFromWire(payload);
 }
@@ -38,40 +22,40 @@ QCoro::Task<bool> ApiImpl::savePriceInfo(QString currency, bj::object weekday1, 
                              std::move(weekday5)};
   const qor::ZoneSet holiday{std::move(holiday1), std::move(holiday2), std::move(holiday3), std::move(holiday4),
                              std::move(holiday5)};
-  co_return co_await _sendFuncCommand(billCommand("save_price_info", qor::priceInfoToWire(currency, weekday, holiday)));
+  co_return co_await _sendFuncCommand(funcMessage("bill", "save_price_info", qor::priceInfoToWire(currency, weekday, holiday)));
 }
 
 QCoro::Task<bj::object> ApiImpl::loadHolidayCalendar() {
-  const bj::object payload = co_await _requestFuncData(billCommand("load_holiday_calendar"));
+  const bj::object payload = co_await _requestFuncData(funcMessage("bill", "load_holiday_calendar"));
   if (payload.empty()) co_return bj::object{};
   co_return qor::holidayCalendarFromWire(payload);
 }
 
 QCoro::Task<bool> ApiImpl::saveHolidayCalendar(bj::array dow, bj::object date, bj::object week) {
   co_return co_await _sendFuncCommand(
-      billCommand("save_holiday_calendar", qor::holidayCalendarToWire(dow, date, week)));
+      funcMessage("bill", "save_holiday_calendar", qor::holidayCalendarToWire(dow, date, week)));
 }
 
 QCoro::Task<bj::object> ApiImpl::loadTenantInfo() {
-  const bj::object payload = co_await _requestFuncData(billCommand("load_tenant"));
+  const bj::object payload = co_await _requestFuncData(funcMessage("bill", "load_tenant"));
   co_return qor::tenantsFromWire(payload);
 }
 
 QCoro::Task<bool> ApiImpl::saveTenantInfo(bj::object tenants) {
-  co_return co_await _sendFuncCommand(billCommand("save_tenant", qor::tenantsToWire(tenants)));
+  co_return co_await _sendFuncCommand(funcMessage("bill", "save_tenant", qor::tenantsToWire(tenants)));
 }
 
 QCoro::Task<bj::object> ApiImpl::loadOwnerInfo() {
-  const bj::object payload = co_await _requestFuncData(billCommand("load_owner_info"));
+  const bj::object payload = co_await _requestFuncData(funcMessage("bill", "load_owner_info"));
   co_return qor::ownerFromWire(payload);
 }
 
 QCoro::Task<bool> ApiImpl::saveOwnerInfo(qor::OwnerInfo owner) {
-  co_return co_await _sendFuncCommand(billCommand("save_owner_info", qor::ownerToWire(owner)));
+  co_return co_await _sendFuncCommand(funcMessage("bill", "save_owner_info", qor::ownerToWire(owner)));
 }
 
 QCoro::Task<bj::object> ApiImpl::loadReportSettings() {
-  const bj::object payload = co_await _requestFuncData(dataCommand("load_report_setting"));
+  const bj::object payload = co_await _requestFuncData(funcMessage("data", "load_report_setting"));
   const auto result = json::getString(payload, "result");
   const auto* data = json::getObject(payload, "data");
   if (!result || *result != QLatin1String("OK") || !data) co_return bj::object{};
@@ -94,13 +78,13 @@ QCoro::Task<bool> ApiImpl::saveReportSettings(int startMonth, int startDay, bool
                                      std::move(waterConsumption),
                                      std::move(recycledWater)};
   co_return co_await _sendFuncCommand(
-      dataCommand("save_report_setting", qor::reportSettingsToWire(settings)));
+      funcMessage("data", "save_report_setting", qor::reportSettingsToWire(settings)));
 }
 
 QCoro::Task<bj::object> ApiImpl::getBillData(QList<int> from, QList<int> to, QString tenant) {
   auto argument = qor::billDataArgument(from, to, tenant);
   if (!argument) co_return bj::object{};
-  co_return co_await _requestFuncData(billCommand("get_bill_data", std::move(*argument)));
+  co_return co_await _requestFuncData(funcMessage("bill", "get_bill_data", std::move(*argument)));
 }
 
 }  // namespace zelmo

@@ -28,6 +28,16 @@ std::string ApiImpl::wordOf(const bj::array& message) {
   return word ? std::string(*word) : std::string();
 }
 
+// Built here, outside the coroutines: g++ 12 cannot keep a string literal of a braced list
+// in a coroutine frame.
+bj::array ApiImpl::funcMessage(std::string_view family, std::string_view sub) {
+  return bj::array{bj::string(family), bj::array{bj::string(sub)}};
+}
+
+bj::array ApiImpl::funcMessage(std::string_view family, std::string_view sub, bj::value argument) {
+  return bj::array{bj::string(family), bj::array{bj::string(sub), std::move(argument)}};
+}
+
 std::string ApiImpl::subCommandOf(const bj::array& request) {
   const auto* payload = json::at(request, 1);
   const auto* inner = payload ? payload->if_array() : nullptr;
