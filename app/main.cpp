@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "ZelmoWidget/zelmo_style.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
 #include "root_view.h"
 #include "start_page.h"

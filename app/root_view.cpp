@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "ZelmoWidget/navigator.h"
-#include "ZelmoWidget/zelmo_colors.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
 

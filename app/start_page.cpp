@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/logging.h"
-#include "ZelmoWidget/zelmo_style.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 #include "zelmo_startup.h"
 
 namespace zelmo {

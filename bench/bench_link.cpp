@@ -16,9 +16,9 @@
 #include <openssl/rsa.h>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/rsa_key.h"
-#include "ZelmoLib/secure_data.h"
-#include "ZelmoLib/ws_local.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/link/secure_data.h"
+#include "ZelmoLib/link/ws_local.h"
 
 namespace {
 

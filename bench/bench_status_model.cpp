@@ -12,7 +12,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace bj = boost::json;
 using namespace zelmo;

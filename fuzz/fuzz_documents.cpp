@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ZelmoLib/data_grids.h"
-#include "ZelmoLib/iaq_rooms.h"
-#include "ZelmoLib/image_data.h"
+#include "ZelmoLib/api/data_grids.h"
+#include "ZelmoLib/api/iaq_rooms.h"
+#include "ZelmoLib/api/image_data.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/qor_forms.h"
+#include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoPage/legacy.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <openssl/rsa.h>
 
 #include "ZelmoLib/global_access.h"
-#include "ZelmoLib/inbound_stream.h"
+#include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_frame.h"
-#include "ZelmoLib/rsa_key.h"
-#include "ZelmoLib/secure_data.h"
-#include "ZelmoLib/ws_cloud.h"
-#include "ZelmoLib/ws_local.h"
+#include "ZelmoLib/link/link_frame.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/link/secure_data.h"
+#include "ZelmoLib/link/ws_cloud.h"
+#include "ZelmoLib/link/ws_local.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <boost/json.hpp>
 #include <memory>
 
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "ZelmoWidget/navigator.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "root_view.h"
 
 namespace zelmo::test {

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
 

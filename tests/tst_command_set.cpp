@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "command_bench.h"
 #include "support/test_support.h"

@@ -7,9 +7,9 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"

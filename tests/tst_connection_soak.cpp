@@ -9,16 +9,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ZelmoLib/connection_state.h"
+#include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/global_access.h"
-#include "ZelmoLib/inbound_stream.h"
+#include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
-#include "ZelmoLib/request_timeout.h"
-#include "ZelmoLib/rsa_key.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
-#include "ZelmoLib/zelmo_controller.h"
-#include "ZelmoLib/zelmo_ws.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/link/zelmo_ws.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"

@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/connection_state.h"
+#include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "support/test_support.h"
 
 using namespace zelmo;

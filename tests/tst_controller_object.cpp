@@ -5,8 +5,8 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/ws_cloud.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/link/ws_cloud.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "support/test_support.h"
 
 using namespace zelmo;

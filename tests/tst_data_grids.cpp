@@ -2,8 +2,8 @@
 #include <QTest>
 #include <ctime>
 
-#include "ZelmoLib/calendar_date.h"
-#include "ZelmoLib/data_grids.h"
+#include "ZelmoLib/words/calendar_date.h"
+#include "ZelmoLib/api/data_grids.h"
 #include "ZelmoLib/json_util.h"
 
 using namespace zelmo;

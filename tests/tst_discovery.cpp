@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #endif
 
-#include "ZelmoLib/find_controller.h"
+#include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
-#include "ZelmoLib/qrc_file_reader.h"
-#include "ZelmoLib/reg_exp_check.h"
-#include "ZelmoLib/zelmo_app_info.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/qrc_file_reader.h"
+#include "ZelmoLib/settings/reg_exp_check.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
 #include "fixtures/discovery_responder.h"
 #include "fixtures/fake_controller.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "ZelmoLib/image_data.h"
+#include "ZelmoLib/api/image_data.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/legacy.h"
 

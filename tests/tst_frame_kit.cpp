@@ -7,13 +7,13 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
-#include "ZelmoWidget/expand_switch_tile.h"
-#include "ZelmoWidget/panels.h"
-#include "ZelmoWidget/std_switch.h"
-#include "ZelmoWidget/typing_limit.h"
-#include "ZelmoWidget/zelmo_icons.h"
-#include "ZelmoWidget/zelmo_page.h"
-#include "ZelmoWidget/zelmo_style.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/typing_limit.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "support/test_support.h"
 

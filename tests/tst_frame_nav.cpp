@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
-#include "ZelmoWidget/app_bar.h"
-#include "ZelmoWidget/buttons.h"
-#include "ZelmoWidget/zelmo_bottom_sheet.h"
-#include "ZelmoWidget/zelmo_dialog.h"
-#include "ZelmoWidget/zelmo_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "frame_support.h"
 #include "support/test_support.h"
 

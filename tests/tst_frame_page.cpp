@@ -8,12 +8,12 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
-#include "ZelmoLib/zelmo_controller.h"
-#include "ZelmoWidget/app_bar.h"
-#include "ZelmoWidget/buttons.h"
-#include "ZelmoWidget/zelmo_page.h"
-#include "ZelmoWidget/zelmo_page_with_side_menu.h"
-#include "ZelmoWidget/zelmo_widget.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/kit/zelmo_widget.h"
 #include "frame_support.h"
 #include "support/test_support.h"
 

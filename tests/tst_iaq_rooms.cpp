@@ -1,7 +1,7 @@
 // The indoor-air-quality room map over its document, without a connection.
 #include <QTest>
 
-#include "ZelmoLib/iaq_rooms.h"
+#include "ZelmoLib/api/iaq_rooms.h"
 #include "ZelmoLib/json_util.h"
 
 using namespace zelmo;

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/number_text.h"
+#include "ZelmoLib/words/number_text.h"
 
 using namespace zelmo;
 namespace bj = boost::json;

@@ -4,11 +4,11 @@
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_frame.h"
-#include "ZelmoLib/rsa_key.h"
-#include "ZelmoLib/secure_data.h"
-#include "ZelmoLib/ws_cloud.h"
-#include "ZelmoLib/ws_local.h"
+#include "ZelmoLib/link/link_frame.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/link/secure_data.h"
+#include "ZelmoLib/link/ws_cloud.h"
+#include "ZelmoLib/link/ws_local.h"
 #include "fixtures/fixture_crypto.h"
 
 using namespace zelmo;

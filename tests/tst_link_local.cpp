@@ -6,10 +6,10 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
-#include "ZelmoLib/rsa_key.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
-#include "ZelmoLib/ws_local.h"
+#include "ZelmoLib/link/ws_local.h"
 #include "fixtures/discovery_responder.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/stream_recorder.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/local_settings.h"
+#include "ZelmoLib/settings/local_settings.h"
 #include "support/test_support.h"
 
 using namespace zelmo;

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/qor_forms.h"
+#include "ZelmoLib/api/qor_forms.h"
 
 using namespace zelmo;
 namespace bj = boost::json;

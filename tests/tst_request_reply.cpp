@@ -3,15 +3,15 @@
 // reply time-out (addresses 127.0.2.64 to 127.0.2.127).
 #include <QTest>
 
-#include "ZelmoLib/api_impl.h"
-#include "ZelmoLib/connection_state.h"
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link_config.h"
-#include "ZelmoLib/request_timeout.h"
-#include "ZelmoLib/rsa_key.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "support/test_support.h"

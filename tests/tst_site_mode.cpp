@@ -8,8 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/site_status.h"
-#include "ZelmoLib/zelmo_app_info.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
 

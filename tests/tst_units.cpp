@@ -1,9 +1,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "ZelmoLib/number_text.h"
-#include "ZelmoLib/string_table.h"
-#include "ZelmoLib/temp_conversion.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/string_table.h"
+#include "ZelmoLib/words/temp_conversion.h"
 
 using namespace zelmo;
 

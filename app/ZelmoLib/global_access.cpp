@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "ZelmoLib/logging.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
 

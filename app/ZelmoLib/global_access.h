@@ -9,12 +9,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/date_time_info.h"
-#include "ZelmoLib/local_settings.h"
+#include "ZelmoLib/words/date_time_info.h"
+#include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/page_controller.h"
-#include "ZelmoLib/string_table.h"
-#include "ZelmoLib/temp_conversion.h"
+#include "ZelmoLib/words/string_table.h"
+#include "ZelmoLib/words/temp_conversion.h"
 #include "app_export.h"
 
 namespace zelmo {

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "ZelmoLib/number_text.h"
+#include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::json {
 

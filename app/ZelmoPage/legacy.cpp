@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/zelmo_controller.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
 

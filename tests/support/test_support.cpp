@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QUuid>
 
-#include "ZelmoLib/link_config.h"
+#include "ZelmoLib/link/link_config.h"
 
 namespace zelmo::test {
 

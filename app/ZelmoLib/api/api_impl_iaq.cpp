@@ -1,0 +1,78 @@
+// The indoor-air-quality rooms, read from and written to the controller's document.
+#include <QPointer>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// Built outside the coroutines: g++ 12 cannot keep a string literal of a braced list in a
+// coroutine frame.
+bj::array readRequest() { return bj::array{"read_json", bj::object{{"name", IaqRoomMap::kDocumentName}}}; }
+
+bj::array saveRequest(bj::object document) {
+  return bj::array{"save_json", bj::object{{"name", IaqRoomMap::kDocumentName}, {"data", std::move(document)}}};
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bj::value>> ApiImpl::readIaqDocument() {
+  // Read here rather than through the plain document read, which gives null both for a
+  // failed request and for a document that does not exist; only the second may be written over.
+  const bj::array reply = co_await m_controller.sendSync(readRequest());
+  if (wordOf(reply) != "read_json") co_return std::nullopt;
+  const auto* payload = json::at(reply, 1);
+  const auto* o = payload ? payload->if_object() : nullptr;
+  if (!o) co_return std::nullopt;
+  if (const auto result = json::getString(*o, "result"); result && *result == QLatin1String("NG")) co_return std::nullopt;
+  const auto* data = json::member(*o, "data");
+  co_return data ? *data : bj::value(nullptr);
+}
+
+QCoro::Task<QStringList> ApiImpl::loadRoomIaqData() {
+  QPointer<ApiImpl> self(this);
+  const auto document = co_await readIaqDocument();
+  if (!self) co_return QStringList{};
+  if (!document) {
+    m_iaqRooms.readFailed();
+  } else {
+    const QStringList ids = pointIdList();
+    m_iaqRooms.load(*document, QSet<QString>(ids.begin(), ids.end()));
+  }
+  co_return m_iaqRooms.keys();
+}
+
+QCoro::Task<std::optional<QString>> ApiImpl::addRoomIaq(QString name, bj::object data) {
+  const auto key = m_iaqRooms.add(name, std::move(data));
+  if (!key) co_return std::nullopt;
+  const bool written = co_await saveRoomIaqData();
+  co_return written ? key : std::nullopt;
+}
+
+QCoro::Task<bool> ApiImpl::modifyRoomIaq(QString key, QString name, bj::object data) {
+  if (!m_iaqRooms.modify(key, name, std::move(data))) co_return false;
+  co_return co_await saveRoomIaqData();
+}
+
+QCoro::Task<bool> ApiImpl::deleteRoomIaq(QString key) {
+  if (!m_iaqRooms.remove(key)) co_return false;
+  co_return co_await saveRoomIaqData();
+}
+
+QCoro::Task<bool> ApiImpl::saveRoomIaqData() {
+  // The document is written whole: never over one that could not be read.
+  if (!m_iaqRooms.writable()) co_return false;
+  bj::object document = m_iaqRooms.document([this](const QString& id) {
+    const auto point = pointData(id);
+    const auto* usage = json::member(*point, "usage");
+    return usage ? *usage : bj::value(nullptr);
+  });
+  co_return co_await _sendCommand(saveRequest(std::move(document)));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,438 @@
+// The data model behind the connection: point, group, scene, unit, site and energy lists,
+// their notifiers and state-holder registries, the pushes that keep them current and the
+// refreshes that read them again.
+#include <QPointer>
+#include <array>
+#include <string_view>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/rt_energy_status.h"
+#include "ZelmoLib/status/site_status.h"
+#include "ZelmoLib/status/status_values.h"
+#include "ZelmoLib/status/unit_status.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+struct ApiImpl::Model {
+  PointRegistry points;
+  PointStatusProvider pointProvider;
+  GroupRegistry groups;
+  GroupStatusProvider groupProvider;
+  bj::object scenes;
+  UnitRegistry units;
+  UnitStatusProvider unitProvider;
+  RtEnergyStatusProvider energy;
+  SiteRegistry sites;
+  SiteStatusProvider siteProvider;
+};
+
+std::shared_ptr<ApiImpl::Model> ApiImpl::makeModel() { return std::make_shared<Model>(); }
+
+namespace {
+
+// The attribute names whose values are live status rather than description of a point.
+// The table below files them by length, so that sorting a point entry's keys costs a few
+// comparisons each.
+constexpr std::array<std::string_view, 44> kStatusAttributes = {
+    "comm_stat", "error",   "alert",    "bat",   "stat",      "sb_stat",     "av",       "rgbw",   "meter",
+    "value",     "shutter", "lock",     "mstat", "ch_master", "filter",      "foff",     "fthoff", "defrost",
+    "thermo",    "heater",  "fan",      "mode",  "mode2",     "actual_mode", "apu_mode", "sp",     "csp",
+    "hsp",       "fanstep", "flap",     "flap2", "bvent",     "hum",         "pwfl",     "eco",    "stream",
+    "msens",     "temp",    "ext_stat", "vmode", "vamount",   "freshup",     "hum_sp",   "wtemp"};
+
+struct AttributeTable {
+  static constexpr std::size_t kMaxLength = 16;
+  std::array<std::vector<std::string_view>, kMaxLength + 1> byLength;
+  AttributeTable() {
+    for (auto name : kStatusAttributes) byLength[name.size()].push_back(name);
+  }
+  bool contains(std::string_view key) const {
+    if (key.size() > kMaxLength) return false;
+    for (auto name : byLength[key.size()])
+      if (name == key) return true;
+    return false;
+  }
+};
+
+bool isStatusAttribute(bj::string_view key) {
+  static const AttributeTable table;
+  return table.contains(std::string_view(key.data(), key.size()));
+}
+
+std::string_view view(bj::string_view s) { return {s.data(), s.size()}; }
+
+QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Messages are made outside the coroutines: g++ 12 cannot hold an initializer list across
+// a suspension point.
+bj::array plainCommand(const char* command) { return bj::array{command}; }
+
+bj::array msmCommand(const char* command, const QString& site) {
+  return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};
+}
+
+}  // namespace
+
+// ---- Builds ---------------------------------------------------------------------------
+
+void ApiImpl::createPointList(bj::value points) {
+  auto* map = points.if_object();
+  if (!map) {
+    qCWarning(lcModel) << "point list is not a map; kept the current one";
+    return;
+  }
+  Model& m = *m_model;
+  m.points.clear();
+  m.points.reserve(map->size());
+  for (auto& kv : *map) {
+    auto* entry = kv.value().if_object();
+    if (!entry) continue;
+    if (status::isWord(entry->if_contains("type"), "Selection")) (*entry)["mstat"] = "Inactive";
+    bj::object state;
+    for (const auto& attribute : *entry)
+      if (isStatusAttribute(attribute.key())) state.emplace(attribute.key(), attribute.value());
+    if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
+    for (const char* flags : {"error", "alert"})
+      if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
+    std::string id(view(kv.key()));
+    auto point = std::make_shared<PointStatus>(qid(kv.key()), std::move(*entry), std::move(state));
+    m.points.insert(id, point);
+    m.pointProvider.add(std::move(id), std::move(point));
+  }
+}
+
+void ApiImpl::handleGroupData(bj::value reply) {
+  auto* list = reply.if_array();
+  if (!list || ApiImpl::wordOf(*list) != "get_groups") return;
+  auto* groups = list->size() > 1 ? (*list)[1].if_object() : nullptr;
+  if (!groups) {
+    qCWarning(lcModel) << "group list is not a map; kept the current one";
+    return;
+  }
+  buildGroups(std::move(*groups));
+}
+
+void ApiImpl::handleSceneData(bj::value reply) {
+  auto* list = reply.if_array();
+  if (!list || ApiImpl::wordOf(*list) != "get_scenes") return;
+  auto* scenes = list->size() > 1 ? (*list)[1].if_object() : nullptr;
+  if (!scenes) {
+    qCWarning(lcModel) << "scene list is not a map; kept the current one";
+    return;
+  }
+  buildScenes(std::move(*scenes));
+}
+
+void ApiImpl::dropGroups() {
+  // A replaced group stops following its points and keeps its last state.
+  for (const auto& [id, group] : m_model->groups.entries()) group->closeSubscriptions();
+  m_model->groups.clear();
+}
+
+void ApiImpl::buildGroups(bj::object groups) {
+  Model& m = *m_model;
+  dropGroups();
+  GroupAccess access;
+  access.admin = m_controller.accountClass() == QLatin1String("Admin");
+  access.allowSpOp = m_controller.allowSpOp();
+  access.allowModeOp = m_controller.allowModeOp();
+  access.rcProh = m_controller.isAvailable(QStringLiteral("rc_proh"));
+  access.spRange = m_controller.isAvailable(QStringLiteral("sp_range"));
+  access.setback = m_controller.isAvailable(QStringLiteral("setback"));
+  m.groups.reserve(groups.size());
+  for (auto& kv : groups) {
+    auto* entry = kv.value().if_object();
+    if (!entry) continue;
+    std::string id(view(kv.key()));
+    auto group = std::make_shared<GroupStatus>(qid(kv.key()), std::move(*entry), m.points, access);
+    m.groups.insert(id, group);
+    m.groupProvider.add(std::move(id), std::move(group));
+  }
+  applyFavoriteGroupRule();
+}
+
+void ApiImpl::buildScenes(bj::object scenes) {
+  Model& m = *m_model;
+  m.scenes = bj::object{};
+  const bool admin = m_accountClass == QLatin1String("Admin");
+  for (auto& kv : scenes) {
+    auto* scene = kv.value().if_object();
+    if (!scene) continue;
+    if (!admin) {
+      const auto* ownerValue = scene->if_contains("owner");
+      const bool adminOwned = status::isWord(ownerValue, "Admin");
+      if (!adminOwned && ownerValue)
+        if (auto owner = json::asString(*ownerValue)) learnAccountId(*owner);
+      // Only the actions on points this account sees.
+      bj::object visible;
+      if (const auto* actions = json::getObject(*scene, "action"))
+        for (const auto& action : *actions)
+          if (m.points.contains(view(action.key()))) visible.emplace(action.key(), action.value());
+      if (adminOwned && visible.empty()) continue;
+      (*scene)["action"] = std::move(visible);
+    }
+    m.scenes[kv.key()] = std::move(*scene);
+  }
+}
+
+void ApiImpl::createSiteList(bj::value sites) {
+  auto* map = sites.if_object();
+  if (!map) {
+    qCWarning(lcModel) << "site list is not a map; kept the current one";
+    return;
+  }
+  Model& m = *m_model;
+  m.sites.clear();
+  for (auto& kv : *map) {
+    auto* entry = kv.value().if_object();
+    if (!entry) continue;
+    auto site = std::make_shared<SiteStatus>(qid(kv.key()), std::move(*entry));
+    m.sites.insert(std::string(view(kv.key())), site);
+    m.siteProvider.add(std::move(site));
+  }
+}
+
+// ---- Pushes ---------------------------------------------------------------------------
+
+void ApiImpl::cos(const bj::value& push) {
+  const auto* map = push.if_object();
+  if (!map) return;
+  Model& m = *m_model;
+  if (const auto* unitPush = map->if_contains("unit_manage"); unitPush && !unitPush->is_null()) {
+    const auto* units = unitPush->if_object();
+    if (!units) return;
+    for (const auto& kv : *units) {
+      const auto* changes = kv.value().if_object();
+      if (!changes) continue;
+      if (auto* unit = m.units.find(view(kv.key()))) {
+        unit->cos(*changes);
+        continue;
+      }
+      // A unit the controller reports first by a push.
+      auto unit = std::make_shared<UnitStatus>(qid(kv.key()), *changes);
+      m.units.insert(std::string(view(kv.key())), unit);
+      m.unitProvider.add(std::move(unit));
+    }
+    return;
+  }
+  for (const auto& kv : *map) {
+    const auto* changes = kv.value().if_object();
+    if (!changes) continue;
+    if (auto* point = m.points.find(view(kv.key()))) point->cos(*changes);
+  }
+}
+
+void ApiImpl::rte_cos(const bj::value& push) {
+  if (const auto* map = push.if_object()) m_model->energy.get()->cos(*map);
+}
+
+void ApiImpl::updateSiteState(const bj::value& push) {
+  const auto* map = push.if_object();
+  if (!map) return;
+  for (const auto& kv : *map) {
+    const auto* changes = kv.value().if_object();
+    if (!changes) continue;
+    if (auto* site = m_model->sites.find(view(kv.key()))) site->cos(*changes);
+  }
+}
+
+// ---- Readers --------------------------------------------------------------------------
+
+std::shared_ptr<const bj::object> ApiImpl::pointData(const QString& id) const {
+  auto point = m_model->points.shared(status::key(id));
+  if (!point) return std::make_shared<const bj::object>();
+  const bj::object* info = &point->info();
+  return std::shared_ptr<const bj::object>(std::move(point), info);
+}
+
+QStringList ApiImpl::pointIdList() const { return m_model->points.ids(); }
+
+bj::object ApiImpl::groupData(const QString& id) const {
+  const auto* group = m_model->groups.find(status::key(id));
+  return group ? group->attr() : bj::object{};
+}
+
+QStringList ApiImpl::groupIdList() const { return m_model->groups.ids(); }
+
+bj::object ApiImpl::sceneData(const QString& id) const {
+  const auto* scene = json::getObject(m_model->scenes, status::key(id));
+  return scene ? *scene : bj::object{};
+}
+
+QStringList ApiImpl::sceneIdList() const {
+  QStringList out;
+  for (const auto& kv : m_model->scenes) out.append(qid(kv.key()));
+  return out;
+}
+
+bj::object ApiImpl::getSiteList() const {
+  bj::object out;
+  for (const auto& [id, site] : m_model->sites.entries())
+    out[id] = bj::object{{"attr", site->attr()}, {"stat", site->stat()}};
+  return out;
+}
+
+QStringList ApiImpl::siteIdList() const { return m_model->sites.ids(); }
+
+QStringList ApiImpl::unitNameList() const { return m_model->units.ids(); }
+
+bj::object ApiImpl::getUnitStatus(const QString& id) const {
+  const auto* unit = m_model->units.find(status::key(id));
+  if (!unit) return {};
+  return bj::object{{"connected", unit->connectionStat()},
+                    {"rent_stat", json::fromQ(unit->rentStat())},
+                    {"occ_stat", json::fromQ(unit->occStat())},
+                    {"rem_rent_op", unit->remoteRentOperation()}};
+}
+
+StateMap ApiImpl::getRtEnergyData() const { return m_model->energy.get()->state(); }
+
+PointRegistry& ApiImpl::pointRegistry() { return m_model->points; }
+GroupRegistry& ApiImpl::groupRegistry() { return m_model->groups; }
+UnitRegistry& ApiImpl::unitRegistry() { return m_model->units; }
+SiteRegistry& ApiImpl::siteRegistry() { return m_model->sites; }
+const SiteRegistry& ApiImpl::siteRegistry() const { return m_model->sites; }
+PointStatusProvider& ApiImpl::pointStatusProvider() { return m_model->pointProvider; }
+GroupStatusProvider& ApiImpl::groupStatusProvider() { return m_model->groupProvider; }
+UnitStatusProvider& ApiImpl::unitStatusProvider() { return m_model->unitProvider; }
+SiteStatusProvider& ApiImpl::siteStatusProvider() { return m_model->siteProvider; }
+RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->energy; }
+
+// ---- Refreshes ------------------------------------------------------------------------
+
+// The plain send routines give an empty map both for a failed read and for a controller
+// that has nothing to list; a refresh must tell the two apart, or a failed read would
+// pass for an empty list and wipe the one on screen.
+QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
+  QPointer<ApiImpl> self(this);
+  auto groups = co_await readFuncData(funcMessage("group", "get_groups"));
+  if (!self) co_return false;
+  if (!groups) {
+    if (!keepOnFailure) {
+      dropGroups();
+      m_model->groupProvider.discard();
+    }
+    co_return false;
+  }
+  // In a site the favourites are the site account's: read them before the group build
+  // decides whether every group becomes a favourite.
+  if (m_controller.siteId()) {
+    co_await updateFavorite();
+    if (!self) co_return false;
+  }
+  dropGroups();
+  m_model->groupProvider.discard();
+  buildGroups(std::move(*groups));
+  co_return true;
+}
+
+QCoro::Task<bool> ApiImpl::reloadScenes(bool keepOnFailure) {
+  QPointer<ApiImpl> self(this);
+  auto scenes = co_await readFuncData(funcMessage("scene", "get_scenes"));
+  if (!self) co_return false;
+  if (!scenes) {
+    if (!keepOnFailure) m_model->scenes = bj::object{};
+    co_return false;
+  }
+  buildScenes(std::move(*scenes));
+  co_return true;
+}
+
+QCoro::Task<bool> ApiImpl::updateGroup() { return reloadGroups(true); }
+
+QCoro::Task<bool> ApiImpl::updateScene() { return reloadScenes(true); }
+
+QCoro::Task<bool> ApiImpl::initSiteData() {
+  if (!m_controller.siteId()) co_return false;
+  QPointer<ApiImpl> self(this);
+  // The lists held so far belong to the manager or to another site: a failed read of this
+  // site's lists leaves them empty rather than showing another site's equipment, whose
+  // point identifiers would address this site's points.
+  enum class Replaced { None, Points, Groups };
+  Replaced replaced = Replaced::None;
+  try {
+    auto points = co_await readData(plainCommand("mplist"));
+    if (!self) co_return false;
+    createPointList(points ? std::move(*points) : bj::object{});
+    replaced = Replaced::Points;
+    co_await reloadGroups(false);
+    if (!self) co_return false;
+    replaced = Replaced::Groups;
+    co_await reloadScenes(false);
+    co_return points.has_value();
+  } catch (const RequestTimeout&) {
+    // A read that timed out fails as well: what it would have replaced goes.
+    if (self) {
+      if (replaced == Replaced::None) createPointList(bj::object{});
+      if (replaced != Replaced::Groups) {
+        dropGroups();
+        m_model->groupProvider.discard();
+      }
+      m_model->scenes = bj::object{};
+    }
+    throw;
+  }
+}
+
+QCoro::Task<bool> ApiImpl::initUnitStatus() {
+  QPointer<ApiImpl> self(this);
+  auto units = co_await readFuncData(funcMessage("unit_manage", "get_unit_stat"));
+  if (!self || !units) co_return false;
+  Model& m = *m_model;
+  m.units.clear();
+  m.unitProvider.discard();
+  for (auto& kv : *units) {
+    auto* status = kv.value().if_object();
+    if (!status) continue;
+    auto unit = std::make_shared<UnitStatus>(qid(kv.key()), std::move(*status));
+    m.units.insert(std::string(view(kv.key())), unit);
+    m.unitProvider.add(std::move(unit));
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> ApiImpl::initRtData() {
+  QPointer<ApiImpl> self(this);
+  bj::object energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
+  if (!self || energy.empty()) co_return false;
+  m_model->energy.get()->init(std::move(energy));
+  co_return true;
+}
+
+QCoro::Task<bj::object> ApiImpl::getPointList() {
+  if (m_accountClass != QLatin1String("Admin")) co_return bj::object{};
+  co_return co_await _requestData(plainCommand("get_point_list"));
+}
+
+QCoro::Task<bj::object> ApiImpl::getSite(QString site) {
+  co_return co_await _requestFuncData(msmCommand("get_site", site), true);
+}
+
+namespace {
+
+// Point identifier -> label; anything that is not a text is left out.
+bj::object textsOnly(const bj::object& data) {
+  bj::object out;
+  for (const auto& kv : data)
+    if (kv.value().is_string()) out.emplace(kv.key(), kv.value());
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<bj::object> ApiImpl::tempTargetList(QString site) {
+  co_return textsOnly(co_await _requestFuncData(msmCommand("temp_targ_list", site), true));
+}
+
+QCoro::Task<bj::object> ApiImpl::valueTargetList(QString site) {
+  co_return textsOnly(co_await _requestFuncData(msmCommand("val_targ_list", site), true));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,77 @@
+// Equipment operation, controller documents, temperature unit and software update.
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/status_model_access.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+bool ApiImpl::isValidName(const QString& name) { return !name.isEmpty() && name.size() <= 50; }
+
+QCoro::Task<bool> ApiImpl::operate(QString pointId, bj::object attrs) {
+  bj::object body;
+  body[json::toStd(pointId)] = attrs;
+  bj::array message{"op", std::move(body)};
+  // Show the request's descriptive attributes (an off timer, say) at once; the live state
+  // waits for the controller's push.
+  model::showOperatedAttributes(*this, pointId, attrs);
+  co_return co_await _sendCommand(std::move(message));
+}
+
+QCoro::Task<bool> ApiImpl::groupOperate(QString groupId, bj::object attrs) {
+  const std::optional<QStringList> members = model::groupMembers(*this, groupId);
+  if (!members) co_return false;
+  for (const QString& pointId : *members) {
+    if (model::pointType(*this, pointId) == QLatin1String("Refrige")) continue;
+    qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
+    // Not awaited: each member's reply is nobody's business; the task runs on by itself.
+    (void)operate(pointId, attrs);
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> ApiImpl::executeScene(QString sceneId) {
+  bj::array message{"scene", bj::array{"exec", json::fromQ(sceneId)}};
+  co_return co_await _sendFuncCommand(std::move(message));
+}
+
+QCoro::Task<bj::value> ApiImpl::readJsonFile(QString name) {
+  bj::array message{"read_json", bj::object{{"name", json::fromQ(name)}}};
+  const bj::object payload = co_await _requestData(std::move(message));
+  const bj::value* data = json::member(payload, "data");
+  co_return data ? *data : bj::value(nullptr);
+}
+
+QCoro::Task<bool> ApiImpl::saveJsonFile(QString name, bj::object data) {
+  bj::array message{"save_json", bj::object{{"name", json::fromQ(name)}, {"data", std::move(data)}}};
+  co_return co_await _sendCommand(std::move(message));
+}
+
+QCoro::Task<std::optional<QString>> ApiImpl::loadImage(QString name) {
+  if (name.isEmpty()) co_return std::nullopt;
+  bj::array message{"load_image", bj::object{{"name", json::fromQ(name)}}};
+  const bj::object payload = co_await _requestData(std::move(message));
+  co_return json::getString(payload, "data");
+}
+
+QCoro::Task<QString> ApiImpl::getTempUnit() {
+  bj::array message{"get_temp_unit"};
+  const bj::object payload = co_await _requestData(std::move(message));
+  co_return json::getString(payload, "temp_unit").value_or(QStringLiteral("C"));
+}
+
+QCoro::Task<bool> ApiImpl::isLatest() {
+  // The controller accepts "check_update" only when it has an update to install.
+  bj::array message{"check_update"};
+  co_return !co_await _sendCommand(std::move(message));
+}
+
+QCoro::Task<bool> ApiImpl::update() {
+  bj::array message{"update"};
+  co_return co_await _sendCommand(std::move(message));
+}
+
+}  // namespace zelmo

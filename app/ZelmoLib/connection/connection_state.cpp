@@ -1,0 +1,294 @@
+#include "ZelmoLib/connection/connection_state.h"
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// The message of a frame [tag, route, message]; null when the frame has none.
+const bj::array* messageOf(const bj::array& frame) {
+  const auto* m = json::at(frame, 2);
+  return m ? m->if_array() : nullptr;
+}
+
+std::string wordOf(const bj::array& message) {
+  const auto* first = json::at(message, 0);
+  auto word = first ? json::asStringView(*first) : std::nullopt;
+  return word ? std::string(*word) : std::string();
+}
+
+const bj::value& payloadOf(const bj::array& message) {
+  static const bj::value null;
+  const auto* p = json::at(message, 1);
+  return p ? *p : null;
+}
+
+QString textOf(const bj::value& v) { return json::asString(v).value_or(QString()); }
+
+// Frames of internal events and of failures carry no secret; the text is for diagnosis.
+QString frameText(const bj::array& frame) { return json::writeQ(frame); }
+
+}  // namespace
+
+// ---- ConnectionState ----------------------------------------------------------------
+
+ConnectionState::ConnectionState(ZelmoController& connection, Kind kind) : m_connection(connection), m_kind(kind) {}
+
+ConnectionState::~ConnectionState() { failWaiters(); }
+
+QString ConnectionState::name() const {
+  switch (m_kind) {
+    case Kind::Logout:
+      return QStringLiteral("logout");
+    case Kind::Ready:
+      return QStringLiteral("login");
+    case Kind::Loggingin:
+    case Kind::Preparing:
+      break;
+  }
+  return QStringLiteral("waiting");
+}
+
+std::unique_ptr<ConnectionState> ConnectionState::dispatch(const bj::array&, ZelmoWs*) { return nullptr; }
+
+void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
+  m_waiters[key].push_back(std::move(waiter));
+}
+
+std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::string& key) {
+  auto it = m_waiters.find(key);
+  if (it == m_waiters.end()) return nullptr;
+  auto& queue = it->second;
+  std::shared_ptr<ReplyWaiter> waiter;
+  // A waiter settled meanwhile (its time-out passed) no longer takes a reply.
+  while (!queue.empty() && !waiter) {
+    auto front = std::move(queue.front());
+    queue.pop_front();
+    if (!front->isDone()) waiter = std::move(front);
+  }
+  if (queue.empty()) m_waiters.erase(it);
+  return waiter;
+}
+
+void ConnectionState::withdrawReturnStream(const std::string& key, const ReplyWaiter* waiter) {
+  auto it = m_waiters.find(key);
+  if (it == m_waiters.end()) return;
+  auto& queue = it->second;
+  std::erase_if(queue, [waiter](const auto& w) { return w.get() == waiter; });
+  if (queue.empty()) m_waiters.erase(it);
+}
+
+void ConnectionState::failWaiters() {
+  auto waiters = std::exchange(m_waiters, {});
+  for (auto& [key, queue] : waiters)
+    for (auto& waiter : queue) waiter->fail();
+}
+
+std::size_t ConnectionState::waitingCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, queue] : m_waiters) n += queue.size();
+  return n;
+}
+
+std::unique_ptr<ConnectionState> ConnectionState::logout() {
+  m_connection.closeConnection();
+  return std::make_unique<StateLogout>(m_connection);
+}
+
+std::string ConnectionState::routingKey(const bj::array& message) {
+  if (wordOf(message) != "msm") return ZelmoController::replyKey(message);
+  const auto* payload = payloadOf(message).if_array();
+  if (!payload) return {};
+  const auto* site = json::at(*payload, 0);
+  if (!site || site->is_null()) return "msm";
+  const auto* inner = json::at(*payload, 1);
+  const auto* innerMessage = inner ? inner->if_array() : nullptr;
+  return innerMessage ? ZelmoController::replyKey(*innerMessage) : std::string();
+}
+
+// ---- StateLoggingin -------------------------------------------------------------------
+
+StateLoggingin::StateLoggingin(ZelmoController& connection, int attemptLimit)
+    : ConnectionState(connection, Kind::Loggingin), m_attemptLimit(attemptLimit) {}
+
+void StateLoggingin::delayLogin(std::chrono::milliseconds delay) { connection().delayLogin(delay); }
+
+void StateLoggingin::attemptFailed(std::chrono::milliseconds delay) {
+  ++m_attemptCount;
+  if (m_attemptCount >= m_attemptLimit)
+    connection()._logout(QStringLiteral("connection_timeout"));
+  else
+    delayLogin(delay);
+}
+
+std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame, ZelmoWs* from) {
+  const auto* message = messageOf(frame);
+  if (!message) return nullptr;
+  const std::string word = wordOf(*message);
+  const bj::value& payload = payloadOf(*message);
+  auto& conn = connection();
+  const auto& timing = Timing::current();
+
+  if (word == "connection_err") {
+    qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(frame);
+  } else if (word == "connection_closed") {
+    // A closed attempt is retried; while a limit applies it also counts, so that links
+    // that only ever close end the login instead of retrying for ever.
+    if (conn.connectionFailed(textOf(payload))) {
+      if (m_attemptLimit == 0)
+        delayLogin(timing.reconnectMedium);
+      else
+        attemptFailed(timing.reconnectMedium);
+    }
+  } else if (word == "connection_failed") {
+    qCWarning(lcConn).noquote() << "CONNECTION FAILED" << frameText(frame);
+    if (conn.connectionFailed(textOf(payload))) {
+      if (m_attemptLimit == 0)
+        delayLogin(timing.reconnectLong);
+      else
+        attemptFailed(timing.reconnectShort);
+    }
+  } else if (word == "logout") {
+    conn._logout(textOf(payload));
+  } else if (word == "no_controller") {
+    qCWarning(lcConn).noquote() << "CONTROLLER IS NOT ONLINE" << frameText(frame);
+  } else if (word == "sys_info") {
+    if (const auto* info = payload.if_object()) {
+      ZelmoController::InfoUpdate update;
+      update.model = json::getString(*info, "model");
+      update.version = json::getString(*info, "ver");
+      update.name = json::getString(*info, "name");
+      update.cloud = json::getBool(*info, "vuq");
+      update.url = json::getString(*info, "url");
+      conn.updateControllerInfo(std::move(update));
+    }
+  } else if (word == "login") {
+    const auto* reply = payload.if_object();
+    const auto result = reply ? json::getString(*reply, "result") : std::nullopt;
+    if (result == QLatin1String("OK")) {
+      if (!conn.loggedin(frame, from)) {
+        qCWarning(lcConn) << "login reply from a link that is no longer in use";
+        return nullptr;
+      }
+      qCDebug(lcConn).noquote() << "logged in over the" << conn.activeLinkKind() << "link";
+      conn.send(conn.isMultiSiteManager() ? bj::array{"msm", bj::array{nullptr, bj::array{"site_list"}}}
+                                          : bj::array{"mplist"});
+      return std::make_unique<StatePreparing>(conn);
+    }
+    qCWarning(lcConn) << "login refused:" << result.value_or(QString());
+    conn.closeConnection(result.value_or(QString()));
+    return std::make_unique<StateLogout>(conn);
+  }
+  return nullptr;
+}
+
+// ---- StatePreparing -------------------------------------------------------------------
+
+std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame, ZelmoWs*) {
+  const auto* message = messageOf(frame);
+  if (!message) return nullptr;
+  const std::string word = wordOf(*message);
+  const bj::value& payload = payloadOf(*message);
+  auto& conn = connection();
+
+  if (word == "connection_closed") {
+    qCWarning(lcConn).noquote() << "CONNECTION FAILED in pp" << frameText(frame);
+    auto next = std::make_unique<StateLoggingin>(conn, 5);
+    next->delayLogin(Timing::current().reconnectMedium);
+    return next;
+  }
+  if (word == "mplist") {
+    qCDebug(lcConn) << "RCV: Point List";
+    conn.createPointList(payload);
+    conn.send(bj::array{"group", bj::array{"get_groups"}});
+  } else if (word == "group") {
+    qCDebug(lcConn) << "RCV: Group List";
+    conn.handleGroupData(payload);
+    conn.send(bj::array{"scene", bj::array{"get_scenes"}});
+  } else if (word == "scene") {
+    qCDebug(lcConn) << "RCV: Scene List";
+    conn.handleSceneData(payload);
+    return std::make_unique<StateReady>(conn);
+  } else if (word == "msm") {
+    // Site pushes are not applied while the lists load; only the site list counts.
+    const auto* p = payload.if_array();
+    const auto* inner = p ? json::at(*p, 1) : nullptr;
+    const auto* innerMessage = inner ? inner->if_array() : nullptr;
+    if (innerMessage && wordOf(*innerMessage) == "site_list") {
+      qCDebug(lcConn) << "RCV: Site List";
+      conn.createSiteList(payloadOf(*innerMessage));
+      return std::make_unique<StateReady>(conn);
+    }
+  } else if (word == "cos") {
+    conn.cos(payload);
+  } else if (word == "connection_err") {
+    qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(frame);
+  }
+  return nullptr;
+}
+
+// ---- StateReady -----------------------------------------------------------------------
+
+std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, ZelmoWs*) {
+  const auto* message = messageOf(frame);
+  if (!message) return nullptr;
+  const std::string word = wordOf(*message);
+  const bj::value& payload = payloadOf(*message);
+  auto& conn = connection();
+
+  if (word == "connection_closed") {
+    qCWarning(lcConn).noquote() << "CONNECTION CLOSED" << frameText(frame);
+    auto next = std::make_unique<StateLoggingin>(conn, 0);
+    next->delayLogin(Timing::current().reconnectMedium);
+    return next;
+  }
+  if (word == "cos") {
+    conn.cos(payload);
+    return nullptr;
+  }
+  if (word == "rt_en") {
+    if (const auto* p = payload.if_array(); p && json::at(*p, 0) && json::asStringView(*json::at(*p, 0)) == "cos") {
+      const auto* changes = json::at(*p, 1);
+      conn.rte_cos(changes ? *changes : bj::value());
+      return nullptr;
+    }
+  } else if (word == "msm") {
+    const auto* p = payload.if_array();
+    const auto* inner = p ? json::at(*p, 1) : nullptr;
+    const auto* innerMessage = inner ? inner->if_array() : nullptr;
+    const std::string innerWord = innerMessage ? wordOf(*innerMessage) : std::string();
+    if (innerWord == "cos") {
+      // Only the entered site's changes belong to the points on show.
+      const auto* siteValue = json::at(*p, 0);
+      const auto site = siteValue ? json::asString(*siteValue) : std::nullopt;
+      if (conn.siteId() && site == *conn.siteId()) conn.cos(payloadOf(*innerMessage));
+      return nullptr;
+    }
+    if (innerWord == "site_stat") {
+      conn.updateSiteState(payloadOf(*innerMessage));
+      return nullptr;
+    }
+  } else if (word == "time") {
+    if (const auto* t = payload.if_object()) conn.clock().setFrom(*t);
+    return nullptr;
+  } else if (word == "connection_err" || word == "connection_failed" || word == "not_target" ||
+             word == "no_controller") {
+    return nullptr;
+  }
+
+  const std::string key = routingKey(*message);
+  if (auto waiter = removeReturnStream(key)) {
+    waiter->deliver(*message);
+  } else {
+    qCDebug(lcApi) << "reply without a waiting request dropped:" << QString::fromStdString(key);
+  }
+  return nullptr;
+}
+
+}  // namespace zelmo

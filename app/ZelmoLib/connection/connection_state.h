@@ -1,0 +1,100 @@
+#pragma once
+// The four states of a connection. The connection hands every frame of its inbound stream
+// to the current state, which acts on it and names the next state, if any. The ready state
+// also routes replies to the requests that wait for them.
+#include <QString>
+#include <boost/json.hpp>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ZelmoLib/connection/reply_waiter.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZelmoController;
+class ZelmoWs;
+
+class ZELMO_EXPORT ConnectionState {
+ public:
+  enum class Kind { Logout, Loggingin, Preparing, Ready };
+
+  ConnectionState(ZelmoController& connection, Kind kind);
+  virtual ~ConnectionState();
+  ConnectionState(const ConnectionState&) = delete;
+  ConnectionState& operator=(const ConnectionState&) = delete;
+
+  Kind kind() const { return m_kind; }
+  // "logout", "waiting" or "login": the login status value of this state.
+  QString name() const;
+  ZelmoController& connection() const { return m_connection; }
+
+  // Acts on one frame [tag, route, message] that the link `from` delivered and returns the
+  // next state, or null to stay. The base ignores every frame.
+  virtual std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from);
+
+  // Reply waiters, first in first out per reply key.
+  void setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter);
+  // The oldest unsettled waiter of `key`, taken off its queue; null when there is none.
+  std::shared_ptr<ReplyWaiter> removeReturnStream(const std::string& key);
+  // Takes one given waiter off its queue (a request that timed out or was not sent).
+  void withdrawReturnStream(const std::string& key, const ReplyWaiter* waiter);
+  // Settles every queued waiter with ["fail"] and forgets them.
+  void failWaiters();
+  std::size_t waitingCount() const;
+
+  // Closes the connection's links and stream and gives a fresh logged-out state.
+  std::unique_ptr<ConnectionState> logout();
+
+  // The key a received message is routed under: the command word, followed by the
+  // sub-command for the function-command families; for a site's "msm" message the key of
+  // its inner message, and "msm" for the manager's own. Empty for a malformed message.
+  static std::string routingKey(const boost::json::array& message);
+
+ private:
+  ZelmoController& m_connection;
+  Kind m_kind;
+  std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>> m_waiters;
+};
+
+class ZELMO_EXPORT StateLogout : public ConnectionState {
+ public:
+  explicit StateLogout(ZelmoController& connection) : ConnectionState(connection, Kind::Logout) {}
+};
+
+class ZELMO_EXPORT StateLoggingin : public ConnectionState {
+ public:
+  // `attemptLimit` 0 means retrying without end.
+  StateLoggingin(ZelmoController& connection, int attemptLimit);
+  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+
+  int attemptCount() const { return m_attemptCount; }
+  int attemptLimit() const { return m_attemptLimit; }
+  // Schedules the connection's next attempt after `delay` and returns at once.
+  void delayLogin(std::chrono::milliseconds delay);
+
+ private:
+  // No link of the attempt is left: count it against the limit (logging out at the limit)
+  // or retry after `delay`.
+  void attemptFailed(std::chrono::milliseconds delay);
+
+  int m_attemptCount = 0;
+  int m_attemptLimit = 0;
+};
+
+class ZELMO_EXPORT StatePreparing : public ConnectionState {
+ public:
+  explicit StatePreparing(ZelmoController& connection) : ConnectionState(connection, Kind::Preparing) {}
+  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+};
+
+class ZELMO_EXPORT StateReady : public ConnectionState {
+ public:
+  explicit StateReady(ZelmoController& connection) : ConnectionState(connection, Kind::Ready) {}
+  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+};
+
+}  // namespace zelmo

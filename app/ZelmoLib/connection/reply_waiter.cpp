@@ -1,0 +1,29 @@
+#include "ZelmoLib/connection/reply_waiter.h"
+
+namespace zelmo {
+
+ReplyWaiter::~ReplyWaiter() {
+  // The last owner may let go inside the timer's own signal.
+  if (m_timer) m_timer.release()->deleteLater();
+}
+
+bool ReplyWaiter::deliver(boost::json::array message) { return complete(std::move(message)); }
+
+bool ReplyWaiter::fail() { return complete(boost::json::array{"fail"}); }
+
+void ReplyWaiter::startTimeout(std::chrono::milliseconds timeout) {
+  if (isDone()) return;
+  m_timer = std::make_unique<QTimer>();
+  m_timer->setSingleShot(true);
+  std::weak_ptr<Completion> weak = weak_from_this();
+  QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [weak] {
+    if (auto self = weak.lock()) self->complete(std::nullopt);
+  });
+  m_timer->start(timeout);
+}
+
+void ReplyWaiter::onCompleted() {
+  if (m_timer) m_timer->stop();
+}
+
+}  // namespace zelmo

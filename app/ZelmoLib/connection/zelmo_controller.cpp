@@ -1,0 +1,76 @@
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+#include <array>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/ws_cloud.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, DateTimeInfo& clock, QObject* parent)
+    : QObject(parent),
+      m_identity(std::move(identity)),
+      m_logoutReason(logoutReason),
+      m_clock(clock),
+      m_api(std::make_unique<ApiImpl>(*this)) {
+  initConnection();
+}
+
+ZelmoController::~ZelmoController() { teardownConnection(); }
+
+ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& entry) {
+  Identity id;
+  id.macaddr = json::stringOr(entry, "macaddr");
+  id.ipaddr = json::stringOr(entry, "ipaddr");
+  id.model = json::stringOr(entry, "model");
+  id.version = json::stringOr(entry, "version");
+  id.name = json::getString(entry, "localname").value_or(json::stringOr(entry, "name"));
+  id.cloud = json::getBool(entry, "cloud").value_or(false);
+  id.url = json::stringOr(entry, "url");
+  return id;
+}
+
+bj::object ZelmoController::controllerInfo() const {
+  // The entered site's controller, as the manager's site list describes it.
+  if (m_siteId) return m_api->getSiteInfo(*m_siteId);
+  return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
+                    {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
+                    {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
+                    {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
+}
+
+QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.macaddr); }
+
+bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
+
+QString ZelmoController::accountId() const {
+  if (m_siteId) return json::stringOr(m_siteControllerInfo, "account_id");
+  return m_api->accountId();
+}
+
+bool ZelmoController::isFunctionFamily(std::string_view word) {
+  static constexpr std::array<std::string_view, 12> families = {
+      "schedule", "interlock", "scene", "group", "changeover", "qor",
+      "bill",     "data",      "fm",    "rt_en", "grctrl",     "unit_manage"};
+  for (auto f : families)
+    if (f == word) return true;
+  return false;
+}
+
+std::string ZelmoController::replyKey(const bj::array& message) {
+  const auto* first = json::at(message, 0);
+  auto word = first ? json::asStringView(*first) : std::nullopt;
+  if (!word) return {};
+  std::string key(*word);
+  if (isFunctionFamily(*word)) {
+    if (const auto* payload = json::at(message, 1))
+      if (const auto* inner = payload->if_array())
+        if (const auto* sub = json::at(*inner, 0))
+          if (auto subWord = json::asStringView(*sub)) key += *subWord;
+  }
+  return key;
+}
+
+}  // namespace zelmo

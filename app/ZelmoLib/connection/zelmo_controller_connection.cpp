@@ -1,0 +1,323 @@
+// The connection life cycle of `ZelmoController`: login and logout, connection attempts
+// with their links, the dispatcher of the inbound stream, and request and reply.
+#include "ZelmoLib/connection/completion.h"
+#include "ZelmoLib/connection/connection_state.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/link/inbound_stream.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/link/ws_cloud.h"
+#include "ZelmoLib/link/ws_local.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+std::string wordOf(const bj::array& message) {
+  const auto* first = json::at(message, 0);
+  auto word = first ? json::asStringView(*first) : std::nullopt;
+  return word ? std::string(*word) : std::string();
+}
+
+const bj::array* messageOf(const bj::array& frame) {
+  const auto* m = json::at(frame, 2);
+  return m ? m->if_array() : nullptr;
+}
+
+// Lets a link go: it reports nothing more and is deleted once the event loop is back.
+void letGo(ZelmoWs* link) {
+  if (!link) return;
+  link->dispose();
+  link->deleteLater();
+}
+
+}  // namespace
+
+void ZelmoController::initConnection() {
+  m_state = std::make_shared<StateLogout>(*this);
+  m_reconnectTimer = new QTimer(this);
+  m_reconnectTimer->setSingleShot(true);
+  QObject::connect(m_reconnectTimer, &QTimer::timeout, this, &ZelmoController::onReconnectTimer);
+  QObject::connect(&m_loginStatus, &ObservableBase::changed, this, [this] {
+    const QString& status = m_loginStatus.value();
+    if (status != QLatin1String("login") && status != QLatin1String("logout")) return;
+    for (auto& waiter : std::exchange(m_loginWaiters, {})) waiter->complete(status == QLatin1String("login"));
+  });
+}
+
+void ZelmoController::teardownConnection() {
+  m_reconnectTimer->stop();
+  disposeLinks();
+  m_state->failWaiters();
+  for (auto& waiter : std::exchange(m_loginWaiters, {})) waiter->complete(false);
+}
+
+// ---- Login and logout -----------------------------------------------------------------
+
+QCoro::Task<bool> ZelmoController::login(QString accountName, QString password) {
+  m_accountName = std::move(accountName);
+  m_password = std::move(password);
+  m_uuid = rsys().uuid();
+  m_wasCurrent = rsys().current() == this;
+  auto outcome = std::make_shared<Completion<bool>>();
+  m_loginWaiters.push_back(outcome);
+  if (m_state->kind() == ConnectionState::Kind::Logout) {
+    connectController();
+    setState(std::make_shared<StateLoggingin>(*this, 3));
+  }
+  co_return co_await *outcome;
+}
+
+void ZelmoController::logout(const QString& message) { _logout(message); }
+
+void ZelmoController::_logout(const QString& reason) {
+  m_logoutReason.set(reason);
+  switch (m_state->kind()) {
+    case ConnectionState::Kind::Ready:
+    case ConnectionState::Kind::Preparing:
+      send(bj::array{"logout"});
+      setState(m_state->logout());
+      break;
+    case ConnectionState::Kind::Loggingin:
+      closeConnection();
+      setState(std::make_shared<StateLogout>(*this));
+      break;
+    case ConnectionState::Kind::Logout:
+      m_reconnectTimer->stop();
+      break;
+  }
+  m_loginStatus.set(QStringLiteral("logout"));
+}
+
+// ---- Connection attempts --------------------------------------------------------------
+
+void ZelmoController::connectController() {
+  disposeLinks();
+  auto* stream = new InboundStream(this);
+  m_stream = stream;
+  QObject::connect(stream, &InboundStream::frameArrived, this, &ZelmoController::_dispatch);
+
+  auto* local = new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model, this);
+  m_localLink = local;
+  if (!m_identity.cloud) local->setPriority();
+  local->connect(m_accountName, m_password, m_uuid);
+  if (m_identity.cloud) {
+    auto* cloud = new WsCloud(stream, local, m_identity.url, m_identity.model, hwKey(), this);
+    m_cloudLink = cloud;
+    cloud->connect(m_accountName, m_password, m_uuid);
+  }
+}
+
+void ZelmoController::disposeLinks() {
+  if (m_stream) {
+    m_stream->close();
+    QObject::disconnect(m_stream, nullptr, this, nullptr);
+    m_stream->deleteLater();
+  }
+  m_stream = nullptr;
+  letGo(m_localLink);
+  letGo(m_cloudLink);
+  for (auto& link : std::exchange(m_retiredLinks, {})) letGo(link);
+  m_localLink = nullptr;
+  m_cloudLink = nullptr;
+  m_activeLink = nullptr;
+}
+
+void ZelmoController::retireLink(ZelmoWs* link) {
+  if (!link) return;
+  // Disposed at once; deleted with the attempt, since the other link may still refer to it.
+  link->dispose();
+  m_retiredLinks.emplace_back(link);
+}
+
+bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from) {
+  if (m_activeLink || !from) return false;
+  WsLocal* local = m_localLink;
+  WsCloud* cloud = m_cloudLink;
+  if (from == local) {
+    m_activeLink = local;
+    retireLink(cloud);
+    m_cloudLink = nullptr;
+  } else if (from == cloud) {
+    m_activeLink = cloud;
+    retireLink(local);
+    m_localLink = nullptr;
+  } else {
+    return false;
+  }
+  m_reconnectTimer->stop();
+
+  const auto* message = messageOf(frame);
+  const auto* payload = message ? json::at(*message, 1) : nullptr;
+  const auto* reply = payload ? payload->if_object() : nullptr;
+  if (!reply) return true;
+  InfoUpdate update;
+  update.model = json::getString(*reply, "model");
+  update.version = json::getString(*reply, "ver");
+  update.name = json::getString(*reply, "name");
+  updateControllerInfo(std::move(update));
+  setAccountInfo(*reply);
+  if (const auto* time = json::getObject(*reply, "time")) m_clock.setFrom(*time);
+  if (auto unit = json::getString(*reply, "temp_unit")) rsys().setTempUnit(*unit);
+  return true;
+}
+
+bool ZelmoController::connectionFailed(const QString& kind) {
+  if (kind == QLatin1String("local")) {
+    if (!m_cloudLink) return true;
+    retireLink(m_localLink);
+    m_localLink = nullptr;
+    return false;
+  }
+  if (kind == QLatin1String("cloud")) {
+    if (!m_localLink) return true;
+    retireLink(m_cloudLink);
+    m_cloudLink = nullptr;
+    m_localLink->setPriority();
+    return false;
+  }
+  return !m_localLink && !m_cloudLink;
+}
+
+void ZelmoController::closeConnection(const QString& message) {
+  if (!message.isEmpty()) m_logoutReason.set(message);
+  m_reconnectTimer->stop();
+  disposeLinks();
+}
+
+void ZelmoController::delayLogin(std::chrono::milliseconds delay) {
+  // One pending reconnection at most: a later decision replaces an earlier one.
+  m_reconnectTimer->start(delay);
+}
+
+void ZelmoController::onReconnectTimer() {
+  if (isReplaced()) {
+    qCDebug(lcConn) << "connection replaced; no reconnection";
+    closeConnection();
+    setState(std::make_shared<StateLogout>(*this));
+    return;
+  }
+  if (m_state->kind() == ConnectionState::Kind::Loggingin) connectController();
+}
+
+bool ZelmoController::isReplaced() const { return m_wasCurrent && rsys().current() != this; }
+
+// ---- Inbound frames -------------------------------------------------------------------
+
+void ZelmoController::_dispatch(const bj::array& frame, ZelmoWs* from) {
+  if (sender() != m_stream.data()) return;
+  // A link that was let go reports nothing more, even frames it queued before.
+  if (from && from != m_localLink.data() && from != m_cloudLink.data()) return;
+  const auto* message = messageOf(frame);
+  if (message && wordOf(*message) == "ip_update") {
+    if (const auto* ip = json::at(*message, 1)) {
+      InfoUpdate update;
+      update.ipaddr = json::asString(*ip);
+      if (update.ipaddr) updateControllerInfo(std::move(update));
+    }
+    return;
+  }
+  // The state may be replaced while it handles the frame; keep it alive until it returns.
+  auto current = m_state;
+  try {
+    if (auto next = current->dispatch(frame, from)) setState(std::shared_ptr<ConnectionState>(std::move(next)));
+  } catch (const std::exception& e) {
+    qCWarning(lcConn) << "frame not handled:" << e.what();
+  }
+}
+
+void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
+  auto previous = std::exchange(m_state, std::move(next));
+  // Requests still waiting when the ready state is left fail at once.
+  if (previous && previous != m_state) previous->failWaiters();
+  if (m_state->kind() != ConnectionState::Kind::Loggingin) m_reconnectTimer->stop();
+  if (m_state->kind() == ConnectionState::Kind::Loggingin) m_activeLink = nullptr;
+  m_loginStatus.set(m_state->name());
+}
+
+// ---- Sending --------------------------------------------------------------------------
+
+ZelmoWs* ZelmoController::activeLink() const { return m_activeLink.data(); }
+
+QString ZelmoController::activeLinkKind() const { return m_activeLink ? m_activeLink->kind() : QString(); }
+
+WsLocal* ZelmoController::localLink() const { return m_localLink.data(); }
+
+WsCloud* ZelmoController::cloudLink() const { return m_cloudLink.data(); }
+
+void ZelmoController::send(const bj::array& message) {
+  if (!m_activeLink) return;
+  if (!m_activeLink->send(message)) qCDebug(lcConn) << "not sent, the link has no socket:" << wordOf(message).c_str();
+}
+
+bj::array ZelmoController::wrapForSite(bj::array message, const QString& site) {
+  return bj::array{"msm", bj::array{json::fromQ(site), std::move(message)}};
+}
+
+std::optional<bj::array> ZelmoController::unwrapSiteReply(const bj::array& reply) {
+  if (wordOf(reply) != "msm") return std::nullopt;
+  const auto* payload = json::at(reply, 1);
+  const auto* p = payload ? payload->if_array() : nullptr;
+  const auto* inner = p ? json::at(*p, 1) : nullptr;
+  if (!inner || !inner->is_array()) return std::nullopt;
+  return inner->get_array();
+}
+
+QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
+  if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return bj::array{"fail"};
+  const std::string key = replyKey(message);
+  const std::string word = wordOf(message);
+  auto waiter = std::make_shared<ReplyWaiter>();
+  std::weak_ptr<ConnectionState> state = m_state;
+  m_state->setReturnStream(key, waiter);
+
+  const bool wrapped = m_siteId.has_value();
+  if (wrapped) message = wrapForSite(std::move(message), *m_siteId);
+  // The link that carries the request; only this one is closed when no reply comes.
+  QPointer<ZelmoWs> carrier = m_activeLink;
+  if (!carrier->send(message)) {
+    m_state->withdrawReturnStream(key, waiter.get());
+    waiter->fail();
+    co_return bj::array{"fail"};
+  }
+  qCDebug(lcApi) << "request" << word.c_str();
+  waiter->startTimeout(Timing::current().replyTimeout);
+
+  auto reply = co_await *waiter;
+  if (!reply) {
+    if (auto s = state.lock()) s->withdrawReturnStream(key, waiter.get());
+    qCWarning(lcApi) << "no reply in time:" << word.c_str();
+    if (carrier && !carrier->isDisposed()) carrier->quickClose();
+    throw RequestTimeout();
+  }
+  if (wrapped && wordOf(*reply) != "fail") {
+    if (auto inner = unwrapSiteReply(*reply)) co_return std::move(*inner);
+  }
+  co_return std::move(*reply);
+}
+
+// ---- Controller information -----------------------------------------------------------
+
+bool ZelmoController::isMultiSiteManager() const { return ZelmoAppInfo::isMultiSiteManager(m_identity.model); }
+
+QCoro::Task<bool> ZelmoController::updateControllerInfo(InfoUpdate update) {
+  if (update.ipaddr) m_identity.ipaddr = *update.ipaddr;
+  if (update.model) m_identity.model = *update.model;
+  if (update.version) m_identity.version = *update.version;
+  if (update.name) m_identity.name = *update.name;
+  if (update.cloud) m_identity.cloud = *update.cloud;
+  if (update.url) m_identity.url = *update.url;
+  // Always the connection's own controller, also while a site is entered.
+  bj::object info{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
+                  {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
+                  {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
+                  {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
+  co_return co_await rsys().updateControllerInfo(std::move(info));
+}
+
+}  // namespace zelmo

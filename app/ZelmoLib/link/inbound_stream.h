@@ -1,0 +1,49 @@
+#pragma once
+// The inbound frame stream of one connection attempt: the links write the frames they
+// receive and their own events into it, the connection reads them in order.
+#include <QObject>
+#include <boost/json.hpp>
+#include <deque>
+#include <utility>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZelmoWs;
+
+class ZELMO_EXPORT InboundStream : public QObject {
+  Q_OBJECT
+ public:
+  explicit InboundStream(QObject* parent = nullptr);
+  ~InboundStream() override;
+
+  bool isOpen() const { return m_open; }
+  // Queues a frame [tag, route, message] (internal events are [null, null, [event, arg]]).
+  // Returns false (and queues nothing) once the stream is closed. Delivery is asynchronous
+  // and in order: each queued frame is emitted as frameArrived on a later event-loop turn,
+  // so a handler may dispose or delete links safely. Frames still queued when the stream
+  // is closed are dropped.
+  bool write(boost::json::array frame, ZelmoWs* from);
+  void close();
+
+  // Builds the internal event [null, null, [event]] or [null, null, [event, arg]].
+  static boost::json::array event(std::string_view word);
+  static boost::json::array event(std::string_view word, boost::json::value arg);
+
+ Q_SIGNALS:
+  // `from` is the link that wrote the frame (the link whose socket delivered it); it may be
+  // null for frames written by the connection itself. Compare it by pointer only.
+  void frameArrived(const boost::json::array& frame, zelmo::ZelmoWs* from);
+
+ private:
+  void deliverOne();
+
+  bool m_open = true;
+  std::deque<std::pair<boost::json::array, ZelmoWs*>> m_queue;
+};
+
+}  // namespace zelmo
+
+// Connecting to frameArrived needs the link class complete (for the signal's meta type).
+#include "ZelmoLib/link/zelmo_ws.h"

@@ -1,0 +1,64 @@
+#include "ZelmoLib/link/link_frame.h"
+
+#include "ZelmoLib/json_util.h"
+
+namespace zelmo::frame {
+
+namespace bj = boost::json;
+
+namespace {
+constexpr qsizetype kLogChars = 200;
+}
+
+std::optional<bj::array> decode(std::string_view text) {
+  auto v = json::parse(text);
+  if (!v) return std::nullopt;
+  auto* frame = v->if_array();
+  if (!frame || frame->size() != 3) return std::nullopt;
+  const auto* message = (*frame)[2].if_array();
+  if (!message || message->empty() || !(*message)[0].is_string()) return std::nullopt;
+  return std::move(*frame);
+}
+
+std::optional<bj::array> decode(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+EncryptedShell encryptedShell(const bj::array& message) {
+  EncryptedShell shell;
+  shell.head = R"(["enc",null,[)";
+  shell.head += json::write(message.empty() ? bj::value(nullptr) : message[0]);
+  shell.head += ",\"";
+  shell.tail = "\"";
+  for (std::size_t i = 2; i < message.size(); ++i) {
+    shell.tail += ',';
+    shell.tail += json::write(message[i]);
+  }
+  shell.tail += "]]";
+  return shell;
+}
+
+std::string_view word(const bj::array& frame) {
+  const auto* message = frame.size() == 3 ? frame[2].if_array() : nullptr;
+  if (!message || message->empty()) return {};
+  return json::asStringView((*message)[0]).value_or(std::string_view());
+}
+
+const bj::value* payload(const bj::array& frame) {
+  const auto* message = frame.size() == 3 ? frame[2].if_array() : nullptr;
+  return message ? json::at(*message, 1) : nullptr;
+}
+
+QString logText(std::string_view word, std::string_view text) {
+  const QString w = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+  // Login, account and site records carry "passwd"; the key exchange carries the common key.
+  if (text.find("passwd") != std::string_view::npos || text.find("common_key") != std::string_view::npos)
+    return w;
+  const auto shown = std::min<std::size_t>(text.size(), kLogChars);
+  QString out = w + QLatin1Char(' ') + QString::fromUtf8(text.data(), static_cast<qsizetype>(shown));
+  if (shown < text.size()) out += QStringLiteral("... (%1 bytes)").arg(text.size());
+  return out;
+}
+
+}  // namespace zelmo::frame

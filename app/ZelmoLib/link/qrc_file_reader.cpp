@@ -1,0 +1,117 @@
+#include "ZelmoLib/link/qrc_file_reader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QFileInfoList informationFiles() {
+  const QString folder = paths::downloadsDir();
+  if (folder.isEmpty()) return {};
+  QDir dir(folder);
+  if (!dir.exists()) return {};
+  QFileInfoList out;
+  const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const auto& info : entries)
+    if (QrcFileReader::isInformationFile(info.fileName())) out << info;
+  return out;
+}
+
+QDateTime changeTime(const QFileInfo& info) {
+#ifdef Q_OS_WIN
+  return info.birthTime();
+#else
+  return info.metadataChangeTime();
+#endif
+}
+
+bj::value memberOrNull(const bj::object& o, std::string_view key) {
+  const auto* v = json::member(o, key);
+  return v ? *v : bj::value(nullptr);
+}
+
+}  // namespace
+
+bool QrcFileReader::isInformationFile(const QString& fileName) {
+  return fileName.endsWith(QLatin1String(".qrc")) && fileName != QLatin1String(".qrc");
+}
+
+std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
+  auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  const QByteArray& bytes = decoded.decoded;
+  // The parser refuses bytes that are not UTF-8.
+  auto info = json::parseObject(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!info) return std::nullopt;
+  const auto model = json::getString(*info, "model");
+  if (!model || !ZelmoAppInfo::isTarget(*model)) return std::nullopt;
+  const auto* mac = json::member(*info, "mac_addr");
+  if (!mac || !mac->is_string()) return std::nullopt;
+  bj::object entry;
+  entry["model"] = memberOrNull(*info, "model");
+  entry["version"] = memberOrNull(*info, "version");
+  entry["macaddr"] = *mac;
+  entry["name"] = memberOrNull(*info, "name");
+  entry["ipaddr"] = memberOrNull(*info, "ip_addr");
+  entry["cloud"] = memberOrNull(*info, "vuq_connect");
+  entry["url"] = memberOrNull(*info, "vuq_url");
+  return entry;
+}
+
+std::optional<bj::object> QrcFileReader::readFile(const QString& path) {
+  // Regular files only: opening a pipe or a device could block or never end.
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() > kMaxFileSize) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Read no more than the limit, even when the file grew after the size check.
+  const QByteArray text = file.read(kMaxFileSize + 1);
+  if (text.size() > kMaxFileSize) return std::nullopt;
+  return entryFromText(text);
+}
+
+QCoro::Task<bj::object> QrcFileReader::getList() {
+  bj::object out;
+  for (const auto& info : informationFiles()) {
+    auto entry = readFile(info.filePath());
+    if (!entry) {
+      qCDebug(lcFind) << "information file skipped:" << info.fileName();
+      continue;
+    }
+    const std::string mac(json::asStringView((*entry)["macaddr"]).value_or(""));
+    out[json::sv(mac)] = std::move(*entry);
+  }
+  co_return out;
+}
+
+QCoro::Task<bj::object> QrcFileReader::getRecentlyScanned() {
+  QFileInfoList files = informationFiles();
+  if (files.isEmpty()) co_return bj::object{};
+  // Newest first; equal times fall back to the later name first.
+  std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const QDateTime ta = changeTime(a);
+    const QDateTime tb = changeTime(b);
+    if (ta != tb) return ta > tb;
+    return a.fileName() > b.fileName();
+  });
+  bj::object out;
+  auto entry = readFile(files.front().filePath());
+  if (!entry) co_return out;
+  const std::string mac(json::asStringView((*entry)["macaddr"]).value_or(""));
+  out[json::sv(mac)] = std::move(*entry);
+  co_return out;
+}
+
+}  // namespace zelmo

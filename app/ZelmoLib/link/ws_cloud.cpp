@@ -1,0 +1,122 @@
+#include "ZelmoLib/link/ws_cloud.h"
+
+#include <QSslConfiguration>
+#include <QUrl>
+#include <QWebSocket>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/link_frame.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/link/ws_local.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+WsCloud::WsCloud(InboundStream* sink, WsLocal* local, QString relayUrl, QString model, QString relayKey,
+                 QObject* parent)
+    : ZelmoWs(sink, std::move(model), std::move(relayUrl), QStringLiteral("cloud"), parent),
+      m_relayKey(std::move(relayKey)),
+      m_local(local) {
+  m_loginTimer.setSingleShot(true);
+  QObject::connect(&m_loginTimer, &QTimer::timeout, this, [this] {
+    qCDebug(lcLink) << "cloud: no login reply in time";
+    close();
+  });
+}
+
+WsCloud::~WsCloud() = default;
+
+QString WsCloud::relayKeyFor(const QString& mac) {
+  QString hex = mac;
+  hex.remove(QLatin1Char(':'));
+  if (hex.size() != 12) return {};
+  quint64 value = 0;
+  for (QChar c : hex) {
+    const char16_t u = c.unicode();
+    int digit = -1;
+    if (u >= '0' && u <= '9') digit = u - '0';
+    else if (u >= 'a' && u <= 'f') digit = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F') digit = u - 'A' + 10;
+    if (digit < 0) return {};
+    value = (value << 4) | static_cast<quint64>(digit);
+  }
+  const auto part = [value](int index) { return (value >> (32 - 16 * index)) & 0xFFFF; };
+  return QString::number(part(0)) + QString::number(part(1)) + QString::number(part(2));
+}
+
+QCoro::Task<bool> WsCloud::beforeOpen() {
+  // The login travels in clear inside the relay connection: only TLS will do.
+  const QUrl url(this->url());
+  if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty()) {
+    qCWarning(lcLink) << "cloud: refused relay address that is not wss://";
+    co_return false;
+  }
+  co_return true;
+}
+
+void WsCloud::configureSocket(QWebSocket& socket) {
+  QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+  const auto& extra = LinkConfig::current().relayCaCertificates;
+  if (!extra.isEmpty()) conf.addCaCertificates(extra);
+  conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  socket.setSslConfiguration(conf);
+}
+
+bool WsCloud::_connectionRequest() {
+  bj::array request{"client", json::fromQ(m_relayKey),
+                    bj::array{"connect", bj::object{{"model", json::fromQ(model())},
+                                                    {"ver", ZelmoController::kAppVersion}}}};
+  const std::string text = json::write(request);
+  qCDebug(lcLink).noquote() << "SND cloud" << frame::logText("connect", text);
+  return sendText(text);
+}
+
+bool WsCloud::send(const bj::array& message) {
+  if (!isOpen()) return false;
+  const std::string text = json::write(bj::array{nullptr, nullptr, message});
+  if (lcLink().isDebugEnabled()) {
+    const std::string_view word = message.empty() ? std::string_view() : json::asStringView(message[0]).value_or("");
+    qCDebug(lcLink).noquote() << "SND cloud" << frame::logText(word, text);
+  }
+  return sendText(text);
+}
+
+void WsCloud::_packetHandler(const QString& text) {
+  if (!sink() || isDisposed()) return;
+  const QByteArray utf8 = text.toUtf8();
+  const std::string_view raw(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  auto decoded = frame::decode(raw);
+  if (!decoded) {
+    qCDebug(lcLink) << "RCV cloud: not a frame, dropped";
+    return;
+  }
+  bj::array frame = std::move(*decoded);
+  const std::string_view word = frame::word(frame);
+  if (lcLink().isDebugEnabled()) qCDebug(lcLink).noquote() << "RCV cloud" << frame::logText(word, raw);
+  if (word == "login") {
+    m_loginTimer.stop();
+  } else if (word == "connect") {
+    const auto* payload = frame::payload(frame);
+    const auto answer = payload ? json::asStringView(*payload) : std::nullopt;
+    if (answer && *answer == "OK") {
+      if (m_local) m_local->withdrawPriority();
+      if (!send(loginMessage())) qCDebug(lcLink) << "cloud login not sent";
+      m_loginTimer.start(Timing::current().cloudLoginTimer);
+    } else {
+      // Written first: a closing socket may report its end at once.
+      writeEvent("no_controller");
+      close();
+    }
+    return;
+  } else if (word == "close") {
+    close();
+    return;
+  }
+  if (!writeFrame(std::move(frame))) close();
+}
+
+}  // namespace zelmo

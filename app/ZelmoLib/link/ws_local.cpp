@@ -1,0 +1,158 @@
+#include "ZelmoLib/link/ws_local.h"
+
+#include "ZelmoLib/link/find_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/link_frame.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/timing.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+WsLocal::WsLocal(InboundStream* sink, QString mac, QString ip, QString model, QObject* parent)
+    : ZelmoWs(sink, std::move(model), urlFor(ip), QStringLiteral("local"), parent),
+      m_ip(std::move(ip)),
+      m_mac(std::move(mac)),
+      m_secure(std::make_unique<SecureData>(rsys().localSettings.privateKey)) {}
+
+WsLocal::~WsLocal() = default;
+
+QString WsLocal::urlFor(const QString& ip) {
+  return QStringLiteral("ws://%1:%2").arg(ip).arg(LinkConfig::current().controllerPort);
+}
+
+QCoro::Task<bool> WsLocal::beforeOpen() {
+  co_await _updateIpAddr();
+  co_return true;
+}
+
+QCoro::Task<void> WsLocal::_updateIpAddr() {
+  QPointer<WsLocal> self(this);
+  // The search belongs to this coroutine, so it ends even when the link goes away meanwhile.
+  FindController finder;
+  const bj::object found = co_await finder.getList(Timing::current().addressRefresh);
+  if (!self || isDisposed()) co_return;
+  const auto* entry = json::getObject(found, json::toStd(m_mac));
+  if (!entry) co_return;
+  const QString ip = json::stringOr(*entry, "ipaddr");
+  if (ip.isEmpty() || ip == m_ip) co_return;
+  qCDebug(lcLink) << "controller moved to" << ip;
+  m_ip = ip;
+  setUrl(urlFor(ip));
+  writeEvent("ip_update", json::fromQ(ip));
+}
+
+bool WsLocal::startHandshake() {
+  if (!m_secure->hasPrivateKey()) {
+    qCWarning(lcLink) << "no usable private key for the key exchange";
+    return false;
+  }
+  return send(bj::array{"sys_info", json::fromQ(m_secure->publicKeyPEM())});
+}
+
+bool WsLocal::send(const bj::array& message) {
+  if (!isOpen()) return false;
+  const std::string_view word = message.empty() ? std::string_view() : json::asStringView(message[0]).value_or("");
+  if (word == "sys_info") {
+    const std::string text = json::write(bj::array{nullptr, nullptr, message});
+    qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, {});
+    return sendText(text);
+  }
+  // The payload's text is kept only for the debug line that shows it.
+  std::string plain;
+  auto text = encodeFrame(*m_secure, message, lcLink().isDebugEnabled() ? &plain : nullptr);
+  if (!text) {
+    // Never let a payload go out in clear under the "enc" tag: it may carry a password.
+    qCWarning(lcLink).noquote() << "not sent, payload not encrypted:" << frame::logText(word, {});
+    return false;
+  }
+  qCDebug(lcLink).noquote() << "SND local" << frame::logText(word, plain);
+  return sendText(*text);
+}
+
+std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const bj::array& message,
+                                                std::string* plain) {
+  if (message.size() < 2) return json::write(bj::array{"enc", nullptr, message});
+  const frame::EncryptedShell shell = frame::encryptedShell(message);
+  // The payload's text goes to the cipher from memory the thread reuses, and its digits
+  // straight into the frame text, which is sized once.
+  const json::ScratchText payload(message[1]);
+  std::string out;
+  out.reserve(shell.head.size() + SecureData::hexCipherSize(payload.view().size()) + shell.tail.size());
+  out += shell.head;
+  if (!secure.appendEncryptedHex(payload.view(), out)) return std::nullopt;
+  out += shell.tail;
+  if (plain) plain->assign(payload.view());
+  return out;
+}
+
+std::optional<bj::array> WsLocal::decodeFrame(const SecureData& secure, std::string_view text) {
+  auto decoded = frame::decode(text);
+  if (decoded && frame::word(*decoded) != "sys_info") secure.decryptInPlace(*decoded);
+  return decoded;
+}
+
+void WsLocal::setPriority() {
+  m_priority = true;
+  if (m_keyReady) sendLogin();
+}
+
+void WsLocal::sendLogin() {
+  if (!send(loginMessage())) qCDebug(lcLink) << "local login not sent";
+}
+
+void WsLocal::_packetHandler(const QString& text) {
+  if (!sink() || isDisposed()) return;
+  const QByteArray utf8 = text.toUtf8();
+  auto decoded = decodeFrame(*m_secure, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  if (!decoded) {
+    qCDebug(lcLink) << "RCV local: not a frame, dropped";
+    return;
+  }
+  bj::array frame = std::move(*decoded);
+  const std::string word(frame::word(frame));
+  if (word == "sys_info") {
+    handleKeyExchange(std::move(frame));
+    return;
+  }
+  qCDebug(lcLink).noquote() << "RCV local" << QString::fromStdString(word);
+  writeFrame(std::move(frame));
+}
+
+void WsLocal::handleKeyExchange(bj::array frame) {
+  const auto* payloadValue = frame::payload(frame);
+  const bj::object empty;
+  const bj::object& payload = payloadValue && payloadValue->is_object() ? payloadValue->get_object() : empty;
+  const auto mac = json::getString(payload, "macaddr");
+  if (!mac || *mac != m_mac) {
+    qCDebug(lcLink) << "RCV local sys_info: another controller" << mac.value_or(QString());
+    // Written first: a closing socket may report its end at once.
+    writeEvent("not_target");
+    close();
+    return;
+  }
+  const auto model = json::getString(payload, "model");
+  if (!model || !supportedModels().contains(*model)) {
+    qCDebug(lcLink) << "RCV local sys_info: model not supported" << model.value_or(QString());
+    writeEvent("logout", "not_target");
+    close();
+    return;
+  }
+  qCDebug(lcLink) << "RCV local sys_info" << *model;
+  const auto commonKey = json::getString(payload, "common_key");
+  writeFrame(std::move(frame));
+  if (!commonKey || !m_secure->setCommonKey(*commonKey)) {
+    // Without the key every payload, the password among them, would go out unreadable or
+    // in clear: give the link up.
+    qCWarning(lcLink) << "key exchange failed: the common key cannot be used";
+    close();
+    return;
+  }
+  m_keyReady = true;
+  if (m_priority) sendLogin();
+}
+
+}  // namespace zelmo

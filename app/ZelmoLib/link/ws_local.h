@@ -1,0 +1,61 @@
+#pragma once
+// The local link: the controller's websocket on the local network, with the RSA key
+// exchange and AES-encrypted payloads.
+#include <memory>
+
+#include "ZelmoLib/link/secure_data.h"
+#include "ZelmoLib/link/zelmo_ws.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT WsLocal : public ZelmoWs {
+  Q_OBJECT
+ public:
+  // The private key is read from the local settings now; url "ws://" + ip + controller port.
+  WsLocal(InboundStream* sink, QString mac, QString ip, QString model, QObject* parent = nullptr);
+  ~WsLocal() override;
+
+  // Gives the link login priority; logs in at once when the key is ready.
+  void setPriority();
+  // Takes the priority away (the relay has accepted the cloud link).
+  void withdrawPriority() { m_priority = false; }
+  bool hasPriority() const { return m_priority; }
+  bool isKeyReady() const { return m_keyReady; }
+  const QString& ipAddr() const { return m_ip; }
+  const QString& macAddr() const { return m_mac; }
+  const SecureData& secureData() const { return *m_secure; }
+
+  // ["sys_info", ...] goes in clear, everything else as ["enc", null, [word, cipher, ...]];
+  // a message whose payload cannot be encrypted is not sent.
+  bool send(const boost::json::array& message) override;
+
+  // Refreshes the address by a short discovery; reports "ip_update" when it moved.
+  QCoro::Task<void> _updateIpAddr();
+  void _packetHandler(const QString& text) override;
+
+  static QString urlFor(const QString& ip);
+  // The wire text of a message other than "sys_info": ["enc", null, [word, cipher, ...]],
+  // or ["enc", null, [word]] without a payload. Empty when the payload cannot be
+  // encrypted. `plain`, when given, receives the payload's JSON text.
+  static std::optional<std::string> encodeFrame(const SecureData& secure, const boost::json::array& message,
+                                                std::string* plain = nullptr);
+  // A received text as a frame, its payload decrypted where it can be; empty when the
+  // text is no frame.
+  static std::optional<boost::json::array> decodeFrame(const SecureData& secure, std::string_view text);
+
+ protected:
+  QCoro::Task<bool> beforeOpen() override;
+  bool startHandshake() override;
+
+ private:
+  void handleKeyExchange(boost::json::array frame);
+  void sendLogin();
+
+  QString m_ip;
+  QString m_mac;
+  std::unique_ptr<SecureData> m_secure;
+  bool m_keyReady = false;
+  bool m_priority = true;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,249 @@
+#include "ZelmoLib/link/zelmo_ws.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <qcoro/qcorosignal.h>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_frame.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace detail {
+
+// Waits for a socket's opening: done when it connects, fails, ends, is deleted, or when
+// the time-out passes (QWebSocket has no opening time-out of its own: the socket is
+// aborted then). Lives in the opening coroutine's frame, so it always completes even when
+// the link is deleted meanwhile.
+class OpenWaiter : public QObject {
+  Q_OBJECT
+ public:
+  OpenWaiter(QWebSocket* socket, std::chrono::milliseconds timeout) : m_socket(socket) {
+    QObject::connect(socket, &QWebSocket::connected, this, [this] { finish(true); });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this] { finish(false); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] { finish(false); });
+    QObject::connect(socket, &QObject::destroyed, this, [this] { finish(false); });
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+      finish(false);
+      if (m_socket) m_socket->abort();
+    });
+    m_timer.start(timeout);
+  }
+
+  QCoro::Task<bool> wait() {
+    if (!m_done) co_await qCoro(this, &OpenWaiter::finished);
+    co_return m_ok;
+  }
+
+ Q_SIGNALS:
+  void finished();
+
+ private:
+  void finish(bool ok) {
+    if (m_done) return;
+    m_done = true;
+    m_ok = ok;
+    m_timer.stop();
+    Q_EMIT finished();
+  }
+
+  QPointer<QWebSocket> m_socket;
+  QTimer m_timer;
+  bool m_done = false;
+  bool m_ok = false;
+};
+
+}  // namespace detail
+
+ZelmoWs::ZelmoWs(InboundStream* sink, QString model, QString url, QString kind, QObject* parent)
+    : QObject(parent),
+      m_sink(sink),
+      m_model(std::move(model)),
+      m_url(std::move(url)),
+      m_supportedModels(ZelmoAppInfo::getTargetModels()),
+      m_kind(std::move(kind)) {}
+
+ZelmoWs::~ZelmoWs() {
+  m_disposed = true;
+  retireSocket(true);
+}
+
+QCoro::Task<bool> ZelmoWs::beforeOpen() { co_return true; }
+
+void ZelmoWs::configureSocket(QWebSocket&) {}
+
+QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optional<QString> uuid) {
+  m_account = std::move(account);
+  m_password = std::move(password);
+  m_uuid = std::move(uuid);
+  if (m_disposed || m_started) co_return;
+  m_started = true;
+  QPointer<ZelmoWs> self(this);
+
+  const bool ready = co_await beforeOpen();
+  if (!self || m_disposed) co_return;
+  if (!ready) {
+    failOpen();
+    co_return;
+  }
+
+  auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  configureSocket(*socket);
+  QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ZelmoWs::onText);
+  QObject::connect(socket, &QWebSocket::disconnected, this, &ZelmoWs::onSocketEnded);
+  QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &ZelmoWs::onSocketError);
+  m_socket = socket;
+  const QPointer<QWebSocket> opening(socket);
+  detail::OpenWaiter waiter(socket, Timing::current().connectTimeout);
+  qCDebug(lcLink).noquote() << m_kind << "opening" << m_url;
+  socket->open(QUrl(m_url));
+  const bool opened = co_await waiter.wait();
+  if (!self || m_disposed) co_return;
+  if (!opened || !opening || m_socket != socket || socket->state() != QAbstractSocket::ConnectedState) {
+    if (opening) qCDebug(lcLink).noquote() << m_kind << "opening failed:" << opening->errorString();
+    failOpen();
+    co_return;
+  }
+  startListening();
+  if (!m_socket) co_return;  // an early text ended it
+  if (!startHandshake()) failOpen();
+}
+
+void ZelmoWs::startListening() {
+  m_listening = true;
+  const QStringList early = std::exchange(m_early, {});
+  for (const auto& text : early) {
+    if (!m_listening) break;
+    _packetHandler(text);
+  }
+}
+
+void ZelmoWs::onText(const QString& text) {
+  if (!m_listening) {
+    if (m_socket) m_early << text;
+    return;
+  }
+  _packetHandler(text);
+}
+
+void ZelmoWs::onSocketEnded() {
+  if (!m_listening) return;
+  qCDebug(lcLink).noquote() << m_kind << "socket ended";
+  writeEvent("connection_closed", json::fromQ(m_kind));
+  retireSocket(false);
+  m_sink = nullptr;
+}
+
+void ZelmoWs::onSocketError(QAbstractSocket::SocketError) {
+  if (!m_listening || !m_socket) return;
+  const QString error = m_socket->errorString();
+  qCDebug(lcLink).noquote() << m_kind << "socket error:" << error;
+  // Listening ends with the first error; the link is then reported closed as well, so the
+  // connection does not wait on a dead link.
+  writeEvent("connection_err", json::fromQ(error));
+  writeEvent("connection_closed", json::fromQ(m_kind));
+  retireSocket(false);
+  m_sink = nullptr;
+}
+
+void ZelmoWs::failOpen() {
+  writeEvent("connection_failed", json::fromQ(m_kind));
+  retireSocket(false);
+  m_sink = nullptr;
+}
+
+void ZelmoWs::retireSocket(bool graceful) {
+  QWebSocket* s = std::exchange(m_socket, nullptr);
+  m_listening = false;
+  m_early.clear();
+  if (!s) return;
+  QObject::disconnect(s, nullptr, this, nullptr);
+  s->setParent(nullptr);
+  if (graceful && s->state() == QAbstractSocket::ConnectedState) {
+    QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+    // A peer that never answers the close is cut off.
+    QTimer::singleShot(Timing::current().connectTimeout, s, [s] {
+      s->abort();
+      s->deleteLater();
+    });
+    s->close();
+  } else {
+    s->abort();
+    s->deleteLater();
+  }
+}
+
+void ZelmoWs::close() {
+  if (!m_socket) return;
+  if (!m_listening) {
+    // Still opening: the opening fails and reports itself.
+    m_socket->abort();
+    return;
+  }
+  QWebSocket* s = m_socket;
+  QTimer::singleShot(Timing::current().connectTimeout, s, [s] {
+    if (s->state() != QAbstractSocket::UnconnectedState) s->abort();
+  });
+  s->close();
+}
+
+void ZelmoWs::quickClose() {
+  // Written before closing: the socket may report its own end during `close`.
+  writeEvent("connection_closed", json::fromQ(m_kind));
+  close();
+}
+
+void ZelmoWs::dispose() {
+  if (m_disposed) return;
+  m_disposed = true;
+  onDisposed();
+  m_sink = nullptr;
+  retireSocket(true);
+}
+
+bool ZelmoWs::writeFrame(bj::array frame) {
+  if (m_disposed || !m_sink || !m_sink->isOpen()) return false;
+  return m_sink->write(std::move(frame), this);
+}
+
+bool ZelmoWs::writeEvent(std::string_view word) {
+  qCDebug(lcLink).noquote() << m_kind << "event" << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+  return writeFrame(InboundStream::event(word));
+}
+
+bool ZelmoWs::writeEvent(std::string_view word, bj::value arg) {
+  qCDebug(lcLink).noquote() << m_kind << "event"
+                            << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()))
+                            << QString::fromStdString(json::write(arg));
+  return writeFrame(InboundStream::event(word, std::move(arg)));
+}
+
+bool ZelmoWs::isOpen() const {
+  return m_socket && m_listening && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ZelmoWs::sendText(const std::string& text) {
+  if (!isOpen()) return false;
+  m_socket->sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
+}
+
+bj::array ZelmoWs::loginMessage() const {
+  bj::object body;
+  body["name"] = json::fromQ(m_account);
+  body["passwd"] = json::fromQ(m_password);
+  body["uuid"] = m_uuid ? json::fromQ(*m_uuid) : bj::value(nullptr);
+  return bj::array{"login", std::move(body)};
+}
+
+}  // namespace zelmo
+
+#include "zelmo_ws.moc"

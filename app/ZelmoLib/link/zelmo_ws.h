@@ -1,0 +1,109 @@
+#pragma once
+// The base of the two controller links: one websocket, opened once, whose received frames
+// and own events go into the connection attempt's inbound frame stream.
+#include <QAbstractSocket>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/link/inbound_stream.h"
+#include "app_export.h"
+
+class QWebSocket;
+
+namespace zelmo {
+
+class ZELMO_EXPORT ZelmoWs : public QObject {
+  Q_OBJECT
+ public:
+  ~ZelmoWs() override;
+
+  // "local" or "cloud".
+  QString kind() const { return m_kind; }
+  const QString& model() const { return m_model; }
+  const QString& url() const { return m_url; }
+  const QStringList& supportedModels() const { return m_supportedModels; }
+  // The stream this link writes into; null once detached.
+  InboundStream* sink() const { return m_sink.data(); }
+
+  // Opens the link and starts its handshake; every outcome is reported through the inbound
+  // frame stream. Completes once the handshake is sent or the opening has failed. A link
+  // opens once: later calls do nothing.
+  QCoro::Task<void> connect(QString account, QString password, std::optional<QString> uuid);
+  // Writes the message in the link's frame form; false when the link has no open socket
+  // (or, on the local link, when a payload could not be encrypted).
+  virtual bool send(const boost::json::array& message) = 0;
+  // Closes the socket; its end is then reported as "connection_closed".
+  void close();
+  // Closes the socket and reports "connection_closed" at once; the socket's own end is
+  // reported as well while the link is still attached.
+  void quickClose();
+  // Closes the socket and detaches from the stream; nothing more is reported.
+  void dispose();
+  bool isDisposed() const { return m_disposed; }
+  // True from the start of the opening until the socket has ended or was given up.
+  bool hasSocket() const { return m_socket != nullptr; }
+
+  // One received text: decoded, handled and written into the stream.
+  virtual void _packetHandler(const QString& text) = 0;
+
+ protected:
+  ZelmoWs(InboundStream* sink, QString model, QString url, QString kind, QObject* parent);
+
+  // Runs before the socket is opened; false reports "connection_failed".
+  virtual QCoro::Task<bool> beforeOpen();
+  // Settings of a new socket before it opens.
+  virtual void configureSocket(QWebSocket& socket);
+  // The first send once the socket is open; false reports "connection_failed".
+  virtual bool startHandshake() = 0;
+  // Extra work of `dispose`.
+  virtual void onDisposed() {}
+
+  // Writes into the stream while attached and the stream is open.
+  bool writeFrame(boost::json::array frame);
+  bool writeEvent(std::string_view word);
+  bool writeEvent(std::string_view word, boost::json::value arg);
+  // Sends a text frame; false without an open socket.
+  bool sendText(const std::string& text);
+  bool isOpen() const;
+
+  void setUrl(QString url) { m_url = std::move(url); }
+  const QString& accountName() const { return m_account; }
+  const QString& password() const { return m_password; }
+  const std::optional<QString>& uuid() const { return m_uuid; }
+  // The login message ["login", {"name", "passwd", "uuid"}].
+  boost::json::array loginMessage() const;
+
+ private:
+  void onText(const QString& text);
+  void onSocketEnded();
+  void onSocketError(QAbstractSocket::SocketError error);
+  void startListening();
+  void failOpen();
+  // Lets go of the socket: a graceful close when it is open, else an abort; it deletes
+  // itself once it has ended.
+  void retireSocket(bool graceful);
+
+  QPointer<InboundStream> m_sink;
+  QString m_model;
+  QString m_url;
+  QWebSocket* m_socket = nullptr;
+  QStringList m_supportedModels;
+  QString m_account;
+  QString m_password;
+  std::optional<QString> m_uuid;
+  QString m_kind;
+  bool m_disposed = false;
+  bool m_started = false;
+  bool m_listening = false;
+  QStringList m_early;  // texts that arrived between the opening and the start of listening
+};
+
+}  // namespace zelmo

@@ -1,0 +1,95 @@
+#pragma once
+// Everything remembered between runs: plain preferences in a QSettings file, the private
+// key and the controllers' passwords in the protected credential store. After `init` all
+// values are held in memory; writes change memory first and then the store.
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/settings/credential_store.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+using ControllerList = std::vector<std::pair<QString, QString>>;  // MAC -> display name, in order
+
+class ZELMO_EXPORT LocalSettings {
+ public:
+  // Defaults come from the environment overrides of `paths`.
+  LocalSettings();
+  LocalSettings(QString settingsFile, QString credentialService);
+  ~LocalSettings();
+
+  // Preference keys.
+  static constexpr const char* kLang = "LANG";
+  static constexpr const char* kCtrl = "CTRL";
+  static constexpr const char* kSelected = "SELECTED";
+  static constexpr const char* kUuid = "UUID";
+  static constexpr const char* kTempUnit = "TEMPUNIT";
+  static constexpr const char* kTerms = "TERMANDCOND";
+  static constexpr const char* kPem = "PEM";
+
+  // Reads every key once; false when the preference store cannot be opened.
+  QCoro::Task<bool> init();
+
+  QCoro::Task<void> setLang(QString code);
+  QString tempUnit() const;
+  QCoro::Task<bool> setTempUnit(QString unit);
+  QCoro::Task<bool> setPrivateKey(QString pem);
+
+  ControllerList controllerList() const;
+  QCoro::Task<bool> updateControllerInfo(boost::json::object entry);
+  QCoro::Task<bool> setCurrentController(QString mac);
+  QCoro::Task<bool> deleteController(QString mac);
+  QCoro::Task<bool> updateLoginInfo(QString user, QString passwd);
+  void setTermsAndConditions(bool accepted);
+
+  // The selected controller's entry, or null.
+  const boost::json::object* selectedEntry() const;
+
+  QCoro::Task<bool> loadControllerSettings();
+  boost::json::object& favoriteList();
+  bool isFavorite(const QString& id, const QString& listName);
+  QCoro::Task<bool> setFavorite(QString groupId);
+  QStringList energyChartSettings(const QString& kind);
+  QCoro::Task<bool> setEnergyChartSettings(QString kind, QStringList ids);
+  boost::json::object& trendChartSettings();
+  QCoro::Task<bool> setTrendChartSettings(QString kind, QStringList ids);
+
+  const CredentialStore& credentials() const { return m_credentials; }
+
+  // In-memory values, read directly by the rest of the system.
+  std::optional<QString> language;
+  QString privateKey;
+  boost::json::object ctrl;  // MAC -> controller entry, in registration order, with "passwd"
+  std::optional<QString> selectedController;
+  std::optional<QString> uuid;
+  std::optional<QString> storedTempUnit;
+  std::optional<boost::json::object> controllerSettings;
+  bool termsAndConditions = false;
+  bool initialized = false;
+
+ private:
+  QCoro::Task<void> initPrivateKey();
+  QCoro::Task<void> initControllers();
+  // Writes one key and syncs; false when the store reports an error.
+  bool writeValue(const QString& key, const QVariant& value);
+  bool removeValue(const QString& key);
+  bool writeCtrl();
+  bool writeControllerSettings();
+  // Decodes an object stored under `key`; an undecodable text is kept under a backup key.
+  std::optional<boost::json::object> readObject(const QString& key);
+
+  QString m_settingsFile;
+  CredentialStore m_credentials;
+  std::unique_ptr<QSettings> m_prefs;
+};
+
+}  // namespace zelmo

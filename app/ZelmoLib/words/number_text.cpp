@@ -1,0 +1,131 @@
+#include "ZelmoLib/words/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace zelmo {
+
+std::string fixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+  if (decimals < 0) decimals = 0;
+  // glibc prints the exact decimal expansion when asked for enough digits (a double has
+  // at most 1074 fractional digits), so rounding on that text is rounding on the exact value.
+  std::vector<char> buf(1500);
+  int len = std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(value));
+  std::string exact(buf.data(), static_cast<size_t>(len));
+  const size_t point = exact.find('.');
+  std::string intPart = exact.substr(0, point);
+  std::string frac = exact.substr(point + 1);
+  std::string kept = intPart + frac.substr(0, static_cast<size_t>(decimals));
+  const char next = frac[static_cast<size_t>(decimals)];
+  // A tie (exactly 5 followed by zeros) also rounds up in magnitude: away from zero.
+  if (next >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    for (; i >= 0; --i) {
+      if (kept[static_cast<size_t>(i)] == '9') {
+        kept[static_cast<size_t>(i)] = '0';
+      } else {
+        ++kept[static_cast<size_t>(i)];
+        break;
+      }
+    }
+    if (i < 0) kept.insert(kept.begin(), '1');
+  }
+  const size_t intLen = kept.size() - static_cast<size_t>(decimals);
+  std::string out = kept.substr(0, intLen);
+  if (decimals > 0) out += "." + kept.substr(intLen);
+  bool allZero = true;
+  for (char c : kept) allZero = allZero && c == '0';
+  if (std::signbit(value) && !allZero) out.insert(out.begin(), '-');
+  return out;
+}
+
+double roundTo(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  return std::strtod(fixedText(value, decimals).c_str(), nullptr);
+}
+
+namespace {
+
+char* put(char* out, const char* text, std::size_t n) {
+  std::memcpy(out, text, n);
+  return out + n;
+}
+
+}  // namespace
+
+char* writeDoubleText(char* out, double value) {
+  if (!std::isfinite(value)) return put(out, "null", 4);
+  if (value == 0) return std::signbit(value) ? put(out, "-0.0", 4) : put(out, "0.0", 3);
+  if (std::fabs(value) < 1e15) {
+    // Whole values below 1e15 are exact integers: their digits plus ".0".
+    const auto whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) == value) {
+      out = std::to_chars(out, out + 24, whole).ptr;
+      return put(out, ".0", 2);
+    }
+  }
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const char* p = buf;
+  if (*p == '-') {
+    *out++ = '-';
+    ++p;
+  }
+  const char* e = std::find(p, static_cast<const char*>(res.ptr), 'e');
+  // to_chars writes no terminating zero: read the exponent within the written range.
+  const char* expBegin = e + 1;
+  if (expBegin != res.ptr && *expBegin == '+') ++expBegin;
+  int exponent = 0;
+  std::from_chars(expBegin, res.ptr, exponent);
+  char digits[24];
+  int n = 0;
+  for (const char* q = p; q != e; ++q)
+    if (*q != '.') digits[n++] = *q;
+  while (n > 1 && digits[n - 1] == '0') --n;
+  const auto count = [](int k) { return static_cast<std::size_t>(k); };
+  if (exponent >= 21 || exponent < -6) {
+    *out++ = digits[0];
+    if (n > 1) {
+      *out++ = '.';
+      out = put(out, digits + 1, count(n - 1));
+    }
+    *out++ = 'e';
+    *out++ = exponent >= 0 ? '+' : '-';
+    return std::to_chars(out, out + 4, std::abs(exponent)).ptr;
+  }
+  if (exponent >= n - 1) {
+    out = put(out, digits, count(n));
+    std::memset(out, '0', count(exponent - (n - 1)));
+    out += exponent - (n - 1);
+    return put(out, ".0", 2);
+  }
+  if (exponent >= 0) {
+    out = put(out, digits, count(exponent + 1));
+    *out++ = '.';
+    return put(out, digits + exponent + 1, count(n - exponent - 1));
+  }
+  out = put(out, "0.", 2);
+  std::memset(out, '0', count(-exponent - 1));
+  out += -exponent - 1;
+  return put(out, digits, count(n));
+}
+
+void appendDoubleText(std::string& out, double value) {
+  char buf[kDoubleTextRoom];
+  out.append(buf, writeDoubleText(buf, value));
+}
+
+std::string doubleText(double value) {
+  std::string out;
+  appendDoubleText(out, value);
+  return out;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,94 @@
+#include "ZelmoWidget/kit/app_bar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions, QWidget* parent)
+    : QWidget(parent), m_title(title), m_leading(leading) {
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(leading ? 4 : 16, 0, 8, 0);
+  row->setSpacing(4);
+  if (leading) {
+    row->addWidget(leading, 0, Qt::AlignVCenter);
+    leading->show();
+    row->addSpacing(4);
+  }
+  if (title) {
+    row->addWidget(title, 1, Qt::AlignVCenter);
+    title->show();
+  } else {
+    row->addStretch(1);
+  }
+  for (QWidget* a : actions) {
+    if (!a) continue;
+    row->addWidget(a, 0, Qt::AlignVCenter);
+    a->show();
+  }
+}
+
+FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
+  setFont(font);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize FittedLabel::sizeHint() const {
+  const QFontMetrics fm(font());
+  return {fm.horizontalAdvance(m_text) + 2, fm.height()};
+}
+
+void FittedLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setPen(m_color);
+  const QFontMetricsF fm(font());
+  const double natural = fm.horizontalAdvance(m_text) + 1;
+  const double scale = natural > width() && natural > 0 ? width() / natural : 1.0;
+  p.setFont(font());
+  p.translate(0, height() / 2.0);
+  p.scale(scale, scale);
+  p.drawText(QPointF(0, (fm.ascent() - fm.descent()) / 2.0), m_text);
+}
+
+ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent), m_anim(new QVariantAnimation(this)) {
+  setFixedSize(sizeHint());
+  setAttribute(Qt::WA_TranslucentBackground);
+  m_anim->setStartValue(0.0);
+  m_anim->setEndValue(1.0);
+  m_anim->setDuration(1400);
+  m_anim->setLoopCount(-1);
+  connect(m_anim, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ProgressSpinner::showEvent(QShowEvent*) { m_anim->start(); }
+void ProgressSpinner::hideEvent(QHideEvent*) { m_anim->stop(); }
+
+void ProgressSpinner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).adjusted(2, 2, -2, -2);
+  // A soft round plate keeps the arc readable on any page.
+  p.setPen(Qt::NoPen);
+  p.setBrush(ZelmoColors::background);
+  p.drawEllipse(face);
+  const double t = m_anim->currentValue().toDouble();
+  // The arc grows and shrinks while it turns, as a material progress indicator does.
+  const double phase = t * 2.0;
+  const double sweep = 30 + 240 * (phase < 1 ? phase : 2 - phase);
+  const double start = -t * 720.0 - (phase < 1 ? 0 : 240 * (phase - 1));
+  QPen pen(ZelmoColors::active, 4, Qt::SolidLine, Qt::RoundCap);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const QRectF arc = face.adjusted(12, 12, -12, -12);
+  p.drawArc(arc, int(start * 16), int(-sweep * 16));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,268 @@
+#include "ZelmoWidget/kit/navigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ZelmoWidget/kit/zelmo_colors.h"
+
+namespace zelmo {
+
+namespace {
+// Space a centred panel keeps from the window edges.
+constexpr int kCenterInsetX = 40;
+constexpr int kCenterInsetY = 24;
+// A sheet dragged down by more than this part of its height closes.
+constexpr double kDragCloseFraction = 0.3;
+}  // namespace
+
+// ---- Route -------------------------------------------------------------------------------
+
+Route::Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, QWidget* parent)
+    : QWidget(parent), m_nav(nav), m_kind(kind), m_content(content), m_options(options) {
+  setAttribute(Qt::WA_NoSystemBackground, kind == Kind::Modal);
+  setFocusPolicy(Qt::StrongFocus);
+  if (kind == Kind::Page) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ZelmoColors::background);
+    setPalette(pal);
+  }
+  if (content) {
+    content->setParent(this);
+    content->installEventFilter(this);
+    content->show();
+  }
+}
+
+Route::~Route() {
+  if (!m_state->done) finish(m_state, std::nullopt);
+}
+
+QCoro::Task<RouteResult> Route::awaitState(std::shared_ptr<State> state) {
+  // A named awaiter: no temporary with a destructor inside the co_await expression.
+  Awaiter awaiter{state.get()};
+  RouteResult result = co_await awaiter;
+  co_return result;
+}
+
+QCoro::Task<RouteResult> Route::result() const { return awaitState(m_state); }
+
+void Route::finish(const std::shared_ptr<State>& state, RouteResult result) {
+  state->done = true;
+  state->value = std::move(result);
+  auto waiters = std::exchange(state->waiters, {});
+  if (waiters.empty() || !QCoreApplication::instance()) return;
+  // Resumed from the event loop, once the entry has gone from the screen.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [waiters = std::move(waiters)] {
+        for (auto h : waiters) h.resume();
+      },
+      Qt::QueuedConnection);
+}
+
+void Route::close(RouteResult result) {
+  if (m_state->done) return;
+  finish(m_state, std::move(result));
+  hide();
+  if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+    m_focusBefore->setFocus(Qt::OtherFocusReason);
+  if (m_nav) m_nav->removed(this);
+  Q_EMIT closed();
+  deleteLater();
+}
+
+Route* Route::of(const QWidget* inside) {
+  for (const QWidget* w = inside; w; w = w->parentWidget())
+    if (auto* r = qobject_cast<const Route*>(w)) return const_cast<Route*>(r);
+  return nullptr;
+}
+
+QRect Route::panelRect() const { return m_content ? m_content->geometry() : QRect(); }
+
+void Route::layoutContent() {
+  if (!m_content) return;
+  const QRect area = rect();
+  switch (m_kind == Kind::Page ? Placement::Fill : m_options.placement) {
+    case Placement::Fill:
+      m_content->setGeometry(area);
+      break;
+    case Placement::Center: {
+      const QSize room = area.size() - QSize(2 * kCenterInsetX, 2 * kCenterInsetY);
+      int w = qMin(m_content->sizeHint().width(), room.width());
+      w = qBound(m_content->minimumWidth(), w, m_content->maximumWidth());
+      int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+      h = qMin(qBound(m_content->minimumHeight(), h, m_content->maximumHeight()), room.height());
+      m_content->setGeometry(QRect(area.center().x() - w / 2 + 1, area.center().y() - h / 2 + 1, w, h));
+      break;
+    }
+    case Placement::Bottom: {
+      const int w = area.width();
+      int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+      h = qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
+      h = qMin(h, area.height());
+      m_content->setGeometry(QRect(0, area.height() - h + m_dragOffset, w, h));
+      break;
+    }
+  }
+}
+
+void Route::resizeEvent(QResizeEvent*) { layoutContent(); }
+
+bool Route::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_content && event->type() == QEvent::LayoutRequest) layoutContent();
+  return QWidget::eventFilter(watched, event);
+}
+
+void Route::paintEvent(QPaintEvent*) {
+  if (m_kind != Kind::Modal || m_options.barrier.alpha() == 0) return;
+  QPainter p(this);
+  p.fillRect(rect(), m_options.barrier);
+}
+
+void Route::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  if (m_kind != Kind::Modal || e->button() != Qt::LeftButton) return;
+  const QPoint pos = e->position().toPoint();
+  m_pressOnBarrier = !panelRect().contains(pos);
+  m_dragging = !m_pressOnBarrier && m_options.draggable;
+  m_pressPos = pos;
+}
+
+void Route::mouseMoveEvent(QMouseEvent* e) {
+  e->accept();
+  if (!m_dragging) return;
+  m_dragOffset = qMax(0, e->position().toPoint().y() - m_pressPos.y());
+  layoutContent();
+}
+
+void Route::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
+  if (m_kind != Kind::Modal || e->button() != Qt::LeftButton) return;
+  if (m_dragging) {
+    m_dragging = false;
+    const int h = panelRect().height();
+    if (m_dragOffset > h * kDragCloseFraction) {
+      close();
+      return;
+    }
+    m_dragOffset = 0;
+    layoutContent();
+    return;
+  }
+  const bool onBarrier = !panelRect().contains(e->position().toPoint());
+  if (std::exchange(m_pressOnBarrier, false) && onBarrier && m_options.dismissible) close();
+}
+
+void Route::keyPressEvent(QKeyEvent* e) {
+  if (m_kind == Kind::Modal && m_options.dismissible && e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+// Tab stays inside a modal layer: the window below does not take input while it is open.
+bool Route::focusNextPrevChild(bool next) {
+  if (m_kind != Kind::Modal) return QWidget::focusNextPrevChild(next);
+  QWidget* start = QApplication::focusWidget();
+  if (!start || !isAncestorOf(start)) start = this;
+  QWidget* w = start;
+  do {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  } while (w && w != start);
+  return true;
+}
+
+// ---- Navigator ---------------------------------------------------------------------------
+
+Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {}
+
+Navigator* Navigator::of(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget())
+    if (auto* nav = w->findChild<Navigator*>(QString(), Qt::FindDirectChildrenOnly)) return nav;
+  return nullptr;
+}
+
+void Navigator::pop(const QWidget* inside, RouteResult result) {
+  if (Route* r = Route::of(inside)) r->close(std::move(result));
+}
+
+Route* Navigator::top() const {
+  for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+    if (*it && (*it)->isOpen()) return *it;
+  return nullptr;
+}
+
+Route* Navigator::open(Route* route) {
+  route->m_focusBefore = QApplication::focusWidget();
+  m_routes.emplace_back(route);
+  route->setGeometry(m_host->rect());
+  route->raise();
+  route->show();
+  updateVisibility();
+  route->layoutContent();
+  // Focus moves into the new entry: its first focusable control, else the entry itself.
+  QWidget* first = route;
+  for (QWidget* w = route->nextInFocusChain(); w && w != route; w = w->nextInFocusChain()) {
+    if (route->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      first = w;
+      break;
+    }
+  }
+  first->setFocus(Qt::OtherFocusReason);
+  connect(route, &QObject::destroyed, this, [this] { removed(nullptr); });
+  return route;
+}
+
+Route* Navigator::pushRoute(QWidget* page) {
+  return open(new Route(this, Route::Kind::Page, page, {}, m_host));
+}
+
+Route* Navigator::openModal(QWidget* panel, Route::ModalOptions options) {
+  return open(new Route(this, Route::Kind::Modal, panel, options, m_host));
+}
+
+QCoro::Task<RouteResult> Navigator::push(QWidget* page) { return pushRoute(page)->result(); }
+
+QCoro::Task<RouteResult> Navigator::showModal(QWidget* panel, Route::ModalOptions options) {
+  return openModal(panel, options)->result();
+}
+
+void Navigator::replaceAll(QWidget* page) {
+  const auto routes = m_routes;
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if (*it) (*it)->close();
+  pushRoute(page);
+}
+
+void Navigator::removed(Route* route) {
+  std::erase_if(m_routes, [route](const QPointer<Route>& r) { return !r || r == route || !r->isOpen(); });
+  updateVisibility();
+}
+
+// Entries under the topmost full-screen route are hidden: nothing of them shows.
+void Navigator::updateVisibility() {
+  bool covered = false;
+  for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+    Route* r = *it;
+    if (!r) continue;
+    r->setVisible(!covered);
+    if (r->kind() == Route::Kind::Page) covered = true;
+  }
+}
+
+void Navigator::setWindowSize(QSize size) {
+  // The size first: panels sized by the window read it while their route is laid out.
+  m_windowSize.set(size);
+  for (const auto& r : m_routes)
+    if (r) r->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+}  // namespace zelmo

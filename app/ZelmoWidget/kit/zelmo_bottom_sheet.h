@@ -1,0 +1,42 @@
+#pragma once
+// Modal sheets that rise from the bottom of the window. `showSafeModalBottomSheet` is the
+// plain sheet, sized by its content; `ZelmoBottomSheet` is a sheet of a fraction of the
+// window height with a title row and a close button. Both complete with the value the
+// content closes them with (`Navigator::pop(widgetInside, value)`), or none when the sheet
+// was closed by its close button, a tap outside it or a drag down.
+#include <QColor>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+struct SafeSheetOptions {
+  QWidget* context = nullptr;
+  // Makes the sheet's control; given the sheet's own widget as its context.
+  std::function<QWidget*(QWidget* sheetContext)> builder;
+  QColor backgroundColor = ZelmoColors::background;
+};
+
+ZELMO_EXPORT QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options);
+
+struct BottomSheetOptions {
+  QWidget* content = nullptr;
+  QWidget* footer = nullptr;
+  double heightFactor = 0.5;
+  QWidget* leftTitle = nullptr;
+  QWidget* middleTitle = nullptr;
+  QWidget* rightTitle = nullptr;
+};
+
+struct ZELMO_EXPORT ZelmoBottomSheet {
+  static QCoro::Task<RouteResult> show(QWidget* context, BottomSheetOptions options = {});
+  // The sheet's box, as `show` opens it (for previews).
+  static QWidget* makeBox(const BottomSheetOptions& options);
+};
+
+}  // namespace zelmo

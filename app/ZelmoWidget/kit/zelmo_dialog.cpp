@@ -1,0 +1,135 @@
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+constexpr int kMinWidth = 320;
+constexpr int kMaxTextWidth = 440;
+
+class DialogPanel : public QWidget {
+ public:
+  DialogPanel() { setObjectName(QStringLiteral("dialogPanel")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ZelmoColors::background);
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+  }
+};
+
+ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::optional<TextStyle> style) {
+  auto* b = new ZelmoButton(key, {.callback = [panel, answer] { Navigator::pop(panel, answer); },
+                                  .width = 100,
+                                  .height = 40,
+                                  .labelStyle = style,
+                                  .padding = QMargins(10, 2, 10, 2)});
+  b->setObjectName(key);
+  return b;
+}
+
+QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, QString key) {
+  Navigator* nav = context ? Navigator::of(context) : nullptr;
+  if (!nav) {
+    if (context) qCWarning(lcUi) << "dialog" << key << "not shown: the context is not on a navigator";
+    co_return std::nullopt;
+  }
+  const RouteResult r = co_await nav->showModal(ZelmoDialog::makePanel(kind, key), {});
+  if (!r) co_return std::nullopt;
+  co_return r->toBool();
+}
+
+}  // namespace
+
+QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
+  auto* panel = new DialogPanel;
+  panel->setMinimumWidth(kMinWidth);
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(0, 15, 0, 15);
+  col->setSpacing(0);
+  col->setSizeConstraint(QLayout::SetMinimumSize);
+
+  QString text;
+  QColor color = ZelmoColors::fontBlack;
+  switch (kind) {
+    case Kind::Message:
+    case Kind::Confirm:
+      text = rsys().getWord(key);
+      break;
+    case Kind::Error:
+      text = rsys().getWord(QStringLiteral("error")) + QStringLiteral(": ") + rsys().getWord(key);
+      color = ZelmoColors::alert;
+      break;
+    case Kind::Delete:
+      text = rsys().getWord(QStringLiteral("conf_del"));
+      break;
+  }
+  auto* label = ZelmoStyle::text(text, ZelmoStyle::std, color, Qt::AlignCenter);
+  label->setObjectName(QStringLiteral("dialogText"));
+  label->setWordWrap(true);
+  label->setMaximumWidth(kMaxTextWidth);
+  auto* textBox = new QHBoxLayout;
+  // The delete question keeps only the space under its text.
+  const int side = kind == Kind::Delete ? 0 : 10;
+  textBox->setContentsMargins(side, 0, side, 10);
+  textBox->addWidget(label);
+  col->addLayout(textBox);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto spread = [row](const QList<QWidget*>& buttons) {
+    row->addStretch(1);
+    for (QWidget* b : buttons) {
+      row->addWidget(b);
+      row->addStretch(1);
+    }
+  };
+  const TextStyle bold = ZelmoStyle::std.withWeight(700);
+  switch (kind) {
+    case Kind::Message:
+    case Kind::Error:
+      spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt)});
+      break;
+    case Kind::Confirm:
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt),
+              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active))});
+      break;
+    case Kind::Delete:
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt),
+              dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert))});
+      break;
+  }
+  col->addLayout(row);
+  return panel;
+}
+
+QCoro::Task<std::optional<bool>> ZelmoDialog::message(QWidget* context, QString key) {
+  return open(context, Kind::Message, std::move(key));
+}
+QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
+  return open(context, Kind::Error, std::move(key));
+}
+QCoro::Task<std::optional<bool>> ZelmoDialog::confirm(QWidget* context, QString key) {
+  return open(context, Kind::Confirm, std::move(key));
+}
+QCoro::Task<std::optional<bool>> ZelmoDialog::confirmDelete(QWidget* context) {
+  return open(context, Kind::Delete, QStringLiteral("conf_del"));
+}
+
+}  // namespace zelmo

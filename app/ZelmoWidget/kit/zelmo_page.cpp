@@ -1,0 +1,258 @@
+#include "ZelmoWidget/kit/zelmo_page.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+// The screen scaffold of `QuickBuild`: app bar on top, the rest on the page background.
+class Scaffold : public QWidget {
+ public:
+  Scaffold(QWidget* appBar, QColor background) : m_background(background) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (appBar) {
+      col->addWidget(appBar);
+      appBar->show();
+    }
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(8, 8, 8, 8);
+    m_body->setSpacing(0);
+    col->addLayout(m_body, 1);
+  }
+  QVBoxLayout* bodyLayout() const { return m_body; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (m_background.alpha() == 0) return;
+    QPainter(this).fillRect(rect(), m_background);
+  }
+
+ private:
+  QColor m_background;
+  QVBoxLayout* m_body;
+};
+
+QWidget* column(const QList<QWidget*>& items) {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  for (QWidget* item : items)
+    if (item) col->addWidget(item);
+  return w;
+}
+
+const char* opTag(int op) {
+  static const char* tags[] = {"ERR_PAGE(READ): Unable to read",     "ERR_PAGE(WRITE): Unable to write",
+                               "ERR_PAGE(WATCH): Unable to watch",   "ERR_PAGE(LISTEN): Unable to listen",
+                               "ERR_PAGE(REFRESH): Unable to refresh", "ERR_PAGE(GETREF): ",
+                               "ERR_PAGE(GETCONTEXT): "};
+  return tags[op];
+}
+
+}  // namespace
+
+ZelmoPage::ZelmoPage(QWidget* parent) : BuiltWidget(parent) {}
+
+ZelmoPage::~ZelmoPage() {
+  // A waiting screen outlives nothing it was opened for.
+  if (m_waiting) m_waiting->close();
+}
+
+bool ZelmoPage::checkDrawn(Op op) const {
+  if (isBuilt()) return true;
+  const QString page = QString::fromLatin1(metaObject()->className());
+  QString msg;
+  switch (op) {
+    case Op::GetRef:
+      msg = QStringLiteral("%1the state reference of %2 is missing. Did its build call ZelmoPage::build() first?")
+                .arg(QLatin1String(opTag(int(op))), page);
+      break;
+    case Op::GetContext:
+      msg = QStringLiteral("%1the build context of %2 is missing. Did its build call ZelmoPage::build() first?")
+                .arg(QLatin1String(opTag(int(op))), page);
+      break;
+    default:
+      msg = QStringLiteral("%1: the state reference of %2 is missing. Did its build call ZelmoPage::build() first?")
+                .arg(QLatin1String(opTag(int(op))), page);
+  }
+  // A programming error: fatal in debug builds; in release builds the call is refused.
+  Q_ASSERT_X(false, "ZelmoPage", qPrintable(msg));
+  qCWarning(lcUi).noquote() << msg;
+  return false;
+}
+
+QWidget* ZelmoPage::build() {
+  markBuilt();
+  stateRef().watch(refreshProvider);
+  screenSize = currentWindowSize();
+  bodyBuilder();
+  if (!body) {
+    if (!m_emptyBody) m_emptyBody = new QWidget;
+    body = m_emptyBody;
+  }
+  return body;
+}
+
+void ZelmoPage::reclaim(QWidget* oldContent) {
+  takeBack(leading, oldContent);
+  for (const auto& a : actions) takeBack(a, oldContent);
+  takeBack(appBar, oldContent);
+}
+
+void ZelmoPage::setLent(QWidget* w) {
+  if (!w) return;
+  w->hide();
+  w->setParent(this);
+}
+
+void ZelmoPage::refresh(RefreshHolder& holder) {
+  if (checkDrawn(Op::Refresh)) stateRef().refresh(holder);
+}
+
+StateRef& ZelmoPage::getRef() {
+  checkDrawn(Op::GetRef);
+  return stateRef();
+}
+
+QWidget* ZelmoPage::getContext() {
+  checkDrawn(Op::GetContext);
+  return this;
+}
+
+QSize ZelmoPage::currentWindowSize() const {
+  if (Navigator* nav = Navigator::of(this)) return nav->windowSize().value();
+  return window()->size();
+}
+
+QSize ZelmoPage::pageSize() {
+  if (screenSize.width() < 0) {
+    const QString msg = QStringLiteral("%1 Error(pageSize()): Size is undetermined!").arg(QLatin1String("ZelmoPage"));
+    Q_ASSERT_X(false, "ZelmoPage", qPrintable(msg));
+    qCWarning(lcUi).noquote() << msg;
+    return currentWindowSize();
+  }
+  if (inBuild())
+    if (Navigator* nav = Navigator::of(this)) screenSize = stateRef().watch(nav->windowSize());
+  return screenSize;
+}
+
+void ZelmoPage::showWaitingScreen() {
+  // One waiting screen per page: a second call while it is up opens nothing more.
+  if (isWaiting && m_waiting) return;
+  isWaiting = true;
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  auto* panel = new ProgressSpinner;
+  m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26), .dismissible = false,
+                                     .placement = Route::Placement::Center, .draggable = false});
+}
+
+void ZelmoPage::closeWaitingScreen() {
+  if (isWaiting && m_waiting) m_waiting->close();
+  m_waiting = nullptr;
+  isWaiting = false;
+}
+
+void ZelmoPage::setBackButton() {
+  delete leading;
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [] { rsys().popPage(); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  back->setToolTip(rsys().getWord(QStringLiteral("back")));
+  leading = back;
+  setLent(back);
+}
+
+QCoro::Task<RouteResult> ZelmoPage::navigatorPush(QWidget* page) {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) {
+    qCWarning(lcUi) << "navigatorPush: the page is not on a navigator";
+    delete page;
+    return []() -> QCoro::Task<RouteResult> { co_return std::nullopt; }();
+  }
+  return nav->push(page);
+}
+
+QWidget* ZelmoPage::titleLabel() const {
+  return new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+}
+
+QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& options) {
+  QWidget* lead = options.leading;
+  if (!lead && options.automaticallyImplyLeading) {
+    // A page on a full-screen route above another gets a back arrow that leaves it.
+    Route* route = Route::of(this);
+    Navigator* nav = Navigator::of(this);
+    if (route && nav && route->kind() == Route::Kind::Page && !nav->routes().empty() &&
+        nav->routes().front() != route) {
+      QPointer<Route> r = route;
+      auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [r] {
+        if (r) r->close();
+      }, {.size = 24, .color = ZelmoColors::fontBlack});
+      back->setObjectName(QStringLiteral("routeBackButton"));
+      lead = back;
+    }
+  }
+  return new AppBar(titleWidget, lead, options.actions);
+}
+
+void ZelmoPage::QuickBuild(const std::function<void()>& prepare, const QList<QWidget*>& bodyItems,
+                           const QList<QWidget*>& header, const QList<QWidget*>& footer) {
+  if (prepare) prepare();
+  auto* scaffold = new Scaffold(appBar, backgroundColor);
+  QVBoxLayout* parts = scaffold->bodyLayout();
+  if (!header.isEmpty()) parts->addWidget(column(header));
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("pageScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  for (QWidget* item : bodyItems)
+    if (item) col->addWidget(item, 0, Qt::AlignHCenter);
+  col->addStretch(1);
+  scroll->setWidget(inner);
+  parts->addWidget(scroll, 1);
+  m_scroll = scroll;
+  if (pageOffset != 0) scrollToOffset(scroll, QPoint(0, int(pageOffset)));
+
+  if (!footer.isEmpty()) parts->addWidget(column(footer));
+  body = scaffold;
+}
+
+double ZelmoPage::getPageOffset() const { return m_scroll ? m_scroll->verticalScrollBar()->value() : 0.0; }
+
+void ZelmoPage::watchConnectionStatus() {
+  ZelmoController* current = rsys().current();
+  if (!current) {
+    // Only pages after a login call this; without a connection the page counts as offline.
+    qCWarning(lcUi) << "watchConnectionStatus: no current controller";
+    isDisconnected = true;
+    return;
+  }
+  isDisconnected = watch(current->loginStatus()) != QLatin1String("login");
+}
+
+}  // namespace zelmo

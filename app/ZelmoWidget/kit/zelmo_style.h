@@ -1,0 +1,61 @@
+#pragma once
+// Text styles in logical pixels, the body font, and the RGBW <-> colour conversions.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "app_export.h"
+
+class QLabel;
+
+namespace zelmo {
+
+// A text style: size in pixels (so the system text scale leaves layouts alone), CSS-like
+// weight, and a colour that is invalid when the style takes the surrounding text colour.
+struct TextStyle {
+  int size = 14;
+  int weight = 400;
+  QColor color = QColor();
+
+  // The body font at this size and weight.
+  ZELMO_EXPORT QFont font() const;
+  // The same style in another colour.
+  constexpr TextStyle withColor(QColor c) const { return {size, weight, c}; }
+  constexpr TextStyle withWeight(int w) const { return {size, w, color}; }
+};
+
+struct ZELMO_EXPORT ZelmoStyle {
+  static constexpr TextStyle std{14, 400};
+  static constexpr TextStyle message{12, 400};
+  static constexpr TextStyle title{17, 500};
+  static constexpr TextStyle titleS{13, 500};
+  static constexpr TextStyle tileTitle{14, 500};
+  static constexpr TextStyle unit{8, 400, ZelmoColors::fontGray};
+  static constexpr TextStyle largeValue{20, 500};
+  static constexpr TextStyle value{10, 500};
+  static constexpr TextStyle buttonLabel{15, 600, ZelmoColors::white};
+  static constexpr TextStyle iconLabel{9, 400, ZelmoColors::fontGray};
+  static constexpr TextStyle pageTitle{24, 600};
+
+  // 0xRRGGBBWW -> the colour with the white level as opacity; none -> fully transparent.
+  static QColor convRgbw(::std::optional<quint32> rgbw);
+  // The colour back to 0xRRGGBBWW, its opacity becoming the white level.
+  static quint32 reverseRgbw(const QColor& color);
+
+  // The font families in fallback order: Inter for Latin and Vietnamese, then Noto for
+  // Thai and the CJK variant of the current language.
+  static QStringList bodyFamilies();
+  // The application font: the body families at 14 pixels.
+  static QFont bodyFont();
+
+  // A label showing `text` in `style`; `color` overrides the style's colour (none: the
+  // style's own, or the surrounding text colour).
+  static QLabel* text(const QString& text, const TextStyle& style, QColor color = QColor(),
+                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+  // Applies the style (and colour) to an existing label.
+  static void apply(QLabel* label, const TextStyle& style, QColor color = QColor());
+};
+
+}  // namespace zelmo
