@@ -264,28 +264,34 @@ void TstFrameKit::expandSwitchTileSubtitle() {
   auto* page = new TilePage;
   root->setScreen(page);
   settle();
-  auto subtitle = [&] { return page->tile->shownContent()->findChild<QLabel*>("tileSubtitle")->text(); };
-  QCOMPARE(subtitle(), QString());  // switched off: empty although the content has a value
+  QPointer<ExpandSwitchTile> tile = page->tile;
+  auto* label = tile->findChild<QLabel*>("tileSubtitle");
+  QCOMPARE(tile->subtitle(), QString());  // switched off: empty although the content has a value
   page->include.set(true);
   settle();
-  QCOMPARE(subtitle(), rsys().getWord("cool"));
+  QCOMPARE(tile->subtitle(), rsys().getWord("cool"));
   page->mode.set("heat");  // switched on: follows every change of the content's value
   settle();
-  QCOMPARE(subtitle(), rsys().getWord("heat"));
+  QCOMPARE(tile->subtitle(), rsys().getWord("heat"));
   page->include.set(false);
   page->mode.set("fan");
   settle();
-  QCOMPARE(subtitle(), QString());
+  QCOMPARE(tile->subtitle(), QString());
+  // All in place: the same tile and the same label throughout.
+  QCOMPARE(page->tile, tile);
+  QCOMPARE(tile->findChild<QLabel*>("tileSubtitle"), label);
 
   // Without content: empty subtitle whatever the switch says, empty body when expanded.
-  page->withContent = false;
-  page->include.set(true);
-  page->refreshPage();
+  auto* bare = new TilePage;
+  bare->withContent = false;
+  bare->include.set(true);
+  root->setScreen(bare);
   settle();
-  QCOMPARE(subtitle(), QString());
-  page->tile->setExpanded(true);
+  QCOMPARE(bare->tile->subtitle(), QString());
+  bare->tile->setExpanded(true);
   settle();
-  QVERIFY(!page->tile->shownContent()->findChild<ModeControl*>());
+  QVERIFY(!bare->tile->findChild<ModeControl*>());
+  QVERIFY(!bare->tile->findChild<QWidget*>("tileBody")->isVisible());
 }
 
 void TstFrameKit::expandSwitchTileSwitchWritesHolder() {
@@ -293,15 +299,19 @@ void TstFrameKit::expandSwitchTileSwitchWritesHolder() {
   auto* page = new TilePage;
   root->setScreen(page);
   settle();
-  auto* sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  auto* sw = page->tile->findChild<StdSwitch*>("tileSwitch");
   QVERIFY(sw && !sw->value());
   QTest::mouseClick(sw, Qt::LeftButton);
   QVERIFY(page->include.value());
   settle();
-  sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  QCOMPARE(page->tile->findChild<StdSwitch*>("tileSwitch"), sw);
   QVERIFY(sw->value());
   QTest::mouseClick(sw, Qt::LeftButton);
   QVERIFY(!page->include.value());
+  // Written from elsewhere, the switch follows.
+  page->include.set(true);
+  settle();
+  QVERIFY(sw->value());
 }
 
 void TstFrameKit::expandedStateSurvivesPageRebuild() {
@@ -311,15 +321,20 @@ void TstFrameKit::expandedStateSurvivesPageRebuild() {
   settle();
   QPointer<ExpandSwitchTile> first = page->tile;
   QVERIFY(!first->isExpanded());  // collapsed when first shown
-  auto* row = first->shownContent()->findChild<QWidget*>("tileTitleRow");
+  auto* row = first->findChild<QWidget*>("tileTitleRow");
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
   settle();
   QVERIFY(first->isExpanded());
-  QVERIFY(first->shownContent()->findChild<ModeControl*>()->isVisible());
-  page->refreshPage();  // a new tile in the same place
+  QVERIFY(first->findChild<ModeControl*>()->isVisible());
+  page->refreshPage();
+  page->mode.set("heat");
   settle();
-  QVERIFY(page->tile != first);
-  QVERIFY(page->tile->isExpanded());
+  QCOMPARE(page->tile, first);  // the same tile, still expanded
+  QVERIFY(first->isExpanded());
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+  QVERIFY(!first->isExpanded());
+  settle();
+  QVERIFY(!first->findChild<ModeControl*>()->isVisible());
 }
 
 void TstFrameKit::typingLimitLeavesStoredTextAlone() {
