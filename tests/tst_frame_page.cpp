@@ -377,6 +377,7 @@ void TstFramePage::sideMenuWidthRule() {
   QCOMPARE(hub->isWide, wide);
   auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
   QVERIFY(menu);
+  QVERIFY(test::visibleChild<QLabel>(menu, "menuEntry"));
   if (wide) {
     QCOMPARE(menu->width(), 300);
     QVERIFY(test::visibleChild<QWidget>(hub, "rightPane"));

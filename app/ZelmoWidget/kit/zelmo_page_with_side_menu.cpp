@@ -80,7 +80,10 @@ QWidget* ZelmoSideMenu::build() {
     for (const auto& item : menuItems) {
       if (!item) continue;
       QWidget* w = item;
-      r.child(QStringLiteral("%1/%2").arg(m_generation).arg(i++), [w] { return w; });
+      r.child(QStringLiteral("%1/%2").arg(m_generation).arg(i++), [w] {
+        w->show();  // lent entries wait hidden; in the menu they show
+        return w;
+      });
     }
   });
   m_items->setItemAlignment(Qt::AlignHCenter);
