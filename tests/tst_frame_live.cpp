@@ -11,6 +11,12 @@
 #include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -24,6 +30,12 @@ using namespace zelmo;
 using zelmo::test::settle;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Loopback addresses 127.0.6.N: our discovery socket at 1 (nobody answers at 2), the fake
+// controller at 3.
+QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.6.%1").arg(n)); }
 
 // A text field that writes its holder and follows it, guarded against its own value.
 QLineEdit* boundEdit(Observable<QString>& holder, QObject* context) {
@@ -137,6 +149,18 @@ class TstFrameLive : public QObject {
 void TstFrameLive::initTestCase() {
   m_env = test::isolateEnvironment("frame-live");
   QVERIFY(test::await(rsys().load()));
+  const auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = loopback(1);
+  config.broadcastTarget = loopback(2).toString();
+  auto& t = Timing::current();
+  t.addressRefresh = 20ms;
+  t.replyTimeout = 10s;
+  t.reconnectShort = 20ms;
+  t.reconnectMedium = 20ms;
+  t.reconnectLong = 20ms;
 }
 
 void TstFrameLive::cleanup() {
@@ -329,33 +353,56 @@ void TstFrameLive::tilesRepaintOnlyWhatChanged() {
 }
 
 void TstFrameLive::tileFollowsNewHolderAfterReconnection() {
-  ZelmoController controller(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
-  auto list = [](const char* stat) {
-    return boost::json::value{{"p1", {{"type", "AC"}, {"name", "one"}, {"stat", stat}}}};
-  };
-  controller.createPointList(list("off"));
-  QWidget tile;
-  QString shown;
-  bindReloaded(
-      &controller, &ZelmoController::listsReloaded, [&] { return controller.getPointStatusProvider("p1"); }, &tile,
-      [&](const StateMap& s) { shown = QString::fromStdString(std::string(s->at("stat").as_string())); });
-  QCOMPARE(shown, QString("off"));
-  const std::shared_ptr<PointStatus> old = controller.getPointStatusProvider("p1");
+  fixtures::FakeController ctrl(loopback(3));
+  ctrl.identity().mac = QStringLiteral("02:00:00:06:00:03");
+  fixtures::ControllerLists lists = fixtures::ControllerLists::sample();
+  fixtures::serveLists(ctrl, lists);
+  ctrl.script().on("login", fixtures::Steps{fixtures::Step::reply(
+                                boost::json::array{"login", fixtures::loginReply(ctrl, QStringLiteral("Admin"))})});
+  QVERIFY(ctrl.listen());
+  ZelmoController::Identity id;
+  id.macaddr = ctrl.identity().mac;
+  id.ipaddr = ctrl.ip();
+  id.model = ctrl.identity().model;
+  ZelmoController conn(id, rsys().logoutReason, rsys().dateTimeInfo);
+  QVERIFY(test::await(conn.login(QStringLiteral("owner"), QStringLiteral("Frame-Passw0rd!"))));
 
-  // A reconnection: the lists load again and the holders are new.
-  controller.createPointList(list("on"));
-  QVERIFY(controller.getPointStatusProvider("p1") != old);
-  Q_EMIT controller.listsReloaded();
-  QCOMPARE(shown, QString("on"));
-  // The old holder no longer drives the tile; the new one does.
+  auto root = test::shownRoot();
+  auto* page = new LivePage;
+  root->setScreen(page);
+  settle();
+  auto* tile = new QLabel(page);
+  tile->show();
+  int applied = 0;
+  bindReloaded(
+      &conn, &ZelmoController::listsReloaded, [&] { return conn.getPointStatusProvider("p1"); }, tile,
+      [tile, &applied](const StateMap& s) {
+        ++applied;
+        tile->setText(QString::fromStdString(json::write(s->at("stat"))));
+      });
+  QCOMPARE(tile->text(), QString(R"("off")"));
+  const std::shared_ptr<PointStatus> old = conn.getPointStatusProvider("p1");
+
+  // The link drops; the connection logs in again and makes new holders from the new lists.
+  lists.points["p1"].as_object()["stat"] = "on";
+  fixtures::serveLists(ctrl, lists);
+  QStringList statuses;
+  QObject::connect(&conn.loginStatus(), &ObservableBase::changed, &conn,
+                   [&] { statuses << conn.loginStatus().value(); });
+  ctrl.abortAll();
+  QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
+  QVERIFY(conn.getPointStatusProvider("p1") != old);
+  QCOMPARE(tile->text(), QString(R"("on")"));
+
+  // Pushes reach the tile through the new holder; the old one drives nothing.
+  const QPointer<QLabel> same = tile;
+  ctrl.push(boost::json::array{"cos", boost::json::object{{"p1", boost::json::object{{"stat", "off"}}}}});
+  QTRY_COMPARE(tile->text(), QString(R"("off")"));
+  const int before = applied;
   old->publish({{"stat", "old"}});
   settle();
-  QCOMPARE(shown, QString("on"));
-  boost::json::object next = *controller.getPointStatusProvider("p1")->state();
-  next["stat"] = "off";
-  controller.getPointStatusProvider("p1")->publish(next);
-  settle();
-  QCOMPARE(shown, QString("off"));
+  QCOMPARE(applied, before);
+  QCOMPARE(same.data(), tile);
 }
 
 void TstFrameLive::coroutineStopsWhenThePageGoes() {

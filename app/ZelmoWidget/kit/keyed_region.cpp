@@ -11,7 +11,9 @@ namespace zelmo {
 // ---- InteractionTracker -------------------------------------------------------------------
 
 InteractionTracker& InteractionTracker::instance() {
-  static InteractionTracker* tracker = new InteractionTracker;
+  // Owned by the application object; made again for a later one.
+  static QPointer<InteractionTracker> tracker;
+  if (!tracker) tracker = new InteractionTracker;
   return *tracker;
 }
 
@@ -43,7 +45,8 @@ bool InteractionTracker::eventFilter(QObject* watched, QEvent* event) {
       if (watched->isWidgetType() && !m_pressed) m_pressed = static_cast<QWidget*>(watched);
       break;
     case QEvent::MouseButtonRelease:
-      if (m_pressed) endSoon();
+      // Also when the pressed widget has gone meanwhile: deferred rebuilds wait for this.
+      endSoon();
       break;
     case QEvent::InputMethod:
       if (watched->isWidgetType()) {
