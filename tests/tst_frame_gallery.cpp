@@ -156,7 +156,7 @@ class GalleryPage : public ZelmoPage {
           auto* tileA = new ExpandSwitchTile("mode", new ModeChooser(mode), includeMode, QMargins(0, 4, 0, 4));
           tileA->setExpanded(true);
           auto* tileB = new ExpandSwitchTile("fanstep", new ModeChooser(fan), includeFan, QMargins(0, 4, 0, 4));
-          for (auto* t : {tileA, tileB}) t->setFixedWidth(w + 2 * Frame::kShadeRoom);
+          for (auto* t : {tileA, tileB}) t->setFixedWidth(w);
           items << tileA << tileB;
 
           // Buttons, icon buttons and switches.
@@ -261,6 +261,13 @@ void TstFrameGallery::grabGallery() {
   QDir().mkpath(dir);
   const QImage frame = root->grab().toImage();
   QVERIFY(frame.save(dir + "/frame_gallery.png"));
+
+  // The narrow window: the page alone, the same widgets laid out anew.
+  root->resize(760, 1010);
+  settle();
+  QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_narrow.png"));
+  root->resize(1280, 1010);
+  settle();
 
   // Layers over the frame: a dialog, then a bottom sheet with the waiting indicator.
   auto dialog = ZelmoDialog::confirm(page, "conf_save");

@@ -66,6 +66,7 @@ class TstFrameKit : public QObject {
   void frameShades_data();
   void frameShades();
   void frameDefaultWidthFollowsWindow();
+  void frameWithoutMarginCastsItsShade();
   void emptyScreenWithoutMessage();
   void expandSwitchTileSubtitle();
   void expandSwitchTileSwitchWritesHolder();
@@ -247,7 +248,35 @@ void TstFrameKit::frameDefaultWidthFollowsWindow() {
   root->resize(600, 700);
   settle();
   QCOMPARE(frame->sizeHint().width(), 540 + 20);
-  QCOMPARE(sized->sizeHint().width(), 200 + 2 * Frame::kShadeRoom);
+  // A frame without a margin has none: the face fills it.
+  QCOMPARE(sized->sizeHint().width(), 200);
+  QCOMPARE(sized->faceRect(), sized->rect());
+}
+
+void TstFrameKit::frameWithoutMarginCastsItsShade() {
+  // The frame fills its box exactly; its shade falls on the widget around it, also when
+  // the frame sits inside a control that it fills.
+  QWidget outer;
+  outer.setAutoFillBackground(true);
+  QPalette pal = outer.palette();
+  pal.setColor(QPalette::Window, ZelmoColors::background);
+  outer.setPalette(pal);
+  outer.resize(200, 100);
+  auto* control = new QWidget(&outer);
+  control->setGeometry(50, 30, 100, 40);
+  auto* frame = new Frame({}, {.width = 100});
+  frame->setParent(control);
+  frame->setGeometry(0, 0, 100, 40);
+  outer.show();
+  settle();
+  QCOMPARE(frame->shadeHost(), &outer);
+  const QImage img = outer.grab().toImage();
+  const QColor below = img.pixelColor(100, 71);  // just under the face: the dark shade
+  const QColor above = img.pixelColor(100, 28);  // just over it: the light one
+  const QColor away = img.pixelColor(5, 5);
+  QCOMPARE(away.rgb(), ZelmoColors::background.rgb());
+  QVERIFY2(below.lightness() < away.lightness(), qPrintable(below.name()));
+  QVERIFY2(above.lightness() > away.lightness(), qPrintable(above.name()));
 }
 
 void TstFrameKit::emptyScreenWithoutMessage() {
