@@ -1,6 +1,7 @@
 // Pages under live pushes: typing, clicks, keyed lists and tiles while the holders they
 // show change at every step; status holders replaced after a reconnection; page coroutines
 // and typed route results.
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,7 @@ class TstFrameLive : public QObject {
   void typingUnderLivePushes();
   void clickStraddlingAChange_data();
   void clickStraddlingAChange();
+  void compositionDefersRemoval();
   void keyedListKeepsRows();
   void tilesRepaintOnlyWhatChanged();
   void tileFollowsNewHolderAfterReconnection();
@@ -258,6 +260,36 @@ void TstFrameLive::clickStraddlingAChange() {
   QCOMPARE(clicks, 1);
   QCOMPARE(!b, removeRow);  // the deferred change has run
   QCOMPARE(region->keys(), removeRow ? QStringList{"a"} : QStringList({"a", "b"}));
+}
+
+void TstFrameLive::compositionDefersRemoval() {
+  auto root = test::shownRoot();
+  root->activateWindow();
+  auto* page = new LivePage;
+  root->setScreen(page);
+  settle();
+  Observable<bool> shown{true};
+  auto* region = new KeyedRegion([&](KeyedRegion& r) {
+    if (r.watch(shown)) r.child("name", [] { return new QLineEdit; });
+  });
+  region->setParent(page);
+  region->setGeometry(0, 0, 200, 40);
+  region->show();
+  settle();
+  QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(region->childFor("name"));
+  edit->setFocus();
+  QInputMethodEvent preedit(QStringLiteral("ka"), {});
+  QApplication::sendEvent(edit, &preedit);
+  shown.set(false);  // e.g. the account lost the right to see this section
+  settle();
+  QVERIFY(edit);  // not taken away while a word is being composed in it
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("か"));
+  QApplication::sendEvent(edit, &commit);
+  QCOMPARE(edit->text(), QString::fromUtf8("か"));
+  settle();
+  QVERIFY(!edit);
+  QVERIFY(region->keys().isEmpty());
 }
 
 void TstFrameLive::keyedListKeepsRows() {

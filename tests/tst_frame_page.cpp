@@ -89,6 +89,7 @@ class TstFramePage : public QObject {
   void controlToleratesUseBeforeBuild();
   void builtOnceRegionsRebuildOncePerTurn();
   void watchBelongsToOneRegionBuild();
+  void watchInBuildRebuildsTheRegions();
   void listenLastsAsLongAsThePage();
   void pageSizeFollowsTheWindow();
   void scrollViewSurvivesRefresh();
@@ -217,6 +218,27 @@ void TstFramePage::watchBelongsToOneRegionBuild() {
   a.set(2);  // no longer watched by the build in effect
   settle();
   QCOMPARE(region->buildCount(), 2);
+}
+
+void TstFramePage::watchInBuildRebuildsTheRegions() {
+  auto root = test::shownRoot();
+  Observable<int> h(0);
+  auto* page = new TestPage;
+  QPointer<KeyedRegion> region;
+  QPointer<QLabel> kept;
+  page->make = [&](TestPage& p) {
+    p.watch(h);  // outside any region: the page's regions follow it as a whole
+    region = p.region([&](KeyedRegion& r) { kept = r.child("label", [] { return new QLabel; }); });
+    return region.data();
+  };
+  root->setScreen(page);
+  settle();
+  QLabel* first = kept;
+  h.set(1);
+  settle();
+  QCOMPARE(region->buildCount(), 2);
+  QCOMPARE(kept.data(), first);  // the same child
+  QCOMPARE(page->builds, 1);
 }
 
 void TstFramePage::listenLastsAsLongAsThePage() {
