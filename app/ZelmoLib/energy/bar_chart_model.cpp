@@ -158,9 +158,11 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
       // Meter requests send the day after the period as "to".
       const QDate& f = r.first;
       const QDate& t = r.dayAfter;
-      data = p.period == energy::kMonth
-                 ? co_await controller->getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points)
-                 : co_await controller->getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
+      // Two statements: g++ 12 miscompiles co_await inside a conditional expression.
+      if (p.period == energy::kMonth)
+        data = co_await controller->getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
+      else
+        data = co_await controller->getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
     }
     if (!self) co_return;
     finish(generation, p, std::move(data));
