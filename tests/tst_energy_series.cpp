@@ -216,6 +216,9 @@ void TstEnergySeries::csvRows_data() {
       << ",A,B,Accumulated total|20-3-2024 0:00,1,2,3.00|20-3-2024 1:00,3,4,10.00|20-3-2024 2:00,0,0,10.00|"
          "20-3-2024 3:00,0,0,10.00|20-3-2024 4:00,0,0,10.00|20-3-2024 5:00,0,0,10.00|20-3-2024 6:00,0,0,10.00|"
          "20-3-2024 7:00,0,0,10.00|20-3-2024 8:00,0,0,10.00|20-3-2024 9:00,0,0,10.00";
+  QTest::newRow("a short first column does not cut the rows")
+      << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP"
+      << ",A,B,Accumulated total|2024-3-19 0:00,5,1,6.00|2024-3-19 1:00,,2,8.00";
   QTest::newRow("day in the future: header only")
       << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << ",A,Accumulated total";
   QTest::newRow("month up to today, JP labels, decimals and negatives")

@@ -1,7 +1,6 @@
 #include "ZelmoLib/energy/bar_chart_model.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -29,7 +28,8 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
       dayProvider(now.date()),
       monthYearProvider(periods.preselectedBillingYear()),
       billingMonthProvider(periods.preselectedMonth()),
-      fiscalYearProvider(periods.preselectedFiscalYear()) {
+      fiscalYearProvider(periods.preselectedFiscalYear()),
+      m_loads(this, [this](quint64 n) { load(n); }) {
   pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
     auto* c = rsys().current();
     return c ? c->pointData(id) : nullptr;
@@ -87,7 +87,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
   for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
            &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider,
            &fiscalYearProvider, &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
-    connect(watched, &ObservableBase::changed, this, &BarChartModel::scheduleLoad);
+    m_loads.watch(watched);
 }
 
 BarChartModel::~BarChartModel() = default;
@@ -111,22 +111,7 @@ QString BarChartModel::unitText(int kind) const {
   return unit ? *unit : (water ? QStringLiteral("m3") : QStringLiteral("kWh"));
 }
 
-void BarChartModel::start() {
-  if (m_started) return;
-  m_started = true;
-  ++m_generation;
-  load(m_generation);
-}
-
-void BarChartModel::scheduleLoad() {
-  if (!m_started || m_loadQueued) return;
-  m_loadQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_loadQueued = false;
-    ++m_generation;
-    load(m_generation);
-  });
-}
+void BarChartModel::start() { m_loads.start(); }
 
 QCoro::Task<void> BarChartModel::load(quint64 generation) {
   QPointer<BarChartModel> self(this);
@@ -190,7 +175,7 @@ energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period&
 
 void BarChartModel::finish(quint64 generation, const Period& p, std::optional<bj::object> data) {
   // A newer load is running: its result is the one to show.
-  if (generation != m_generation) return;
+  if (!m_loads.isNewest(generation)) return;
   if (!data) {
     energyDataProvider.set(EnergyLoad{EnergyLoad::State::Failed, nullptr, generation});
     return;

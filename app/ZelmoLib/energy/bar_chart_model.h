@@ -18,6 +18,7 @@
 #include "ZelmoLib/energy/energy_series.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/reports/newest_load.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -116,14 +117,11 @@ class ZELMO_EXPORT BarChartModel : public QObject {
   std::optional<QString> language;
 
  private:
-  void scheduleLoad();
   QCoro::Task<void> load(quint64 generation);
   void finish(quint64 generation, const Period& period, std::optional<boost::json::object> data);
   energy::EnergySeries build(const boost::json::object& reply, const Period& period) const;
 
-  bool m_started = false;
-  bool m_loadQueued = false;
-  quint64 m_generation = 0;
+  NewestLoad m_loads;
 };
 
 }  // namespace zelmo

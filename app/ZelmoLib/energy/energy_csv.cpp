@@ -27,11 +27,15 @@ CsvRows energyCsvRows(const EnergyCsvInput& in) {
 
   const bool yearFirst = isYearFirstLanguage(in.language);
   const QDate today = in.now.date();
-  const SlotValues& first = in.columns.front().values;
+  // Every slot of any column, in the order first met: a column the controller sent short
+  // does not cut the others' rows.
+  QStringList keys;
+  for (const auto& c : in.columns)
+    for (const Slot& s : c.values)
+      if (!keys.contains(s.key)) keys << s.key;
   // Slot keys of the rows, with their labels.
   std::vector<std::pair<QString, QString>> rowKeys;
-  for (const Slot& s : first) {
-    const QString& k = s.key;
+  for (const QString& k : keys) {
     if (in.period == kDay) {
       if (in.day > today) break;
       const int hour = k.toInt();

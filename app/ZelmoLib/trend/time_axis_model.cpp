@@ -1,7 +1,6 @@
 #include "ZelmoLib/trend/time_axis_model.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -13,7 +12,7 @@ namespace zelmo {
 namespace bj = boost::json;
 
 TimeAxisModel::TimeAxisModel(const bj::array& trendPointList, const QDateTime& now, QObject* parent)
-    : QObject(parent), startDateProvider(now.date().addDays(-1)) {
+    : QObject(parent), startDateProvider(now.date().addDays(-1)), m_loads(this, [this](quint64 n) { load(n); }) {
   for (const QString& tab : trend::allTabKeys()) m_tabs[tab] = std::make_unique<TabLists>();
   for (const auto& [id, attrs] : trend::attributesById(trendPointList)) trendPointIds << id;
 
@@ -37,8 +36,8 @@ TimeAxisModel::TimeAxisModel(const bj::array& trendPointList, const QDateTime& n
 
   for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
            &rangeKeyProvider, &startDateProvider, &tabIndexProvider, &startHourProvider})
-    connect(watched, &ObservableBase::changed, this, &TimeAxisModel::scheduleLoad);
-  for (auto& [tab, lists] : m_tabs) connect(&lists->selection, &ObservableBase::changed, this, &TimeAxisModel::scheduleLoad);
+    m_loads.watch(watched);
+  for (auto& [tab, lists] : m_tabs) m_loads.watch(&lists->selection);
 }
 
 TimeAxisModel::~TimeAxisModel() = default;
@@ -59,22 +58,7 @@ std::vector<std::pair<QString, QString>> TimeAxisModel::rangeOptions() {
   return trend::rangeOptions([](const QString& key) { return rsys().getWord(key); });
 }
 
-void TimeAxisModel::start() {
-  if (m_started) return;
-  m_started = true;
-  ++m_generation;
-  load(m_generation);
-}
-
-void TimeAxisModel::scheduleLoad() {
-  if (!m_started || m_loadQueued) return;
-  m_loadQueued = true;
-  QTimer::singleShot(0, this, [this] {
-    m_loadQueued = false;
-    ++m_generation;
-    load(m_generation);
-  });
-}
+void TimeAxisModel::start() { m_loads.start(); }
 
 QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
   QPointer<TimeAxisModel> self(this);
@@ -96,7 +80,7 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
   }
   try {
     const bj::array fresh = co_await controller->getPointListTrend();
-    if (!self || generation != m_generation) co_return;
+    if (!self || !m_loads.isNewest(generation)) co_return;
     const auto attributes = trend::attributesById(fresh);
     QStringList narrowed;
     const QStringList before = candidates(currentTab).value();
@@ -119,7 +103,7 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
 
 void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {
   // A newer load is running: its result is the one to show.
-  if (generation != m_generation) return;
+  if (!m_loads.isNewest(generation)) return;
   if (!data) {
     series.clear();
     trendDataProvider.set(TrendLoad{TrendLoad::State::Failed, nullptr, generation});
@@ -162,7 +146,7 @@ QCoro::Task<bool> TimeAxisModel::commitChoice(QString tab) {
   if (!self) co_return true;
   const bool same = selection(tab).value() == chosen;
   selection(tab).set(chosen);
-  if (same) scheduleLoad();
+  if (same) m_loads.schedule();
   co_return true;
 }
 

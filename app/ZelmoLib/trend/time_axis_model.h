@@ -19,6 +19,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/reports/newest_load.h"
 #include "ZelmoLib/reports/series_data.h"
 #include "ZelmoLib/trend/trend_series.h"
 #include "app_export.h"
@@ -109,14 +110,11 @@ class ZELMO_EXPORT TimeAxisModel : public QObject {
     Observable<QStringList> candidates;
     Observable<QStringList> selection;
   };
-  void scheduleLoad();
   QCoro::Task<void> load(quint64 generation);
   void finish(quint64 generation, std::optional<boost::json::object> data);
 
   std::map<QString, std::unique_ptr<TabLists>> m_tabs;
-  bool m_started = false;
-  bool m_loadQueued = false;
-  quint64 m_generation = 0;
+  NewestLoad m_loads;
 };
 
 }  // namespace zelmo

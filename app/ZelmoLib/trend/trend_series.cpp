@@ -25,13 +25,7 @@ QString tabOf(const bj::object& info) {
   return QStringLiteral("others");
 }
 
-const std::vector<QColor>& colorsList() {
-  static const std::vector<QColor> list = {
-      QColor(0x17, 0x9B, 0xE0), QColor(0xFD, 0x4F, 0x4D), QColor(0x7A, 0xCD, 0x26), QColor(0x8A, 0xB3, 0xF0),
-      QColor(0xFD, 0x95, 0x1C), QColor(0x00, 0xD4, 0xA0), QColor(0xE8, 0xC6, 0x18), QColor(0x74, 0x4C, 0xCB),
-      QColor(0xAD, 0xB2, 0x68), QColor(0xF1, 0x44, 0x44), QColor(0x13, 0x13, 0x14), QColor(0xE8, 0x4B, 0x4B)};
-  return list;
-}
+const std::vector<QColor>& colorsList() { return seriesPalette(); }
 
 std::vector<std::pair<QString, QString>> rangeOptions(const std::function<QString(const QString&)>& word) {
   const QString hours = word(QStringLiteral("hours"));
