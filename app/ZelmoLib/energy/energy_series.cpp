@@ -1,6 +1,7 @@
 #include "ZelmoLib/energy/energy_series.h"
 
 #include <QHash>
+#include <charconv>
 #include <QSet>
 #include <cmath>
 
@@ -48,7 +49,11 @@ double cutHundredths(double value) {
   if (text.find('e') != std::string::npos) return std::fabs(value) < 1 ? 0.0 : value;
   const auto dot = text.find('.');
   if (dot == std::string::npos) return value;
-  return std::stod(text.substr(0, std::min(text.size(), dot + 3)));
+  // from_chars reads the C form whatever the process locale says the decimal point is.
+  const std::string cut = text.substr(0, std::min(text.size(), dot + 3));
+  double out = value;
+  std::from_chars(cut.data(), cut.data() + cut.size(), out);
+  return out;
 }
 
 bool yearSlotShown(const QString& key, const QDate& fiscalYearStart) {
@@ -138,9 +143,11 @@ QString uniqueName(const QString& name, QSet<QString>& taken) {
 
 }  // namespace
 
-EnergySeries buildEnergySeries(const EnergySeriesInput& in) {
+EnergySeries buildEnergySeries(const EnergySeriesInput& input) {
   EnergySeries out;
-  if (!in.reply) return out;
+  if (!input.reply) return out;
+  EnergySeriesInput in = input;
+  if (!in.word) in.word = [](const QString& key) { return key; };
   const bool categoryMode = in.showCategories && in.groups && (in.kind == kEnergy || in.kind == kWater);
   std::vector<QStringList> seriesKeys;
   QSet<QString> taken;
