@@ -209,53 +209,12 @@ void ChartLinePainter::drawRuler(QPainter& p) const {
     p.setPen(axisPen(ink));
     p.drawLine(a, b);
   };
-  const double fw = fixedWidth();
   const double topY = m_endY - 16;
-  const int span = m_span;
-  if (!m_options.isIaq) {
-    const bool quarters = span == 6 || span == 12 || span == 24 || span == 48;
-    const int positions = quarters ? 5 : span == 168 ? 8 : 0;
-    const QString full = QStringLiteral("HH mm\nMM -dd\n");
-    const QString hm = QStringLiteral("HH mm");
-    for (int i = 0; i < positions; ++i) {
-      const double x = m_startX + (span == 168 ? fw / 7 * i : fw / 4 * i);
-      QDateTime t;
-      QString pattern = full;
-      double left = x - 21;
-      double top = m_startY + 8;
-      if (span == 168) {
-        t = m_start.addDays(i);
-        left = x - 20;
-        top = m_startY + 16;
-      } else if (i == 0) {
-        t = m_start;
-      } else if (i == 1 || i == 3) {
-        t = span == 6 ? m_start.addSecs(i == 1 ? 5400 : 16200) : m_start.addSecs(qint64(i) * (span / 4) * 3600);
-        pattern = hm;
-        left = x - 20;
-      } else if (i == 2) {
-        t = m_start.addSecs(qint64(span == 48 ? span - 24 : span - span / 2) * 3600);
-        if (span != 48) pattern = hm;
-      } else {
-        t = m_start.addSecs(qint64(span) * 3600);
-        if (span == 6 || span == 12) pattern = hm;
-      }
-      charts::drawTextBox(p, {left, top}, 40, t.toString(pattern), font, Qt::black);
-      line({x, m_startY}, {x, topY}, true);
-      line({x, m_startY}, {x, m_startY - 10}, false);
-    }
-  } else if (span >= 4) {
-    for (int i = 0; i <= 4; ++i) {
-      const double x = m_startX + fw / 4 * i;
-      const QDateTime t = m_start.addSecs(qint64(15) * span * i * 60);
-      charts::drawTextBox(p, {x - 20, m_startY + 16}, 40, t.toString(QStringLiteral("HH mm")), font, Qt::black);
-    }
-  } else {
-    for (int i = 0; i <= span; ++i) {
-      const double x = m_startX + fw / span * i;
-      const QDateTime t = m_start.addSecs(qint64(i) * 3600);
-      charts::drawTextBox(p, {x - 20, m_startY + 16}, 40, t.toString(QStringLiteral("HH mm")), font, Qt::black);
-    }
+  for (const TimeLabel& label : timeLabels()) {
+    charts::drawTextBox(p, label.topLeft, 40, label.text, font, Qt::black);
+    if (m_options.isIaq) continue;
+    line({label.x, m_startY}, {label.x, topY}, true);
+    line({label.x, m_startY}, {label.x, m_startY - 10}, false);
   }
 
   const int n = m_tickCount;
@@ -278,6 +237,51 @@ void ChartLinePainter::drawRuler(QPainter& p) const {
   };
   threshold(m_options.upperLimit, m_options.thresholdColor ? kRed : kYellow);
   threshold(m_options.lowerLimit, kYellow);
+}
+
+std::vector<ChartLinePainter::TimeLabel> ChartLinePainter::timeLabels() const {
+  std::vector<TimeLabel> out;
+  if (m_series.empty() || m_slotCount == 0) return out;
+  const double fw = fixedWidth();
+  const int span = m_span;
+  const QString hm = QStringLiteral("HH mm");
+  if (m_options.isIaq) {
+    // A quarter of the span per step from 4 hours on, else one label per hour.
+    const int steps = span >= 4 ? 4 : span;
+    for (int i = 0; i <= steps; ++i) {
+      const double x = m_startX + fw / steps * i;
+      const qint64 minutes = span >= 4 ? qint64(15) * span * i : qint64(60) * i;
+      out.push_back({x, {x - 20, m_startY + 16}, m_start.addSecs(minutes * 60).toString(hm)});
+    }
+    return out;
+  }
+  const bool quarters = span == 6 || span == 12 || span == 24 || span == 48;
+  const int positions = quarters ? 5 : span == 168 ? 8 : 0;
+  const QString full = QStringLiteral("HH mm\nMM -dd\n");
+  for (int i = 0; i < positions; ++i) {
+    const double x = m_startX + (span == 168 ? fw / 7 * i : fw / 4 * i);
+    QDateTime t;
+    QString pattern = full;
+    QPointF topLeft(x - 21, m_startY + 8);
+    if (span == 168) {
+      t = m_start.addDays(i);
+      topLeft = {x - 20, m_startY + 16};
+    } else if (i == 0) {
+      t = m_start;
+    } else if (i == 1 || i == 3) {
+      t = span == 6 ? m_start.addSecs(i == 1 ? 5400 : 16200) : m_start.addSecs(qint64(i) * (span / 4) * 3600);
+      pattern = hm;
+      topLeft.setX(x - 20);
+    } else if (i == 2) {
+      t = m_start.addSecs(qint64(span == 48 ? span - 24 : span - span / 2) * 3600);
+      if (span != 48) pattern = hm;
+    } else {
+      t = m_start.addSecs(qint64(span) * 3600);
+      if (span == 6 || span == 12) pattern = hm;
+    }
+    out.push_back({x, topLeft, t.toString(pattern)});
+  }
+  return out;
 }
 
 void ChartLinePainter::drawLines(QPainter& p) const {

@@ -78,6 +78,13 @@ class ZELMO_EXPORT ChartLinePainter {
   };
   // The read-outs for the current cursor (none without cursor, series or hit slot).
   std::vector<Readout> readouts() const;
+  // The time labels under the plot: x of the position, top-left of the label box, text.
+  struct TimeLabel {
+    double x = 0;
+    QPointF topLeft;
+    QString text;
+  };
+  std::vector<TimeLabel> timeLabels() const;
   // The slots a cursor at x hits.
   std::vector<int> hitSlots(double x) const;
 
