@@ -173,6 +173,10 @@ void ChartLinePainter::place(QSizeF size) {
     }
     endStretch();
   }
+  m_segments.assign(m_series.size(), {});
+  for (std::size_t s = 0; s < m_stretches.size(); ++s)
+    for (const QPolygonF& stretch : m_stretches[s])
+      for (qsizetype k = 1; k < stretch.size(); ++k) m_segments[s].emplace_back(stretch[k - 1], stretch[k]);
   // Points by slot in series order, as the read-out lists them.
   for (auto& list : m_pointsBySlot) std::sort(list.begin(), list.end());
 }
@@ -285,11 +289,24 @@ std::vector<ChartLinePainter::TimeLabel> ChartLinePainter::timeLabels() const {
 }
 
 void ChartLinePainter::drawLines(QPainter& p) const {
-  for (std::size_t i = 0; i < m_stretches.size(); ++i) {
+  // Each stretch goes out as separate flat-capped segments, which the raster engine draws
+  // an order of magnitude faster than one stroked polyline, with a round end at each end of
+  // the stretch; at 2 pixels the joints look the same.
+  for (std::size_t i = 0; i < m_segments.size(); ++i) {
     QColor c = m_series[i].color;
     if (m_highlight && *m_highlight != static_cast<int>(i)) c.setAlphaF(c.alphaF() * 0.2f);
-    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
-    for (const QPolygonF& stretch : m_stretches[i]) p.drawPolyline(stretch);
+    const auto& segments = m_segments[i];
+    if (segments.empty()) continue;
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLines(segments.data(), static_cast<int>(segments.size()));
+    if (c.alpha() != 255) continue;  // an end dot would show through a see-through line
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (const QPolygonF& stretch : m_stretches[i]) {
+      p.drawEllipse(stretch.front(), 1, 1);
+      p.drawEllipse(stretch.back(), 1, 1);
+    }
+    p.setBrush(Qt::NoBrush);
   }
 }
 

@@ -3,6 +3,7 @@
 // when the data, span, start or size change, and draws frame, ruler, lines, threshold
 // lines, the right axis and the cursor read-out from what it placed.
 #include <QDateTime>
+#include <QLineF>
 #include <QPolygonF>
 #include <QSizeF>
 #include <optional>
@@ -122,6 +123,7 @@ class ZELMO_EXPORT ChartLinePainter {
   std::vector<ChartPointProperty> m_points;
   std::vector<std::vector<int>> m_pointsBySlot;
   std::vector<std::vector<QPolygonF>> m_stretches;
+  std::vector<std::vector<QLineF>> m_segments;
 };
 
 }  // namespace zelmo
