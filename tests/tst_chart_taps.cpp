@@ -1,5 +1,6 @@
 // Charts driven as a user drives them: clicks and drags on two air-quality charts and a
 // trend chart (one read-out, on the chart tapped last), legend taps, bar-chart taps.
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -159,6 +160,17 @@ class TestChartTaps : public QObject {
     QCOMPARE(first->name(), QStringLiteral("Lobby"));
     legend->setSeries({});
     QVERIFY(legend->entries().empty());
+  }
+
+  void chartsAreNamedChartsForScreenReaders() {
+    for (QWidget* w : {static_cast<QWidget*>(iaq1), static_cast<QWidget*>(trend)}) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      QVERIFY(a);
+      QCOMPARE(a->role(), QAccessible::Chart);
+      QVERIFY(a->text(QAccessible::Name).contains(QStringLiteral("Room")));
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(legend->entries()[1])->text(QAccessible::Name),
+             QStringLiteral("Hall"));
   }
 
   void barTapShowsTooltipUntilNewSeries() {

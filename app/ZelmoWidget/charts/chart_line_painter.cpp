@@ -98,11 +98,8 @@ void ChartLinePainter::assignSlots() {
   // night the clocks go back a wall-clock time names two slots, taken in turn.
   QHash<qint64, std::vector<int>> slotsOfKey;
   slotsOfKey.reserve(m_slotCount);
-  const qint64 startMs = m_start.toMSecsSinceEpoch();
-  for (int j = 0; j < m_slotCount; ++j) {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(startMs + qint64(j) * m_slotMinutes * 60000, m_start.timeSpec());
-    slotsOfKey[stampKey(t)].push_back(j);
-  }
+  for (int j = 0; j < m_slotCount; ++j)
+    slotsOfKey[stampKey(m_start.addSecs(qint64(j) * m_slotMinutes * 60))].push_back(j);
   m_slotOf.assign(m_series.size(), {});
   for (std::size_t s = 0; s < m_series.size(); ++s) {
     const auto& points = m_series[s].points;
