@@ -88,19 +88,21 @@ AxisRange calculateLineMaxMin(const ChartSeries& series, bool rightAxis, std::op
   if (series.empty()) return {0, 0};
   if (upperLimit && !std::isfinite(*upperLimit)) upperLimit.reset();
   if (lowerLimit && !std::isfinite(*lowerLimit)) lowerLimit.reset();
-  std::optional<double> maximum = upperLimit;
-  std::optional<double> minimum = lowerLimit;
+  // Each end starts at its limit, or at the first value when it has none.
+  double mx = upperLimit.value_or(0);
+  double mn = lowerLimit.value_or(0);
+  bool hasMax = upperLimit.has_value();
+  bool hasMin = lowerLimit.has_value();
   for (const auto& s : series) {
     if (s.rightAxis != rightAxis) continue;
     for (const auto& p : s.points) {
       const auto v = p.finiteValue();
       if (!v) continue;
-      maximum = maximum ? std::max(*maximum, *v) : *v;
-      minimum = minimum ? std::min(*minimum, *v) : *v;
+      mx = hasMax ? std::max(mx, *v) : *v;
+      mn = hasMin ? std::min(mn, *v) : *v;
+      hasMax = hasMin = true;
     }
   }
-  double mx = maximum.value_or(0);
-  double mn = minimum.value_or(0);
 
   mx = roundMaximum(mx, 3);
   if (mn >= 1) {
