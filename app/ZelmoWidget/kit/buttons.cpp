@@ -73,6 +73,12 @@ StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, 
 StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, int size, QColor color)
     : StdIconButton(asset, std::move(onTap), Options{.size = size, .color = color}) {}
 
+void StdIconButton::setAsset(const QString& asset) {
+  if (asset == m_asset) return;
+  m_asset = asset;
+  update();
+}
+
 QSize StdIconButton::sizeHint() const {
   const auto& o = m_options;
   return {o.size + o.padding.left() + o.padding.right() + o.margin.left() + o.margin.right(),

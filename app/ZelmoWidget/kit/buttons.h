@@ -69,6 +69,8 @@ class ZELMO_EXPORT StdIconButton : public QAbstractButton {
   StdIconButton(const QString& asset, std::function<void()> onTap, Options options = {}, QWidget* parent = nullptr);
   StdIconButton(const QString& asset, std::function<void()> onTap, int size, QColor color = QColor());
 
+  void setAsset(const QString& asset);
+
   const QString& asset() const { return m_asset; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -142,9 +144,9 @@ class ZELMO_EXPORT BoolHolderButton : public QAbstractButton {
 };
 
 struct IconStateButtonOptions {
-  QString activeLabel;    // word key shown when on, and when off without `inactiveLabel`
-  QString inactiveLabel;  // word key shown when off
-  QMargins margin{};
+  QString activeLabel = QString();    // word key shown when on, and when off without `inactiveLabel`
+  QString inactiveLabel = QString();  // word key shown when off
+  QMargins margin = QMargins();
 };
 
 // A square on/off icon button: on, an `active` face with the icon and label in white; off,
@@ -172,8 +174,8 @@ class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
 };
 
 struct IconSelectButtonOptions {
-  QString label;  // word key under the icon
-  QMargins margin{};
+  QString label = QString();  // word key under the icon
+  QMargins margin = QMargins();
   int width = 40;
 };
 
