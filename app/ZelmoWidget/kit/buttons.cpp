@@ -21,6 +21,11 @@ void drawIcon(QPainter& p, const QString& asset, const QPointF& center, int side
   const QSizeF s = pm.deviceIndependentSize();
   p.drawPixmap(center - QPointF(s.width() / 2, s.height() / 2), pm);
 }
+// The margins of a raised face: the given ones, but at least the room its shade takes.
+QMargins shadeMargins(const QMargins& m) {
+  const int r = ControlPaint::kShadeRoom;
+  return {qMax(m.left(), r), qMax(m.top(), r), qMax(m.right(), r), qMax(m.bottom(), r)};
+}
 }  // namespace
 
 ZelmoButton::ZelmoButton(const QString& labelKey, Options options, QWidget* parent)
@@ -235,14 +240,14 @@ QString IconStateButton::shownLabelKey() const {
 }
 
 QSize IconStateButton::sizeHint() const {
-  const QMargins& m = m_options.margin;
+  const QMargins m = shadeMargins(m_options.margin);
   return {m_side + m.left() + m.right(), m_side + m.top() + m.bottom()};
 }
 
 void IconStateButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(m_options.margin));
+  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(shadeMargins(m_options.margin)));
   const bool on = isChecked();
   ControlPaint::raisedFace(p, face, 5, on ? ZelmoColors::active : ZelmoColors::background, isDown(), true);
   if (underMouse() && !isDown()) ControlPaint::hoverTint(p, face, 5);
@@ -302,14 +307,14 @@ void IconSelectButton::step() {
 }
 
 QSize IconSelectButton::sizeHint() const {
-  const QMargins& m = m_options.margin;
+  const QMargins m = shadeMargins(m_options.margin);
   return {m_options.width + m.left() + m.right(), m_options.width + m.top() + m.bottom()};
 }
 
 void IconSelectButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(m_options.margin));
+  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(shadeMargins(m_options.margin)));
   ControlPaint::raisedFace(p, face, 5, ZelmoColors::background, isDown(), true);
   if (underMouse() && !isDown()) ControlPaint::hoverTint(p, face, 5);
   if (hasFocus()) ControlPaint::focusRing(p, face, 5);

@@ -60,13 +60,15 @@ class EntryRow : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     if (m_chosen) {
       QColor tint = ZelmoColors::active;
-      tint.setAlpha(30);
+      tint.setAlpha(24);
       p.fillRect(rect(), tint);
     }
     if (isDown())
       p.fillRect(rect(), QColor(0, 0, 0, 22));
-    else if (underMouse() || hasFocus())
-      p.fillRect(rect(), QColor(0, 0, 0, hasFocus() ? 16 : 10));
+    else if (underMouse())
+      p.fillRect(rect(), QColor(0, 0, 0, 10));
+    // The keyboard focus: a bar in the accent colour at the left edge.
+    if (hasFocus()) p.fillRect(QRect(0, 6, 3, height() - 12), ZelmoColors::active);
     int x = 16;
     if (!m_row.icon.isEmpty()) {
       const QPixmap pm = ZelmoIcons::pixmap(m_row.icon, ZelmoIcons::iconSize(m_row.icon, kIcon, kIcon),
@@ -177,7 +179,9 @@ class MenuPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    ControlPaint::raisedFace(p, rect(), 5, ZelmoColors::background, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ZelmoColors::background);
+    p.drawRoundedRect(rect(), 5, 5);
   }
 
  private:
@@ -222,6 +226,13 @@ class AnchoredLayer : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
+  // The menu floats above the page: a soft shade around its face.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ShadowCache::paint(p, m_panel->geometry(), 5,
+                       {{QColor(0, 0, 0, 46), {0, 4}, 14, 0}, {QColor(0, 0, 0, 30), {0, 1}, 3, 0}});
+  }
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
     if (!m_panel->geometry().contains(e->position().toPoint())) Navigator::pop(this);

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@ class WheelList : public QWidget {
     setObjectName(QStringLiteral("selectorDrum"));
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kRow * kVisible + 24);
+    setMaximumWidth(420);
     setFont(ZelmoStyle::std.withWeight(500).font());
     for (size_t i = 0; i < m_entries.size(); ++i)
       if (m_entries[i].first == at) m_index = int(i);
@@ -77,7 +79,7 @@ class WheelList : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const double mid = height() / 2.0;
     QColor band = ZelmoColors::active;
-    band.setAlpha(36);
+    band.setAlpha(hasFocus() ? 48 : 32);
     p.setPen(Qt::NoPen);
     p.setBrush(band);
     p.drawRoundedRect(QRectF(8, mid - kRow / 2.0, width() - 16, kRow), 5, 5);
@@ -91,7 +93,6 @@ class WheelList : public QWidget {
       p.drawText(QRectF(0, mid - kRow / 2.0 + d * kRow, width(), kRow), Qt::AlignCenter,
                  rsys().getWord(m_entries[size_t(i)].second));
     }
-    if (hasFocus()) ControlPaint::focusRing(p, QRectF(8, mid - kRow / 2.0, width() - 16, kRow), 5);
   }
 
  private:
@@ -224,7 +225,12 @@ Route* PopupSelector::openChooser() {
   // Not awaited: the wheel writes the holder itself, and the sheet is the top entry now.
   showSafeModalBottomSheet({.context = this,
                             .builder = [holder, entries, at](QWidget*) -> QWidget* {
-                              return new WheelList(entries, at, holder);
+                              // The wheel at a readable width in the middle of the sheet.
+                              auto* box = new QWidget;
+                              auto* row = new QHBoxLayout(box);
+                              row->setContentsMargins(8, 8, 8, 8);
+                              row->addWidget(new WheelList(entries, at, holder));
+                              return box;
                             },
                             .backgroundColor = ZelmoColors::background});
   return nav->top();

@@ -92,7 +92,13 @@ TabSelection::TabSelection(const QStringList& keys, Observable<int>& index, QMar
     m_scroll->setWidget(strip);
     m_scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
-    m_scroll->setFixedHeight(kTabHeight + m_scroll->horizontalScrollBar()->sizeHint().height());
+    // A slim bar under the row shows where the row is scrolled to.
+    m_scroll->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(95, 103, 108, 90); border-radius: 2px; min-width: 24px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
+    m_scroll->setFixedHeight(kTabHeight + 4);
     outer->addWidget(m_scroll);
   } else {
     strip->setFixedHeight(kTabHeight);

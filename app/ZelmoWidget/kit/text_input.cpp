@@ -148,7 +148,7 @@ QSize ZelmoTextInput::minimumSizeHint() const {
 void ZelmoTextInput::resizeEvent(QResizeEvent*) {
   const QRect face = faceRect();
   int right = m_options.counter ? 35 : 5;
-  if (m_eye && m_eye->isVisible()) {
+  if (m_eye && !m_eye->isHidden()) {
     const QSize s = m_eye->sizeHint();
     m_eye->setGeometry(face.right() - right - s.width() + 1, face.center().y() - s.height() / 2 + 1, s.width(),
                        s.height());
