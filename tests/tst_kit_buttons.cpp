@@ -2,7 +2,6 @@
 // holder on click and key, what it shows for the holder's value, and that a control is
 // the same object before and after its own writes.
 #include <QAccessible>
-#include <QColorDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -11,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/hue_ring_picker.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
@@ -260,16 +260,29 @@ void TstKitButtons::rgbPickerWritesWhileOpen() {
   click(b->tile());
   Route* route = root->navigator()->top();
   QVERIFY(route && route->kind() == Route::Kind::Modal);
-  auto* picker = route->findChild<QColorDialog*>("colorDialog");
+  auto* picker = route->findChild<HueRingPicker*>();
   QVERIFY(picker);
-  QCOMPARE(picker->currentColor().rgb(), QColor(10, 20, 30).rgb());
-  picker->setCurrentColor(QColor(200, 100, 50, 7));
-  QCOMPARE(holder.value(), QColor(200, 100, 50));  // at once, fully opaque
+  QCOMPARE(picker->color().rgb(), QColor(10, 20, 30).rgb());
+  // A drag along the ring writes at every step, always fully opaque.
+  QSignalSpy writes(&holder, &ObservableBase::changed);
+  QTest::mousePress(picker, Qt::LeftButton, {}, picker->ringPoint(0).toPoint());
+  QTest::mouseMove(picker, picker->ringPoint(90).toPoint());
+  QTest::mouseRelease(picker, Qt::LeftButton, {}, picker->ringPoint(120).toPoint());
+  QVERIFY(writes.count() >= 2);
+  QCOMPARE(holder.value().alpha(), 255);
+  QCOMPARE(holder.value(), picker->color());
+  QVERIFY(qAbs(holder.value().hsvHue() - 120) <= 2);
+  // In the square: the saturation to the right, the brightness upwards.
+  QTest::mouseClick(picker, Qt::LeftButton, {}, picker->squarePoint(1, 1).toPoint() - QPoint(1, -1));
+  QVERIFY(holder.value().hsvSaturationF() > 0.95 && holder.value().valueF() > 0.95);
+  QTest::keyClick(picker, Qt::Key_Right, Qt::ShiftModifier);
+  QVERIFY(qAbs(holder.value().hsvHue() - 130) <= 2);
+  const QColor picked = holder.value();
   // A tap outside keeps the last colour written.
   test::tapAt(root.get(), QPoint(3, 3));
   settle();
   QVERIFY(!root->navigator()->top() || root->navigator()->top()->kind() == Route::Kind::Page);
-  QCOMPARE(holder.value(), QColor(200, 100, 50));
+  QCOMPARE(holder.value(), picked);
   // "done" closes it too.
   click(b->tile());
   route = root->navigator()->top();

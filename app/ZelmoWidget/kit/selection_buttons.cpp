@@ -1,7 +1,6 @@
 #include "ZelmoWidget/kit/selection_buttons.h"
 
 #include <QAbstractButton>
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/hue_ring_picker.h"
 #include "ZelmoWidget/kit/navigator.h"
 
 namespace zelmo {
@@ -143,16 +143,27 @@ class PickerPanel : public QWidget {
                                     ZelmoColors::fontBlack, Qt::AlignCenter));
     QColor start = holder.value();
     start.setAlpha(255);
-    auto* picker = new QColorDialog(start);
-    picker->setWindowFlags(Qt::Widget);
-    picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    picker->setObjectName(QStringLiteral("colorDialog"));
-    QObject::connect(picker, &QColorDialog::currentColorChanged, this, [&holder](QColor c) {
-      if (!c.isValid()) return;
+    auto* picker = new HueRingPicker(start);
+    picker->setAccessibleName(rsys().getWord(QStringLiteral("sel_color")));
+    // The chosen colour beside its code, under the ring.
+    auto* swatch = new QLabel;
+    swatch->setObjectName(QStringLiteral("colorCode"));
+    swatch->setAlignment(Qt::AlignCenter);
+    ZelmoStyle::apply(swatch, ZelmoStyle::std, ZelmoColors::fontBlack);
+    auto show = [swatch](const QColor& c) {
+      // A zero-width non-joiner keeps the body font from drawing "0x" as a times sign.
+      QString code = RgbButton::colorCode(c);
+      code.insert(1, QChar(0x200C));
+      swatch->setText(QStringLiteral("<span style='color:%1'>&#9679;</span>&nbsp;%2").arg(c.name(), code));
+    };
+    show(start);
+    QObject::connect(picker, &HueRingPicker::colorChanged, this, [&holder, show](QColor c) {
       c.setAlpha(255);
       holder.set(c);
+      show(c);
     });
-    col->addWidget(picker);
+    col->addWidget(picker, 0, Qt::AlignHCenter);
+    col->addWidget(swatch);
     auto* done = new ZelmoButton(QStringLiteral("done"),
                                  {.callback = [this] { Navigator::pop(this); },
                                   .color = ZelmoColors::active,
