@@ -18,29 +18,15 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
+#include "kit_support.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::test::click;
 using zelmo::test::settle;
+using zelmo::test::Shown;
 
 namespace {
-
-void click(QWidget* w, QPoint at = QPoint()) {
-  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
-  settle();
-}
-
-// Holds a control in a shown window, as a page would.
-struct Shown {
-  QWidget window;
-  explicit Shown(QWidget* control) {
-    auto* l = new QVBoxLayout(&window);
-    l->addWidget(control);
-    window.resize(400, 200);
-    window.show();
-    settle();
-  }
-};
 
 const IconMap kModes{{"A", "assets/icons/cooling.svg"}, {"B", "assets/icons/sun.svg"}, {"C", "assets/icons/fan.svg"}};
 

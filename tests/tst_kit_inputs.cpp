@@ -12,24 +12,15 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "frame_support.h"
+#include "kit_support.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::test::click;
 using zelmo::test::settle;
+using zelmo::test::Shown;
 
 namespace {
-
-struct Shown {
-  QWidget window;
-  explicit Shown(QWidget* control) {
-    auto* l = new QVBoxLayout(&window);
-    l->addWidget(control);
-    window.resize(400, 200);
-    window.show();
-    window.activateWindow();
-    settle();
-  }
-};
 
 void commit(QLineEdit* edit, const QString& text) {
   QInputMethodEvent e;

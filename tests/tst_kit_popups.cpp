@@ -13,10 +13,13 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "frame_support.h"
+#include "kit_support.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::test::click;
 using zelmo::test::settle;
+using zelmo::test::Shown;
 
 namespace {
 
@@ -38,11 +41,6 @@ struct Screen {
 template <class W = QWidget>
 W* inMenu(Route* route, const QString& name) {
   return route ? route->findChild<W*>(name) : nullptr;
-}
-
-void click(QWidget* w) {
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  settle();
 }
 
 const std::vector<PopupMenuEntry> kSiteMenu{
