@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/hue_ring_picker.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
@@ -55,6 +56,8 @@ class TstKitButtons : public QObject {
   void zelmoSwitchKeyboard();
   void stdSwitchWritesThenCalls();
   void checkAndHeart();
+  void pressSurvivesHolderChange();
+  void selectionRowInExpandTile();
   void radioTiles();
   void radioSelector();
   void tabSelectionIndex_data();
@@ -344,6 +347,45 @@ void TstKitButtons::checkAndHeart() {
   click(heart);
   QCOMPARE(fav.value(), true);
   QCOMPARE(heart->shownAsset(), "assets/icons/favorite_filled.svg");
+}
+
+void TstKitButtons::pressSurvivesHolderChange() {
+  // A live push between press and release: the button stays, the click counts once and
+  // negates what it shows at the release.
+  Observable<bool> holder(false);
+  auto* box = new CheckBox(&holder);
+  Shown s(box);
+  QSignalSpy clicked(box, &QAbstractButton::clicked);
+  QTest::mousePress(box, Qt::LeftButton, {}, box->rect().center());
+  holder.set(true);
+  settle();
+  QVERIFY(box->isDown());
+  QTest::mouseRelease(box, Qt::LeftButton, {}, box->rect().center());
+  settle();
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(holder.value(), false);
+}
+
+void TstKitButtons::selectionRowInExpandTile() {
+  Observable<QString> mode("A");
+  Observable<bool> include(true);
+  auto* row = new SelectionButtons(mode, kModes, "A", {{"A", "cool"}, {"B", "heat"}});
+  auto* tile = new ExpandSwitchTile("mode", row, include);
+  Shown s(tile);
+  tile->setExpanded(true);
+  settle();
+  auto* subtitle = tile->shownContent()->findChild<QLabel*>("tileSubtitle");
+  QCOMPARE(subtitle->text(), rsys().getWord("cool"));
+  IconStateButton* b = row->buttons()[1];
+  click(b);
+  QCOMPARE(mode.value(), "B");
+  subtitle = tile->shownContent()->findChild<QLabel*>("tileSubtitle");
+  QCOMPARE(subtitle->text(), rsys().getWord("heat"));
+  // The row and its buttons are the same objects after the tile and the row redrew.
+  row->refreshProvider.bump();
+  settle();
+  QCOMPARE(row->buttons()[1], b);
+  QVERIFY(b->isVisible() && b->isChecked());
 }
 
 void TstKitButtons::radioTiles() {
