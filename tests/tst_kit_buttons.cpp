@@ -63,6 +63,7 @@ class TstKitButtons : public QObject {
   void tabSelectionIndex_data();
   void tabSelectionIndex();
   void tabSelectionTapsAndKeys();
+  void accessibleRolesAndStates();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -467,6 +468,42 @@ void TstKitButtons::tabSelectionTapsAndKeys() {
   click(row->tabs()[0]);
   click(row->tabs()[0]);
   QCOMPARE(holder.value(), 0);
+}
+
+void TstKitButtons::accessibleRolesAndStates() {
+  Observable<bool> on(true);
+  Observable<QString> key("b");
+  Observable<int> tab(1);
+  auto* box = new CheckBox(&on);
+  auto* sw = new ZelmoSwitch({}, false, "off", "on");
+  auto* tabs = new TabSelection({"cool", "heat"}, tab);
+  auto* radio = new RadioSelector({"a", "b"}, key);
+  auto* host = new QWidget;
+  auto* l = new QVBoxLayout(host);
+  for (QWidget* w : QList<QWidget*>{box, sw, tabs, radio}) l->addWidget(w);
+  Shown s(host);
+  struct Expect {
+    QWidget* widget;
+    QAccessible::Role role;
+    bool checked;
+    QString name;
+  };
+  const QList<Expect> expected{{box, QAccessible::CheckBox, true, ""},
+                               {sw, QAccessible::CheckBox, false, rsys().getWord("on") + " / " + rsys().getWord("off")},
+                               {tabs->tabs()[1], QAccessible::PageTab, true, rsys().getWord("heat")},
+                               {radio->entries()[1], QAccessible::RadioButton, true, "b"}};
+  for (const Expect& e : expected) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(e.widget);
+    QVERIFY(a);
+    QCOMPARE(a->role(), e.role);
+    QCOMPARE(bool(a->state().checked), e.checked);
+    if (!e.name.isEmpty()) QCOMPARE(a->text(QAccessible::Name), e.name);
+  }
+  // A screen reader's toggle action acts as a tap.
+  QAccessibleActionInterface* act = QAccessible::queryAccessibleInterface(box)->actionInterface();
+  QVERIFY(act);
+  act->doAction(QAccessibleActionInterface::toggleAction());
+  QCOMPARE(on.value(), false);
 }
 
 QTEST_MAIN(TstKitButtons)

@@ -7,6 +7,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
@@ -206,6 +207,7 @@ BoolHolderButton::BoolHolderButton(Observable<bool>* holder, bool init, QWidget*
     : QAbstractButton(parent),
       m_own(holder ? nullptr : std::make_unique<Observable<bool>>(init)),
       m_holder(holder ? holder : m_own.get()) {
+  setAccessibleRole(this, QAccessible::CheckBox);
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);

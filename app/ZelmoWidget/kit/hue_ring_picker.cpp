@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -17,6 +18,7 @@ HueRingPicker::HueRingPicker(const QColor& start, QWidget* parent) : QWidget(par
   setObjectName(QStringLiteral("hueRingPicker"));
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
+  setAccessibleRole(this, QAccessible::ColorChooser);
   setColor(start);
 }
 

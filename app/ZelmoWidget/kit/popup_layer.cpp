@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -25,6 +26,7 @@ constexpr int kIcon = 22;
 class EntryRow : public QAbstractButton {
  public:
   EntryRow(const MenuRow& row, bool chosen) : m_row(row), m_chosen(chosen) {
+    setAccessibleRole(this, QAccessible::MenuItem);
     setText(row.text);
     setObjectName(row.key);
     setFont(ZelmoStyle::std.font());
@@ -134,6 +136,7 @@ class MenuPanel : public QWidget {
  public:
   MenuPanel(const std::vector<MenuRow>& rows, const QString& chosenKey) {
     setObjectName(QStringLiteral("popupMenu"));
+    setAccessibleRole(this, QAccessible::PopupMenu);
     auto* list = new QWidget;
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 6, 0, 6);

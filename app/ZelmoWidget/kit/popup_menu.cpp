@@ -8,6 +8,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -26,6 +27,7 @@ class ClosedRow : public QAbstractButton {
  public:
   ClosedRow() {
     setObjectName(QStringLiteral("popupMenuButton"));
+    setAccessibleRole(this, QAccessible::ComboBox);
     setFont(ZelmoStyle::std.font());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -9,6 +9,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -29,6 +30,7 @@ class WheelList : public QWidget {
   WheelList(const PopupSelector::Entries& entries, const QString& at, QPointer<Observable<QString>> holder)
       : m_entries(entries), m_holder(std::move(holder)) {
     setObjectName(QStringLiteral("selectorDrum"));
+    setAccessibleRole(this, QAccessible::List);
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kRow * kVisible + 24);
     setMaximumWidth(420);
@@ -125,6 +127,7 @@ PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options
     m_options.selectedKey = m_own.get();
   }
   setObjectName(QStringLiteral("popupSelector"));
+  setAccessibleRole(this, QAccessible::ComboBox);
   setFont(ZelmoStyle::std.font());
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);

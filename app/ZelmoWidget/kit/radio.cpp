@@ -7,6 +7,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -21,6 +22,7 @@ constexpr int kTilePadding = 10;
 RadioTile::RadioTile(QWidget* content, const QString& key, bool active, Observable<QString>& holder,
                      QWidget* parent)
     : QAbstractButton(parent), m_content(content), m_key(key), m_active(active), m_holder(holder) {
+  setAccessibleRole(this, QAccessible::RadioButton);
   setCheckable(true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setObjectName(key);
@@ -131,6 +133,7 @@ namespace {
 class RadioDotEntry : public QAbstractButton {
  public:
   RadioDotEntry(const QString& key, Observable<QString>& holder) : m_key(key), m_holder(holder) {
+    setAccessibleRole(this, QAccessible::RadioButton);
     setCheckable(true);
     setAutoExclusive(false);
     setText(rsys().getWord(key));

@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
@@ -34,6 +35,7 @@ ZelmoSwitch::ZelmoSwitch(std::function<void(bool)> onChange, bool initial, const
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFont(ZelmoStyle::message.font());
+  setAccessibleRole(this, QAccessible::CheckBox);
   setAccessibleName(m_leftWord + QStringLiteral(" / ") + m_rightWord);
   m_anim->setDuration(kDurationMs);
   m_anim->setEasingCurve(QEasingCurve::Linear);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -22,6 +23,7 @@ constexpr int kTabPadding = 12;
 class Tab : public QAbstractButton {
  public:
   explicit Tab(const QString& key, bool natural) : m_natural(natural) {
+    setAccessibleRole(this, QAccessible::PageTab);  // before anything tells a screen reader
     setText(rsys().getWord(key));
     setObjectName(key);
     setCheckable(true);
@@ -65,6 +67,7 @@ class Tab : public QAbstractButton {
 
 TabSelection::TabSelection(const QStringList& keys, Observable<int>& index, QMargins margin, QWidget* parent)
     : QWidget(parent), m_index(index) {
+  setAccessibleRole(this, QAccessible::PageTabList);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(margin);
   outer->setSpacing(0);
