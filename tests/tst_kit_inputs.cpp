@@ -204,22 +204,25 @@ void TstKitInputs::passwordEye() {
 void TstKitInputs::storedPasswordIsNeverRevealed_data() {
   QTest::addColumn<QString>("edit");
   QTest::addColumn<QString>("after");
-  QTest::newRow("typing at the end") << "type" << "x";
-  QTest::newRow("backspace") << "backspace" << "";
-  QTest::newRow("select all and type") << "replace" << "x";
-  QTest::newRow("input method commit") << "commit" << "xy";
+  QTest::addColumn<int>("storedLength");
+  QTest::newRow("typing at the end") << "type" << "x" << 13;
+  QTest::newRow("typing after a stored text longer than the limit") << "type" << "x" << 40;
+  QTest::newRow("backspace") << "backspace" << "" << 13;
+  QTest::newRow("select all and type") << "replace" << "x" << 13;
+  QTest::newRow("input method commit") << "commit" << "xy" << 13;
 }
 
 void TstKitInputs::storedPasswordIsNeverRevealed() {
   QFETCH(QString, edit);
   QFETCH(QString, after);
-  Observable<QString> holder("stored-secret");
+  QFETCH(int, storedLength);
+  Observable<QString> holder(QStringLiteral("stored-secret").leftJustified(storedLength, QChar('s')));
   auto* input = new ZelmoTextInput(holder.value(), &holder, {.password = true, .storedPassword = true});
   Shown s(input);
   QLineEdit* e = input->editor();
   QVERIFY(!input->eyeOffered());
   QVERIFY(!input->eyeButton()->isVisible());
-  QCOMPARE(e->displayText(), QString(13, QChar(0x2022)));
+  QCOMPARE(e->displayText(), QString(storedLength, QChar(0x2022)));
   input->shown().set(true);  // even forced, the stored text stays dots
   QCOMPARE(e->echoMode(), QLineEdit::Password);
   input->shown().set(false);

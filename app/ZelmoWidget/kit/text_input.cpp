@@ -69,7 +69,6 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   m_edit->setPlaceholderText(rsys().getWord(m_options.hintText));
   m_edit->setAccessibleName(rsys().getWord(m_options.hintText));
   if (start) m_edit->setText(*start);  // the caret after its last character
-  TypingLimit::install(m_edit, m_options.length);
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
@@ -80,6 +79,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
     connect(&m_shown, &ObservableBase::changed, this, [this] { applyShown(m_shown.value()); });
     applyShown(false);
   }
+  // A stored password is replaced as a whole, so its length does not limit the first edit.
+  if (!m_stored) TypingLimit::install(m_edit, m_options.length);
   connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!m_putting) edited(text);
     update();  // the counter
@@ -98,11 +99,19 @@ void ZelmoTextInput::edited(const QString& text) {
   if (m_stored) {
     // The stored password is never shown or extended: the first edit replaces it by what
     // the edit put in, and the undo history (which holds it) goes with it.
-    m_stored = false;
-    const QString typed = insertedPart(std::exchange(m_storedText, QString()), text);
+    const QString typed = insertedPart(m_storedText, text);
     m_putting = true;
+    if (TypingLimit::characterCount(typed) > m_options.length) {
+      // More than typing may reach: refused, the stored password stays.
+      m_edit->setText(m_storedText);
+      m_putting = false;
+      return;
+    }
+    m_stored = false;
+    m_storedText.clear();
     m_edit->setText(typed);
     m_putting = false;
+    TypingLimit::install(m_edit, m_options.length);
     if (m_eye) m_eye->setVisible(true);
     updateGeometry();
     resizeEvent(nullptr);
