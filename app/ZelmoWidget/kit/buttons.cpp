@@ -179,9 +179,7 @@ void ZelmoTextButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face = rect();
-  p.setPen(Qt::NoPen);
-  p.setBrush(ZelmoColors::background);
-  p.drawRoundedRect(face, 5, 5);
+  ControlPaint::flatFace(p, face, 5, ZelmoColors::background);
   if (isDown()) {
     p.setBrush(QColor(0, 0, 0, 18));
     p.drawRoundedRect(face, 5, 5);

@@ -22,6 +22,12 @@ const std::vector<BoxShadow>& smallRaisedShadows() {
   return s;
 }
 
+void flatFace(QPainter& p, const QRectF& face, double radius, const QColor& fill) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(face, radius, radius);
+}
+
 void raisedFace(QPainter& p, const QRectF& face, double radius, const QColor& fill, bool pressed, bool small) {
   if (!pressed) ShadowCache::paint(p, face, radius, small ? smallRaisedShadows() : raisedShadows());
   p.setPen(Qt::NoPen);

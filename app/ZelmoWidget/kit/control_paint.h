@@ -18,6 +18,8 @@ ZELMO_EXPORT const std::vector<BoxShadow>& smallRaisedShadows();
 // Space the raised shades take around a face.
 inline constexpr int kShadeRoom = 4;
 
+// A flat rounded face of `fill`.
+ZELMO_EXPORT void flatFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
 // A raised rounded face of `fill`; pressed faces lose their shade and darken a little.
 ZELMO_EXPORT void raisedFace(QPainter& p, const QRectF& face, double radius, const QColor& fill, bool pressed,
                              bool small = false);

@@ -182,9 +182,7 @@ class MenuPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ZelmoColors::background);
-    p.drawRoundedRect(rect(), 5, 5);
+    ControlPaint::flatFace(p, rect(), 5, ZelmoColors::background);
   }
 
  private:

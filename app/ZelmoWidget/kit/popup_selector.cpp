@@ -184,9 +184,7 @@ void PopupSelector::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = rect();
-  p.setPen(Qt::NoPen);
-  p.setBrush(ZelmoColors::disable);
-  p.drawRoundedRect(box, 5, 5);
+  ControlPaint::flatFace(p, box, 5, ZelmoColors::disable);
   if (underMouse() || isDown()) {
     QColor hover = ZelmoColors::fontGray;
     hover.setAlpha(isDown() ? 70 : 45);

@@ -179,9 +179,7 @@ class PickerPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ZelmoColors::background);
-    p.drawRoundedRect(rect(), 8, 8);
+    ControlPaint::flatFace(p, rect(), 8, ZelmoColors::background);
   }
 };
 

@@ -199,9 +199,7 @@ void ZelmoTextInput::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face = faceRect();
   if (!m_options.hasElevation) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(ZelmoColors::inputArea);
-    p.drawRoundedRect(face, kRadius, kRadius);
+    ControlPaint::flatFace(p, face, kRadius, ZelmoColors::inputArea);
   } else if (m_options.readOnly) {
     ControlPaint::sunkenFace(p, face, kRadius, ZelmoColors::background);
   } else {
