@@ -237,6 +237,8 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   if (previous && previous != m_state) previous->failWaiters();
   if (m_state->kind() != ConnectionState::Kind::Loggingin) m_reconnectTimer->stop();
   if (m_state->kind() == ConnectionState::Kind::Loggingin) m_activeLink = nullptr;
+  if (m_state->kind() == ConnectionState::Kind::Ready && (!previous || previous->kind() != ConnectionState::Kind::Ready))
+    Q_EMIT listsReloaded();
   m_loginStatus.set(m_state->name());
 }
 
