@@ -88,7 +88,7 @@ Gallery buildGallery(Holders& h, bool wide) {
   auto* grid = new QGridLayout(g.page);
   grid->setContentsMargins(16, 16, 16, 16);
   grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(8);
+  grid->setVerticalSpacing(16);
   const int frameWidth = wide ? 600 : 380;
   int at = 0;
   auto section = [&](const QString& key, const QList<QWidget*>& items) {

@@ -204,8 +204,7 @@ RadioSelector::RadioSelector(const QStringList& keys, Observable<QString>& holde
 }
 
 QWidget* RadioSelector::build() {
-  markBuilt();
-  stateRef().watch(refreshProvider);
+  ZelmoWidget::build();
   return m_body;
 }
 

@@ -48,8 +48,7 @@ SelectionButtons::~SelectionButtons() {
 }
 
 QWidget* SelectionButtons::build() {
-  markBuilt();
-  stateRef().watch(refreshProvider);
+  ZelmoWidget::build();
   return m_body;
 }
 
@@ -194,8 +193,7 @@ RgbButton::RgbButton(Observable<QColor>& holder, QWidget* parent)
 }
 
 QWidget* RgbButton::build() {
-  markBuilt();
-  stateRef().watch(refreshProvider);
+  ZelmoWidget::build();
   return m_tile;
 }
 
