@@ -63,6 +63,7 @@ class TstKitPopups : public QObject {
   void selectorMenuForm();
   void selectorDrumForm();
   void selectorDrumKeys();
+  void entriesFromChoiceMaps();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -287,6 +288,23 @@ void TstKitPopups::selectorDrumKeys() {
   QTest::keyClick(wheel, Qt::Key_Return);
   settle();
   QCOMPARE(year.value(), "2024");
+}
+
+void TstKitPopups::entriesFromChoiceMaps() {
+  // Controller data as it comes: map order kept, a mistyped member left empty.
+  const auto data = boost::json::parse(R"({"title": {"label": "Site"}, "sep": {}, "B": {"label": "name",
+      "icon": "assets/icons/building.svg"}, "A": {"label": 7}, "C": "garbage"})").as_object();
+  const auto menu = ZelmoPopupMenu::entriesOf(data);
+  QCOMPARE(menu.size(), size_t(5));
+  QCOMPARE(menu[0].key, "title");
+  QCOMPARE(menu[2].key, "B");
+  QCOMPARE(menu[2].icon, "assets/icons/building.svg");
+  QCOMPARE(menu[3].label, "");
+  QCOMPARE(menu[4].label, "");
+  const auto entries = PopupSelector::entriesOf(data);
+  QCOMPARE(entries.size(), size_t(5));
+  QCOMPARE(entries[2], (std::pair<QString, QString>("B", "name")));
+  QCOMPARE(entries[4].second, "");
 }
 
 QTEST_MAIN(TstKitPopups)

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
@@ -103,6 +104,19 @@ ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initi
   layout()->addWidget(m_button);
   connect(m_button, &QAbstractButton::clicked, this, [this] { openMenu(); });
   choose(m_chosen);
+}
+
+std::vector<ZelmoPopupMenu::Entry> ZelmoPopupMenu::entriesOf(const boost::json::object& data) {
+  std::vector<Entry> entries;
+  for (const auto& member : data) {
+    Entry e{.key = QString::fromUtf8(member.key().data(), qsizetype(member.key().size()))};
+    if (const auto* row = member.value().if_object()) {
+      e.label = json::getString(*row, "label").value_or(QString());
+      e.icon = json::getString(*row, "icon").value_or(QString());
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
 }
 
 QString ZelmoPopupMenu::textOf(const QString& label) const {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QMargins>
 #include <QString>
+#include <boost/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,9 @@ class ZELMO_EXPORT ZelmoPopupMenu : public Frame {
 
   ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, std::vector<Entry> entries,
                  Options options = {}, QWidget* parent = nullptr);
+  // The entries of a choice map, key -> {"label": text, "icon": asset path}, in map order;
+  // a member of the wrong type is left empty.
+  static std::vector<Entry> entriesOf(const boost::json::object& data);
 
   const QString& chosenKey() const { return m_chosen; }
   // What the closed control shows now, and whether it is the hint.

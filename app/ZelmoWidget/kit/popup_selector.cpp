@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
@@ -142,6 +143,16 @@ PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options
     });
   }
   refreshText();
+}
+
+PopupSelector::Entries PopupSelector::entriesOf(const boost::json::object& data) {
+  Entries entries;
+  for (const auto& member : data) {
+    const auto* row = member.value().if_object();
+    entries.emplace_back(QString::fromUtf8(member.key().data(), qsizetype(member.key().size())),
+                         row ? json::getString(*row, "label").value_or(QString()) : QString());
+  }
+  return entries;
 }
 
 const QString* PopupSelector::labelOf(const QString& key) const {

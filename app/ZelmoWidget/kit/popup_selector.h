@@ -5,6 +5,7 @@
 // `selectedKey` on a tap and closes.
 #include <QAbstractButton>
 #include <QString>
+#include <boost/json.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ class ZELMO_EXPORT PopupSelector : public QAbstractButton {
   using Entries = std::vector<std::pair<QString, QString>>;
 
   PopupSelector(const QString& initialKey, Entries entries, Options options = {}, QWidget* parent = nullptr);
+  // The entries of a choice map, key -> {"label": word key}, in map order; a missing or
+  // mistyped label is empty.
+  static Entries entriesOf(const boost::json::object& data);
 
   const QString& menuKey() const { return m_menuKey; }
   const QString& drumKey() const { return m_drumKey; }
