@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
@@ -156,11 +157,13 @@ class PickerPanel : public QWidget {
       swatch->setText(QStringLiteral("<span style='color:%1'>&#9679;</span>&nbsp;%2").arg(c.name(), code));
     };
     show(start);
-    QObject::connect(picker, &HueRingPicker::colorChanged, this, [&holder, show](QColor c) {
-      c.setAlpha(255);
-      holder.set(c);
-      show(c);
-    });
+    // The page that owns the holder may go while the picker is open.
+    QObject::connect(picker, &HueRingPicker::colorChanged, this,
+                     [target = QPointer<Observable<QColor>>(&holder), show](QColor c) {
+                       c.setAlpha(255);
+                       if (target) target->set(c);
+                       show(c);
+                     });
     col->addWidget(picker, 0, Qt::AlignHCenter);
     col->addWidget(swatch);
     auto* done = new ZelmoButton(QStringLiteral("done"),
