@@ -127,9 +127,8 @@ Gallery buildGallery(Holders& h, bool wide) {
                    new SelectionButtons(h.mode, kModes, h.mode.value())});
 
   // Switches, marks and choices.
-  section("on", {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur"),
-                      new StdSwitch({}, true), new StdSwitch({}, false)},
-                     14),
+  section("on", {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur")}, 14),
+                 row({new StdSwitch({}, true), new StdSwitch({}, false)}, 14),
                  row({new CheckBox(&h.accept), new CheckBox(nullptr, false), new HeartBox(true, &h.favourite),
                       new HeartBox(false)},
                      16),
