@@ -2,12 +2,33 @@
 // the application without a controller.
 //
 //   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N] [--port 52001] [--no-discovery]
+//   zelmo-sim --probe     runs the application's own discovery search once (where
+//                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <cstdio>
 
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/find_controller.h"
+#include "ZelmoLib/link/link_config.h"
 #include "sim/simulator.h"
+
+namespace {
+
+// The search the application makes before it connects, as the application makes it.
+QCoro::Task<void> probe(int& exitCode) {
+  using namespace std::chrono_literals;
+  zelmo::FindController find;
+  const auto found = co_await find.getList(1000ms);
+  for (const auto& [mac, entry] : found)
+    std::printf("zelmo-sim: discovery found %s\n", qPrintable(zelmo::json::writeQ(entry)));
+  if (found.empty()) std::fprintf(stderr, "zelmo-sim: discovery found no controller\n");
+  exitCode = found.empty() ? 1 : 0;
+  QCoreApplication::quit();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -27,8 +48,22 @@ int main(int argc, char** argv) {
   QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"), QStringLiteral("Do not answer discovery searches."));
   QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Simulation step in milliseconds (0: none)."),
                              QStringLiteral("ms"), QStringLiteral("3000"));
-  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, noDiscoveryOpt, tickOpt});
+  QCommandLineOption probeOpt(QStringLiteral("probe"),
+                              QStringLiteral("Search for controllers as the application does, print them and exit."));
+  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, noDiscoveryOpt, tickOpt, probeOpt});
   parser.process(app);
+
+  if (parser.isSet(probeOpt)) {
+    // Only where the environment points the search, never a real broadcast.
+    if (zelmo::LinkConfig::current().broadcastTarget.isEmpty()) {
+      std::fprintf(stderr, "zelmo-sim: --probe needs ZELMO_DISCOVERY_ADDRESS\n");
+      return 2;
+    }
+    int exitCode = 1;
+    auto task = probe(exitCode);
+    QCoreApplication::exec();
+    return exitCode;
+  }
 
   zelmo::sim::Options options;
   if (!options.address.setAddress(parser.value(addressOpt))) {
