@@ -170,7 +170,12 @@ void TstSimFrames::randomRequestsNeverBreakTheSite() {
       R"(["schedule",["modify_pattern",{"pat1":{"name":"W","action":{}}}]])", R"(["schedule",["delete_calendar","cal1"]])",
       R"(["interlock",["enable",{"il1":{"enable":false}}]])", R"(["em_stop",["add_program",{"name":"E","trigger":"st1"}]])",
       R"(["changeover",["enable",{"co1":{"enable":true}}]])", R"(["rt_en",["get_data"]])",
-      R"(["data",["trend_point_list"]])", R"(["check_update"])"};
+      R"(["data",["trend_point_list"]])", R"(["check_update"])",
+      R"(["data",["get_trend",{"fy":2026,"fm":3,"fd":2,"fh":8,"fmin":0,"ty":2026,"tm":3,"td":2,"th":9,"tmin":0,"points":[["ac1","temp"]]}]])",
+      R"(["data",["hourly_meter",{"year":2026,"month":3,"day":2,"points":["m1"]}]])",
+      R"(["data",["daily_meter",{"fy":2026,"fm":1,"fd":1,"ty":2026,"tm":2,"td":1,"points":["m1","m2"]}]])",
+      R"(["data",["monthly_op_time",{"fy":2025,"fm":1,"fd":1,"ty":2026,"tm":1,"td":1,"points":["ac1"]}]])",
+      R"(["data",["get_history",{"year":2026,"month":3,"day":2}]])"};
   const std::vector<bj::value> oddValues = {nullptr, true, 0, -1, 1e308, "", "grp1", bj::array{}, bj::object{},
                                             bj::array{nullptr}, bj::object{{"", nullptr}}};
   QRandomGenerator random(1234);

@@ -67,6 +67,7 @@ class TstSimSite : public QObject {
   void groupsAndProgramsChangeTheSite();
   void userSeesOnlyItsPoints();
   void slowSimulationPushes();
+  void recordsFillThePagesGrids();
   void discoveryAddressFromEnvironment_data();
   void discoveryAddressFromEnvironment();
 
@@ -250,6 +251,33 @@ void TstSimSite::slowSimulationPushes() {
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":true})"));
   for (int i = 0; i < 4; ++i) s.site.sim().tick();
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":false})"));
+}
+
+void TstSimSite::recordsFillThePagesGrids() {
+  Site s;
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // Every 5-minute slot of the trend has a reading, 08:00 to 14:00: 72 slots.
+  const bj::object trend = test::await(s.conn->getTrendData(2026, 3, 2, 8, 0, 2026, 3, 2, 14, 0,
+                                                            bj::array{bj::array{"ac1", "temp"}}));
+  const auto* series = trend.at("ac1").at("temp").if_array();
+  QVERIFY(series);
+  QCOMPARE(series->size(), std::size_t(72));
+  for (const auto& slot : *series) QVERIFY(slot.as_array()[1].is_number());
+  // Meters by hour, day and month; the same query gives the same figures.
+  const bj::object hours = test::await(s.conn->getDailyEnergyData(2026, 3, 2, {"m1", "m2"}));
+  QCOMPARE(hours.at("m1").as_array().size(), std::size_t(24));
+  QVERIFY(*json::asNumber(hours.at("m1").as_array()[10]) > 0);
+  QCOMPARE(json::writeQ(test::await(s.conn->getDailyEnergyData(2026, 3, 2, {"m1", "m2"}))), json::writeQ(hours));
+  const bj::object days = test::await(s.conn->getMonthlyEnergyData(2026, 1, 16, 2026, 2, 16, {"m1"}));
+  QCOMPARE(days.at("m1").as_object().size(), std::size_t(31));
+  const bj::object months = test::await(s.conn->getYearlyEnergyData(2025, 4, 1, 2026, 3, 31, {"m1"}));
+  QCOMPARE(months.at("m1").as_object().size(), std::size_t(12));
+  // An operation is in the day's history.
+  QVERIFY(test::await(s.conn->operate("sw2", jo(R"({"stat":"on"})"))));
+  const QDate today = QDate::currentDate();
+  const bj::array history = test::await(s.conn->readHistory(today.year(), today.month(), today.day()));
+  QVERIFY(!history.empty());
+  QCOMPARE(json::writeQ(history.back().as_array()[3]), QString("\"sw2\""));
 }
 
 void TstSimSite::discoveryAddressFromEnvironment_data() {

@@ -1,8 +1,11 @@
 #include "sim/site_model.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "ZelmoLib/json_util.h"
 
@@ -308,6 +311,8 @@ bj::array SiteModel::operate(const bj::value* payload, const bj::object& account
   for (const auto& [pid, attrsV] : *req) {
     auto changes = applyToPoint(json::toQ(pid), attrsV.as_object());
     if (!changes) return ng(QStringLiteral("op"));
+    record(QStringLiteral("op"), QStringLiteral("operate"), json::toQ(pid), attrsV.as_object(),
+           json::stringOr(account, "name"));
     if (!changes->empty()) push[pid] = std::move(*changes);
   }
   if (!push.empty()) out.pushes.push_back(bj::array{"cos", std::move(push)});
@@ -553,23 +558,169 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
 
 // ---- data -------------------------------------------------------------------------
 
+namespace {
+
+// Readings the site "recorded": the same for the same point and time, so that a page that
+// asks twice sees the same figures.
+double recorded(const bj::string_view id, qint64 slot, double base, double swing) {
+  const std::size_t h = std::hash<std::string_view>{}(std::string_view(id.data(), id.size())) ^
+                        std::hash<qint64>{}(slot * 2654435761LL);
+  const double noise = static_cast<double>(h % 1000) / 1000.0 - 0.5;
+  return std::round((base + swing * (std::sin(static_cast<double>(slot) / 12.0) + noise)) * 10.0) / 10.0;
+}
+
+std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
+  const auto year = json::getInt(arg, y);
+  const auto month = json::getInt(arg, m);
+  const auto day = json::getInt(arg, d);
+  if (!year || !month || !day) return std::nullopt;
+  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmm")); }
+
+}  // namespace
+
 bj::array SiteModel::dataCommand(const QString& family, const QString& sub, const bj::value* arg) {
-  (void)arg;
   if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) return func(family, sub, section("rt_en"));
-  if (family == QLatin1String("data") && sub == QLatin1String("trend_point_list")) {
+  if (family != QLatin1String("data")) return funcNg(family, sub);
+  const auto& points = section("points");
+  if (sub == QLatin1String("trend_point_list")) {
     bj::array list;
-    for (const auto& [id, p] : section("points"))
-      if (const auto* o = p.if_object(); o && o->if_contains("temp")) list.push_back(bj::array{bj::string(id), "temp"});
+    for (const auto& [id, p] : points) {
+      const auto* o = p.if_object();
+      if (!o) continue;
+      for (const char* attr : {"temp", "av", "wtemp", "hum"})
+        if (o->if_contains(attr)) list.push_back(bj::array{bj::string(id), attr});
+    }
     return func(family, sub, std::move(list));
   }
-  if (family == QLatin1String("data") && sub == QLatin1String("qor_point_list")) {
+  if (sub == QLatin1String("qor_point_list")) {
     bj::array list;
-    for (const auto& [id, p] : section("points"))
+    for (const auto& [id, p] : points)
       if (const auto* o = p.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Ac"))
         list.push_back(bj::string(id));
     return func(family, sub, std::move(list));
   }
+  const auto* a = arg ? arg->if_object() : nullptr;
+  if (!a) return funcNg(family, sub);
+  const auto* list = json::getArray(*a, "points");
+  const auto ids = [&]() {
+    std::vector<std::string> out;
+    if (list)
+      for (const auto& v : *list)
+        if (const auto s = json::asStringView(v); s && points.contains(*s)) out.emplace_back(*s);
+    return out;
+  }();
+  const auto oneDay = dateOf(*a, "year", "month", "day");
+  const auto from = dateOf(*a, "fy", "fm", "fd");
+  const auto to = dateOf(*a, "ty", "tm", "td");
+  // Long periods are cut, so that a request cannot make the site build a huge answer.
+  constexpr qint64 kMaxDays = 400;
+  bj::object data;
+  if (sub == QLatin1String("get_trend")) {
+    const auto fh = json::getInt(*a, "fh");
+    const auto fmin = json::getInt(*a, "fmin");
+    const auto th = json::getInt(*a, "th");
+    const auto tmin = json::getInt(*a, "tmin");
+    if (!from || !to || !fh || !fmin || !th || !tmin || !list) return funcNg(family, sub);
+    const QDateTime start(*from, QTime(static_cast<int>(*fh), static_cast<int>(*fmin)));
+    QDateTime end(*to, QTime(static_cast<int>(*th), static_cast<int>(*tmin)));
+    if (!start.isValid() || !end.isValid()) return funcNg(family, sub);
+    end = std::min(end, start.addDays(31));
+    for (const auto& pair : *list) {
+      const auto* p = pair.if_array();
+      const auto pid = p && p->size() == 2 ? json::asStringView((*p)[0]) : std::nullopt;
+      const auto attr = p && p->size() == 2 ? json::asStringView((*p)[1]) : std::nullopt;
+      const auto* point = pid ? json::getObject(points, *pid) : nullptr;
+      if (!point || !attr) continue;
+      const double base = json::getNumber(*point, *attr).value_or(22.0);
+      bj::array series;
+      for (QDateTime t = start; t < end; t = t.addSecs(300)) {
+        const qint64 slot = t.toSecsSinceEpoch() / 300;
+        series.push_back(bj::array{json::fromQ(stamp(t)), recorded(*pid, slot, base, 1.5)});
+      }
+      auto& entry = data[*pid];
+      if (!entry.is_object()) entry = bj::object{};
+      entry.as_object()[*attr] = std::move(series);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("hourly_meter") || sub == QLatin1String("hourly_op_time")) {
+    if (!oneDay) return funcNg(family, sub);
+    const bool meter = sub == QLatin1String("hourly_meter");
+    for (const auto& id : ids) {
+      bj::array hours;
+      for (int h = 0; h < 24; ++h) {
+        const qint64 slot = oneDay->toJulianDay() * 24 + h;
+        const bool working = h >= 8 && h < 19;
+        hours.push_back(meter ? recorded(id, slot, working ? 40.0 : 8.0, 4.0)
+                              : bj::value(working ? 1800 + static_cast<int>(slot % 7) * 250 : 0));
+      }
+      data[id] = std::move(hours);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  const bool daily = sub == QLatin1String("daily_meter") || sub == QLatin1String("daily_op_time");
+  const bool monthly = sub == QLatin1String("monthly_meter") || sub == QLatin1String("monthly_op_time");
+  if (daily || monthly) {
+    if (!from || !to) return funcNg(family, sub);
+    const bool meter = sub.endsWith(QLatin1String("_meter"));
+    for (const auto& id : ids) {
+      bj::object periods;
+      if (daily) {
+        for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1)) {
+          const bool weekday = d.dayOfWeek() <= 5;
+          periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
+              meter ? bj::value(recorded(id, d.toJulianDay(), weekday ? 420.0 : 90.0, 30.0))
+                    : bj::value(weekday ? 36000 : 0);
+        }
+      } else {
+        QDate m(from->year(), from->month(), 1);
+        for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 60; m = m.addMonths(1), ++n)
+          periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] =
+              meter ? bj::value(recorded(id, m.toJulianDay(), 9000.0, 800.0)) : bj::value(720000);
+      }
+      data[id] = std::move(periods);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("total_op_time")) {
+    for (const auto& id : ids) data[id] = 3600 * (1000 + static_cast<int>(std::hash<std::string>{}(id) % 4000));
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("daily_error_info") || sub == QLatin1String("monthly_error_info")) {
+    if ((sub.startsWith(QLatin1String("daily")) && !oneDay) || (sub.startsWith(QLatin1String("monthly")) && !from))
+      return funcNg(family, sub);
+    // Two units with a history of faults.
+    data["ac3"] = bj::object{{"U4", 2}, {"A6", 1}};
+    data["ac7"] = bj::object{{"L5", 1}};
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("get_history")) {
+    if (!oneDay) return funcNg(family, sub);
+    const QString day = oneDay->toString(QStringLiteral("yyyyMMdd"));
+    bj::array records;
+    if (const auto* log = json::getArray(m_site, "history"))
+      for (const auto& r : *log)
+        if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(day))
+          records.push_back(r);
+    return func(family, sub, std::move(records));
+  }
   return funcNg(family, sub);
+}
+
+void SiteModel::record(const QString& type, const QString& action, const QString& target, const bj::object& detail,
+                       const QString& operatorName) {
+  auto* v = m_site.if_contains("history");
+  if (!v || !v->is_array()) m_site["history"] = bj::array{};
+  auto& log = m_site["history"].as_array();
+  log.push_back(bj::array{json::fromQ(stamp(QDateTime::currentDateTime())), json::fromQ(type), json::fromQ(action),
+                          json::fromQ(target), detail, json::fromQ(operatorName)});
+  // The site keeps the latest records only.
+  constexpr std::size_t kKept = 2000;
+  if (log.size() > kKept) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - kKept));
 }
 
 // ---- slow simulation --------------------------------------------------------------

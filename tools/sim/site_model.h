@@ -10,6 +10,7 @@
 //   "em_stop"    {program id: program}, "changeover" {group id: group}
 //   "rt_en"      {meter id: meter record}
 //   "documents"  {document name: JSON value}
+//   "history"    [[stamp, type, action, target, detail, operator], ...] (operations add to it)
 //   "images"     {image name: base64 text} (the simulator adds generated floor plans)
 //
 // `handle` takes one request of a session and gives the messages to send back to it and
@@ -72,6 +73,10 @@ class SiteModel {
                                     const boost::json::object& account);
   boost::json::array dataCommand(const QString& family, const QString& sub, const boost::json::value* arg);
   QString newId(const QString& prefix, const boost::json::object& in) const;
+  // Adds a record to the site's event history ("history": [stamp, type, action, target,
+  // detail, operator]), which ["data", ["get_history"]] reads by day.
+  void record(const QString& type, const QString& action, const QString& target, const boost::json::object& detail,
+              const QString& operatorName);
   boost::json::object& section(std::string_view key);
 
   boost::json::object m_site;
