@@ -2,6 +2,8 @@
 // with both demo accounts, an operation coming back as a "cos" push to every client, scenes
 // and documents kept and read back, a group operation reaching every member, the account
 // restrictions and the slow simulation (addresses 127.0.8.1 to 127.0.8.254).
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -175,6 +177,11 @@ void TstSimSite::documentWrittenIsReadBack() {
   QVERIFY(image);
   QVERIFY(image->startsWith("data:image/png;base64,"));
   QVERIFY(image->size() < 40000);
+  // Kept for a look: the floor plan the layout pages will show.
+  if (const QString dir = qEnvironmentVariable("ZELMO_TEST_TMP"); !dir.isEmpty() && QDir().mkpath(dir)) {
+    QFile png(dir + QStringLiteral("/sim_floor1.png"));
+    if (png.open(QIODevice::WriteOnly)) png.write(QByteArray::fromBase64(image->mid(22).toLatin1()));
+  }
 }
 
 void TstSimSite::groupOperationChangesEveryMember() {

@@ -45,6 +45,23 @@ std::optional<QString> idOf(const bj::value* v) {
   return s;
 }
 
+// A definition map whose "name" has 1 to 50 characters, and which holds a `member` of
+// the kind given (none: no such check); none otherwise.
+const bj::object* namedDefinition(const bj::value* v, const char* member = nullptr, bj::kind kind = bj::kind::null) {
+  const auto* o = v ? v->if_object() : nullptr;
+  if (!o) return nullptr;
+  const auto name = json::getString(*o, "name");
+  if (!name || name->isEmpty() || name->size() > 50) return nullptr;
+  if (member && (!o->if_contains(member) || o->at(member).kind() != kind)) return nullptr;
+  return o;
+}
+
+// Removes the entry that a text argument names; false when there is none.
+bool eraseById(bj::object& store, const bj::value* arg) {
+  const auto id = idOf(arg);
+  return id && store.erase(key(*id)) > 0;
+}
+
 // The attributes whose values are live status, and so come back in a "cos" push.
 bool isValidValue(std::string_view attr, const bj::value& v) {
   if (attr == "stat" || attr == "freshup")
@@ -333,13 +350,7 @@ bj::array SiteModel::groupCommand(const QString& sub, const bj::value* arg, bool
   auto& groups = section("groups");
   if (sub == QLatin1String("get_groups")) return func(family, sub, groups);
   if (!admin) return funcNg(family, sub);
-  const auto validDef = [](const bj::value* v) -> const bj::object* {
-    const auto* o = v ? v->if_object() : nullptr;
-    if (!o) return nullptr;
-    const auto name = json::getString(*o, "name");
-    if (!name || name->isEmpty() || name->size() > 50 || !json::getArray(*o, "mp")) return nullptr;
-    return o;
-  };
+  const auto validDef = [](const bj::value* v) { return namedDefinition(v, "mp", bj::kind::array); };
   if (sub == QLatin1String("add")) {
     const auto* def = validDef(arg);
     if (!def) return funcNg(family, sub);
@@ -355,25 +366,14 @@ bj::array SiteModel::groupCommand(const QString& sub, const bj::value* arg, bool
     for (const auto& [k, v] : *def) old->as_object()[k] = v;
     return funcOk(family, sub);
   }
-  if (sub == QLatin1String("delete")) {
-    const auto id = idOf(arg);
-    if (!id || !groups.contains(key(*id))) return funcNg(family, sub);
-    groups.erase(key(*id));
-    return funcOk(family, sub);
-  }
+  if (sub == QLatin1String("delete")) return eraseById(groups, arg) ? funcOk(family, sub) : funcNg(family, sub);
   return funcNg(family, sub);
 }
 
 bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, const QString& accountId, Output& out) {
   const QString family = QStringLiteral("scene");
   auto& scenes = section("scenes");
-  const auto validDef = [](const bj::value* v) -> const bj::object* {
-    const auto* o = v ? v->if_object() : nullptr;
-    if (!o) return nullptr;
-    const auto name = json::getString(*o, "name");
-    if (!name || name->isEmpty() || name->size() > 50 || !json::getObject(*o, "action")) return nullptr;
-    return o;
-  };
+  const auto validDef = [](const bj::value* v) { return namedDefinition(v, "action", bj::kind::object); };
   if (sub == QLatin1String("get_scenes")) return func(family, sub, scenes);
   if (sub == QLatin1String("add_scene")) {
     const auto* def = validDef(arg);
@@ -395,12 +395,8 @@ bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, cons
       for (const auto& [k, field] : v.as_object()) scenes[id].as_object()[k] = field;
     return funcOk(family, sub);
   }
-  if (sub == QLatin1String("delete_scene")) {
-    const auto id = idOf(arg);
-    if (!id || !scenes.contains(key(*id))) return funcNg(family, sub);
-    scenes.erase(key(*id));
-    return funcOk(family, sub);
-  }
+  if (sub == QLatin1String("delete_scene"))
+    return eraseById(scenes, arg) ? funcOk(family, sub) : funcNg(family, sub);
   if (sub == QLatin1String("exec")) {
     const auto id = idOf(arg);
     const auto* scene = id ? json::getObject(scenes, key(*id)) : nullptr;
@@ -445,8 +441,7 @@ bj::array SiteModel::programCommand(const QString& family, const QString& sub, c
   }
   const auto* argObj = arg ? arg->if_object() : nullptr;
   if (stem == QLatin1String("add")) {
-    const auto name = argObj ? json::getString(*argObj, "name") : std::nullopt;
-    if (!name || name->isEmpty() || name->size() > 50) return funcNg(family, sub);
+    if (!namedDefinition(arg)) return funcNg(family, sub);
     const QString id = newId(prefix, *store);
     (*store)[key(id)] = *argObj;
     return func(family, sub, bj::object{{"result", "OK"}, {key(id), *argObj}});
@@ -458,12 +453,7 @@ bj::array SiteModel::programCommand(const QString& family, const QString& sub, c
     for (const auto& [id, v] : *argObj) (*store)[id] = v;
     return funcOk(family, sub);
   }
-  if (stem == QLatin1String("delete")) {
-    const auto id = idOf(arg);
-    if (!id || !store->contains(key(*id))) return funcNg(family, sub);
-    store->erase(key(*id));
-    return funcOk(family, sub);
-  }
+  if (stem == QLatin1String("delete")) return eraseById(*store, arg) ? funcOk(family, sub) : funcNg(family, sub);
   if (stem == QLatin1String("enable")) {
     if (!argObj || argObj->empty()) return funcNg(family, sub);
     for (const auto& [id, v] : *argObj) {
