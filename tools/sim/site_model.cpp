@@ -177,6 +177,14 @@ bj::array SiteModel::login(const bj::value* payload, QString& loginId) {
   return bj::array{"login", result("NG")};
 }
 
+bool SiteModel::canSee(const bj::object& account, std::string_view pointId) const {
+  const auto* points = json::getObject(m_site, "points");
+  if (!points || !points->contains(pointId)) return false;
+  const auto* auth = json::getObject(account, "auth");
+  const auto* allowed = auth ? json::getObject(*auth, "points") : nullptr;
+  return json::stringOr(account, "class") == QLatin1String("Admin") || !allowed || json::isTrue(*allowed, pointId);
+}
+
 bj::object SiteModel::visiblePoints(const bj::object& account) const {
   const auto* points = json::getObject(m_site, "points");
   if (!points) return {};
@@ -314,11 +322,10 @@ bj::array SiteModel::operate(const bj::value* payload, const bj::object& account
   const auto* auth = json::getObject(account, "auth");
   const bool spProh = user && auth && json::isTrue(*auth, "sp_proh");
   const bool modeProh = user && auth && json::isTrue(*auth, "mode_proh");
-  const bj::object visible = visiblePoints(account);
   bj::object push;
   for (const auto& [pid, attrsV] : *req) {
     const auto* attrs = attrsV.if_object();
-    if (!attrs || !visible.contains(pid)) return ng(QStringLiteral("op"));
+    if (!attrs || !canSee(account, pid)) return ng(QStringLiteral("op"));
     for (const auto& [attr, v] : *attrs) {
       (void)v;
       if (spProh && (attr == "sp" || attr == "csp" || attr == "hsp")) return ng(QStringLiteral("op"));

@@ -64,6 +64,7 @@ class SiteModel {
                         const QString& accountId);
   boost::json::array login(const boost::json::value* payload, QString& login);
   boost::json::object visiblePoints(const boost::json::object& account) const;
+  bool canSee(const boost::json::object& account, std::string_view pointId) const;
   boost::json::array operate(const boost::json::value* payload, const boost::json::object& account, Output& out);
   boost::json::array groupCommand(const QString& sub, const boost::json::value* arg, bool admin);
   boost::json::array sceneCommand(const QString& sub, const boost::json::value* arg, const QString& accountId,
