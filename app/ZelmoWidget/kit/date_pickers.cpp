@@ -118,7 +118,8 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOpt
     co_return std::nullopt;
   }
   auto* panel = new DatePickerPanel(options);
-  const RouteResult result = co_await nav->showModal(panel, {.placement = Route::Placement::Center});
+  auto task = nav->showModal(panel, {.placement = Route::Placement::Center});
+  const RouteResult result = co_await std::move(task);
   if (!result || !result->canConvert<QDate>()) co_return std::nullopt;
   const QDate picked = result->toDate();
   if (!picked.isValid()) co_return std::nullopt;

@@ -45,8 +45,12 @@ QWidget* sheetBody(QWidget* drum) {
 // sheet with the text it wrote.
 QCoro::Task<std::optional<QString>> openInSheet(QWidget* context, QWidget* drum) {
   QPointer<QWidget> owned(drum);
-  auto result = co_await showSafeModalBottomSheet(
-      {.context = context, .builder = [drum](QWidget*) { return sheetBody(drum); }, .backgroundColor = ZelmoColors::background});
+  // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
+  SafeSheetOptions options{.context = context,
+                           .builder = [drum](QWidget*) { return sheetBody(drum); },
+                           .backgroundColor = ZelmoColors::background};
+  auto task = showSafeModalBottomSheet(std::move(options));
+  const RouteResult result = co_await std::move(task);
   // No sheet was opened: the drum was never handed over.
   if (owned && !Route::of(owned)) delete owned.data();
   if (!result || !result->canConvert<QString>()) co_return std::nullopt;
@@ -255,8 +259,9 @@ QCoro::Task<void> InputSelector::pick() {
   if (m_open) co_return;
   QPointer<InputSelector> self(this);
   m_open = true;
-  co_await InputDrumSelector::open(this, m_holder, m_texts,
-                                   {.height = m_options.selectorHeight, .looping = m_options.looping});
+  auto task = InputDrumSelector::open(this, m_holder, m_texts,
+                                      {.height = m_options.selectorHeight, .looping = m_options.looping});
+  co_await std::move(task);
   if (self) self->m_open = false;
 }
 
