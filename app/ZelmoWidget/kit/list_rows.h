@@ -45,7 +45,7 @@ class ZELMO_EXPORT SideScrollLabel : public QWidget {
 
 struct ListItemOptions {
   QWidget* icon = nullptr;
-  QString iconValue;  // asset path of the icon before the value, or empty
+  QString iconValue = {};  // asset path of the icon before the value, or empty
   bool isKeyword = true;
   QMargins padding{5, 5, 5, 5};
   QColor textColor = ZelmoColors::fontBlack;
