@@ -13,6 +13,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -82,6 +83,14 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   if (o.last.isValid() && initial > o.last) initial = o.last;
   m_calendar->setSelectedDate(initial);
   m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
+  // Month arrows in the kit's icons.
+  const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg"},
+                                                        {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg"}};
+  for (const auto& [name, asset] : arrows)
+    if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+      b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
+      b->setIconSize({22, 22});
+    }
   connect(m_calendar, &QCalendarWidget::activated, this, [this] { pick(); });
 
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);

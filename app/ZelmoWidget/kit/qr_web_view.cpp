@@ -106,6 +106,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
       ZelmoColors::fontGray, Qt::AlignCenter);
   note->setWordWrap(true);
   note->setFixedWidth(kNoteWidth);
+  note->setMinimumHeight(note->heightForWidth(kNoteWidth));
   note->setObjectName(QStringLiteral("qrNote"));
   auto* noteRow = new QHBoxLayout;
   noteRow->setContentsMargins(10, 10, 10, 10);
