@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
@@ -23,33 +21,19 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+#include "web_pages.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 
 namespace {
 
-// The scanner stand-in: one still page on 127.0.10.40.
-class StillPage : public QTcpServer {
- public:
-  StillPage() {
-    listen(QHostAddress("127.0.10.40"), 0);
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) {
-        connect(s, &QTcpSocket::readyRead, s, [s] {
-          s->readAll();
-          const QByteArray body =
-              "<html><body style='margin:0;background:#26313a;display:flex;align-items:center;"
-              "justify-content:center;height:100vh'><div style='width:180px;height:180px;border:4px solid #26C4FF;"
-              "border-radius:12px'></div></body></html>";
-          s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
-                   "\r\n\r\n" + body);
-          s->disconnectFromHost();
-        });
-      }
-    });
-  }
-};
+// The scanner stand-in: one still page.
+QByteArray stillPage(const QByteArray&) {
+  return "<html><body style='margin:0;background:#26313a;display:flex;align-items:center;"
+         "justify-content:center;height:100vh'><div style='width:180px;height:180px;border:4px solid #26C4FF;"
+         "border-radius:12px'></div></body></html>";
+}
 
 QWidget* labelled(const QString& key, QWidget* control) {
   auto* l = ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::message, ZelmoColors::fontGray);
@@ -178,14 +162,14 @@ class TstKitGalleryB : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<StillPage> m_page;
+  std::unique_ptr<LoopbackPages> m_page;
 };
 
 void TstKitGalleryB::initTestCase() {
   m_env = isolateEnvironment("kit-gallery-b");
   QVERIFY(await(rsys().load()));
   QApplication::setFont(ZelmoStyle::bodyFont());
-  m_page = std::make_unique<StillPage>();
+  m_page = std::make_unique<LoopbackPages>("127.0.10.40", stillPage);
   qputenv("ZELMO_QR_SCANNER_URL",
           QStringLiteral("http://127.0.10.40:%1/QRscan/").arg(m_page->serverPort()).toUtf8());
 }
@@ -231,13 +215,6 @@ void TstKitGalleryB::grab() {
   QVERIFY(QFileInfo(name + ".png").size() > 20000);
 }
 
-int main(int argc, char** argv) {
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TstKitGalleryB t;
-  return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char** argv) { return webEngineTestMain<TstKitGalleryB>(argc, argv); }
 
 #include "tst_kit_gallery_b.moc"

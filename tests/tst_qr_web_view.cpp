@@ -4,14 +4,13 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/test_support.h"
+#include "web_pages.h"
 
 using namespace zelmo;
 
@@ -26,31 +25,12 @@ QByteArray requestPage(const char* constraints) {
          "</script></body></html>";
 }
 
-// Serves a few fixed pages over HTTP/1.0 on one loopback address.
-class PageServer : public QTcpServer {
- public:
-  explicit PageServer(const QString& address) {
-    if (!listen(QHostAddress(address), 0)) qFatal("cannot listen on %s", qPrintable(address));
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) {
-        connect(s, &QTcpSocket::readyRead, s, [s] {
-          const QByteArray request = s->readAll();
-          const QByteArray path = request.split(' ').value(1);
-          QByteArray body = path.endsWith("mic.html")        ? requestPage("{audio:true}")
-                            : path.endsWith("qr_image.html") ? QByteArray("<html><body>upload</body></html>")
-                            : path.startsWith("/QRscan/")    ? requestPage("{video:true}")
-                                                             : QByteArray();
-          const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
-          s->write("HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-          s->disconnectFromHost();
-        });
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-      }
-    });
-  }
-  QString base() const { return QStringLiteral("http://%1:%2/QRscan/").arg(serverAddress().toString()).arg(serverPort()); }
-};
+QByteArray scannerPages(const QByteArray& path) {
+  if (path.endsWith("mic.html")) return requestPage("{audio:true}");
+  if (path.endsWith("qr_image.html")) return "<html><body>upload</body></html>";
+  if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
+  return {};
+}
 
 }  // namespace
 
@@ -69,15 +49,15 @@ class TstQrWebView : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<PageServer> m_scanner;
-  std::unique_ptr<PageServer> m_other;
+  std::unique_ptr<test::LoopbackPages> m_scanner;
+  std::unique_ptr<test::LoopbackPages> m_other;
 };
 
 void TstQrWebView::initTestCase() {
   m_env = test::isolateEnvironment("qr-web-view");
   QVERIFY(test::await(rsys().load()));
-  m_scanner = std::make_unique<PageServer>("127.0.10.1");
-  m_other = std::make_unique<PageServer>("127.0.10.2");
+  m_scanner = std::make_unique<test::LoopbackPages>("127.0.10.1", scannerPages);
+  m_other = std::make_unique<test::LoopbackPages>("127.0.10.2", scannerPages);
   qputenv("ZELMO_QR_SCANNER_URL", m_scanner->base().toUtf8());
 }
 
@@ -194,15 +174,6 @@ void TstQrWebView::galleryVariantAndClose() {
   view.close();  // a second close does nothing
 }
 
-int main(int argc, char** argv) {
-  // The embedded browser runs without a display and, as root in CI, without its sandbox;
-  // a fake camera stands in for a real one.
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --use-fake-device-for-media-stream");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  TstQrWebView t;
-  return QTest::qExec(&t, argc, argv);
-}
+int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv); }
 
 #include "tst_qr_web_view.moc"
