@@ -1,5 +1,6 @@
 // The scroll-wheel picker and the drum selectors: snapping, wheel, drag and keys; what a
 // confirming tap writes, and that a dismissed sheet writes nothing.
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,6 +96,11 @@ void TstKitDrums::loopingWheelContinuesWithTheFirstRow() {
   wheel.turnBy(-2, false);
   QCOMPARE(wheel.centreRow(), 1);
   QCOMPARE(changed.count(), 2);
+  // Screen readers see a spin box whose value is the centre row.
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&wheel);
+  QVERIFY(a);
+  QCOMPARE(a->role(), QAccessible::SpinBox);
+  QCOMPARE(a->text(QAccessible::Value), QString("b"));
   // An opening position outside the rows shows the row it wraps to, and makes none current.
   DrumPicker outside({"a", "b", "c"}, -1, {.looping = true});
   QCOMPARE(outside.centreRow(), 2);
