@@ -168,7 +168,7 @@ ListButton::ListButton(const QString& labelKey, std::function<void()> onPress, Q
   if (onPress) connect(this, &QAbstractButton::clicked, this, [onPress] { onPress(); });
 }
 
-QSize ListButton::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 32, 44}; }
+QSize ListButton::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 10, 40}; }
 
 void ListButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -185,7 +185,7 @@ void ListButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
   }
   p.setPen(isEnabled() ? m_color : ZelmoColors::inactive);
-  const QRect textRect = rect().adjusted(16, 0, -16, 0);
+  const QRect textRect = rect().adjusted(5, 0, -5, 0);  // aligned with the labels of the other rows
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
