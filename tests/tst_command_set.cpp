@@ -43,6 +43,10 @@ bj::array arr(const char* text) {
 // Names around the 1-to-50-character limit.
 const QString kName50(50, QLatin1Char('n'));
 const QString kName51(51, QLatin1Char('n'));
+// Characters outside the basic plane count once, though each is two UTF-16 units.
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+const QString kEmoji50 = QString(49, QLatin1Char('n')) + kEmoji;
+const QString kEmoji51 = QString(50, QLatin1Char('n')) + kEmoji;
 
 // The favourites after a call: [result, device, group, scene].
 QCoro::Task<bj::value> withFavorites(ZelmoController& c, QCoro::Task<bj::value> task) {
@@ -201,6 +205,8 @@ void TstCommandSet::accounts_data() {
   row("addAccount name 1", "admin", add("b"), addFrame("b"), ok, R"("OK")");
   row("addAccount name 50", "admin", add(kName50), addFrame(kName50), ok, R"("OK")");
   row("addAccount name 51", "admin", add(kName51), "", "", R"("wrong_name")");
+  row("addAccount name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), ok, R"("OK")");
+  row("addAccount name 51 with emoji", "admin", add(kEmoji51), "", "", R"("wrong_name")");
   row("addAccount not logged in", "offline", add("bob"), "", "", R"("fail")");
 
   const Call addNulls = [](ZelmoController& c) {
@@ -329,6 +335,8 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, "true");
   row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, "true");
   row("addGroup name 51", "admin", add(kName51), "", "", "false");
+  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, "true");
+  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", "false");
   row("addGroup not logged in", "offline", add("Floor 1"), "", "", "false");
 
   const Call modify = [](ZelmoController& c) {
@@ -376,6 +384,7 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"([true,"u7"])");
   row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"([true,"u7"])");
   row("addScene name 51", "user", addScene(kName51), "", "", R"([false,""])");
+  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"([true,"u7"])");
 
   const Call modifyScene = [](ZelmoController& c) {
     return asValue(c.modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
@@ -469,6 +478,7 @@ void TstCommandSet::schedules_data() {
   row("addScheduleProgram name 1", "admin", add("n"), addFrame("n"), addReply, added);
   row("addScheduleProgram name 0", "admin", add(""), "", "", "{}");
   row("addScheduleProgram name 51", "admin", add(kName51), "", "", "{}");
+  row("addScheduleProgram name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addReply, added);
   row("addScheduleProgram by User", "user", add("Week"), "", "", "{}");
   row("addScheduleProgram without feature", "no-features", add("Week"), "", "", "{}");
 

@@ -184,7 +184,12 @@ struct Live {
     conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
     return conn->login(QStringLiteral("owner"), kPassword);
   }
-  bool login() { return test::await(startLogin()); }
+  // Logs in; an account without favourite groups also saves all groups as its favourites,
+  // which is waited for, so that a test sees only its own requests afterwards.
+  bool login() {
+    if (!test::await(startLogin())) return false;
+    return conn->groupIdList().isEmpty() || ctrl.waitForReceived("set_favorite");
+  }
 
   // Pushes a "cos" payload and returns once the connection applied it: frames are handled
   // in order, so a push to the marker point sent after it tells when (controllers only).

@@ -219,6 +219,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Run after each group build: an account without favourite groups gets every group as
   // a favourite, saved to the controller without waiting. Never after a failed read.
   void applyFavoriteGroupRule();
+  // Sends the save the favourite-group rule left for the ready state, if any.
+  void saveRuleFavorites();
 
   QCoro::Task<bool> addGroup(GroupDefinition group);
   QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group);
@@ -355,6 +357,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Set while the last favourite read failed: the favourites held may not be the
   // controller's, so the favourite-group rule must not save them.
   bool m_favoritesUnread = false;
+  // The favourite-group rule changed the favourites and their save is not sent yet.
+  bool m_favoriteSavePending = false;
 };
 
 }  // namespace zelmo

@@ -9,7 +9,14 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-bool ApiImpl::isValidName(const QString& name) { return !name.isEmpty() && name.size() <= 50; }
+bool ApiImpl::isValidName(const QString& name) {
+  if (name.isEmpty()) return false;
+  // Characters, not UTF-16 units: a character outside the basic plane counts once.
+  qsizetype characters = name.size();
+  for (qsizetype i = 0; i + 1 < name.size(); ++i)
+    if (name[i].isHighSurrogate() && name[i + 1].isLowSurrogate()) --characters;
+  return characters <= 50;
+}
 
 QCoro::Task<bool> ApiImpl::operate(QString pointId, bj::object attrs) {
   bj::object body;

@@ -75,6 +75,12 @@ bool WsCloud::_connectionRequest() {
   return sendText(text);
 }
 
+bool WsCloud::startHandshake() {
+  if (!_connectionRequest()) return false;
+  awaitStep("connect answer", Timing::current().keyExchangeTimeout);
+  return true;
+}
+
 bool WsCloud::send(const bj::array& message) {
   if (!isOpen()) return false;
   const std::string text = json::write(bj::array{nullptr, nullptr, message});
@@ -100,6 +106,7 @@ void WsCloud::_packetHandler(const QString& text) {
   if (word == "login") {
     m_loginTimer.stop();
   } else if (word == "connect") {
+    stepAnswered();
     const auto* payload = frame::payload(frame);
     const auto answer = payload ? json::asStringView(*payload) : std::nullopt;
     if (answer && *answer == "OK") {
