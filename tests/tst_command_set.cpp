@@ -102,6 +102,7 @@ class TstCommandSet : public QObject {
   void emergencyStop() { runRow(); }
   void changeover_data();
   void changeover() { runRow(); }
+  void deepDocumentsReadBackOrAreNotWritten();
 
  private:
   void runRow();
@@ -704,6 +705,29 @@ void TstCommandSet::changeover_data() {
   row("enableChangeOverProgram", "admin", enable, R"(["changeover",["enable",{"1":{"enable":true}}]])",
       R"(["changeover",["enable",{"result":"OK"}]])", "true");
   row("enableChangeOverProgram without feature", "no-features", enable, "", "", "false");
+}
+
+void TstCommandSet::deepDocumentsReadBackOrAreNotWritten() {
+  ZelmoController& c = m_bench->controllerFor("admin");
+  const auto nest = [](std::size_t depth) {
+    bj::value v = "leaf";
+    for (std::size_t i = 0; i < depth; ++i) v = bj::object{{"a", std::move(v)}};
+    return v.as_object();
+  };
+  // Deeper than the 32 levels a reader used to stop at: written, and read back whole.
+  const bj::object deep = nest(40);
+  m_bench->takeReceived();
+  m_bench->replyNext(R"(["save_json",{"result":"OK"}])");
+  QVERIFY(test::await(c.saveJsonFile("deep.json", deep)));
+  QCOMPARE(m_bench->takeReceived().size(), 1);
+  m_bench->fake().script().once(
+      "read_json", fixtures::Steps{fixtures::Step::reply(bj::array{"read_json", bj::object{{"data", deep}}})});
+  QCOMPARE(json::writeQ(test::await(c.readJsonFile("deep.json"))), json::writeQ(deep));
+  QCOMPARE(m_bench->takeReceived().size(), 1);
+
+  // Too deep to be read back: not written at all.
+  QVERIFY(!test::await(c.saveJsonFile("deeper.json", nest(json::kMaxDepth))));
+  QCOMPARE(m_bench->takeReceived(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TstCommandSet)

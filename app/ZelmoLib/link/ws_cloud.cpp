@@ -84,6 +84,7 @@ bool WsCloud::startHandshake() {
 bool WsCloud::send(const bj::array& message) {
   if (!isOpen()) return false;
   const std::string text = json::write(bj::array{nullptr, nullptr, message});
+  if (text.empty()) return false;  // nested too deep to be read back
   if (lcLink().isDebugEnabled()) {
     const std::string_view word = message.empty() ? std::string_view() : json::asStringView(message[0]).value_or("");
     qCDebug(lcLink).noquote() << "SND cloud" << frame::logText(word, text);

@@ -82,6 +82,7 @@ std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const 
   // The payload's text goes to the cipher from memory the thread reuses, and its digits
   // straight into the frame text, which is sized once.
   const json::ScratchText payload(message[1]);
+  if (!payload.ok()) return std::nullopt;  // nested too deep to be read back
   std::string out;
   out.reserve(shell.head.size() + SecureData::hexCipherSize(payload.view().size()) + shell.tail.size());
   out += shell.head;

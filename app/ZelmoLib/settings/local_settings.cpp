@@ -161,7 +161,8 @@ bool LocalSettings::writeCtrl() {
     }
     out.emplace(kv.key(), std::move(entry));
   }
-  return writeValue(kCtrl, json::writeQ(out));
+  const QString text = json::writeQ(out);
+  return !text.isEmpty() && writeValue(kCtrl, text);
 }
 
 QCoro::Task<void> LocalSettings::setLang(QString code) {
@@ -292,7 +293,8 @@ QCoro::Task<bool> LocalSettings::loadControllerSettings() {
 
 bool LocalSettings::writeControllerSettings() {
   if (!m_prefs || !selectedController || !controllerSettings) return false;
-  return writeValue(*selectedController, json::writeQ(*controllerSettings));
+  const QString text = json::writeQ(*controllerSettings);
+  return !text.isEmpty() && writeValue(*selectedController, text);
 }
 
 bj::object& LocalSettings::favoriteMember() {
