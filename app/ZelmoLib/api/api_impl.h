@@ -145,8 +145,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QStringList roomIaqList() const { return m_iaqRooms.keys(); }
   // The room entry {"name", "data"} itself, or null; valid until the rooms next change.
   const boost::json::object* roomIaqData(const QString& key) const { return m_iaqRooms.room(key); }
-  // The new key, or none when the name is taken, nothing was read or the write failed.
-  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data);
+  // The new key, or why there is none: the name is taken, or nothing was read or the
+  // write failed. A change the controller did not store is undone here too.
+  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data);
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
   QCoro::Task<bool> deleteRoomIaq(QString key);
   QCoro::Task<bool> saveRoomIaqData();
@@ -157,6 +158,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> changeSite(boost::json::array message);
   // The controller's document: none when the read failed, null when there is none.
   QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
+  // Writes the document after a change; when it is not stored, the change is undone.
+  QCoro::Task<bool> storeRoomChange(IaqRoomMap::Undo before);
 
   IaqRoomMap m_iaqRooms;
 

@@ -184,7 +184,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<QStringList> loadRoomIaqData() { return m_api->loadRoomIaqData(); }
   QStringList roomIaqList() const { return m_api->roomIaqList(); }
   const boost::json::object* roomIaqData(const QString& key) const { return m_api->roomIaqData(key); }
-  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data) {
+  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data) {
     return m_api->addRoomIaq(std::move(name), std::move(data));
   }
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data) {
