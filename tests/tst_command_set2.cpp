@@ -661,6 +661,8 @@ void TstCommandSet2::guestRooms_data() {
       R"([["unit_manage",["rent_op",{"result":"NG"}]]])", "false");
   const Call badRent = [](ZelmoController& c) { return asValue(c.rentOperation("u1", "maybe")); };
   row("rent operation not on or off", "admin", badRent, "[]", "[]", "false");
+  const Call noUnit = [](ZelmoController& c) { return asValue(c.rentOperation("", "on")); };
+  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", "false");
 
   // [result, the units after the call]; the units come from a push first.
   const Call del = [](ZelmoController& c) -> QCoro::Task<bj::value> {
@@ -672,6 +674,12 @@ void TstCommandSet2::guestRooms_data() {
       R"([["unit_manage",["delete_unit",{"result":"OK"}]]])", R"([true,["u2"]])");
   row("delete unit NG", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
       R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"([false,["u1","u2"]])");
+  const Call delNotHeld = [](ZelmoController& c) -> QCoro::Task<bj::value> {
+    c.cos(obj(R"({"unit_manage":{"u2":{}}})"));
+    const bool ok = co_await c.deleteUnit("u9");
+    co_return bj::array{ok, json::fromStringList(c.unitNameList())};
+  };
+  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"([false,["u2"]])");
 
   const Call getParam = [](ZelmoController& c) { return asValue(c.getMasterGuestRoomControlParam()); };
   row("control parameters", "user", getParam, R"([["unit_manage",["get_control_param"]]])",
