@@ -81,6 +81,7 @@ class TstConnectionSilence : public QObject {
   void silentStepEndsTheLogin();
   void silentStepAfterALossIsRetriedWithoutEnd_data();
   void silentStepAfterALossIsRetriedWithoutEnd();
+  void silentRelayAndKeyExchangeEndTheLogin();
   void unansweredCloudLoginLeavesItToTheLocalLink();
   void keyExchangeInformationIsStoredWhileLoggingIn();
   void delaysFollowTheirEvents();
@@ -200,6 +201,29 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
   speak(ctrl);
   QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
   QCOMPARE(conn->pointIdList(), QStringList({"p1", "p2"}));
+}
+
+void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
+  // Neither the relay's connect answer nor the local key exchange ever comes.
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  FakeRelay relay(nextAddress(), *m_ca);
+  speak(ctrl);
+  silence(ctrl, "key exchange");
+  relay.setHoldConnect(true);
+  QVERIFY(ctrl.listen());
+  QVERIFY(relay.listen());
+  relay.setController(&ctrl);
+  ctrl.identity().vuq = true;
+  ctrl.identity().url = relay.url();
+  auto conn = connectionFor(ctrl, true);
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QVERIFY(!*outcome);
+  QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
+  QCOMPARE(ctrl.totalSessions(), 3);
+  QTRY_COMPARE(relay.liveClients(), 0);
 }
 
 void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
