@@ -68,6 +68,31 @@ QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::option
   *outcome = co_await conn->login(QStringLiteral("user1"), kPassword);
 }
 
+// Takes every connection and drops it before a websocket can open, noting when.
+class Dropper : public QTcpServer {
+ public:
+  explicit Dropper(const QElapsedTimer& clock) {
+    QObject::connect(this, &QTcpServer::newConnection, this, [this, &clock] {
+      while (auto* s = nextPendingConnection()) {
+        openings << clock.elapsed();
+        s->abort();
+        s->deleteLater();
+      }
+    });
+  }
+  QVector<qint64> openings;
+};
+
+// Each gap between consecutive times is the delay: not much shorter (timers may fire a
+// little early), and not so much longer that another of the test's delays could have been
+// taken (they lie further apart than this).
+void checkGaps(const QVector<qint64>& times, qint64 delay) {
+  for (qsizetype i = 1; i < times.size(); ++i) {
+    const qint64 gap = times[i] - times[i - 1];
+    QVERIFY2(gap >= delay * 95 / 100 && gap < delay + 380, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+  }
+}
+
 }  // namespace
 
 class TstConnectionSilence : public QObject {
@@ -300,57 +325,40 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   // Distinct delays, so that each gap tells which one followed.
   auto& t = Timing::current();
   t.reconnectShort = 200ms;
-  t.reconnectMedium = 600ms;
-  t.reconnectLong = 1000ms;
-  const qint64 slack = 450;
-
-  // Openings that fail: a server that drops every connection before the websocket opens.
-  QTcpServer dropper;
-  QVector<qint64> openings;
+  t.reconnectMedium = 700ms;
+  t.reconnectLong = 1300ms;
   QElapsedTimer clock;
   clock.start();
-  QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [&] {
-    while (auto* s = dropper.nextPendingConnection()) {
-      openings << clock.elapsed();
-      s->abort();
-      s->deleteLater();
-    }
-  });
-  const QHostAddress dropAddress = nextAddress();
-  QVERIFY(dropper.listen(dropAddress, LinkConfig::current().controllerPort));
+
+  // Openings that fail are retried after the short delay.
   {
-    FakeController named(dropAddress, 1);  // only its identity is used
+    const QHostAddress at = nextAddress();
+    Dropper dropper(clock);
+    QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
+    FakeController named(at, 1);  // only its identity is used
     named.identity().mac = QStringLiteral("02:00:00:07:01:00");
     auto conn = connectionFor(named);
     std::optional<bool> outcome;
     auto login = recordLogin(conn, &outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
     QVERIFY(!*outcome);
-    QCOMPARE(openings.size(), 3);
-    // A failed opening is retried after the short delay.
-    for (int i = 1; i < 3; ++i) {
-      const qint64 gap = openings[i] - openings[i - 1];
-      QVERIFY2(gap >= 190 && gap < 200 + slack, qPrintable(QString::number(gap)));
-    }
+    QCOMPARE(dropper.openings.size(), 3);
+    checkGaps(dropper.openings, 200);
   }
 
   // A link that closes is retried after the medium delay.
-  auto ownedCloser = makeController();
-  FakeController& closer = *ownedCloser;
-  closer.script().on("sys_info", Steps{Step::close()});
-  QVector<qint64> sessions;
-  QObject::connect(&closer, &FakeController::sessionOpened, &closer, [&] { sessions << clock.elapsed(); });
-  QVERIFY(closer.listen());
   {
-    auto conn = connectionFor(closer);
+    auto closer = makeController();
+    closer->script().on("sys_info", Steps{Step::close()});
+    QVector<qint64> sessions;
+    QObject::connect(closer.get(), &FakeController::sessionOpened, closer.get(), [&] { sessions << clock.elapsed(); });
+    QVERIFY(closer->listen());
+    auto conn = connectionFor(*closer);
     std::optional<bool> outcome;
     auto login = recordLogin(conn, &outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
     QCOMPARE(sessions.size(), 3);
-    for (int i = 1; i < 3; ++i) {
-      const qint64 gap = sessions[i] - sessions[i - 1];
-      QVERIFY2(gap >= 570 && gap < 600 + slack, qPrintable(QString::number(gap)));
-    }
+    checkGaps(sessions, 700);
   }
 
   // After a loss when ready: the first attempt after the medium delay, then failed
@@ -360,25 +368,14 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   QVERIFY(ready->listen());
   auto conn = connectionFor(*ready);
   QVERIFY(test::await(conn->login("user1", kPassword)));
-  const QHostAddress readyAddress = ready->address();
-  openings.clear();
-  QTcpServer dropper2;
-  QObject::connect(&dropper2, &QTcpServer::newConnection, &dropper2, [&] {
-    while (auto* s = dropper2.nextPendingConnection()) {
-      openings << clock.elapsed();
-      s->abort();
-      s->deleteLater();
-    }
-  });
+  const QHostAddress at = ready->address();
+  Dropper dropper(clock);
   const qint64 lost = clock.elapsed();
   ready.reset();  // the link ends; nothing answers there as a controller any more
-  QVERIFY(dropper2.listen(readyAddress, LinkConfig::current().controllerPort));
-  QTRY_VERIFY_WITH_TIMEOUT(openings.size() >= 3, 10000);
-  QVERIFY2(openings[0] - lost >= 570 && openings[0] - lost < 600 + slack, qPrintable(QString::number(openings[0] - lost)));
-  for (int i = 1; i < 3; ++i) {
-    const qint64 gap = openings[i] - openings[i - 1];
-    QVERIFY2(gap >= 950 && gap < 1000 + slack, qPrintable(QString::number(gap)));
-  }
+  QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
+  QTRY_VERIFY_WITH_TIMEOUT(dropper.openings.size() >= 3, 10000);
+  checkGaps(QVector<qint64>{lost, dropper.openings[0]}, 700);
+  checkGaps(dropper.openings.mid(0, 3), 1300);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
   conn->logout();
 }
