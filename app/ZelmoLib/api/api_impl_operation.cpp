@@ -48,6 +48,8 @@ QCoro::Task<bool> ApiImpl::executeScene(QString sceneId) {
 QCoro::Task<bj::value> ApiImpl::readJsonFile(QString name) {
   bj::array message{"read_json", bj::object{{"name", json::fromQ(name)}}};
   const bj::object payload = co_await _requestData(std::move(message));
+  // A failed read and an absent document both give null; the failure is logged as one.
+  if (payload.empty()) qCWarning(lcApi) << "document not read:" << name;
   const bj::value* data = json::member(payload, "data");
   co_return data ? *data : bj::value(nullptr);
 }
