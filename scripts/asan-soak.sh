@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the connection soak test with AddressSanitizer (and the UBSan checks clang 14 can
-# apply to coroutines) into build-asan/ and runs it once: a crash, a use after free or a
-# leaked socket, timer or waiting request fails the run.
+# apply to coroutines) into build-asan/, shared with the fuzz targets, and runs it once: a
+# crash, a use after free or a leaked socket, timer or waiting request fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
-cmake -S "$here" -B "$build" -G Ninja -DZELMO_SANITIZE=ON -DZELMO_BUILD_TESTS=ON \
-  -DZELMO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash "$here/scripts/configure-asan.sh" "$build"
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak
 export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) into build-fuzz/
-# and runs each one for a bounded number of inputs over its seed corpus.
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) into build-asan/,
+# the sanitizer build that scripts/asan-soak.sh shares, and runs each one for a bounded
+# number of inputs over its seed corpus.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ZELMO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 runs="${ZELMO_FUZZ_RUNS:-20000}"
-cmake -S "$here" -B "$build" -G Ninja -DZELMO_FUZZ=ON -DZELMO_SANITIZE=ON \
-  -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+bash "$here/scripts/configure-asan.sh" "$build"
+cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target fuzz_all
 status=0
 for exe in "$build"/fuzz/fuzz_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue

@@ -58,7 +58,7 @@ class ModeChooser : public ZelmoWidget {
  protected:
   QWidget* build() override {
     ZelmoWidget::build();
-    const QString current = watch(m_mode).value_or(QString());
+    const QString current = read(m_mode).value_or(QString());
     QList<QWidget*> buttons;
     for (const QString key : {"cool", "heat", "fan"}) {
       const QString code = key == "cool" ? "C" : key == "heat" ? "H" : "F";
@@ -156,7 +156,7 @@ class GalleryPage : public ZelmoPage {
           auto* tileA = new ExpandSwitchTile("mode", new ModeChooser(mode), includeMode, QMargins(0, 4, 0, 4));
           tileA->setExpanded(true);
           auto* tileB = new ExpandSwitchTile("fanstep", new ModeChooser(fan), includeFan, QMargins(0, 4, 0, 4));
-          for (auto* t : {tileA, tileB}) t->setFixedWidth(w + 2 * Frame::kShadeRoom);
+          for (auto* t : {tileA, tileB}) t->setFixedWidth(w);
           items << tileA << tileB;
 
           // Buttons, icon buttons and switches.
@@ -245,7 +245,7 @@ void TstFrameGallery::grabGallery() {
   QVERIFY(table);
 
   auto root = test::shownRoot({1280, 1010});
-  auto page = std::make_shared<GalleryPage>();
+  auto* page = new GalleryPage;
   for (const auto& [code, name] : GlobalAccess::supportedLanguages()) {
     const auto* words = json::getObject(*table, code.toStdString());
     QVERIFY(words);
@@ -262,8 +262,15 @@ void TstFrameGallery::grabGallery() {
   const QImage frame = root->grab().toImage();
   QVERIFY(frame.save(dir + "/frame_gallery.png"));
 
+  // The narrow window: the page alone, the same widgets laid out anew.
+  root->resize(760, 1010);
+  settle();
+  QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_narrow.png"));
+  root->resize(1280, 1010);
+  settle();
+
   // Layers over the frame: a dialog, then a bottom sheet with the waiting indicator.
-  auto dialog = ZelmoDialog::confirm(page.get(), "conf_save");
+  auto dialog = ZelmoDialog::confirm(page, "conf_save");
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_dialog.png"));
   root->navigator()->top()->close();
@@ -271,7 +278,7 @@ void TstFrameGallery::grabGallery() {
 
   auto* sheetContent = column({new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_dev", "no_data_found", 400)});
   auto sheet = ZelmoBottomSheet::show(
-      page.get(), {.content = sheetContent,
+      page, {.content = sheetContent,
                    .heightFactor = 0.45,
                    .middleTitle = ZelmoStyle::text(rsys().getWord("fanstep"), ZelmoStyle::title, ZelmoColors::fontBlack)});
   settle();

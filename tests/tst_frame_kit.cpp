@@ -66,6 +66,7 @@ class TstFrameKit : public QObject {
   void frameShades_data();
   void frameShades();
   void frameDefaultWidthFollowsWindow();
+  void frameWithoutMarginCastsItsShade();
   void emptyScreenWithoutMessage();
   void expandSwitchTileSubtitle();
   void expandSwitchTileSwitchWritesHolder();
@@ -247,7 +248,35 @@ void TstFrameKit::frameDefaultWidthFollowsWindow() {
   root->resize(600, 700);
   settle();
   QCOMPARE(frame->sizeHint().width(), 540 + 20);
-  QCOMPARE(sized->sizeHint().width(), 200 + 2 * Frame::kShadeRoom);
+  // A frame without a margin has none: the face fills it.
+  QCOMPARE(sized->sizeHint().width(), 200);
+  QCOMPARE(sized->faceRect(), sized->rect());
+}
+
+void TstFrameKit::frameWithoutMarginCastsItsShade() {
+  // The frame fills its box exactly; its shade falls on the widget around it, also when
+  // the frame sits inside a control that it fills.
+  QWidget outer;
+  outer.setAutoFillBackground(true);
+  QPalette pal = outer.palette();
+  pal.setColor(QPalette::Window, ZelmoColors::background);
+  outer.setPalette(pal);
+  outer.resize(200, 100);
+  auto* control = new QWidget(&outer);
+  control->setGeometry(50, 30, 100, 40);
+  auto* frame = new Frame({}, {.width = 100});
+  frame->setParent(control);
+  frame->setGeometry(0, 0, 100, 40);
+  outer.show();
+  settle();
+  QCOMPARE(frame->shadeHost(), &outer);
+  const QImage img = outer.grab().toImage();
+  const QColor below = img.pixelColor(100, 71);  // just under the face: the dark shade
+  const QColor above = img.pixelColor(100, 28);  // just over it: the light one
+  const QColor away = img.pixelColor(5, 5);
+  QCOMPARE(away.rgb(), ZelmoColors::background.rgb());
+  QVERIFY2(below.lightness() < away.lightness(), qPrintable(below.name()));
+  QVERIFY2(above.lightness() > away.lightness(), qPrintable(above.name()));
 }
 
 void TstFrameKit::emptyScreenWithoutMessage() {
@@ -264,28 +293,34 @@ void TstFrameKit::expandSwitchTileSubtitle() {
   auto* page = new TilePage;
   root->setScreen(page);
   settle();
-  auto subtitle = [&] { return page->tile->shownContent()->findChild<QLabel*>("tileSubtitle")->text(); };
-  QCOMPARE(subtitle(), QString());  // switched off: empty although the content has a value
+  QPointer<ExpandSwitchTile> tile = page->tile;
+  auto* label = tile->findChild<QLabel*>("tileSubtitle");
+  QCOMPARE(tile->subtitle(), QString());  // switched off: empty although the content has a value
   page->include.set(true);
   settle();
-  QCOMPARE(subtitle(), rsys().getWord("cool"));
+  QCOMPARE(tile->subtitle(), rsys().getWord("cool"));
   page->mode.set("heat");  // switched on: follows every change of the content's value
   settle();
-  QCOMPARE(subtitle(), rsys().getWord("heat"));
+  QCOMPARE(tile->subtitle(), rsys().getWord("heat"));
   page->include.set(false);
   page->mode.set("fan");
   settle();
-  QCOMPARE(subtitle(), QString());
+  QCOMPARE(tile->subtitle(), QString());
+  // All in place: the same tile and the same label throughout.
+  QCOMPARE(page->tile, tile);
+  QCOMPARE(tile->findChild<QLabel*>("tileSubtitle"), label);
 
   // Without content: empty subtitle whatever the switch says, empty body when expanded.
-  page->withContent = false;
-  page->include.set(true);
-  page->refreshPage();
+  auto* bare = new TilePage;
+  bare->withContent = false;
+  bare->include.set(true);
+  root->setScreen(bare);
   settle();
-  QCOMPARE(subtitle(), QString());
-  page->tile->setExpanded(true);
+  QCOMPARE(bare->tile->subtitle(), QString());
+  bare->tile->setExpanded(true);
   settle();
-  QVERIFY(!page->tile->shownContent()->findChild<ModeControl*>());
+  QVERIFY(!bare->tile->findChild<ModeControl*>());
+  QVERIFY(!bare->tile->findChild<QWidget*>("tileBody")->isVisible());
 }
 
 void TstFrameKit::expandSwitchTileSwitchWritesHolder() {
@@ -293,15 +328,19 @@ void TstFrameKit::expandSwitchTileSwitchWritesHolder() {
   auto* page = new TilePage;
   root->setScreen(page);
   settle();
-  auto* sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  auto* sw = page->tile->findChild<StdSwitch*>("tileSwitch");
   QVERIFY(sw && !sw->value());
   QTest::mouseClick(sw, Qt::LeftButton);
   QVERIFY(page->include.value());
   settle();
-  sw = page->tile->shownContent()->findChild<StdSwitch*>("tileSwitch");
+  QCOMPARE(page->tile->findChild<StdSwitch*>("tileSwitch"), sw);
   QVERIFY(sw->value());
   QTest::mouseClick(sw, Qt::LeftButton);
   QVERIFY(!page->include.value());
+  // Written from elsewhere, the switch follows.
+  page->include.set(true);
+  settle();
+  QVERIFY(sw->value());
 }
 
 void TstFrameKit::expandedStateSurvivesPageRebuild() {
@@ -311,15 +350,20 @@ void TstFrameKit::expandedStateSurvivesPageRebuild() {
   settle();
   QPointer<ExpandSwitchTile> first = page->tile;
   QVERIFY(!first->isExpanded());  // collapsed when first shown
-  auto* row = first->shownContent()->findChild<QWidget*>("tileTitleRow");
+  auto* row = first->findChild<QWidget*>("tileTitleRow");
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
   settle();
   QVERIFY(first->isExpanded());
-  QVERIFY(first->shownContent()->findChild<ModeControl*>()->isVisible());
-  page->refreshPage();  // a new tile in the same place
+  QVERIFY(first->findChild<ModeControl*>()->isVisible());
+  page->refreshPage();
+  page->mode.set("heat");
   settle();
-  QVERIFY(page->tile != first);
-  QVERIFY(page->tile->isExpanded());
+  QCOMPARE(page->tile, first);  // the same tile, still expanded
+  QVERIFY(first->isExpanded());
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+  QVERIFY(!first->isExpanded());
+  settle();
+  QVERIFY(!first->findChild<ModeControl*>()->isVisible());
 }
 
 void TstFrameKit::typingLimitLeavesStoredTextAlone() {

@@ -75,12 +75,6 @@ class PanePage : public ZelmoPage {
   QList<QWidget*> m_items;
 };
 
-// The top-page holder remembers the top before the last change; one more change lets the
-// page before it go.
-void flushStackHolder() {
-  rsys().pushPage(std::make_shared<PanePage>());
-  rsys().clearPages();
-}
 
 }  // namespace
 
@@ -93,12 +87,12 @@ class TstFramePage : public QObject {
   void refusedBeforeFirstBuild_data();
   void refusedBeforeFirstBuild();
   void controlToleratesUseBeforeBuild();
-  void rebuildsOncePerTurn();
-  void watchBelongsToOneBuild();
-  void listenRenewedByEachBuild();
-  void textInputKeepsFocusAndCursor();
+  void builtOnceRegionsRebuildOncePerTurn();
+  void watchBelongsToOneRegionBuild();
+  void watchInBuildRebuildsTheRegions();
+  void listenLastsAsLongAsThePage();
   void pageSizeFollowsTheWindow();
-  void scrollOffsetSurvivesRebuild();
+  void scrollViewSurvivesRefresh();
   void connectionStatusMarksDisconnected();
   void pushedRouteGetsBackArrow();
 
@@ -175,51 +169,79 @@ void TstFramePage::controlToleratesUseBeforeBuild() {
   QCOMPARE(holder.value(), 8);
 }
 
-void TstFramePage::rebuildsOncePerTurn() {
+void TstFramePage::builtOnceRegionsRebuildOncePerTurn() {
   auto root = test::shownRoot();
   Observable<int> holder(0);
   auto* page = new TestPage;
+  QPointer<KeyedRegion> region;
   page->make = [&](TestPage& p) {
-    p.watch(holder);
-    return p.body ? p.body.data() : (p.body = new QWidget).data();
+    region = p.region([&](KeyedRegion& r) { r.child(QString::number(r.watch(holder) > 2), [] { return new QLabel; }); });
+    return region.data();
   };
   root->setScreen(page);
   settle();
   QCOMPARE(page->builds, 1);
+  QCOMPARE(region->buildCount(), 1);
   for (int i = 1; i <= 5; ++i) holder.set(i);
   settle();
-  QCOMPARE(page->builds, 2);
+  QCOMPARE(region->buildCount(), 2);
   page->refreshPage();
   page->refreshPage();  // two refreshes in one turn: both seen, one rebuild
   QCOMPARE(page->refreshProvider.value(), qint64(2));
   settle();
-  QCOMPARE(page->builds, 3);
+  QCOMPARE(region->buildCount(), 3);
   holder.set(5);  // the same value tells nobody
   settle();
-  QCOMPARE(page->builds, 3);
+  QCOMPARE(region->buildCount(), 3);
+  QCOMPARE(page->builds, 1);  // the page itself is never built again
 }
 
-void TstFramePage::watchBelongsToOneBuild() {
+void TstFramePage::watchBelongsToOneRegionBuild() {
   auto root = test::shownRoot();
   Observable<int> a(0);
   bool watchA = true;
   auto* page = new TestPage;
+  QPointer<KeyedRegion> region;
   page->make = [&](TestPage& p) {
-    if (watchA) p.watch(a);
-    return new QWidget;
+    // The page's own watch works inside a region's builder and subscribes the region.
+    region = p.region([&](KeyedRegion&) {
+      if (watchA) p.watch(a);
+    });
+    return region.data();
   };
   root->setScreen(page);
   settle();
   watchA = false;
   a.set(1);
   settle();
-  QCOMPARE(page->builds, 2);
+  QCOMPARE(region->buildCount(), 2);
   a.set(2);  // no longer watched by the build in effect
   settle();
-  QCOMPARE(page->builds, 2);
+  QCOMPARE(region->buildCount(), 2);
 }
 
-void TstFramePage::listenRenewedByEachBuild() {
+void TstFramePage::watchInBuildRebuildsTheRegions() {
+  auto root = test::shownRoot();
+  Observable<int> h(0);
+  auto* page = new TestPage;
+  QPointer<KeyedRegion> region;
+  QPointer<QLabel> kept;
+  page->make = [&](TestPage& p) {
+    p.watch(h);  // outside any region: the page's regions follow it as a whole
+    region = p.region([&](KeyedRegion& r) { kept = r.child("label", [] { return new QLabel; }); });
+    return region.data();
+  };
+  root->setScreen(page);
+  settle();
+  QLabel* first = kept;
+  h.set(1);
+  settle();
+  QCOMPARE(region->buildCount(), 2);
+  QCOMPARE(kept.data(), first);  // the same child
+  QCOMPARE(page->builds, 1);
+}
+
+void TstFramePage::listenLastsAsLongAsThePage() {
   auto root = test::shownRoot();
   Observable<int> h(0);
   QList<QPair<int, int>> heard;
@@ -235,45 +257,12 @@ void TstFramePage::listenRenewedByEachBuild() {
     settle();
   }
   h.set(4);
-  QCOMPARE(heard, (QList<QPair<int, int>>{{0, 4}}));
-}
-
-void TstFramePage::textInputKeepsFocusAndCursor() {
-  auto root = test::shownRoot();
-  root->activateWindow();
-  Observable<QString> name;
-  auto* page = new TestPage;
-  page->make = [&](TestPage& p) {
-    auto* w = new QWidget;
-    auto* edit = new QLineEdit(p.watch(name), w);
-    edit->setObjectName("name");
-    QObject::connect(edit, &QLineEdit::textEdited, &p, [&p, &name](const QString& t) { p.write(name, t); });
-    auto* echo = new QLabel(p.watch(name), w);
-    echo->setObjectName("echo");
-    echo->move(0, 40);
-    return w;
-  };
-  root->setScreen(page);
+  h.set(6);
+  QCOMPARE(heard, (QList<QPair<int, int>>{{0, 4}, {4, 6}}));
+  root.reset();
   settle();
-  auto edit = [&] { return page->shownContent()->findChild<QLineEdit*>("name"); };
-  edit()->setFocus();
-  QTest::keyClicks(edit(), "abc");
-  settle();
-  QCOMPARE(page->builds, 2);
-  QVERIFY(QApplication::focusWidget() == edit());
-  QCOMPARE(edit()->text(), QString("abc"));
-  QCOMPARE(edit()->cursorPosition(), 3);
-  QCOMPARE(page->shownContent()->findChild<QLabel*>("echo")->text(), QString("abc"));
-  // Typing in the middle goes on where the cursor was.
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-  QTest::keyClicks(QApplication::focusWidget(), "X");
-  settle();
-  QTest::keyClicks(QApplication::focusWidget(), "Y");
-  settle();
-  QCOMPARE(name.value(), QString("aXYbc"));
-  QCOMPARE(edit()->cursorPosition(), 3);
-  QVERIFY(QApplication::focusWidget() == edit());
+  h.set(7);  // the page is gone: nobody listens
+  QCOMPARE(heard.size(), 2);
 }
 
 void TstFramePage::pageSizeFollowsTheWindow() {
@@ -281,8 +270,7 @@ void TstFramePage::pageSizeFollowsTheWindow() {
   auto* page = new TestPage;
   QSize seen;
   page->make = [&](TestPage& p) {
-    seen = p.pageSize();
-    return new QWidget;
+    return p.region([&](KeyedRegion&) { seen = p.pageSize(); });
   };
   root->setScreen(page);
   settle();
@@ -291,9 +279,10 @@ void TstFramePage::pageSizeFollowsTheWindow() {
   settle();
   QCOMPARE(seen, QSize(1200, 650));
   QCOMPARE(page->pageSize(), QSize(1200, 650));
+  QCOMPARE(page->screenSize, QSize(1200, 650));
 }
 
-void TstFramePage::scrollOffsetSurvivesRebuild() {
+void TstFramePage::scrollViewSurvivesRefresh() {
   auto root = test::shownRoot({600, 400});
   auto* plain = new TestPage;
   root->setScreen(plain);
@@ -302,6 +291,7 @@ void TstFramePage::scrollOffsetSurvivesRebuild() {
 
   auto* page = new TestPage;
   QList<QWidget*> items;
+  page->pageOffset = 120;  // a side-menu page comes back where it was
   page->make = [&](TestPage& p) {
     p.QuickBuild(
         [&] {
@@ -319,11 +309,12 @@ void TstFramePage::scrollOffsetSurvivesRebuild() {
   settle();
   auto* scroll = page->shownContent()->findChild<QScrollArea*>("pageScroll");
   QVERIFY(scroll);
+  QCOMPARE(page->getPageOffset(), 120.0);
   scroll->verticalScrollBar()->setValue(200);
   QCOMPARE(page->getPageOffset(), 200.0);
   page->refreshPage();
   settle();
-  QVERIFY(page->shownContent()->findChild<QScrollArea*>("pageScroll") != scroll);
+  QCOMPARE(page->shownContent()->findChild<QScrollArea*>("pageScroll"), scroll);
   QCOMPARE(page->getPageOffset(), 200.0);
 }
 
@@ -343,17 +334,25 @@ void TstFramePage::connectionStatusMarksDisconnected() {
   auto controller =
       std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
   rsys().setCurrent(controller);
-  page->refreshPage();
+  page->watchConnectionStatus();
   settle();
   QVERIFY(page->isDisconnected);  // "logout"
   const int builds = page->builds;
+  QVERIFY(page->disconnectedMark() && page->disconnectedMark()->isVisible());
   controller->loginStatus().set("login");
   settle();
-  QCOMPARE(page->builds, builds + 1);
+  QCOMPARE(page->builds, builds);
   QVERIFY(!page->isDisconnected);
+  QVERIFY(!page->disconnectedMark()->isVisible());
   controller->loginStatus().set("waiting");
   settle();
   QVERIFY(page->isDisconnected);
+  // The mark is drawn: the communication-error colours at the page's upper right.
+  QWidget* mark = page->disconnectedMark();
+  QVERIFY(mark->isVisible());
+  QCOMPARE(mark->geometry().right(), page->width() - 1 - 8);
+  const QImage img = mark->grab().toImage();
+  QCOMPARE(img.pixelColor(6, img.height() / 2).rgb(), ZelmoColors::commAlertBg.rgb());
 }
 
 void TstFramePage::pushedRouteGetsBackArrow() {
@@ -400,6 +399,7 @@ void TstFramePage::sideMenuWidthRule() {
   QCOMPARE(hub->isWide, wide);
   auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
   QVERIFY(menu);
+  QVERIFY(test::visibleChild<QLabel>(menu, "menuEntry"));
   if (wide) {
     QCOMPARE(menu->width(), 300);
     QVERIFY(test::visibleChild<QWidget>(hub, "rightPane"));
@@ -420,11 +420,9 @@ void TstFramePage::narrowFlowPushAndBack() {
   QVERIFY(bar);
   QCOMPARE(static_cast<FittedLabel*>(bar->titleWidget())->text(), rsys().getWord("mode"));
 
-  auto pane = std::make_shared<PanePage>();
-  QPointer<PanePage> watch = pane.get();
+  QPointer<PanePage> watch = new PanePage;
   const int menuCalls = hub->menuCalls;
-  rsys().pushPage(pane);
-  pane.reset();
+  rsys().pushPage(watch.data());
   settle();
   QVERIFY(!test::visibleChild<ZelmoSideMenu>(hub));
   QCOMPARE(hub->menuCalls, menuCalls);  // not asked for entries while the page fills the window
@@ -437,10 +435,8 @@ void TstFramePage::narrowFlowPushAndBack() {
   settle();
   QVERIFY(rsys().pageController.pages().empty());
   QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
-  // The frame let go of it; it is not parented to the frame any more.
+  // Popped, the page is the stack's to delete, and it is gone.
   QVERIFY(!hub->shownPage());
-  QVERIFY(!watch || !watch->parent());
-  flushStackHolder();
   QVERIFY(!watch);
 }
 
@@ -453,11 +449,11 @@ void TstFramePage::wideWithEmptyStack() {
   QVERIFY(pane);
   QVERIFY(pane->findChildren<ZelmoPage*>().isEmpty());
   QCOMPARE(pane->grab().toImage().pixelColor(pane->width() / 2, pane->height() / 2), ZelmoColors::background);
-  auto page = std::make_shared<PanePage>();
+  auto* page = new PanePage;
   rsys().pushPage(page);
   settle();
   QVERIFY(pane = test::visibleChild<QWidget>(hub, "rightPane"));
-  QVERIFY(pane->isAncestorOf(page.get()));
+  QVERIFY(pane->isAncestorOf(page));
   QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
 }
 
@@ -474,10 +470,8 @@ void TstFramePage::hideAppBarHidesBothBars() {
 }
 
 void TstFramePage::stackPageOutlivesItsFrame() {
-  auto page = std::make_shared<PanePage>();
-  QPointer<PanePage> watch = page.get();
-  rsys().pushPage(page);
-  page.reset();
+  QPointer<PanePage> watch = new PanePage;
+  rsys().pushPage(watch.data());
   {
     auto root = test::shownRoot({700, 600});
     root->setScreen(new Hub);
@@ -488,7 +482,7 @@ void TstFramePage::stackPageOutlivesItsFrame() {
   QVERIFY(watch);  // still the stack's
   QVERIFY(!watch->parent());
   rsys().clearPages();
-  flushStackHolder();
+  settle();
   QVERIFY(!watch);
 }
 

@@ -64,8 +64,8 @@ void TstGlobalAccess::pageStack() {
   stack.clearPages();
   QCOMPARE(spy.count(), 0);
   QVERIFY(!stack.pageProvider().value());
-  auto a = std::make_shared<QWidget>();
-  auto b = std::make_shared<QWidget>();
+  QPointer<QWidget> a = new QWidget;
+  QPointer<QWidget> b = new QWidget;
   rsys().pushPage(a);
   QCOMPARE(spy.count(), 1);
   rsys().pushPage(a);  // same page on top again: a second entry, nobody told
@@ -81,10 +81,9 @@ void TstGlobalAccess::pageStack() {
   rsys().clearPages();
   QVERIFY(!stack.pageProvider().value());
   QCOMPARE(spy.count(), 4);
-  // Once off the stack, a page is held by nobody else.
-  std::weak_ptr<QWidget> gone = b;
-  b.reset();
-  QVERIFY(gone.expired());
+  // Once off the stack, a page is deleted (on the next turn of the event loop).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!a && !b);
 }
 
 void TstGlobalAccess::unitAndLanguageThroughRsys() {

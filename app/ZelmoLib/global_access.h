@@ -20,6 +20,7 @@
 namespace zelmo {
 
 class ZelmoController;
+class ChartState;
 
 // The reason word of the last logout; "" after a logout by the user.
 using LogoutReason = Observable<QString>;
@@ -101,6 +102,9 @@ class ZELMO_EXPORT GlobalAccess {
   // Terms of use.
   bool getTermsAndConditions() const { return localSettings.termsAndConditions; }
   void setTermsAndConditions(bool accepted) { localSettings.setTermsAndConditions(accepted); }
+
+  // The holders shared by every chart: highlight, cursor position, cursor chart.
+  ChartState& chartState();
 
   // Named holders registered by pages ("lang").
   void setProvider(ObservableBase* holder) { providers.insert(QStringLiteral("lang"), holder); }

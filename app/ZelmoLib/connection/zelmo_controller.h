@@ -438,6 +438,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
  Q_SIGNALS:
   // Emitted by each hand-over above with its own name and the payload.
   void handedToModel(const QString& call, const boost::json::value& payload);
+  // The lists of a login are loaded and the status holders made anew; whoever follows a
+  // status holder asks for it again.
+  void listsReloaded();
 
  private:
   void initConnection();

@@ -261,6 +261,8 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
     m_listTimer->stop();
   // What the lists' loading left to send goes out first, before anyone hears of the login.
   if (m_state->kind() == ConnectionState::Kind::Ready) m_api->saveRuleFavorites();
+  if (m_state->kind() == ConnectionState::Kind::Ready && (!previous || previous->kind() != ConnectionState::Kind::Ready))
+    Q_EMIT listsReloaded();
   m_loginStatus.set(m_state->name());
 }
 

@@ -37,7 +37,22 @@ class TitleRow : public QWidget {
 
 ExpandSwitchTile::ExpandSwitchTile(const QString& title_, ZelmoWidget* content_, Observable<bool>& include_,
                                    QMargins margin_, QWidget* parent)
-    : ZelmoWidget(parent), title(title_), content(content_), margin(margin_), include(include_) {
+    : ZelmoWidget(parent),
+      title(title_),
+      content(content_),
+      margin(margin_),
+      include(include_),
+      m_subtitleRef(this, [this] {
+        // The content's value changed: the subtitle once per event-loop turn.
+        if (std::exchange(m_subtitlePending, true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              m_subtitlePending = false;
+              updateSubtitle();
+            },
+            Qt::QueuedConnection);
+      }) {
   if (content) {
     content->hide();
     content->setParent(this);
@@ -47,20 +62,31 @@ ExpandSwitchTile::ExpandSwitchTile(const QString& title_, ZelmoWidget* content_,
 void ExpandSwitchTile::setExpanded(bool expanded) {
   if (expanded == m_expanded) return;
   m_expanded = expanded;
-  // The whole tile is drawn again; the content itself is kept.
-  if (isBuilt()) refreshProvider.bump();
+  updateLook();
 }
 
-void ExpandSwitchTile::reclaim(QWidget* oldContent) {
-  ZelmoWidget::reclaim(oldContent);
-  takeBack(content, oldContent);
+QString ExpandSwitchTile::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
+
+void ExpandSwitchTile::updateSubtitle() {
+  if (!m_subtitle) return;
+  m_subtitleRef.beginBuild();
+  QString text;
+  if (include.value() && content) {
+    StateRef::Scope scope(&m_subtitleRef);
+    text = content->getSubtitleOutput(m_subtitleRef);
+  }
+  m_subtitle->setText(text);
+  m_subtitle->setVisible(!text.isEmpty());
+}
+
+void ExpandSwitchTile::updateLook() {
+  if (!m_subtitle) return;
+  ZelmoStyle::apply(m_subtitle, ZelmoStyle::message, m_expanded ? ZelmoColors::fontGray : ZelmoColors::active);
+  if (m_body) m_body->setVisible(m_expanded && content);
 }
 
 QWidget* ExpandSwitchTile::build() {
   ZelmoWidget::build();
-  const bool included = watch(include).value_or(false);
-  const QString subtitle = included && content ? content->getSubtitleOutput(stateRef()) : QString();
-
   auto* tile = new QWidget;
   auto* col = new QVBoxLayout(tile);
   col->setContentsMargins(0, 0, 0, 0);
@@ -76,27 +102,31 @@ QWidget* ExpandSwitchTile::build() {
   titleLabel->setObjectName(QStringLiteral("tileTitle"));
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);
-  auto* subtitleLabel = ZelmoStyle::text(subtitle, ZelmoStyle::message,
-                                         m_expanded ? ZelmoColors::fontGray : ZelmoColors::active);
-  subtitleLabel->setObjectName(QStringLiteral("tileSubtitle"));
-  subtitleLabel->setVisible(!subtitle.isEmpty());
-  texts->addWidget(subtitleLabel);
+  m_subtitle = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::active);
+  m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+  m_subtitle->hide();
+  texts->addWidget(m_subtitle);
   rowLayout->addLayout(texts, 1);
-  auto* sw = new StdSwitch([this](bool on) { write(include, on); }, included);
-  sw->setObjectName(QStringLiteral("tileSwitch"));
-  rowLayout->addWidget(sw, 0, Qt::AlignVCenter);
+  m_switch = new StdSwitch([this](bool on) { write(include, on); }, include.value());
+  m_switch->setObjectName(QStringLiteral("tileSwitch"));
+  rowLayout->addWidget(m_switch, 0, Qt::AlignVCenter);
   col->addWidget(row);
 
-  if (m_expanded && content) {
-    auto* bodyBox = new QVBoxLayout;
-    bodyBox->setContentsMargins(0, 0, 0, 8);
+  m_body = new QWidget;
+  m_body->setObjectName(QStringLiteral("tileBody"));
+  auto* bodyBox = new QVBoxLayout(m_body);
+  bodyBox->setContentsMargins(0, 0, 0, 8);
+  if (content) {
     bodyBox->addWidget(content, 0, Qt::AlignHCenter);
     content->show();
-    col->addLayout(bodyBox);
-  } else if (content) {
-    content->hide();
-    content->setParent(this);
   }
+  col->addWidget(m_body);
+
+  bind(include, [this](const bool& on) {
+    if (m_switch) m_switch->state().set(on);
+    updateSubtitle();
+  });
+  updateLook();
   return new Frame({tile}, {.margin = margin});
 }
 

@@ -2,19 +2,23 @@
 // A raised panel with a title, an include switch and a body that expands on a tap of the
 // title row. The page owns the include holder and reads it to decide whether the value of
 // the body's control is part of what it saves; the subtitle shows that value while
-// included.
+// included. Built once: the switch and the subtitle follow their holders in place, and the
+// body's control stays the same widget whether it is shown or not.
 #include <QMargins>
 #include <QPointer>
 #include <QString>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/built_widget.h"
 #include "ZelmoWidget/kit/zelmo_widget.h"
 #include "app_export.h"
 
+class QLabel;
+
 namespace zelmo {
 
-class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget, public PlaceState {
+class StdSwitch;
+
+class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget {
   Q_OBJECT
  public:
   ExpandSwitchTile(const QString& title, ZelmoWidget* content, Observable<bool>& include, QMargins margin = {},
@@ -27,18 +31,22 @@ class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget, public PlaceState {
 
   bool isExpanded() const { return m_expanded; }
   void setExpanded(bool expanded);
-  // The tile shows no value of its own.
-  QString getSubtitleOutput(StateRef&) override { return {}; }
-
-  QVariant placeState() const override { return m_expanded; }
-  void restorePlaceState(const QVariant& state) override { setExpanded(state.toBool()); }
+  // The subtitle shown now.
+  QString subtitle() const;
 
  protected:
   QWidget* build() override;
-  void reclaim(QWidget* oldContent) override;
 
  private:
+  void updateSubtitle();
+  void updateLook();
+
   bool m_expanded = false;
+  StateRef m_subtitleRef;
+  bool m_subtitlePending = false;
+  QPointer<QLabel> m_subtitle;
+  QPointer<QWidget> m_body;
+  QPointer<StdSwitch> m_switch;
 };
 
 }  // namespace zelmo

@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +24,18 @@ class Navigator;
 // The result of a route: a value, or none when it was dismissed (barrier tap, close
 // button, drag down, Escape, or closed without a value).
 using RouteResult = std::optional<QVariant>;
+
+// A route result as a `T`: none when dismissed or when the value is not a `T`.
+template <class T>
+QCoro::Task<std::optional<T>> typedResult(QCoro::Task<RouteResult> task) {
+  const RouteResult r = co_await std::move(task);
+  if constexpr (std::is_same_v<T, QVariant>) {
+    co_return r;
+  } else {
+    if (!r || r->metaType() != QMetaType::fromType<T>()) co_return std::nullopt;
+    co_return r->template value<T>();
+  }
+}
 
 // One navigator entry: a widget covering the root view that holds the content. It takes
 // ownership of the content and deletes it when closed.
@@ -113,9 +126,17 @@ class ZELMO_EXPORT Navigator : public QObject {
 
   // A full-screen route on top; its task completes with the route's result.
   QCoro::Task<RouteResult> push(QWidget* page);
+  template <class T>
+  QCoro::Task<std::optional<T>> push(QWidget* page) {
+    return typedResult<T>(push(page));
+  }
   Route* pushRoute(QWidget* page);
   // A modal layer on top.
   QCoro::Task<RouteResult> showModal(QWidget* panel, Route::ModalOptions options);
+  template <class T>
+  QCoro::Task<std::optional<T>> showModal(QWidget* panel, Route::ModalOptions options) {
+    return typedResult<T>(showModal(panel, options));
+  }
   Route* openModal(QWidget* panel, Route::ModalOptions options);
   // Closes every entry (each answers none) and shows `page` as the only route.
   void replaceAll(QWidget* page);

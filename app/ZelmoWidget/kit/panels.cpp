@@ -1,12 +1,16 @@
 #include "ZelmoWidget/kit/panels.h"
 
 #include <QLabel>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <cmath>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include <QAbstractScrollArea>
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -43,6 +47,54 @@ QColor Frame::darkShadeOf(const QColor& c) {
   return QColor(down(c.red()), down(c.green()), down(c.blue()));
 }
 
+namespace {
+
+// Paints the shades of the frames in a widget after the widget's own drawing.
+class ShadeHost : public QObject {
+ public:
+  static ShadeHost* of(QWidget* parent) {
+    auto* host = parent->findChild<ShadeHost*>(QStringLiteral("zelmoShadeHost"), Qt::FindDirectChildrenOnly);
+    return host ? host : new ShadeHost(parent);
+  }
+  void add(Frame* f) {
+    if (!m_frames.contains(f)) m_frames << f;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || m_painting || watched != parent()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QRect area = static_cast<QPaintEvent*>(event)->rect();
+    std::vector<std::pair<Frame*, QRectF>> faces;
+    m_frames.removeAll(nullptr);
+    for (const auto& f : m_frames) {
+      if (!f->isVisible() || f->shadeHost() != widget) continue;
+      const QPoint at = f->mapTo(widget, QPoint(0, 0));
+      if (f->shadeRect().translated(at - f->pos()).intersects(area))
+        faces.emplace_back(f.data(), QRectF(f->faceRect()).translated(at));
+    }
+    if (faces.empty()) return false;
+    // The widget draws itself first; the shades go on top of that, under the frames.
+    m_painting = true;
+    QCoreApplication::sendEvent(widget, event);
+    m_painting = false;
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [f, face] : faces) f->paintShades(p, face);
+    return true;
+  }
+
+ private:
+  explicit ShadeHost(QWidget* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("zelmoShadeHost"));
+    parent->installEventFilter(this);
+  }
+  QList<QPointer<Frame>> m_frames;
+  bool m_painting = false;
+};
+
+}  // namespace
+
 Frame::Frame(const QList<QWidget*>& children, FrameOptions options, QWidget* parent)
     : WindowWidthShare(0.9, parent),
       m_options(options),
@@ -50,23 +102,18 @@ Frame::Frame(const QList<QWidget*>& children, FrameOptions options, QWidget* par
       m_dark(darkShadeOf(options.color)),
       m_column(new QVBoxLayout(this)) {
   setExplicitWidth(options.width);
-  m_column->setContentsMargins(outerMargins() + options.padding);
+  m_column->setContentsMargins(options.margin + options.padding);
   m_column->setSpacing(0);
   for (QWidget* c : children)
     if (c) m_column->addWidget(c);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  attachToParent();
 }
 
-QMargins Frame::outerMargins() const {
-  const QMargins& m = m_options.margin;
-  return {qMax(m.left(), kShadeRoom), qMax(m.top(), kShadeRoom), qMax(m.right(), kShadeRoom),
-          qMax(m.bottom(), kShadeRoom)};
-}
-
-QRect Frame::faceRect() const { return rect().marginsRemoved(outerMargins()); }
+QRect Frame::faceRect() const { return rect().marginsRemoved(m_options.margin); }
 
 QSize Frame::sizeHint() const {
-  const QMargins m = outerMargins();
+  const QMargins& m = m_options.margin;
   const int w = shareWidth() + m.left() + m.right();
   const int h = m_column->hasHeightForWidth() ? m_column->heightForWidth(w) : QWidget::sizeHint().height();
   return {w, h};
@@ -77,22 +124,93 @@ QSize Frame::minimumSizeHint() const {
   return {qMin(base.width(), sizeHint().width()), base.height()};
 }
 
+std::vector<BoxShadow> Frame::shades() const {
+  if (!m_options.concave) return {{m_dark, {1, 1}, 3, 1}, {m_light, {-2, -2}, 1, 1}};
+  return {{m_light, {2, 3}, 0.1, 0.25}, {m_dark, {-2, -2}, 0.1, 0.25}};
+}
+
+void Frame::paintShades(QPainter& p, const QRectF& face) const { ShadowCache::paint(p, face, 5, shades()); }
+
+QRect Frame::shadeRect() const {
+  const int reach = int(std::ceil(ShadowCache::reach(shades())));
+  return faceRect().translated(pos()).adjusted(-reach, -reach, reach, reach);
+}
+
+namespace {
+// The shades stop at a window, a navigator entry and the content of a scroll view.
+bool stopsShades(const QWidget* w) {
+  if (w->isWindow() || qobject_cast<const Route*>(w)) return true;
+  const QWidget* p = w->parentWidget();
+  auto* area = p ? qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) : nullptr;
+  return area && area->viewport() == p;
+}
+}  // namespace
+
+QWidget* Frame::shadeHost() const {
+  QWidget* w = parentWidget();
+  QRect r = shadeRect();
+  while (w) {
+    if (w->rect().contains(r) || stopsShades(w) || !w->parentWidget()) return w;
+    r.translate(w->pos());
+    w = w->parentWidget();
+  }
+  return nullptr;
+}
+
+void Frame::attachToParent() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    ShadeHost::of(w)->add(this);
+    if (stopsShades(w)) break;
+  }
+}
+
+void Frame::updateShade(const QRect& geometry) {
+  QWidget* host = shadeHost();
+  if (!host) return;
+  const int reach = int(std::ceil(ShadowCache::reach(shades())));
+  const QPoint at = parentWidget()->mapTo(host, QPoint(0, 0));
+  host->update(geometry.marginsRemoved(m_options.margin).adjusted(-reach, -reach, reach, reach).translated(at));
+}
+
+bool Frame::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ParentAboutToChange:
+      if (parentWidget()) updateShade(geometry());
+      break;
+    case QEvent::ParentChange:
+      attachToParent();
+      break;
+    case QEvent::Move:
+      updateShade(QRect(static_cast<QMoveEvent*>(e)->oldPos(), size()));
+      updateShade(geometry());
+      break;
+    case QEvent::Resize:
+      updateShade(QRect(pos(), static_cast<QResizeEvent*>(e)->oldSize()));
+      updateShade(geometry());
+      break;
+    case QEvent::Show:
+      // The ancestors are all there by the time the frame shows.
+      attachToParent();
+      updateShade(geometry());
+      break;
+    case QEvent::Hide:
+      updateShade(geometry());
+      break;
+    default:
+      break;
+  }
+  return WindowWidthShare::event(e);
+}
+
 void Frame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face = faceRect();
   constexpr double radius = 5;
-  if (!m_options.concave) {
-    ShadowCache::paint(p, face, radius, {{m_dark, {1, 1}, 3, 1}, {m_light, {-2, -2}, 1, 1}});
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_options.color);
-  } else {
-    ShadowCache::paint(p, face, radius, {{m_light, {2, 3}, 0.1, 0.25}, {m_dark, {-2, -2}, 0.1, 0.25}});
-    QColor faceColor = m_options.color;
-    faceColor.setAlphaF(faceColor.alphaF() * 0.8f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(faceColor);
-  }
+  QColor faceColor = m_options.color;
+  if (m_options.concave) faceColor.setAlphaF(faceColor.alphaF() * 0.8f);
+  p.setPen(Qt::NoPen);
+  p.setBrush(faceColor);
   p.drawRoundedRect(face, radius, radius);
 }
 
@@ -108,12 +226,12 @@ FrameCircle::FrameCircle(QWidget* child, QMargins margin, QColor color, QWidget*
 }
 
 QRect FrameCircle::faceRect() const {
-  const int room = Frame::kShadeRoom;
+  const int room = kShadeRoom;
   return QRect(qMax(m_margin.left(), room), qMax(m_margin.top(), room), kFace, kFace);
 }
 
 QSize FrameCircle::sizeHint() const {
-  const int room = Frame::kShadeRoom;
+  const int room = kShadeRoom;
   const QRect f = faceRect();
   return {f.right() + 1 + qMax(m_margin.right(), room), f.bottom() + 1 + qMax(m_margin.bottom(), room) + 8};
 }

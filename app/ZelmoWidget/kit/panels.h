@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
+#include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "app_export.h"
 
@@ -43,12 +45,13 @@ struct FrameOptions {
   std::optional<int> width = std::nullopt;  // none: 90 % of the window width
 };
 
+// The panel's face fills the widget inside its margin; a frame without a margin has none.
+// Its shades fall outside the face, onto whatever is under the frame: its parent paints
+// them (after its own drawing, before the frame's face), so that they show even where the
+// frame has no margin to hold them.
 class ZELMO_EXPORT Frame : public WindowWidthShare {
   Q_OBJECT
  public:
-  // Room kept around the face so that its shade shows even without a margin.
-  static constexpr int kShadeRoom = 4;
-
   explicit Frame(const QList<QWidget*>& children, FrameOptions options = {}, QWidget* parent = nullptr);
 
   const QColor& lightShade() const { return m_light; }
@@ -63,11 +66,23 @@ class ZELMO_EXPORT Frame : public WindowWidthShare {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // The shades under the face, and how far they reach beyond it.
+  std::vector<BoxShadow> shades() const;
+  // Paints the shades of the face at `face` (in the painter's coordinates).
+  void paintShades(QPainter& p, const QRectF& face) const;
+  // The area the shades cover, in the parent's coordinates.
+  QRect shadeRect() const;
+  // The widget that paints the shades: the nearest ancestor that holds them whole (or the
+  // last one before a window, a navigator entry or the content of a scroll view).
+  QWidget* shadeHost() const;
+
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QMargins outerMargins() const;
+  void attachToParent();
+  void updateShade(const QRect& geometry);
   FrameOptions m_options;
   QColor m_light;
   QColor m_dark;
@@ -80,6 +95,8 @@ class ZELMO_EXPORT FrameCircle : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kFace = 30;
+  // Room kept around the face for its shade.
+  static constexpr int kShadeRoom = 4;
   explicit FrameCircle(QWidget* child, QMargins margin = {}, QColor color = ZelmoColors::background,
                        QWidget* parent = nullptr);
   QRect faceRect() const;

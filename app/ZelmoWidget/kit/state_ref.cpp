@@ -2,9 +2,22 @@
 
 namespace zelmo {
 
+namespace {
+StateRef* g_active = nullptr;
+}  // namespace
+
+StateRef* StateRef::active() { return g_active; }
+
+StateRef::Scope::Scope(StateRef* ref) : m_previous(std::exchange(g_active, ref)) {}
+
+StateRef::Scope::~Scope() { g_active = m_previous; }
+
 StateRef::StateRef(QObject* owner, std::function<void()> rebuild) : m_owner(owner), m_rebuild(std::move(rebuild)) {}
 
-StateRef::~StateRef() { beginBuild(); }
+StateRef::~StateRef() {
+  beginBuild();
+  if (g_active == this) g_active = nullptr;
+}
 
 void StateRef::subscribe(ObservableBase& holder) {
   if (m_watched.contains(&holder)) return;

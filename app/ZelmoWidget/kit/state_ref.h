@@ -1,7 +1,10 @@
 #pragma once
 // The state reference: the handle through which a page or control reads, writes, watches
-// and listens to state holders. What it watches and listens to belongs to one build: each
-// build starts by dropping the subscriptions of the one before.
+// and listens to state holders. It records what a computation watched, and calls its
+// `changed` function when one of those holders changes. What it watches and listens to
+// belongs to one run of the computation: each run starts with `beginBuild`, which drops the
+// subscriptions of the run before. A keyed region's build, an expandable tile's subtitle
+// and a page's `build` each have their own.
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
@@ -64,6 +67,21 @@ class ZELMO_EXPORT StateRef {
   void subscribe(ObservableBase& holder);
   // Drops the subscriptions of the previous build.
   void beginBuild();
+
+  // The reference of the computation running now (a region's build), if any: `watch` of a
+  // page or control called from inside it subscribes that computation.
+  static StateRef* active();
+  // Makes `ref` the active reference for its lifetime.
+  class Scope {
+   public:
+    explicit Scope(StateRef* ref);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    StateRef* m_previous;
+  };
 
  private:
   QObject* m_owner;

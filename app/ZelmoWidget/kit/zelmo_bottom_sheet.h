@@ -23,6 +23,10 @@ struct SafeSheetOptions {
 };
 
 ZELMO_EXPORT QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options);
+template <class T>
+QCoro::Task<std::optional<T>> showSafeModalBottomSheet(SafeSheetOptions options) {
+  return typedResult<T>(showSafeModalBottomSheet(std::move(options)));
+}
 
 struct BottomSheetOptions {
   QWidget* content = nullptr;
@@ -35,6 +39,11 @@ struct BottomSheetOptions {
 
 struct ZELMO_EXPORT ZelmoBottomSheet {
   static QCoro::Task<RouteResult> show(QWidget* context, BottomSheetOptions options = {});
+  // The value the content closes the sheet with, as a `T` (none when it is not one).
+  template <class T>
+  static QCoro::Task<std::optional<T>> show(QWidget* context, BottomSheetOptions options = {}) {
+    return typedResult<T>(show(context, std::move(options)));
+  }
   // The sheet's box, as `show` opens it (for previews).
   static QWidget* makeBox(const BottomSheetOptions& options);
 };

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -57,6 +58,31 @@ QWidget* column(const QList<QWidget*>& items) {
   return w;
 }
 
+// The mark a page shows while its connection is down: a small pill in the colours of the
+// communication-error mark with the alert icon.
+class DisconnectedMark : public QWidget {
+ public:
+  explicit DisconnectedMark(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("disconnectedMark"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(rsys().getWord(QStringLiteral("error")));
+    hide();
+  }
+  QSize sizeHint() const override { return {44, 28}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ZelmoColors::commAlertBg);
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const QPixmap icon = ZelmoIcons::pixmap(QStringLiteral("assets/icons/alert.svg"), {18, 18}, ZelmoColors::commAlert,
+                                            devicePixelRatioF());
+    p.drawPixmap(QPointF((width() - 18) / 2.0, (height() - 18) / 2.0), icon);
+  }
+};
+
 const char* opTag(int op) {
   static const char* tags[] = {"ERR_PAGE(READ): Unable to read",     "ERR_PAGE(WRITE): Unable to write",
                                "ERR_PAGE(WATCH): Unable to watch",   "ERR_PAGE(LISTEN): Unable to listen",
@@ -66,6 +92,18 @@ const char* opTag(int op) {
 }
 
 }  // namespace
+
+// ---- WaitingScreen ------------------------------------------------------------------------
+
+WaitingScreen::WaitingScreen(ZelmoPage* page) : m_page(page) {
+  if (page) page->showWaitingScreen();
+}
+
+WaitingScreen::~WaitingScreen() {
+  if (m_page) m_page->closeWaitingScreen();
+}
+
+// ---- ZelmoPage ----------------------------------------------------------------------------
 
 ZelmoPage::ZelmoPage(QWidget* parent) : BuiltWidget(parent) {}
 
@@ -99,8 +137,9 @@ bool ZelmoPage::checkDrawn(Op op) const {
 
 QWidget* ZelmoPage::build() {
   markBuilt();
-  stateRef().watch(refreshProvider);
   screenSize = currentWindowSize();
+  if (Navigator* nav = Navigator::of(this))
+    zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
   bodyBuilder();
   if (!body) {
     if (!m_emptyBody) m_emptyBody = new QWidget;
@@ -109,10 +148,13 @@ QWidget* ZelmoPage::build() {
   return body;
 }
 
-void ZelmoPage::reclaim(QWidget* oldContent) {
-  takeBack(leading, oldContent);
-  for (const auto& a : actions) takeBack(a, oldContent);
-  takeBack(appBar, oldContent);
+KeyedRegion* ZelmoPage::region(std::function<void(KeyedRegion&)> builder, Qt::Orientation orientation) {
+  return new KeyedRegion(
+      [this, builder = std::move(builder)](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        builder(r);
+      },
+      orientation);
 }
 
 void ZelmoPage::setLent(QWidget* w) {
@@ -147,17 +189,23 @@ QSize ZelmoPage::pageSize() {
     qCWarning(lcUi).noquote() << msg;
     return currentWindowSize();
   }
-  if (inBuild())
-    if (Navigator* nav = Navigator::of(this)) screenSize = stateRef().watch(nav->windowSize());
+  if (Navigator* nav = Navigator::of(this)) {
+    // Inside a region's builder the region follows the window size.
+    if (StateRef* scope = StateRef::active()) scope->watch(nav->windowSize());
+    screenSize = nav->windowSize().value();
+  }
   return screenSize;
 }
 
 void ZelmoPage::showWaitingScreen() {
   // One waiting screen per page: a second call while it is up opens nothing more.
   if (isWaiting && m_waiting) return;
-  isWaiting = true;
   Navigator* nav = Navigator::of(this);
-  if (!nav) return;
+  if (!nav) {
+    qCWarning(lcUi) << "waiting screen not shown:" << metaObject()->className() << "is not on a navigator";
+    return;
+  }
+  isWaiting = true;
   auto* panel = new ProgressSpinner;
   m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26), .dismissible = false,
                                      .placement = Route::Placement::Center, .draggable = false});
@@ -246,13 +294,35 @@ double ZelmoPage::getPageOffset() const { return m_scroll ? m_scroll->verticalSc
 
 void ZelmoPage::watchConnectionStatus() {
   ZelmoController* current = rsys().current();
+  if (!m_mark) {
+    m_mark = new DisconnectedMark(this);
+    placeMark();
+  }
+  QObject::disconnect(m_statusBinding);
   if (!current) {
     // Only pages after a login call this; without a connection the page counts as offline.
     qCWarning(lcUi) << "watchConnectionStatus: no current controller";
     isDisconnected = true;
+    m_mark->show();
     return;
   }
-  isDisconnected = watch(current->loginStatus()) != QLatin1String("login");
+  m_statusBinding = zelmo::bind(current->loginStatus(), m_mark.data(), [this](const QString& status) {
+    isDisconnected = status != QLatin1String("login");
+    m_mark->setVisible(isDisconnected);
+    if (isDisconnected) m_mark->raise();
+  });
+}
+
+void ZelmoPage::placeMark() {
+  if (!m_mark) return;
+  const QSize s = m_mark->sizeHint();
+  m_mark->setGeometry(width() - s.width() - 8, 8, s.width(), s.height());
+  m_mark->raise();
+}
+
+void ZelmoPage::resizeEvent(QResizeEvent* e) {
+  BuiltWidget::resizeEvent(e);
+  placeMark();
 }
 
 }  // namespace zelmo

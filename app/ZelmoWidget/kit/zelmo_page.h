@@ -1,30 +1,51 @@
 #pragma once
-// The page base: every screen of the application derives from it. A page's `build` makes
-// its body from the current state; `watch` inside a build makes the page rebuild (once per
-// event-loop turn) whenever that holder changes. The base also gives the waiting screen,
-// the back button of side-menu pages, full-screen pushes and the standard edit layout.
+// The page base: every screen of the application derives from it.
+//
+// A page is built once. `build()` makes its widgets when the page is first shown and never
+// again; what changes later changes in place:
+// - a value (a text, a colour, enabled, checked, visible) follows its holder through a
+//   binding: `bind(holder, [label](const T& v) { label->setText(...); })` runs now and
+//   again once per event-loop turn after the holder changed, for as long as the page lives;
+// - a structure (which rows, an administrator's section, the 800-pixel layout switch) is a
+//   keyed region (`region(...)`): it rebuilds only itself and keeps every child whose key
+//   survives, the same widget with its focus, cursor, undo and scroll;
+// - `refreshPage()` rebuilds the page's regions (their surviving children stay);
+// - `watch(holder)` inside a region's builder subscribes that region; inside `build()`
+//   itself it subscribes the page's regions as a whole (prefer `bind` or a region).
+// Controller calls run as coroutines: `co_await alive(...)` stops the coroutine once the
+// page is gone, and `waitingScreen()` gives a guard that closes the waiting screen on
+// every path out of the coroutine, an exception included.
 //
 //   class GroupNamePage : public ZelmoPage {
 //    public:
+//     Observable<QString> name;
+//     Observable<QStringList> members;
 //     GroupNamePage() { title = "group_name"; setBackButton(); }
 //    protected:
 //     QWidget* build() override {
 //       ZelmoPage::build();
-//       QuickBuild([&] {
-//         m_items = {new Frame({...}), ...};
-//         appBar = createAppBar(titleLabel(), {.leading = leading});
-//       }, m_items);
+//       auto* edit = new QLineEdit;
+//       connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { name.set(t); });
+//       bind(name, [edit](const QString& v) { if (edit->text() != v) edit->setText(v); });
+//       auto* echo = new QLabel;
+//       bind(name, [echo](const QString& v) { echo->setText(v); });
+//       auto* rows = region([this](KeyedRegion& r) {
+//         for (const QString& id : r.watch(members)) r.child(id, [&] { return new MemberRow(id); });
+//       });
+//       m_items = {edit, echo, rows};
+//       QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, m_items);
 //       return body;
 //     }
-//     QCoro::Task<void> save() {
-//       QPointer<GroupNamePage> self(this);
-//       if (co_await ZelmoDialog::confirm(this, "conf_save") != true || !self) co_return;
-//       showWaitingScreen();
-//       const bool ok = co_await rsys().current()->...;
-//       if (!self) co_return;
-//       closeWaitingScreen();
-//       co_await (ok ? ZelmoDialog::message(this, "succeed") : ZelmoDialog::error(this, "set_fail"));
+//     QCoro::Task<void> save() {  // started with launch(save()) from the save button
+//       if (co_await alive(ZelmoDialog::confirm(this, "conf_save")) != true) co_return;
+//       bool ok;
+//       {
+//         auto waiting = waitingScreen();
+//         ok = co_await alive(rsys().current()->...);
+//       }
+//       co_await alive(ok ? ZelmoDialog::message(this, "succeed") : ZelmoDialog::error(this, "set_fail"));
 //     }
+//     QList<QWidget*> m_items;
 //   };
 #include <QColor>
 #include <QList>
@@ -36,19 +57,38 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/built_widget.h"
+#include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "app_export.h"
 
 class QScrollArea;
 
 namespace zelmo {
 
+class ZelmoPage;
+
 // Named arguments of `createAppBar`.
 struct AppBarOptions {
   QWidget* leading = nullptr;
   QList<QWidget*> actions = {};
   bool automaticallyImplyLeading = true;
+};
+
+// Keeps the waiting screen of a page up for its own lifetime.
+class ZELMO_EXPORT WaitingScreen {
+ public:
+  explicit WaitingScreen(ZelmoPage* page);
+  ~WaitingScreen();
+  WaitingScreen(WaitingScreen&& other) noexcept : m_page(std::exchange(other.m_page, nullptr)) {}
+  WaitingScreen(const WaitingScreen&) = delete;
+  WaitingScreen& operator=(const WaitingScreen&) = delete;
+  WaitingScreen& operator=(WaitingScreen&&) = delete;
+
+ private:
+  QPointer<ZelmoPage> m_page;
 };
 
 class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
@@ -59,7 +99,6 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
 
   using AppBarOptions = zelmo::AppBarOptions;
 
-
   // ---- state access: refused before the first build ----
   template <class H>
   decltype(auto) read(H& holder) {
@@ -69,6 +108,7 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   template <class H>
   decltype(auto) watch(H& holder) {
     if (!checkDrawn(Op::Watch)) return stateRef().read(holder);
+    if (StateRef* scope = StateRef::active(); scope && scope != &stateRef()) return scope->watch(holder);
     return stateRef().watch(holder);
   }
   template <class T, class V>
@@ -84,9 +124,31 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   StateRef& getRef();
   // The build context: the page itself, from which its navigator is found.
   QWidget* getContext();
-  // The window size seen by the last build; asked during a build, the page also rebuilds
-  // when the window is resized.
+  // The window size; asked inside a region's builder, the region also rebuilds when the
+  // window is resized.
   QSize pageSize();
+
+  // ---- building once ----
+  // `apply(value)` now and after each change of `holder`, while the page (or `context`) lives.
+  template <class H, class F>
+  void bind(H& holder, F apply) {
+    zelmo::bind(holder, this, std::move(apply));
+  }
+  template <class H, class F>
+  void bind(H& holder, QObject* context, F apply) {
+    zelmo::bind(holder, context, std::move(apply));
+  }
+  // A keyed region of this page; it also rebuilds at `refreshPage`.
+  KeyedRegion* region(std::function<void(KeyedRegion&)> builder, Qt::Orientation orientation = Qt::Vertical);
+
+  // ---- coroutines ----
+  // `task`'s result, once it is in, while this page still exists; else the coroutine stops.
+  template <class T>
+  QCoro::Task<T> alive(QCoro::Task<T>&& task) {
+    return zelmo::alive<T>(QPointer<QObject>(this), std::move(task));
+  }
+  // Shows the waiting screen until the guard goes.
+  [[nodiscard]] WaitingScreen waitingScreen() { return WaitingScreen(this); }
 
   // ---- frame ----
   void showWaitingScreen();
@@ -95,6 +157,10 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   void setBackButton();
   // Opens `page` as a full-screen route; completes with the route's result.
   QCoro::Task<RouteResult> navigatorPush(QWidget* page);
+  template <class T>
+  QCoro::Task<std::optional<T>> navigatorPush(QWidget* page) {
+    return typedResult<T>(navigatorPush(page));
+  }
   // The standard edit layout as the page's `body`: `prepare` runs first (it may refill the
   // lists, which are read after it), then the app bar, the header, the body in a centred
   // column in a vertical scroll view, and the footer, inside an 8-pixel margin.
@@ -104,16 +170,17 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // The word of `title` in the app bar's title style.
   QWidget* titleLabel() const;
   double getPageOffset() const;
-  // Watches the current connection's login status: `isDisconnected` is set while it is
-  // not "login", and the page rebuilds at every change.
+  // Follows the current connection's login status: `isDisconnected` is set while it is not
+  // "login", and the page shows the disconnected mark meanwhile.
   void watchConnectionStatus();
+  // The disconnected mark (none before `watchConnectionStatus`).
+  QWidget* disconnectedMark() const { return m_mark; }
 
   // ---- fields ----
   int wideScreenWidth = 800;
   bool isWaiting = false;
   bool isDisconnected = false;
   QString title;
-  // Kept by the page across builds and lent to each app bar.
   QPointer<QWidget> leading;
   QList<QPointer<QWidget>> actions;
   RefreshHolder refreshProvider;
@@ -125,10 +192,11 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QSize screenSize{-1, -1};
 
  protected:
-  // The base build: keeps the state reference, watches the refresh holder, records the
-  // window size, runs `bodyBuilder` and returns `body`. Derived pages call it first.
+  // The base build: keeps the window size, runs `bodyBuilder` and gives `body`. Derived
+  // pages call it first.
   QWidget* build() override;
-  void reclaim(QWidget* oldContent) override;
+  void watchedChanged() override { refreshProvider.bump(); }
+  void resizeEvent(QResizeEvent* e) override;
   void setLent(QWidget* w);
 
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
@@ -137,10 +205,13 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
 
  private:
   QSize currentWindowSize() const;
+  void placeMark();
 
   QPointer<Route> m_waiting;
   QPointer<QScrollArea> m_scroll;
   QPointer<QWidget> m_emptyBody;
+  QPointer<QWidget> m_mark;
+  QMetaObject::Connection m_statusBinding;
 };
 
 }  // namespace zelmo

@@ -48,9 +48,14 @@ ZelmoSideMenu::ZelmoSideMenu(QList<QWidget*> items, QWidget* bar, QWidget* paren
   setLent(bar);
 }
 
-void ZelmoSideMenu::reclaim(QWidget* oldContent) {
-  ZelmoPage::reclaim(oldContent);
-  for (const auto& item : menuItems) takeBack(item, oldContent);
+void ZelmoSideMenu::setMenuItems(QList<QWidget*> items) {
+  menuItems.clear();
+  for (QWidget* w : items) {
+    menuItems << w;
+    setLent(w);
+  }
+  ++m_generation;
+  if (m_items) m_items->rebuild();
 }
 
 QWidget* ZelmoSideMenu::build() {
@@ -69,17 +74,21 @@ QWidget* ZelmoSideMenu::build() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* inner = new QWidget;
-  auto* items = new QVBoxLayout(inner);
-  items->setContentsMargins(0, 0, 0, 0);
-  items->setSpacing(0);
-  for (const auto& item : menuItems) {
-    if (!item) continue;
-    items->addWidget(item, 0, Qt::AlignHCenter);
-    item->show();
-  }
-  items->addStretch(1);
-  scroll->setWidget(inner);
+  // The entries of one call of `contentPages` share a generation; a new call replaces them.
+  m_items = new KeyedRegion([this](KeyedRegion& r) {
+    int i = 0;
+    for (const auto& item : menuItems) {
+      if (!item) continue;
+      QWidget* w = item;
+      r.child(QStringLiteral("%1/%2").arg(m_generation).arg(i++), [w] {
+        w->show();  // lent entries wait hidden; in the menu they show
+        return w;
+      });
+    }
+  });
+  m_items->setItemAlignment(Qt::AlignHCenter);
+  m_items->setTrailingStretch(true);
+  scroll->setWidget(m_items);
   col->addWidget(scroll, 1);
   return scaffold;
 }
@@ -90,66 +99,88 @@ ZelmoPageWithSideMenu::ZelmoPageWithSideMenu(QWidget* parent) : ZelmoPage(parent
 
 ZelmoPageWithSideMenu::~ZelmoPageWithSideMenu() {
   // The page belongs to the stack: it must not go down with this frame.
-  if (m_shown && isAncestorOf(m_shown.get())) {
+  if (m_shown && isAncestorOf(m_shown.data())) {
     m_shown->hide();
     m_shown->setParent(nullptr);
   }
 }
 
-QWidget* ZelmoPageWithSideMenu::place(QWidget* page) {
-  page->show();
-  return page;
-}
-
 QWidget* ZelmoPageWithSideMenu::build() {
   ZelmoPage::build();
-  const PageHandle top = watch(rsys().pageProvider());
-  const QString titleWord = rsys().getWord(title);
   isWide = pageSize().width() > wideScreenWidth;
 
-  // The app bar stands over the side menu; no menu, no bar.
-  const bool withMenu = isWide || !top;
   QWidget* bar = nullptr;
-  if (withMenu && !hideAppBar) {
-    auto* label = new FittedLabel(titleWord, TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+  if (!hideAppBar) {
+    auto* label = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
     QList<QWidget*> acts;
     for (const auto& a : actions) acts << a.data();
     bar = createAppBar(label, {.leading = leading, .actions = acts});
   }
 
-  // The page shown last leaves the screen unless it is shown again; it goes back to the
-  // stack's hands (it is not ours to delete).
-  const PageHandle previous = std::exchange(m_shown, top);
-  if (previous && previous != top && isAncestorOf(previous.get())) {
+  auto* frame = new QWidget;
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(0);
+  m_menuWide = isWide;
+  ++m_menuBuilds;
+  m_menu = new ZelmoSideMenu(contentPages(), bar);
+  row->addWidget(m_menu);
+  m_divider = new VerticalDivider;
+  row->addWidget(m_divider);
+  m_pane = new Fill(ZelmoColors::background);
+  m_pane->setObjectName(QStringLiteral("rightPane"));
+  auto* paneLayout = new QVBoxLayout(m_pane);
+  paneLayout->setContentsMargins(4, 4, 4, 4);
+  row->addWidget(m_pane, 1);
+
+  bind(rsys().pageProvider(), [this](const PageHandle& top) { showTop(top); });
+  if (Navigator* nav = Navigator::of(this))
+    bind(nav->windowSize(), [this](const QSize& size) {
+      isWide = size.width() > wideScreenWidth;
+      arrange();
+    });
+  arrange();
+  return frame;
+}
+
+void ZelmoPageWithSideMenu::showTop(QWidget* top) {
+  QWidget* previous = m_shown.data();
+  if (previous == top) return;
+  // The page shown before goes back to the stack's hands (it is not ours to delete).
+  if (previous && isAncestorOf(previous)) {
     previous->hide();
     previous->setParent(nullptr);
   }
-
-  auto* frame = new QWidget;
-  auto* outer = new QVBoxLayout(frame);
-  outer->setContentsMargins(10, 10, 10, 10);
-  outer->setSpacing(0);
-  if (isWide) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* menu = new ZelmoSideMenu(contentPages(), bar);
-    menu->setFixedWidth(kMenuWidth);
-    row->addWidget(menu);
-    row->addWidget(new VerticalDivider);
-    auto* pane = new Fill(ZelmoColors::background);
-    pane->setObjectName(QStringLiteral("rightPane"));
-    auto* paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(4, 4, 4, 4);
-    if (top) paneLayout->addWidget(place(top.get()));
-    row->addWidget(pane, 1);
-    outer->addLayout(row, 1);
-  } else if (top) {
-    outer->addWidget(place(top.get()), 1);
-  } else {
-    outer->addWidget(new ZelmoSideMenu(contentPages(), bar), 1);
+  m_shown = top;
+  if (top) {
+    top->setParent(m_pane);
+    m_pane->layout()->addWidget(top);
+    top->show();
   }
-  return frame;
+  arrange();
+}
+
+// Shows, hides and sizes the parts for the window width; nothing moves to another parent.
+void ZelmoPageWithSideMenu::arrange() {
+  if (!m_menu) return;
+  const bool top = !m_shown.isNull();
+  const bool withMenu = isWide || !top;
+  if (withMenu && m_menuWide != isWide) {
+    // Derived hubs shape their entries by `isWide`.
+    m_menuWide = isWide;
+    ++m_menuBuilds;
+    m_menu->setMenuItems(contentPages());
+  }
+  m_menu->setVisible(withMenu);
+  if (isWide)
+    m_menu->setFixedWidth(kMenuWidth);
+  else {
+    m_menu->setMinimumWidth(0);
+    m_menu->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+  m_divider->setVisible(isWide);
+  m_pane->setVisible(isWide || top);
+  m_pane->layout()->setContentsMargins(isWide ? QMargins(4, 4, 4, 4) : QMargins());
 }
 
 }  // namespace zelmo

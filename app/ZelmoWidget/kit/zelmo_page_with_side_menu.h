@@ -1,7 +1,8 @@
 #pragma once
 // The frame of the settings hubs: in a window wider than 800 pixels a 300-pixel side menu
 // beside the top page of the side-menu page stack; at 800 or less the top page alone, or
-// the side menu alone while the stack is empty.
+// the side menu alone while the stack is empty. The frame is built once: a resize only
+// shows, hides and sizes its parts, and the top page is placed once, when it comes on top.
 #include <QList>
 
 #include "ZelmoLib/page_controller.h"
@@ -17,11 +18,17 @@ class ZELMO_EXPORT ZelmoSideMenu : public ZelmoPage {
  public:
   ZelmoSideMenu(QList<QWidget*> menuItems, QWidget* appBar, QWidget* parent = nullptr);
 
+  // Replaces the entries (the old ones go).
+  void setMenuItems(QList<QWidget*> items);
+
   QList<QPointer<QWidget>> menuItems;
 
  protected:
   QWidget* build() override;
-  void reclaim(QWidget* oldContent) override;
+
+ private:
+  QPointer<KeyedRegion> m_items;
+  int m_generation = 0;
 };
 
 class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
@@ -32,24 +39,32 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   explicit ZelmoPageWithSideMenu(QWidget* parent = nullptr);
   ~ZelmoPageWithSideMenu() override;
 
-  // Recomputed at every build: window width greater than 800.
+  // Follows the window: width greater than 800.
   bool isWide = false;
-  // No app bar at all, in either layout.
+  // No app bar at all, in either layout (read when the frame is built).
   bool hideAppBar = false;
 
   // The page shown in the right pane (or alone), if any.
-  QWidget* shownPage() const { return m_shown.get(); }
+  QWidget* shownPage() const { return m_shown.data(); }
+  // How many times `contentPages` was asked for entries.
+  int menuBuilds() const { return m_menuBuilds; }
 
  protected:
-  // The menu entries of the side menu, made anew at each call.
+  // The menu entries of the side menu, made anew at each call: when the frame is built,
+  // and again when the window crosses the 800-pixel line while the menu shows.
   virtual QList<QWidget*> contentPages() = 0;
   QWidget* build() override;
 
  private:
-  QWidget* place(QWidget* page);
-  // Holds the shown page until the next build, so that a page popped from its own
-  // back button is not deleted while that button's handler runs.
-  PageHandle m_shown;
+  void showTop(QWidget* top);
+  void arrange();
+
+  QPointer<QWidget> m_shown;
+  QPointer<ZelmoSideMenu> m_menu;
+  QPointer<QWidget> m_divider;
+  QPointer<QWidget> m_pane;
+  bool m_menuWide = false;
+  int m_menuBuilds = 0;
 };
 
 }  // namespace zelmo

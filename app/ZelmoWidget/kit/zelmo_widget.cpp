@@ -4,10 +4,11 @@ namespace zelmo {
 
 ZelmoWidget::ZelmoWidget(QWidget* parent) : BuiltWidget(parent) {}
 
+QString ZelmoWidget::getSubtitleOutput(StateRef&) { return {}; }
+
 QWidget* ZelmoWidget::build() {
   markBuilt();
-  stateRef().watch(refreshProvider);
-  return shownContent() ? shownContent() : new QWidget;
+  return nullptr;
 }
 
 }  // namespace zelmo
