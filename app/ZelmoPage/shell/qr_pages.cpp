@@ -72,7 +72,11 @@ QCoro::Task<void> QrScanPage::leave() {
   // The scanner goes first: nothing of it runs while the files are read.
   if (m_scanner) m_scanner->hide();
   QrcFileReader reader;
-  bj::object found = co_await alive(recentOnly ? reader.getRecentlyScanned() : reader.getList());
+  bj::object found;
+  if (recentOnly)
+    found = co_await alive(reader.getRecentlyScanned());
+  else
+    found = co_await alive(reader.getList());
   if (m_listProvider) m_listProvider->set(std::move(found));
   if (Route* route = Route::of(this)) route->close();
 }

@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/find_controller.h"
+#include "ZelmoLib/timing.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoPage/shell/shell_controls.h"
@@ -240,7 +241,7 @@ QWidget* RegisterControllerPage::build() {
 QCoro::Task<bj::object> RegisterControllerPage::findControllers() {
   auto waiting = waitingScreen();
   FindController finder;
-  co_return co_await alive(finder.getList(std::chrono::milliseconds(2000)));
+  co_return co_await alive(finder.getList(Timing::current().discoveryWindow));
 }
 
 QCoro::Task<void> RegisterControllerPage::search() {
