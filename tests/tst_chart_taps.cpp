@@ -194,7 +194,7 @@ class TestChartTaps : public QObject {
     QStringList opened;
     ChartBarPainter::setDetailPageFactory([&opened](const QString& id, const ChartDateData&, std::optional<QPointF>) {
       opened << id;
-      return std::make_shared<QWidget>();
+      return QPointer<QWidget>(new QWidget);
     });
     auto* bar = new ChartBar(series, "kWh", QSize(600, 400),
                              {.dateData = ChartDateData{{0, QDate(2026, 3, 1)}}, .isDataAnalysis = true});
