@@ -41,10 +41,14 @@ QWidget* QrScanPage::platformDependQrScan() {
   instruction->setObjectName(QStringLiteral("instruction"));
   instruction->setWordWrap(true);
   col->addWidget(instruction);
-  auto* area = new Frame({ZelmoIcons::icon(fromGallery ? QStringLiteral("assets/icons/image.svg")
-                                                       : QStringLiteral("assets/icons/scan.svg"),
-                                           {.color = ZelmoColors::inactive, .width = 96})},
-                         {.concave = true, .margin = {8, 8, 8, 8}, .padding = {60, 60, 60, 60}, .width = 300});
+  auto* mark = new QWidget;
+  auto* ml = new QVBoxLayout(mark);
+  ml->setContentsMargins(0, 0, 0, 0);
+  ml->addWidget(ZelmoIcons::icon(fromGallery ? QStringLiteral("assets/icons/image.svg")
+                                             : QStringLiteral("assets/icons/scan.svg"),
+                                 {.color = ZelmoColors::inactive, .width = 96}),
+                0, Qt::AlignCenter);
+  auto* area = new Frame({mark}, {.concave = true, .margin = {8, 8, 8, 8}, .padding = {60, 60, 60, 60}, .width = 300});
   col->addWidget(area, 0, Qt::AlignHCenter);
   auto* after = ZelmoStyle::text(
       rsys().getWord(fromGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")),
@@ -151,7 +155,7 @@ QWidget* QrCodePage::build() {
   auto* instr = ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_instr")), ZelmoStyle::std, ZelmoColors::fontGray,
                                  Qt::AlignCenter);
   instr->setWordWrap(true);
-  instr->setMaximumWidth(420);
+  instr->setFixedWidth(300);
   auto* column = new QWidget;
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(0, 24, 0, 0);
