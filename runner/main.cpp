@@ -49,6 +49,8 @@ int main(int argc, char* argv[]) {
   // The UI thread is a single-threaded apartment, as the file dialogs and web view expect.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
+  // The QR scanner page's embedded browser shares the window's graphics context.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelmoOffice"));
   QApplication::setOrganizationName(QStringLiteral("ZelmoOffice"));

@@ -8,6 +8,9 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/radio.h"
+#include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/simulated_site.h"
 #include "sim/simulator.h"
 #include "start_page.h"
@@ -45,7 +48,7 @@ void TstShellFirstStart::newcomerReachesTheMainPage() {
   auto root = shownRoot({1280, 720});
   root->setScreen(new StartPage);
   auto* lang = waitForPage<SelectLanguagePage>(root.get());
-  lang->selector()->choose(QStringLiteral("ES"));
+  lang->selector()->openMenu()->close(QVariant(QStringLiteral("ES")));
   settle();
   click(lang->nextButton());
 
@@ -53,18 +56,20 @@ void TstShellFirstStart::newcomerReachesTheMainPage() {
   click(reg->findChild<QAbstractButton*>("ctrl_search"));
   QTRY_COMPARE(reg->found.value().size(), size_t(1));
   settle();
-  auto* card = reg->findChildren<ControllerCard*>().value(0);
-  QVERIFY(card && card->isActive());
-  click(card);
+  auto* tile = reg->findChildren<RadioTile*>().value(0);
+  QVERIFY(tile && tile->look() == RadioTile::Look::Raised);
+  click(tile);
   settle();
   click(reg->findChild<ZelmoButton*>("select"));
 
   auto* login = waitForPage<LoginPage>(root.get());
-  QTest::keyClicks(login->findChild<QLineEdit*>("user"), SimulatedSite::kAdmin);
-  QTest::keyClicks(login->findChild<QLineEdit*>("passwd"), SimulatedSite::kAdminPassword);
+  QLineEdit* user = login->findChild<ZelmoTextInput*>("user")->editor();
+  QLineEdit* passwd = login->findChild<ZelmoTextInput*>("passwd")->editor();
+  QTest::keyClicks(user, SimulatedSite::kAdmin);
+  QTest::keyClicks(passwd, SimulatedSite::kAdminPassword);
   click(login->findChild<QAbstractButton*>("checkBox"));
   settle();
-  QTest::keyClick(login->findChild<QLineEdit*>("passwd"), Qt::Key_Return);
+  QTest::keyClick(passwd, Qt::Key_Return);
 
   auto* main = waitForPage<MainPage>(root.get(), 15000);
   QCOMPARE(root->navigator()->routes().size(), size_t(1));

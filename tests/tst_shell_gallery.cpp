@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "start_page.h"
 #include "tst_shell_rig.h"
+#include "web_pages.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -127,5 +128,5 @@ void TstShellGallery::pages() {
   settle();
 }
 
-QTEST_MAIN(TstShellGallery)
+int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellGallery>(argc, argv); }
 #include "tst_shell_gallery.moc"

@@ -13,9 +13,15 @@
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/qr_web_view.h"
+#include "ZelmoWidget/kit/radio.h"
+#include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/discovery_responder.h"
 #include "start_page.h"
 #include "tst_shell_rig.h"
+#include "web_pages.h"
 #include "zelmo_startup.h"
 
 using namespace zelmo;
@@ -35,9 +41,20 @@ QString storedLanguage() {
   return s.value(QStringLiteral("LANG")).toString();
 }
 
+QLineEdit* field(QWidget* page, const char* name) {
+  auto* input = page->findChild<ZelmoTextInput*>(name);
+  return input ? input->editor() : nullptr;
+}
+
+void tapRow(SelectableList* list, int row) {
+  KitListView* v = list->view();
+  const QRect r = v->visualRect(v->model()->index(row, 0));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+}
+
 void login(LoginPage* page, const QString& user, const QString& passwd) {
-  auto* u = page->findChild<QLineEdit*>("user");
-  auto* p = page->findChild<QLineEdit*>("passwd");
+  auto* u = field(page, "user");
+  auto* p = field(page, "passwd");
   u->selectAll();
   QTest::keyClicks(u, user.isEmpty() ? QString() : user);
   if (user.isEmpty()) QTest::keyClick(u, Qt::Key_Backspace);
@@ -83,6 +100,8 @@ class TstShellPages : public QObject {
   void qrCodeCarriesTheControllerInformation();
   void pagesDoNotPileUp();
   void oldLayoutsReachTheMainPageConverted();
+  void legalTextsInEveryLanguage_data();
+  void legalTextsInEveryLanguage();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -136,8 +155,11 @@ void TstShellPages::firstStartReachesTheMainPage() {
   auto* langPage = waitForPage<SelectLanguagePage>(root.get());
   QVERIFY(langPage);
   QCOMPARE(storedLanguage(), QString("EN"));  // the preselected language is stored at once
-  langPage->selector()->choose(QStringLiteral("JP"));
+  Route* menu = langPage->selector()->openMenu();
+  QVERIFY(menu);
+  menu->close(QVariant(QStringLiteral("JP")));  // the entry the user picks
   settle();
+  QCOMPARE(langPage->selector()->shownText(), QString::fromUtf8("日本語"));
   QCOMPARE(storedLanguage(), QString("JP"));
   QCOMPARE(langPage->nextButton()->text(), rsys().getWord("next"));
   click(langPage->nextButton());
@@ -148,11 +170,11 @@ void TstShellPages::firstStartReachesTheMainPage() {
   QTRY_VERIFY(!reg->found.value().empty());
   settle();
   QVERIFY(!hasModal(root.get()));  // the waiting screen has gone
-  auto* card = reg->findChild<ControllerCard*>(ctrl.identity().mac);
-  QVERIFY(card && card->isActive());
-  click(card);
+  auto* tile = reg->findChild<RadioTile*>(ctrl.identity().mac);
+  QVERIFY(tile && tile->look() == RadioTile::Look::Raised);
+  click(tile);
   settle();
-  QVERIFY(card->isSelected());
+  QCOMPARE(tile->look(), RadioTile::Look::Selected);
   click(reg->findChild<ZelmoButton*>("select"));
 
   auto* loginPage = waitForPage<LoginPage>(root.get());
@@ -201,8 +223,9 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   QCOMPARE(stored.value_or(QString()), QString("wrong-1"));
   root->setScreen(new LoginPage);
   page = waitForPage<LoginPage>(root.get());
-  QCOMPARE(page->findChild<QLineEdit*>("passwd")->text(), QString("wrong-1"));
-  QCOMPARE(page->findChild<QLineEdit*>("passwd")->echoMode(), QLineEdit::Password);
+  QCOMPARE(field(page, "passwd")->text(), QString("wrong-1"));
+  QCOMPARE(field(page, "passwd")->echoMode(), QLineEdit::Password);
+  QVERIFY(!page->findChild<ZelmoTextInput*>("passwd")->eyeOffered());  // a stored password stays hidden
   QVERIFY(!failureLine(page)->isVisible());
 }
 
@@ -255,7 +278,7 @@ void TstShellPages::termsGateTheLogin() {
   auto* page = waitForPage<LoginPage>(root.get());
   auto* button = page->findChild<ZelmoButton*>("login");
   QVERIFY(button->isInert());
-  auto* pw = page->findChild<QLineEdit*>("passwd");
+  auto* pw = field(page, "passwd");
   QTest::keyClicks(pw, "pw");
   QTest::keyClick(pw, Qt::Key_Return);
   click(button);
@@ -278,8 +301,8 @@ void TstShellPages::termsGateTheLogin() {
   QCOMPARE(waitForPage<LoginPage>(root.get()), page);
   QVERIFY(page->terms.value());
 
-  pw->setFocus();
-  QTest::keyClick(pw, Qt::Key_Return);
+  field(page, "passwd")->setFocus();
+  QTest::keyClick(field(page, "passwd"), Qt::Key_Return);
   QVERIFY(waitForPage<MainPage>(root.get()));
   rsys().current()->logout();
 }
@@ -295,27 +318,26 @@ void TstShellPages::switchingControllersSwapsNameAndPassword() {
   auto root = shownRoot();
   root->setScreen(new LoginPage);
   auto* page = waitForPage<LoginPage>(root.get());
-  auto* user = page->findChild<QLineEdit*>("user");
-  auto* pw = page->findChild<QLineEdit*>("passwd");
-  QCOMPARE(user->text(), QString("alice"));
-  QCOMPARE(pw->text(), QString("pw-a"));
-  QTest::keyClicks(user, "2");  // typed for A, stored when leaving it
+  QCOMPARE(field(page, "user")->text(), QString("alice"));
+  QCOMPARE(field(page, "passwd")->text(), QString("pw-a"));
+  QTest::keyClicks(field(page, "user"), "2");  // typed for A, stored when leaving it
   settle();
 
   click(page->findChild<QAbstractButton*>("controllerChooser"));
   settle();
-  auto* list = root->findChild<shell::SelectableList*>("controllerList");
+  auto* list = root->findChild<SelectableList*>("controllerList");
   QVERIFY(list);
-  click(list->row("02:00:00:12:00:b2"));
-  QTRY_COMPARE(user->text(), QString("bob"));
-  QCOMPARE(pw->text(), QString("pw-b"));
+  QCOMPARE(list->markedRow(), 1);  // B was registered first
+  tapRow(list, 0);
+  QTRY_COMPARE(field(page, "user")->text(), QString("bob"));
+  QCOMPARE(field(page, "passwd")->text(), QString("pw-b"));
   QVERIFY(hasModal(root.get()));  // picking does not close the sheet
   QCOMPARE(rsys().selectedController().value_or(QString()), QString("02:00:00:12:00:b2"));
   QCOMPARE(json::stringOr(rsys().localSettings.ctrl.at("02:00:00:12:00:a1").as_object(), "user"), QString("alice2"));
 
-  click(list->row("02:00:00:12:00:a1"));
-  QTRY_COMPARE(user->text(), QString("alice2"));
-  QCOMPARE(pw->text(), QString("pw-a"));
+  tapRow(list, 1);
+  QTRY_COMPARE(field(page, "user")->text(), QString("alice2"));
+  QCOMPARE(field(page, "passwd")->text(), QString("pw-a"));
 }
 
 void TstShellPages::removalLeadsBackByWhatIsLeft_data() {
@@ -432,7 +454,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   auto* scan = new QrScanPage(recentOnly ? provider : reg->found, recentOnly, true);
   launch([](RegisterControllerPage* r, QrScanPage* s) -> QCoro::Task<void> { co_await r->navigatorPush(s); }(reg, scan));
   waitForPage<QrScanPage>(root.get());
-  QVERIFY(scan->findChild<QLabel*>("instruction")->text() == rsys().getWord("qr_image_msg"));
+  auto* view = scan->findChild<QrWebView*>();
+  QVERIFY(view && view->isGallery());
   click(scan->findChild<QAbstractButton*>("backButton"));
   QCOMPARE(waitForPage<RegisterControllerPage>(root.get()), reg);
   const bj::object& found = recentOnly ? provider.value() : reg->found.value();
@@ -441,8 +464,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   QCOMPARE(macs, recentOnly ? QStringList{"02:00:00:12:00:e3"} : QStringList({"02:00:00:12:00:e1", "02:00:00:12:00:e3"}));
   if (!recentOnly) {
     settle();
-    QVERIFY(reg->findChild<ControllerCard*>("02:00:00:12:00:e1"));
-    QVERIFY(reg->findChild<ControllerCard*>("02:00:00:12:00:e3"));
+    QVERIFY(reg->findChild<RadioTile*>("02:00:00:12:00:e1"));
+    QVERIFY(reg->findChild<RadioTile*>("02:00:00:12:00:e3"));
   }
 }
 
@@ -515,5 +538,30 @@ void TstShellPages::oldLayoutsReachTheMainPageConverted() {
   rsys().current()->logout();
 }
 
-QTEST_MAIN(TstShellPages)
+void TstShellPages::legalTextsInEveryLanguage_data() {
+  QTest::addColumn<QString>("language");
+  for (const auto& [code, name] : GlobalAccess::supportedLanguages()) QTest::newRow(qPrintable(code)) << code;
+}
+
+void TstShellPages::legalTextsInEveryLanguage() {
+  QFETCH(QString, language);
+  const auto docs = TermsConditionPage::documents(language);
+  const auto english = TermsConditionPage::documents(QStringLiteral("EN"));
+  QCOMPARE(docs.size(), size_t(2));
+  for (size_t d = 0; d < docs.size(); ++d) {
+    QVERIFY(!docs[d].title.isEmpty());
+    if (language != "EN") QVERIFY2(docs[d].title != english[d].title, "a text of its own");
+    QCOMPARE(docs[d].blocks.size(), english[d].blocks.size());
+    for (size_t b = 0; b < docs[d].blocks.size(); ++b) {
+      const LegalBlock& block = docs[d].blocks[b];
+      QCOMPARE(int(block.kind), int(english[d].blocks[b].kind));
+      QVERIFY(block.kind == LegalBlock::Kind::Group ? !block.items.empty() : !block.text.isEmpty());
+      if (block.kind == LegalBlock::Kind::Definition) QVERIFY(!block.term.isEmpty());
+    }
+  }
+  // The privacy policy ends with the contact address as an indented group.
+  QCOMPARE(int(docs[1].blocks.back().kind), int(LegalBlock::Kind::Group));
+}
+
+int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellPages>(argc, argv); }
 #include "tst_shell_pages.moc"

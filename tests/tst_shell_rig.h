@@ -27,6 +27,8 @@ inline QHostAddress shellLoopback(int n) { return QHostAddress(QStringLiteral("1
 inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int discoveryTarget = 2) {
   using namespace std::chrono_literals;
   auto env = isolateEnvironment(tag);
+  // The QR scanner page loads nothing from outside: its address is a closed loopback port.
+  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.12.99:9/QRscan/");
   auto& config = LinkConfig::current();
   config.discoveryAddress = shellLoopback(1);
   config.broadcastTarget = shellLoopback(discoveryTarget).toString();

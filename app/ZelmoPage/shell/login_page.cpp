@@ -20,6 +20,9 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/switches.h"
+#include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -83,6 +86,7 @@ LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
   passwd.set(entryText(entry, "passwd"));
   terms.set(rsys().getTermsAndConditions());
   selectedMacCopy = selectedMac.value();
+  inputsKey.set(selectedMacCopy);
   userCopy = user.value();
   passwdCopy = passwd.value();
 }
@@ -121,14 +125,33 @@ QWidget* LoginPage::build() {
   connect(chooser, &QAbstractButton::clicked, this, [this] { launch(ctrlSelection()); });
   col->addWidget(chooser);
 
-  m_user = shell::textInput(user, this, QStringLiteral("usrname"));
-  m_user->setObjectName(QStringLiteral("user"));
-  m_passwd = shell::textInput(passwd, this, QStringLiteral("passwd"), /*password=*/true);
-  m_passwd->setObjectName(QStringLiteral("passwd"));
-  connect(m_user, &QLineEdit::returnPressed, this, &LoginPage::onEnter);
-  connect(m_passwd, &QLineEdit::returnPressed, this, &LoginPage::onEnter);
-  col->addWidget(m_user);
-  col->addWidget(m_passwd);
+  // The inputs start with the selected controller's stored name and password; another
+  // controller brings inputs of its own (a stored password is never shown, and its eye
+  // is offered only once a new password is typed).
+  auto* inputs = region([this](KeyedRegion& r) {
+    const QString key = r.watch(inputsKey);
+    r.child(QStringLiteral("user|") + key, [this] {
+      auto* input = new ZelmoTextInput(user.value(), &user,
+                                       {.autoFocus = true,
+                                        .hintText = QStringLiteral("usrname"),
+                                        .onSubmitted = [this](const QString&) { onEnter(); },
+                                        .width = 300});
+      input->setObjectName(QStringLiteral("user"));
+      return input;
+    });
+    r.child(QStringLiteral("passwd|") + key, [this] {
+      auto* input = new ZelmoTextInput(passwd.value(), &passwd,
+                                       {.hintText = QStringLiteral("passwd"),
+                                        .onSubmitted = [this](const QString&) { onEnter(); },
+                                        .password = true,
+                                        .width = 300,
+                                        .storedPassword = !passwd.value().isEmpty()});
+      input->setObjectName(QStringLiteral("passwd"));
+      return input;
+    });
+  });
+  inputs->boxLayout()->setSpacing(10);
+  col->addWidget(inputs);
 
   auto* failure = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
   failure->setObjectName(QStringLiteral("failureLine"));
@@ -142,7 +165,9 @@ QWidget* LoginPage::build() {
   auto* tr = new QHBoxLayout(termsRow);
   tr->setContentsMargins(0, 0, 0, 0);
   tr->setSpacing(8);
-  tr->addWidget(shell::checkBox(terms, this));
+  auto* box = new CheckBox(&terms);
+  box->setObjectName(QStringLiteral("checkBox"));
+  tr->addWidget(box);
   auto* link = new QPushButton(rsys().getWord(QStringLiteral("conf_terms_conditions")));
   link->setObjectName(QStringLiteral("termsLink"));
   link->setFlat(true);
@@ -172,9 +197,6 @@ QWidget* LoginPage::build() {
 
   outer->addWidget(column, 0, Qt::AlignHCenter);
   body = backdrop;
-  QTimer::singleShot(0, m_user, [u = m_user] {
-    if (u) u->setFocus(Qt::OtherFocusReason);
-  });
   return body;
 }
 
@@ -197,6 +219,7 @@ QCoro::Task<void> LoginPage::switchController(QString mac) {
     selectedMacCopy = mac;
     write(user, entryText(entry, "user"));
     write(passwd, entryText(entry, "passwd"));
+    write(inputsKey, mac);
   }
   refreshPage();
 }
@@ -204,7 +227,7 @@ QCoro::Task<void> LoginPage::switchController(QString mac) {
 QCoro::Task<void> LoginPage::ctrlSelection() {
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("select_controller")), ZelmoStyle::title,
                                  ZelmoColors::fontBlack);
-  auto* list = new shell::SelectableList(selectedMac, controllerChoices);
+  auto* list = new SelectableList(selectedMac, selectedMac.value(), shell::choiceData(controllerChoices));
   list->setObjectName(QStringLiteral("controllerList"));
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);

@@ -11,7 +11,6 @@
 #include "app_export.h"
 
 class QLabel;
-class QLineEdit;
 
 namespace zelmo {
 
@@ -27,6 +26,8 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   Observable<QString> passwd;
   Observable<bool> terms;
   Observable<bool> failed{false};
+  // Names the controller whose stored name and password the inputs show.
+  Observable<QString> inputsKey;
 
   // The copies the login uses; they follow their holders.
   QString selectedMacCopy;
@@ -48,9 +49,6 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   QCoro::Task<void> switchController(QString mac);
   void openTerms();
   void onEnter();
-
-  QPointer<QLineEdit> m_user;
-  QPointer<QLineEdit> m_passwd;
 };
 
 }  // namespace zelmo

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/qr_web_view.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -30,32 +31,9 @@ QrScanPage::QrScanPage(Observable<bj::object>& listProvider, bool recentOnly_, b
 }
 
 QWidget* QrScanPage::platformDependQrScan() {
-  // The scanner view: the instruction above, the scanning area, the hint below.
-  auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("qrScanner"));
-  auto* col = new QVBoxLayout(w);
-  col->setSpacing(12);
-  auto* instruction = ZelmoStyle::text(
-      rsys().getWord(fromGallery ? QStringLiteral("qr_image_msg") : QStringLiteral("qr_scan_msg")), ZelmoStyle::std,
-      ZelmoColors::fontBlack, Qt::AlignCenter);
-  instruction->setObjectName(QStringLiteral("instruction"));
-  instruction->setWordWrap(true);
-  col->addWidget(instruction);
-  auto* mark = new QWidget;
-  auto* ml = new QVBoxLayout(mark);
-  ml->setContentsMargins(0, 0, 0, 0);
-  ml->addWidget(ZelmoIcons::icon(fromGallery ? QStringLiteral("assets/icons/image.svg")
-                                             : QStringLiteral("assets/icons/scan.svg"),
-                                 {.color = ZelmoColors::inactive, .width = 96}),
-                0, Qt::AlignCenter);
-  auto* area = new Frame({mark}, {.concave = true, .margin = {8, 8, 8, 8}, .padding = {60, 60, 60, 60}, .width = 300});
-  col->addWidget(area, 0, Qt::AlignHCenter);
-  auto* after = ZelmoStyle::text(
-      rsys().getWord(fromGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")),
-      ZelmoStyle::message, ZelmoColors::fontGray, Qt::AlignCenter);
-  after->setWordWrap(true);
-  col->addWidget(after);
-  return w;
+  auto* view = new QrWebView(fromGallery, fromGallery ? QStringLiteral("qr_image_msg") : QStringLiteral("qr_scan_msg"));
+  view->setObjectName(QStringLiteral("qrScanner"));
+  return view;
 }
 
 QWidget* QrScanPage::build() {
@@ -66,15 +44,25 @@ QWidget* QrScanPage::build() {
   back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
   leading = back;
   m_scanner = platformDependQrScan();
-  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false}); },
-             {m_scanner});
+  auto* scaffold = new QWidget;
+  auto* col = new QVBoxLayout(scaffold);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false});
+  col->addWidget(appBar);
+  col->addWidget(m_scanner, 1);
+  scaffold->setAutoFillBackground(true);
+  QPalette pal = scaffold->palette();
+  pal.setColor(QPalette::Window, ZelmoColors::background);
+  scaffold->setPalette(pal);
+  body = scaffold;
   return body;
 }
 
 QCoro::Task<void> QrScanPage::leave() {
   if (std::exchange(m_leaving, true)) co_return;
   // The scanner goes first: nothing of it runs while the files are read.
-  if (m_scanner) m_scanner->hide();
+  if (auto* view = qobject_cast<QrWebView*>(m_scanner.data())) view->close();
   QrcFileReader reader;
   bj::object found;
   if (recentOnly)

@@ -16,6 +16,7 @@
 #include "ZelmoPage/shell/shell_controls.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -26,38 +27,25 @@ namespace bj = boost::json;
 // ---- ControllerCard ------------------------------------------------------------------------
 
 ControllerCard::ControllerCard(const bj::object& entry, bool active, QWidget* parent)
-    : QAbstractButton(parent),
+    : QWidget(parent),
       m_name(json::stringOr(entry, "name")),
       m_model(json::stringOr(entry, "model")),
       m_version(json::stringOr(entry, "version")),
       m_ip(json::stringOr(entry, "ipaddr")),
       m_mac(json::stringOr(entry, "macaddr")),
       m_active(active) {
-  setObjectName(m_mac);
+  setObjectName(QStringLiteral("card"));
   setAccessibleName(m_name);
   setAccessibleDescription(m_mac);
-  setEnabled(active);
-  setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  setMinimumSize(sizeHint());
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ControllerCard::setSelected(bool on) {
-  if (m_selected == on) return;
-  m_selected = on;
-  update();
 }
 
 void ControllerCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF face = QRectF(rect()).adjusted(4, 4, -4, -4);
-  p.setBrush(m_active ? ZelmoColors::white : ZelmoColors::disable);
-  p.setPen(m_selected && m_active ? QPen(ZelmoColors::active, 2) : QPen(ZelmoColors::inputArea, 1));
-  p.drawRoundedRect(face, 10, 10);
   const QColor text = m_active ? ZelmoColors::fontBlack : ZelmoColors::inactive;
   const QColor sub = m_active ? ZelmoColors::fontGray : ZelmoColors::inactive;
-  const QRectF inner = face.adjusted(14, 10, -14, -10);
+  const QRectF inner = QRectF(rect()).adjusted(14, 6, -14, -6);
   p.setFont(ZelmoStyle::tileTitle.font());
   p.setPen(text);
   const QFontMetrics fm(p.font());
@@ -67,9 +55,9 @@ void ControllerCard::paintEvent(QPaintEvent*) {
   p.setPen(sub);
   p.drawText(QRectF(inner.left() + inner.width() * 0.6, inner.top(), inner.width() * 0.4, 22),
              Qt::AlignRight | Qt::AlignVCenter, (m_model + QLatin1Char(' ') + m_version).trimmed());
-  p.drawText(QRectF(inner.left(), inner.top() + 26, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(inner.left(), inner.top() + 24, inner.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("IP  ") + m_ip);
-  p.drawText(QRectF(inner.left(), inner.top() + 44, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(inner.left(), inner.top() + 41, inner.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("MAC  ") + m_mac);
 }
 
@@ -142,12 +130,8 @@ QWidget* RegisterControllerPage::list() {
       const QString mac = json::toQ(macView);
       const bool active = std::none_of(registered.begin(), registered.end(),
                                        [&](const auto& c) { return c.first == mac; });
-      r.child(mac + (active ? QStringLiteral("|on") : QStringLiteral("|off")), [&] {
-        auto* card = new ControllerCard(*entry, active);
-        connect(card, &QAbstractButton::clicked, this, [this, mac] { write(selectedMac, mac); });
-        bind(selectedMac, card, [card, mac](const QString& sel) { card->setSelected(sel == mac); });
-        return card;
-      });
+      r.child(mac + (active ? QStringLiteral("|on") : QStringLiteral("|off")),
+              [&] { return new RadioTile(new ControllerCard(*entry, active), mac, active, selectedMac); });
     }
   });
   cards->setObjectName(QStringLiteral("controllerCards"));

@@ -1,7 +1,7 @@
 #pragma once
 // Registration of a controller: search the local network or read controller-information
 // files through the QR scanner page, pick one of the controllers found and store it.
-#include <QAbstractButton>
+#include <QWidget>
 #include <boost/json.hpp>
 
 #include "ZelmoLib/observable.h"
@@ -10,17 +10,15 @@
 
 namespace zelmo {
 
-// A controller found by the search or in a file: name, model and version, IP and MAC
-// address. Outlined while selected; drawn in the disabled colour and deaf to taps while
-// inactive (already registered).
-class ZELMO_EXPORT ControllerCard : public QAbstractButton {
+// What a radio tile of the list shows of a controller found by the search or in a file:
+// name, model and version, IP and MAC address; greyed while inactive (already registered).
+class ZELMO_EXPORT ControllerCard : public QWidget {
   Q_OBJECT
  public:
   ControllerCard(const boost::json::object& entry, bool active, QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {300, 84}; }
+  QSize sizeHint() const override { return {300, 70}; }
+  QSize minimumSizeHint() const override { return {200, 70}; }
   bool isActive() const { return m_active; }
-  void setSelected(bool on);
-  bool isSelected() const { return m_selected; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -28,7 +26,6 @@ class ZELMO_EXPORT ControllerCard : public QAbstractButton {
  private:
   QString m_name, m_model, m_version, m_ip, m_mac;
   bool m_active;
-  bool m_selected = false;
 };
 
 class ZELMO_EXPORT RegisterControllerPage : public ZelmoPage {

@@ -6,6 +6,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -37,7 +39,11 @@ SelectLanguagePage::SelectLanguagePage(QWidget* parent)
   m_title->setObjectName(QStringLiteral("title"));
   col->addWidget(m_title, 0, Qt::AlignHCenter);
   col->addSpacing(16);
-  m_selector = new shell::PopupSelector(language, languageChoices(), QStringLiteral("lang"), 300);
+  std::vector<ZelmoPopupMenu::Entry> entries;
+  for (const auto& [code, name] : languageChoices()) entries.push_back({.key = code, .label = name});
+  // The languages' own names are shown as they are; the hint is a word.
+  m_selector = new ZelmoPopupMenu(language, language.value(), std::move(entries),
+                                  {.hintText = rsys().getWord(QStringLiteral("lang")), .isKeyword = false, .width = 300});
   m_selector->setObjectName(QStringLiteral("languageSelector"));
   col->addWidget(m_selector, 0, Qt::AlignHCenter);
   col->addSpacing(8);
@@ -58,7 +64,6 @@ void SelectLanguagePage::apply(const QString& code) {
   m_title->setText(rsys().getWord(QStringLiteral("sel_lang")));
   m_next->setText(rsys().getWord(QStringLiteral("next")));
   m_next->setAccessibleName(m_next->text());
-  m_selector->update();
 }
 
 void SelectLanguagePage::next() { shell::replacePage(this, new RegisterControllerPage(/*firsttime=*/false)); }
@@ -88,7 +93,7 @@ QWidget* LanguageSelectionPage::build() {
   auto* titleRegion = region([this](KeyedRegion& r) {
     r.child(rsys().stringTable.language(), [this] { return titleLabel(); });
   });
-  auto* list = new Frame({new shell::SelectableList(language(), languageChoices())},
+  auto* list = new Frame({new SelectableList(language(), language().value(), shell::choiceData(languageChoices()))},
                          {.margin = {8, 8, 8, 8}, .width = 400});
   list->setObjectName(QStringLiteral("languageList"));
   QuickBuild([&] { appBar = createAppBar(titleRegion, {.leading = leading}); }, {list});

@@ -14,6 +14,7 @@ class QLabel;
 namespace zelmo {
 
 class ZelmoButton;
+class ZelmoPopupMenu;
 
 // Language code -> its own name, in the order of the supported languages.
 ZELMO_EXPORT shell::Choices languageChoices();
@@ -26,7 +27,7 @@ class ZELMO_EXPORT SelectLanguagePage : public QWidget {
   explicit SelectLanguagePage(QWidget* parent = nullptr);
 
   Observable<QString> language;
-  shell::PopupSelector* selector() const { return m_selector; }
+  ZelmoPopupMenu* selector() const { return m_selector; }
   ZelmoButton* nextButton() const { return m_next; }
 
  private:
@@ -34,7 +35,7 @@ class ZELMO_EXPORT SelectLanguagePage : public QWidget {
   void next();
 
   QLabel* m_title;
-  shell::PopupSelector* m_selector;
+  ZelmoPopupMenu* m_selector;
   ZelmoButton* m_next;
 };
 
