@@ -213,7 +213,7 @@ void LoginPage::openTerms() {
 
 QCoro::Task<void> LoginPage::switchController(QString mac) {
   co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
-  const bool changed = co_await alive(rsys().selectController(mac));
+  const bool changed = (co_await alive(rsys().selectController(mac))).value_or(false);
   if (changed) {
     const bj::object* entry = rsys().localSettings.selectedEntry();
     selectedMacCopy = mac;
