@@ -16,13 +16,13 @@
 namespace zelmo::layout {
 
 struct Element {
-  QString kind;      // "points", "groups", "scenes", "layouts" or anything the document holds
-  QString targetId;
-  QString name;      // "label", "icon", "av", ...
-  QPointF pos;
+  QString kind = QString();  // "points", "groups", "scenes", "layouts" or anything the document holds
+  QString targetId = QString();
+  QString name = QString();  // "label", "icon", "av", ...
+  QPointF pos = QPointF();
   double size = 3;
   bool visible = false;
-  QString additional;
+  QString additional = QString();
   bool operator==(const Element&) const = default;
 };
 
