@@ -33,7 +33,7 @@ namespace {
 constexpr qint64 kMaxScaledPixels = 16LL * 1024 * 1024;
 const QSizeF kDefaultBackground(1280, 720);
 
-int ceilPx(double v) { return int(std::ceil(v - 1e-9)); }
+int ceilPx(double v) { return int(std::ceil(v - 1e-6)); }
 }  // namespace
 
 // ---- canvas ----
@@ -42,6 +42,9 @@ LayoutCanvas::LayoutCanvas(Observable<QString>* screenHolder, QWidget* parent)
     : QWidget(parent), m_screenHolder(screenHolder) {
   setObjectName(QStringLiteral("layoutCanvas"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  m_rescale.setSingleShot(true);
+  m_rescale.setInterval(150);
+  connect(&m_rescale, &QTimer::timeout, this, &LayoutCanvas::rescale);
 }
 
 void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF background, double zoom) {
@@ -49,6 +52,7 @@ void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF 
   m_items.clear();
   m_screen = screen;
   m_image = std::move(image);
+  m_source = m_image.isNull() ? QPixmap() : QPixmap::fromImage(m_image);
   m_scaled = QPixmap();
   m_bg = background;
   m_zoom = zoom;
@@ -59,6 +63,7 @@ void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF 
       m_items.push_back(item);
     }
   relayout();
+  rescale();
 }
 
 void LayoutCanvas::setZoom(double zoom) {
@@ -67,6 +72,8 @@ void LayoutCanvas::setZoom(double zoom) {
   m_scaled = QPixmap();
   for (NewLayoutItems* item : m_items) item->setZoom(zoom);
   relayout();
+  // A held zoom button steps every 64 ms: the sharp copy is made once the steps stop.
+  m_rescale.start();
 }
 
 QSize LayoutCanvas::backgroundLayer() const {
@@ -96,22 +103,29 @@ void LayoutCanvas::relayout() {
 void LayoutCanvas::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.fillRect(e->rect(), Qt::white);
-  if (m_image.isNull()) return;
+  if (m_source.isNull()) return;
   const QRectF box = imageBox();
-  const QSize target(ceilPx(box.width()), ceilPx(box.height()));
-  if (qint64(target.width()) * target.height() <= kMaxScaledPixels) {
-    if (m_scaled.size() != target) {
-      m_scaled = QPixmap::fromImage(m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-      ++m_scalings;
-    }
+  if (!m_scaled.isNull() && m_scaled.size() == QSize(ceilPx(box.width()), ceilPx(box.height()))) {
     p.drawPixmap(e->rect(), m_scaled, e->rect());
     return;
   }
-  // Too large to keep scaled: the exposed part only, from the decoded image.
-  const double sx = m_image.width() / box.width(), sy = m_image.height() / box.height();
-  const QRectF src(e->rect().x() * sx, e->rect().y() * sy, e->rect().width() * sx, e->rect().height() * sy);
+  // Between zoom steps: the exposed part only, scaled from the decoded copy.
+  const QRectF exposed = QRectF(e->rect()) & box;
+  if (exposed.isEmpty()) return;
+  const double sx = m_source.width() / box.width(), sy = m_source.height() / box.height();
+  const QRectF src(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRectF(e->rect()), m_image, src);
+  p.drawPixmap(exposed, m_source, src);
+}
+
+void LayoutCanvas::rescale() {
+  const QRectF box = imageBox();
+  const QSize target(ceilPx(box.width()), ceilPx(box.height()));
+  if (m_source.isNull() || qint64(target.width()) * target.height() > kMaxScaledPixels || m_scaled.size() == target)
+    return;
+  m_scaled = QPixmap::fromImage(m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  ++m_scalings;
+  update();
 }
 
 void LayoutCanvas::mousePressEvent(QMouseEvent* e) {

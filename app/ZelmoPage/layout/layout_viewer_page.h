@@ -41,7 +41,7 @@ class ZELMO_EXPORT LayoutCanvas : public QWidget {
   QSize itemLayer() const;
   QRectF imageBox() const;
   bool hasImage() const { return !m_image.isNull(); }
-  // Times the background was scaled for a zoom (never decoded here).
+  // Times a sharp copy of the background was scaled for a zoom (never decoded here).
   int scalings() const { return m_scalings; }
 
  Q_SIGNALS:
@@ -56,11 +56,14 @@ class ZELMO_EXPORT LayoutCanvas : public QWidget {
 
  private:
   void relayout();
+  void rescale();
 
   QPointer<Observable<QString>> m_screenHolder;
   layout::Screen m_screen;
   QImage m_image;
-  QPixmap m_scaled;
+  QPixmap m_source;  // the decoded background, made once per screen
+  QPixmap m_scaled;  // the background at the current zoom
+  QTimer m_rescale;
   QSizeF m_bg;
   double m_zoom = 1;
   std::vector<NewLayoutItems*> m_items;

@@ -512,7 +512,8 @@ void NewLayoutItems::relook() {
   m_look = std::move(next);
   ++m_lookChanges;
   const QSizeF s = m_look.sizeHint();
-  resize(std::max(1, int(std::ceil(s.width()))), std::max(1, int(std::ceil(s.height()))));
+  // Whole pixels; a zoom reached by steps of 0.1 carries a rounding error far below 1e-6.
+  resize(std::max(1, int(std::ceil(s.width() - 1e-6))), std::max(1, int(std::ceil(s.height() - 1e-6))));
   setVisible(m_look.shape != LayoutItemLook::Shape::Nothing);
   setCursor(m_look.tap == Tap::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setAccessibleName(m_look.accessibleText());
@@ -520,6 +521,7 @@ void NewLayoutItems::relook() {
 }
 
 void NewLayoutItems::paintEvent(QPaintEvent*) {
+  ++m_paints;
   QPainter p(this);
   LayoutItemLooks::paint(p, m_look);
 }

@@ -102,6 +102,7 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
   // Status changes seen and looks that changed (each changed look is one repaint).
   int statusChanges() const { return m_statusChanges; }
   int lookChanges() const { return m_lookChanges; }
+  int paintCount() const { return m_paints; }
 
   // The sheets of a point or group item.
   void pointsBtmSheet();
@@ -126,6 +127,7 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
   layout::LayoutItemLook m_look;
   int m_statusChanges = 0;
   int m_lookChanges = 0;
+  int m_paints = 0;
   bool m_pressed = false;
 };
 
