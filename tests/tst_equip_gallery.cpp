@@ -45,34 +45,34 @@ struct TypeCase {
 
 // One point of each type with the live attributes it reports.
 const TypeCase kTypes[] = {
-    {"Ac", R"({"name":"Meeting room A","icon":"","sp_cap":true,"fanstep_cap":{"S":3}})",
+    {"Ac", R"({"icon":"AC1.png","name":"Meeting room A","sp_cap":true,"fanstep_cap":{"S":3}})",
      R"({"stat":"on","mode":"C","csp":24.0,"hsp":21.0,"temp":25.5,"fanstep":"M","flap":2,"filter":"on"})"},
-    {"Chiller", R"({"name":"Chiller plant","sp_cap":true})", R"({"stat":"on","mode":"C","csp":7.0,"wtemp":9.5})"},
-    {"Refrige", R"({"name":"Cold room","sp_cap":true,"hum_cap":true})",
+    {"Chiller", R"({"icon":"Pump.png","name":"Chiller plant","sp_cap":true})", R"({"stat":"on","mode":"C","csp":7.0,"wtemp":9.5})"},
+    {"Refrige", R"({"icon":"Showcase1.png","name":"Cold room","sp_cap":true,"hum_cap":true})",
      R"({"stat":"on","mode":"H","csp":-18.0,"defrost":"on","hum_sp":60})"},
-    {"Switch", R"({"name":"Corridor lights"})", R"({"stat":"on"})"},
-    {"Level", R"({"name":"Hall dimmer","unit":"%"})", R"({"av":60})"},
-    {"LevelSw", R"({"name":"Dimmer meeting A","unit":"%"})", R"({"stat":"on","av":40})"},
-    {"Rgbw", R"({"name":"Lobby colour lights"})", R"({"stat":"on"})"},
-    {"Shutter", R"({"name":"Shutter east"})", R"({})"},
-    {"Lock", R"({"name":"Main entrance"})", R"({"lock":"open","bat":85})"},
-    {"Dehumi", R"({"name":"Server room dehumidifier","fanstep_cap":{"S":2}})",
+    {"Switch", R"({"icon":"Light1.png","name":"Corridor lights"})", R"({"stat":"on"})"},
+    {"Level", R"({"icon":"Level1.png","name":"Hall dimmer","unit":"%"})", R"({"av":60})"},
+    {"LevelSw", R"({"icon":"Level2.png","name":"Dimmer meeting A","unit":"%"})", R"({"stat":"on","av":40})"},
+    {"Rgbw", R"({"icon":"Light3.png","name":"Lobby colour lights"})", R"({"stat":"on"})"},
+    {"Shutter", R"({"icon":"RollerShutter.png","name":"Shutter east"})", R"({})"},
+    {"Lock", R"({"icon":"Lock1.png","name":"Main entrance"})", R"({"lock":"open","bat":85})"},
+    {"Dehumi", R"({"icon":"Dehumi.png","name":"Server room dehumidifier","fanstep_cap":{"S":2}})",
      R"({"stat":"on","fanstep":"H","hum_sp":50})"},
-    {"Hrv", R"({"name":"Ventilation 1F"})", R"({"stat":"on","vmode":"HX","vamount":"H","freshup":"on"})"},
-    {"Apu", R"({"name":"Air purifier lobby","fanstep_cap":{"S":3}})",
+    {"Hrv", R"({"icon":"Hrv.png","name":"Ventilation 1F"})", R"({"stat":"on","vmode":"HX","vamount":"H","freshup":"on"})"},
+    {"Apu", R"({"icon":"AirPurifire.png","name":"Air purifier lobby","fanstep_cap":{"S":3}})",
      R"({"stat":"on","mode":"C","apu_mode":"MA","fanstep":"M","filter":"on"})"},
-    {"Value", R"({"name":"Outdoor temperature","usage":"temp","unit":"DEG"})", R"({"av":12.5})"},
-    {"Meter", R"({"name":"Main power meter","unit":"kWh"})", R"({"meter":123456})"},
-    {"SMeter", R"({"name":"Water meter","unit":"m3","sub_unit":"L"})", R"({"meter":420,"value":12})"},
-    {"Status", R"({"name":"Pump run"})", R"({"stat":"on"})"},
-    {"SensorStat", R"({"name":"Motion 3F"})", R"({"stat":"on","bat":20})"},
-    {"Occupied", R"({"name":"Room 301 occupied"})", R"({"stat":"on"})"},
-    {"Selection", R"({"name":"Building mode","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"1"})"},
-    {"MultiStat", R"({"name":"Elevator status"})", R"({"stat":"on","ch_master":true})"},
-    {"Alert", R"({"name":"Water leak"})", R"({"stat":"on"})"},
-    {"Error", R"({"name":"Lift fault relay"})", R"({"stat":"on"})"},
-    {"Cu", R"({"name":"Outdoor unit roof"})", R"({"stat":"on"})"},
-    {"Ir", R"({"name":"IR unit"})", R"({"stat":"on","mode":"H","hsp":22.0})"},
+    {"Value", R"({"icon":"Temp.png","name":"Outdoor temperature","usage":"temp","unit":"DEG"})", R"({"av":12.5})"},
+    {"Meter", R"({"icon":"Meter.png","name":"Main power meter","unit":"kWh"})", R"({"meter":123456})"},
+    {"SMeter", R"({"icon":"Meter.png","name":"Water meter","unit":"m3","sub_unit":"L"})", R"({"meter":420,"value":12})"},
+    {"Status", R"({"icon":"Pump.png","name":"Pump run"})", R"({"stat":"on"})"},
+    {"SensorStat", R"({"icon":"MotionSensor.png","name":"Motion 3F"})", R"({"stat":"on","bat":20})"},
+    {"Occupied", R"({"icon":"Keycard.png","name":"Room 301 occupied"})", R"({"stat":"on"})"},
+    {"Selection", R"({"icon":"Multistat.png","name":"Building mode","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"1"})"},
+    {"MultiStat", R"({"icon":"Status2.png","name":"Elevator status"})", R"({"stat":"on","ch_master":true})"},
+    {"Alert", R"({"icon":"FloodSensor.png","name":"Water leak"})", R"({"stat":"on"})"},
+    {"Error", R"({"icon":"Alert.png","name":"Lift fault relay"})", R"({"stat":"on"})"},
+    {"Cu", R"({"icon":"Fan2.png","name":"Outdoor unit roof"})", R"({"stat":"on"})"},
+    {"Ir", R"({"icon":"AC2.png","name":"IR unit"})", R"({"stat":"on","mode":"H","hsp":22.0})"},
 };
 
 struct State {
@@ -92,9 +92,11 @@ const char* kModes[] = {R"({"mode":"C"})", R"({"mode":"H","hsp":21.0})", R"({"mo
                         R"({"mode":"D"})", R"({"mode":"A","actual_mode":"C"})", R"({"mode":"A","actual_mode":"H"})",
                         R"({"mode":"A","actual_mode":"F","hsp":22.0})", R"({"mode":"A"})", R"({"mode":"T"})"};
 
-StateMap merged(const char* base, const char* changes) {
+// The base status with the changes; `onlyHeld` changes only keys the base reports.
+StateMap merged(const char* base, const char* changes, bool onlyHeld = false) {
   bj::object s = obj(base);
-  for (const auto& kv : obj(changes)) s[kv.key()] = kv.value();
+  for (const auto& kv : obj(changes))
+    if (!onlyHeld || s.contains(kv.key())) s[kv.key()] = kv.value();
   return std::make_shared<const bj::object>(std::move(s));
 }
 
@@ -149,7 +151,8 @@ void TstEquipGallery::deviceTilesByTypeAndState() {
     bj::object info = obj(t.info);
     info["type"] = t.type;
     for (const State& s : kStates) {
-      const DeviceTileLook look = DeviceTileLooks::of(info, merged(t.status, s.changes), true);
+      const DeviceTileLook look =
+          DeviceTileLooks::of(info, merged(t.status, s.changes, QString(s.name) == "off"), true);
       QVERIFY(!look.empty);
       if (QString(s.name) == "lost") {
         QCOMPARE(look.iconColor, ZelmoColors::inactive);
@@ -158,17 +161,17 @@ void TstEquipGallery::deviceTilesByTypeAndState() {
       all.emplace_back(QString("%1 %2").arg(t.type, s.name), look);
     }
   }
-  // One sheet per six types, so that each stays readable.
-  const size_t perSheet = std::size(kStates) * 6;
-  for (size_t i = 0, n = 1; i < all.size(); i += perSheet, ++n) {
+  // One sheet per type, so that each stays readable.
+  const size_t perSheet = std::size(kStates);
+  for (size_t i = 0; i < all.size(); i += perSheet) {
     std::vector<std::pair<QString, DeviceTileLook>> part(all.begin() + i, all.begin() + std::min(all.size(), i + perSheet));
-    QVERIFY(tileSheet(part).save(galleryDir() + QString("/equip_tiles_%1.png").arg(n)));
+    QVERIFY(tileSheet(part).save(galleryDir() + QString("/equip_tiles_%1.png").arg(kTypes[i / perSheet].type)));
   }
 }
 
 void TstEquipGallery::deviceTilesByMode() {
   std::vector<std::pair<QString, DeviceTileLook>> rows;
-  bj::object info = obj(R"({"name":"Meeting room A","type":"Ac","sp_cap":true,"fanstep_cap":{"S":3}})");
+  bj::object info = obj(R"({"icon":"AC1.png","name":"Meeting room A","type":"Ac","sp_cap":true,"fanstep_cap":{"S":3}})");
   for (const char* mode : kModes)
     for (const char* stat : {"on", "off"}) {
       const QString changes = QString(mode).chopped(1) + QString(R"(,"stat":"%1"})").arg(stat);

@@ -40,6 +40,14 @@ bool isText(const bj::object& o, std::string_view key, std::string_view text) {
   return s && *s == text;
 }
 
+// Aligns the region's children, those its first build made included.
+void alignChildren(KeyedRegion* r, Qt::Alignment a) {
+  r->setItemAlignment(a);
+  QBoxLayout* box = r->boxLayout();
+  for (int i = 0; i < box->count(); ++i)
+    if (QWidget* w = box->itemAt(i)->widget()) box->setAlignment(w, a);
+}
+
 // A control together with the holder it shows; the holder lives as long as the control.
 template <class T>
 Observable<T>* ownedHolder(QWidget* owner, T initial) {
@@ -77,7 +85,7 @@ QWidget* DeviceOperationPage::build() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* column = region([this](KeyedRegion& r) { buildControls(r); });
-  column->setItemAlignment(Qt::AlignHCenter);
+  alignChildren(column, Qt::AlignHCenter);
   column->setTrailingStretch(true);
   column->setObjectName(QStringLiteral("controls"));
   scroll->setWidget(column);
@@ -109,7 +117,9 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
               });
           },
           Qt::Horizontal);
-      rr->setItemAlignment(Qt::AlignVCenter);
+      rr->boxLayout()->setSpacing(8);
+      rr->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+      alignChildren(rr, Qt::AlignVCenter);
       return rr;
     });
     if (m_rows.value(key) != *row) {

@@ -85,7 +85,11 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
   }
   const bool running = is(S, "stat", "on");
   const QColor bg = running ? on : ZelmoColors::inputArea;
-  const QColor fg = running ? (is(S, "sb_stat", "on") ? ZelmoColors::fontBlack : ZelmoColors::white) : QColor();
+  // White on a mode colour (black in setback); on the plain chip colour a white icon would
+  // vanish, so it keeps the chip's default there.
+  const QColor fg = running && bg != ZelmoColors::inputArea
+                        ? (is(S, "sb_stat", "on") ? ZelmoColors::fontBlack : ZelmoColors::white)
+                        : QColor();
   bgOut = bg;
   const bj::value* spv = sp ? json::member(S, sp) : nullptr;
   if (spv && json::isTrue(I, "sp_cap")) return chip(icon, converted(*spv, false), "DEG", bg, fg);
