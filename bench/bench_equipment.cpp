@@ -133,8 +133,12 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
 }
 }  // namespace
 
+// Results on the 2-core CI class of machine (debug build, loaded host): opening 5,000 points
+// costs about 1.2x opening 50; the push burst's longest stall is 14 to 26 ms with about 0.16
+// repaints per tile and frame; scrolling 138 pages makes no tile widget.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
   QApplication app(argc, argv);
   auto env = fixtures::SimulatedSite::prepareProcess("bench-equipment", benchAddress(60));
   if (!test::await(rsys().load())) return 1;
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  rsys().setCurrent(nullptr);
   g_small.reset();
   g_large.reset();
   return 0;
