@@ -39,6 +39,18 @@ struct Site {
   }
 };
 
+// The device list over every point of the large site, shown and laid out.
+struct ShownList {
+  std::unique_ptr<RootView> root;
+  DeviceScreen* screen;
+  explicit ShownList(Site& site) : root(test::shownRoot({1280, 720})) {
+    rsys().setCurrent(site.conn);
+    screen = new DeviceScreen(site.conn->pointIdList());
+    root->setScreen(screen);
+    test::settle();
+  }
+};
+
 std::unique_ptr<Site> g_small;
 std::unique_ptr<Site> g_large;
 
@@ -62,11 +74,8 @@ void BM_OpenDeviceList5000(benchmark::State& state) { openList(state, *g_large);
 
 void BM_PushBurstOnScreen(benchmark::State& state) {
   Site& site = *g_large;
-  rsys().setCurrent(site.conn);
-  auto root = test::shownRoot({1280, 720});
-  auto* screen = new DeviceScreen(site.conn->pointIdList());
-  root->setScreen(screen);
-  test::settle();
+  ShownList shown(site);
+  DeviceScreen* screen = shown.screen;
   TileListView* list = screen->list();
   // The rows on screen.
   QStringList onScreen;
@@ -111,12 +120,8 @@ void BM_PushBurstOnScreen(benchmark::State& state) {
 }
 
 void BM_ScrollTopToBottom(benchmark::State& state) {
-  Site& site = *g_large;
-  rsys().setCurrent(site.conn);
-  auto root = test::shownRoot({1280, 720});
-  auto* screen = new DeviceScreen(site.conn->pointIdList());
-  root->setScreen(screen);
-  test::settle();
+  ShownList shown(*g_large);
+  DeviceScreen* screen = shown.screen;
   QScrollBar* bar = screen->list()->verticalScrollBar();
   int made = 0;
   for (auto _ : state) {
