@@ -12,6 +12,7 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -100,6 +101,8 @@ class TstShellPages : public QObject {
   void qrCodeCarriesTheControllerInformation();
   void pagesDoNotPileUp();
   void oldLayoutsReachTheMainPageConverted();
+  void languageListAppliesAtOnce_data();
+  void languageListAppliesAtOnce();
   void legalTextsInEveryLanguage_data();
   void legalTextsInEveryLanguage();
 
@@ -536,6 +539,37 @@ void TstShellPages::oldLayoutsReachTheMainPageConverted() {
   QCOMPARE(layouts.at("L2"), bj::value(newForm));
   QCOMPARE(ctrl.count("load_image"), 0);  // no "layout" feature: no background requests
   rsys().current()->logout();
+}
+
+void TstShellPages::languageListAppliesAtOnce_data() {
+  QTest::addColumn<bool>("shared");
+  QTest::newRow("own holder") << false;
+  QTest::newRow("the main page's holder") << true;
+}
+
+void TstShellPages::languageListAppliesAtOnce() {
+  QFETCH(bool, shared);
+  test::await(rsys().setLang(QStringLiteral("EN")));
+  Observable<QString> mainLanguage{QStringLiteral("EN")};
+  int mainChanges = 0;
+  QObject::connect(&mainLanguage, &ObservableBase::changed, [&] { ++mainChanges; });
+  auto root = shownRoot();
+  root->setScreen(new LanguageSelectionPage(shared ? &mainLanguage : nullptr));
+  auto* page = waitForPage<LanguageSelectionPage>(root.get());
+  auto* list = page->findChild<SelectableList*>();
+  QVERIFY(list);
+  QCOMPARE(list->markedRow(), 0);
+  tapRow(list, 9);  // 日本語
+  settle();
+  QCOMPARE(rsys().stringTable.language(), QString("JP"));
+  QCOMPARE(storedLanguage(), QString("JP"));
+  QTRY_VERIFY(page->findChild<FittedLabel*>() &&
+              page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
+  QCOMPARE(mainChanges, shared ? 1 : 0);
+  tapRow(list, 9);  // the language already chosen changes nothing
+  settle();
+  QCOMPARE(mainChanges, shared ? 1 : 0);
+  test::await(rsys().setLang(QStringLiteral("EN")));
 }
 
 void TstShellPages::legalTextsInEveryLanguage_data() {

@@ -72,8 +72,7 @@ QWidget* DeleteControllerPage2::build() {
   rows->setObjectName(QStringLiteral("controllerRows"));
   QuickBuild(
       [&] {
-        auto* titleWidget = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
-        appBar = createAppBar(titleWidget, {.leading = leading, .automaticallyImplyLeading = false});
+        appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false});
       },
       {rows});
   return body;

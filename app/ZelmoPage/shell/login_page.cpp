@@ -213,8 +213,9 @@ void LoginPage::openTerms() {
 
 QCoro::Task<void> LoginPage::switchController(QString mac) {
   co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
-  const bool changed = (co_await alive(rsys().selectController(mac))).value_or(false);
-  if (changed) {
+  // None: the store refused the write, but the selection in memory has moved all the same.
+  const std::optional<bool> changed = co_await alive(rsys().selectController(mac));
+  if (changed.value_or(true)) {
     const bj::object* entry = rsys().localSettings.selectedEntry();
     selectedMacCopy = mac;
     write(user, entryText(entry, "user"));

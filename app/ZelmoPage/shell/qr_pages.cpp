@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
+#include "ZelmoPage/shell/shell_controls.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -44,18 +45,8 @@ QWidget* QrScanPage::build() {
   back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
   leading = back;
   m_scanner = platformDependQrScan();
-  auto* scaffold = new QWidget;
-  auto* col = new QVBoxLayout(scaffold);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
   appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false});
-  col->addWidget(appBar);
-  col->addWidget(m_scanner, 1);
-  scaffold->setAutoFillBackground(true);
-  QPalette pal = scaffold->palette();
-  pal.setColor(QPalette::Window, ZelmoColors::background);
-  scaffold->setPalette(pal);
-  body = scaffold;
+  body = shell::scaffold(appBar, m_scanner);
   return body;
 }
 
@@ -153,8 +144,7 @@ QWidget* QrCodePage::build() {
   col->addWidget(instr, 0, Qt::AlignHCenter);
   QuickBuild(
       [&] {
-        auto* titleWidget = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
-        appBar = createAppBar(titleWidget, {.leading = leading});
+        appBar = createAppBar(titleLabel(), {.leading = leading});
       },
       {column});
   return body;

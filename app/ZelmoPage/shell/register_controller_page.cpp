@@ -207,18 +207,8 @@ QWidget* RegisterControllerPage::build() {
       r.child(QStringLiteral("narrow"), [this] { return narrowScreen(); });
   });
   layouts->setObjectName(QStringLiteral("layouts"));
-  auto* scaffold = new QWidget;
-  auto* col = new QVBoxLayout(scaffold);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
   appBar = createAppBar(titleLabel(), {.leading = backButton(), .automaticallyImplyLeading = false});
-  col->addWidget(appBar);
-  col->addWidget(layouts, 1);
-  scaffold->setAutoFillBackground(true);
-  QPalette pal = scaffold->palette();
-  pal.setColor(QPalette::Window, ZelmoColors::background);
-  scaffold->setPalette(pal);
-  body = scaffold;
+  body = shell::scaffold(appBar, layouts);
   return body;
 }
 

@@ -118,6 +118,22 @@ void IconTextButton::paintEvent(QPaintEvent*) {
   p.drawText(rect().adjusted(16 + m_iconWidth + 12, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
+// ---- Scaffold ----------------------------------------------------------------------------
+
+QWidget* scaffold(QWidget* appBar, QWidget* content) {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  if (appBar) col->addWidget(appBar);
+  col->addWidget(content, 1);
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, ZelmoColors::background);
+  w->setPalette(pal);
+  return w;
+}
+
 // ---- Navigation ---------------------------------------------------------------------------
 
 void replacePage(QWidget* from, QWidget* page) {

@@ -73,6 +73,10 @@ class ZELMO_EXPORT IconTextButton : public QAbstractButton {
   int m_height;
 };
 
+// A page without a scrolling body: the app bar on top, `content` filling the rest, on the
+// page background colour.
+ZELMO_EXPORT QWidget* scaffold(QWidget* appBar, QWidget* content);
+
 // The first entry of the navigator that holds `from` becomes `page`: everything open is
 // closed, so that pages before the main page never pile up.
 ZELMO_EXPORT void replacePage(QWidget* from, QWidget* page);

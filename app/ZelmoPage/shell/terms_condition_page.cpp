@@ -8,6 +8,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/shell/shell_controls.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -134,8 +135,7 @@ QWidget* TermsConditionPage::build() {
       }
     }
   }
-  auto* titleWidget = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
-  appBar = createAppBar(titleWidget, {.leading = leading});
+  appBar = createAppBar(titleLabel(), {.leading = leading});
   // One column that scrolls as a whole and takes the whole width, so long clauses wrap.
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("pageScroll"));
@@ -146,17 +146,7 @@ QWidget* TermsConditionPage::build() {
   text->setAutoFillBackground(false);
   col->addStretch(1);
   scroll->setWidget(text);
-  auto* scaffold = new QWidget;
-  scaffold->setAutoFillBackground(true);
-  QPalette pal = scaffold->palette();
-  pal.setColor(QPalette::Window, ZelmoColors::background);
-  scaffold->setPalette(pal);
-  auto* outer = new QVBoxLayout(scaffold);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(appBar);
-  outer->addWidget(scroll, 1);
-  body = scaffold;
+  body = shell::scaffold(appBar, scroll);
   return body;
 }
 
