@@ -33,6 +33,7 @@ class TstLayoutGallery : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     m_env = fixtures::SimulatedSite::prepareProcess(QStringLiteral("layout-gallery"), layoutLoopback(30));
+    QVERIFY(test::await(rsys().load()));  // the word table
     m_rig = std::make_unique<LayoutRig>(31);
     QVERIFY(m_rig->ready);
   }

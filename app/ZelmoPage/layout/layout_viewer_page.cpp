@@ -58,9 +58,8 @@ void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF 
   m_zoom = zoom;
   for (const layout::Element& e : m_screen.elements)
     if (e.visible) {
-      auto* item = new NewLayoutItems(e, m_screenHolder, m_zoom, this);
-      item->show();
-      m_items.push_back(item);
+      // An item shows itself when it has something to draw.
+      m_items.push_back(new NewLayoutItems(e, m_screenHolder, m_zoom, this));
     }
   relayout();
   rescale();
@@ -160,7 +159,8 @@ namespace {
 // A zoom button: one step per tap, and one every 64 ms while held.
 class ZoomButton : public QWidget {
  public:
-  ZoomButton(bool in, std::function<void()> press, std::function<void()> release, QWidget* parent)
+  // `release` is told whether the finger was lifted over the button (a completed tap).
+  ZoomButton(bool in, std::function<void()> press, std::function<void(bool)> release, QWidget* parent)
       : QWidget(parent), m_press(std::move(press)), m_release(std::move(release)) {
     setObjectName(in ? QStringLiteral("zoomIn") : QStringLiteral("zoomOut"));
     setAccessibleName(in ? QStringLiteral("+") : QStringLiteral("-"));
@@ -179,11 +179,12 @@ class ZoomButton : public QWidget {
     if (e->button() == Qt::LeftButton) m_press();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) m_release();
+    if (e->button() == Qt::LeftButton) m_release(rect().contains(e->position().toPoint()));
   }
 
  private:
-  std::function<void()> m_press, m_release;
+  std::function<void()> m_press;
+  std::function<void(bool)> m_release;
 };
 }  // namespace
 
@@ -194,10 +195,10 @@ QWidget* LayoutViewerPage::zoomButton(bool in) {
         m_repeatIn = in;
         m_repeat.start();
       },
-      [this, in] {
-        // Lifting the finger ends the repeat; the completed tap is one more step.
+      [this, in](bool completed) {
+        // Lifting the finger ends the repeat; a completed tap is one more step.
         m_repeat.stop();
-        step(in);
+        if (completed) step(in);
       },
       m_window);
 }
