@@ -51,6 +51,7 @@ class TstLayoutItems : public QObject {
   void sheetTypes_data();
   void sheetTypes();
   void sceneAndLinkFallbacks();
+  void groupWithoutMembersDrawsNothing();
   void zoomSteps();
 
  private:
@@ -255,6 +256,16 @@ void TstLayoutItems::sceneAndLinkFallbacks() {
   QCOMPARE(lookOf("scenes", "icon", scene, nullptr).tap, Tap::RunScene);
   // A kind the items do not know.
   QCOMPARE(lookOf("robots", "label", scene, nullptr).shape, LayoutItemLook::Shape::Nothing);
+}
+
+void TstLayoutItems::groupWithoutMembersDrawsNothing() {
+  const bj::object status = jo(R"({"comm_stat":true,"stat":"on","temp":21})");
+  for (const char* g : {R"({"name":"G","mp":[]})", R"({"name":"G"})", R"({"name":"G","mp":"a"})"})
+    for (const char* el : {"label", "icon", "option"})
+      QCOMPARE(lookOf("groups", el, jo(g), &status).shape, LayoutItemLook::Shape::Nothing);
+  const LayoutItemLook l = lookOf("groups", "label", jo(R"({"name":"G","mp":["a"]})"), &status);
+  QCOMPARE(l.text, QStringLiteral("G"));
+  QCOMPARE(l.tap, Tap::GroupSheet);
 }
 
 void TstLayoutItems::zoomSteps() {

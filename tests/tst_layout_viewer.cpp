@@ -3,6 +3,7 @@
 // sizes and after zooming), a "cos" push changing only the pushed point's items, the point
 // and group sheets opened by taps, screen links and the picker, a screen whose background
 // is not cached, and a selection that names no screen.
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -63,6 +64,7 @@ class TstLayoutViewer : public QObject {
   void pointItemOpensThePointSheet();
   void groupItemOpensTheGroupSheets();
   void screenLinkAndPickerSwitchScreens();
+  void sceneItemRunsTheScene();
   void screenWithoutCachedBackground();
   void selectionThatNamesNoScreen();
   void holdingZoomRepeats();
@@ -197,6 +199,22 @@ void TstLayoutViewer::screenLinkAndPickerSwitchScreens() {
   QTRY_COMPARE(shown(), QStringLiteral("Second floor"));
   QVERIFY(qAbs(v.page->zoomHolder.value() - 1.2) < 1e-6);
   QCOMPARE(item(v.page, "points", "ac2", "icon")->pos(), QPoint(qRound(80 * 1.2), qRound(60 * 1.2)));
+}
+
+void TstLayoutViewer::sceneItemRunsTheScene() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  NewLayoutItems* scene = item(v.page, "scenes", "scen1", "icon");
+  QVERIFY(scene);
+  QTest::mouseClick(scene, Qt::LeftButton, {}, scene->rect().center());
+  const QString word = rsys().getWord(QStringLiteral("scene_success"));
+  auto shown = [&] {
+    for (QLabel* l : v.root->findChildren<QLabel*>())
+      if (l->isVisible() && l->text() == word) return true;
+    return false;
+  };
+  QTRY_VERIFY(shown());
 }
 
 void TstLayoutViewer::screenWithoutCachedBackground() {
