@@ -143,17 +143,21 @@ QWidget* HomePage::build() {
   if (shell::isWithoutAutomation(shell::currentModel()) || !shell::available(QStringLiteral("scene")))
     m_subTabs.removeAll(QStringLiteral("scene"));
 
-  auto* page = new QWidget;
+  auto* page = new QWidget(this);
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(TopMenu());
   // The body: the view in the home view holder, when it is offered now.
-  auto* views = region([this](KeyedRegion& r) {
-    const QString key = r.watch(*m_view);
-    for (const View& v : offeredViews())
-      if (v.key == key) r.child(key, [&] { return makeView(key); });
-  });
+  // Made on the page: a view page is built as it is placed, and finds the navigator.
+  auto* views = new KeyedRegion(
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        const QString key = r.watch(*m_view);
+        for (const View& v : offeredViews())
+          if (v.key == key) r.child(key, [&] { return makeView(key); });
+      },
+      Qt::Vertical, page);
   views->setObjectName(QStringLiteral("homeViews"));
   views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   col->addWidget(views, 1);

@@ -74,7 +74,9 @@ QList<MainPage::Tab> MainPage::tabs() {
 
 QWidget* MainPage::build() {
   ZelmoPage::build();
-  auto* content = region([this](KeyedRegion& r) {
+  // Made on the page: a tab page is built as it is placed, and finds the navigator.
+  auto* content = new KeyedRegion([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
     const QString lang = r.watch(m_language);
     const int index = r.watch(m_tabIndex);
     const QList<Tab> list = tabs();
@@ -109,7 +111,7 @@ QWidget* MainPage::build() {
     r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
       return new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
     });
-  });
+  }, Qt::Vertical, this);
   m_content = content;
   body = content;
   return body;

@@ -100,20 +100,25 @@ QCoro::Task<void> PasswordPage::save() {
     }
   } reset{this};
   // Asked before anything is sent, so that Cancel leaves the password as it was.
-  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
+  // Tasks are made in statements of their own: a temporary copied into a call inside a
+  // co_await expression is destroyed twice by this compiler.
+  QCoro::Task<std::optional<bool>> question = ZelmoDialog::confirm(this, QStringLiteral("conf_save"));
+  if (co_await alive(std::move(question)) != true) co_return;
   const boost::json::object* entry = rsys().localSettings.selectedEntry();
   const QString user = entry ? json::stringOr(*entry, "user") : QString();
   const QString password = newPassword.value();
   QString answer;
   {
     auto waiting = waitingScreen();
-    answer = co_await alive(_updatePassword(user, password));
+    QCoro::Task<QString> change = _updatePassword(user, password);
+    answer = co_await alive(std::move(change));
   }
   _handleControllerError(answer);
   if (answer != QLatin1String("OK")) co_return;
   // The connection logs in again with the new password, and so does the next start.
   if (ZelmoController* ctrl = rsys().current()) ctrl->setPassword(password);
-  co_await alive(rsys().updateLoginInfo(user, password));
+  QCoro::Task<bool> store = rsys().updateLoginInfo(user, password);
+  co_await alive(std::move(store));
   if (Route* route = Route::of(this)) route->close(true);
 }
 
@@ -121,7 +126,8 @@ QCoro::Task<QString> PasswordPage::_updatePassword(QString user, QString passwor
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   if (!ctrl) co_return QStringLiteral("fail");
   try {
-    co_return co_await ctrl->changePassword({.name = user, .passwd = password});
+    QCoro::Task<QString> change = ctrl->changePassword({.name = user, .passwd = password});
+    co_return co_await std::move(change);
   } catch (const RequestTimeout&) {
     qCWarning(lcUi) << "password change: no reply";
     co_return QStringLiteral("fail");

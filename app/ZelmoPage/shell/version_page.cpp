@@ -106,7 +106,10 @@ QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
     showMessage(QStringLiteral("no_new_update"));
     co_return;
   }
-  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("confirm_update"))) != true) co_return;
+  // The task in a statement of its own: temporaries inside a co_await expression are
+  // destroyed twice by this compiler.
+  QCoro::Task<std::optional<bool>> question = ZelmoDialog::confirm(this, QStringLiteral("confirm_update"));
+  if (co_await alive(std::move(question)) != true) co_return;
   co_await _updateController();
 }
 
