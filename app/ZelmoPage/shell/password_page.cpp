@@ -1,6 +1,7 @@
 #include "ZelmoPage/shell/password_page.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -73,16 +74,19 @@ QWidget* PasswordPage::build() {
   error->setObjectName(QStringLiteral("errorLine"));
   error->setFixedHeight(50);
   auto* saveButton = shell::textAction(QStringLiteral("save"), [this] { launch(save()); });
-  QList<QWidget*> items{requirement, first, second, error};
-  // Each element 90 % of the window width.
-  auto fit = [items](const QSize& s) {
-    for (QWidget* w : items) w->setFixedWidth(std::max(200, s.width() * 9 / 10));
-  };
+  // One column, 90 % of the window width.
+  auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("passwordColumn"));
+  auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(0, 16, 0, 0);
+  col->setSpacing(14);
+  for (QWidget* w : QList<QWidget*>{requirement, first, second, error}) col->addWidget(w);
+  auto fit = [column](const QSize& s) { column->setFixedWidth(std::max(200, s.width() * 9 / 10)); };
   if (Navigator* nav = Navigator::of(this))
     bind(nav->windowSize(), fit);
   else
     fit(window()->size());
-  for (QWidget* w : QList<QWidget*>{requirement, first, second}) w->setContentsMargins(0, 6, 0, 6);
+  QList<QWidget*> items{column};
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, items);
   return body;
 }

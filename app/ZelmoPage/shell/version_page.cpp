@@ -9,6 +9,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/shell_roles.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -59,6 +60,11 @@ QWidget* VersionInfoPage::build() {
                                ZelmoStyle::title.weight, this);
   line->setObjectName(QStringLiteral("messageLine"));
   line->setContentsMargins(0, 12, 0, 12);
+  auto fit = [line](const QSize& s) { line->setFixedWidth(std::max(200, s.width() * 9 / 10)); };
+  if (Navigator* nav = Navigator::of(this))
+    bind(nav->windowSize(), fit);
+  else
+    fit(window()->size());
   items << line;
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, items);
   return body;
