@@ -1,0 +1,215 @@
+#include "ZelmoLib/energy/bar_chart_model.h"
+
+#include <QPointer>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QStringList pointsOf(const bj::object* group) {
+  const auto* list = group ? json::getArray(*group, "points") : nullptr;
+  return list ? json::toStringList(*list) : QStringList{};
+}
+
+}  // namespace
+
+BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject* parent)
+    : QObject(parent),
+      reportSettings(std::move(settings)),
+      openedAt(now),
+      periods(reportSettings, now, rsys().localSettings.language),
+      dayProvider(now.date()),
+      monthYearProvider(periods.preselectedBillingYear()),
+      billingMonthProvider(periods.preselectedMonth()),
+      fiscalYearProvider(periods.preselectedFiscalYear()),
+      m_loads(this, [this](quint64 n) { load(n); }) {
+  pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
+    auto* c = rsys().current();
+    return c ? c->pointData(id) : nullptr;
+  };
+  word = [](const QString& key) { return rsys().getWord(key); };
+  language = rsys().localSettings.language;
+
+  const bj::object* categories = json::getObject(reportSettings, "categories");
+  if (categories) {
+    showCategories = json::isTrue(*categories, "is_show_energy_categories");
+    showGenerators = json::isTrue(*categories, "is_energy_generator_enabled");
+    showWaterConsumption = json::isTrue(*categories, "is_water_consumption_enabled");
+    showRecycledWater = json::isTrue(*categories, "is_recycled_water_enabled");
+  }
+
+  if (showCategories) {
+    if (showGenerators) {
+      groups.generator = pointsOf(json::getObject(*categories, energy::kGeneratorKey));
+      energyCategoryPointIds << *groups.generator;
+    }
+    if (showWaterConsumption) {
+      groups.waterConsumption = pointsOf(json::getObject(*categories, energy::kWaterConsumptionKey));
+      waterCategoryPointIds << *groups.waterConsumption;
+    }
+    if (showRecycledWater) {
+      groups.recycledWater = pointsOf(json::getObject(*categories, energy::kRecycledWaterKey));
+      waterCategoryPointIds << *groups.recycledWater;
+    }
+    if (const bj::object* energyMap = json::getObject(*categories, "energy")) {
+      for (const auto& [key, value] : *energyMap) {
+        const bj::object* category = value.if_object();
+        if (!category || !json::isTrue(*category, "is_enabled")) continue;
+        energy::EnergyCategory c{json::toQ(key), json::stringOr(*category, "name"), pointsOf(category)};
+        energyCategoryPointIds << c.points;
+        groups.categories.push_back(std::move(c));
+      }
+    }
+  } else if (auto* controller = rsys().current()) {
+    for (const QString& id : controller->pointIdList()) {
+      const auto info = controller->pointData(id);
+      if (!info) continue;
+      const QString type = json::stringOr(*info, "type");
+      if (type != QLatin1String("Meter") && type != QLatin1String("SMeter")) continue;
+      const QString usage = json::stringOr(*info, "usage");
+      if (usage == QLatin1String("emeter")) energyMeterIds << id;
+      if (usage == QLatin1String("wmeter")) waterMeterIds << id;
+    }
+  }
+
+  const QStringList storedE = rsys().energyChartSettings(QStringLiteral("E"));
+  const QStringList storedW = rsys().energyChartSettings(QStringLiteral("W"));
+  chosenEnergyMetersProvider.set(storedE.isEmpty() ? energyMeterIds : storedE);
+  chosenWaterMetersProvider.set(storedW.isEmpty() ? waterMeterIds : storedW);
+
+  for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
+           &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider,
+           &fiscalYearProvider, &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
+    m_loads.watch(watched);
+}
+
+BarChartModel::~BarChartModel() = default;
+
+std::vector<PeriodEntry> BarChartModel::billingMonths() const {
+  return periods.monthList(monthYearProvider.value().year(), billingMonthProvider.value());
+}
+
+QStringList BarChartModel::requestPoints(int kind) const {
+  if (showCategories) return kind == energy::kWater ? waterCategoryPointIds : energyCategoryPointIds;
+  return kind == energy::kWater ? chosenWaterMetersProvider.value() : chosenEnergyMetersProvider.value();
+}
+
+QString BarChartModel::unitText(int kind) const {
+  const bool water = kind == energy::kWater;
+  const QStringList& list = showCategories ? (water ? waterCategoryPointIds : energyCategoryPointIds)
+                                           : (water ? waterMeterIds : energyMeterIds);
+  if (list.isEmpty()) return {};
+  const auto info = pointData ? pointData(list.back()) : nullptr;
+  const auto unit = info ? json::getString(*info, "unit") : std::nullopt;
+  return unit ? *unit : (water ? QStringLiteral("m3") : QStringLiteral("kWh"));
+}
+
+void BarChartModel::start() { m_loads.start(); }
+
+QCoro::Task<void> BarChartModel::load(quint64 generation) {
+  QPointer<BarChartModel> self(this);
+  Period p;
+  p.kind = kindProvider.value() == energy::kWater ? energy::kWater : energy::kEnergy;
+  p.period = std::clamp(periodProvider.value(), 0, 2);
+  p.day = dayProvider.value();
+  p.billingYear = monthYearProvider.value().year();
+  p.billingMonth = billingMonthProvider.value();
+  p.fiscalYearStart = periods.fiscalYearRange(fiscalYearProvider.value()).first;
+  const QStringList points = requestPoints(p.kind);
+  // The chart on show gives way to the spinner: nothing to export meanwhile.
+  series.clear();
+  shown = {};
+  energyDataProvider.set(EnergyLoad{EnergyLoad::State::Loading, nullptr, generation});
+
+  const std::shared_ptr<ZelmoController> controller = rsys().currentShared();
+  if (!controller) {
+    finish(generation, p, std::nullopt);
+    co_return;
+  }
+  try {
+    bj::object data;
+    if (p.period == energy::kDay) {
+      data = co_await controller->getDailyEnergyData(p.day.year(), p.day.month(), p.day.day(), points);
+    } else {
+      const PeriodRange r = p.period == energy::kMonth ? periods.monthRange(p.billingMonth, p.billingYear)
+                                                       : periods.fiscalYearRange(fiscalYearProvider.value());
+      // Meter requests send the day after the period as "to".
+      const QDate& f = r.first;
+      const QDate& t = r.dayAfter;
+      // Two statements: g++ 12 miscompiles co_await inside a conditional expression.
+      if (p.period == energy::kMonth)
+        data = co_await controller->getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
+      else
+        data = co_await controller->getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
+    }
+    if (!self) co_return;
+    finish(generation, p, std::move(data));
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "energy load failed:" << e.what();
+    if (self) finish(generation, p, std::nullopt);
+  }
+}
+
+energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period& p) const {
+  energy::EnergySeriesInput in;
+  in.reply = &reply;
+  in.period = p.period;
+  in.kind = p.kind;
+  in.showCategories = showCategories;
+  in.groups = &groups;
+  in.fiscalYearStart = p.fiscalYearStart;
+  in.pointName = [this](const QString& id) -> std::optional<QString> {
+    const auto info = pointData ? pointData(id) : nullptr;
+    return info ? json::getString(*info, "name") : std::nullopt;
+  };
+  in.word = word;
+  return energy::buildEnergySeries(in);
+}
+
+void BarChartModel::finish(quint64 generation, const Period& p, std::optional<bj::object> data) {
+  // A newer load is running: its result is the one to show.
+  if (!m_loads.isNewest(generation)) return;
+  if (!data) {
+    energyDataProvider.set(EnergyLoad{EnergyLoad::State::Failed, nullptr, generation});
+    return;
+  }
+  if (!data->empty()) {
+    energyData = *data;
+    shown = build(energyData, p);
+    series = shown.series;
+    shownPeriod = p;
+  }
+  energyDataProvider.set(
+      EnergyLoad{EnergyLoad::State::Done, std::make_shared<const bj::object>(std::move(*data)), generation});
+}
+
+std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime& now) const {
+  if (series.empty()) return std::nullopt;
+  energy::EnergyCsvInput in;
+  in.period = shownPeriod.period;
+  in.day = shownPeriod.day;
+  in.fiscalYearStart = shownPeriod.fiscalYearStart;
+  in.now = now;
+  in.language = language;
+  if (!shown.totals.empty()) {
+    for (const auto& t : shown.totals) in.columns.push_back(energy::CsvColumn{t.name, t.values});
+  } else {
+    for (const auto& [id, name] : shown.meters) {
+      const bj::value* values = json::member(energyData, json::toStd(id));
+      in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{}});
+    }
+  }
+  return CsvExport{energy::energyCsvRows(in),
+                   energy::energyCsvFileName(kindKey(shownPeriod.kind), shownPeriod.period, shownPeriod.day,
+                                             shownPeriod.billingYear, shownPeriod.billingMonth.toInt(),
+                                             shownPeriod.fiscalYearStart.year())};
+}
+
+}  // namespace zelmo

@@ -1,0 +1,94 @@
+#include "ZelmoLib/energy/energy_csv.h"
+
+#include <QHash>
+#include <cmath>
+
+#include "ZelmoLib/reports/billing_periods.h"
+
+namespace zelmo::energy {
+
+namespace {
+
+CsvCell valueCell(const Slot& s) {
+  if (!s.value) return CsvCell::text(QString());
+  if (s.integer && std::fabs(*s.value) < 9.0e15) return CsvCell::integer(static_cast<qint64>(*s.value));
+  return CsvCell::number(*s.value);
+}
+
+}  // namespace
+
+CsvRows energyCsvRows(const EnergyCsvInput& in) {
+  CsvRows rows;
+  CsvRow header{CsvCell::text(QString())};
+  for (const auto& c : in.columns) header.push_back(CsvCell::text(c.header));
+  header.push_back(CsvCell::text(QStringLiteral("Accumulated total")));
+  rows.push_back(std::move(header));
+  if (in.columns.empty()) return rows;
+
+  const bool yearFirst = isYearFirstLanguage(in.language);
+  const QDate today = in.now.date();
+  // Every slot of any column, in the order first met: a column the controller sent short
+  // does not cut the others' rows.
+  QStringList keys;
+  for (const auto& c : in.columns)
+    for (const Slot& s : c.values)
+      if (!keys.contains(s.key)) keys << s.key;
+  // Slot keys of the rows, with their labels.
+  std::vector<std::pair<QString, QString>> rowKeys;
+  for (const QString& k : keys) {
+    if (in.period == kDay) {
+      if (in.day > today) break;
+      const int hour = k.toInt();
+      if (in.day == today && hour > in.now.time().hour()) break;
+      const QString y = QString::number(in.day.year()), m = QString::number(in.day.month()),
+                    d = QString::number(in.day.day());
+      const QString date = yearFirst ? y + u'-' + m + u'-' + d : d + u'-' + m + u'-' + y;
+      rowKeys.emplace_back(k, date + u' ' + QString::number(hour) + QStringLiteral(":00"));
+    } else if (in.period == kMonth) {
+      const QDate date = QDate::fromString(k, QStringLiteral("yyyyMMdd"));
+      if (!date.isValid() || date > today) continue;
+      rowKeys.emplace_back(k, yearFirst ? k.left(4) + u'-' + k.mid(4, 2) + u'-' + k.mid(6, 2)
+                                      : k.mid(6, 2) + u'-' + k.mid(4, 2) + u'-' + k.left(4));
+    } else {
+      if (k.size() != 6 || !yearSlotShown(k, in.fiscalYearStart)) continue;
+      const int year = k.left(4).toInt(), month = k.mid(4, 2).toInt();
+      if (year > today.year() || (year == today.year() && month > today.month())) continue;
+      rowKeys.emplace_back(k, yearFirst ? k.left(4) + u'-' + k.mid(4, 2) : k.mid(4, 2) + u'-' + k.left(4));
+    }
+  }
+
+  std::vector<QHash<QString, const Slot*>> byKey(in.columns.size());
+  for (std::size_t c = 0; c < in.columns.size(); ++c)
+    for (const Slot& s : in.columns[c].values) byKey[c].insert(s.key, &s);
+
+  double running = 0;
+  for (const auto& [key, label] : rowKeys) {
+    CsvRow row{CsvCell::text(label)};
+    for (std::size_t c = 0; c < in.columns.size(); ++c) {
+      const Slot* s = byKey[c].value(key, nullptr);
+      if (!s) {
+        row.push_back(CsvCell::text(QString()));
+        continue;
+      }
+      row.push_back(valueCell(*s));
+      // A slot without a value counts 0.
+      if (s->value) running += *s->value;
+    }
+    row.push_back(CsvCell::fixed(running, 2));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear,
+                          int billingMonthKey, int fiscalYear) {
+  QString part;
+  if (period == kDay) part = day.toString(QStringLiteral("yyyyMMdd"));
+  else if (period == kMonth)
+    part = QStringLiteral("%1%2").arg(billingYear, 4, 10, QChar(u'0')).arg(billingMonthKey + 1, 2, 10, QChar(u'0'));
+  else
+    part = QStringLiteral("%1").arg(fiscalYear, 4, 10, QChar(u'0'));
+  return QStringLiteral("Energy_Management_Report_") + meterKind + u'_' + part + QStringLiteral(".csv");
+}
+
+}  // namespace zelmo::energy

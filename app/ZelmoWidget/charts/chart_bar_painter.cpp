@@ -1,0 +1,402 @@
+#include "ZelmoWidget/charts/chart_bar_painter.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/charts/chart_text.h"
+
+namespace zelmo {
+
+namespace {
+
+constexpr QColor kTickGrey{0x9E, 0x9E, 0x9E};
+
+QorDetailPageFactory& detailFactory() {
+  static QorDetailPageFactory factory;
+  return factory;
+}
+
+QString fixed(double v, int decimals) {
+  if (v == 0) return QStringLiteral("0");
+  return QString::fromStdString(fixedText(v, decimals));
+}
+
+bool hasFraction(double v) { return std::floor(v) != v; }
+
+}  // namespace
+
+ChartBarPainter::ChartBarPainter(ChartSeries series, QString unit, ChartBarOptions options, QObject* parent)
+    : QObject(parent), m_series(std::move(series)), m_unit(std::move(unit)), m_options(std::move(options)) {}
+
+void ChartBarPainter::setSeries(ChartSeries series) {
+  m_series = std::move(series);
+  m_tap = QPointF(0, 0);
+  m_lastTappedLabel.clear();
+  m_dirty = true;
+}
+
+void ChartBarPainter::setHighlightedSeries(std::optional<int> index) {
+  if (index == m_highlight) return;
+  m_highlight = index;
+  m_dirty = true;
+}
+
+void ChartBarPainter::setWindowWidth(double width) {
+  if (width == m_windowWidth) return;
+  m_windowWidth = width;
+  m_dirty = true;
+}
+
+void ChartBarPainter::setDetailPageFactory(QorDetailPageFactory factory) { detailFactory() = std::move(factory); }
+
+bool ChartBarPainter::drawsNothing() const { return m_series.empty() || m_xLabels.isEmpty(); }
+
+void ChartBarPainter::ensureLayout(QSizeF size) {
+  if (m_dirty || m_laidOutSize != size) layout(size);
+}
+
+void ChartBarPainter::layout(QSizeF size) {
+  m_dirty = false;
+  m_laidOutSize = size;
+  const double w = size.width();
+  const double h = size.height();
+
+  m_xLabels.clear();
+  QHash<QString, int> columnOf;
+  for (const auto& s : m_series)
+    for (const auto& p : s.points)
+      if (!p.label.isEmpty() && !columnOf.contains(p.label)) {
+        columnOf.insert(p.label, static_cast<int>(m_xLabels.size()));
+        m_xLabels << p.label;
+      }
+  m_rightIndex.reset();
+  for (std::size_t i = 0; i < m_series.size(); ++i)
+    if (m_series[i].rightAxis) m_rightIndex = static_cast<int>(i);
+  m_barRange = calculateBarMaxMin(m_series);
+
+  const bool wide = m_windowWidth > 800;
+  m_startX = wide ? 54 : 36;
+  m_endX = w - (wide ? 72 : 54);
+  const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;
+  m_startY = analysisLayout ? 0.75 * h - 54 : h - 45;
+  m_endY = analysisLayout ? 36 : 54;
+  m_tickCount = m_barRange.maximum == 0 && m_barRange.minimum == 0 ? 1 : calculateYnum(m_barRange, 9);
+  const int n = static_cast<int>(m_xLabels.size());
+  const int divisor = m_options.isDataAnalysis && !m_options.isDataAnalysisDetail && n < 25 ? 25 : n;
+  m_rectWidth = n > 0 ? (plotWidth() - 8.0 * n) / divisor : 0;
+
+  // Left axis ticks; with negative stacks they run from the first tick below the minimum
+  // to the first above the maximum.
+  m_hasNegative = m_barRange.minimum < 0;
+  m_tickValues.clear();
+  if (m_hasNegative) {
+    const double sum = m_barRange.maximum + std::fabs(m_barRange.minimum);
+    m_tickCount = calculateYnum({sum, 0}, 6);
+    const double step = m_tickCount > 0 ? roundTo(sum / m_tickCount, 2) : 0;
+    m_tickValues.push_back(0);
+    bool up = true, down = true;
+    for (int k = 1; k <= m_tickCount; ++k) {
+      if (up) {
+        m_tickValues.push_back(roundTo(k * step, 1));
+        up = !(k * step > m_barRange.maximum);
+      }
+      if (down) {
+        m_tickValues.insert(m_tickValues.begin(), roundTo(-k * step, 1));
+        down = !(-k * step < m_barRange.minimum);
+      }
+    }
+  }
+
+  // Bars, column by column and within a column in series order.
+  m_bars.clear();
+  if (!drawsNothing() && m_barRange.maximum > 0) {
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+      const auto& series = m_series[s];
+      if (series.rightAxis) continue;
+      QColor color = series.color;
+      // Dimmed by series: a series missing from a column must not shift the highlight.
+      if (m_highlight && *m_highlight != static_cast<int>(s)) color.setAlphaF(color.alphaF() * 0.5f);
+      for (const auto& p : series.points) {
+        const auto column = columnOf.constFind(p.label);
+        if (p.label.isEmpty() || column == columnOf.constEnd()) continue;
+        m_bars.push_back({{QPointF(), p.finiteValue().value_or(0), color, std::nullopt, p.label},
+                          static_cast<int>(s), *column});
+      }
+    }
+    std::stable_sort(m_bars.begin(), m_bars.end(), [](const Bar& a, const Bar& b) { return a.column < b.column; });
+    std::vector<double> up(static_cast<std::size_t>(n), 0), down(static_cast<std::size_t>(n), 0);
+    double y0 = m_startY, spacing = 0, perSpacing = 1;
+    if (m_hasNegative && m_tickValues.size() > 1) {
+      const auto m = static_cast<double>(m_tickValues.size());
+      spacing = plotHeight() / (m - 1);
+      perSpacing = (std::fabs(m_tickValues.front()) + m_tickValues.back()) / (m - 1);
+      const auto zero = std::find(m_tickValues.begin(), m_tickValues.end(), 0.0) - m_tickValues.begin();
+      y0 = m_startY - static_cast<double>(zero) * spacing;
+    }
+    for (Bar& b : m_bars) {
+      const double v = *b.point.value;
+      const double left = columnLeft(b.column);
+      auto& above = up[static_cast<std::size_t>(b.column)];
+      auto& below = down[static_cast<std::size_t>(b.column)];
+      if (!m_hasNegative) {
+        const double height = v / m_barRange.maximum * plotHeight();
+        b.point.rect = QRectF(left, m_startY - above - height, m_rectWidth, height);
+        above += height;
+      } else if (v == 0 || perSpacing == 0) {
+        b.point.rect = QRectF(left, y0, m_rectWidth, 0);
+      } else {
+        const double height = std::fabs(v) / perSpacing * spacing;
+        if (v > 0) {
+          b.point.rect = QRectF(left, y0 - above - height, m_rectWidth, height);
+          above += height;
+        } else {
+          b.point.rect = QRectF(left, y0 + below, m_rectWidth, height);
+          below += height;
+        }
+      }
+      b.point.offset = b.point.rect->topLeft();
+    }
+  }
+
+  // The right-axis series, matched to columns by position; points without a value are
+  // left out of its line.
+  m_rightPoints.clear();
+  if (m_rightIndex && !drawsNothing()) {
+    const auto& series = m_series[static_cast<std::size_t>(*m_rightIndex)];
+    m_rightRange = calculateLineMaxMin(ChartSeries{series}, true);
+    m_rightSteps = std::max(1, calculateYnum(m_rightRange, 9));
+    const double valueStep = (m_rightRange.maximum - m_rightRange.minimum) / m_rightSteps;
+    const double pixelStep = plotHeight() / m_rightSteps;
+    for (std::size_t i = 0; i < series.points.size(); ++i) {
+      const auto v = series.points[i].finiteValue();
+      if (!v || valueStep == 0) continue;
+      const QPointF pos(m_startX + m_rectWidth / 2 + static_cast<double>(i) * (m_rectWidth + 8),
+                        m_startY - (*v - m_rightRange.minimum) / valueStep * pixelStep);
+      m_rightPoints.push_back({pos, *v, series.color, std::nullopt, series.points[i].label});
+    }
+  }
+}
+
+bool ChartBarPainter::labelShown(int column) const {
+  if (m_options.isDataAnalysis || m_options.isDataAnalysisDetail) return true;
+  return plotWidth() >= 550 || column % 2 == 0;
+}
+
+QString ChartBarPainter::labelText(const QString& label) const {
+  if (m_options.isDataAnalysis || m_options.isDataAnalysisDetail) {
+    if (const ZelmoController* c = rsys().current()) {
+      const auto info = c->pointData(label);
+      if (info) {
+        if (auto name = json::getString(*info, "name")) return *name;
+      }
+    }
+  }
+  return rsys().getWord(label);
+}
+
+void ChartBarPainter::paint(QPainter& p, QSizeF size) {
+  ensureLayout(size);
+  if (drawsNothing()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  drawXy(p);
+  drawBars(p);
+  drawRightAxis(p);
+  drawTooltip(p);
+  p.restore();
+}
+
+void ChartBarPainter::drawRuler(QPainter& p) const {
+  const QFont font = charts::chartFont(13);
+  const double boxWidth = m_hasNegative ? 40 : 50;
+  auto tick = [&](double y, bool lowest, const QString& text) {
+    if (!lowest) {
+      p.setPen(QPen(kTickGrey, 1.5, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(m_startX, y), QPointF(m_startX + 8, y));
+    }
+    charts::drawTextBox(p, {m_startX - 45, y - 8}, boxWidth, text, font, Qt::black, true, true);
+  };
+  if (!m_hasNegative) {
+    const double step = roundTo((m_barRange.maximum + std::fabs(m_barRange.minimum)) / m_tickCount, 2);
+    for (int k = 0; k <= m_tickCount; ++k) {
+      const double y = m_startY - k * plotHeight() / m_tickCount;
+      const double v = m_barRange.minimum + k * step;
+      QString text = fixed(v, hasFraction(step) ? 1 : 0);
+      if (step == 0 && k == 1) text = QStringLiteral("1");
+      tick(y, k == 0, text);
+    }
+    return;
+  }
+  const double spacing = plotHeight() / static_cast<double>(m_tickValues.size() - 1);
+  double y0 = m_startY;
+  for (std::size_t j = 0; j < m_tickValues.size(); ++j) {
+    const double y = m_startY - static_cast<double>(j) * spacing;
+    const double v = m_tickValues[j];
+    if (v == 0) y0 = y;
+    tick(y, j == 0, fixed(v, hasFraction(v) ? 1 : 0));
+  }
+  p.setPen(QPen(Qt::black, 0.1, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(m_startX - 1, y0), QPointF(m_endX + 18, y0));
+}
+
+void ChartBarPainter::drawXy(QPainter& p) const {
+  drawRuler(p);
+  const QFont title = charts::chartFont(12);
+  charts::drawTextBox(p, {m_startX - 18, m_endY - 36}, m_rectWidth, QLatin1Char('[') + m_unit + QLatin1Char(']'),
+                      title, Qt::black);
+  charts::drawTextBox(p, {m_endX - 28, m_endY - 36}, m_rectWidth, m_options.rightLabel, title, Qt::black);
+
+  const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;
+  const QFont labelFont = charts::chartFont(analysisLayout ? 12 : 14);
+  for (int i = 0; i < m_xLabels.size(); ++i) {
+    if (!labelShown(i)) continue;
+    const double x = columnLeft(i);
+    const QString text = labelText(m_xLabels[i]);
+    if (!analysisLayout) {
+      charts::drawTextBox(p, {x, m_startY + 6}, m_rectWidth, text, labelFont, Qt::black, true, true);
+      continue;
+    }
+    // Turned about its anchor by -55 radians, close to a quarter turn clockwise.
+    p.save();
+    p.translate(x + 8 + m_rectWidth / 2, m_startY + 9);
+    p.rotate(qRadiansToDegrees(-55.0));
+    charts::drawTextBox(p, {0, 0}, m_rectWidth, text, labelFont, Qt::black, true, true);
+    p.restore();
+  }
+
+  p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
+  const double top = m_endY - 18, right = m_endX + 18;
+  p.drawLine(QPointF(m_startX - 1, m_startY + 1), QPointF(right, m_startY + 1));
+  p.drawLine(QPointF(m_startX - 1, m_startY), QPointF(m_startX - 1, top));
+  p.drawLine(QPointF(m_startX, top), QPointF(right, top));
+  p.drawLine(QPointF(right, m_startY), QPointF(right, top));
+}
+
+void ChartBarPainter::drawBars(QPainter& p) const {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (const Bar& b : m_bars)
+    if (b.point.rect && !b.point.rect->isEmpty()) p.fillRect(*b.point.rect, b.point.color);
+  p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void ChartBarPainter::drawRightAxis(QPainter& p) const {
+  if (!m_rightIndex) return;
+  const QColor color = m_series[static_cast<std::size_t>(*m_rightIndex)].color;
+  const QFont font = charts::chartFont(12);
+  const double valueStep = (m_rightRange.maximum - m_rightRange.minimum) / m_rightSteps;
+  for (int k = 0; k <= m_rightSteps; ++k) {
+    const double y = m_startY - k * plotHeight() / m_rightSteps;
+    if (k > 0) {
+      p.setPen(QPen(Qt::black, 0.5, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(m_endX + 6, y), QPointF(m_endX + 18, y));
+    }
+    charts::drawTextBox(p, {m_endX + 20, y - 6}, 20, chartTickText(m_rightRange.minimum + k * valueStep), font, color,
+                        true, true);
+  }
+  QPolygonF line;
+  for (const auto& pt : m_rightPoints) line << pt.offset;
+  p.setPen(QPen(color, 1, Qt::SolidLine, Qt::RoundCap));
+  p.drawPolyline(line);
+}
+
+ChartBarPainter::Tooltip ChartBarPainter::tooltip() const {
+  Tooltip t;
+  if (!isChartTap(m_tap) || drawsNothing() || m_barRange.maximum <= 0) return t;
+  const double x = std::clamp(m_tap->x(), m_startX, m_endX);
+  const double y = m_tap->y();
+  std::optional<double> firstLeft;
+  for (std::size_t i = 0; i < m_bars.size(); ++i) {
+    const Bar& b = m_bars[i];
+    const double left = columnLeft(b.column);
+    const bool inColumn = x >= left && x <= left + m_rectWidth;
+    if (inColumn && y <= m_startY) {
+      if (*b.point.value == 0) continue;
+      if (!firstLeft) firstLeft = left;
+      t.rows.push_back(b.point);
+    } else if (inColumn && m_options.isDataAnalysis) {
+      t.openColumn = b.column;
+    } else {
+      t.dimmed.push_back(i);
+    }
+  }
+  for (const auto& pt : m_rightPoints) {
+    if (x < pt.offset.x() - m_rectWidth / 2 || x > pt.offset.x() + m_rectWidth / 2 || pt.value.value_or(0) == 0)
+      continue;
+    if (!firstLeft) firstLeft = pt.offset.x() - m_rectWidth / 2;
+    t.rows.push_back(pt);
+    t.marked.push_back(pt);
+  }
+  if (t.rows.empty()) return t;
+  const double n = static_cast<double>(t.rows.size());
+  const double height = 25 * n + 10;
+  const double top = m_endY + (plotHeight() - height) / 2;
+  const bool leftHalf = x <= m_startX + plotWidth() / 2;
+  double centre;
+  if (m_options.isDataAnalysis)
+    centre = *firstLeft + (leftHalf ? 4 : -3) * m_rectWidth;
+  else
+    centre = m_startX + (leftHalf ? 0.75 : 0.25) * plotWidth();
+  t.box = QRectF(centre - 50, top, 100, height);
+  return t;
+}
+
+void ChartBarPainter::drawTooltip(QPainter& p) const {
+  const Tooltip t = tooltip();
+  if (!isChartTap(m_tap)) return;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (std::size_t i : t.dimmed)
+    if (m_bars[i].point.rect) p.fillRect(*m_bars[i].point.rect, QColor(255, 255, 255, 128));
+  if (t.rows.empty()) {
+    drawBars(p);
+    return;
+  }
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(t.box, QColor(255, 255, 255, 230));
+  const QFont font = charts::chartFont(14);
+  const double a = t.box.left();
+  for (std::size_t j = 0; j < t.rows.size(); ++j) {
+    const auto& row = t.rows[j];
+    p.setPen(Qt::NoPen);
+    p.setBrush(row.color);
+    p.drawEllipse(QPointF(a + 10, t.box.top() + 20 + 20.0 * j), 5, 5);
+    charts::drawTextBox(p, {a + 25, t.box.top() + 10 + 20.0 * j}, m_rectWidth, chartValueText(row.value.value_or(0)),
+                        font, row.color, false, true);
+  }
+  for (const auto& pt : t.marked) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(pt.color);
+    p.drawEllipse(pt.offset, 5, 5);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void ChartBarPainter::tap(QPointF position, QSizeF size) {
+  ensureLayout(size);
+  m_tap = position;
+  m_lastTappedLabel.clear();
+  const Tooltip t = tooltip();
+  if (t.openColumn) handleTap(m_xLabels[*t.openColumn]);
+}
+
+void ChartBarPainter::handleTap(const QString& label) {
+  if (label == m_lastTappedLabel) return;
+  m_lastTappedLabel = label;
+  const ChartDateData dates = m_options.dateData.value_or(ChartDateData{});
+  const auto scOffset = m_options.scOffset;
+  QTimer::singleShot(kOpenDelayMs, this, [label, dates, scOffset] {
+    const auto& factory = detailFactory();
+    if (!factory) return;
+    if (PageHandle page = factory(label, dates, scOffset)) rsys().pushPage(std::move(page));
+  });
+}
+
+}  // namespace zelmo

@@ -1,0 +1,149 @@
+#include "ZelmoWidget/kit/popup_selector.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/drum_picker.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/popup_layer.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options options, QWidget* parent)
+    : QAbstractButton(parent),
+      m_entries(std::move(entries)),
+      m_options(std::move(options)),
+      m_menuKey(initialKey),
+      m_drumKey(initialKey) {
+  if (m_options.drum && !m_options.selectedKey) {
+    m_own = std::make_unique<Observable<QString>>(initialKey);
+    m_options.selectedKey = m_own.get();
+  }
+  setObjectName(QStringLiteral("popupSelector"));
+  setAccessibleRole(this, QAccessible::ComboBox);
+  setFont(ZelmoStyle::std.font());
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(m_options.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+  if (m_options.width) setFixedWidth(*m_options.width);
+  connect(this, &QAbstractButton::clicked, this, [this] { openChooser(); });
+  if (m_options.selectedKey) {
+    // Each change moves the drum key (and the drum form's box); the menu form keeps its own.
+    connect(m_options.selectedKey, &ObservableBase::changed, this, [this] {
+      m_drumKey = m_options.selectedKey->value();
+      refreshText();
+    });
+  }
+  refreshText();
+}
+
+PopupSelector::Entries PopupSelector::entriesOf(const boost::json::object& data) {
+  Entries entries;
+  for (const auto& member : data) {
+    const auto* row = member.value().if_object();
+    entries.emplace_back(QString::fromUtf8(member.key().data(), qsizetype(member.key().size())),
+                         row ? json::getString(*row, "label").value_or(QString()) : QString());
+  }
+  return entries;
+}
+
+const QString* PopupSelector::labelOf(const QString& key) const {
+  for (const auto& [k, label] : m_entries)
+    if (k == key) return &label;
+  return nullptr;
+}
+
+QString PopupSelector::shownText() const {
+  if (m_options.drum) {
+    const QString* label = labelOf(m_options.selectedKey->value());
+    return label ? *label : QString();  // the drum form shows the label as it is
+  }
+  const QString* label = labelOf(m_menuKey);
+  return label ? rsys().getWord(*label) : QString();
+}
+
+void PopupSelector::refreshText() {
+  setText(shownText());
+  updateGeometry();
+  update();
+}
+
+QSize PopupSelector::sizeHint() const {
+  const int w = m_options.width ? *m_options.width : QFontMetrics(font()).horizontalAdvance(text()) + 20 + 16;
+  return {qMax(w, 60), 32};
+}
+
+QSize PopupSelector::minimumSizeHint() const { return {m_options.width ? *m_options.width : 60, 32}; }
+
+void PopupSelector::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
+}
+
+void PopupSelector::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = rect();
+  ControlPaint::flatFace(p, box, 5, ZelmoColors::disable);
+  if (underMouse() || isDown()) {
+    QColor hover = ZelmoColors::fontGray;
+    hover.setAlpha(isDown() ? 70 : 45);
+    p.setBrush(hover);
+    p.drawRoundedRect(box, 5, 5);
+  }
+  if (hasFocus()) ControlPaint::focusRing(p, box, 5);
+  p.setFont(font());
+  p.setPen(ZelmoColors::fontBlack);
+  const QRectF inner = box.adjusted(10, 0, -10, 0);
+  p.drawText(inner, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(inner.width())));
+}
+
+Route* PopupSelector::openChooser() {
+  if (m_entries.empty()) return nullptr;
+  if (!m_options.drum) {
+    std::vector<MenuRow> rows;
+    for (const auto& [key, label] : m_entries)
+      rows.push_back({.kind = MenuRow::Kind::Entry, .key = key, .text = rsys().getWord(label)});
+    const int width = m_options.width.value_or(-1);
+    Route* route = openAnchoredMenu(this, rows, {.chosenKey = m_menuKey, .width = width});
+    if (!route) return nullptr;
+    [](QPointer<PopupSelector> self, Route* route) -> QCoro::Task<void> {
+      const RouteResult result = co_await route->result();
+      if (!self || !result) co_return;
+      const QString key = result->toString();
+      self->m_menuKey = key;
+      self->refreshText();
+      if (self->m_options.selectedKey) self->m_options.selectedKey->set(key);
+      if (self && self->m_options.onSelected) self->m_options.onSelected(key);
+    }(QPointer<PopupSelector>(this), route);
+    return route;
+  }
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return nullptr;
+  ChoiceData data;
+  for (const auto& [key, label] : m_entries)
+    data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
+  // Not awaited: the drum writes the holder itself, and the sheet is the top entry now.
+  launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await sheet; }(
+      DrumSelector::open(this, m_drumKey, std::move(data), m_options.selectedKey)));
+  Route* route = nav->top();
+  if (auto* wheel = route ? route->findChild<DrumPicker*>() : nullptr) wheel->setObjectName(QStringLiteral("selectorDrum"));
+  return route;
+}
+
+}  // namespace zelmo

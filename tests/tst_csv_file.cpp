@@ -1,0 +1,148 @@
+// The CSV writer: exact bytes, the formula guard, and the write into the downloads folder
+// that never replaces a file.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "ZelmoLib/reports/csv_file.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+
+Q_DECLARE_METATYPE(CsvCell)
+
+class TstCsvFile : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { m_env = test::isolateEnvironment(QStringLiteral("csv")); }
+
+  void fields_data();
+  void fields();
+  void bytes();
+  void savesWithoutReplacing();
+  void failures_data();
+  void failures();
+  void twoExportsAtOnce();
+
+ private:
+  QString downloads() const { return qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"); }
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstCsvFile::fields_data() {
+  QTest::addColumn<CsvCell>("cell");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("plain name") << CsvCell::text("Meter 1") << "Meter 1";
+  QTest::newRow("comma quoted") << CsvCell::text("Floor 1, east") << "\"Floor 1, east\"";
+  QTest::newRow("quote doubled") << CsvCell::text("5\" pipe") << "\"5\"\" pipe\"";
+  QTest::newRow("line feed quoted") << CsvCell::text("a\nb") << "\"a\nb\"";
+  QTest::newRow("accents kept") << CsvCell::text(QString::fromUtf8("Café Größe")) << QString::fromUtf8("Café Größe");
+  QTest::newRow("formula") << CsvCell::text("=1+1") << "'=1+1";
+  QTest::newRow("minus text") << CsvCell::text("-x") << "'-x";
+  QTest::newRow("at") << CsvCell::text("@x") << "'@x";
+  QTest::newRow("plus") << CsvCell::text("+cmd") << "'+cmd";
+  QTest::newRow("tab") << CsvCell::text("\tx") << "'\tx";
+  QTest::newRow("carriage return") << CsvCell::text("\rx") << "\"'\rx\"";
+  QTest::newRow("formula with comma") << CsvCell::text("=SUM(A1,B1)") << "\"'=SUM(A1,B1)\"";
+  QTest::newRow("plain decimal text stays") << CsvCell::text("-3.5") << "-3.5";
+  QTest::newRow("plain integer text stays") << CsvCell::text("+12") << "+12";
+  QTest::newRow("minus with exponent guarded") << CsvCell::text("-1e5") << "'-1e5";
+  QTest::newRow("lone minus guarded") << CsvCell::text("-") << "'-";
+  QTest::newRow("empty") << CsvCell::text("") << "";
+  QTest::newRow("number negative") << CsvCell::number(-3.25) << "-3.25";
+  QTest::newRow("number whole") << CsvCell::number(3.0) << "3.0";
+  QTest::newRow("number shortest") << CsvCell::number(0.1 + 0.2) << "0.30000000000000004";
+  QTest::newRow("integer") << CsvCell::integer(125) << "125";
+  QTest::newRow("fixed two") << CsvCell::fixed(12.5, 2) << "12.50";
+  QTest::newRow("fixed negative") << CsvCell::fixed(-0.125, 2) << "-0.13";
+  QTest::newRow("number not finite") << CsvCell::number(std::nan("")) << "";
+}
+
+void TstCsvFile::fields() {
+  QFETCH(CsvCell, cell);
+  QFETCH(QString, field);
+  QCOMPARE(csvField(cell), field);
+}
+
+void TstCsvFile::bytes() {
+  const CsvRows rows{{CsvCell::text("Period"), CsvCell::text("01/03/2026 - 31/03/2026")},
+                     {},
+                     {CsvCell::text(""), CsvCell::text("A,B"), CsvCell::number(-3.25)},
+                     {CsvCell::text("x"), CsvCell::integer(0)}};
+  const QByteArray expected = QByteArray("\xEF\xBB\xBF") + "Period,01/03/2026 - 31/03/2026\r\n\r\n,\"A,B\",-3.25\r\nx,0";
+  QCOMPARE(csvBytes(rows), expected);
+  QCOMPARE(csvBytes({}), QByteArray("\xEF\xBB\xBF"));
+  // UTF-8 of a non-Latin text.
+  QCOMPARE(csvBytes({{CsvCell::text(QString::fromUtf8("温度"))}}), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("温度").toUtf8());
+}
+
+void TstCsvFile::savesWithoutReplacing() {
+  const CsvRows first{{CsvCell::text("one")}};
+  const CsvRows second{{CsvCell::text("two")}};
+  const QString name = QStringLiteral("Trend_Data_20240111.csv");
+  const auto a = test::await(saveCsvToDownloads(first, name));
+  QVERIFY(a.ok);
+  QCOMPARE(a.word, QStringLiteral("succeed"));
+  QCOMPARE(a.path, QDir(downloads()).filePath(name));
+  const auto b = test::await(saveCsvToDownloads(second, name));
+  QVERIFY(b.ok);
+  QCOMPARE(b.path, QDir(downloads()).filePath("Trend_Data_20240111 (2).csv"));
+  const auto c = test::await(saveCsvToDownloads(second, name));
+  QCOMPARE(c.path, QDir(downloads()).filePath("Trend_Data_20240111 (3).csv"));
+  QFile fa(a.path);
+  QVERIFY(fa.open(QIODevice::ReadOnly));
+  QCOMPARE(fa.readAll(), QByteArray("\xEF\xBB\xBFone"));
+  QFile fb(b.path);
+  QVERIFY(fb.open(QIODevice::ReadOnly));
+  QCOMPARE(fb.readAll(), QByteArray("\xEF\xBB\xBFtwo"));
+}
+
+void TstCsvFile::failures_data() {
+  QTest::addColumn<QString>("folder");  // relative to the test folder; "-" none at all
+  QTest::addColumn<QString>("name");
+  QTest::newRow("no folder") << "-" << "a.csv";
+  QTest::newRow("folder under a file") << "blocker/sub" << "a.csv";
+  QTest::newRow("read-only folder") << "locked" << "a.csv";
+  QTest::newRow("name with a separator") << "ok" << "../a.csv";
+  QTest::newRow("empty name") << "ok" << "";
+}
+
+void TstCsvFile::failures() {
+  QFETCH(QString, folder);
+  QFETCH(QString, name);
+  QDir base(m_env->path());
+  QFile blocker(base.filePath("blocker"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  base.mkpath("locked");
+  QFile::setPermissions(base.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  if (folder == QLatin1String("locked") && QFileInfo(base.filePath("locked")).isWritable())
+    QSKIP("running with rights that ignore folder permissions");
+  const QString path = folder == QLatin1String("-") ? QString() : base.filePath(folder);
+  const auto r = writeNewFile(path, name, csvBytes({{CsvCell::text("x")}}));
+  QVERIFY(!r.ok);
+  QCOMPARE(r.word, QStringLiteral("failed"));
+  QVERIFY(r.path.isEmpty());
+  QVERIFY(!QFileInfo::exists(base.filePath("a.csv")));
+  QFile::setPermissions(base.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TstCsvFile::twoExportsAtOnce() {
+  QDir dir(m_env->path());
+  dir.mkpath("both");
+  const QString folder = dir.filePath("both");
+  QByteArray big(4 << 20, 'x');
+  auto one = QtConcurrent::run([&] { return writeNewFile(folder, "E_20240111.csv", big); });
+  auto two = QtConcurrent::run([&] { return writeNewFile(folder, "E_20240111.csv", big); });
+  const auto r1 = one.result();
+  const auto r2 = two.result();
+  QVERIFY(r1.ok && r2.ok);
+  QVERIFY(r1.path != r2.path);
+  QCOMPARE(QFileInfo(r1.path).size(), big.size());
+  QCOMPARE(QFileInfo(r2.path).size(), big.size());
+  QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstCsvFile)
+#include "tst_csv_file.moc"
