@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 
@@ -22,42 +22,6 @@ namespace zelmo {
 namespace {
 
 QString asset(const char* name) { return QStringLiteral("assets/icons/%1.svg").arg(QLatin1String(name)); }
-
-// A raised white panel holding a column of menu rows, with thin dividers between them.
-class MenuPanel : public QWidget {
- public:
-  explicit MenuPanel(const QString& name) {
-    setObjectName(name);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(6, 6, 6, 6);
-    m_column->setSpacing(0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-  void add(QWidget* row) { m_column->addWidget(row); }
-  bool isEmpty() const { return m_column->count() == 0; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 14));
-    p.drawRoundedRect(face.translated(0, 1.5), 10, 10);
-    p.setBrush(ZelmoColors::white);
-    p.drawRoundedRect(face, 10, 10);
-    p.setPen(QPen(ZelmoColors::background, 1));
-    for (int i = 1; i < m_column->count(); ++i) {
-      const QWidget* w = m_column->itemAt(i)->widget();
-      if (!w) continue;
-      const int y = w->geometry().top();
-      p.drawLine(QPointF(face.left() + 44, y + 0.5), QPointF(face.right() - 12, y + 0.5));
-    }
-  }
-
- private:
-  QVBoxLayout* m_column;
-};
 
 }  // namespace
 
@@ -121,16 +85,18 @@ QAbstractButton* SystemPage::systemButton(const Entry& entry) {
 QWidget* SystemPage::build() {
   ZelmoPage::build();
   static const char* names[] = {"automationPanel", "settingsPanel", "accountPanel", "aboutPanel", "logoutPanel"};
-  QList<MenuPanel*> panels;
-  for (const char* name : names) panels << new MenuPanel(QString::fromLatin1(name));
-  for (const Entry& e : m_entries) panels[int(e.panel)]->add(systemButton(e));
-  for (MenuPanel* p : panels) {
-    if (p->isEmpty()) {
-      delete p;
+  QList<QList<QWidget*>> rows(5);
+  for (const Entry& e : m_entries) rows[int(e.panel)] << systemButton(e);
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows[i].isEmpty()) {
       m_panels << nullptr;
-    } else {
-      m_panels << p;
+      continue;
     }
+    // A raised panel; its own width is set by the arrangement.
+    auto* panel = new Frame(rows[i], {.padding = {6, 6, 6, 6}, .width = 300});
+    panel->setObjectName(QString::fromLatin1(names[i]));
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_panels << panel;
   }
 
   auto* scroll = new QScrollArea;
@@ -152,7 +118,6 @@ QWidget* SystemPage::build() {
   outer->addLayout(left, 0);
   outer->addLayout(right, 0);
   outer->addStretch(1);
-  m_grid = nullptr;
   m_left = left;
   m_right = right;
   scroll->setWidget(inner);
@@ -170,8 +135,14 @@ QWidget* SystemPage::build() {
 void SystemPage::arrange(int width) {
   const bool two = width > kTwoColumnsAbove;
   const int columnWidth = two ? std::min(420, (width - 16 * 3) / 2) : std::min(560, width - 32);
-  for (const QPointer<QWidget>& p : m_panels)
-    if (p) p->setFixedWidth(std::max(200, columnWidth));
+  for (const QPointer<QWidget>& p : m_panels) {
+    if (!p) continue;
+    // At its fixed width a panel is as tall as its rows there (not as at its narrowest).
+    const int w = std::max(200, columnWidth);
+    p->setFixedWidth(w);
+    const int h = p->hasHeightForWidth() ? p->heightForWidth(w) : -1;
+    p->setFixedHeight(h > 0 ? h : p->sizeHint().height());
+  }
   if (m_arranged && two == m_twoColumns) return;
   m_arranged = true;
   m_twoColumns = two;
@@ -186,8 +157,9 @@ void SystemPage::narrowScreen() {
     m_right->removeWidget(p);
     m_left->addWidget(p);
   }
-  // The trailing stretch keeps the column at the top.
-  while (m_left->count() && !m_left->itemAt(m_left->count() - 1)->widget()) delete m_left->takeAt(m_left->count() - 1);
+  // Only the trailing stretch, which keeps the column at the top, stays.
+  for (int i = m_left->count() - 1; i >= 0; --i)
+    if (!m_left->itemAt(i)->widget()) delete m_left->takeAt(i);
   while (m_right->count()) delete m_right->takeAt(0);
   m_left->addStretch(1);
 }

@@ -15,7 +15,6 @@
 #include "app_export.h"
 
 class QAbstractButton;
-class QGridLayout;
 class QVBoxLayout;
 
 namespace zelmo {
@@ -61,7 +60,6 @@ class ZELMO_EXPORT SystemPage : public ZelmoPage {
   bool m_siteMode = false;
   QList<Entry> m_entries;
   QList<QPointer<QWidget>> m_panels;  // by Panel; null when not shown
-  QGridLayout* m_grid = nullptr;
   QVBoxLayout* m_left = nullptr;
   QVBoxLayout* m_right = nullptr;
   bool m_opening = false;
