@@ -13,6 +13,8 @@
 #include "ZelmoWidget/shell/favourite_screen.h"
 #include "ZelmoWidget/shell/live_tile.h"
 #include "ZelmoWidget/shell/shell_controls.h"
+#include "ZelmoLib/status/point_status.h"
+#include "fixtures/simulated_site.h"
 #include "tst_shell2_support.h"
 
 using namespace zelmo;
@@ -80,6 +82,7 @@ class TstShell2Pages : public QObject {
   void siteRoundsLeaveOneMainPage();
   void logoutRoundsLeaveOneMainPage();
   void pageTableSaysWhatIsNotReady();
+  void endToEndAgainstTheSimulatedSite();
 
   void passwordLocalCheck_data();
   void passwordLocalCheck();
@@ -457,6 +460,40 @@ void TstShell2Pages::pageTableSaysWhatIsNotReady() {
   settle();
   QCOMPARE(topPage(root.get())->objectName(), QString("historyPage"));
   PageTable::set("HistoryPage", {});
+}
+
+void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
+  fixtures::SimulatedSite site(shellLoopback(9));
+  QVERIFY(site.start());
+  const auto& ident = site.sim().server().identity();
+  bj::object entry{{"macaddr", json::fromQ(ident.mac)},       {"ipaddr", json::fromQ(site.address().toString())},
+                   {"name", json::fromQ(ident.name)},         {"model", json::fromQ(ident.model)},
+                   {"version", json::fromQ(ident.version)},   {"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
+  await(rsys().updateControllerInfo(entry));
+  if (ZelmoController* old = rsys().current()) old->logout();
+  QVERIFY(rsys().createController());
+  ZelmoController* conn = rsys().current();
+  QVERIFY(await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  // The account's favourites, as live tiles, in their stored order.
+  QStringList expected;
+  for (const QString& id : conn->favoriteDevice())
+    if (conn->pointIdList().contains(id)) expected << id;
+  QVERIFY(!expected.isEmpty());
+  QList<LiveTile*> tiles = shownTiles(page);
+  QCOMPARE(tileIds(tiles), expected);
+  // A change pushed by the site repaints the tile in place.
+  QPointer<LiveTile> tile = tiles.first();
+  QPointer<QWidget> home = page->tabPage();
+  const QString id = tile->id();
+  const bool on = json::stringOr(*conn->getPointStatusProvider(id)->state(), "stat") == QLatin1String("on");
+  const QString next = on ? QStringLiteral("off") : QStringLiteral("on");
+  site.sim().push(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", json::fromQ(next)}}}}});
+  QTRY_VERIFY(tile && tile->stateText().startsWith(rsys().getWord(next)));
+  QCOMPARE(page->tabPage(), home.data());
+  conn->logout();
+  settle();
 }
 
 // ---- password page ------------------------------------------------------------------------
