@@ -81,11 +81,7 @@ QWidget* PasswordPage::build() {
   col->setContentsMargins(0, 16, 0, 0);
   col->setSpacing(14);
   for (QWidget* w : QList<QWidget*>{requirement, first, second, error}) col->addWidget(w);
-  auto fit = [column](const QSize& s) { column->setFixedWidth(std::max(200, s.width() * 9 / 10)); };
-  if (Navigator* nav = Navigator::of(this))
-    bind(nav->windowSize(), fit);
-  else
-    fit(window()->size());
+  shell::followWindowWidth(this, column, 90);
   QList<QWidget*> items{column};
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, items);
   return body;
@@ -96,13 +92,7 @@ QCoro::Task<void> PasswordPage::save() {
   const bool ok = _validatePassword();
   valid.set(ok);
   if (!ok) co_return;
-  m_saving = true;
-  struct Reset {
-    QPointer<PasswordPage> page;
-    ~Reset() {
-      if (page) page->m_saving = false;
-    }
-  } reset{this};
+  shell::BusyGuard busy(this, m_saving);
   // Asked before anything is sent, so that Cancel leaves the password as it was.
   // Tasks are made in statements of their own: a temporary copied into a call inside a
   // co_await expression is destroyed twice by this compiler.

@@ -99,12 +99,6 @@ QWidget* SystemPage::build() {
     m_panels << panel;
   }
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("systemScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
   inner->setObjectName(QStringLiteral("systemMenu"));
   auto* outer = new QHBoxLayout(inner);
@@ -120,7 +114,7 @@ QWidget* SystemPage::build() {
   outer->addStretch(1);
   m_left = left;
   m_right = right;
-  scroll->setWidget(inner);
+  QScrollArea* scroll = shell::verticalScroll(inner, QStringLiteral("systemScroll"));
   if (Navigator* nav = Navigator::of(this))
     bind(nav->windowSize(), [this](const QSize& s) { arrange(s.width()); });
   else
@@ -181,18 +175,19 @@ void SystemPage::wideScreen() {
 
 QCoro::Task<void> SystemPage::open(Entry entry) {
   if (m_opening) co_return;
-  m_opening = true;
-  rsys().clearPages();
-  if (entry.key == QLatin1String("fav_settings")) {
-    if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
-      try {
-        co_await alive(ctrl->updateFavorite());
-      } catch (const RequestTimeout&) {
-        qCWarning(lcUi) << "favourites not read again: no reply";
+  {
+    shell::BusyGuard busy(this, m_opening);
+    rsys().clearPages();
+    if (entry.key == QLatin1String("fav_settings")) {
+      if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
+        try {
+          co_await alive(ctrl->updateFavorite());
+        } catch (const RequestTimeout&) {
+          qCWarning(lcUi) << "favourites not read again: no reply";
+        }
       }
     }
   }
-  m_opening = false;
   PageArgs args{.tabIndex = &m_tabIndex, .language = &m_language, .titleKey = entry.key};
   if (Navigator* nav = Navigator::of(this)) nav->pushRoute(PageTable::make(entry.page, args));
 }

@@ -60,11 +60,7 @@ QWidget* VersionInfoPage::build() {
                                ZelmoStyle::title.weight, this);
   line->setObjectName(QStringLiteral("messageLine"));
   line->setContentsMargins(0, 12, 0, 12);
-  auto fit = [line](const QSize& s) { line->setFixedWidth(std::max(200, s.width() * 9 / 10)); };
-  if (Navigator* nav = Navigator::of(this))
-    bind(nav->windowSize(), fit);
-  else
-    fit(window()->size());
+  shell::followWindowWidth(this, line, 90);
   items << line;
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, items);
   return body;
@@ -77,13 +73,7 @@ void VersionInfoPage::showMessage(const QString& word) {
 
 QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
   if (m_busy) co_return;
-  m_busy = true;
-  struct Reset {
-    QPointer<VersionInfoPage> page;
-    ~Reset() {
-      if (page) page->m_busy = false;
-    }
-  } reset{this};
+  shell::BusyGuard busy(this, m_busy);
   messageShown.set(false);
   messageWord.set(QStringLiteral("no_new_update"));
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();

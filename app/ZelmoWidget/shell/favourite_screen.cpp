@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/shell_controls.h"
 
 namespace zelmo {
 
@@ -168,12 +169,6 @@ void FavouriteScreen::showTiles() {
     m_stack->setCurrentWidget(holder);
     return;
   }
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("tileScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
   auto* col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
@@ -184,7 +179,7 @@ void FavouriteScreen::showTiles() {
   }
   col->addWidget(m_flow);
   col->addStretch(1);
-  scroll->setWidget(inner);
+  QScrollArea* scroll = shell::verticalScroll(inner, QStringLiteral("tileScroll"));
   m_stack->addWidget(scroll);
   m_stack->setCurrentWidget(scroll);
   followWindow();

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -121,6 +123,25 @@ QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor co
   bind(holder, context, [apply](const QString&) { apply(); });
   if (shown) bind(*shown, context, [apply](const bool&) { apply(); });
   return line;
+}
+
+QScrollArea* verticalScroll(QWidget* inner, const QString& name) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(name);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
+void followWindowWidth(QWidget* page, QWidget* widget, int percent) {
+  auto fit = [widget, percent](const QSize& s) { widget->setFixedWidth(std::max(200, s.width() * percent / 100)); };
+  if (Navigator* nav = Navigator::of(page))
+    bind(nav->windowSize(), widget, fit);
+  else
+    fit(page->window()->size());
 }
 
 }  // namespace zelmo::shell

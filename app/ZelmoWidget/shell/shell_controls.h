@@ -4,6 +4,7 @@
 // bar's text action and the outcome line.
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace zelmo::shell {
 
@@ -54,5 +56,28 @@ ZELMO_EXPORT QAbstractButton* textAction(const QString& key, std::function<void(
 // without `shown`, while the key is empty).
 ZELMO_EXPORT QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor color, int pixelSize,
                               int weight, QObject* context);
+
+// A frameless vertical scroll view over `inner`, on the page's own background.
+ZELMO_EXPORT QScrollArea* verticalScroll(QWidget* inner, const QString& name);
+
+// Keeps `widget` at `percent` of the window width of `page`'s navigator (of its window
+// without one).
+ZELMO_EXPORT void followWindowWidth(QWidget* page, QWidget* widget, int percent);
+
+// Holds `flag` true while it lives; a page coroutine's guard against a second run. The flag
+// is left alone when its owner went meanwhile.
+class BusyGuard {
+ public:
+  BusyGuard(QObject* owner, bool& flag) : m_owner(owner), m_flag(&flag) { flag = true; }
+  ~BusyGuard() {
+    if (m_owner) *m_flag = false;
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  QPointer<QObject> m_owner;
+  bool* m_flag;
+};
 
 }  // namespace zelmo::shell
