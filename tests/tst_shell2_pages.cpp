@@ -79,6 +79,8 @@ class TstShell2Pages : public QObject {
   void tappingTheCurrentItem();
   void widthRules_data();
   void widthRules();
+  void managerTopBarAndSearch_data();
+  void managerTopBarAndSearch();
   void siteRoundsLeaveOneMainPage();
   void logoutRoundsLeaveOneMainPage();
   void pageTableSaysWhatIsNotReady();
@@ -363,6 +365,53 @@ void TstShell2Pages::widthRules() {
   settle();
   QCOMPARE(menu->isTwoColumns(), !twoColumns);
   QCOMPARE(menu->findChild<QWidget*>("accountPanel"), same.data());
+}
+
+void TstShell2Pages::managerTopBarAndSearch_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::newRow("950: one row") << 950 << 60;
+  QTest::newRow("949: two rows") << 949 << 90;
+  QTest::newRow("480: two rows") << 480 << 90;
+  QTest::newRow("479: three levels") << 479 << 120;
+}
+
+void TstShell2Pages::managerTopBarAndSearch() {
+  QFETCH(int, width);
+  QFETCH(int, height);
+  m_bench->serveManager({});
+  QVERIFY(m_bench->login({.model = "cedar", .functions = {"group"}}));
+  auto root = shownRoot({1000, 700});
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  QVERIFY(home->isMultiSiteManager());
+  QCOMPARE(home->viewHolder().value(), QString("msm"));
+  QVERIFY(!home->findChild<KeyedRegion*>("optionButtons"));
+  auto* input = home->findChild<QWidget*>("searchControls");
+  QLineEdit* editor = shell::editorOf(input->findChild<QWidget*>("shellTextField"));
+  editor->setFocus();
+  QTest::keyClicks(editor, "nor");
+  root->resize(width, 700);
+  settle();
+  QCOMPARE(home->findChild<QWidget*>("topMenu")->height(), height);
+  // The same input, its text and focus kept across the arrangement.
+  QCOMPARE(shell::editorOf(input->findChild<QWidget*>("shellTextField")), editor);
+  QCOMPARE(editor->text(), QString("nor"));
+  // Typing applies nothing; Enter searches, and the focus stays in the input.
+  QCOMPARE(page->appliedSearchText().value(), QString());
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  QCOMPARE(page->appliedSearchText().value(), QString("nor"));
+  QCOMPARE(QApplication::focusWidget(), editor);
+  // A change of main tab forgets the search.
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  tapNav(page, "home");
+  QTRY_VERIFY(shownTab<HomePage>(page));
+  settle();
+  auto* again = shownTab<HomePage>(page)->findChild<QWidget*>("searchControls");
+  QCOMPARE(shell::editorOf(again->findChild<QWidget*>("shellTextField"))->text(), QString());
+  QCOMPARE(page->appliedSearchText().value(), QString());
 }
 
 void TstShell2Pages::siteRoundsLeaveOneMainPage() {

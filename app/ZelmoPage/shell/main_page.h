@@ -48,6 +48,7 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   Observable<QString>& language() { return m_language; }
   Observable<QString>& homeView() { return m_homeView; }
   Observable<QString>& selectedLayout() { return m_selectedLayout; }
+  Observable<QString>& appliedSearchText() { return m_appliedSearchText; }
   ErrorReportMsmPageProvs* errorReportProvs() const { return m_provs.get(); }
   // The bar and the tab page shown now.
   ZelmoNavigationBar* navigationBar() const;
