@@ -1,5 +1,6 @@
 #include "ZelmoPage/shell/page_table.h"
 
+#include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -12,6 +13,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
   static QHash<QString, Factory> table{
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
+      {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       // The plainest live tiles, until the equipment screens come.
       {QStringLiteral("DeviceScreen"),
        [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Device, a.ids, a.favorite); }},
