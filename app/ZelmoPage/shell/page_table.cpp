@@ -1,7 +1,11 @@
 #include "ZelmoPage/shell/page_table.h"
 
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
+#include "ZelmoPage/shell/qr_pages.h"
+#include "ZelmoPage/shell/select_language_page.h"
+#include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/shell/favourite_screen.h"
@@ -11,6 +15,10 @@ namespace zelmo {
 QHash<QString, PageTable::Factory>& PageTable::entries() {
   // The pages of other parts of the application join here, one line each.
   static QHash<QString, Factory> table{
+      {QStringLiteral("LoginPage"), [](const PageArgs&) { return new LoginPage; }},
+      {QStringLiteral("LanguageSelectionPage"), [](const PageArgs& a) { return new LanguageSelectionPage(a.language); }},
+      {QStringLiteral("TermsConditionPage"), [](const PageArgs&) { return new TermsConditionPage; }},
+      {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
