@@ -17,6 +17,7 @@
 #include "ZelmoWidget/equipment/device_screen.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "ratio_reporter.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -160,7 +161,10 @@ int main(int argc, char** argv) {
       ->Iterations(5);
   benchmark::RegisterBenchmark("ScrollTopToBottom", BM_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double small = reporter.times["OpenDeviceList/50"], large = reporter.times["OpenDeviceList/5000"];
+  if (small > 0 && large > 0) printf("open device list, 5,000 points / 50 points: %.2f (goal at most 2)\n", large / small);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_small.reset();

@@ -28,14 +28,12 @@ namespace {
 // A framed row: its label on top (or at the left of a row of buttons), then its control.
 class OpRow : public QWidget {
  public:
-  OpRow(const QString& label, QWidget* control, bool sideBySide) {
+  OpRow(const QString& label, QWidget* control, bool sideBySide, int lines = 1) {
     QBoxLayout* box = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                                  : static_cast<QBoxLayout*>(new QVBoxLayout(this));
     box->setContentsMargins(14, 10, 14, 10);
-    auto* l = ZelmoStyle::text(label, ZelmoStyle::tileTitle);
+    auto* l = new FitLabel(label, lines);
     l->setObjectName(QStringLiteral("rowLabel"));
-    l->setWordWrap(false);
-    l->setMinimumWidth(40);
     box->addWidget(l, sideBySide ? 1 : 0);
     box->addWidget(control, 0, sideBySide ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
     setAccessibleName(label);
@@ -192,8 +190,10 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   }
   if (key == "fanstep")
     return new OpRow(label("fanstep"), iconButtons("fanstep", "fanstep3", equip::groupFanSteps(m_types)), true);
-  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true);
-  if (key == "vamount") return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true);
+  // Ventilation and prohibition labels take up to two lines.
+  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true, 2);
+  if (key == "vamount")
+    return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true, 2);
   if (key == "off_duration") {
     // Hours and minutes in steps of five; a confirmed choice sends the minutes at once.
     auto* selector = new TimeSelector(duration, duration.value(), 5);
@@ -250,7 +250,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   return new OpRow(label(word),
                    buttonRow({textButton("enable", one(attr.c_str(), true)),
                               textButton("disable", one(attr.c_str(), false))}),
-                   true);
+                   true, 2);
 }
 
 QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitle) {

@@ -57,7 +57,6 @@ QLabel* paragraph(const QString& text, const TextStyle& style) {
   auto* label = ZelmoStyle::text(text, style, ZelmoColors::fontBlack);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   return label;
 }
 

@@ -30,6 +30,28 @@ void IconFaceButton::paintEvent(QPaintEvent*) {
                   isEnabled() ? ZelmoColors::fontBlack : ZelmoColors::inactive);
 }
 
+FitLabel::FitLabel(QString text, int lines, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_lines(lines) {
+  setAccessibleName(m_text);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize FitLabel::sizeHint() const {
+  const QFontMetrics fm(ZelmoStyle::tileTitle.font());
+  return {fm.horizontalAdvance(m_text) + 2, fm.height() * m_lines};
+}
+
+QSize FitLabel::minimumSizeHint() const {
+  const QFontMetrics fm(ZelmoStyle::tileTitle.font());
+  return {40, fm.height() * m_lines};
+}
+
+void FitLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  tilepaint::text(p, QRectF(rect()), m_text, ZelmoStyle::tileTitle, ZelmoColors::fontBlack, m_lines,
+                  Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 LabeledRow::LabeledRow(const QString& icon, const QString& labelKey, QWidget* trailing, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);

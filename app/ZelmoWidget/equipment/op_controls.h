@@ -26,6 +26,23 @@ class ZELMO_EXPORT IconFaceButton : public QAbstractButton {
   double m_side;
 };
 
+// A label of at most `lines` lines in a text style, the last cut with an ellipsis.
+class ZELMO_EXPORT FitLabel : public QWidget {
+  Q_OBJECT
+ public:
+  FitLabel(QString text, int lines, QWidget* parent = nullptr);
+  const QString& text() const { return m_text; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString m_text;
+  int m_lines;
+};
+
 // A framed row: an icon, the word of a label, and a trailing control; tappable when
 // `onTap` is set.
 class ZELMO_EXPORT LabeledRow : public QWidget {
