@@ -1,6 +1,8 @@
 // Arbitrary text as it could come from a controller or the relay: through the frame
 // decoder, the payload decryption (of the text itself and of the text as a decrypted
-// payload) and the receive handlers of both links. Nothing may crash, throw or hang.
+// payload) and the receive handlers of both links; and as it could come from a client to
+// the simulator: as a request to its site model, before and after a login. Nothing may
+// crash, throw or hang.
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "ZelmoLib/link/secure_data.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
+#include "sim/simulator.h"
 
 namespace {
 
@@ -88,8 +91,12 @@ struct Harness {
                                                            {"url", ""}}}};
     local->_packetHandler(zelmo::json::writeQ(reply));
     if (!local->isKeyReady()) std::abort();
+    site.handle(bj::array{"login", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}}}, admin);
+    if (admin.isEmpty()) std::abort();
   }
   zelmo::InboundStream stream;
+  zelmo::sim::SiteModel site{zelmo::sim::Simulator::demoSite().value_or(bj::object{})};
+  QString admin;
   std::unique_ptr<SecureData> secure;
   std::unique_ptr<zelmo::WsLocal> local;
   std::unique_ptr<zelmo::WsCloud> cloud;
@@ -135,5 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h.local->_packetHandler(qtext);
   h.cloud->_packetHandler(qtext);
   QCoreApplication::processEvents();
+
+  // The simulator's site model: one answer to every request, logged in or not.
+  if (auto value = zelmo::json::parse(text); value && value->is_array()) {
+    QString anonymous;
+    if (h.site.handle(value->as_array(), anonymous).replies.size() != 1) std::abort();
+    QString account = h.admin;
+    if (h.site.handle(value->as_array(), account).replies.size() != 1) std::abort();
+    (void)h.site.tick();
+  }
   return 0;
 }

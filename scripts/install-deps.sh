@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-websockets-dev
   qt6-pdf-dev qt6-charts-dev qt6-qpa-plugins
+  qt6-webengine-dev libqt6webenginecore6-bin
   qcoro-qt6-dev qtkeychain-qt6-dev libboost-json1.81-dev libssl-dev libqrencode-dev
   libbenchmark-dev clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth

@@ -1,7 +1,8 @@
 #pragma once
 // Where the links and the discovery talk to: the controller port, the discovery ports and
 // addresses, and the certificates trusted for the relay. One process-wide value that tests
-// point at their own loopback addresses before they build links or searches.
+// point at their own loopback addresses before they build links or searches, and that the
+// demo run points at the simulator through the environment.
 #include <QHostAddress>
 #include <QList>
 #include <QSslCertificate>
@@ -25,7 +26,13 @@ struct ZELMO_EXPORT LinkConfig {
   // Certificate authorities trusted for the relay in addition to the system's own.
   QList<QSslCertificate> relayCaCertificates;
 
+  // The process-wide value. It starts from the defaults above and the environment:
+  // ZELMO_DISCOVERY_ADDRESS sends the discovery search to that address instead of the
+  // broadcast address; for a loopback address the discovery sockets bind to loopback too,
+  // so that the search never leaves the machine.
   static LinkConfig& current();
+  // The defaults with the environment applied (what `current` starts from).
+  static LinkConfig fromEnvironment();
 };
 
 }  // namespace zelmo

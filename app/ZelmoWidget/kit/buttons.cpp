@@ -1,21 +1,31 @@
 #include "ZelmoWidget/kit/buttons.h"
 
 #include <QPainter>
+#include <QFileInfo>
 #include <QPainterPath>
 
+#include "ZelmoWidget/kit/bind.h"
 #include "ZelmoLib/global_access.h"
-#include "ZelmoWidget/kit/shadow_cache.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
 
 namespace {
-const std::vector<BoxShadow>& buttonShadows() {
-  static const std::vector<BoxShadow> s = {
-      {QColor(0xA3, 0xB1, 0xC6, 150), {2, 2}, 4, 0},
-      {QColor(255, 255, 255, 230), {-2, -2}, 4, 0},
-  };
-  return s;
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+
+void drawIcon(QPainter& p, const QString& asset, const QPointF& center, int side, const QColor& color, qreal dpr) {
+  const QPixmap pm = ZelmoIcons::pixmap(asset, ZelmoIcons::iconSize(asset, side, side), color, dpr);
+  if (pm.isNull()) return;
+  const QSizeF s = pm.deviceIndependentSize();
+  p.drawPixmap(center - QPointF(s.width() / 2, s.height() / 2), pm);
+}
+// The margins of a raised face: the given ones, but at least the room its shade takes.
+QMargins shadeMargins(const QMargins& m) {
+  const int r = ControlPaint::kShadeRoom;
+  return {qMax(m.left(), r), qMax(m.top(), r), qMax(m.right(), r), qMax(m.bottom(), r)};
 }
 }  // namespace
 
@@ -47,20 +57,8 @@ void ZelmoButton::paintEvent(QPaintEvent*) {
   const QRectF face = faceRect();
   const double radius = qMin(40.0, face.height() / 2);
   const QColor fill = isInert() ? ZelmoColors::inactive : m_options.color;
-  if (!isDown()) ShadowCache::paint(p, face, radius, buttonShadows());
-  p.setPen(Qt::NoPen);
-  p.setBrush(fill);
-  p.drawRoundedRect(face, radius, radius);
-  if (isDown()) {
-    // Pressed: the face sinks, shown by a soft darker tint.
-    p.setBrush(QColor(0, 0, 0, 18));
-    p.drawRoundedRect(face, radius, radius);
-  }
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(face.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-  }
+  ControlPaint::raisedFace(p, face, radius, fill, isDown());
+  if (hasFocus()) ControlPaint::focusRing(p, face, radius);
   QColor textColor = ZelmoColors::fontBlack;
   if (m_options.labelStyle && m_options.labelStyle->color.isValid()) textColor = m_options.labelStyle->color;
   if (isInert()) textColor = ZelmoColors::white;
@@ -80,6 +78,12 @@ StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, 
 
 StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, int size, QColor color)
     : StdIconButton(asset, std::move(onTap), Options{.size = size, .color = color}) {}
+
+void StdIconButton::setAsset(const QString& asset) {
+  if (asset == m_asset) return;
+  m_asset = asset;
+  update();
+}
 
 QSize StdIconButton::sizeHint() const {
   const auto& o = m_options;
@@ -103,6 +107,232 @@ void StdIconButton::paintEvent(QPaintEvent*) {
   if (pm.isNull()) return;
   const QSizeF ls = pm.deviceIndependentSize();
   p.drawPixmap(inner.center() - QPointF(ls.width() / 2, ls.height() / 2), pm);
+}
+
+// ---- ZelmoTextButton -----------------------------------------------------------------------
+
+namespace {
+constexpr int kLeadingGap = 5;
+constexpr int kChevron = 20;
+}  // namespace
+
+ZelmoTextButton::ZelmoTextButton(const QString& labelKey, Options options, QWidget* parent)
+    : QAbstractButton(parent), m_key(labelKey), m_options(std::move(options)) {
+  setText(rsys().getWord(labelKey));
+  setFont(m_options.labelStyle.font());
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  QSizePolicy sp(m_options.width > 0 ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+  sp.setHeightForWidth(true);
+  setSizePolicy(sp);
+  if (m_options.width > 0) setFixedWidth(m_options.width);
+  if (m_options.leading) {
+    m_options.leading->setParent(this);
+    m_options.leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_options.leading->show();
+  }
+  if (m_options.onTap) connect(this, &QAbstractButton::clicked, this, [this] { m_options.onTap(); });
+}
+
+QRect ZelmoTextButton::labelRect(int width) const {
+  const QMargins& pad = m_options.padding;
+  int left = pad.left();
+  if (m_options.leading) left += m_options.leading->sizeHint().width() + kLeadingGap;
+  int right = pad.right() + (m_options.chevron ? kChevron + kLeadingGap : 0);
+  return QRect(left, pad.top(), qMax(1, width - left - right), 1);
+}
+
+QStringList ZelmoTextButton::shownLines() const {
+  return fitLines(text(), font(), labelRect(width()).width(), m_options.maxLines);
+}
+
+int ZelmoTextButton::heightForWidth(int w) const {
+  const QStringList lines = fitLines(text(), font(), labelRect(w).width(), m_options.maxLines);
+  int content = QFontMetrics(font()).height() * int(qMax<qsizetype>(1, lines.size()));
+  if (m_options.leading) content = qMax(content, m_options.leading->sizeHint().height());
+  if (m_options.chevron) content = qMax(content, kChevron);
+  return content + m_options.padding.top() + m_options.padding.bottom();
+}
+
+QSize ZelmoTextButton::sizeHint() const {
+  int w = m_options.width;
+  if (w <= 0) {
+    const QRect r = labelRect(0);
+    w = r.left() + QFontMetrics(font()).horizontalAdvance(text()) + m_options.padding.right() +
+        (m_options.chevron ? kChevron + kLeadingGap : 0);
+  }
+  return {w, heightForWidth(w)};
+}
+
+QSize ZelmoTextButton::minimumSizeHint() const {
+  const int w = m_options.width > 0 ? m_options.width : labelRect(0).left() + 40;
+  return {w, heightForWidth(w)};
+}
+
+void ZelmoTextButton::resizeEvent(QResizeEvent*) {
+  if (!m_options.leading) return;
+  const QSize s = m_options.leading->sizeHint();
+  m_options.leading->setGeometry(m_options.padding.left(), (height() - s.height()) / 2, s.width(), s.height());
+}
+
+void ZelmoTextButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = rect();
+  ControlPaint::flatFace(p, face, 5, ZelmoColors::background);
+  if (isDown()) {
+    p.setBrush(QColor(0, 0, 0, 18));
+    p.drawRoundedRect(face, 5, 5);
+  } else if (underMouse()) {
+    ControlPaint::hoverTint(p, face, 5);
+  }
+  if (hasFocus()) ControlPaint::focusRing(p, face, 5);
+  const QRect label = labelRect(width());
+  const QRectF box(label.left(), m_options.padding.top(), label.width(),
+                   height() - m_options.padding.top() - m_options.padding.bottom());
+  p.setFont(font());
+  p.setPen(m_options.labelStyle.color.isValid() ? m_options.labelStyle.color : ZelmoColors::fontBlack);
+  drawLines(p, box, shownLines(), Qt::AlignLeft);
+  if (m_options.chevron)
+    drawIcon(p, QStringLiteral("assets/icons/chevron_right.svg"),
+             QPointF(width() - m_options.padding.right() - kChevron / 2.0, height() / 2.0), kChevron,
+             ZelmoColors::fontGray, devicePixelRatioF());
+}
+
+// ---- BoolHolderButton ------------------------------------------------------------------------
+
+BoolHolderButton::BoolHolderButton(Observable<bool>* holder, bool init, QWidget* parent)
+    : QAbstractButton(parent),
+      m_own(holder ? nullptr : std::make_unique<Observable<bool>>(init)),
+      m_holder(holder ? holder : m_own.get()) {
+  setAccessibleRole(this, QAccessible::CheckBox);
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  bind(*m_holder, this, [this](bool on) { setChecked(on); });
+}
+
+void BoolHolderButton::nextCheckState() {
+  // What is shown now is what the tap negates; the holder's listeners may answer at once
+  // (a selection row keeps its chosen button on), so the drawn state follows the holder.
+  m_holder->set(!isChecked());
+  setChecked(m_holder->value());
+}
+
+// ---- IconStateButton --------------------------------------------------------------------------
+
+IconStateButton::IconStateButton(Observable<bool>& holder, const QString& asset, int side, Options options,
+                                 QWidget* parent)
+    : BoolHolderButton(&holder, false, parent), m_asset(asset), m_side(side), m_options(std::move(options)) {
+  const QString name = !m_options.activeLabel.isEmpty() ? rsys().getWord(m_options.activeLabel)
+                                                        : QFileInfo(asset).completeBaseName();
+  setAccessibleName(name);
+  connect(this, &QAbstractButton::toggled, this, [this] {
+    setText(rsys().getWord(shownLabelKey()));
+    update();
+  });
+}
+
+QString IconStateButton::shownLabelKey() const {
+  if (!isChecked() && !m_options.inactiveLabel.isEmpty()) return m_options.inactiveLabel;
+  return m_options.activeLabel;
+}
+
+QSize IconStateButton::sizeHint() const {
+  const QMargins m = shadeMargins(m_options.margin);
+  return {m_side + m.left() + m.right(), m_side + m.top() + m.bottom()};
+}
+
+void IconStateButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(shadeMargins(m_options.margin)));
+  const bool on = isChecked();
+  ControlPaint::raisedFace(p, face, 5, on ? ZelmoColors::active : ZelmoColors::background, isDown(), true);
+  if (underMouse() && !isDown()) ControlPaint::hoverTint(p, face, 5);
+  if (hasFocus()) ControlPaint::focusRing(p, face, 5);
+  const QColor ink = on ? ZelmoColors::white : ZelmoColors::fontBlack;
+  const QString label = shownLabelKey();
+  if (label.isEmpty()) {
+    drawIcon(p, m_asset, face.center(), int(m_side * 0.7), ink, devicePixelRatioF());
+    return;
+  }
+  const int iconSide = int(m_side * 0.5);
+  QFont f = ZelmoStyle::iconLabel.font();
+  f.setPixelSize(qMax(6, int(m_side * 0.15)));
+  const double textH = QFontMetricsF(f).height();
+  const double top = face.top() + (face.height() - iconSide - textH) / 2;
+  drawIcon(p, m_asset, QPointF(face.center().x(), top + iconSide / 2.0), iconSide, ink, devicePixelRatioF());
+  p.setFont(f);
+  p.setPen(ink);
+  const QRectF textBox(face.left() + 2, top + iconSide, face.width() - 4, textH);
+  p.drawText(textBox, Qt::AlignCenter,
+             QFontMetrics(f).elidedText(rsys().getWord(label), Qt::ElideRight, int(textBox.width())));
+}
+
+// ---- IconSelectButton --------------------------------------------------------------------------
+
+IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<void(const QString&)> onTap,
+                                   IconMap states, Options options, QWidget* parent)
+    : QAbstractButton(parent),
+      m_holder(holder),
+      m_onTap(std::move(onTap)),
+      m_states(std::move(states)),
+      m_keys(m_states.keys()),
+      m_options(std::move(options)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (!m_options.label.isEmpty()) setAccessibleName(rsys().getWord(m_options.label));
+  connect(this, &QAbstractButton::clicked, this, [this] { step(); });
+  bind(m_holder, this, [this](const QString& key) { showKey(key); });
+}
+
+void IconSelectButton::showKey(const QString& key) {
+  m_current = key;
+  setText(key);  // read out as the button's value
+  update();
+}
+
+QString IconSelectButton::shownAsset() const { return m_states.value(m_current).value_or(kQuestion); }
+
+void IconSelectButton::step() {
+  if (m_keys.isEmpty()) return;
+  const int at = qMax(0, int(m_keys.indexOf(m_current)));
+  const QString next = m_keys.at((at + 1) % m_keys.size());
+  m_holder.set(next);
+  showKey(next);
+  if (m_onTap) m_onTap(next);
+}
+
+QSize IconSelectButton::sizeHint() const {
+  const QMargins m = shadeMargins(m_options.margin);
+  return {m_options.width + m.left() + m.right(), m_options.width + m.top() + m.bottom()};
+}
+
+void IconSelectButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).marginsRemoved(QMarginsF(shadeMargins(m_options.margin)));
+  ControlPaint::raisedFace(p, face, 5, ZelmoColors::background, isDown(), true);
+  if (underMouse() && !isDown()) ControlPaint::hoverTint(p, face, 5);
+  if (hasFocus()) ControlPaint::focusRing(p, face, 5);
+  const int w = m_options.width;
+  if (m_options.label.isEmpty()) {
+    drawIcon(p, shownAsset(), face.center(), int(w * 0.7), ZelmoColors::fontBlack, devicePixelRatioF());
+    return;
+  }
+  const int iconSide = int(w * 0.5);
+  const QFont f = ZelmoStyle::iconLabel.font();
+  const QStringList lines = fitLines(rsys().getWord(m_options.label), f, int(face.width()) - 4, 2);
+  const double textH = QFontMetricsF(f).height() * lines.size();
+  const double top = face.top() + (face.height() - iconSide - textH) / 2;
+  drawIcon(p, shownAsset(), QPointF(face.center().x(), top + iconSide / 2.0), iconSide, ZelmoColors::fontBlack,
+           devicePixelRatioF());
+  p.setFont(f);
+  p.setPen(ZelmoColors::fontBlack);
+  drawLines(p, QRectF(face.left() + 2, top + iconSide, face.width() - 4, textH), lines, Qt::AlignHCenter);
 }
 
 }  // namespace zelmo

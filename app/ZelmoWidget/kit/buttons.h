@@ -1,12 +1,16 @@
 #pragma once
-// The pressable controls that the frame itself needs: the labelled command button of the
-// dialogs and the bare icon button of app bars and sheet headers.
+// The kit's pressable controls: the labelled command button, the full-width text row, the
+// bare icon button, and the icon buttons that show and write a holder (on/off, stepping
+// through states). Each is made once and follows its holder in place.
 #include <QAbstractButton>
 #include <QColor>
 #include <QMargins>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
 
@@ -65,6 +69,8 @@ class ZELMO_EXPORT StdIconButton : public QAbstractButton {
   StdIconButton(const QString& asset, std::function<void()> onTap, Options options = {}, QWidget* parent = nullptr);
   StdIconButton(const QString& asset, std::function<void()> onTap, int size, QColor color = QColor());
 
+  void setAsset(const QString& asset);
+
   const QString& asset() const { return m_asset; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -77,6 +83,130 @@ class ZELMO_EXPORT StdIconButton : public QAbstractButton {
  private:
   QString m_asset;
   Options m_options;
+};
+
+// Named arguments of ZelmoTextButton.
+struct ZelmoTextButtonOptions {
+  QWidget* leading = nullptr;  // shown before the label, 5 pixels apart; the button takes it
+  int width = -1;
+  QMargins padding{12, 10, 12, 10};
+  TextStyle labelStyle = ZelmoStyle::std.withColor(ZelmoColors::fontBlack);
+  bool chevron = false;  // "assets/icons/chevron_right.svg" at height 20 at the right end
+  std::function<void()> onTap = {};
+  int maxLines = 0;  // 0: as many lines as the label needs
+};
+
+// A row on the `background` face (radius 5) that acts as a button: an optional leading
+// control, the left-aligned label cut with an ellipsis, and an optional chevron.
+class ZELMO_EXPORT ZelmoTextButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  using Options = ZelmoTextButtonOptions;
+  explicit ZelmoTextButton(const QString& labelKey, Options options = {}, QWidget* parent = nullptr);
+
+  const QString& labelKey() const { return m_key; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override;
+  // The label's lines as drawn at the current width.
+  QStringList shownLines() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  QRect labelRect(int width) const;
+  QString m_key;
+  Options m_options;
+};
+
+// A checkable button over a boolean holder (given, or its own starting at `init`). It
+// follows the holder in place; a tap writes the negation of the value it shows.
+class ZELMO_EXPORT BoolHolderButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  BoolHolderButton(Observable<bool>* holder, bool init, QWidget* parent = nullptr);
+  Observable<bool>& holder() { return *m_holder; }
+
+ protected:
+  void nextCheckState() override;
+  void checkStateSet() override { update(); }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  std::unique_ptr<Observable<bool>> m_own;
+  Observable<bool>* m_holder;
+};
+
+struct IconStateButtonOptions {
+  QString activeLabel = QString();    // word key shown when on, and when off without `inactiveLabel`
+  QString inactiveLabel = QString();  // word key shown when off
+  QMargins margin = QMargins();
+};
+
+// A square on/off icon button: on, an `active` face with the icon and label in white; off,
+// a `background` face in `fontBlack`.
+class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
+  Q_OBJECT
+ public:
+  using Options = IconStateButtonOptions;
+  IconStateButton(Observable<bool>& holder, const QString& asset, int side, Options options = {},
+                  QWidget* parent = nullptr);
+
+  // The word key of the label shown now; empty without a label.
+  QString shownLabelKey() const;
+  const QString& asset() const { return m_asset; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString m_asset;
+  int m_side;
+  Options m_options;
+};
+
+struct IconSelectButtonOptions {
+  QString label = QString();  // word key under the icon
+  QMargins margin = QMargins();
+  int width = 40;
+};
+
+// A square icon button that steps through the keys of an icon map: a tap writes the next
+// key (after the last, the first) into the holder and then calls `onTap` with it.
+class ZELMO_EXPORT IconSelectButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  using Options = IconSelectButtonOptions;
+  IconSelectButton(Observable<QString>& holder, std::function<void(const QString&)> onTap, IconMap states,
+                   Options options = {}, QWidget* parent = nullptr);
+
+  // The asset shown now: the current key's icon, or the question mark for a key outside the map.
+  QString shownAsset() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  void step();
+  void showKey(const QString& key);
+  Observable<QString>& m_holder;
+  std::function<void(const QString&)> m_onTap;
+  IconMap m_states;
+  QStringList m_keys;
+  Options m_options;
+  QString m_current;
 };
 
 }  // namespace zelmo

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -14,6 +15,7 @@ StdSwitch::StdSwitch(std::function<void(bool)> onChange, bool initial, QWidget* 
       m_state(initial),
       m_anim(new QVariantAnimation(this)),
       m_knob(initial ? 1.0 : 0.0) {
+  setAccessibleRole(this, QAccessible::CheckBox);
   setCheckable(true);
   setChecked(initial);
   setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,5 @@
 #include "ZelmoWidget/kit/typing_limit.h"
 
-#include <QTextBoundaryFinder>
 
 namespace zelmo {
 
@@ -16,9 +15,12 @@ TypingLimit* TypingLimit::install(QLineEdit* edit, int maxCharacters) {
 }
 
 int TypingLimit::characterCount(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
   int count = 0;
-  while (finder.toNextBoundary() > 0) ++count;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // The low half of a pair belongs to the high half before it.
+    if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()) continue;
+    ++count;
+  }
   return count;
 }
 

@@ -2,7 +2,8 @@
 // A length limit that applies to typing only. `QLineEdit::setMaxLength` cuts a longer text
 // that is put in, which would silently shorten a stored name on save; this validator lets
 // such a text stand, refuses any edit that makes a text longer than the limit, and lets
-// the user shorten it.
+// the user shorten it. Characters are counted as Unicode code points, the way the
+// controller counts them: a letter outside the basic plane is one character, not two.
 #include <QLineEdit>
 #include <QValidator>
 
@@ -17,7 +18,7 @@ class ZELMO_EXPORT TypingLimit : public QValidator {
   static TypingLimit* install(QLineEdit* edit, int maxCharacters);
 
   int maxCharacters() const { return m_max; }
-  // Characters as the user sees them (a letter with its marks, a surrogate pair: one).
+  // Unicode code points (a surrogate pair is one; a letter and its mark are two).
   static int characterCount(const QString& text);
 
   State validate(QString& input, int& pos) const override;

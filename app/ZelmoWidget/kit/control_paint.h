@@ -1,0 +1,33 @@
+#pragma once
+// The painting that the kit's controls share, so that faces, shades, hover and focus look
+// the same from one control to the next.
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <vector>
+
+#include "ZelmoWidget/kit/shadow_cache.h"
+#include "app_export.h"
+
+namespace zelmo::ControlPaint {
+
+// Shade of a raised face on the `background` surface, lit from the upper left.
+ZELMO_EXPORT const std::vector<BoxShadow>& raisedShadows();
+// Shade of a smaller raised face (tiles, chips).
+ZELMO_EXPORT const std::vector<BoxShadow>& smallRaisedShadows();
+// Space the raised shades take around a face.
+inline constexpr int kShadeRoom = 4;
+
+// A flat rounded face of `fill`.
+ZELMO_EXPORT void flatFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
+// A raised rounded face of `fill`; pressed faces lose their shade and darken a little.
+ZELMO_EXPORT void raisedFace(QPainter& p, const QRectF& face, double radius, const QColor& fill, bool pressed,
+                             bool small = false);
+// A sunken rounded face: inner shade at the upper left, light at the lower right.
+ZELMO_EXPORT void sunkenFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
+// The keyboard-focus ring drawn just inside `face`.
+ZELMO_EXPORT void focusRing(QPainter& p, const QRectF& face, double radius);
+// The hover tint over `face`.
+ZELMO_EXPORT void hoverTint(QPainter& p, const QRectF& face, double radius);
+
+}  // namespace zelmo::ControlPaint

@@ -1,0 +1,138 @@
+#include "ZelmoWidget/kit/date_pickers.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+QString colorName(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// The calendar in the kit's colours: a quiet navigation bar, the marked day in the accent
+// colour, days outside the range greyed.
+QString calendarSheet() {
+  return QStringLiteral(
+             "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+             "QCalendarWidget QToolButton { color: %2; font-size: 15px; font-weight: 600; background: transparent;"
+             "  border: none; padding: 4px 8px; border-radius: 5px; }"
+             "QCalendarWidget QToolButton:hover { background: %3; }"
+             "QCalendarWidget QToolButton::menu-indicator { image: none; }"
+             "QCalendarWidget QSpinBox { background: %3; border: none; border-radius: 5px; padding: 2px 4px;"
+             "  font-size: 15px; }"
+             "QCalendarWidget QAbstractItemView { background: %1; color: %2; font-size: 14px; outline: 0;"
+             "  selection-background-color: %4; selection-color: %5; }"
+             "QCalendarWidget QAbstractItemView:disabled { color: %6; }")
+      .arg(colorName(ZelmoColors::background), colorName(ZelmoColors::fontBlack), colorName(ZelmoColors::inputArea),
+           colorName(ZelmoColors::active), colorName(ZelmoColors::white), colorName(ZelmoColors::inactive));
+}
+
+class PanelSurface : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, ZelmoColors::background);
+  }
+};
+
+}  // namespace
+
+DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("datePicker"));
+  auto* surface = new PanelSurface(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(surface);
+
+  m_calendar = new QCalendarWidget(surface);
+  m_calendar->setLocale(o.locale);
+  m_calendar->setFirstDayOfWeek(o.locale.firstDayOfWeek());
+  m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  m_calendar->setGridVisible(false);
+  m_calendar->setStyleSheet(calendarSheet());
+  QTextCharFormat plain;
+  plain.setForeground(ZelmoColors::fontBlack);
+  for (int d = Qt::Monday; d <= Qt::Sunday; ++d) m_calendar->setWeekdayTextFormat(Qt::DayOfWeek(d), plain);
+  QTextCharFormat header;
+  header.setForeground(ZelmoColors::fontGray);
+  m_calendar->setHeaderTextFormat(header);
+  if (o.first.isValid() && o.last.isValid() && o.first <= o.last) m_calendar->setDateRange(o.first, o.last);
+  // A shown date outside the range opens at the nearest end of it.
+  QDate initial = o.initial.isValid() ? o.initial : QDate::currentDate();
+  if (o.first.isValid() && initial < o.first) initial = o.first;
+  if (o.last.isValid() && initial > o.last) initial = o.last;
+  m_calendar->setSelectedDate(initial);
+  m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
+  // Month arrows in the kit's icons.
+  const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg"},
+                                                        {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg"}};
+  for (const auto& [name, asset] : arrows)
+    if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+      b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
+      b->setIconSize({22, 22});
+    }
+  connect(m_calendar, &QCalendarWidget::activated, this, [this] { pick(); });
+
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);
+  auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = [this] { Navigator::pop(this); },
+                                                            .width = 100, .height = 40, .padding = QMargins(10, 2, 10, 2)});
+  auto* ok = new ZelmoButton(QStringLiteral("ok"),
+                             {.callback = [this] { pick(); }, .width = 100, .height = 40,
+                              .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
+                              .padding = QMargins(10, 2, 10, 2)});
+  cancel->setObjectName(QStringLiteral("datePickerCancel"));
+  ok->setObjectName(QStringLiteral("datePickerOk"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel);
+  buttons->addWidget(ok);
+
+  auto* col = new QVBoxLayout(surface);
+  col->setContentsMargins(16, 15, 16, 12);
+  col->setSpacing(8);
+  col->addWidget(title);
+  col->addWidget(m_calendar, 1);
+  col->addLayout(buttons);
+  setFocusProxy(m_calendar);
+}
+
+QSize DatePickerPanel::sizeHint() const { return {360, 400}; }
+
+void DatePickerPanel::pick() { Navigator::pop(this, QVariant(m_calendar->selectedDate())); }
+
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOptions options) {
+  Navigator* nav = context ? Navigator::of(context) : nullptr;
+  if (!nav) {
+    qCWarning(lcUi) << "date picker not shown: no navigator";
+    co_return std::nullopt;
+  }
+  auto* panel = new DatePickerPanel(options);
+  auto task = nav->showModal(panel, {.placement = Route::Placement::Center});
+  const RouteResult result = co_await std::move(task);
+  if (!result || !result->canConvert<QDate>()) co_return std::nullopt;
+  const QDate picked = result->toDate();
+  if (!picked.isValid()) co_return std::nullopt;
+  co_return picked;
+}
+
+}  // namespace zelmo

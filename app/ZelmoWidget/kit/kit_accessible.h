@@ -1,0 +1,19 @@
+#pragma once
+// Accessible roles for the kit's painted controls. Qt describes every button as a push
+// button; a painted switch, check box, radio tile, tab or colour ring tells screen readers
+// and outside test drivers what it is, its state (checkable, checked, pressed) and its
+// press action, as Qt's own check boxes, radio buttons and tabs do.
+#include <QAccessible>
+
+#include "app_export.h"
+
+class QWidget;
+
+namespace zelmo {
+
+// Gives `widget` the accessible `role`; its name is its accessible name, or a button's text.
+// Called first in a constructor: a screen reader that has already asked about the widget
+// keeps the description it was given.
+ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
+}  // namespace zelmo

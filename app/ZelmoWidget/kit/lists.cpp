@@ -1,0 +1,586 @@
+#include "ZelmoWidget/kit/lists.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/shadow_cache.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+enum Role { KeyRole = Qt::UserRole + 1, IconRole, MarkRole, TintRole };
+
+constexpr int kSelectionRowHeight = 40;
+constexpr int kCardHeight = 52;
+constexpr int kCardGap = 4;     // room around a card for its shade
+constexpr int kHandleWidth = 36;
+constexpr int kDeleteSize = 28;
+
+void paintRaised(QPainter& p, const QRectF& face, double radius, QColor surface) {
+  ShadowCache::paint(p, face, radius,
+                     {{Frame::darkShadeOf(ZelmoColors::background), {1, 1}, 3, 1},
+                      {Frame::lightShadeOf(ZelmoColors::background), {-2, -2}, 1, 1}});
+  QPainterPath path;
+  path.addRoundedRect(face, radius, radius);
+  p.fillPath(path, surface);
+}
+
+void paintFocus(QPainter& p, const QRectF& r, double radius) {
+  p.setPen(QPen(ZelmoColors::active, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+}
+
+QString elided(const QFont& f, const QString& text, int width) {
+  return QFontMetrics(f).elidedText(text, Qt::ElideRight, qMax(0, width));
+}
+
+// A check box drawn like the kit's: an outlined rounded square, filled with the accent
+// colour and a white tick when on.
+void paintCheck(QPainter& p, const QRectF& box, bool on, bool enabled) {
+  QPainterPath path;
+  path.addRoundedRect(box, 4, 4);
+  if (on) {
+    p.fillPath(path, enabled ? ZelmoColors::active : ZelmoColors::inactive);
+    const QPixmap tick = ZelmoIcons::pixmap(QStringLiteral("assets/icons/check.svg"), box.size().toSize() - QSize(4, 4),
+                                            ZelmoColors::white, p.device()->devicePixelRatioF());
+    p.drawPixmap(box.topLeft() + QPointF(2, 2), tick);
+  } else {
+    p.fillPath(path, ZelmoColors::white);
+    p.setPen(QPen(ZelmoColors::inactive, 1.5));
+    p.drawPath(path);
+  }
+}
+
+void paintHeart(QPainter& p, const QRectF& box, bool on) {
+  const QString asset = on ? QStringLiteral("assets/icons/favorite_filled.svg")
+                           : QStringLiteral("assets/icons/favorite_default.svg");
+  p.drawPixmap(box.topLeft(), ZelmoIcons::pixmap(asset, box.size().toSize(), on ? ZelmoColors::green : ZelmoColors::fontGray,
+                                                 p.device()->devicePixelRatioF()));
+}
+
+}  // namespace
+
+// ---- model ------------------------------------------------------------------------------------
+
+struct KitRow {
+  QString key;
+  QString text;
+  QString icon;
+  bool mark = false;
+  QColor tint;
+};
+
+class KitListModel : public QAbstractListModel {
+ public:
+  KitListModel(std::vector<KitRow> rows, bool checkable, QObject* parent)
+      : QAbstractListModel(parent), m_rows(std::move(rows)), m_checkable(checkable) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
+    const KitRow& r = m_rows[size_t(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::AccessibleTextRole: return r.text;
+      case KeyRole: return r.key;
+      case IconRole: return r.icon;
+      case MarkRole: return r.mark;
+      case TintRole: return r.tint;
+      case Qt::CheckStateRole: return m_checkable || r.mark ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
+      default: return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractListModel::flags(index) & ~Qt::ItemIsEditable;
+    if (m_checkable) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  const KitRow& at(int row) const { return m_rows[size_t(row)]; }
+  int find(const QString& key) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+      if (m_rows[i].key == key) return int(i);
+    return -1;
+  }
+  void setMark(int row, bool mark) {
+    if (row < 0 || row >= rowCount() || m_rows[size_t(row)].mark == mark) return;
+    m_rows[size_t(row)].mark = mark;
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i, {MarkRole, Qt::CheckStateRole});
+  }
+  void moveRow(int from, int to) {
+    // `to` as beginMoveRows counts it: the gap before row `to` in the old order.
+    if (!beginMoveRows({}, from, from, {}, to)) return;
+    KitRow r = std::move(m_rows[size_t(from)]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + (from < to ? to - 1 : to), std::move(r));
+    endMoveRows();
+  }
+
+ private:
+  std::vector<KitRow> m_rows;
+  bool m_checkable;
+};
+
+// ---- delegates --------------------------------------------------------------------------------
+
+namespace {
+
+enum class Look { Multi, MultiHeart, Single, Card };
+
+class KitDelegate : public QStyledItemDelegate {
+ public:
+  KitDelegate(Look look, int rowHeight, bool deletable, QObject* parent)
+      : QStyledItemDelegate(parent), m_look(look), m_rowHeight(rowHeight), m_deletable(deletable) {}
+  // The row being dragged, drawn faded in its old place.
+  std::function<int()> draggedRow;
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, m_rowHeight}; }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = opt.rect;
+    const bool enabled = opt.state & QStyle::State_Enabled;
+    const bool hover = opt.state & QStyle::State_MouseOver;
+    const bool focus = (opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_Active);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool mark = index.data(MarkRole).toBool();
+    const QFont font = ZelmoStyle::std.font();
+    p->setFont(font);
+    switch (m_look) {
+      case Look::Multi:
+      case Look::MultiHeart: {
+        QColor tint = index.data(TintRole).value<QColor>();
+        if (tint.isValid() && tint.alpha() > 0) {
+          tint.setAlphaF(0.05f);
+          p->fillRect(r, tint);
+        }
+        if (hover && enabled) {
+          QColor h = ZelmoColors::active;
+          h.setAlphaF(0.05f);
+          p->fillRect(r, h);
+        }
+        int x = r.left() + 12;
+        const QString icon = index.data(IconRole).toString();
+        if (!icon.isEmpty()) {
+          p->drawPixmap(x, r.center().y() - 11,
+                        ZelmoIcons::pixmap(icon, {22, 22}, ZelmoColors::fontBlack, p->device()->devicePixelRatioF()));
+          x += 30;
+        }
+        const QRectF box(r.right() - 12 - 20, r.center().y() - 10 + 0.5, 20, 20);
+        p->setPen(enabled ? ZelmoColors::fontBlack : ZelmoColors::inactive);
+        p->drawText(QRect(x, r.top(), int(box.left()) - 10 - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    elided(font, text, int(box.left()) - 10 - x));
+        if (m_look == Look::MultiHeart) paintHeart(*p, box, mark);
+        else paintCheck(*p, box.adjusted(1, 1, -1, -1), mark, enabled);
+        if (focus) paintFocus(*p, QRectF(r).adjusted(2, 2, -2, -2), 5);
+        break;
+      }
+      case Look::Single: {
+        const QRectF face = QRectF(r).adjusted(6, 4, -6, -4);
+        if (mark) {
+          QColor surface = ZelmoColors::background;
+          surface.setAlphaF(0.9f);
+          paintRaised(*p, face, 5, surface);
+          const QPixmap tick = ZelmoIcons::pixmap(QStringLiteral("assets/icons/check.svg"), {22, 22},
+                                                  ZelmoColors::checkMark, p->device()->devicePixelRatioF());
+          p->drawPixmap(QPointF(face.right() - 12 - 22, face.center().y() - 11), tick);
+        } else if (hover && enabled) {
+          QColor h = ZelmoColors::active;
+          h.setAlphaF(0.06f);
+          QPainterPath path;
+          path.addRoundedRect(face, 5, 5);
+          p->fillPath(path, h);
+        }
+        p->setPen(enabled ? ZelmoColors::fontBlack : ZelmoColors::inactive);
+        const QRect textRect = face.toRect().adjusted(14, 0, -48, 0);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, elided(font, text, textRect.width()));
+        if (focus) paintFocus(*p, face, 5);
+        break;
+      }
+      case Look::Card: {
+        const QRectF face = QRectF(r).adjusted(kCardGap + 2, kCardGap, -kCardGap - 2, -kCardGap);
+        if (draggedRow && draggedRow() == index.row() && !(opt.state & QStyle::State_Selected)) p->setOpacity(0.3);
+        paintRaised(*p, face, 5, ZelmoColors::background);
+        const double dpr = p->device()->devicePixelRatioF();
+        int x = int(face.left()) + 6;
+        p->drawPixmap(x, int(face.center().y()) - 12,
+                      ZelmoIcons::pixmap(QStringLiteral("assets/icons/drag_indicator.svg"), {24, 24},
+                                         ZelmoColors::inactive, dpr));
+        x += kHandleWidth - 4;
+        const QString icon = index.data(IconRole).toString();
+        if (!icon.isEmpty()) {
+          p->drawPixmap(x, int(face.center().y()) - 12, ZelmoIcons::pixmap(icon, {24, 24}, ZelmoColors::fontBlack, dpr));
+          x += 32;
+        }
+        const int right = int(face.right()) - (m_deletable ? kDeleteSize + 16 : 8);
+        p->setPen(enabled ? ZelmoColors::fontBlack : ZelmoColors::inactive);
+        p->drawText(QRect(x, int(face.top()), right - x, int(face.height())), Qt::AlignLeft | Qt::AlignVCenter,
+                    elided(font, text, right - x));
+        if (m_deletable)
+          p->drawPixmap(int(face.right()) - kDeleteSize - 10, int(face.center().y()) - kDeleteSize / 2,
+                        ZelmoIcons::pixmap(QStringLiteral("assets/icons/delete.svg"), {kDeleteSize, kDeleteSize},
+                                           enabled ? ZelmoColors::alert : ZelmoColors::inactive, dpr));
+        if (focus) paintFocus(*p, face, 5);
+        break;
+      }
+    }
+    p->restore();
+  }
+
+ private:
+  Look m_look;
+  int m_rowHeight;
+  bool m_deletable;
+};
+
+}  // namespace
+
+// ---- KitListView ------------------------------------------------------------------------------
+
+KitListView::KitListView(int rowHeight, int maxVisibleRows, QWidget* parent)
+    : QListView(parent), m_rowHeight(rowHeight), m_maxRows(maxVisibleRows) {
+  setFrameShape(QFrame::NoFrame);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_Hover);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  verticalScrollBar()->setSingleStep(rowHeight / 2);
+}
+
+QSize KitListView::sizeHint() const {
+  const int rows = model() ? qMin(model()->rowCount(), m_maxRows) : 0;
+  return {320, rows * m_rowHeight + 2 * frameWidth()};
+}
+
+QSize KitListView::minimumSizeHint() const { return {120, qMin(sizeHint().height(), 2 * m_rowHeight)}; }
+
+QRect KitListView::rowRect(int row) const { return model() ? visualRect(model()->index(row, 0)) : QRect(); }
+
+void KitListView::mousePressEvent(QMouseEvent* e) {
+  const QModelIndex i = indexAt(e->position().toPoint());
+  m_pressRow = e->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
+  if (i.isValid()) setCurrentIndex(i);
+  setFocus(Qt::MouseFocusReason);
+  e->accept();
+}
+
+void KitListView::mouseReleaseEvent(QMouseEvent* e) {
+  const QModelIndex i = indexAt(e->position().toPoint());
+  const int pressed = std::exchange(m_pressRow, -1);
+  if (e->button() == Qt::LeftButton && i.isValid() && i.row() == pressed && isEnabled()) Q_EMIT rowTapped(i.row());
+  e->accept();
+}
+
+void KitListView::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == 0) {
+    if (currentIndex().isValid()) Q_EMIT rowTapped(currentIndex().row());
+    e->accept();
+    return;
+  }
+  // Tab leaves the list instead of walking its rows.
+  if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+    e->ignore();
+    return;
+  }
+  QListView::keyPressEvent(e);
+}
+
+namespace {
+QWidget* wrapView(QWidget* owner, QListView* view, QMargins margin) {
+  auto* col = new QVBoxLayout(owner);
+  col->setContentsMargins(margin);
+  col->addWidget(view);
+  return owner;
+}
+}  // namespace
+
+// ---- MultiSelection ---------------------------------------------------------------------------
+
+MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options,
+                               QWidget* parent)
+    : QWidget(parent), m_holder(holder) {
+  std::vector<KitRow> rows;
+  rows.reserve(data.size());
+  int count = 0;
+  for (const auto& [k, v] : data) {
+    const auto* entry = json::asObject(v);
+    const QString key = json::toQ(k);
+    const bool selected = entry && json::isTrue(*entry, "selected");
+    m_selection.insert(key, selected);
+    // The 2nd, 4th, ... rows lie on the background colour.
+    rows.push_back({key, rsys().getWord(entry ? json::stringOr(*entry, "label") : QString()),
+                    entry ? json::stringOr(*entry, "icon") : QString(), selected,
+                    count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent)});
+    ++count;
+  }
+  m_model = new KitListModel(std::move(rows), true, this);
+  m_view = new KitListView(kSelectionRowHeight, 12, this);
+  m_view->setItemDelegate(new KitDelegate(options.heart ? Look::MultiHeart : Look::Multi, kSelectionRowHeight, false, m_view));
+  m_view->setModel(m_model);
+  m_view->setObjectName(QStringLiteral("multiSelection"));
+  wrapView(this, m_view, options.margin);
+  connect(m_view, &KitListView::rowTapped, this, &MultiSelection::toggle);
+}
+
+void MultiSelection::toggle(int row) {
+  if (row < 0 || row >= m_model->rowCount()) return;
+  const KitRow& r = m_model->at(row);
+  const bool next = !r.mark;
+  m_selection.insert(r.key, next);
+  m_model->setMark(row, next);
+  m_holder.set(m_selection);
+}
+
+// ---- SelectableList ---------------------------------------------------------------------------
+
+SelectableList::SelectableList(Observable<QString>& holder, const std::optional<QString>& selectedKey,
+                               const ChoiceData& data, QWidget* parent)
+    : QWidget(parent), m_holder(holder) {
+  std::vector<KitRow> rows;
+  rows.reserve(data.size());
+  for (const auto& [k, v] : data) {
+    const auto* entry = json::asObject(v);
+    const QString key = json::toQ(k);
+    rows.push_back({key, entry ? json::stringOr(*entry, "label") : QString(), QString(), selectedKey && *selectedKey == key,
+                    QColor()});
+  }
+  m_model = new KitListModel(std::move(rows), false, this);
+  m_view = new KitListView(kSelectionRowHeight + 8, 12, this);
+  m_view->setItemDelegate(new KitDelegate(Look::Single, kSelectionRowHeight + 8, false, m_view));
+  m_view->setModel(m_model);
+  m_view->setObjectName(QStringLiteral("selectableList"));
+  wrapView(this, m_view, {});
+  connect(m_view, &KitListView::rowTapped, this, &SelectableList::choose);
+  // The page may choose too (a "select all", a reset): the mark follows its holder.
+  bind(m_holder, this, [this, first = true](const QString& key) mutable {
+    if (std::exchange(first, false)) return;
+    mark(key);
+  });
+}
+
+int SelectableList::markedRow() const {
+  for (int i = 0; i < m_model->rowCount(); ++i)
+    if (m_model->at(i).mark) return i;
+  return -1;
+}
+
+void SelectableList::mark(const QString& key) {
+  for (int i = 0; i < m_model->rowCount(); ++i) m_model->setMark(i, m_model->at(i).key == key);
+}
+
+void SelectableList::choose(int row) {
+  if (row < 0 || row >= m_model->rowCount()) return;
+  const QString key = m_model->at(row).key;
+  mark(key);
+  m_holder.set(key);
+}
+
+// ---- ArrangeableList2 -------------------------------------------------------------------------
+
+// Cards that move by dragging their handle (the dragged card follows the pointer and a
+// line shows where it lands) and by Alt+Up / Alt+Down; Delete runs the delete action.
+class ArrangeableView : public KitListView {
+ public:
+  ArrangeableView(ArrangeableList2* owner, int rowHeight) : KitListView(rowHeight, 12, owner), m_owner(owner) {}
+
+  int dragRow() const { return m_dragRow; }
+  // The gap a drop at viewport height `y` lands in: 0 .. rows.
+  int dropSlot(int y) const {
+    const int n = model()->rowCount();
+    const int pitch = rowHeight();
+    const int contentY = y + verticalOffset();
+    return qBound(0, (contentY + pitch / 2) / pitch, n);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex i = indexAt(pos);
+    if (e->button() == Qt::LeftButton && i.isValid() && m_owner->handleRect(i.row()).contains(pos)) {
+      setCurrentIndex(i);
+      setFocus(Qt::MouseFocusReason);
+      m_dragRow = i.row();
+      m_dragY = pos.y();
+      viewport()->setCursor(Qt::ClosedHandCursor);
+      viewport()->update();
+      e->accept();
+      return;
+    }
+    KitListView::mousePressEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const QPoint pos = e->position().toPoint();
+    if (m_dragRow >= 0) {
+      m_dragY = pos.y();
+      // Near the edges the list scrolls along.
+      if (pos.y() < rowHeight() / 2) verticalScrollBar()->setValue(verticalScrollBar()->value() - 6);
+      else if (pos.y() > viewport()->height() - rowHeight() / 2)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 6);
+      viewport()->update();
+      e->accept();
+      return;
+    }
+    const QModelIndex i = indexAt(pos);
+    const bool onHandle = i.isValid() && m_owner->handleRect(i.row()).contains(pos);
+    viewport()->setCursor(onHandle ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    KitListView::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (m_dragRow >= 0) {
+      const int from = std::exchange(m_dragRow, -1);
+      viewport()->setCursor(Qt::ArrowCursor);
+      viewport()->update();
+      if (e->button() == Qt::LeftButton) m_owner->move(from, dropSlot(e->position().toPoint().y()));
+      e->accept();
+      return;
+    }
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex i = indexAt(pos);
+    if (e->button() == Qt::LeftButton && i.isValid() && i.row() == m_pressRow && m_owner->m_options.deleteCallback &&
+        m_owner->deleteRect(i.row()).contains(pos)) {
+      m_pressRow = -1;
+      m_owner->remove(i.row());
+      e->accept();
+      return;
+    }
+    KitListView::mouseReleaseEvent(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool mover = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    if (row >= 0 && mover && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+      const int to = e->key() == Qt::Key_Up ? row - 1 : row + 2;
+      if (to >= 0 && to <= model()->rowCount()) {
+        m_owner->move(row, to);
+        setCurrentIndex(model()->index(e->key() == Qt::Key_Up ? row - 1 : row + 1, 0));
+      }
+      e->accept();
+      return;
+    }
+    if (row >= 0 && e->key() == Qt::Key_Delete && m_owner->m_options.deleteCallback) {
+      m_owner->remove(row);
+      e->accept();
+      return;
+    }
+    KitListView::keyPressEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    KitListView::paintEvent(e);
+    if (m_dragRow < 0) return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    // Where the card lands.
+    const int slot = dropSlot(m_dragY);
+    const int lineY = slot * rowHeight() - verticalOffset();
+    p.setPen(QPen(ZelmoColors::active, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, lineY), QPointF(viewport()->width() - 10, lineY));
+    // The card itself, lifted under the pointer.
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    const QModelIndex i = model()->index(m_dragRow, 0);
+    opt.rect = QRect(0, m_dragY - rowHeight() / 2, viewport()->width(), rowHeight());
+    opt.state |= QStyle::State_Selected;
+    p.setOpacity(0.92);
+    itemDelegate()->paint(&p, opt, i);
+  }
+
+ private:
+  ArrangeableList2* m_owner;
+  int m_dragRow = -1;
+  int m_dragY = 0;
+};
+
+ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(const QStringList&)> onReorder,
+                                   Options options, QWidget* parent)
+    : QWidget(parent), m_onReorder(std::move(onReorder)), m_options(std::move(options)) {
+  std::vector<KitRow> rows;
+  rows.reserve(data.size());
+  for (const auto& [k, v] : data) {
+    const auto* entry = json::asObject(v);
+    const QString key = json::toQ(k);
+    m_keys << key;
+    rows.push_back({key, key, entry ? json::stringOr(*entry, "icon") : QString(), false, QColor()});
+  }
+  m_model = new KitListModel(std::move(rows), false, this);
+  m_view = new ArrangeableView(this, kCardHeight + 2 * kCardGap);
+  auto* delegate = new KitDelegate(Look::Card, kCardHeight + 2 * kCardGap, bool(m_options.deleteCallback), m_view);
+  delegate->draggedRow = [view = m_view] { return view->dragRow(); };
+  m_view->setItemDelegate(delegate);
+  m_view->setModel(m_model);
+  m_view->setObjectName(QStringLiteral("arrangeableList"));
+  m_view->setAccessibleDescription(rsys().getWord(QStringLiteral("reorder_hint")));
+  wrapView(this, m_view, {});
+  connect(m_view, &KitListView::rowTapped, this, &ArrangeableList2::tap);
+}
+
+KitListView* ArrangeableList2::view() const { return m_view; }
+
+QRect ArrangeableList2::handleRect(int row) const {
+  const QRect r = m_view->rowRect(row);
+  return QRect(r.left() + kCardGap + 2, r.top() + kCardGap, kHandleWidth, r.height() - 2 * kCardGap);
+}
+
+QRect ArrangeableList2::deleteRect(int row) const {
+  if (!m_options.deleteCallback) return {};
+  const QRect r = m_view->rowRect(row);
+  const int right = r.right() - kCardGap - 2;
+  return QRect(right - kDeleteSize - 14, r.top() + kCardGap, kDeleteSize + 14, r.height() - 2 * kCardGap);
+}
+
+void ArrangeableList2::move(int from, int to) {
+  const int n = int(m_keys.size());
+  if (from < 0 || from >= n || to < 0 || to > n || to == from || to == from + 1) return;
+  m_keys.move(from, from < to ? to - 1 : to);
+  m_model->moveRow(from, to);
+  if (!m_onReorder) return;
+  try {
+    m_onReorder(m_keys);
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "reorder action failed:" << e.what();
+  } catch (...) {
+    qCWarning(lcUi) << "reorder action failed";
+  }
+}
+
+void ArrangeableList2::tap(int row) {
+  if (!m_options.tapCallback || row < 0 || row >= m_keys.size()) return;
+  m_options.tapCallback(row, m_keys.at(row));
+}
+
+void ArrangeableList2::remove(int row) {
+  if (!m_options.deleteCallback || row < 0 || row >= m_keys.size()) return;
+  try {
+    m_options.deleteCallback(row, m_keys.at(row), m_keys);
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "delete action failed:" << e.what();
+  } catch (...) {
+    qCWarning(lcUi) << "delete action failed";
+  }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,139 @@
+#pragma once
+// The three list controls. Each is one list view over a model with a painting delegate,
+// so a list of thousands of rows makes no widget per row and paints only what shows.
+//
+//   MultiSelection    rows with a check box (or a heart); writes key -> flag for every key
+//   SelectableList    one row carries the check mark; writes the chosen key
+//   ArrangeableList2  cards reordered by dragging their handle or with Alt+Up/Alt+Down
+//
+// Rows react to a click anywhere on them and to Space/Enter on the current row.
+#include <QListView>
+#include <QMap>
+#include <QMargins>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class KitListModel;
+
+using SelectionMap = QMap<QString, bool>;
+
+// The list view of the kit: no frame, transparent, rows of one height, sized to show up
+// to `maxVisibleRows` rows before it scrolls. `rowTapped` on a click or Space/Enter.
+class ZELMO_EXPORT KitListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit KitListView(int rowHeight, int maxVisibleRows = 12, QWidget* parent = nullptr);
+  int rowHeight() const { return m_rowHeight; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // The rectangle of a row in the viewport.
+  QRect rowRect(int row) const;
+
+ Q_SIGNALS:
+  void rowTapped(int row);
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  int m_pressRow = -1;
+
+ private:
+  int m_rowHeight;
+  int m_maxRows;
+};
+
+struct MultiSelectionOptions {
+  bool heart = false;
+  QMargins margin = {};
+};
+
+// Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional)}.
+class ZELMO_EXPORT MultiSelection : public QWidget {
+  Q_OBJECT
+ public:
+  using Options = MultiSelectionOptions;
+  MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options = {},
+                 QWidget* parent = nullptr);
+
+  const SelectionMap& selection() const { return m_selection; }
+  KitListView* view() const { return m_view; }
+  // Toggles a row and writes the whole selection into the page's holder.
+  void toggle(int row);
+
+ private:
+  Observable<SelectionMap>& m_holder;
+  SelectionMap m_selection;
+  KitListModel* m_model;
+  KitListView* m_view;
+};
+
+// Entries: key -> {"label": text shown unchanged}.
+class ZELMO_EXPORT SelectableList : public QWidget {
+  Q_OBJECT
+ public:
+  SelectableList(Observable<QString>& holder, const std::optional<QString>& selectedKey, const ChoiceData& data,
+                 QWidget* parent = nullptr);
+
+  // The row carrying the mark, or -1.
+  int markedRow() const;
+  KitListView* view() const { return m_view; }
+  // Marks the row alone and writes its key.
+  void choose(int row);
+
+ private:
+  void mark(const QString& key);
+  Observable<QString>& m_holder;
+  KitListModel* m_model;
+  KitListView* m_view;
+};
+
+struct ArrangeableListOptions {
+  // (position, key, list of keys); without it the cards have no delete button.
+  std::function<void(int, const QString&, const QStringList&)> deleteCallback = {};
+  // (position, key); without it a tap on a card does nothing.
+  std::function<void(int, const QString&)> tapCallback = {};
+};
+
+class ArrangeableView;
+
+// Entries: the key is the card's text (shown unchanged) -> {"icon": asset path (optional)}.
+class ZELMO_EXPORT ArrangeableList2 : public QWidget {
+  Q_OBJECT
+ public:
+  using Options = ArrangeableListOptions;
+  ArrangeableList2(const ChoiceData& data, std::function<void(const QStringList&)> onReorder, Options options = {},
+                   QWidget* parent = nullptr);
+
+  const QStringList& keys() const { return m_keys; }
+  KitListView* view() const;
+  // Moves the card at `from` to the drop position `to`, counted as the gap before the card
+  // at `to` in the order before the move (so moving down counts the card itself): the key
+  // is removed at `from` and inserted at `to - 1` when `from < to`, else at `to`. Then the
+  // reorder action hears the whole list.
+  void move(int from, int to);
+  // The drag handle and the delete button of a card, in the view's viewport.
+  QRect handleRect(int row) const;
+  QRect deleteRect(int row) const;
+
+ private:
+  friend class ArrangeableView;
+  void tap(int row);
+  void remove(int row);
+
+  QStringList m_keys;
+  std::function<void(const QStringList&)> m_onReorder;
+  Options m_options;
+  KitListModel* m_model;
+  ArrangeableView* m_view;
+};
+
+}  // namespace zelmo

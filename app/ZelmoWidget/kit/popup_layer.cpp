@@ -1,0 +1,276 @@
+#include "ZelmoWidget/kit/popup_layer.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+constexpr int kRowHeight = 44;
+constexpr int kEdge = 8;  // space kept from the window edges
+constexpr int kIcon = 22;
+
+class EntryRow : public QAbstractButton {
+ public:
+  EntryRow(const MenuRow& row, bool chosen) : m_row(row), m_chosen(chosen) {
+    setAccessibleRole(this, QAccessible::MenuItem);
+    setText(row.text);
+    setObjectName(row.key);
+    setFont(ZelmoStyle::std.font());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setCheckable(true);
+    setChecked(chosen);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { Navigator::pop(this, m_row.key); });
+  }
+  QSize sizeHint() const override {
+    const int icon = m_row.icon.isEmpty() ? 0 : kIcon + 10;
+    return {16 + icon + QFontMetrics(font()).horizontalAdvance(text()) + 16, kRowHeight};
+  }
+
+ protected:
+  void nextCheckState() override {}
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {
+      focusNextPrevChild(e->key() == Qt::Key_Down);
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_chosen) {
+      QColor tint = ZelmoColors::active;
+      tint.setAlpha(24);
+      p.fillRect(rect(), tint);
+    }
+    if (isDown())
+      p.fillRect(rect(), QColor(0, 0, 0, 22));
+    else if (underMouse())
+      p.fillRect(rect(), QColor(0, 0, 0, 10));
+    // The keyboard focus: a bar in the accent colour at the left edge.
+    if (hasFocus()) p.fillRect(QRect(0, 6, 3, height() - 12), ZelmoColors::active);
+    int x = 16;
+    if (!m_row.icon.isEmpty()) {
+      const QPixmap pm = ZelmoIcons::pixmap(m_row.icon, ZelmoIcons::iconSize(m_row.icon, kIcon, kIcon),
+                                            m_row.iconColor, devicePixelRatioF());
+      p.drawPixmap(QPointF(x, (height() - pm.deviceIndependentSize().height()) / 2), pm);
+      x += kIcon + 10;
+    }
+    p.setFont(font());
+    p.setPen(m_chosen ? ZelmoColors::active : ZelmoColors::fontBlack);
+    const QRect box(x, 0, width() - x - 16, height());
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(font()).elidedText(text(), Qt::ElideRight, box.width()));
+  }
+
+ private:
+  MenuRow m_row;
+  bool m_chosen;
+};
+
+class HeadingRow : public QWidget {
+ public:
+  explicit HeadingRow(const QString& text) : m_text(text) {
+    setObjectName(QStringLiteral("title"));
+    setFont(ZelmoStyle::buttonLabel.font());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+  }
+  QSize sizeHint() const override { return {32 + QFontMetrics(font()).horizontalAdvance(m_text), kRowHeight}; }
+  const QString& text() const { return m_text; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }  // the menu stays open
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(ZelmoColors::fontBlack);
+    const QRect box = rect().adjusted(16, 0, -16, 0);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, box.width()));
+  }
+
+ private:
+  QString m_text;
+};
+
+class DividerRow : public QWidget {
+ public:
+  DividerRow() {
+    setObjectName(QStringLiteral("sep"));
+    setFixedHeight(9);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(0, height() / 2, width(), 1), ZelmoColors::pageInactive);
+  }
+};
+
+// The menu's face: the rows on `background`, raised, in a scroll view when too tall.
+class MenuPanel : public QWidget {
+ public:
+  MenuPanel(const std::vector<MenuRow>& rows, const QString& chosenKey) {
+    setObjectName(QStringLiteral("popupMenu"));
+    setAccessibleRole(this, QAccessible::PopupMenu);
+    auto* list = new QWidget;
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 6, 0, 6);
+    col->setSpacing(0);
+    for (const MenuRow& row : rows) {
+      QWidget* w = nullptr;
+      switch (row.kind) {
+        case MenuRow::Kind::Entry: {
+          auto* entry = new EntryRow(row, row.key == chosenKey);
+          if (row.key == chosenKey) m_chosen = entry;
+          m_entries.push_back(entry);
+          w = entry;
+          break;
+        }
+        case MenuRow::Kind::Divider:
+          w = new DividerRow;
+          break;
+        case MenuRow::Kind::Heading:
+          w = new HeadingRow(row.text);
+          break;
+      }
+      col->addWidget(w);
+    }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(list);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    m_list = list;
+  }
+
+  QSize contentSize() const { return m_list->sizeHint(); }
+  // The chosen row's top within the list; 0 without one.
+  int chosenTop() const { return m_chosen ? m_chosen->y() : 0; }
+  QWidget* chosen() const { return m_chosen ? m_chosen : (m_entries.empty() ? nullptr : m_entries.front()); }
+  QScrollArea* scroll() const { return m_scroll; }
+  const std::vector<QWidget*>& entries() const { return m_entries; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { m_scroll->setGeometry(rect().adjusted(0, 5, 0, -5)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ControlPaint::flatFace(p, rect(), 5, ZelmoColors::background);
+  }
+
+ private:
+  QWidget* m_list = nullptr;
+  QScrollArea* m_scroll = nullptr;
+  QWidget* m_chosen = nullptr;
+  std::vector<QWidget*> m_entries;
+};
+
+// The layer over the window: transparent, closing without a result on a press outside the
+// menu; it keeps the menu at its anchor when the window changes size.
+class AnchoredLayer : public QWidget {
+ public:
+  AnchoredLayer(QWidget* anchor, MenuPanel* panel, int width) : m_anchor(anchor), m_panel(panel), m_width(width) {
+    setObjectName(QStringLiteral("anchoredMenuLayer"));
+    panel->setParent(this);
+  }
+
+  void place() {
+    if (!m_anchor) return;
+    const QRect area = rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    const QPoint at = mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0)));
+    m_panel->ensurePolished();
+    const QSize content = m_panel->contentSize() + QSize(0, 10);
+    int w = m_width > 0 ? m_width : qMax(m_anchor->width(), content.width());
+    w = qMin(w, area.width());
+    const int h = qMin(content.height(), area.height());
+    // Lay the list out once at its width to learn where the chosen row is.
+    m_panel->resize(w, h);
+    m_panel->scroll()->widget()->resize(w, content.height() - 10);
+    m_panel->scroll()->widget()->layout()->activate();
+    const int chosenTop = 5 + m_panel->chosenTop();
+    const int rowOffset = (m_anchor->height() - kRowHeight) / 2;
+    int y = at.y() + rowOffset - chosenTop;
+    int x = at.x();
+    x = qBound(area.left(), x, qMax(area.left(), area.right() + 1 - w));
+    y = qBound(area.top(), y, qMax(area.top(), area.bottom() + 1 - h));
+    m_panel->setGeometry(x, y, w, h);
+    // A menu taller than the window scrolls so that the chosen row is over the anchor.
+    if (QWidget* c = m_panel->chosen()) m_panel->scroll()->ensureWidgetVisible(c, 0, kRowHeight);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  // The menu floats above the page: a soft shade around its face.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ShadowCache::paint(p, m_panel->geometry(), 5,
+                       {{QColor(0, 0, 0, 46), {0, 4}, 14, 0}, {QColor(0, 0, 0, 30), {0, 1}, 3, 0}});
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    e->accept();
+    if (!m_panel->geometry().contains(e->position().toPoint())) Navigator::pop(this);
+  }
+
+ private:
+  QPointer<QWidget> m_anchor;
+  MenuPanel* m_panel;
+  int m_width;
+};
+
+}  // namespace
+
+Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const AnchoredMenuOptions& options) {
+  Navigator* nav = anchor ? Navigator::of(anchor) : nullptr;
+  if (!nav || rows.empty()) {
+    if (!nav) qCWarning(lcUi) << "menu not shown: the control is not in a root view";
+    return nullptr;
+  }
+  auto* panel = new MenuPanel(rows, options.chosenKey);
+  auto* layer = new AnchoredLayer(anchor, panel, options.width);
+  Route* route = nav->openModal(layer, {.barrier = QColor(0, 0, 0, 0),
+                                        .dismissible = true,
+                                        .placement = Route::Placement::Fill,
+                                        .draggable = false});
+  layer->place();
+  if (QWidget* c = panel->chosen()) c->setFocus(Qt::PopupFocusReason);
+  return route;
+}
+
+QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,
+                                                     AnchoredMenuOptions options) {
+  Route* route = openAnchoredMenu(anchor, rows, options);
+  if (!route) co_return std::nullopt;
+  const RouteResult result = co_await route->result();
+  if (!result) co_return std::nullopt;
+  co_return result->toString();
+}
+
+}  // namespace zelmo

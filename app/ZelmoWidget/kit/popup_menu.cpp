@@ -1,0 +1,175 @@
+#include "ZelmoWidget/kit/popup_menu.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPointer>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/popup_layer.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+const QString kSep = QStringLiteral("sep");
+const QString kTitle = QStringLiteral("title");
+constexpr int kIcon = 22;
+
+// The closed control's row: icon, text (the hint in `hint`), and the down chevron.
+class ClosedRow : public QAbstractButton {
+ public:
+  ClosedRow() {
+    setObjectName(QStringLiteral("popupMenuButton"));
+    setAccessibleRole(this, QAccessible::ComboBox);
+    setFont(ZelmoStyle::std.font());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  void showEntry(const QString& text, bool hint, const QString& icon, const QColor& iconColor) {
+    setText(text);
+    m_hint = hint;
+    m_icon = icon;
+    m_iconColor = iconColor;
+    updateGeometry();
+    update();
+  }
+  QSize sizeHint() const override {
+    const int icon = m_icon.isEmpty() ? 0 : kIcon + 10;
+    return {12 + icon + QFontMetrics(font()).horizontalAdvance(text()) + 8 + 20 + 10, 44};
+  }
+  QSize minimumSizeHint() const override { return {80, 44}; }
+
+ protected:
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    // Down or Enter opens the menu, as a tap does.
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0, 0, 0, isDown() ? 18 : 10));
+      p.drawRoundedRect(rect(), 5, 5);
+    }
+    if (hasFocus()) ControlPaint::focusRing(p, rect(), 5);
+    int x = 12;
+    if (!m_icon.isEmpty()) {
+      const QPixmap pm =
+          ZelmoIcons::pixmap(m_icon, ZelmoIcons::iconSize(m_icon, kIcon, kIcon), m_iconColor, devicePixelRatioF());
+      p.drawPixmap(QPointF(x, (height() - pm.deviceIndependentSize().height()) / 2), pm);
+      x += kIcon + 10;
+    }
+    const QString chevron = QStringLiteral("assets/icons/chevron_down.svg");
+    const QPixmap cv = ZelmoIcons::pixmap(chevron, QSize(20, 20), ZelmoColors::fontGray, devicePixelRatioF());
+    p.drawPixmap(QPointF(width() - 10 - 20, (height() - 20) / 2.0), cv);
+    p.setFont(font());
+    p.setPen(m_hint ? ZelmoColors::hint : ZelmoColors::fontBlack);
+    const QRect box(x, 0, width() - x - 10 - 20 - 8, height());
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(font()).elidedText(text(), Qt::ElideRight, box.width()));
+  }
+
+ private:
+  bool m_hint = false;
+  QString m_icon;
+  QColor m_iconColor;
+};
+
+}  // namespace
+
+ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, std::vector<Entry> entries,
+                               Options options, QWidget* parent)
+    : Frame({}, {.margin = options.margin, .width = options.width}, parent),
+      m_holder(holder),
+      m_entries(std::move(entries)),
+      m_options(std::move(options)),
+      m_chosen(initialKey),
+      m_button(new ClosedRow) {
+  layout()->addWidget(m_button);
+  connect(m_button, &QAbstractButton::clicked, this, [this] { openMenu(); });
+  choose(m_chosen);
+}
+
+std::vector<ZelmoPopupMenu::Entry> ZelmoPopupMenu::entriesOf(const boost::json::object& data) {
+  std::vector<Entry> entries;
+  for (const auto& member : data) {
+    Entry e{.key = QString::fromUtf8(member.key().data(), qsizetype(member.key().size()))};
+    if (const auto* row = member.value().if_object()) {
+      e.label = json::getString(*row, "label").value_or(QString());
+      e.icon = json::getString(*row, "icon").value_or(QString());
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+QString ZelmoPopupMenu::textOf(const QString& label) const {
+  return m_options.isKeyword ? rsys().getWord(label) : label;
+}
+
+const ZelmoPopupMenu::Entry* ZelmoPopupMenu::chosenEntry() const {
+  if (m_chosen == kSep || m_chosen == kTitle) return nullptr;
+  for (const Entry& e : m_entries)
+    if (e.key == m_chosen) return &e;
+  return nullptr;
+}
+
+bool ZelmoPopupMenu::showsHint() const { return chosenEntry() == nullptr; }
+
+QString ZelmoPopupMenu::shownText() const {
+  const Entry* e = chosenEntry();
+  return e ? textOf(e->label) : textOf(m_options.hintText);
+}
+
+void ZelmoPopupMenu::choose(const QString& key) {
+  m_chosen = key;
+  const Entry* e = chosenEntry();
+  static_cast<ClosedRow*>(m_button)->showEntry(shownText(), !e, e ? e->icon : QString(), e ? e->iconColor : QColor());
+  m_button->setAccessibleName(shownText());
+}
+
+Route* ZelmoPopupMenu::openMenu() {
+  std::vector<MenuRow> rows;
+  for (const Entry& e : m_entries) {
+    if (e.key == kSep)
+      rows.push_back({.kind = MenuRow::Kind::Divider});
+    else if (e.key == kTitle)
+      rows.push_back({.kind = MenuRow::Kind::Heading, .key = e.key, .text = e.label});  // never looked up
+    else
+      rows.push_back({.kind = MenuRow::Kind::Entry, .key = e.key, .text = textOf(e.label), .icon = e.icon,
+                      .iconColor = e.iconColor});
+  }
+  const bool choosable = std::any_of(rows.begin(), rows.end(), [](const MenuRow& r) {
+    return r.kind == MenuRow::Kind::Entry;
+  });
+  if (!choosable) return nullptr;
+  Route* route = openAnchoredMenu(m_button, rows, {.chosenKey = m_chosen, .width = m_options.width.value_or(-1)});
+  if (!route) return nullptr;
+  QPointer<ZelmoPopupMenu> self(this);
+  [](QPointer<ZelmoPopupMenu> self, Route* route) -> QCoro::Task<void> {
+    const RouteResult result = co_await route->result();
+    if (!self || !result) co_return;
+    const QString key = result->toString();
+    self->choose(key);
+    self->m_holder.set(key);
+  }(self, route);
+  return route;
+}
+
+}  // namespace zelmo

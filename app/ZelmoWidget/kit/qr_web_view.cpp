@@ -1,0 +1,159 @@
+#include "ZelmoWidget/kit/qr_web_view.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+
+constexpr int kPageHeight = 320;
+constexpr int kNoteWidth = 320;
+const char* const kDefaultScanner = "https://qr.zelmo-office.net/QRscan/";
+
+bool isLoopbackHost(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress a(host);
+  return !a.isNull() && a.isLoopback();
+}
+
+// An address fit to be the scanner page: https (http only on loopback), a host, and a
+// path ending in "/" so that "under it" cannot match a longer sibling name.
+QUrl normalisedScanner(const QString& text) {
+  QUrl url(text.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return {};
+  const bool secure = url.scheme() == QLatin1String("https");
+  const bool loopHttp = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+  if (!secure && !loopHttp) return {};
+  url = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+  if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
+  return url;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  const int defA = a.scheme() == QLatin1String("https") ? 443 : 80;
+  const int defB = b.scheme() == QLatin1String("https") ? 443 : 80;
+  return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(defA) == b.port(defB);
+}
+
+}  // namespace
+
+QUrl QrWebView::scannerAddress() {
+  const QString fromEnv = qEnvironmentVariable("ZELMO_QR_SCANNER_URL");
+  if (!fromEnv.isEmpty()) {
+    const QUrl url = normalisedScanner(fromEnv);
+    if (url.isValid()) return url;
+    qCWarning(lcUi) << "ZELMO_QR_SCANNER_URL is not a usable scanner address; using the setting";
+  }
+  const QString stored =
+      QSettings(paths::settingsFile(), QSettings::IniFormat).value(QStringLiteral("qr_scanner_url")).toString();
+  if (!stored.isEmpty()) {
+    const QUrl url = normalisedScanner(stored);
+    if (url.isValid()) return url;
+    qCWarning(lcUi) << "the stored scanner address is not usable; using the built-in one";
+  }
+  return normalisedScanner(QString::fromLatin1(kDefaultScanner));
+}
+
+bool QrWebView::permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, int feature) {
+  if (feature != QWebEnginePage::MediaVideoCapture || !scanner.isValid()) return false;
+  if (!sameOrigin(origin, scanner) || !sameOrigin(pageUrl, scanner)) return false;
+  // Dot segments are resolved so that "/QRscan/../admin/" does not pass as under "/QRscan/".
+  const QString path = QUrl(pageUrl).adjusted(QUrl::NormalizePathSegments).path();
+  return path.startsWith(scanner.path());
+}
+
+QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
+    : QWidget(parent), m_isGallery(isGallery), m_message(messageKey) {
+  const QUrl scanner = scannerAddress();
+  m_address = isGallery ? scanner.resolved(QUrl(QStringLiteral("qr_image.html"))) : scanner;
+
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* message = ZelmoStyle::text(rsys().getWord(messageKey), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
+  message->setWordWrap(true);
+  message->setContentsMargins(10, 10, 10, 10);
+  message->setObjectName(QStringLiteral("qrMessage"));
+  col->addWidget(message);
+
+  auto* area = new QWidget;
+  area->setFixedHeight(kPageHeight);
+  m_stack = new QStackedLayout(area);
+  auto* spinnerBox = new QWidget;
+  auto* spinnerRow = new QVBoxLayout(spinnerBox);
+  m_spinner = new ProgressSpinner;
+  spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
+  m_stack->addWidget(spinnerBox);
+  col->addWidget(area);
+
+  auto* note = ZelmoStyle::text(
+      rsys().getWord(isGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")), ZelmoStyle::message,
+      ZelmoColors::fontGray, Qt::AlignCenter);
+  note->setWordWrap(true);
+  note->setFixedWidth(kNoteWidth);
+  note->setMinimumHeight(note->heightForWidth(kNoteWidth));
+  note->setObjectName(QStringLiteral("qrNote"));
+  auto* noteRow = new QHBoxLayout;
+  noteRow->setContentsMargins(10, 10, 10, 10);
+  noteRow->addWidget(note, 0, Qt::AlignHCenter);
+  col->addLayout(noteRow);
+  col->addStretch(1);
+
+  initView();
+}
+
+QrWebView::~QrWebView() { close(); }
+
+void QrWebView::initView() {
+  auto* view = new QWebEngineView;
+  m_webView = view;
+  view->setObjectName(QStringLiteral("qrWebPage"));
+  view->setAccessibleName(rsys().getWord(m_message));
+  m_stack->addWidget(view);
+  QWebEnginePage* page = view->page();
+  connect(page, &QWebEnginePage::featurePermissionRequested, this,
+          [this, page](const QUrl& origin, QWebEnginePage::Feature feature) {
+            const bool granted = permits(scannerAddress(), page->url(), origin, feature);
+            qCInfo(lcUi) << "web page permission" << feature << "for" << origin.toString()
+                         << (granted ? "granted" : "denied");
+            page->setFeaturePermission(origin, feature,
+                                       granted ? QWebEnginePage::PermissionGrantedByUser
+                                               : QWebEnginePage::PermissionDeniedByUser);
+            Q_EMIT permissionDecided(origin, int(feature), granted);
+          });
+  // The first reported page address shows the page; later navigations change nothing here.
+  connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl&) { m_urlNotifier.set(); });
+  bind(m_urlNotifier, this, [this](bool shown) {
+    if (shown && m_webView) m_stack->setCurrentWidget(m_webView);
+  });
+  view->load(m_address);
+}
+
+bool QrWebView::isShowingPage() const { return m_webView && m_stack->currentWidget() == m_webView; }
+
+void QrWebView::close() {
+  if (!m_webView) return;
+  QWebEngineView* view = m_webView;
+  m_webView = nullptr;
+  view->stop();
+  m_stack->setCurrentIndex(0);
+  m_stack->removeWidget(view);
+  delete view;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,71 @@
+#pragma once
+// The embedded browser that shows the QR scanner page: the instruction above it, the page
+// (or a spinner until the page reports its address) and a note below. The page may use the
+// camera, and only the camera, and only while it lies under the configured scanner address.
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+class QStackedLayout;
+
+
+namespace zelmo {
+
+// One boolean that turns true once and stays so: watchers hear only that first change.
+class ZELMO_EXPORT UrlNotifier : public Observable<bool> {
+ public:
+  UrlNotifier() : Observable<bool>(false) {}
+  void set() { Observable<bool>::set(true); }
+};
+
+class ZELMO_EXPORT QrWebView : public QWidget {
+  Q_OBJECT
+ public:
+  // `isGallery`: the image-upload variant ("qr_image.html" under the scanner address);
+  // otherwise the camera variant (the scanner address itself).
+  QrWebView(bool isGallery, const QString& messageKey, QWidget* parent = nullptr);
+  ~QrWebView() override;
+
+  // The scanner page address: ZELMO_QR_SCANNER_URL, else "qr_scanner_url" of the settings
+  // file, else the built-in address; always ending in "/". Plain http is accepted only for
+  // loopback hosts.
+  static QUrl scannerAddress();
+  // Whether a request for `feature` (a QWebEnginePage::Feature) from `origin`, made by the
+  // page at `pageUrl`, is granted: the camera alone, from a page under `scanner`.
+  static bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, int feature);
+
+  // What this view loads.
+  QUrl pageAddress() const { return m_address; }
+  bool isGallery() const { return m_isGallery; }
+  // Whether the embedded browser exists (and has not been closed).
+  bool isInitialised() const { return !m_webView.isNull(); }
+  // Whether the page is on screen (the first page address has arrived).
+  bool isShowingPage() const;
+  QWebEngineView* webView() const { return m_webView; }
+  UrlNotifier& urlNotifier() { return m_urlNotifier; }
+
+  // Stops loading when the browser is up, then disposes it. The view shows the spinner
+  // afterwards and must not be used again.
+  void close();
+
+ Q_SIGNALS:
+  // Every permission request and its answer, for the debug console and the tests.
+  void permissionDecided(const QUrl& origin, int feature, bool granted);
+
+ private:
+  void initView();
+
+  bool m_isGallery;
+  QString m_message;
+  QUrl m_address;
+  UrlNotifier m_urlNotifier;
+  QPointer<QWebEngineView> m_webView;
+  QStackedLayout* m_stack = nullptr;
+  QWidget* m_spinner = nullptr;
+};
+
+}  // namespace zelmo

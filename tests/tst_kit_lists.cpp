@@ -1,0 +1,256 @@
+// The list rows and the three lists: what a click and a key write, the single mark, and the
+// reorderable cards moved by drag and by keyboard.
+#include <QLabel>
+#include <QTest>
+#include <stdexcept>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "kit_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+
+namespace {
+
+ChoiceData multiData() {
+  ChoiceData d;
+  d["a"] = boost::json::object{{"label", "cool"}, {"selected", false}};
+  d["b"] = boost::json::object{{"label", "heat"}, {"selected", true}};
+  d["c"] = boost::json::object{{"label", "fan"}, {"selected", false}};
+  return d;
+}
+
+ChoiceData cards(std::initializer_list<const char*> keys) {
+  ChoiceData d;
+  for (const char* k : keys) d[k] = boost::json::object{};
+  return d;
+}
+
+void clickRow(KitListView* view, int row, QPoint at = {}) {
+  const QRect r = view->rowRect(row);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.isNull() ? r.center() : at);
+}
+
+template <class W>
+W* shown(RootView* root, W* w) {
+  root->setScreen(w);
+  settle();
+  return w;
+}
+
+}  // namespace
+
+class TstKitLists : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void multiSelectionWritesEveryKey_data();
+  void multiSelectionWritesEveryKey();
+  void selectableListMarksOneRow();
+  void arrangeableMove_data();
+  void arrangeableMove();
+  void arrangeableByMouseAndKeys_data();
+  void arrangeableByMouseAndKeys();
+  void arrangeableDeleteAndTap();
+  void arrangeableSurvivesThrowingActions();
+  void rowWords();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstKitLists::initTestCase() {
+  m_env = isolateEnvironment("kit-lists");
+  QVERIFY(await(rsys().load()));
+}
+
+void TstKitLists::multiSelectionWritesEveryKey_data() {
+  QTest::addColumn<bool>("heart");
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("flipped");
+  QTest::newRow("click first row") << false << "click0" << "a";
+  QTest::newRow("heart row, click") << true << "click2" << "c";
+  QTest::newRow("keyboard: down, space") << false << "key1" << "b";
+}
+
+void TstKitLists::multiSelectionWritesEveryKey() {
+  QFETCH(bool, heart);
+  QFETCH(QString, how);
+  QFETCH(QString, flipped);
+  auto root = shownRoot();
+  Observable<SelectionMap> holder;
+  auto* list = shown(root.get(), new MultiSelection(holder, multiData(), {.heart = heart}));
+  // Labels are word keys; nothing is written before the first change.
+  QCOMPARE(list->view()->model()->index(0, 0).data().toString(), rsys().getWord("cool"));
+  QVERIFY(holder.value().isEmpty());
+  if (how.startsWith("click")) {
+    clickRow(list->view(), how.right(1).toInt());
+  } else {
+    list->view()->setFocus();
+    list->view()->setCurrentIndex(list->view()->model()->index(0, 0));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Space);
+  }
+  SelectionMap expected{{"a", false}, {"b", true}, {"c", false}};
+  expected[flipped] = !expected[flipped];
+  QCOMPARE(holder.value(), expected);
+  const int row = flipped == "a" ? 0 : flipped == "b" ? 1 : 2;
+  QCOMPARE(list->view()->model()->index(row, 0).data(Qt::CheckStateRole).toInt(),
+           int(expected[flipped] ? Qt::Checked : Qt::Unchecked));
+  // Toggling back writes again, still with every key.
+  clickRow(list->view(), row);
+  QCOMPARE(holder.value(), (SelectionMap{{"a", false}, {"b", true}, {"c", false}}));
+}
+
+void TstKitLists::selectableListMarksOneRow() {
+  auto root = shownRoot();
+  Observable<QString> holder;
+  ChoiceData data = choices({{"k1", "cool"}, {"k2", "Second"}, {"k3", "Third"}});
+  auto* list = shown(root.get(), new SelectableList(holder, QString("missing"), data));
+  // Labels show unchanged, even a word key.
+  QCOMPARE(list->view()->model()->index(0, 0).data().toString(), QString("cool"));
+  QCOMPARE(list->markedRow(), -1);
+  clickRow(list->view(), 1);
+  QCOMPARE(list->markedRow(), 1);
+  QCOMPARE(holder.value(), QString("k2"));
+  list->view()->setCurrentIndex(list->view()->model()->index(2, 0));
+  QTest::keyClick(list->view(), Qt::Key_Return);
+  QCOMPARE(list->markedRow(), 2);
+  QCOMPARE(holder.value(), QString("k3"));
+  // The page chooses: the mark follows in place.
+  QPointer<SelectableList> same(list);
+  holder.set("k1");
+  settle();
+  QVERIFY(same);
+  QCOMPARE(list->markedRow(), 0);
+  // Disabled: a click changes nothing.
+  list->setEnabled(false);
+  clickRow(list->view(), 2);
+  QCOMPARE(holder.value(), QString("k1"));
+}
+
+void TstKitLists::arrangeableMove_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<QStringList>("order");
+  QTest::addColumn<int>("calls");
+  QTest::newRow("A below C") << 0 << 3 << QStringList{"B", "C", "A"} << 1;
+  QTest::newRow("C to the top") << 2 << 0 << QStringList{"C", "A", "B"} << 1;
+  QTest::newRow("B one down") << 1 << 3 << QStringList{"A", "C", "B"} << 1;
+  QTest::newRow("dropped in its own place") << 1 << 2 << QStringList{"A", "B", "C"} << 0;
+  QTest::newRow("out of range") << 5 << 0 << QStringList{"A", "B", "C"} << 0;
+}
+
+void TstKitLists::arrangeableMove() {
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(QStringList, order);
+  QFETCH(int, calls);
+  QList<QStringList> heard;
+  ArrangeableList2 list(cards({"A", "B", "C"}), [&](const QStringList& keys) { heard << keys; });
+  list.move(from, to);
+  QCOMPARE(list.keys(), order);
+  QCOMPARE(heard.size(), calls);
+  if (calls) QCOMPARE(heard.first(), order);
+  for (int i = 0; i < order.size(); ++i) QCOMPARE(list.view()->model()->index(i, 0).data().toString(), order.at(i));
+}
+
+void TstKitLists::arrangeableByMouseAndKeys_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QStringList>("order");
+  QTest::newRow("drag A's handle below C") << "drag0to3" << QStringList{"B", "C", "A"};
+  QTest::newRow("drag C's handle to the top") << "drag2to0" << QStringList{"C", "A", "B"};
+  QTest::newRow("drag from the card body does not move") << "body0to3" << QStringList{"A", "B", "C"};
+  QTest::newRow("alt+down on A") << "altdown0" << QStringList{"B", "A", "C"};
+  QTest::newRow("alt+up on C") << "altup2" << QStringList{"A", "C", "B"};
+  QTest::newRow("alt+up on the first card") << "altup0" << QStringList{"A", "B", "C"};
+}
+
+void TstKitLists::arrangeableByMouseAndKeys() {
+  QFETCH(QString, how);
+  QFETCH(QStringList, order);
+  auto root = shownRoot();
+  int calls = 0;
+  auto* list = shown(root.get(), new ArrangeableList2(cards({"A", "B", "C"}), [&](const QStringList&) { ++calls; }));
+  KitListView* view = list->view();
+  if (how.startsWith("drag") || how.startsWith("body")) {
+    const int from = how.mid(4, 1).toInt(), slot = how.right(1).toInt();
+    const QPoint start = how.startsWith("drag") ? list->handleRect(from).center() : view->rowRect(from).center();
+    const int endY = slot * view->rowHeight() + (slot == 0 ? 2 : -2);
+    drag(view->viewport(), start, QPoint(start.x(), endY), 8);
+  } else {
+    const int row = how.right(1).toInt();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, how.startsWith("altdown") ? Qt::Key_Down : Qt::Key_Up, Qt::AltModifier);
+  }
+  QCOMPARE(list->keys(), order);
+  QCOMPARE(calls, order == QStringList({"A", "B", "C"}) ? 0 : 1);
+  // The moved card stays the current one, so repeated keys keep moving it.
+  if (how == "altdown0") {
+    QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(list->keys(), QStringList({"B", "C", "A"}));
+  }
+}
+
+void TstKitLists::arrangeableDeleteAndTap() {
+  auto root = shownRoot();
+  QList<std::tuple<int, QString, QStringList>> deleted;
+  QList<std::pair<int, QString>> tapped;
+  ChoiceData data = cards({"A", "B", "C"});
+  data["B"] = boost::json::object{{"icon", "assets/icons/fan.svg"}};
+  auto* list = shown(root.get(), new ArrangeableList2(
+                                     data, [](const QStringList&) {},
+                                     {.deleteCallback = [&](int p, const QString& k, const QStringList& all) {
+                                        deleted.append({p, k, all});
+                                      },
+                                      .tapCallback = [&](int p, const QString& k) { tapped.append({p, k}); }}));
+  clickRow(list->view(), 1, list->deleteRect(1).center());
+  QCOMPARE(deleted.size(), 1);
+  QCOMPARE(deleted.first(), std::make_tuple(1, QString("B"), QStringList({"A", "B", "C"})));
+  // The list removes nothing itself.
+  QCOMPARE(list->keys(), QStringList({"A", "B", "C"}));
+  QVERIFY(tapped.isEmpty());
+  clickRow(list->view(), 2);
+  QCOMPARE(tapped, (QList<std::pair<int, QString>>{{2, "C"}}));
+  list->view()->setCurrentIndex(list->view()->model()->index(0, 0));
+  QTest::keyClick(list->view(), Qt::Key_Delete);
+  QCOMPARE(std::get<1>(deleted.last()), QString("A"));
+
+  // Without the actions: no delete button, a tap does nothing.
+  ArrangeableList2 plain(cards({"A"}), {});
+  QVERIFY(plain.deleteRect(0).isNull());
+}
+
+void TstKitLists::arrangeableSurvivesThrowingActions() {
+  ArrangeableList2 list(cards({"A", "B"}), [](const QStringList&) { throw std::runtime_error("page failed"); },
+                        {.deleteCallback = [](int, const QString&, const QStringList&) { throw 42; }});
+  list.move(0, 2);
+  QCOMPARE(list.keys(), QStringList({"B", "A"}));
+  list.view()->setCurrentIndex(list.view()->model()->index(0, 0));
+  QTest::keyClick(list.view(), Qt::Key_Delete);
+  QCOMPARE(list.keys(), QStringList({"B", "A"}));
+}
+
+void TstKitLists::rowWords() {
+  ListItem keyword("cool", {.value = "heat"});
+  ListItem plain("cool", {.isKeyword = false, .value = "heat"});
+  auto labelOf = [](QWidget& w) { return w.findChild<SideScrollLabel*>("listItemLabel")->text(); };
+  auto valueOf = [](QWidget& w) { return w.findChild<QLabel*>("listItemValue")->text(); };
+  QCOMPARE(labelOf(keyword), rsys().getWord("cool"));
+  QCOMPARE(labelOf(plain), QString("cool"));
+  QCOMPARE(valueOf(plain), rsys().getWord("heat"));
+  // A text that is not in the word table shows as itself.
+  ListItem unknown("Room 101");
+  QCOMPARE(labelOf(unknown), QString("Room 101"));
+  bool pressed = false;
+  ListButton button("check_update", [&] { pressed = true; });
+  QCOMPARE(button.text(), rsys().getWord("check_update"));
+  QTest::keyClick(&button, Qt::Key_Space);
+  QVERIFY(pressed);
+}
+
+QTEST_MAIN(TstKitLists)
+#include "tst_kit_lists.moc"

@@ -1,0 +1,311 @@
+// The popup choosers: the anchored menu that answers the chosen key or nothing, placed at
+// the chosen entry; the popup menu and the popup selector in its menu and drum forms.
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/popup_layer.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "frame_support.h"
+#include "kit_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using zelmo::test::click;
+using zelmo::test::settle;
+using zelmo::test::Shown;
+
+namespace {
+
+// A root view showing `controls` in a column, as a page would.
+struct Screen {
+  std::unique_ptr<RootView> root = test::shownRoot({900, 700});
+  explicit Screen(const QList<QWidget*>& controls) {
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    for (QWidget* c : controls) col->addWidget(c);
+    col->addStretch(1);
+    root->setScreen(page);
+    settle();
+  }
+  Route* top() const { return root->navigator()->top(); }
+  bool menuOpen() const { return top() && top()->kind() == Route::Kind::Modal; }
+};
+
+template <class W = QWidget>
+W* inMenu(Route* route, const QString& name) {
+  return route ? route->findChild<W*>(name) : nullptr;
+}
+
+const std::vector<PopupMenuEntry> kSiteMenu{
+    {.key = "title", .label = "name"}, {.key = "sep"}, {.key = "A", .label = "name"}, {.key = "B", .label = "location"}};
+
+}  // namespace
+
+class TstKitPopups : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+
+  void anchoredMenuAnswersKeyOrNothing_data();
+  void anchoredMenuAnswersKeyOrNothing();
+  void menuOpensAtChosenEntry();
+  void popupMenuHeadingDividerAndWords();
+  void popupMenuHintThenChoice();
+  void popupMenuPlainLabels();
+  void popupMenuKeyboardAndEmpty();
+  void selectorMenuForm();
+  void selectorDrumForm();
+  void selectorDrumKeys();
+  void entriesFromChoiceMaps();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstKitPopups::initTestCase() {
+  m_env = test::isolateEnvironment("kit-popups");
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstKitPopups::anchoredMenuAnswersKeyOrNothing_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("tap on an entry") << "tap" << "B";
+  QTest::newRow("press outside") << "outside" << "";
+  QTest::newRow("escape") << "escape" << "";
+  QTest::newRow("tap on the heading, then escape") << "heading" << "";
+}
+
+void TstKitPopups::anchoredMenuAnswersKeyOrNothing() {
+  QFETCH(QString, how);
+  QFETCH(QString, answer);
+  auto* anchor = new QWidget;
+  anchor->setFixedSize(200, 44);
+  Screen s({anchor});
+  const std::vector<MenuRow> rows{{.kind = MenuRow::Kind::Heading, .text = "Site"},
+                                  {.kind = MenuRow::Kind::Divider},
+                                  {.key = "A", .text = "Alpha"},
+                                  {.key = "B", .text = "Beta"}};
+  QTimer::singleShot(0, [&] {
+    Route* menu = s.top();
+    QVERIFY(s.menuOpen());
+    if (how == "tap") click(inMenu(menu, "B"));
+    if (how == "outside") QTest::mouseClick(menu->content(), Qt::LeftButton, {}, QPoint(880, 680));
+    if (how == "escape") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (how == "heading") {
+      click(inMenu(menu, "title"));
+      QVERIFY(menu->isOpen());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+  });
+  const std::optional<QString> key = test::await(showAnchoredMenu(anchor, rows, {}));
+  QCOMPARE(key.value_or(QString()), answer);
+  QCOMPARE(key.has_value(), !answer.isEmpty());
+  settle();
+  QVERIFY(!s.menuOpen());
+}
+
+void TstKitPopups::menuOpensAtChosenEntry() {
+  auto* spacer = new QWidget;
+  spacer->setFixedHeight(250);
+  auto* anchor = new QWidget;
+  anchor->setFixedSize(300, 44);
+  Screen s({spacer, anchor});
+  std::vector<MenuRow> rows;
+  for (const char* k : {"A", "B", "C", "D"}) rows.push_back({.key = k, .text = k});
+  Route* menu = openAnchoredMenu(anchor, rows, {.chosenKey = "C"});
+  QVERIFY(menu);
+  settle();
+  auto* chosen = inMenu(menu, "C");
+  const QPoint rowTop = chosen->mapToGlobal(QPoint(0, 0));
+  const QPoint anchorTop = anchor->mapToGlobal(QPoint(0, 0));
+  QCOMPARE(rowTop.y(), anchorTop.y());
+  QCOMPARE(rowTop.x(), anchorTop.x());
+  QCOMPARE(chosen->width(), 300);  // as wide as the anchor
+  QVERIFY(chosen->hasFocus());
+  // Down and Enter choose the next entry from the keyboard.
+  QTest::keyClick(chosen, Qt::Key_Down);
+  QVERIFY(inMenu(menu, "D")->hasFocus());
+  QSignalSpy closed(menu, &Route::closed);
+  QTest::keyClick(inMenu(menu, "D"), Qt::Key_Return);
+  QCOMPARE(closed.count(), 1);
+}
+
+void TstKitPopups::popupMenuHeadingDividerAndWords() {
+  Observable<QString> holder;
+  auto* menu = new ZelmoPopupMenu(holder, "A", kSiteMenu, {.width = 260});
+  Screen s({menu});
+  QCOMPARE(menu->shownText(), rsys().getWord("name"));
+  Route* route = menu->openMenu();
+  QVERIFY(route);
+  settle();
+  auto* heading = inMenu(route, "title");
+  QVERIFY(heading && heading->accessibleName() == "name");  // never looked up
+  QVERIFY(inMenu(route, "sep"));
+  QCOMPARE(inMenu<QAbstractButton>(route, "A")->text(), rsys().getWord("name"));
+  QCOMPARE(inMenu(route, "A")->width(), 260);
+  QVERIFY(inMenu(route, "title")->y() < inMenu(route, "sep")->y());
+  QVERIFY(inMenu(route, "sep")->y() < inMenu(route, "A")->y());
+  route->close();
+  settle();
+  QCOMPARE(holder.value(), "");  // closed without a choice: nothing written
+  QCOMPARE(menu->chosenKey(), "A");
+}
+
+void TstKitPopups::popupMenuHintThenChoice() {
+  Observable<QString> holder;
+  auto* menu = new ZelmoPopupMenu(holder, "", kSiteMenu, {.hintText = "location"});
+  Screen s({menu});
+  QVERIFY(menu->showsHint());
+  QCOMPARE(menu->shownText(), rsys().getWord("location"));
+  auto* button = menu->button();
+  click(button);
+  QVERIFY(s.menuOpen());
+  click(inMenu(s.top(), "B"));
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), "B");
+  QVERIFY(!menu->showsHint());
+  QCOMPARE(menu->shownText(), rsys().getWord("location"));
+  QCOMPARE(menu->button(), button);  // shown in place
+  // A key outside the map: the hint, and the menu still opens.
+  Observable<QString> other;
+  auto* stray = new ZelmoPopupMenu(other, "Z", kSiteMenu, {.hintText = "name"});
+  Screen s2({stray});
+  QVERIFY(stray->showsHint());
+  QVERIFY(stray->openMenu());
+}
+
+void TstKitPopups::popupMenuPlainLabels() {
+  Observable<QString> holder;
+  const std::vector<PopupMenuEntry> entries{{.key = "A", .label = "name"}, {.key = "B", .label = "Room 12"}};
+  auto* menu = new ZelmoPopupMenu(holder, "A", entries, {.hintText = "hint", .isKeyword = false});
+  Screen s({menu});
+  QCOMPARE(menu->shownText(), "name");
+  Route* route = menu->openMenu();
+  settle();
+  QCOMPARE(inMenu<QAbstractButton>(route, "A")->text(), "name");
+  QCOMPARE(inMenu<QAbstractButton>(route, "B")->text(), "Room 12");
+}
+
+void TstKitPopups::popupMenuKeyboardAndEmpty() {
+  Observable<QString> holder;
+  auto* menu = new ZelmoPopupMenu(holder, "A", kSiteMenu);
+  auto* empty = new ZelmoPopupMenu(holder, "", {}, {.hintText = "name"});
+  Screen s({menu, empty});
+  menu->button()->setFocus();
+  QTest::keyClick(menu->button(), Qt::Key_Down);
+  settle();
+  QVERIFY(s.menuOpen());
+  QVERIFY(inMenu(s.top(), "A")->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  QCOMPARE(holder.value(), "B");
+  QVERIFY(menu->button()->hasFocus());  // the focus comes back
+  // Nothing to choose: the hint, and a tap opens nothing.
+  click(empty->button());
+  QVERIFY(!s.menuOpen());
+  QVERIFY(empty->showsHint());
+}
+
+void TstKitPopups::selectorMenuForm() {
+  const PopupSelector::Entries entries{{"A", "name"}, {"B", "location"}};
+  QStringList called;
+  auto* plain = new PopupSelector("A", entries, {.onSelected = [&](const QString& k) { called << k; }});
+  Observable<QString> selected("A");
+  auto* held = new PopupSelector("A", entries, {.selectedKey = &selected, .width = 160});
+  auto* none = new PopupSelector("Z", entries);
+  Screen s({plain, held, none});
+  QCOMPARE(none->shownText(), "");  // no key matches: an empty box
+  QCOMPARE(plain->shownText(), rsys().getWord("name"));
+  click(plain);
+  click(inMenu(s.top(), "B"));
+  QCOMPARE(called, QStringList{"B"});
+  QCOMPARE(plain->shownText(), rsys().getWord("location"));
+
+  click(held);
+  QCOMPARE(inMenu(s.top(), "A")->width(), 160);
+  click(inMenu(s.top(), "B"));
+  QCOMPARE(selected.value(), "B");
+  selected.set("A");  // written elsewhere: the box keeps its own choice
+  settle();
+  QCOMPARE(held->shownText(), rsys().getWord("location"));
+  QCOMPARE(held->drumKey(), "A");
+}
+
+void TstKitPopups::selectorDrumForm() {
+  const PopupSelector::Entries months{{"1", "Jan"}, {"2", "Feb"}, {"3", "Mar"}, {"4", "Apr"}};
+  Observable<QString> month("2");
+  auto* drum = new PopupSelector("2", months, {.drum = true, .selectedKey = &month, .width = 120});
+  Screen s({drum});
+  QCOMPARE(drum->shownText(), "Feb");  // the label as it is
+  click(drum);
+  QVERIFY(s.menuOpen());
+  auto* wheel = inMenu(s.top(), "selectorDrum");
+  QVERIFY(wheel);
+  // One notch of the wheel moves one row; a tap takes the row on the centre line.
+  QWheelEvent notch(QPointF(10, 10), wheel->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(wheel, &notch);
+  QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(30, 10));
+  settle();
+  QCOMPARE(month.value(), "3");
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(drum->shownText(), "Mar");
+  QCOMPARE(drum->drumKey(), "3");
+  // Dismissed: nothing written.
+  click(drum);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(month.value(), "3");
+  // Written elsewhere: the box follows at once.
+  month.set("4");
+  QCOMPARE(drum->shownText(), "Apr");
+}
+
+void TstKitPopups::selectorDrumKeys() {
+  const PopupSelector::Entries years{{"2024", "2024"}, {"2025", "2025"}, {"2026", "2026"}};
+  Observable<QString> year("2026");
+  auto* drum = new PopupSelector("2026", years, {.drum = true, .selectedKey = &year});
+  Screen s({drum});
+  drum->setFocus();
+  QTest::keyClick(drum, Qt::Key_Return);
+  settle();
+  auto* wheel = inMenu(s.top(), "selectorDrum");
+  QVERIFY(wheel && wheel->hasFocus());
+  QTest::keyClick(wheel, Qt::Key_Down);  // already the last row: stays
+  QTest::keyClick(wheel, Qt::Key_Up);
+  QTest::keyClick(wheel, Qt::Key_Up);
+  QTest::keyClick(wheel, Qt::Key_Up);
+  QTest::keyClick(wheel, Qt::Key_Return);
+  settle();
+  QCOMPARE(year.value(), "2024");
+}
+
+void TstKitPopups::entriesFromChoiceMaps() {
+  // Controller data as it comes: map order kept, a mistyped member left empty.
+  const auto data = boost::json::parse(R"({"title": {"label": "Site"}, "sep": {}, "B": {"label": "name",
+      "icon": "assets/icons/building.svg"}, "A": {"label": 7}, "C": "garbage"})").as_object();
+  const auto menu = ZelmoPopupMenu::entriesOf(data);
+  QCOMPARE(menu.size(), size_t(5));
+  QCOMPARE(menu[0].key, "title");
+  QCOMPARE(menu[2].key, "B");
+  QCOMPARE(menu[2].icon, "assets/icons/building.svg");
+  QCOMPARE(menu[3].label, "");
+  QCOMPARE(menu[4].label, "");
+  const auto entries = PopupSelector::entriesOf(data);
+  QCOMPARE(entries.size(), size_t(5));
+  QCOMPARE(entries[2], (std::pair<QString, QString>("B", "name")));
+  QCOMPARE(entries[4].second, "");
+}
+
+QTEST_MAIN(TstKitPopups)
+#include "tst_kit_popups.moc"

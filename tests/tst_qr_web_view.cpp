@@ -1,0 +1,179 @@
+// The QR web view against pages served on loopback by the test itself (127.0.10.N): the
+// camera is granted to a page under the scanner address; the microphone, and the camera for
+// a page elsewhere, are denied.
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/qr_web_view.h"
+#include "support/test_support.h"
+#include "web_pages.h"
+
+using namespace zelmo;
+
+namespace {
+
+// A page that asks for a device and writes the answer into its title.
+QByteArray requestPage(const char* constraints) {
+  return QByteArray("<!doctype html><html><head><title>asking</title></head><body>scanner<script>"
+                    "navigator.mediaDevices.getUserMedia(") +
+         constraints +
+         ").then(function(){document.title='granted';},function(e){document.title='denied:'+e.name;});"
+         "</script></body></html>";
+}
+
+QByteArray scannerPages(const QByteArray& path) {
+  if (path.endsWith("mic.html")) return requestPage("{audio:true}");
+  if (path.endsWith("qr_image.html")) return "<html><body>upload</body></html>";
+  if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
+  return {};
+}
+
+}  // namespace
+
+class TstQrWebView : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void permits_data();
+  void permits();
+  void scannerAddressSetting_data();
+  void scannerAddressSetting();
+  void cameraFromTheScannerPageIsGranted();
+  void microphoneIsDenied();
+  void cameraForAnotherAddressIsDenied();
+  void galleryVariantAndClose();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<test::LoopbackPages> m_scanner;
+  std::unique_ptr<test::LoopbackPages> m_other;
+};
+
+void TstQrWebView::initTestCase() {
+  m_env = test::isolateEnvironment("qr-web-view");
+  QVERIFY(test::await(rsys().load()));
+  m_scanner = std::make_unique<test::LoopbackPages>("127.0.10.1", scannerPages);
+  m_other = std::make_unique<test::LoopbackPages>("127.0.10.2", scannerPages);
+  qputenv("ZELMO_QR_SCANNER_URL", m_scanner->base().toUtf8());
+}
+
+void TstQrWebView::permits_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("origin");
+  QTest::addColumn<int>("feature");
+  QTest::addColumn<bool>("granted");
+  const int camera = QWebEnginePage::MediaVideoCapture;
+  QTest::newRow("camera, scanner page") << "https://s.test/QRscan/" << "https://s.test/" << camera << true;
+  QTest::newRow("camera, page below it") << "https://s.test/QRscan/a/b.html?x=1" << "https://s.test" << camera << true;
+  QTest::newRow("microphone") << "https://s.test/QRscan/" << "https://s.test/" << int(QWebEnginePage::MediaAudioCapture)
+                              << false;
+  QTest::newRow("camera and microphone") << "https://s.test/QRscan/" << "https://s.test/"
+                                         << int(QWebEnginePage::MediaAudioVideoCapture) << false;
+  QTest::newRow("location") << "https://s.test/QRscan/" << "https://s.test/" << int(QWebEnginePage::Geolocation)
+                            << false;
+  QTest::newRow("camera, other host") << "https://evil.test/QRscan/" << "https://evil.test/" << camera << false;
+  QTest::newRow("camera, frame of other origin") << "https://s.test/QRscan/" << "https://evil.test/" << camera << false;
+  QTest::newRow("camera, sibling path") << "https://s.test/QRscanX/" << "https://s.test/" << camera << false;
+  QTest::newRow("camera, dot segments out") << "https://s.test/QRscan/../admin/" << "https://s.test/" << camera << false;
+  QTest::newRow("camera, plain http") << "http://s.test/QRscan/" << "http://s.test/" << camera << false;
+  QTest::newRow("camera, other port") << "https://s.test:8443/QRscan/" << "https://s.test:8443/" << camera << false;
+}
+
+void TstQrWebView::permits() {
+  QFETCH(QString, page);
+  QFETCH(QString, origin);
+  QFETCH(int, feature);
+  QFETCH(bool, granted);
+  QCOMPARE(QrWebView::permits(QUrl("https://s.test/QRscan/"), QUrl(page), QUrl(origin), feature), granted);
+}
+
+void TstQrWebView::scannerAddressSetting_data() {
+  QTest::addColumn<QString>("env");
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("environment, slash added") << "https://qr.test/QRscan" << "" << "https://qr.test/QRscan/";
+  QTest::newRow("setting") << "" << "https://stored.test/QRscan/" << "https://stored.test/QRscan/";
+  QTest::newRow("plain http elsewhere is refused") << "http://qr.test/QRscan/" << "https://stored.test/QRscan/"
+                                                   << "https://stored.test/QRscan/";
+  QTest::newRow("loopback http is accepted") << "http://127.0.10.9:8080/QRscan/" << "" << "http://127.0.10.9:8080/QRscan/";
+}
+
+void TstQrWebView::scannerAddressSetting() {
+  QFETCH(QString, env);
+  QFETCH(QString, stored);
+  QFETCH(QString, expected);
+  const QByteArray saved = qgetenv("ZELMO_QR_SCANNER_URL");
+  qputenv("ZELMO_QR_SCANNER_URL", env.toUtf8());
+  {
+    QSettings s(qEnvironmentVariable("ZELMO_SETTINGS_FILE"), QSettings::IniFormat);
+    s.setValue("qr_scanner_url", stored);
+  }
+  QCOMPARE(QrWebView::scannerAddress().toString(), expected);
+  qputenv("ZELMO_QR_SCANNER_URL", saved);
+  QSettings(qEnvironmentVariable("ZELMO_SETTINGS_FILE"), QSettings::IniFormat).remove("qr_scanner_url");
+}
+
+void TstQrWebView::cameraFromTheScannerPageIsGranted() {
+  QrWebView view(false, "qr_scan_msg");
+  view.resize(400, 500);
+  view.show();
+  QSignalSpy decided(&view, &QrWebView::permissionDecided);
+  QSignalSpy shown(&view.urlNotifier(), &ObservableBase::changed);
+  QCOMPARE(view.pageAddress().toString(), m_scanner->base());
+  QVERIFY(decided.wait(30000));
+  QCOMPARE(decided.first().at(1).toInt(), int(QWebEnginePage::MediaVideoCapture));
+  QCOMPARE(decided.first().at(2).toBool(), true);
+  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QString("granted"), 15000);
+  QVERIFY(view.isShowingPage());
+  // More navigations change nothing on the control: the notifier changed once.
+  view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
+  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title().isEmpty() || view.webView()->url().path().endsWith("qr_image.html"),
+                            true, 15000);
+  QCoreApplication::processEvents();
+  QCOMPARE(shown.count(), 1);
+}
+
+void TstQrWebView::microphoneIsDenied() {
+  QrWebView view(false, "qr_scan_msg");
+  view.show();
+  QSignalSpy decided(&view, &QrWebView::permissionDecided);
+  view.webView()->load(QUrl(m_scanner->base() + "mic.html"));
+  QVERIFY(decided.wait(30000));
+  QCOMPARE(decided.last().at(1).toInt(), int(QWebEnginePage::MediaAudioCapture));
+  QCOMPARE(decided.last().at(2).toBool(), false);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), 15000);
+}
+
+void TstQrWebView::cameraForAnotherAddressIsDenied() {
+  QrWebView view(false, "qr_scan_msg");
+  view.show();
+  QSignalSpy decided(&view, &QrWebView::permissionDecided);
+  // The scanner page asks first (granted); then the view goes elsewhere and asks again.
+  QVERIFY(decided.wait(30000));
+  decided.clear();
+  view.webView()->load(QUrl(m_other->base()));
+  QVERIFY(decided.wait(30000));
+  QCOMPARE(decided.last().at(0).toUrl().host(), QString("127.0.10.2"));
+  QCOMPARE(decided.last().at(1).toInt(), int(QWebEnginePage::MediaVideoCapture));
+  QCOMPARE(decided.last().at(2).toBool(), false);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), 15000);
+}
+
+void TstQrWebView::galleryVariantAndClose() {
+  QrWebView view(true, "qr_image_msg");
+  QCOMPARE(view.pageAddress().toString(), m_scanner->base() + "qr_image.html");
+  QVERIFY(view.isInitialised());
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
+  view.close();
+  QVERIFY(!view.isInitialised());
+  QVERIFY(!view.isShowingPage());
+  view.close();  // a second close does nothing
+}
+
+int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv); }
+
+#include "tst_qr_web_view.moc"

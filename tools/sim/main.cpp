@@ -1,0 +1,118 @@
+// zelmo-sim: a simulated site controller on one address, for the demo run and for trying
+// the application without a controller.
+//
+//   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N] [--port 52001] [--no-discovery]
+//   zelmo-sim --probe     runs the application's own discovery search once (where
+//                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cstdio>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/find_controller.h"
+#include "ZelmoLib/link/link_config.h"
+#include "sim/simulator.h"
+
+namespace {
+
+// The search the application makes before it connects, as the application makes it.
+QCoro::Task<void> probe(int& exitCode) {
+  using namespace std::chrono_literals;
+  zelmo::FindController find;
+  const auto found = co_await find.getList(1000ms);
+  for (const auto& [mac, entry] : found)
+    std::printf("zelmo-sim: discovery found %s\n", qPrintable(zelmo::json::writeQ(entry)));
+  if (found.empty()) std::fprintf(stderr, "zelmo-sim: discovery found no controller\n");
+  exitCode = found.empty() ? 1 : 0;
+  QCoreApplication::quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zelmo-sim"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("A simulated site controller."));
+  parser.addHelpOption();
+  QCommandLineOption addressOpt(QStringLiteral("address"), QStringLiteral("Address to serve on (a loopback address)."),
+                                QStringLiteral("ip"), QStringLiteral("127.0.100.1"));
+  QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Websocket port."), QStringLiteral("port"),
+                             QStringLiteral("52001"));
+  QCommandLineOption siteOpt(QStringLiteral("site"), QStringLiteral("Site file (JSON); the demo site by default."),
+                             QStringLiteral("file"));
+  QCommandLineOption pointsOpt(QStringLiteral("points"),
+                               QStringLiteral("Serve a generated site of N points (one group per ten points)."),
+                               QStringLiteral("N"));
+  QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"), QStringLiteral("Do not answer discovery searches."));
+  QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Simulation step in milliseconds (0: none)."),
+                             QStringLiteral("ms"), QStringLiteral("3000"));
+  QCommandLineOption probeOpt(QStringLiteral("probe"),
+                              QStringLiteral("Search for controllers as the application does, print them and exit."));
+  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, noDiscoveryOpt, tickOpt, probeOpt});
+  parser.process(app);
+
+  if (parser.isSet(probeOpt)) {
+    // Only where the environment points the search, never a real broadcast.
+    if (zelmo::LinkConfig::current().broadcastTarget.isEmpty()) {
+      std::fprintf(stderr, "zelmo-sim: --probe needs ZELMO_DISCOVERY_ADDRESS\n");
+      return 2;
+    }
+    int exitCode = 1;
+    auto task = probe(exitCode);
+    QCoreApplication::exec();
+    return exitCode;
+  }
+
+  zelmo::sim::Options options;
+  if (!options.address.setAddress(parser.value(addressOpt))) {
+    std::fprintf(stderr, "zelmo-sim: not an address: %s\n", qPrintable(parser.value(addressOpt)));
+    return 2;
+  }
+  // Discovery answers go to whoever asked; keep the simulator to this machine.
+  if (!options.address.isLoopback()) {
+    std::fprintf(stderr, "zelmo-sim: serves on loopback addresses only (127.x.x.x)\n");
+    return 2;
+  }
+  bool ok = false;
+  options.port = static_cast<quint16>(parser.value(portOpt).toUInt(&ok));
+  if (!ok || options.port == 0) {
+    std::fprintf(stderr, "zelmo-sim: bad port\n");
+    return 2;
+  }
+  options.discovery = !parser.isSet(noDiscoveryOpt);
+  options.tickMs = parser.value(tickOpt).toInt();
+
+  std::optional<boost::json::object> site;
+  if (parser.isSet(pointsOpt)) {
+    const int n = parser.value(pointsOpt).toInt(&ok);
+    if (!ok || n < 1 || n > 100000) {
+      std::fprintf(stderr, "zelmo-sim: --points takes 1 to 100000\n");
+      return 2;
+    }
+    site = zelmo::sim::SiteModel::generated(n);
+  } else if (parser.isSet(siteOpt)) {
+    QString error;
+    site = zelmo::sim::SiteModel::readSiteFile(parser.value(siteOpt), &error);
+    if (!site) {
+      std::fprintf(stderr, "zelmo-sim: cannot read %s: %s\n", qPrintable(parser.value(siteOpt)), qPrintable(error));
+      return 2;
+    }
+    zelmo::sim::Simulator::addFloorPlans(*site);
+  } else {
+    site = zelmo::sim::Simulator::demoSite();
+    if (!site) {
+      std::fprintf(stderr, "zelmo-sim: the built-in demo site is unreadable\n");
+      return 2;
+    }
+  }
+
+  zelmo::sim::Simulator sim(zelmo::sim::SiteModel(std::move(*site)), options);
+  QString error;
+  if (!sim.start(&error)) {
+    std::fprintf(stderr, "zelmo-sim: %s\n", qPrintable(error));
+    return 1;
+  }
+  return QCoreApplication::exec();
+}

@@ -1,0 +1,862 @@
+#include "sim/site_model.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "ZelmoLib/json_util.h"
+
+namespace zelmo::sim {
+
+namespace bj = boost::json;
+
+namespace {
+
+// The command words whose requests carry [sub-command, argument] (and "em_stop", which
+// has the same form).
+bool isFamily(const QString& word) {
+  static const QStringList families = {"schedule", "interlock", "scene", "group", "changeover", "qor", "bill",
+                                       "data", "fm", "rt_en", "grctrl", "unit_manage", "em_stop"};
+  return families.contains(word);
+}
+
+bj::object result(const char* word) { return bj::object{{"result", word}}; }
+
+bj::array single(const QString& word, bj::value payload) { return bj::array{json::fromQ(word), std::move(payload)}; }
+
+bj::array func(const QString& family, const QString& sub, bj::value data) {
+  return bj::array{json::fromQ(family), bj::array{json::fromQ(sub), std::move(data)}};
+}
+
+bj::array ng(const QString& word) { return single(word, result("NG")); }
+bj::array funcNg(const QString& family, const QString& sub) { return func(family, sub, result("NG")); }
+bj::array funcOk(const QString& family, const QString& sub) { return func(family, sub, result("OK")); }
+
+std::string key(const QString& s) { return json::toStd(s); }
+
+// A JSON text of an identifier argument ("grp1") or none.
+std::optional<QString> idOf(const bj::value* v) {
+  if (!v) return std::nullopt;
+  auto s = json::asString(*v);
+  if (!s || s->isEmpty()) return std::nullopt;
+  return s;
+}
+
+// A definition map whose "name" has 1 to 50 characters, and which holds a `member` of
+// the kind given (none: no such check); none otherwise.
+const bj::object* namedDefinition(const bj::value* v, const char* member = nullptr, bj::kind kind = bj::kind::null) {
+  const auto* o = v ? v->if_object() : nullptr;
+  if (!o) return nullptr;
+  const auto name = json::getString(*o, "name");
+  if (!name || name->isEmpty() || name->size() > 50) return nullptr;
+  if (member && (!o->if_contains(member) || o->at(member).kind() != kind)) return nullptr;
+  return o;
+}
+
+// Removes the entry that a text argument names; false when there is none.
+bool eraseById(bj::object& store, const bj::value* arg) {
+  const auto id = idOf(arg);
+  return id && store.erase(key(*id)) > 0;
+}
+
+// The attributes whose values are live status, and so come back in a "cos" push.
+bool isValidValue(std::string_view attr, const bj::value& v) {
+  if (attr == "stat" || attr == "freshup")
+    return v.is_string() && (v.get_string() == "on" || v.get_string() == "off");
+  if (attr == "lock" || attr == "shutter")
+    return v.is_string() && (v.get_string() == "open" || v.get_string() == "close");
+  if (attr == "sp" || attr == "csp" || attr == "hsp" || attr == "av" || attr == "hum_sp")
+    return json::asNumber(v).has_value() && std::isfinite(*json::asNumber(v));
+  if (attr == "rgbw") return json::asInt(v).has_value();
+  return true;
+}
+
+}  // namespace
+
+SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
+  for (const char* s : {"accounts", "points", "groups", "scenes", "schedule", "interlock", "em_stop", "changeover",
+                        "rt_en", "documents", "images", "functions"})
+    section(s);
+  auto& sched = section("schedule");
+  for (const char* s : {"program", "pattern", "calendar"})
+    if (!sched.if_contains(s) || !sched[s].is_object()) sched[s] = bj::object{};
+  auto& inter = section("interlock");
+  if (!inter.if_contains("program") || !inter["program"].is_object()) inter["program"] = bj::object{};
+}
+
+bj::object& SiteModel::section(std::string_view k) {
+  auto* v = m_site.if_contains(k);
+  if (!v || !v->is_object()) m_site[k] = bj::object{};
+  return m_site[k].as_object();
+}
+
+std::optional<bj::object> SiteModel::readSiteFile(const QString& path, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = f.errorString();
+    return std::nullopt;
+  }
+  const QByteArray text = f.readAll();
+  auto site = json::parseObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  if (!site && error) *error = QStringLiteral("not a JSON object");
+  return site;
+}
+
+bj::object SiteModel::identity() const {
+  const auto* id = json::getObject(m_site, "identity");
+  return id ? *id : bj::object{};
+}
+
+bj::object SiteModel::clock() const {
+  if (const auto* fixed = json::getObject(m_site, "time")) return *fixed;
+  const QDateTime now = QDateTime::currentDateTime();
+  return bj::object{{"date", json::fromQ(now.toString(QStringLiteral("yyyy-MM-dd")))},
+                    {"time", json::fromQ(now.toString(QStringLiteral("HH:mm:ss")))}};
+}
+
+bj::array SiteModel::timePush() const { return bj::array{"time", clock()}; }
+
+// ---- requests ---------------------------------------------------------------------
+
+Output SiteModel::handle(const bj::array& message, QString& loginId) {
+  Output out;
+  const auto* w = json::at(message, 0);
+  const auto word = w ? json::asString(*w) : std::nullopt;
+  if (!word || word->isEmpty()) {
+    out.replies.push_back(bj::array{"error", result("NG")});
+    return out;
+  }
+  const auto* payload = json::at(message, 1);
+  if (*word == QLatin1String("login")) {
+    out.replies.push_back(login(payload, loginId));
+    return out;
+  }
+  const auto* account = loginId.isEmpty() ? nullptr : json::getObject(section("accounts"), key(loginId));
+  if (!account) {
+    // Nothing but the login before a login.
+    if (isFamily(*word)) {
+      const auto* arr = payload ? payload->if_array() : nullptr;
+      const auto* s = arr ? json::at(*arr, 0) : nullptr;
+      out.replies.push_back(funcNg(*word, s ? json::asString(*s).value_or(QString()) : QString()));
+    } else {
+      out.replies.push_back(ng(*word));
+    }
+    return out;
+  }
+  const bj::object accountCopy = *account;
+  return handleLoggedIn(*word, payload, accountCopy, loginId);
+}
+
+bj::array SiteModel::login(const bj::value* payload, QString& loginId) {
+  const auto* req = payload ? payload->if_object() : nullptr;
+  const auto name = req ? json::getString(*req, "name") : std::nullopt;
+  const auto passwd = req ? json::getString(*req, "passwd") : std::nullopt;
+  for (const auto& [id, v] : section("accounts")) {
+    const auto* acc = v.if_object();
+    if (!acc || !name || !passwd) continue;
+    if (json::stringOr(*acc, "name") != *name || json::stringOr(*acc, "passwd") != *passwd) continue;
+    loginId = json::toQ(id);
+    const auto ident = identity();
+    bj::object reply{{"result", "OK"},
+                     {"class", json::fromQ(json::stringOr(*acc, "class", QStringLiteral("User")))},
+                     {"id", bj::string(id)},
+                     {"auth", acc->if_contains("auth") ? acc->at("auth") : bj::object{}},
+                     {"functions", section("functions")},
+                     {"favorite", acc->if_contains("favorite") ? acc->at("favorite") : bj::object{}},
+                     {"model", ident.if_contains("model") ? ident.at("model") : bj::value("alder")},
+                     {"ver", ident.if_contains("version") ? ident.at("version") : bj::value("1.0.0")},
+                     {"name", ident.if_contains("name") ? ident.at("name") : bj::value("")},
+                     {"temp_unit", json::fromQ(json::stringOr(m_site, "temp_unit", QStringLiteral("C")))},
+                     {"time", clock()}};
+    return bj::array{"login", std::move(reply)};
+  }
+  loginId.clear();
+  return bj::array{"login", result("NG")};
+}
+
+bool SiteModel::canSee(const bj::object& account, std::string_view pointId) const {
+  const auto* points = json::getObject(m_site, "points");
+  if (!points || !points->contains(pointId)) return false;
+  const auto* auth = json::getObject(account, "auth");
+  const auto* allowed = auth ? json::getObject(*auth, "points") : nullptr;
+  return json::stringOr(account, "class") == QLatin1String("Admin") || !allowed || json::isTrue(*allowed, pointId);
+}
+
+bj::object SiteModel::visiblePoints(const bj::object& account) const {
+  const auto* points = json::getObject(m_site, "points");
+  if (!points) return {};
+  const auto* auth = json::getObject(account, "auth");
+  const auto* allowed = auth ? json::getObject(*auth, "points") : nullptr;
+  if (json::stringOr(account, "class") == QLatin1String("Admin") || !allowed) return *points;
+  bj::object out;
+  for (const auto& [id, p] : *points)
+    if (json::isTrue(*allowed, id)) out[id] = p;
+  return out;
+}
+
+Output SiteModel::handleLoggedIn(const QString& word, const bj::value* payload, const bj::object& account,
+                                 const QString& accountId) {
+  Output out;
+  const bool admin = json::stringOr(account, "class") == QLatin1String("Admin");
+  if (isFamily(word)) {
+    const auto* arr = payload ? payload->if_array() : nullptr;
+    const auto* s = arr ? json::at(*arr, 0) : nullptr;
+    const auto sub = s ? json::asString(*s) : std::nullopt;
+    if (!sub) {
+      out.replies.push_back(funcNg(word, QString()));
+      return out;
+    }
+    const auto* arg = json::at(*arr, 1);
+    if (word == QLatin1String("group")) {
+      out.replies.push_back(groupCommand(*sub, arg, admin));
+    } else if (word == QLatin1String("scene")) {
+      out.replies.push_back(sceneCommand(*sub, arg, accountId, out));
+    } else if (word == QLatin1String("schedule") || word == QLatin1String("interlock") ||
+               word == QLatin1String("em_stop") || word == QLatin1String("changeover")) {
+      out.replies.push_back(admin ? programCommand(word, *sub, arg) : funcNg(word, *sub));
+    } else {
+      out.replies.push_back(dataCommand(word, *sub, arg));
+    }
+    return out;
+  }
+  if (word == QLatin1String("mplist")) {
+    out.replies.push_back(single(word, visiblePoints(account)));
+  } else if (word == QLatin1String("op")) {
+    out.replies.push_back(operate(payload, account, out));
+  } else if (word == QLatin1String("get_favorite")) {
+    const auto* fav = json::getObject(account, "favorite");
+    out.replies.push_back(single(word, fav ? *fav : bj::object{}));
+  } else if (word == QLatin1String("read_json")) {
+    const auto* req = payload ? payload->if_object() : nullptr;
+    const auto name = req ? json::getString(*req, "name") : std::nullopt;
+    const auto* doc = name ? section("documents").if_contains(key(*name)) : nullptr;
+    out.replies.push_back(doc ? single(word, bj::object{{"result", "OK"}, {"data", *doc}}) : ng(word));
+  } else if (word == QLatin1String("save_json")) {
+    const auto* req = payload ? payload->if_object() : nullptr;
+    const auto name = req ? json::getString(*req, "name") : std::nullopt;
+    const auto* data = req ? json::member(*req, "data") : nullptr;
+    if (!name || name->isEmpty() || !data) {
+      out.replies.push_back(ng(word));
+    } else {
+      section("documents")[key(*name)] = *data;
+      out.replies.push_back(single(word, result("OK")));
+    }
+  } else if (word == QLatin1String("load_image")) {
+    const auto* req = payload ? payload->if_object() : nullptr;
+    const auto name = req ? json::getString(*req, "name") : std::nullopt;
+    const auto* img = name ? section("images").if_contains(key(*name)) : nullptr;
+    out.replies.push_back(img ? single(word, bj::object{{"result", "OK"}, {"data", *img}}) : ng(word));
+  } else if (word == QLatin1String("get_temp_unit")) {
+    out.replies.push_back(
+        single(word, bj::object{{"temp_unit", json::fromQ(json::stringOr(m_site, "temp_unit", QStringLiteral("C")))}}));
+  } else if (word == QLatin1String("get_point_list")) {
+    // Point records for the editors: name, type, icon and usage of every point.
+    bj::object list;
+    if (admin) {
+      for (const auto& [id, p] : section("points")) {
+        const auto* o = p.if_object();
+        if (!o) continue;
+        bj::object rec;
+        for (const char* k : {"name", "type", "icon", "usage"})
+          if (const auto* v = o->if_contains(k)) rec[k] = *v;
+        list[id] = std::move(rec);
+      }
+    }
+    out.replies.push_back(admin ? single(word, std::move(list)) : ng(word));
+  } else if (word == QLatin1String("get_account_list") || word == QLatin1String("add_account") ||
+             word == QLatin1String("modify_account") || word == QLatin1String("delete_account") ||
+             word == QLatin1String("change_passwd") || word == QLatin1String("set_favorite")) {
+    out.replies.push_back(accountCommand(word, payload, account));
+  } else {
+    // "check_update" and "update" are refused too: the simulated controller is up to date.
+    out.replies.push_back(ng(word));
+  }
+  return out;
+}
+
+// ---- operation --------------------------------------------------------------------
+
+std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const bj::object& attrs) {
+  auto* p = section("points").if_contains(key(pointId));
+  auto* point = p ? p->if_object() : nullptr;
+  if (!point) return std::nullopt;
+  for (const auto& [attr, v] : attrs)
+    if (!isValidValue(attr, v)) return std::nullopt;
+  bj::object changes;
+  for (const auto& [attr, v] : attrs) {
+    if (attr == "cl_filter") {
+      if (point->if_contains("filter") && (*point)["filter"] != bj::value("off")) {
+        (*point)["filter"] = "off";
+        changes["filter"] = "off";
+      }
+      continue;
+    }
+    if (attr == "defrost") {
+      (*point)["defrost"] = "on";
+      changes["defrost"] = "on";
+      continue;
+    }
+    if (attr == "sp") {
+      // The group page sends "sp"; units with two set points take it as both.
+      for (const char* k : {"csp", "hsp"})
+        if (point->if_contains(k)) {
+          (*point)[k] = v;
+          changes[k] = v;
+        }
+    }
+    const bj::value* old = point->if_contains(attr);
+    if (old && *old == v) continue;
+    (*point)[attr] = v;
+    changes[attr] = v;
+  }
+  return changes;
+}
+
+bj::array SiteModel::operate(const bj::value* payload, const bj::object& account, Output& out) {
+  const auto* req = payload ? payload->if_object() : nullptr;
+  if (!req || req->empty()) return ng(QStringLiteral("op"));
+  const bool user = json::stringOr(account, "class") != QLatin1String("Admin");
+  const auto* auth = json::getObject(account, "auth");
+  const bool spProh = user && auth && json::isTrue(*auth, "sp_proh");
+  const bool modeProh = user && auth && json::isTrue(*auth, "mode_proh");
+  bj::object push;
+  for (const auto& [pid, attrsV] : *req) {
+    const auto* attrs = attrsV.if_object();
+    if (!attrs || !canSee(account, pid)) return ng(QStringLiteral("op"));
+    for (const auto& [attr, v] : *attrs) {
+      (void)v;
+      if (spProh && (attr == "sp" || attr == "csp" || attr == "hsp")) return ng(QStringLiteral("op"));
+      if (modeProh && (attr == "mode" || attr == "vmode" || attr == "apu_mode")) return ng(QStringLiteral("op"));
+    }
+  }
+  for (const auto& [pid, attrsV] : *req) {
+    auto changes = applyToPoint(json::toQ(pid), attrsV.as_object());
+    if (!changes) return ng(QStringLiteral("op"));
+    record(QStringLiteral("op"), QStringLiteral("operate"), json::toQ(pid), attrsV.as_object(),
+           json::stringOr(account, "name"));
+    if (!changes->empty()) push[pid] = std::move(*changes);
+  }
+  if (!push.empty()) out.pushes.push_back(bj::array{"cos", std::move(push)});
+  return single(QStringLiteral("op"), result("OK"));
+}
+
+// ---- groups and scenes ------------------------------------------------------------
+
+QString SiteModel::newId(const QString& prefix, const bj::object& in) const {
+  for (int n = static_cast<int>(in.size()) + 1;; ++n) {
+    const QString id = prefix + QString::number(n);
+    if (!in.contains(key(id))) return id;
+  }
+}
+
+bj::array SiteModel::groupCommand(const QString& sub, const bj::value* arg, bool admin) {
+  const QString family = QStringLiteral("group");
+  auto& groups = section("groups");
+  if (sub == QLatin1String("get_groups")) return func(family, sub, groups);
+  if (!admin) return funcNg(family, sub);
+  const auto validDef = [](const bj::value* v) { return namedDefinition(v, "mp", bj::kind::array); };
+  if (sub == QLatin1String("add")) {
+    const auto* def = validDef(arg);
+    if (!def) return funcNg(family, sub);
+    groups[key(newId(QStringLiteral("grp"), groups))] = *def;
+    return funcOk(family, sub);
+  }
+  if (sub == QLatin1String("modify")) {
+    const auto* pair = arg ? arg->if_array() : nullptr;
+    const auto id = pair ? idOf(json::at(*pair, 0)) : std::nullopt;
+    const auto* def = pair ? validDef(json::at(*pair, 1)) : nullptr;
+    auto* old = id ? groups.if_contains(key(*id)) : nullptr;
+    if (!old || !old->is_object() || !def) return funcNg(family, sub);
+    for (const auto& [k, v] : *def) old->as_object()[k] = v;
+    return funcOk(family, sub);
+  }
+  if (sub == QLatin1String("delete")) return eraseById(groups, arg) ? funcOk(family, sub) : funcNg(family, sub);
+  return funcNg(family, sub);
+}
+
+bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, const QString& accountId, Output& out) {
+  const QString family = QStringLiteral("scene");
+  auto& scenes = section("scenes");
+  const auto validDef = [](const bj::value* v) { return namedDefinition(v, "action", bj::kind::object); };
+  if (sub == QLatin1String("get_scenes")) return func(family, sub, scenes);
+  if (sub == QLatin1String("add_scene")) {
+    const auto* def = validDef(arg);
+    if (!def) return funcNg(family, sub);
+    const QString id = newId(QStringLiteral("scen"), scenes);
+    bj::object entry{{"name", def->at("name")},
+                     {"icon", def->if_contains("icon") ? def->at("icon") : bj::value("")},
+                     {"owner", json::fromQ(accountId)},
+                     {"action", def->at("action")}};
+    scenes[key(id)] = entry;
+    return func(family, sub, bj::object{{key(id), std::move(entry)}});
+  }
+  if (sub == QLatin1String("modify_scene")) {
+    const auto* changes = arg ? arg->if_object() : nullptr;
+    if (!changes || changes->empty()) return funcNg(family, sub);
+    for (const auto& [id, v] : *changes)
+      if (!scenes.contains(id) || !validDef(&v)) return funcNg(family, sub);
+    for (const auto& [id, v] : *changes)
+      for (const auto& [k, field] : v.as_object()) scenes[id].as_object()[k] = field;
+    return funcOk(family, sub);
+  }
+  if (sub == QLatin1String("delete_scene"))
+    return eraseById(scenes, arg) ? funcOk(family, sub) : funcNg(family, sub);
+  if (sub == QLatin1String("exec")) {
+    const auto id = idOf(arg);
+    const auto* scene = id ? json::getObject(scenes, key(*id)) : nullptr;
+    const auto* action = scene ? json::getObject(*scene, "action") : nullptr;
+    if (!action) return funcNg(family, sub);
+    bj::object push;
+    for (const auto& [pid, entry] : *action) {
+      const auto* attrs = entry.if_object();
+      if (!attrs) continue;
+      // A member that cannot take its action is left as it is; the others run.
+      if (auto changes = applyToPoint(json::toQ(pid), *attrs); changes && !changes->empty())
+        push[pid] = std::move(*changes);
+    }
+    if (!push.empty()) out.pushes.push_back(bj::array{"cos", std::move(push)});
+    return funcOk(family, sub);
+  }
+  return funcNg(family, sub);
+}
+
+// ---- programs ---------------------------------------------------------------------
+
+bj::array SiteModel::programCommand(const QString& family, const QString& sub, const bj::value* arg) {
+  // Where each family keeps its entries, by sub-command.
+  bj::object& root = section(key(family));
+  bj::object* store = &root;
+  QString prefix = family.left(3);
+  QString stem = sub;
+  if (family == QLatin1String("schedule") || family == QLatin1String("interlock")) {
+    if (sub == QLatin1String("get_program")) return func(family, sub, root);
+    for (const char* kind : {"program", "pattern", "calendar"}) {
+      const QString k = QString::fromLatin1(kind);
+      if (sub.endsWith(QLatin1Char('_') + k) && root.contains(kind)) {
+        store = &root[kind].as_object();
+        prefix = k.left(4);
+        stem = sub.left(sub.size() - k.size() - 1);
+      }
+    }
+    if (sub == QLatin1String("enable")) store = &root["program"].as_object();
+  } else {
+    if (sub == QLatin1String("get_program") || sub == QLatin1String("get_groups")) return func(family, sub, root);
+    if (sub.endsWith(QLatin1String("_program"))) stem = sub.left(sub.size() - 8);
+  }
+  const auto* argObj = arg ? arg->if_object() : nullptr;
+  if (stem == QLatin1String("add")) {
+    if (!namedDefinition(arg)) return funcNg(family, sub);
+    const QString id = newId(prefix, *store);
+    (*store)[key(id)] = *argObj;
+    return func(family, sub, bj::object{{"result", "OK"}, {key(id), *argObj}});
+  }
+  if (stem == QLatin1String("modify")) {
+    if (!argObj || argObj->empty()) return funcNg(family, sub);
+    for (const auto& [id, v] : *argObj)
+      if (!store->contains(id) || !v.is_object()) return funcNg(family, sub);
+    for (const auto& [id, v] : *argObj) (*store)[id] = v;
+    return funcOk(family, sub);
+  }
+  if (stem == QLatin1String("delete")) return eraseById(*store, arg) ? funcOk(family, sub) : funcNg(family, sub);
+  if (stem == QLatin1String("enable")) {
+    if (!argObj || argObj->empty()) return funcNg(family, sub);
+    for (const auto& [id, v] : *argObj) {
+      const auto* o = v.if_object();
+      if (!store->contains(id) || !o || !json::getBool(*o, "enable")) return funcNg(family, sub);
+    }
+    // Changeover groups keep the flag as "enable", programs as "exec".
+    const char* flag = family == QLatin1String("changeover") ? "enable" : "exec";
+    for (const auto& [id, v] : *argObj) (*store)[id].as_object()[flag] = v.as_object().at("enable");
+    return funcOk(family, sub);
+  }
+  return funcNg(family, sub);
+}
+
+// ---- accounts ---------------------------------------------------------------------
+
+bj::array SiteModel::accountCommand(const QString& word, const bj::value* payload, const bj::object& account) {
+  auto& accounts = section("accounts");
+  const bool admin = json::stringOr(account, "class") == QLatin1String("Admin");
+  const QString ownName = json::stringOr(account, "name");
+  const auto* req = payload ? payload->if_object() : nullptr;
+  const auto findByName = [&accounts](const QString& name) -> bj::object* {
+    for (auto& [id, v] : accounts)
+      if (auto* o = v.if_object(); o && json::stringOr(*o, "name") == name) return o;
+    return nullptr;
+  };
+  if (word == QLatin1String("get_account_list")) {
+    if (!admin) return ng(word);
+    bj::object list;
+    for (const auto& [id, v] : accounts) {
+      const auto* o = v.if_object();
+      if (!o) continue;
+      bj::object copy = *o;
+      copy.erase("passwd");  // never handed out
+      list[id] = std::move(copy);
+    }
+    return single(word, std::move(list));
+  }
+  if (!req) return ng(word);
+  const auto name = json::getString(*req, "name");
+  if (word == QLatin1String("change_passwd") || word == QLatin1String("set_favorite")) {
+    if (!name || (*name != ownName && !admin)) return single(word, result("no_auth"));
+    auto* target = findByName(*name);
+    if (!target) return single(word, result("no_acname"));
+    if (word == QLatin1String("change_passwd")) {
+      const auto passwd = json::getString(*req, "passwd");
+      if (!passwd || passwd->isEmpty()) return single(word, result("ng_passwd"));
+      (*target)["passwd"] = json::fromQ(*passwd);
+    } else {
+      const auto* fav = json::getObject(*req, "favorite");
+      if (!fav) return ng(word);
+      (*target)["favorite"] = *fav;
+    }
+    return single(word, result("OK"));
+  }
+  const auto* auth = json::getObject(account, "auth");
+  if (!admin || (auth && json::getBool(*auth, "user_reg") == false)) return single(word, result("no_auth"));
+  if (!name || name->isEmpty() || name->size() > 50) return ng(word);
+  if (word == QLatin1String("add_account")) {
+    if (findByName(*name)) return single(word, result("exist_name"));
+    bj::object entry = *req;
+    accounts[key(newId(QString(), accounts))] = std::move(entry);
+    return single(word, result("OK"));
+  }
+  if (word == QLatin1String("modify_account")) {
+    const auto id = json::getString(*req, "id");
+    auto* target = id ? json::getObjectMut(accounts, key(*id)) : nullptr;
+    if (!target) return single(word, result("no_acname"));
+    for (const auto& [k, v] : *req) {
+      if (k == "id" || v.is_null()) continue;
+      if (k == "auth" && v.is_object()) {
+        auto& rights = (*target)["auth"];
+        if (!rights.is_object()) rights = bj::object{};
+        for (const auto& [rk, rv] : v.as_object()) rights.as_object()[rk] = rv;
+        continue;
+      }
+      (*target)[k] = v;
+    }
+    return single(word, result("OK"));
+  }
+  if (word == QLatin1String("delete_account")) {
+    if (*name == ownName) return single(word, result("no_auth"));
+    for (auto it = accounts.begin(); it != accounts.end(); ++it)
+      if (const auto* o = it->value().if_object(); o && json::stringOr(*o, "name") == *name) {
+        accounts.erase(it);
+        return single(word, result("OK"));
+      }
+    return single(word, result("no_acname"));
+  }
+  return ng(word);
+}
+
+// ---- data -------------------------------------------------------------------------
+
+namespace {
+
+// Readings the site "recorded": the same for the same point and time, so that a page that
+// asks twice sees the same figures.
+double recorded(const bj::string_view id, qint64 slot, double base, double swing) {
+  const std::size_t h = std::hash<std::string_view>{}(std::string_view(id.data(), id.size())) ^
+                        std::hash<qint64>{}(slot * 2654435761LL);
+  const double noise = static_cast<double>(h % 1000) / 1000.0 - 0.5;
+  return std::round((base + swing * (std::sin(static_cast<double>(slot) / 12.0) + noise)) * 10.0) / 10.0;
+}
+
+std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
+  const auto year = json::getInt(arg, y);
+  const auto month = json::getInt(arg, m);
+  const auto day = json::getInt(arg, d);
+  if (!year || !month || !day) return std::nullopt;
+  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmm")); }
+
+}  // namespace
+
+bj::array SiteModel::dataCommand(const QString& family, const QString& sub, const bj::value* arg) {
+  if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) return func(family, sub, section("rt_en"));
+  if (family != QLatin1String("data")) return funcNg(family, sub);
+  const auto& points = section("points");
+  if (sub == QLatin1String("trend_point_list")) {
+    bj::array list;
+    for (const auto& [id, p] : points) {
+      const auto* o = p.if_object();
+      if (!o) continue;
+      for (const char* attr : {"temp", "av", "wtemp", "hum"})
+        if (o->if_contains(attr)) list.push_back(bj::array{bj::string(id), attr});
+    }
+    return func(family, sub, std::move(list));
+  }
+  if (sub == QLatin1String("qor_point_list")) {
+    bj::array list;
+    for (const auto& [id, p] : points)
+      if (const auto* o = p.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Ac"))
+        list.push_back(bj::string(id));
+    return func(family, sub, std::move(list));
+  }
+  const auto* a = arg ? arg->if_object() : nullptr;
+  if (!a) return funcNg(family, sub);
+  const auto* list = json::getArray(*a, "points");
+  const auto ids = [&]() {
+    std::vector<std::string> out;
+    if (list)
+      for (const auto& v : *list)
+        if (const auto s = json::asStringView(v); s && points.contains(*s)) out.emplace_back(*s);
+    return out;
+  }();
+  const auto oneDay = dateOf(*a, "year", "month", "day");
+  const auto from = dateOf(*a, "fy", "fm", "fd");
+  const auto to = dateOf(*a, "ty", "tm", "td");
+  // Long periods are cut, so that a request cannot make the site build a huge answer.
+  constexpr qint64 kMaxDays = 400;
+  bj::object data;
+  if (sub == QLatin1String("get_trend")) {
+    const auto fh = json::getInt(*a, "fh");
+    const auto fmin = json::getInt(*a, "fmin");
+    const auto th = json::getInt(*a, "th");
+    const auto tmin = json::getInt(*a, "tmin");
+    if (!from || !to || !fh || !fmin || !th || !tmin || !list) return funcNg(family, sub);
+    const QDateTime start(*from, QTime(static_cast<int>(*fh), static_cast<int>(*fmin)));
+    QDateTime end(*to, QTime(static_cast<int>(*th), static_cast<int>(*tmin)));
+    if (!start.isValid() || !end.isValid()) return funcNg(family, sub);
+    end = std::min(end, start.addDays(31));
+    for (const auto& pair : *list) {
+      const auto* p = pair.if_array();
+      const auto pid = p && p->size() == 2 ? json::asStringView((*p)[0]) : std::nullopt;
+      const auto attr = p && p->size() == 2 ? json::asStringView((*p)[1]) : std::nullopt;
+      const auto* point = pid ? json::getObject(points, *pid) : nullptr;
+      if (!point || !attr) continue;
+      const double base = json::getNumber(*point, *attr).value_or(22.0);
+      bj::array series;
+      for (QDateTime t = start; t < end; t = t.addSecs(300)) {
+        const qint64 slot = t.toSecsSinceEpoch() / 300;
+        series.push_back(bj::array{json::fromQ(stamp(t)), recorded(*pid, slot, base, 1.5)});
+      }
+      auto& entry = data[*pid];
+      if (!entry.is_object()) entry = bj::object{};
+      entry.as_object()[*attr] = std::move(series);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("hourly_meter") || sub == QLatin1String("hourly_op_time")) {
+    if (!oneDay) return funcNg(family, sub);
+    const bool meter = sub == QLatin1String("hourly_meter");
+    for (const auto& id : ids) {
+      bj::array hours;
+      for (int h = 0; h < 24; ++h) {
+        const qint64 slot = oneDay->toJulianDay() * 24 + h;
+        const bool working = h >= 8 && h < 19;
+        hours.push_back(meter ? recorded(id, slot, working ? 40.0 : 8.0, 4.0)
+                              : bj::value(working ? 1800 + static_cast<int>(slot % 7) * 250 : 0));
+      }
+      data[id] = std::move(hours);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  const bool daily = sub == QLatin1String("daily_meter") || sub == QLatin1String("daily_op_time");
+  const bool monthly = sub == QLatin1String("monthly_meter") || sub == QLatin1String("monthly_op_time");
+  if (daily || monthly) {
+    if (!from || !to) return funcNg(family, sub);
+    const bool meter = sub.endsWith(QLatin1String("_meter"));
+    for (const auto& id : ids) {
+      bj::object periods;
+      if (daily) {
+        for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1)) {
+          const bool weekday = d.dayOfWeek() <= 5;
+          periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
+              meter ? bj::value(recorded(id, d.toJulianDay(), weekday ? 420.0 : 90.0, 30.0))
+                    : bj::value(weekday ? 36000 : 0);
+        }
+      } else {
+        QDate m(from->year(), from->month(), 1);
+        for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 60; m = m.addMonths(1), ++n)
+          periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] =
+              meter ? bj::value(recorded(id, m.toJulianDay(), 9000.0, 800.0)) : bj::value(720000);
+      }
+      data[id] = std::move(periods);
+    }
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("total_op_time")) {
+    for (const auto& id : ids) data[id] = 3600 * (1000 + static_cast<int>(std::hash<std::string>{}(id) % 4000));
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("daily_error_info") || sub == QLatin1String("monthly_error_info")) {
+    if ((sub.startsWith(QLatin1String("daily")) && !oneDay) || (sub.startsWith(QLatin1String("monthly")) && !from))
+      return funcNg(family, sub);
+    // Two units with a history of faults.
+    data["ac3"] = bj::object{{"U4", 2}, {"A6", 1}};
+    data["ac7"] = bj::object{{"L5", 1}};
+    return func(family, sub, bj::object{{"data", std::move(data)}});
+  }
+  if (sub == QLatin1String("get_history")) {
+    if (!oneDay) return funcNg(family, sub);
+    const QString day = oneDay->toString(QStringLiteral("yyyyMMdd"));
+    bj::array records;
+    if (const auto* log = json::getArray(m_site, "history"))
+      for (const auto& r : *log)
+        if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(day))
+          records.push_back(r);
+    return func(family, sub, std::move(records));
+  }
+  return funcNg(family, sub);
+}
+
+void SiteModel::record(const QString& type, const QString& action, const QString& target, const bj::object& detail,
+                       const QString& operatorName) {
+  auto* v = m_site.if_contains("history");
+  if (!v || !v->is_array()) m_site["history"] = bj::array{};
+  auto& log = m_site["history"].as_array();
+  log.push_back(bj::array{json::fromQ(stamp(QDateTime::currentDateTime())), json::fromQ(type), json::fromQ(action),
+                          json::fromQ(target), detail, json::fromQ(operatorName)});
+  // The site keeps the latest records only.
+  constexpr std::size_t kKept = 2000;
+  if (log.size() > kKept) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - kKept));
+}
+
+// ---- slow simulation --------------------------------------------------------------
+
+std::vector<bj::array> SiteModel::tick() {
+  ++m_tick;
+  std::vector<bj::array> pushes;
+  bj::object cos;
+  for (auto& [id, v] : section("points")) {
+    auto* p = v.if_object();
+    if (!p) continue;
+    const QString type = json::stringOr(*p, "type");
+    const auto temp = json::getNumber(*p, "temp");
+    if ((type == QLatin1String("Ac") || type == QLatin1String("Chiller")) && temp) {
+      const bool on = json::stringOr(*p, "stat") == QLatin1String("on");
+      const QString mode = json::stringOr(*p, "mode");
+      double target = 26.0;  // where an idle room settles
+      if (on) {
+        const auto csp = json::getNumber(*p, "csp");
+        const auto hsp = json::getNumber(*p, "hsp");
+        const auto sp = json::getNumber(*p, "sp");
+        if (mode == QLatin1String("H") && hsp)
+          target = *hsp;
+        else if (csp)
+          target = *csp;
+        else if (sp)
+          target = *sp;
+      }
+      double next = *temp + (target - *temp) * 0.2;
+      next = std::round(next * 2.0) / 2.0;  // the units report half degrees
+      if (next == *temp && std::abs(target - *temp) >= 0.5) next += target > *temp ? 0.5 : -0.5;
+      if (next != *temp) {
+        (*p)["temp"] = next;
+        cos[id] = bj::object{{"temp", next}};
+      }
+    } else if (type == QLatin1String("Meter") || type == QLatin1String("SMeter")) {
+      const double meter = json::getNumber(*p, "meter").value_or(0.0) + 0.1 * static_cast<double>(1 + m_tick % 3);
+      const double rounded = std::round(meter * 10.0) / 10.0;
+      (*p)["meter"] = rounded;
+      cos[id] = bj::object{{"meter", rounded}};
+    }
+  }
+  // An alert comes on one point every twelfth step and clears after four.
+  if (m_tick % 12 == 0 || m_tick % 12 == 4) {
+    if (m_alertPoint.isEmpty()) {
+      for (const auto& [id, v] : section("points"))
+        if (const auto* o = v.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Alert"))
+          m_alertPoint = json::toQ(id);
+    }
+    if (auto* p = m_alertPoint.isEmpty() ? nullptr : json::getObjectMut(section("points"), key(m_alertPoint))) {
+      const bool raise = m_tick % 12 == 0;
+      bj::object alert{{"A01", raise}};
+      (*p)["alert"] = alert;
+      (*p)["stat"] = raise ? "on" : "off";
+      cos[key(m_alertPoint)] = bj::object{{"alert", alert}, {"stat", raise ? "on" : "off"}};
+    }
+  }
+  if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
+  // Real-time energy: the current hour's use grows on every meter.
+  bj::object energy;
+  for (auto& [id, v] : section("rt_en")) {
+    auto* m = v.if_object();
+    if (!m) continue;
+    const double add = 0.2;
+    bj::object rec;
+    for (const char* k : {"hour", "day", "month"}) {
+      const double value = std::round((json::getNumber(*m, k).value_or(0.0) + add) * 10.0) / 10.0;
+      (*m)[k] = value;
+      rec[k] = value;
+    }
+    energy[id] = std::move(rec);
+  }
+  if (!energy.empty()) pushes.push_back(bj::array{"rt_en", bj::array{"cos", std::move(energy)}});
+  return pushes;
+}
+
+// ---- generated site ---------------------------------------------------------------
+
+bj::object SiteModel::generated(int count) {
+  static const char* types[] = {"Ac", "Switch", "LevelSw", "Value", "Status", "Meter", "Lock", "Shutter", "Rgbw",
+                                "Level"};
+  bj::object points;
+  for (int i = 1; i <= count; ++i) {
+    const char* type = types[(i - 1) % 10];
+    bj::object p{{"name", json::fromQ(QStringLiteral("%1 %2").arg(QString::fromLatin1(type)).arg(i))},
+                 {"type", type},
+                 {"icon", ""},
+                 {"comm_stat", true}};
+    const std::string t(type);
+    if (t == "Ac") {
+      p["stat"] = "off";
+      p["mode"] = "C";
+      p["csp"] = 24.0;
+      p["hsp"] = 22.0;
+      p["temp"] = 26.0;
+      p["sp_cap"] = true;
+      p["csp_range"] = bj::array{18.0, 30.0};
+      p["hsp_range"] = bj::array{16.0, 28.0};
+      p["mode_cap"] = bj::object{{"C", true}, {"H", true}, {"F", true}, {"D", true}, {"A", true}};
+      p["fanstep_cap"] = bj::object{{"S", 3}, {"A", true}, {"Q", false}};
+      p["fanstep"] = "M";
+    } else if (t == "Switch" || t == "Status" || t == "Rgbw" || t == "LevelSw") {
+      p["stat"] = "off";
+    } else if (t == "Value") {
+      p["av"] = 21.5;
+      p["unit"] = "DEG";
+      p["usage"] = "temp";
+    } else if (t == "Meter") {
+      p["meter"] = 100.0;
+      p["unit"] = "kWh";
+    } else if (t == "Lock") {
+      p["lock"] = "close";
+    }
+    if (t == "LevelSw" || t == "Level") {
+      p["av"] = 50.0;
+      p["limit"] = bj::array{0.0, 100.0};
+    }
+    if (t == "Rgbw") p["rgbw"] = 0xFF800040;
+    points[key(QStringLiteral("p%1").arg(i))] = std::move(p);
+  }
+  bj::object groups;
+  const int groupCount = std::max(1, count / 10);
+  for (int g = 0; g < groupCount; ++g) {
+    bj::array mp;
+    for (int i = g * 10 + 1; i <= std::min(count, g * 10 + 10); ++i) mp.push_back(json::fromQ(QStringLiteral("p%1").arg(i)));
+    groups[key(QStringLiteral("grp%1").arg(g + 1))] =
+        bj::object{{"name", json::fromQ(QStringLiteral("Zone %1").arg(g + 1))}, {"icon", ""}, {"mp", std::move(mp)},
+                   {"temp_targ", nullptr}, {"value_targ", nullptr}};
+  }
+  return bj::object{
+      {"identity", bj::object{{"mac", "02:00:00:5a:00:02"}, {"model", "alder"}, {"version", "3.1.0"},
+                              {"name", "Generated site"}}},
+      {"temp_unit", "C"},
+      {"functions", bj::object{{"group", true}, {"scene", true}}},
+      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "admin"}, {"class", "Admin"},
+                                               {"auth", bj::object{}}}}}},
+      {"points", std::move(points)},
+      {"groups", std::move(groups)},
+      {"scenes", bj::object{}}};
+}
+
+}  // namespace zelmo::sim

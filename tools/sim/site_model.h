@@ -1,0 +1,88 @@
+#pragma once
+// The state of one simulated site and the controller's answers to requests about it.
+//
+// A site is a JSON object (the site file, see demo_site.json):
+//   "identity"   {"mac", "model", "version", "name"}
+//   "temp_unit", "functions", "time" (optional fixed clock {"date","time"})
+//   "accounts"   {account id: {"name", "passwd", "class", "auth", "favorite", "lang", ...}}
+//   "points", "groups", "scenes"      as the point list, group and scene replies hold them
+//   "schedule"   {"program", "pattern", "calendar"}, "interlock" {"program"},
+//   "em_stop"    {program id: program}, "changeover" {group id: group}
+//   "rt_en"      {meter id: meter record}
+//   "documents"  {document name: JSON value}
+//   "history"    [[stamp, type, action, target, detail, operator], ...] (operations add to it)
+//   "images"     {image name: base64 text} (the simulator adds generated floor plans)
+//
+// `handle` takes one request of a session and gives the messages to send back to it and
+// the pushes for every logged-in session. Anything it cannot read gets a refusal
+// ({"result": "NG"} under the request's word, or under its sub-command for function
+// commands); it never throws.
+#include <QString>
+#include <boost/json.hpp>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace zelmo::sim {
+
+struct Output {
+  std::vector<boost::json::array> replies;  // to the session that asked
+  std::vector<boost::json::array> pushes;   // to every logged-in session
+};
+
+class SiteModel {
+ public:
+  explicit SiteModel(boost::json::object site);
+
+  // Reads a site file; none when it cannot be read or is not a JSON object.
+  static std::optional<boost::json::object> readSiteFile(const QString& path, QString* error = nullptr);
+  // A large generated site: `points` points of every type, one group per ten points.
+  static boost::json::object generated(int points);
+
+  // One request of `session`, which is logged in as the account in `login` (empty before
+  // the login); a successful login writes the account id there.
+  Output handle(const boost::json::array& message, QString& login);
+
+  boost::json::object& site() { return m_site; }
+  const boost::json::object& site() const { return m_site; }
+  boost::json::object identity() const;
+  boost::json::object clock() const;
+
+  // One step of the slow simulation (call every few seconds): room temperatures drift
+  // towards the set point of running units, meters count, an alert comes and goes.
+  // Returns the pushes it makes.
+  std::vector<boost::json::array> tick();
+  // ["time", {"date", "time"}] with the simulator's clock.
+  boost::json::array timePush() const;
+
+  // Applies an attribute map to a point, as an operation does; the changes made (empty
+  // when nothing changed). Refused (none) when the point is unknown or the map is no map.
+  std::optional<boost::json::object> applyToPoint(const QString& pointId, const boost::json::object& attrs);
+
+ private:
+  Output handleLoggedIn(const QString& word, const boost::json::value* payload, const boost::json::object& account,
+                        const QString& accountId);
+  boost::json::array login(const boost::json::value* payload, QString& login);
+  boost::json::object visiblePoints(const boost::json::object& account) const;
+  bool canSee(const boost::json::object& account, std::string_view pointId) const;
+  boost::json::array operate(const boost::json::value* payload, const boost::json::object& account, Output& out);
+  boost::json::array groupCommand(const QString& sub, const boost::json::value* arg, bool admin);
+  boost::json::array sceneCommand(const QString& sub, const boost::json::value* arg, const QString& accountId,
+                                  Output& out);
+  boost::json::array programCommand(const QString& family, const QString& sub, const boost::json::value* arg);
+  boost::json::array accountCommand(const QString& word, const boost::json::value* payload,
+                                    const boost::json::object& account);
+  boost::json::array dataCommand(const QString& family, const QString& sub, const boost::json::value* arg);
+  QString newId(const QString& prefix, const boost::json::object& in) const;
+  // Adds a record to the site's event history ("history": [stamp, type, action, target,
+  // detail, operator]), which ["data", ["get_history"]] reads by day.
+  void record(const QString& type, const QString& action, const QString& target, const boost::json::object& detail,
+              const QString& operatorName);
+  boost::json::object& section(std::string_view key);
+
+  boost::json::object m_site;
+  unsigned m_tick = 0;
+  QString m_alertPoint;
+};
+
+}  // namespace zelmo::sim
