@@ -122,7 +122,7 @@ void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {
 
 std::vector<TimeAxisModel::ChoiceItem> TimeAxisModel::openChoice(const QString& tab) {
   std::vector<ChoiceItem> items;
-  SelectionMap ticks;
+  TrendSelectionMap ticks;
   const QStringList chosen = selection(tab).value();
   for (const QString& id : candidates(tab).value()) {
     const auto info = context.pointData ? context.pointData(id) : nullptr;

@@ -37,7 +37,7 @@ struct TrendLoad {
 };
 
 // Id -> ticked, in candidate order: the working state of the series choice.
-using SelectionMap = std::vector<std::pair<QString, bool>>;
+using TrendSelectionMap = std::vector<std::pair<QString, bool>>;
 
 class ZELMO_EXPORT TimeAxisModel : public QObject {
   Q_OBJECT
@@ -61,7 +61,7 @@ class ZELMO_EXPORT TimeAxisModel : public QObject {
   Observable<QString> rangeKeyProvider{QStringLiteral("48")};
   Observable<QDate> startDateProvider;
   Observable<QString> startHourProvider{QStringLiteral("00:00")};
-  Observable<SelectionMap> selectionMapProvider;
+  Observable<TrendSelectionMap> selectionMapProvider;
   Observable<TrendLoad> trendDataProvider;
 
   int rangeHours = 48;
