@@ -122,14 +122,14 @@ void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {
 
 std::vector<TimeAxisModel::ChoiceItem> TimeAxisModel::openChoice(const QString& tab) {
   std::vector<ChoiceItem> items;
-  TrendSelectionMap ticks;
+  SelectionMap ticks;
   const QStringList chosen = selection(tab).value();
   for (const QString& id : candidates(tab).value()) {
     const auto info = context.pointData ? context.pointData(id) : nullptr;
     const QString name = info ? json::stringOr(*info, "name") : QString();
     const bool selected = chosen.contains(id);
     items.push_back(ChoiceItem{id, name.isEmpty() ? id : name, info ? json::stringOr(*info, "icon") : QString(), selected});
-    ticks.emplace_back(id, selected);
+    ticks.insert(id, selected);
   }
   selectionMapProvider.set(std::move(ticks));
   return items;
@@ -139,8 +139,7 @@ QCoro::Task<bool> TimeAxisModel::commitChoice(QString tab) {
   QPointer<TimeAxisModel> self(this);
   QStringList chosen;
   for (const QString& id : candidates(tab).value())
-    for (const auto& [tickId, ticked] : selectionMapProvider.value())
-      if (tickId == id && ticked) chosen << id;
+    if (selectionMapProvider.value().value(id)) chosen << id;
   if (chosen.size() > kMaxSeriesChoice) co_return false;
   co_await rsys().setTrendChartSettings(tab, chosen);
   if (!self) co_return true;

@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/reports/newest_load.h"
 #include "ZelmoLib/reports/series_data.h"
@@ -35,9 +36,6 @@ struct TrendLoad {
   quint64 generation = 0;
   bool operator==(const TrendLoad& o) const { return state == o.state && generation == o.generation; }
 };
-
-// Id -> ticked, in candidate order: the working state of the series choice.
-using TrendSelectionMap = std::vector<std::pair<QString, bool>>;
 
 class ZELMO_EXPORT TimeAxisModel : public QObject {
   Q_OBJECT
@@ -61,7 +59,7 @@ class ZELMO_EXPORT TimeAxisModel : public QObject {
   Observable<QString> rangeKeyProvider{QStringLiteral("48")};
   Observable<QDate> startDateProvider;
   Observable<QString> startHourProvider{QStringLiteral("00:00")};
-  Observable<TrendSelectionMap> selectionMapProvider;
+  Observable<SelectionMap> selectionMapProvider;
   Observable<TrendLoad> trendDataProvider;
 
   int rangeHours = 48;

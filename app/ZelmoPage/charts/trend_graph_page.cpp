@@ -219,7 +219,9 @@ QCoro::Task<void> TimeAxis::selectDevices(QString tab) {
   std::vector<ChoiceEntry> entries;
   for (const auto& item : m_model->openChoice(tab)) entries.push_back({item.id, item.label, item.icon, item.selected});
   const Ticks ticks = co_await alive(openChoiceSheet(this, QStringLiteral("select_devices"), std::move(entries)));
-  m_model->selectionMapProvider.set(TrendSelectionMap(ticks.begin(), ticks.end()));
+  SelectionMap chosen;
+  for (const auto& [id, ticked] : ticks) chosen.insert(id, ticked);
+  m_model->selectionMapProvider.set(chosen);
   const bool stored = co_await alive(m_model->commitChoice(tab));
   if (!stored) co_await alive(ZelmoDialog::error(this, QStringLiteral("selected device cannot exceed 4")));
 }

@@ -17,13 +17,12 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoLib/selection_map.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 class KitListModel;
-
-using SelectionMap = QMap<QString, bool>;
 
 // The list view of the kit: no frame, transparent, rows of one height, sized to show up
 // to `maxVisibleRows` rows before it scrolls. `rowTapped` on a click or Space/Enter.
