@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/rt_energy_status.h"
@@ -25,13 +26,20 @@ namespace {
 constexpr int kMeters = 8;
 constexpr int kBurst = 100;
 
+// Counts the chart's paints and when each came.
 class PaintCounter : public QObject {
  public:
+  PaintCounter() { clock.start(); }
   int paints = 0;
+  std::vector<qint64> at;  // milliseconds
+  QElapsedTimer clock;
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      at.push_back(clock.elapsed());
+    }
     return false;
   }
 };
@@ -71,7 +79,7 @@ struct Viewer {
     if (page->hourChart()) page->hourChart()->installEventFilter(&counter);
   }
   void push(int n) {
-    status->cos(bj::object{{"m0", bj::object{{"hour", 1 + n % 50}, {"hour_index", 12}, {"day", 10 + n}}}});
+    status->cos(bj::object{{"m0", bj::object{{"hour", n}, {"hour_index", 12}, {"day", 10 + n}}}});
   }
   std::shared_ptr<RtEnergyStatus> status;
   RootView root;
@@ -79,7 +87,7 @@ struct Viewer {
   PaintCounter counter;
 };
 
-double g_burstPaints = 0, g_spreadPaints = 0, g_spreadFrames = 0;
+double g_burstPaints = 0, g_spreadPaints = 0, g_spreadFrames = 0, g_minGap = -1;
 
 // 100 pushes in one event-loop turn, then the frames they cause.
 void BM_BurstInOneTurn(benchmark::State& state) {
@@ -102,7 +110,8 @@ void BM_BurstInOneTurn(benchmark::State& state) {
   state.counters["repaints_per_burst"] = g_burstPaints;
 }
 
-// 100 pushes, each in an event-loop turn of its own, as a fast link hands them over.
+// 100 pushes, each in an event-loop turn of its own, as a fast link hands them over. The
+// frames a burst spans run from its first paint to its last.
 void BM_BurstOverTurns(benchmark::State& state) {
   Viewer v;
   if (!v.page->hourChart()) {
@@ -111,24 +120,27 @@ void BM_BurstOverTurns(benchmark::State& state) {
   }
   int n = 0;
   double paints = 0, frames = 0;
+  qint64 minGap = -1;
   for (auto _ : state) {
     settle(40);
-    const int before = v.counter.paints;
-    QElapsedTimer t;
-    t.start();
+    v.counter.at.clear();
     for (int i = 0; i < kBurst; ++i) {
       v.push(++n);
       QCoreApplication::processEvents();
     }
-    const double elapsed = double(t.nsecsElapsed()) / 1e6;
     settle(40);
-    paints += v.counter.paints - before;
-    // The frames the burst spans, and the one that ends it.
-    frames += elapsed / chartpages::FrameThrottle::kFrameMs + 1;
+    const auto& at = v.counter.at;
+    if (at.empty()) continue;
+    paints += double(at.size());
+    frames += double(at.back() - at.front()) / chartpages::FrameThrottle::kFrameMs + 1;
+    for (std::size_t i = 1; i < at.size(); ++i)
+      if (minGap < 0 || at[i] - at[i - 1] < minGap) minGap = at[i] - at[i - 1];
   }
   g_spreadPaints = paints;
   g_spreadFrames = frames;
+  g_minGap = double(minGap);
   state.counters["repaints_per_frame"] = frames > 0 ? paints / frames : 0;
+  state.counters["shortest_gap_ms"] = double(minGap);
 }
 
 BENCHMARK(BM_BurstInOneTurn)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -146,5 +158,7 @@ int main(int argc, char** argv) {
   std::printf("\n  %-48s %5.2f (goal: at most 1)\n", "repaints per burst of 100 pushes in one turn", g_burstPaints);
   std::printf("  %-48s %5.2f (goal: at most 1)\n", "repaints per frame, 100 pushes over many turns",
               g_spreadFrames > 0 ? g_spreadPaints / g_spreadFrames : 0.0);
+  std::printf("  %-48s %5.0f (goal: at least %d)\n", "shortest time between two repaints, ms", g_minGap,
+              chartpages::FrameThrottle::kFrameMs - 1);
   return 0;
 }

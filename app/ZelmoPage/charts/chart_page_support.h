@@ -6,11 +6,20 @@
 #include <QLabel>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/reports/series_data.h"
 #include "ZelmoWidget/charts/chart_series.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
+
+namespace zelmo {
+class ChartLegendList;
+class StdIconButton;
+}  // namespace zelmo
 
 namespace zelmo::chartpages {
 
@@ -40,5 +49,32 @@ ZELMO_EXPORT QWidget* centred(QWidget* child, int topMargin = 0);
 
 // A label of a word in a text style, its width given by the layout (it never widens it).
 ZELMO_EXPORT QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment align = Qt::AlignCenter);
+
+// The CSV action of a chart page's app bar.
+ZELMO_EXPORT StdIconButton* csvAction(std::function<void()> onTap);
+
+// Writes the rows into the downloads folder under `fileName` and tells the outcome in a
+// dialog on `page`: "succeed" or "failed"; "nodata" without rows.
+struct CsvFile {
+  CsvRows rows;
+  QString fileName;
+};
+ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
+
+// The data area of a chart page: a spinner while loading, the empty screen on a failure
+// (centred) or an empty reply (100 pixels lower), else the legend above the chart.
+class ZELMO_EXPORT ChartDataArea : public QWidget {
+ public:
+  enum class State { Loading, Failed, Empty, Data };
+  explicit ChartDataArea(QWidget* chart, QWidget* parent = nullptr);
+  void setState(State state);
+  ChartLegendList* legend() const { return m_legend; }
+
+ private:
+  QWidget* m_spinner;
+  QWidget* m_empty;
+  QWidget* m_data;
+  ChartLegendList* m_legend;
+};
 
 }  // namespace zelmo::chartpages

@@ -40,11 +40,7 @@ BarChart::BarChart(bj::object reportSettings, const QDateTime& now, QWidget* par
   setObjectName(QStringLiteral("energyManagementPage"));
   title = QStringLiteral("energy_man");
   setBackButton();
-  auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(exportCsv()); },
-                                {.size = 30, .padding = {5, 5, 5, 5}});
-  csv->setObjectName(QStringLiteral("csvButton"));
-  csv->setToolTip(QStringLiteral("CSV"));
-  csv->setAccessibleName(QStringLiteral("CSV"));
+  auto* csv = csvAction([this] { launch(exportCsv()); });
   actions = {csv};
   setLent(csv);
 }
@@ -133,21 +129,6 @@ QWidget* BarChart::meterButton() {
 }
 
 QWidget* BarChart::dataArea() {
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("dataArea"));
-  auto* col = new QVBoxLayout(area);
-  col->setContentsMargins(0, 0, 0, 0);
-  m_spinner = new ProgressSpinner;
-  col->addWidget(m_spinner, 0, Qt::AlignHCenter);
-  m_empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
-  m_empty->setObjectName(QStringLiteral("noData"));
-  col->addWidget(m_empty, 0, Qt::AlignHCenter);
-
-  m_data = new QWidget;
-  auto* dataCol = new QVBoxLayout(m_data);
-  dataCol->setContentsMargins(0, 10, 0, 0);
-  m_legend = new ChartLegendList({});
-  dataCol->addWidget(m_legend);
   // The right-axis label holds the unit: a new unit makes a new chart.
   auto* chartRegion = region([this](KeyedRegion& r) {
     const QString unit = r.watch(m_unit);
@@ -162,11 +143,8 @@ QWidget* BarChart::dataArea() {
     m_chartPanel = panel;
     applyData();
   });
-  dataCol->addWidget(chartRegion, 0, Qt::AlignHCenter);
-  col->addWidget(m_data);
-  m_empty->hide();
-  m_data->hide();
-  return area;
+  m_area = new ChartDataArea(chartRegion);
+  return m_area;
 }
 
 QSize BarChart::chartSize() const {
@@ -180,17 +158,18 @@ void BarChart::resizeEvent(QResizeEvent* e) {
 }
 
 void BarChart::showLoad(const EnergyLoad& load) {
-  const bool loading = load.state == EnergyLoad::State::Loading || load.state == EnergyLoad::State::NotLoaded;
-  const bool failed = load.state == EnergyLoad::State::Failed;
-  const bool empty =
-      load.state == EnergyLoad::State::Done && (!load.data || load.data->empty() || m_model->series.empty());
-  m_spinner->setVisible(loading);
-  m_empty->setVisible(failed || empty);
-  m_empty->setContentsMargins(0, empty ? 100 : 40, 0, 0);
-  m_data->setVisible(!loading && !failed && !empty);
-  if (loading || failed || empty) return;
+  using State = ChartDataArea::State;
+  State state = State::Data;
+  if (load.state == EnergyLoad::State::Loading || load.state == EnergyLoad::State::NotLoaded)
+    state = State::Loading;
+  else if (load.state == EnergyLoad::State::Failed)
+    state = State::Failed;
+  else if (!load.data || load.data->empty() || m_model->series.empty())
+    state = State::Empty;
+  m_area->setState(state);
+  if (state != State::Data) return;
   m_shown = toChartSeries(m_model->series);
-  m_legend->setSeries(m_shown);
+  m_area->legend()->setSeries(m_shown);
   m_unit.set(m_model->unitText(m_model->shownPeriod.kind));
   applyData();
 }
@@ -230,19 +209,12 @@ QCoro::Task<void> BarChart::selectDevices() {
 }
 
 QCoro::Task<void> BarChart::exportCsv() {
-  auto csv = m_model->csvExport();
-  if (!csv) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("nodata")));
-    co_return;
-  }
-  const CsvSaveResult result = co_await alive(saveCsvToDownloads(std::move(csv->rows), csv->fileName));
-  if (result.ok)
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  else
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
+  std::optional<CsvFile> file;
+  if (auto csv = m_model->csvExport()) file = CsvFile{std::move(csv->rows), csv->fileName};
+  co_await exportCsvFile(this, std::move(file));
 }
 
 ChartBar* BarChart::chart() const { return m_chart; }
-ChartLegendList* BarChart::legend() const { return m_legend; }
+ChartLegendList* BarChart::legend() const { return m_area ? m_area->legend() : nullptr; }
 
 }  // namespace zelmo

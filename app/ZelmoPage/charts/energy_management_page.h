@@ -18,6 +18,9 @@ namespace zelmo {
 
 class ChartBar;
 class ChartLegendList;
+namespace chartpages {
+class ChartDataArea;
+}
 
 class ZELMO_EXPORT BarChart : public ZelmoPage {
   Q_OBJECT
@@ -54,11 +57,8 @@ class ZELMO_EXPORT BarChart : public ZelmoPage {
   std::unique_ptr<BarChartModel> m_model;
   QList<QWidget*> m_header;
   QList<QWidget*> m_items;
-  QPointer<QWidget> m_spinner;
-  QPointer<QWidget> m_empty;
-  QPointer<QWidget> m_data;
+  QPointer<chartpages::ChartDataArea> m_area;
   QPointer<ChartBar> m_chart;
-  QPointer<ChartLegendList> m_legend;
   QPointer<QWidget> m_chartPanel;
   Observable<QString> m_unit;
   ChartSeries m_shown;

@@ -33,11 +33,7 @@ TimeAxis::TimeAxis(const bj::array& trendPointList, const QDateTime& now, QWidge
   setObjectName(QStringLiteral("trendGraphPage"));
   title = QStringLiteral("trend_graph");
   setBackButton();
-  auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(exportCsv()); },
-                                {.size = 30, .padding = {5, 5, 5, 5}});
-  csv->setObjectName(QStringLiteral("csvButton"));
-  csv->setToolTip(QStringLiteral("CSV"));
-  csv->setAccessibleName(QStringLiteral("CSV"));
+  auto* csv = csvAction([this] { launch(exportCsv()); });
   actions = {csv};
   setLent(csv);
 }
@@ -113,24 +109,9 @@ QWidget* TimeAxis::spanRow() {
 }
 
 QWidget* TimeAxis::chartArea() {
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("chartArea"));
-  auto* col = new QVBoxLayout(area);
-  col->setContentsMargins(0, 0, 0, 0);
-  m_spinner = new ProgressSpinner;
-  col->addWidget(m_spinner, 0, Qt::AlignHCenter);
-  m_empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
-  m_empty->setObjectName(QStringLiteral("noData"));
-  col->addWidget(m_empty, 0, Qt::AlignHCenter);
-
-  m_data = new QWidget;
-  auto* dataCol = new QVBoxLayout(m_data);
-  dataCol->setContentsMargins(0, 10, 0, 0);
-  m_legend = new ChartLegendList({});
-  dataCol->addWidget(m_legend);
   // The chart is made anew only when its axis label changes (with the tab, or on "others"
   // with the first selected point).
-  m_chartRegion = region([this](KeyedRegion& r) {
+  auto* chartRegion = region([this](KeyedRegion& r) {
     const QString label = r.watch(m_chartLabel);
     auto* panel = r.child(QStringLiteral("chart:") + label, [&] {
       auto* chart = new ChartLine({}, m_model->rangeHours, chartSize(), m_model->startTime,
@@ -142,11 +123,8 @@ QWidget* TimeAxis::chartArea() {
     m_chartPanel = panel;
     applyData();
   });
-  dataCol->addWidget(m_chartRegion, 0, Qt::AlignHCenter);
-  col->addWidget(m_data);
-  m_empty->hide();
-  m_data->hide();
-  return area;
+  m_area = new ChartDataArea(chartRegion);
+  return m_area;
 }
 
 QSize TimeAxis::chartSize() const {
@@ -181,20 +159,21 @@ QString TimeAxis::axisLabel(const QString& tab) {
 }
 
 void TimeAxis::showLoad(const TrendLoad& load) {
-  const bool loading = load.state == TrendLoad::State::Loading || load.state == TrendLoad::State::NotLoaded;
-  const bool failed = load.state == TrendLoad::State::Failed;
-  const bool empty = load.state == TrendLoad::State::Done && (!load.data || load.data->empty());
-  m_spinner->setVisible(loading);
-  m_empty->setVisible(failed || empty);
-  // An empty reply shows the empty screen 100 pixels below the tabs; a failure centred.
-  m_empty->setContentsMargins(0, empty ? 100 : 40, 0, 0);
-  m_data->setVisible(!loading && !failed && !empty);
-  if (loading || failed || empty) return;
+  using State = ChartDataArea::State;
+  State state = State::Data;
+  if (load.state == TrendLoad::State::Loading || load.state == TrendLoad::State::NotLoaded)
+    state = State::Loading;
+  else if (load.state == TrendLoad::State::Failed)
+    state = State::Failed;
+  else if (!load.data || load.data->empty())
+    state = State::Empty;
+  m_area->setState(state);
+  if (state != State::Data) return;
   rsys().chartState().resetCursor();
   m_chartLabel.set(axisLabel(m_model->currentTab));
   m_shown = toChartSeries(m_model->series);
-  m_legend->setSeries(m_shown);
-  m_legend->setVisible(!m_shown.empty());
+  m_area->legend()->setSeries(m_shown);
+  m_area->legend()->setVisible(!m_shown.empty());
   // A new tab's chart takes the data when the region makes it.
   applyData();
 }
@@ -227,19 +206,13 @@ QCoro::Task<void> TimeAxis::selectDevices(QString tab) {
 }
 
 QCoro::Task<void> TimeAxis::exportCsv() {
-  auto csv = m_model->series.empty() ? std::nullopt : m_model->csvExport();
-  if (!csv) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("nodata")));
-    co_return;
-  }
-  const CsvSaveResult result = co_await alive(saveCsvToDownloads(std::move(csv->rows), csv->fileName));
-  if (result.ok)
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  else
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
+  std::optional<CsvFile> file;
+  if (!m_model->series.empty())
+    if (auto csv = m_model->csvExport()) file = CsvFile{std::move(csv->rows), csv->fileName};
+  co_await exportCsvFile(this, std::move(file));
 }
 
 ChartLine* TimeAxis::chart() const { return m_chart; }
-ChartLegendList* TimeAxis::legend() const { return m_legend; }
+ChartLegendList* TimeAxis::legend() const { return m_area ? m_area->legend() : nullptr; }
 
 }  // namespace zelmo

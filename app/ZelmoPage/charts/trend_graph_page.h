@@ -17,6 +17,9 @@ namespace zelmo {
 
 class ChartLine;
 class ChartLegendList;
+namespace chartpages {
+class ChartDataArea;
+}
 
 class ZELMO_EXPORT TimeAxis : public ZelmoPage {
   Q_OBJECT
@@ -56,12 +59,8 @@ class ZELMO_EXPORT TimeAxis : public ZelmoPage {
   std::unique_ptr<TimeAxisModel> m_model;
   QList<QWidget*> m_header;
   QList<QWidget*> m_items;
-  QPointer<QWidget> m_spinner;
-  QPointer<QWidget> m_empty;
-  QPointer<QWidget> m_data;
-  QPointer<KeyedRegion> m_chartRegion;
+  QPointer<chartpages::ChartDataArea> m_area;
   QPointer<ChartLine> m_chart;
-  QPointer<ChartLegendList> m_legend;
   QPointer<QWidget> m_chartPanel;
   Observable<QString> m_chartLabel;
   std::vector<ChartProperty> m_shown;
