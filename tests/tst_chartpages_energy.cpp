@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -71,6 +73,7 @@ class TstChartPagesEnergy : public QObject {
   void meterChoiceOfTheKindOnShow();
   void categoryModeHidesTheMeterButton();
   void csvExport();
+  void reportMenuOpensBothPages();
 
  private:
   BarChart* show(const char* settings = "{}", QSize size = {1000, 700});
@@ -235,6 +238,28 @@ void TstChartPagesEnergy::csvExport() {
   QCOMPARE(QString::fromUtf8(rows[24]).section(QLatin1Char(','), -1), QString("600.00"));
   m_root->navigator()->top()->close(true);
   settle();
+}
+
+void TstChartPagesEnergy::reportMenuOpensBothPages() {
+  m_rig.answerData("load_report_setting", jsonObject(R"({"start_day":1,"start_month":3})"));
+  m_rig.ctrl->script().remove("data", "trend_point_list");
+  m_rig.ctrl->script().on("data", "trend_point_list",
+                          fixtures::Steps{fixtures::Step::reply(bj::array{
+                              "data", bj::array{"trend_point_list", bj::array{bj::array{"m1", "non"}}}})});
+  m_root = test::shownRoot({1000, 700});
+  m_root->setScreen(new ChartReportMenuPage);
+  settle();
+  click(m_root->findChild<QWidget*>("energyManagementEntry"));
+  QTRY_VERIFY(qobject_cast<BarChart*>(rsys().pageProvider().value().data()));
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  auto* energy = qobject_cast<BarChart*>(rsys().pageProvider().value().data());
+  QCOMPARE(energy->model().startMonth(), 3);
+  click(m_root->findChild<QWidget*>("trendGraphEntry"));
+  QTRY_VERIFY(qobject_cast<TimeAxis*>(rsys().pageProvider().value().data()));
+  // The stack holds the one page opened last.
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  auto* trend = qobject_cast<TimeAxis*>(rsys().pageProvider().value().data());
+  QCOMPARE(trend->model().trendPointIds, QStringList({"m1"}));
 }
 
 QTEST_MAIN(TstChartPagesEnergy)

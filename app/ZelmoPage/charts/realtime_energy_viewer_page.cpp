@@ -13,6 +13,7 @@
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/charts/chart_bar.h"
+#include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/pie_chart.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -275,7 +276,10 @@ RealtimeEnergyViewerPage::Source RealtimeEnergyViewerPage::Source::current() {
 }
 
 RealtimeEnergyViewerPage::RealtimeEnergyViewerPage(QWidget* parent)
-    : RealtimeEnergyViewerPage(Source::current(), parent) {}
+    : RealtimeEnergyViewerPage(Source::current(), parent) {
+  // Opened from the home page: no legend highlight of another chart page carries over.
+  rsys().chartState().clearHighlight();
+}
 
 RealtimeEnergyViewerPage::RealtimeEnergyViewerPage(Source source, QWidget* parent)
     : ZelmoPage(parent), m_source(std::move(source)) {

@@ -1,5 +1,7 @@
 #include "ZelmoPage/shell/page_table.h"
 
+#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -12,6 +14,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
   static QHash<QString, Factory> table{
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
+      {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
+      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
       // The plainest live tiles, until the equipment screens come.
       {QStringLiteral("DeviceScreen"),
        [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Device, a.ids, a.favorite); }},
