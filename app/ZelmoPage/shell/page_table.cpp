@@ -2,7 +2,11 @@
 
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
+#include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
+#include "ZelmoPage/shell/qr_pages.h"
+#include "ZelmoPage/shell/select_language_page.h"
+#include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/shell/favourite_screen.h"
@@ -12,6 +16,10 @@ namespace zelmo {
 QHash<QString, PageTable::Factory>& PageTable::entries() {
   // The pages of other parts of the application join here, one line each.
   static QHash<QString, Factory> table{
+      {QStringLiteral("LoginPage"), [](const PageArgs&) { return new LoginPage; }},
+      {QStringLiteral("LanguageSelectionPage"), [](const PageArgs& a) { return new LanguageSelectionPage(a.language); }},
+      {QStringLiteral("TermsConditionPage"), [](const PageArgs&) { return new TermsConditionPage; }},
+      {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
