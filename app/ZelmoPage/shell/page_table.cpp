@@ -2,6 +2,7 @@
 
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
+#include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/qr_pages.h"
@@ -24,6 +25,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
+      {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       // The plainest live tiles, until the equipment screens come.
       {QStringLiteral("DeviceScreen"),
        [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Device, a.ids, a.favorite); }},
