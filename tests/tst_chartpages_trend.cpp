@@ -255,7 +255,7 @@ void TstChartPagesTrend::csvExport() {
   QFile f(dir.filePath(name));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  QVERIFY(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature,AC 1-Setpoint,T 1-Temperature"));
+  QVERIFY(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature,AC 1-Set point,T 1-Temperature"));
   // Yesterday from 00:00: every 5-minute slot up to now has a row.
   QVERIFY(bytes.split('\n').size() > 288);
   m_root->navigator()->top()->close(true);
