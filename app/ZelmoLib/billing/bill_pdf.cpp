@@ -159,7 +159,12 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
         const QString name = info ? json::stringOr(*info, "name") : QString();
         in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
       }
-  co_return co_await QtConcurrent::run([in = std::move(in)] { return renderBillPdf(in); });
+  // The input is shared with the worker rather than moved into a lambda inside the await
+  // expression, which g++ 12 destroys twice.
+  auto shared = std::make_shared<const BillPdfInput>(std::move(in));
+  QFuture<QByteArray> layout = QtConcurrent::run([shared] { return renderBillPdf(*shared); });
+  const QByteArray bytes = co_await layout;
+  co_return bytes;
 }
 
 }  // namespace zelmo::billing
