@@ -8,6 +8,7 @@
 
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoPage/billing/bill_info_page.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 class QBoxLayout;
@@ -15,7 +16,7 @@ class QVBoxLayout;
 
 namespace zelmo {
 
-class BillInfoPage;
+
 
 class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   Q_OBJECT
