@@ -356,7 +356,7 @@ void TstChartPagesViewer::failures_data() {
   QTest::newRow("real-time data refused") << R"({"result":"NG"})" << "{}" << int(Stage::NoData) << "No data found.";
   QTest::newRow("no real-time answer") << "" << "{}" << int(Stage::NoData) << "No data found.";
   QTest::newRow("report settings unanswered")
-      << R"({"m1":{"hour":1}})" << "" << int(Stage::Timeout) << "The controller does not answer.";
+      << R"({"m1":{"hour":1}})" << "" << int(Stage::Timeout) << "Connection timed out";
   QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})" << "{}" << int(Stage::Ready)
                                    << "No data found.";
 }
