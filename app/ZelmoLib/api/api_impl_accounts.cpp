@@ -62,7 +62,7 @@ QCoro::Task<bj::object> ApiImpl::getAccountList() {
 QCoro::Task<QString> ApiImpl::addAccount(AccountFields a) {
   if (!mayManageAccounts(*this)) co_return kNoAuth;
   if (!isValidName(a.name)) co_return kWrongName;
-  bj::object auth{{"user_reg", true}, {"sp_proh", boolOrNull(a.spProh)}, {"mode_proh", boolOrNull(a.modeProh)}};
+  bj::object auth{{"user_reg", a.userReg.value_or(true)}, {"sp_proh", boolOrNull(a.spProh)}, {"mode_proh", boolOrNull(a.modeProh)}};
   if (a.points) auth["points"] = std::move(*a.points);
   if (a.sites) auth["sites"] = std::move(*a.sites);
   bj::object account{{"name", json::fromQ(a.name)},

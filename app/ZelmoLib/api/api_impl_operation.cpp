@@ -9,7 +9,9 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-bool ApiImpl::isValidName(const QString& name) { return !name.isEmpty() && name.size() <= 50; }
+// Counted in characters (code points), so that a name outside the basic plane is not
+// refused at half its length.
+bool ApiImpl::isValidName(const QString& name) { return !name.isEmpty() && name.toUcs4().size() <= 50; }
 
 QCoro::Task<bool> ApiImpl::operate(QString pointId, bj::object attrs) {
   bj::object body;
