@@ -147,7 +147,8 @@ QCoro::Task<QString> ApiImpl::setFavorite(QString name, FavoriteLists lists) {
   bj::array message{"set_favorite", bj::object{{"name", json::fromQ(account)}, {"favorite", favorite}}};
   const bj::object payload = co_await _requestData(std::move(message));
   const QString word = resultWord(payload);
-  if (word == kFail || !self) co_return word;
+  // Only lists the controller took become the held favourites.
+  if (word != QLatin1String("OK") || !self) co_return word;
   m_favorites = std::move(favorite);
   m_favoritesUnread = false;
   co_return word;

@@ -245,8 +245,11 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     auto waiting = waitingScreen();
     if (ZelmoController* c = rsys().current()) {
       try {
-        ok = isEdit() ? co_await alive(c->modifyGroup(*m_id, std::move(def)))
-                      : co_await alive(c->addGroup(std::move(def)));
+        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
+        if (isEdit())
+          ok = co_await alive(c->modifyGroup(*m_id, std::move(def)));
+        else
+          ok = co_await alive(c->addGroup(std::move(def)));
       } catch (const PageGone&) {
         throw;
       } catch (const std::exception& e) {

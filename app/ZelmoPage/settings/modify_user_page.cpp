@@ -312,8 +312,11 @@ QCoro::Task<void> ModifyUserPage::_save() {
     a.userReg = a.accountClass != QLatin1String("User");
     if (ZelmoController* c = rsys().current()) {
       try {
-        result = isEdit() ? co_await alive(c->modifyAccount(id, std::move(a)))
-                          : co_await alive(c->addAccount(std::move(a)));
+        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
+        if (isEdit())
+          result = co_await alive(c->modifyAccount(id, std::move(a)));
+        else
+          result = co_await alive(c->addAccount(std::move(a)));
       } catch (const PageGone&) {
         throw;
       } catch (const std::exception& e) {
