@@ -1,6 +1,7 @@
 #include "ZelmoWidget/settings/settings_parts.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,6 +31,11 @@ qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 QWidget* textAction(const QString& key, std::function<void()> onTap) {
   auto* b = new ListButton(key, std::move(onTap), ZelmoColors::active);
   b->setObjectName(key + QStringLiteral("Action"));
+  // The app bar gives its actions what they ask for at least: the whole word.
+  QFont f = b->font();
+  f.setPixelSize(16);
+  f.setWeight(QFont::DemiBold);
+  b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(rsys().getWord(key)) + 32);
   return b;
 }
 
