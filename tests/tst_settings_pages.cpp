@@ -280,7 +280,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
-  QVERIFY(visibleChild<QWidget>(list, "group:grp1"));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "addGroup"));
   auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
   QVERIFY(editor && !editor->isEdit());
@@ -339,6 +339,7 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "group:grp1"));
   auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
   QVERIFY(editor);
@@ -383,6 +384,7 @@ void TstSettingsPages::groupSaveRefused() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp2"));
   QVERIFY(clickNamed(list, "group:grp2"));
   auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
   QVERIFY(editor);
@@ -441,7 +443,7 @@ void TstSettingsPages::groupListFollowsSite() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QVERIFY(visibleChild<QWidget>(list, "groupEntries"));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "groupEntries"));
   // The site's last group goes: the re-read shows no panel at all.
   rig.section("groups").clear();
   list->listRefresh.set(settings::nowMs());
@@ -465,7 +467,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-  QVERIFY(visibleChild<QWidget>(list, "account:1"));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:1"));
   QVERIFY(clickNamed(list, "addAccount"));
   auto* editor = shownPage<ModifyUserPage>(rig);
   QVERIFY(editor && !editor->isEdit());
@@ -510,6 +512,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
   QVERIFY(!visibleChild<QWidget>(list, "account:8"));  // "Service" accounts are not listed
   // The own account's editor offers no delete.
   QVERIFY(clickNamed(list, "account:1"));
@@ -529,6 +532,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QCOMPARE(json::stringOr(stored, "passwd"), QString("Front-Desk1"));  // empty field: password kept
   // Deleting it: asked, then gone.
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
   QVERIFY(clickNamed(list, "account:7"));
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
   QVERIFY(clickNamed(editor, "deleteButton"));
