@@ -305,8 +305,9 @@ void TstCommandSet::favorites_data() {
           .arg(own);
   row("setFavorite", "admin", set(own), setFrame, R"(["set_favorite",{"result":"OK"}])",
       R"(["OK",["p7","p8"],[],["s7"]])");
+  // A word other than "OK" is a refusal: the held favourites stay.
   row("setFavorite controller word", "admin", set(own), setFrame, R"(["set_favorite",{"result":"no_acname"}])",
-      R"(["no_acname",["p7","p8"],[],["s7"]])");
+      QString(R"(["no_acname",%1])").arg(held));
   row("setFavorite NG", "admin", set(own), setFrame, R"(["set_favorite",{"result":"NG"}])",
       QString(R"(["fail",%1])").arg(held));
   row("setFavorite other account", "admin", set("bob"), "", "", QString(R"(["no_auth",%1])").arg(held));

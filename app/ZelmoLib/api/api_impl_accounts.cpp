@@ -62,7 +62,7 @@ QCoro::Task<bj::object> ApiImpl::getAccountList() {
 QCoro::Task<QString> ApiImpl::addAccount(AccountFields a) {
   if (!mayManageAccounts(*this)) co_return kNoAuth;
   if (!isValidName(a.name)) co_return kWrongName;
-  bj::object auth{{"user_reg", true}, {"sp_proh", boolOrNull(a.spProh)}, {"mode_proh", boolOrNull(a.modeProh)}};
+  bj::object auth{{"user_reg", a.userReg.value_or(true)}, {"sp_proh", boolOrNull(a.spProh)}, {"mode_proh", boolOrNull(a.modeProh)}};
   if (a.points) auth["points"] = std::move(*a.points);
   if (a.sites) auth["sites"] = std::move(*a.sites);
   bj::object account{{"name", json::fromQ(a.name)},
@@ -147,7 +147,8 @@ QCoro::Task<QString> ApiImpl::setFavorite(QString name, FavoriteLists lists) {
   bj::array message{"set_favorite", bj::object{{"name", json::fromQ(account)}, {"favorite", favorite}}};
   const bj::object payload = co_await _requestData(std::move(message));
   const QString word = resultWord(payload);
-  if (word == kFail || !self) co_return word;
+  // Only lists the controller took become the held favourites.
+  if (word != QLatin1String("OK") || !self) co_return word;
   m_favorites = std::move(favorite);
   m_favoritesUnread = false;
   co_return word;

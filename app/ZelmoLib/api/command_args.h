@@ -25,6 +25,7 @@ struct AccountFields {
   std::optional<bool> mailAlert{};
   QStringList mailAddr{};
   std::optional<QString> lang{};
+  std::optional<bool> userReg{};  // "user_reg" of a new account; granted when unset
 };
 
 // The own account's name and its new password.

@@ -1,0 +1,229 @@
+#include "ZelmoPage/settings/favourite_settings_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+const char* const kKindWords[] = {"dev", "group", "scene"};
+const char* const kLinkWords[] = {"dev_settings", "grp_settings", "scene_settings"};
+
+QStringList favouritesOf(ZelmoController* c, int kind) {
+  if (!c) return {};
+  return kind == 0 ? c->favoriteDevice() : kind == 1 ? c->favoriteGroup() : c->favoriteScene();
+}
+}  // namespace
+
+std::array<FavouriteSettingsPage::PageMaker, 3>& FavouriteSettingsPage::linkedPages() {
+  static std::array<PageMaker, 3> makers;
+  return makers;
+}
+
+FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("favouriteSettingsPage"));
+  title = QStringLiteral("fav_settings");
+  ZelmoController* c = rsys().current();
+  if (c) {
+    isAdmin = c->accountClass() == QLatin1String("Admin");
+    idLists = {c->pointIdList(), c->groupIdList(), c->sceneIdList()};
+  }
+  for (int k = 0; k < 3; ++k) {
+    const QStringList fav = favouritesOf(c, k);
+    for (const QString& id : idLists[k])
+      if (fav.contains(id)) selection[k].insert(id, true);
+    // Each list writes the whole map of its items at every tick.
+    selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) { selection[k] = next; });
+  }
+}
+
+bool FavouriteSettingsPage::scenesOffered() const {
+  ZelmoController* c = rsys().current();
+  return c && c->isAvailable(QStringLiteral("scene"));
+}
+
+bj::object FavouriteSettingsPage::items(Kind kind) const {
+  ZelmoController* c = rsys().current();
+  bj::object out;
+  if (!c) return out;
+  const QStringList points = idLists[Devices];
+  for (const QString& id : idLists[kind]) {
+    QString name;
+    QString icon;
+    const IconMap* map = nullptr;
+    if (kind == Devices) {
+      const auto info = c->pointData(id);
+      name = json::stringOr(*info, "name");
+      icon = json::stringOr(*info, "icon");
+      map = &ZelmoIcons::pointIconMap();
+    } else if (kind == Groups) {
+      const bj::object g = c->groupData(id);
+      // Only groups with a member in the point list are offered.
+      const bj::array* mp = json::getArray(g, "mp");
+      bool known = false;
+      if (mp)
+        for (const QString& m : json::toStringList(*mp)) known = known || points.contains(m);
+      if (!known) continue;
+      name = json::stringOr(g, "name");
+      icon = json::stringOr(g, "icon");
+      map = &ZelmoIcons::groupIconMap();
+    } else {
+      const bj::object s = c->sceneData(id);
+      name = json::stringOr(s, "name");
+      icon = json::stringOr(s, "icon");
+      map = &ZelmoIcons::sceneIconMap();
+    }
+    out[json::toStd(id)] = bj::object{{"label", json::fromQ(name)},
+                                    {"icon", json::fromQ(settings::assetOf(*map, icon))},
+                                    {"selected", selection[kind].value(id, false)}};
+  }
+  return out;
+}
+
+QStringList FavouriteSettingsPage::chosen(Kind kind) const {
+  QStringList out;
+  for (const QString& id : idLists[kind])
+    if (selection[kind].value(id, false)) out << id;
+  return out;
+}
+
+QWidget* FavouriteSettingsPage::listOf(Kind kind) {
+  auto* list = new MultiSelection(selectionHolders[kind], items(kind), {.heart = true});
+  list->setObjectName(QStringLiteral("favList:") + QLatin1String(kKindWords[kind]));
+  return list;
+}
+
+void FavouriteSettingsPage::openLink(Kind kind) {
+  const PageMaker& make = linkedPages()[kind];
+  if (!make) {
+    qCWarning(lcUi) << "favourite settings: no page registered for" << kLinkWords[kind];
+    return;
+  }
+  launch([](FavouriteSettingsPage* self, QWidget* page) -> QCoro::Task<void> {
+    co_await self->navigatorPush(page);
+  }(this, make()));
+}
+
+QWidget* FavouriteSettingsPage::build() {
+  ZelmoPage::build();
+  QuickBuild(
+      [this] {
+        appBar = createAppBar(titleLabel(), {.actions = {settings::textAction(QStringLiteral("save"), [this] {
+                                               launch(save());
+                                             })}});
+        // Wide: three columns side by side; narrow: tabs over one list and the link button.
+        auto* layout = region([this](KeyedRegion& r) {
+          const QSize size = pageSize();
+          const bool wide = size.width() > 800;
+          const bool scenes = scenesOffered();
+          const int kinds = scenes ? 3 : 2;
+          if (wide) {
+            r.child(QStringLiteral("wide"), [this, kinds, size] {
+              auto* row = new QWidget;
+              row->setObjectName(QStringLiteral("favColumns"));
+              auto* h = new QHBoxLayout(row);
+              h->setContentsMargins(0, 0, 0, 0);
+              h->setSpacing(16);
+              for (int k = 0; k < kinds; ++k) {
+                auto* col = new QVBoxLayout;
+                auto* head = new QHBoxLayout;
+                head->addWidget(ZelmoStyle::text(rsys().getWord(kKindWords[k]), ZelmoStyle::title), 1);
+                if (isAdmin) {
+                  auto* link = new StdIconButton(QStringLiteral("assets/icons/tab_setting_default.svg"),
+                                                 [this, k] { openLink(Kind(k)); }, 24, ZelmoColors::fontBlack);
+                  link->setObjectName(QStringLiteral("link:") + QLatin1String(kLinkWords[k]));
+                  link->setAccessibleName(rsys().getWord(kLinkWords[k]));
+                  head->addWidget(link);
+                }
+                col->addLayout(head);
+                auto* frame = new Frame({listOf(Kind(k))}, {.concave = true, .padding = {4, 4, 4, 4},
+                                                            .width = int(size.width() * 0.9 / kinds) - 16});
+                frame->setMaximumHeight(qMax(120, size.height() - 200));
+                col->addWidget(frame);
+                col->addStretch(1);
+                h->addLayout(col);
+              }
+              return row;
+            });
+            return;
+          }
+          r.child(QStringLiteral("narrow"), [this, kinds, size] {
+            auto* box = new QWidget;
+            box->setObjectName(QStringLiteral("favTabs"));
+            auto* v = new QVBoxLayout(box);
+            v->setContentsMargins(0, 0, 0, 0);
+            QStringList words;
+            for (int k = 0; k < kinds; ++k) words << QLatin1String(kKindWords[k]);
+            v->addWidget(new TabSelection(words, tabIndex));
+            auto* lists = new KeyedRegion([this, kinds, size](KeyedRegion& inner) {
+              const int tab = qBound(0, inner.watch(tabIndex), kinds - 1);
+              inner.child(QStringLiteral("list:%1").arg(tab), [this, tab, size] {
+                auto* frame = new Frame({listOf(Kind(tab))}, {.concave = true, .padding = {4, 4, 4, 4},
+                                                              .width = size.width() - 40});
+                frame->setMaximumHeight(qMax(120, size.height() - 250));
+                return frame;
+              });
+              if (isAdmin)
+                inner.child(QStringLiteral("link:%1").arg(tab), [this, tab] {
+                  auto* b = new ZelmoButton(kLinkWords[tab], {.callback = [this, tab] { openLink(Kind(tab)); },
+                                                              .color = ZelmoColors::active,
+                                                              .labelStyle = ZelmoStyle::buttonLabel});
+                  b->setObjectName(QStringLiteral("footerLink"));
+                  return b;
+                });
+            });
+            lists->setItemAlignment(Qt::AlignHCenter);
+            v->addWidget(lists);
+            return box;
+          });
+        });
+        m_items = {layout};
+      },
+      m_items);
+  return body;
+}
+
+QCoro::Task<void> FavouriteSettingsPage::save() {
+  ZelmoController* c = rsys().current();
+  QString result = QStringLiteral("fail");
+  {
+    auto waiting = waitingScreen();
+    // Held favourites change only once the controller has taken the new lists.
+    FavoriteLists lists{chosen(Devices), chosen(Groups), chosen(Scenes)};
+    const bj::object* entry = rsys().localSettings.selectedEntry();
+    const QString user = entry ? json::stringOr(*entry, "user") : QString();
+    if (c) {
+      try {
+        result = co_await alive(c->setFavorite(user, std::move(lists)));
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "favourite settings: save failed:" << e.what();
+        result = QStringLiteral("fail");
+      }
+    }
+  }
+  if (result == QLatin1String("OK")) {
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  } else {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,51 @@
+#pragma once
+// The account's favourite points, groups and scenes: one list with heart marks per kind,
+// saved together with one "set_favorite". Administrators also reach the device, group and
+// scene settings from here.
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class FavouriteSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  enum Kind { Devices = 0, Groups = 1, Scenes = 2 };
+
+  // Makes the page a linked settings page opens with (the device, group and scene
+  // settings); set by the shell's page table. A kind without a maker offers no link.
+  using PageMaker = std::function<QWidget*()>;
+  static std::array<PageMaker, 3>& linkedPages();
+
+  explicit FavouriteSettingsPage(QWidget* parent = nullptr);
+
+  bool isAdmin = false;
+  std::array<QStringList, 3> idLists;
+  // id -> chosen; what is saved is read in id-list order.
+  std::array<SelectionMap, 3> selection;
+  std::array<Observable<SelectionMap>, 3> selectionHolders;
+  Observable<int> tabIndex{0};
+
+  // The item map of one kind: id -> {"label", "icon", "selected"}.
+  boost::json::object items(Kind kind) const;
+  // The ids that a save sends for a kind, in id-list order.
+  QStringList chosen(Kind kind) const;
+  bool scenesOffered() const;
+
+  QCoro::Task<void> save();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QWidget* listOf(Kind kind);
+  void openLink(Kind kind);
+  QList<QWidget*> m_items;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,116 @@
+#include "ZelmoPage/settings/group_settings_page.h"
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/settings/modify_group_settings_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  setObjectName(QStringLiteral("groupSettingsPage"));
+  title = QStringLiteral("grp_settings");
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("addGroup"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
+  actions = {add};
+  setLent(add);
+  listRefresh.listen(this, [this](const qint64&, const qint64&) { launch(loadGroups()); });
+}
+
+QWidget* GroupSettingsPage::build() {
+  QWidget* frame = ZelmoPageWithSideMenu::build();
+  launch(loadPointList());
+  launch(loadGroups());
+  return frame;
+}
+
+QCoro::Task<void> GroupSettingsPage::loadPointList() {
+  ZelmoController* c = rsys().current();
+  if (!c) co_return;
+  try {
+    pointList = co_await alive(c->getPointList());
+    pointListLoaded.set(true);
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "group settings: point list not read:" << e.what();
+  }
+}
+
+QCoro::Task<void> GroupSettingsPage::loadGroups() {
+  ZelmoController* c = rsys().current();
+  if (!c) co_return;
+  const int load = ++m_loads;
+  groupLoad.set(LoadState::Loading);
+  bool ok = false;
+  try {
+    ok = co_await alive(c->updateGroup());
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "group settings: groups not read:" << e.what();
+    if (load == m_loads) groupLoad.set(LoadState::Failed);
+    co_return;
+  }
+  if (load != m_loads) co_return;  // a later load takes over
+  // A failed read keeps the groups shown before.
+  if (ok) {
+    groupIds = c->groupIdList();
+    groups = bj::object{};
+    for (const QString& id : groupIds) groups[json::toStd(id)] = c->groupData(id);
+  }
+  groupLoad.set(LoadState::Done);
+  refresh(refreshProvider);
+}
+
+void GroupSettingsPage::openEditor(const QString& groupId) {
+  rsys().popPage();
+  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), groups, listRefresh,
+                                              groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId)));
+}
+
+QList<QWidget*> GroupSettingsPage::contentPages() {
+  const bool wide = isWide;
+  return {settings::loadRegion(
+      groupLoad,
+      [this, wide](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        if (groupIds.isEmpty()) return;
+        QStringList keys;
+        for (const QString& id : groupIds) {
+          const bj::object* g = json::getObject(groups, json::toStd(id));
+          keys << id + QChar(0x1f) + (g ? json::writeQ(*g) : QString());
+        }
+        r.child(keys.join(QChar(0x1e)), [this, wide] {
+          QList<QWidget*> buttons;
+          for (const QString& id : groupIds) {
+            const bj::object* g = json::getObject(groups, json::toStd(id));
+            const bj::object none;
+            const bj::object& rec = g ? *g : none;
+            auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(rec, "icon")),
+                                          {.width = 20});
+            auto* b = new ZelmoTextButton(json::stringOr(rec, "name"),
+                                          {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
+                                           .onTap = [this, id] { openEditor(id); }});
+            b->setObjectName(QStringLiteral("group:") + id);
+            buttons << b;
+          }
+          auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5},
+                                            .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+          frame->setObjectName(QStringLiteral("groupEntries"));
+          return frame;
+        });
+      },
+      true)};
+}
+
+}  // namespace zelmo

@@ -1,0 +1,39 @@
+#pragma once
+// The controller's groups: a side-menu list that opens the group editor for one group or
+// for a new one; the list reads the groups again after each change.
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class GroupSettingsPage : public ZelmoPageWithSideMenu {
+  Q_OBJECT
+ public:
+  explicit GroupSettingsPage(QWidget* parent = nullptr);
+
+  RefreshHolder listRefresh;
+  // The editors' point list (id -> {"name", "icon", "usage"}), read once per opening.
+  boost::json::object pointList;
+  Observable<bool> pointListLoaded{false};
+  Observable<settings::LoadState> groupLoad{settings::LoadState::Loading};
+  QStringList groupIds;
+  boost::json::object groups;
+
+  // Opens the editor of a group, or of a new group with an empty id.
+  void openEditor(const QString& groupId);
+
+ protected:
+  QWidget* build() override;
+  QList<QWidget*> contentPages() override;
+
+ private:
+  QCoro::Task<void> loadPointList();
+  QCoro::Task<void> loadGroups();
+  int m_loads = 0;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,214 @@
+#include "ZelmoPage/settings/modify_device_settings_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+
+// A limit element as the editor shows it: converted temperatures always with a fraction.
+QString limitText(const bj::object& info, std::string_view key, int index, bool temperature, const QString& absent) {
+  const bj::array* limits = json::getArray(info, key);
+  const bj::value* v = limits ? json::at(*limits, std::size_t(index)) : nullptr;
+  const auto n = v ? json::asNumber(*v) : std::nullopt;
+  if (!n) return absent;
+  if (temperature) return QString::fromStdString(doubleText(rsys().tempConvert(*n)));
+  return json::writeQ(*v);
+}
+
+// The text of a field as a number; none for text that is no number.
+std::optional<double> numberOf(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bj::value limitValue(std::optional<double> v) { return v ? bj::value(*v) : bj::value(nullptr); }
+
+}  // namespace
+
+const QStringList& ModifyDeviceSettingsPage::notificationTypes() {
+  static const QStringList types = {"Status", "Switch", "LevelSw", "Ac",  "Hrv", "Rgbw",    "Lock",
+                                    "SensorStat", "Occupied", "Dehumi", "Apu", "Cu", "Refrige", "Chiller"};
+  return types;
+}
+
+ModifyDeviceSettingsPage::ModifyDeviceSettingsPage(RefreshHolder& listRefresh, QString id, QWidget* parent)
+    : ZelmoPage(parent), pointId(std::move(id)), m_listRefresh(&listRefresh) {
+  setObjectName(QStringLiteral("modifyDeviceSettingsPage"));
+  title = QStringLiteral("edit_device");
+  setBackButton();
+  ZelmoController* c = rsys().current();
+  info = c ? c->pointData(pointId) : std::make_shared<const bj::object>();
+  const bj::object& p = *info;
+  const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
+  name.set(json::stringOr(p, "name"));
+  icon.set(json::stringOr(p, "icon"));
+  notify.set(json::isTrue(p, "notify"));
+  unit.set(json::stringOr(p, "unit"));
+  limitValid.set(json::isTrue(p, "limit_valid"));
+  upperLimit.set(limitText(p, "limit", 1, tempUsage, QString()));
+  lowerLimit.set(limitText(p, "limit", 0, tempUsage, QString()));
+  tempLimitValid.set(json::isTrue(p, "temp_limit_valid"));
+  tempUpper.set(limitText(p, "temp_limit", 1, true, kNull));
+  tempLower.set(limitText(p, "temp_limit", 0, true, kNull));
+  wtempLimitValid.set(json::isTrue(p, "wtemp_limit_valid"));
+  wtempUpper.set(limitText(p, "wtemp_limit", 1, true, kNull));
+  wtempLower.set(limitText(p, "wtemp_limit", 0, true, kNull));
+}
+
+void ModifyDeviceSettingsPage::_editIcon() { settings::openIconSheet(this, icon, ZelmoIcons::pointIconMap()); }
+
+QWidget* ModifyDeviceSettingsPage::limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey,
+                                              Observable<QString>& up, const char* lowKey, Observable<QString>& low,
+                                              const QString& unitWord) {
+  auto* sw = new StdSwitch([&valid](bool on) { valid.set(on); }, valid.value());
+  sw->setObjectName(QLatin1String(validKey));
+  sw->setAccessibleName(rsys().getWord(validKey));
+  const auto field = [&unitWord](const char* key, Observable<QString>& holder) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    // "null" stands for no limit: the field shows empty until the user types.
+    auto* input = new ValueInput(holder, holder.value() == kNull ? QString() : holder.value(), 30);
+    input->setObjectName(QLatin1String(key));
+    input->editor()->setAccessibleName(rsys().getWord(key));
+    row->addWidget(input);
+    auto* u = ZelmoStyle::text(unitWord, ZelmoStyle::std, ZelmoColors::fontGray);
+    u->setMinimumWidth(30);
+    row->addWidget(u);
+    return new LabeledWidget(key, {.child = box});
+  };
+  return new Frame({new LabeledWidget(validKey, {.child = sw}), field(upKey, up), field(lowKey, low)},
+                   {.margin = {8, 16, 8, 0}, .padding = {8, 4, 8, 4}, .width = 420});
+}
+
+QWidget* ModifyDeviceSettingsPage::build() {
+  ZelmoPage::build();
+  QuickBuild(
+      [this] {
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {settings::textAction(
+                                                                   QStringLiteral("save"), [this] { launch(_save()); })}});
+        const QString type = json::stringOr(*info, "type");
+        auto* iconTile = new settings::LargeIconTile(icon, ZelmoIcons::pointIconMap(), 60, [this] { _editIcon(); });
+        auto* nameInput = new ZelmoTextInput(name.value(), &name, {.counter = true, .length = 30, .width = 400});
+        nameInput->setObjectName(QStringLiteral("nameInput"));
+        m_items = {iconTile, nameInput};
+        if (notificationTypes().contains(type)) {
+          auto* sw = new StdSwitch([this](bool on) { notify.set(on); }, notify.value());
+          sw->setObjectName(QStringLiteral("notify"));
+          sw->setAccessibleName(rsys().getWord(QStringLiteral("notify")));
+          m_items << new Frame({new LabeledWidget(QStringLiteral("notify"), {.child = sw})},
+                               {.margin = {8, 16, 8, 0}, .padding = {8, 4, 8, 4}, .width = 420});
+        }
+        if (type == QLatin1String("Value")) {
+          const QString u = unit.value().isEmpty() ? QString() : rsys().getWord(unit.value());
+          m_items << limitGroup("limit_valid", limitValid, "up_lim", upperLimit, "low_lim", lowerLimit, u);
+        } else if (type == QLatin1String("Ac") || type == QLatin1String("Refrige")) {
+          m_items << limitGroup("temp_limit", tempLimitValid, "rt_ulim", tempUpper, "rt_llim", tempLower,
+                                rsys().getWord(QStringLiteral("DEG")));
+        } else if (type == QLatin1String("Chiller")) {
+          m_items << limitGroup("wtemp_limit", wtempLimitValid, "wt_ulim", wtempUpper, "wt_llim", wtempLower,
+                                rsys().getWord(QStringLiteral("DEG")));
+        }
+      },
+      m_items);
+  return body;
+}
+
+QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
+  const bj::object& p = *info;
+  bj::object req;
+  req["name"] = json::fromQ(name.value());
+  req["icon"] = json::fromQ(icon.value());
+  req["notify"] = notify.value();
+  if (name.value().isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
+    co_return;
+  }
+  if (p.contains("unit")) req["unit"] = json::fromQ(unit.value());
+  if (p.contains("limit_valid")) req["limit_valid"] = limitValid.value();
+  if (p.contains("limit")) {
+    const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
+    bj::array limits;
+    for (const QString& text : {lowerLimit.value(), upperLimit.value()}) {
+      if (text.isEmpty()) {
+        limits.emplace_back(nullptr);
+        continue;
+      }
+      const auto n = numberOf(text);
+      if (!n) {
+        co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+        co_return;
+      }
+      limits.emplace_back(tempUsage ? rsys().tempRevConvert(*n) : *n);
+    }
+    req["limit"] = std::move(limits);
+  }
+  // Room- and water-temperature limits: text that is no number means no limit.
+  const auto tempPair = [](const QString& lowText, const QString& upText) {
+    const auto conv = [](const QString& t) -> std::optional<double> {
+      if (t == kNull || t.isEmpty()) return std::nullopt;
+      const auto n = numberOf(t);
+      return n ? std::optional<double>(rsys().tempRevConvert(*n)) : std::nullopt;
+    };
+    return std::pair{conv(lowText), conv(upText)};
+  };
+  const std::pair<const char*, std::pair<Observable<QString>*, Observable<QString>*>> tempKeys[] = {
+      {"temp_limit", {&tempLower, &tempUpper}}, {"wtemp_limit", {&wtempLower, &wtempUpper}}};
+  for (const auto& [key, fields] : tempKeys) {
+    const std::string validKey = std::string(key) + "_valid";
+    if (p.contains(validKey))
+      req[validKey] = (std::string_view(key) == "temp_limit" ? tempLimitValid : wtempLimitValid).value();
+    if (!p.contains(key)) continue;
+    const auto [low, up] = tempPair(fields.first->value(), fields.second->value());
+    if (low && up && *up <= *low) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("lower_upper_error")));
+      co_return;
+    }
+    req[key] = bj::array{limitValue(low), limitValue(up)};
+  }
+
+  bool ok = false;
+  if (ZelmoController* c = rsys().current()) {
+    try {
+      ok = co_await alive(c->operate(pointId, std::move(req)));
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      // The link drops the connection on a time-out; nothing to report here.
+      qCWarning(lcUi) << "device settings: no answer:" << e.what();
+      co_return;
+    }
+  }
+  if (ok) {
+    if (m_listRefresh) m_listRefresh->set(settings::nowMs());
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  } else {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  }
+}
+
+}  // namespace zelmo

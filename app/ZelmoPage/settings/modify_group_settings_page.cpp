@@ -1,0 +1,298 @@
+#include "ZelmoPage/settings/modify_group_settings_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+const QString kNone = QStringLiteral("none");
+
+std::optional<QString> targetOf(const QString& v) { return v == kNone ? std::nullopt : std::optional<QString>(v); }
+}  // namespace
+
+ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool pointListLoaded, bj::object groups,
+                                                 RefreshHolder& listRefresh, std::optional<QString> id,
+                                                 QWidget* parent)
+    : ZelmoPage(parent),
+      m_pointList(std::move(pointList)),
+      m_pointListLoaded(pointListLoaded),
+      m_groups(std::move(groups)),
+      m_listRefresh(&listRefresh),
+      m_id(std::move(id)) {
+  setObjectName(QStringLiteral("modifyGroupSettingsPage"));
+  title = isEdit() ? QStringLiteral("edit_group") : QStringLiteral("add_group");
+  setBackButton();
+  if (isEdit())
+    if (const bj::object* g = json::getObject(m_groups, json::toStd(*m_id))) m_record = *g;
+  name.set(json::stringOr(m_record, "name"));
+  icon.set(isEdit() ? json::stringOr(m_record, "icon") : ZelmoIcons::groupIconMap().keys().value(0));
+  const bj::array* mp = json::getArray(m_record, "mp");
+  const QStringList stored = mp ? json::toStringList(*mp) : QStringList();
+  SelectionMap initial;
+  for (const auto& [pid, rec] : m_pointList) initial.insert(json::toQ(pid), stored.contains(json::toQ(pid)));
+  for (const QString& m : stored)
+    if (!m_pointList.contains(json::toStd(m)) && !m_unknownMembers.contains(m)) m_unknownMembers << m;
+  selection.set(initial);
+  if (const auto t = json::getString(m_record, "temp_targ"); t && !t->isEmpty()) tempTarget.set(*t);
+  if (const auto t = json::getString(m_record, "value_targ"); t && !t->isEmpty()) valueTarget.set(*t);
+  selection.listen(this, [this](const SelectionMap&, const SelectionMap&) { selectionChanged(); });
+}
+
+QString ModifyGroupSettingsPage::usageOf(const QString& id) const {
+  if (ZelmoController* c = rsys().current()) {
+    const auto info = c->pointData(id);
+    if (const auto u = json::getString(*info, "usage")) return *u;
+  }
+  const bj::object* rec = json::getObject(m_pointList, json::toStd(id));
+  return rec ? json::stringOr(*rec, "usage") : QString();
+}
+
+QStringList ModifyGroupSettingsPage::members() const {
+  QStringList out;
+  for (const auto& [pid, rec] : m_pointList)
+    if (selection.value().value(json::toQ(pid), false)) out << json::toQ(pid);
+  return out + m_unknownMembers;
+}
+
+bj::object ModifyGroupSettingsPage::tempTargetOptions() const {
+  bj::object out{{"none", bj::object{{"label", "none"}}}};
+  for (const auto& [pid, rec] : m_pointList) {
+    const QString id = json::toQ(pid);
+    if (!selection.value().value(id, false)) continue;
+    const QString usage = usageOf(id);
+    if (usage == QLatin1String("ac") || usage == QLatin1String("temp") || usage == QLatin1String("refrige"))
+      out[pid] = bj::object{{"label", json::fromQ(json::stringOr(rec.as_object(), "name"))}};
+  }
+  return out;
+}
+
+bj::object ModifyGroupSettingsPage::valueTargetOptions() const {
+  bj::object out{{"none", bj::object{{"label", "none"}}}};
+  ZelmoController* c = rsys().current();
+  for (const auto& [pid, rec] : m_pointList) {
+    const QString id = json::toQ(pid);
+    if (!selection.value().value(id, false)) continue;
+    const QString type = c ? json::stringOr(*c->pointData(id), "type") : QString();
+    if ((type == QLatin1String("Value") || type == QLatin1String("Dehumi")) && usageOf(id) != QLatin1String("temp"))
+      out[pid] = bj::object{{"label", json::fromQ(json::stringOr(rec.as_object(), "name"))}};
+  }
+  return out;
+}
+
+void ModifyGroupSettingsPage::selectionChanged() {
+  // A target that is no longer a member falls back to none; one the list cannot show stays.
+  for (Observable<QString>* target : {&tempTarget, &valueTarget}) {
+    const QString t = target->value();
+    if (t != kNone && m_pointList.contains(json::toStd(t)) && !selection.value().value(t, false)) target->set(kNone);
+  }
+}
+
+void ModifyGroupSettingsPage::openMemberSheet() {
+  bj::object rows;
+  for (const auto& [pid, rec] : m_pointList) {
+    const bj::object* r = rec.if_object();
+    const QString id = json::toQ(pid);
+    rows[pid] = bj::object{
+        {"label", json::fromQ(r ? json::stringOr(*r, "name") : id)},
+        {"icon", json::fromQ(settings::assetOf(ZelmoIcons::groupIconMap(), r ? json::stringOr(*r, "icon") : QString()))},
+        {"selected", selection.value().value(id, false)}};
+  }
+  auto* list = new MultiSelection(selection, rows);
+  list->setObjectName(QStringLiteral("memberSheet"));
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_device")), ZelmoStyle::title);
+  launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = 0.75, .leftTitle = title});
+  }(this, list, title));
+}
+
+QWidget* ModifyGroupSettingsPage::build() {
+  ZelmoPage::build();
+  QuickBuild(
+      [this] {
+        auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
+        saveAction->setEnabled(canSave());
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
+        auto* iconTile =
+            new settings::LargeIconTile(icon, ZelmoIcons::groupIconMap(), 75, [this] {
+              settings::openIconSheet(this, icon, ZelmoIcons::groupIconMap());
+            });
+        auto* nameInput = new ZelmoTextInput(name.value(), &name,
+                                             {.counter = true, .hintText = QStringLiteral("grp_name"), .length = 30,
+                                              .width = 400});
+        nameInput->setObjectName(QStringLiteral("nameInput"));
+
+        auto* head = new QWidget;
+        auto* headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(0, 10, 0, 0);
+        headRow->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::title), 1);
+        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openMemberSheet(); }, 24,
+                                      ZelmoColors::fontBlack);
+        add->setObjectName(QStringLiteral("addMembers"));
+        add->setAccessibleName(rsys().getWord(QStringLiteral("sel_device")));
+        headRow->addWidget(add);
+        head->setFixedWidth(400);
+
+        auto* memberList = region([this](KeyedRegion& r) {
+          const SelectionMap& sel = r.watch(selection);
+          bool any = false;
+          for (const auto& [pid, rec] : m_pointList) {
+            const QString id = json::toQ(pid);
+            if (!sel.value(id, false)) continue;
+            any = true;
+            const bj::object* p = rec.if_object();
+            r.child(QStringLiteral("m:") + id, [p, id] {
+              const QString asset =
+                  settings::assetOf(ZelmoIcons::groupIconMap(), p ? json::stringOr(*p, "icon") : QString());
+              auto* item = new ListItem(p ? json::stringOr(*p, "name") : id,
+                                        {.icon = ZelmoIcons::icon(asset, {.width = 24}), .isKeyword = true});
+              item->setObjectName(QStringLiteral("member:") + id);
+              item->setFixedWidth(400);
+              return item;
+            });
+          }
+          if (!any)
+            r.child(QStringLiteral("none"), [] {
+              auto* item = new ListItem(QStringLiteral("no_device"));
+              item->setObjectName(QStringLiteral("noDevice"));
+              item->setFixedWidth(400);
+              return item;
+            });
+        });
+        memberList->setItemAlignment(Qt::AlignHCenter);
+
+        // The target menus follow the members: new options, new menus.
+        auto* targets = region([this](KeyedRegion& r) {
+          r.watch(selection);
+          const bj::object temp = tempTargetOptions();
+          const bj::object value = valueTargetOptions();
+          r.child(QStringLiteral("heading"), [] {
+            auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("group_option")), ZelmoStyle::title);
+            l->setFixedWidth(400);
+            l->setContentsMargins(0, 10, 0, 0);
+            return l;
+          });
+          const auto menu = [this, &r](const char* label, const char* key, Observable<QString>& holder,
+                                       const bj::object& options) {
+            r.child(QLatin1String(key) + QLatin1Char(':') + json::writeQ(options), [&] {
+              auto* m = new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(options),
+                                           {.isKeyword = true, .width = 200});
+              m->setObjectName(QLatin1String(key));
+              auto* row = new LabeledWidget(label, {.child = m});
+              row->setFixedWidth(400);
+              return row;
+            });
+          };
+          menu("temp", "tempTarget", tempTarget, temp);
+          menu("value_target", "valueTarget", valueTarget, value);
+        });
+        targets->setItemAlignment(Qt::AlignHCenter);
+        m_items = {iconTile, nameInput, head, memberList, targets};
+        if (isEdit()) {
+          auto* line = new QFrame;
+          line->setFrameShape(QFrame::HLine);
+          line->setFixedWidth(400);
+          auto* del = new ZelmoButton(QStringLiteral("delete"),
+                                      {.callback = [this] { launch(deleteGroup()); }, .color = ZelmoColors::alert,
+                                       .width = 200, .labelStyle = ZelmoStyle::buttonLabel});
+          del->setObjectName(QStringLiteral("deleteButton"));
+          m_items << line << del;
+        }
+      },
+      m_items);
+  return body;
+}
+
+QCoro::Task<void> ModifyGroupSettingsPage::save() {
+  if (!canSave()) co_return;
+  const QStringList toSend = members();
+  const QString newName = name.value();
+  if (newName.isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("empty_grpname")));
+    co_return;
+  }
+  const QString ownName = json::stringOr(m_record, "name");
+  for (const auto& [gid, g] : m_groups) {
+    const bj::object* o = g.if_object();
+    const QString other = o ? json::stringOr(*o, "name") : QString();
+    if (other != newName) continue;
+    if (isEdit() && newName == ownName) continue;
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_grpname_exist")));
+    co_return;
+  }
+  GroupDefinition def{newName, icon.value(), toSend, targetOf(tempTarget.value()), targetOf(valueTarget.value())};
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    if (ZelmoController* c = rsys().current()) {
+      try {
+        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
+        if (isEdit())
+          ok = co_await alive(c->modifyGroup(*m_id, std::move(def)));
+        else
+          ok = co_await alive(c->addGroup(std::move(def)));
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "group settings: save not answered:" << e.what();
+      }
+    }
+  }
+  if (!ok) {
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  QPointer<RefreshHolder> listRefresh = m_listRefresh;
+  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
+    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
+  }(window()));
+  rsys().popPage();
+  if (listRefresh) listRefresh->set(settings::nowMs());
+}
+
+QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
+  if (!m_id) co_return;
+  if (co_await alive(ZelmoDialog::confirmDelete(this)) != true) co_return;
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    if (ZelmoController* c = rsys().current()) {
+      try {
+        ok = co_await alive(c->deleteGroup(*m_id));
+        if (ok) co_await alive(c->updateGroup());
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "group settings: delete not answered:" << e.what();
+      }
+    }
+  }
+  if (!ok) {
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  QPointer<RefreshHolder> listRefresh = m_listRefresh;
+  rsys().popPage();
+  if (listRefresh) listRefresh->set(settings::nowMs());
+}
+
+}  // namespace zelmo

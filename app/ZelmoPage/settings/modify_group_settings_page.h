@@ -1,0 +1,59 @@
+#pragma once
+// The group editor: name, icon, members and the two target points of one group, or of a
+// new group; saved with one command of the controller's "group" family.
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ModifyGroupSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `pointListLoaded`: whether `pointList` is the controller's; until it is, nothing saves.
+  ModifyGroupSettingsPage(boost::json::object pointList, bool pointListLoaded, boost::json::object groups,
+                          RefreshHolder& listRefresh, std::optional<QString> id = std::nullopt,
+                          QWidget* parent = nullptr);
+
+  bool isEdit() const { return m_id.has_value(); }
+  bool canSave() const { return m_pointListLoaded; }
+
+  Observable<QString> name;
+  Observable<QString> icon;
+  Observable<SelectionMap> selection;
+  Observable<QString> tempTarget{QStringLiteral("none")};
+  Observable<QString> valueTarget{QStringLiteral("none")};
+
+  // The selected points in point-list order, then the stored members the point list does
+  // not hold (kept as they were).
+  QStringList members() const;
+  // "none" -> {"label": "none"}, then the points that may be the target.
+  boost::json::object tempTargetOptions() const;
+  boost::json::object valueTargetOptions() const;
+
+  QCoro::Task<void> save();
+  QCoro::Task<void> deleteGroup();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QString usageOf(const QString& id) const;
+  void selectionChanged();
+  void openMemberSheet();
+
+  boost::json::object m_pointList;
+  bool m_pointListLoaded;
+  boost::json::object m_groups;
+  QPointer<RefreshHolder> m_listRefresh;
+  std::optional<QString> m_id;
+  boost::json::object m_record;
+  QStringList m_unknownMembers;
+  QList<QWidget*> m_items;
+};
+
+}  // namespace zelmo

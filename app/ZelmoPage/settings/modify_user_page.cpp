@@ -1,0 +1,367 @@
+#include "ZelmoPage/settings/modify_user_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/settings/reg_exp_check.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+constexpr int kColumn = 420;
+
+QWidget* switchRow(const char* key, Observable<bool>& holder) {
+  auto* sw = new StdSwitch([&holder](bool on) { holder.set(on); }, holder.value());
+  sw->setObjectName(QLatin1String(key));
+  sw->setAccessibleName(rsys().getWord(key));
+  auto* row = new LabeledWidget(key, {.child = sw});
+  row->setFixedWidth(kColumn);
+  return row;
+}
+
+QWidget* headingRow(const char* key, const QString& buttonName, std::function<void()> onAdd) {
+  auto* w = new QWidget;
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 10, 0, 0);
+  row->addWidget(ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::title), 1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), std::move(onAdd), 24, ZelmoColors::fontBlack);
+  add->setObjectName(buttonName);
+  add->setAccessibleName(rsys().getWord(key));
+  row->addWidget(add);
+  w->setFixedWidth(kColumn);
+  return w;
+}
+
+QString capitalised(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
+}  // namespace
+
+ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::object> selectedUserInfo,
+                               QWidget* parent)
+    : ZelmoPage(parent), m_listRefresh(&listRefresh), m_record(std::move(selectedUserInfo)) {
+  setObjectName(QStringLiteral("modifyUserPage"));
+  title = isEdit() ? QStringLiteral("edit_account") : QStringLiteral("add_account");
+  setBackButton();
+  ZelmoController* c = rsys().current();
+  if (c) {
+    pointIds = c->pointIdList();
+    m_msm = ZelmoAppInfo::isMultiSiteManager(json::stringOr(c->controllerInfo(), "model"));
+  }
+  m_listedIds = m_msm && c ? c->siteIdList() : pointIds;
+  lang.set(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+  if (m_record) {
+    const bj::object& r = *m_record;
+    userName.set(json::stringOr(r, "name"));
+    accountClass.set(json::stringOr(r, "class").toLower());
+    lang.set(json::stringOr(r, "lang").toUpper());
+    pushNotification.set(json::isTrue(r, "notify"));
+    mailAlert.set(json::isTrue(r, "mail_alert"));
+    const bj::object* auth = json::getObject(r, "auth");
+    if (auth) {
+      setpointLimit.set(json::isTrue(*auth, "sp_proh"));
+      modeLimit.set(json::isTrue(*auth, "mode_proh"));
+      if (const bj::object* p = json::getObject(*auth, m_msm ? "sites" : "points")) {
+        permittedShown.set(*p);
+        SelectionMap sel;
+        for (const auto& [k, v] : *p) sel.insert(json::toQ(k), v.is_bool() && v.get_bool());
+        permitted.set(sel);
+      }
+    }
+    if (const bj::array* mails = json::getArray(r, "mail_addr"))
+      for (const QString& m : json::toStringList(*mails))
+        mailAddresses.push_back(std::make_unique<Observable<QString>>(m));
+    id = json::stringOr(r, "id");
+  }
+  permitted.listen(this, [this](const SelectionMap&, const SelectionMap& next) { permittedChanged(next); });
+}
+
+bool ModifyUserPage::offersDelete() const {
+  ZelmoController* c = rsys().current();
+  return isEdit() && (!c || id != c->accountId());
+}
+
+void ModifyUserPage::addMailAddress() {
+  mailAddresses.insert(mailAddresses.begin(), std::make_unique<Observable<QString>>());
+  mailRevision.bump();
+}
+
+void ModifyUserPage::removeMailAddress(Observable<QString>* holder) {
+  std::erase_if(mailAddresses, [holder](const auto& h) { return h.get() == holder; });
+  mailRevision.bump();
+}
+
+void ModifyUserPage::permittedChanged(const SelectionMap& next) {
+  // The sheet's map holds every listed id; ids it does not list are dropped.
+  bj::object shown;
+  for (const QString& k : m_listedIds)
+    if (next.contains(k)) shown[json::toStd(k)] = next.value(k);
+  permittedShown.set(std::move(shown));
+}
+
+void ModifyUserPage::openPermittedSheet() {
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  bj::object rows;
+  const bj::object sites = m_msm ? c->getSiteList() : bj::object{};
+  for (const QString& k : m_listedIds) {
+    bj::object row;
+    if (m_msm) {
+      const bj::object* site = json::getObject(sites, json::toStd(k));
+      const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
+      row["label"] = json::fromQ(attr ? json::stringOr(*attr, "name") : k);
+    } else {
+      const auto info = c->pointData(k);
+      row["label"] = json::fromQ(json::stringOr(*info, "name"));
+      row["icon"] = json::fromQ(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
+    }
+    const bj::value* v = permittedShown.value().if_contains(json::toStd(k));
+    row["selected"] = v && v->is_bool() && v->get_bool();
+    rows[json::toStd(k)] = std::move(row);
+  }
+  auto* list = new MultiSelection(permitted, rows);
+  list->setObjectName(QStringLiteral("permittedSheet"));
+  auto* title = ZelmoStyle::text(rsys().getWord(m_msm ? QStringLiteral("add_site") : QStringLiteral("sel_device")),
+                                 ZelmoStyle::title);
+  const double factor = m_msm ? 0.75 : 0.8;
+  launch([](QWidget* ctx, QWidget* content, QWidget* title, double factor) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = factor, .leftTitle = title});
+  }(this, list, title, factor));
+}
+
+QWidget* ModifyUserPage::_deletebutton() {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 16, 0, 0);
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedWidth(kColumn);
+  col->addWidget(line, 0, Qt::AlignHCenter);
+  auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(_delete()); },
+                                                         .color = ZelmoColors::alert, .width = 200,
+                                                         .labelStyle = ZelmoStyle::buttonLabel});
+  del->setObjectName(QStringLiteral("deleteButton"));
+  col->addWidget(del, 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ModifyUserPage::build() {
+  ZelmoPage::build();
+  watchConnectionStatus();
+  QuickBuild(
+      [this] {
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {settings::textAction(
+                                                                   QStringLiteral("save"), [this] { launch(_save()); })}});
+        auto* nameInput = new ZelmoTextInput(userName.value(), &userName,
+                                             {.hasElevation = !isEdit(), .hintText = QStringLiteral("usrname"),
+                                              .length = 30, .readOnly = isEdit(), .width = kColumn});
+        nameInput->setObjectName(QStringLiteral("userNameInput"));
+        auto* passwordInput = new ZelmoTextInput(QString(), &password,
+                                                 {.hintText = QStringLiteral("passwd"), .length = 30,
+                                                  .password = true, .width = kColumn});
+        passwordInput->setObjectName(QStringLiteral("passwordInput"));
+
+        QWidget* classControl = nullptr;
+        if (isEdit()) {
+          classControl = ZelmoStyle::text(rsys().getWord(accountClass.value()), ZelmoStyle::std);
+        } else {
+          auto* selector = new PopupSelector(accountClass.value(), {{"admin", "admin"}, {"user", "user"}},
+                                             {.selectedKey = &accountClass, .width = 160});
+          classControl = selector;
+        }
+        classControl->setObjectName(QStringLiteral("classControl"));
+        auto* classRow = new LabeledWidget(QStringLiteral("user_class"), {.child = classControl});
+        classRow->setFixedWidth(kColumn);
+
+        auto* sections = region([this](KeyedRegion& r) {
+          const bool admin = r.watch(accountClass) == QLatin1String("admin");
+          const bool alerts = r.watch(mailAlert);
+          r.watch(mailRevision);
+          const bj::object& shown = r.watch(permittedShown);
+          const bool notices = admin || m_msm;
+          if (notices) {
+            r.child(QStringLiteral("lang"), [this] {
+              PopupSelector::Entries langs;
+              for (const auto& [code, display] : rsys().supportedLanguages()) langs.push_back({code, display});
+              auto* selector = new PopupSelector(lang.value(), langs, {.selectedKey = &lang, .width = 160});
+              selector->setObjectName(QStringLiteral("langSelector"));
+              auto* row = new LabeledWidget(QStringLiteral("lang_notify"), {.child = selector});
+              row->setFixedWidth(kColumn);
+              return row;
+            });
+            r.child(QStringLiteral("push"), [this] { return switchRow("push_notification", pushNotification); });
+            r.child(QStringLiteral("mailAlert"), [this] { return switchRow("mail_alert", mailAlert); });
+          } else {
+            r.child(QStringLiteral("opLimit"), [this] { return switchRow("op_limit", setpointLimit); });
+            r.child(QStringLiteral("modeLimit"), [this] { return switchRow("mode_limit", modeLimit); });
+          }
+          if (notices && alerts) {
+            r.child(QStringLiteral("email"), [this] {
+              return headingRow("mailaddr", QStringLiteral("addMail"), [this] { addMailAddress(); });
+            });
+            for (const auto& holder : mailAddresses) {
+              Observable<QString>* h = holder.get();
+              r.child(QStringLiteral("mail:%1").arg(quintptr(h)), [this, h] {
+                auto* w = new QWidget;
+                w->setObjectName(QStringLiteral("mailRow"));
+                auto* row = new QHBoxLayout(w);
+                row->setContentsMargins(0, 0, 0, 0);
+                auto* input = new ZelmoTextInput(h->value(), h, {.hintText = QStringLiteral("mailaddr"), .length = 30,
+                                                                 .width = int(kColumn * 0.6)});
+                row->addWidget(input);
+                auto* trash = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
+                                                [this, h] { removeMailAddress(h); }, 24, ZelmoColors::alert);
+                trash->setObjectName(QStringLiteral("removeMail"));
+                trash->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+                row->addWidget(trash);
+                row->addStretch(1);
+                w->setFixedWidth(kColumn);
+                return w;
+              });
+            }
+          }
+          if (!admin) {
+            r.child(m_msm ? QStringLiteral("sites") : QStringLiteral("devices"), [this] {
+              return headingRow(m_msm ? "add_site" : "select_devices", QStringLiteral("addPermitted"),
+                                [this] { openPermittedSheet(); });
+            });
+            ZelmoController* c = rsys().current();
+            const bj::object sites = m_msm && c ? c->getSiteList() : bj::object{};
+            for (const auto& [k, v] : shown) {
+              if (!v.is_bool() || !v.get_bool() || !c) continue;
+              const QString key = json::toQ(k);
+              QString label;
+              QString asset;
+              if (m_msm) {
+                const bj::object* site = json::getObject(sites, k);
+                const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
+                if (!attr) continue;
+                label = json::stringOr(*attr, "name");
+              } else {
+                const auto info = c->pointData(key);
+                const auto n = json::getString(*info, "name");
+                if (!n) continue;
+                label = *n;
+                asset = settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"));
+              }
+              r.child(QStringLiteral("p:") + key, [label, asset, key] {
+                auto* item = new ListItem(label, {.icon = asset.isEmpty() ? nullptr
+                                                                            : ZelmoIcons::icon(asset, {.width = 30})});
+                item->setObjectName(QStringLiteral("permitted:") + key);
+                return new Frame({item}, {.margin = {0, 4, 0, 0}, .padding = {6, 2, 6, 2}, .width = kColumn});
+              });
+            }
+          }
+        });
+        sections->setItemAlignment(Qt::AlignHCenter);
+        m_items = {nameInput, passwordInput, classRow, sections};
+        if (offersDelete()) m_items << _deletebutton();
+      },
+      m_items);
+  return body;
+}
+
+QCoro::Task<void> ModifyUserPage::_save() {
+  // The name rule holds for new accounts; a stored name stays editable whatever it is.
+  if (!isEdit() && !RegExpCheck::username(userName.value())) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_username")));
+    co_return;
+  }
+  const QString pw = password.value();
+  if ((!isEdit() || !pw.isEmpty()) && !RegExpCheck::password(pw)) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("pass_req")));
+    co_return;
+  }
+  QString result = QStringLiteral("fail");
+  {
+    auto waiting = waitingScreen();
+    AccountFields a;
+    a.name = userName.value();
+    if (!pw.isEmpty()) a.passwd = pw;
+    a.accountClass = capitalised(accountClass.value());
+    a.spProh = setpointLimit.value();
+    a.modeProh = modeLimit.value();
+    bj::object permittedMap;
+    for (const auto& [k, v] : permittedShown.value()) permittedMap[k] = v.is_bool() && v.get_bool();
+    a.points = m_msm ? bj::object{} : permittedMap;
+    a.sites = m_msm ? permittedMap : bj::object{};
+    a.notify = pushNotification.value();
+    a.mailAlert = mailAlert.value();
+    for (const auto& h : mailAddresses)
+      if (!h->value().isEmpty()) a.mailAddr << h->value();
+    a.lang = lang.value();
+    // Managing accounts is a right a new "User" account does not get by default.
+    a.userReg = a.accountClass != QLatin1String("User");
+    if (ZelmoController* c = rsys().current()) {
+      try {
+        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
+        if (isEdit())
+          result = co_await alive(c->modifyAccount(id, std::move(a)));
+        else
+          result = co_await alive(c->addAccount(std::move(a)));
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "user administration: save not answered:" << e.what();
+      }
+    }
+  }
+  if (result != QLatin1String("OK")) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  password.set(QString());
+  QPointer<RefreshHolder> listRefresh = m_listRefresh;
+  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
+    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
+  }(window()));
+  if (listRefresh) listRefresh->set(settings::nowMs());
+  rsys().popPage();
+}
+
+QCoro::Task<void> ModifyUserPage::_delete() {
+  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del"))) != true) co_return;
+  QString result = QStringLiteral("fail");
+  {
+    auto waiting = waitingScreen();
+    if (ZelmoController* c = rsys().current()) {
+      try {
+        result = co_await alive(c->deleteAccount(userName.value()));
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "user administration: delete not answered:" << e.what();
+      }
+    }
+  }
+  if (result != QLatin1String("OK")) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  QPointer<RefreshHolder> listRefresh = m_listRefresh;
+  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
+    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
+  }(window()));
+  if (listRefresh) listRefresh->set(settings::nowMs());
+  rsys().popPage();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,125 @@
+#include "ZelmoPage/settings/user_admin_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+namespace {
+
+// One account row: icon, the account key, its class word below, a chevron; a tap opens it.
+class AccountRow : public QAbstractButton {
+ public:
+  AccountRow(const QString& key, bool user, std::function<void()> onTap) {
+    setObjectName(QStringLiteral("account:") + key);
+    setCursor(Qt::PointingHandCursor);
+    const QString classWord = rsys().getWord(user ? QStringLiteral("user") : QStringLiteral("admin"));
+    setAccessibleName(key + QStringLiteral(", ") + classWord);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 6, 8);
+    row->addWidget(ZelmoIcons::icon(user ? QStringLiteral("assets/icons/user.svg") : QStringLiteral("assets/icons/admin.svg"),
+                                    {.color = ZelmoColors::fontBlack, .width = 28, .height = 28}));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(ZelmoStyle::text(key, ZelmoStyle::tileTitle));
+    texts->addWidget(ZelmoStyle::text(classWord, ZelmoStyle::message, ZelmoColors::fontGray));
+    row->addLayout(texts, 1);
+    row->addWidget(ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_right.svg"), {.height = 20}));
+    for (QWidget* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &QAbstractButton::clicked, this, std::move(onTap));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  setObjectName(QStringLiteral("userAdminPage"));
+  title = QStringLiteral("user_admin");
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("addAccount"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
+  actions = {add};
+  setLent(add);
+  listRefresh.listen(this, [this](const qint64&, const qint64&) { launch(loadAccounts()); });
+}
+
+QWidget* UserAdminPage::build() {
+  QWidget* frame = ZelmoPageWithSideMenu::build();
+  launch(loadAccounts());
+  return frame;
+}
+
+QCoro::Task<void> UserAdminPage::loadAccounts() {
+  ZelmoController* c = rsys().current();
+  if (!c) co_return;
+  const int load = ++m_loads;
+  accountLoad.set(LoadState::Loading);
+  bj::object list;
+  try {
+    list = co_await alive(c->getAccountList());
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "user administration: accounts not read:" << e.what();
+    if (load == m_loads) accountLoad.set(LoadState::Failed);
+    co_return;
+  }
+  if (load != m_loads) co_return;
+  accounts = std::move(list);
+  accountLoad.set(LoadState::Done);
+  refresh(refreshProvider);
+}
+
+void UserAdminPage::openEditor(const bj::object* record) {
+  rsys().popPage();
+  rsys().pushPage(new ModifyUserPage(listRefresh, record ? std::optional<bj::object>(*record) : std::nullopt));
+}
+
+void UserAdminPage::_createAccountList(KeyedRegion& r) {
+  for (const auto& [key, v] : accounts) {
+    const bj::object* rec = v.if_object();
+    if (!rec) continue;
+    const QString cls = json::stringOr(*rec, "class");
+    if (cls == QLatin1String("Service")) continue;
+    const QString k = json::toQ(key);
+    r.child(QStringLiteral("a:") + k + QChar(0x1f) + json::writeQ(*rec), [this, k, cls, wide = isWide] {
+      auto* row = new AccountRow(k, cls == QLatin1String("User"), [this, k] {
+        if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
+      });
+      auto* frame = new Frame({row}, {.margin = {10, 5, 10, 5},
+                                      .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+      return frame;
+    });
+  }
+}
+
+QList<QWidget*> UserAdminPage::contentPages() {
+  return {settings::loadRegion(
+      accountLoad,
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        _createAccountList(r);
+      },
+      false)};
+}
+
+}  // namespace zelmo

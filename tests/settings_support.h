@@ -1,0 +1,92 @@
+#pragma once
+// Shared rig of the settings page tests: a simulated site on the test's own loopback
+// address, a logged-in connection made current, and a shown root view; plus the dialog
+// and click helpers the page tests drive the pages with.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+// Loopback addresses 127.0.17.N: discovery at 1, one simulator per rig from 2 on.
+inline QHostAddress settingsAddress(int n) { return QHostAddress(QStringLiteral("127.0.17.%1").arg(n)); }
+
+struct SettingsRig {
+  static inline int nextAddress = 2;
+
+  SettingsRig() : site(settingsAddress(nextAddress++)) {}
+  ~SettingsRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+  // Logs in as `name` and shows a root view of `size`.
+  bool start(const QString& name, const QString& password, QSize size = {1280, 720}) {
+    if (!site.start()) return false;
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    if (!test::await(conn->login(name, password))) return false;
+    rsys().setCurrent(conn);
+    // The selected controller's entry holds the account name of the last login.
+    const QString mac = QStringLiteral("02:00:00:5a:00:01");
+    rsys().localSettings.ctrl[json::toStd(mac)] = boost::json::object{{"user", json::fromQ(name)}};
+    rsys().localSettings.selectedController = mac;
+    root = shownRoot(size);
+    return true;
+  }
+
+  boost::json::object& model() { return site.sim().model().site(); }
+  boost::json::object& section(const char* name) { return model()[name].as_object(); }
+  boost::json::object& account(const char* id) { return section("accounts")[id].as_object(); }
+
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+};
+
+// The text of the dialog on top, empty when none shows.
+inline QString dialogText(QWidget* root) {
+  QString text;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) text = l->text();
+  return text;
+}
+
+// Whether the dialog on top shows the word of `key`.
+inline bool dialogShows(QWidget* root, const QString& key) {
+  const QString text = dialogText(root);
+  return !text.isEmpty() && text.contains(rsys().getWord(key));
+}
+
+// Clicks the visible button named `name` (the last one made, if several).
+inline bool clickNamed(QWidget* in, const QString& name) {
+  QAbstractButton* found = nullptr;
+  for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
+    if (b->isVisible() && b->isEnabled()) found = b;
+  if (!found) return false;
+  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+  return true;
+}
+
+// Answers the dialog on top with its button `key` ("ok", "cancel", "delete").
+inline bool answerDialog(QWidget* root, const QString& key = QStringLiteral("ok")) {
+  QWidget* panel = nullptr;
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) panel = p;
+  if (!panel || !clickNamed(panel, key)) return false;
+  settle();
+  return true;
+}
+
+}  // namespace zelmo::test

@@ -1,0 +1,90 @@
+// Gallery of the settings pages, grabbed to PNG for a look by eye (build/tests/gallery):
+// each page in a wide (1280x720) and a narrow (600x720) window against the simulated site
+// (addresses 127.0.17.200 and up).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+
+namespace {
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(SettingsRig& rig, const QString& name) {
+  settle();
+  QTest::qWait(50);
+  settle();
+  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/settings_" + name + ".png"));
+}
+
+}  // namespace
+
+class TstSettingsGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    SettingsRig::nextAddress = 200;
+    m_env = SimulatedSite::prepareProcess("settings-gallery", settingsAddress(199));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(600, 720);
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    SettingsRig rig;
+    QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
+
+    rig.root->setScreen(new FavouriteSettingsPage);
+    shoot(rig, "favourites_" + tag);
+
+    auto* devices = new DeviceSettingsPage;
+    rig.root->setScreen(devices);
+    settle();
+    devices->openEditor(size.width() > 800 ? "v1" : "ac1");
+    shoot(rig, "device_editor_" + tag);
+
+    auto* groups = new GroupSettingsPage;
+    rig.root->setScreen(groups);
+    QTRY_VERIFY(groups->pointListLoaded.value() && groups->groupLoad.value() == settings::LoadState::Done);
+    shoot(rig, "group_list_" + tag);
+    groups->openEditor("grp1");
+    shoot(rig, "group_editor_" + tag);
+    QVERIFY(clickNamed(rig.root.get(), "editIcon"));
+    shoot(rig, "group_icon_sheet_" + tag);
+
+    auto* users = new UserAdminPage;
+    rig.root->setScreen(users);
+    QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
+    shoot(rig, "user_list_" + tag);
+    users->openEditor(nullptr);
+    shoot(rig, "user_editor_admin_" + tag);
+    if (auto* editor = visibleChild<ModifyUserPage>(rig.root.get())) {
+      editor->accountClass.set("user");
+      editor->permittedShown.set(boost::json::object{{"ac1", true}, {"sw1", true}});
+    }
+    shoot(rig, "user_editor_user_" + tag);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstSettingsGallery)
+#include "tst_settings_gallery.moc"

@@ -1,0 +1,619 @@
+// The administrator's settings pages end to end against the simulator: favourites, the
+// point settings editor, groups and accounts. Each main path changes what the site keeps
+// and a re-read shows it; each refusal leaves the site, the held lists and the user's edit
+// as they were and shows the page's word (addresses 127.0.17.N).
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/modify_device_settings_page.h"
+#include "ZelmoPage/settings/modify_group_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QStringList listOf(const bj::object& o, const char* key) {
+  const bj::array* a = json::getArray(o, key);
+  return a ? json::toStringList(*a) : QStringList();
+}
+
+void tapRow(MultiSelection* list, int row) {
+  list->view()->scrollTo(list->view()->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+}
+
+// `n` characters outside the basic plane (two UTF-16 units each).
+QString wideName(int n) {
+  QString s;
+  for (int i = 0; i < n; ++i) s += QString::fromUcs4(U"\U0001F600", 1);
+  return s;
+}
+
+template <class P>
+P* shownPage(SettingsRig& rig) {
+  P* page = nullptr;
+  for (int i = 0; i < 500 && !(page = visibleChild<P>(rig.root.get())); ++i) QTest::qWait(10);
+  return page;
+}
+
+}  // namespace
+
+class TstSettingsPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  // favourites
+  void favouritesSaved();
+  void favouritesRefusedKeepHeldLists();
+  void favouritesOfUserAccountOfferNoLinks();
+
+  // point settings
+  void pointRenamedShowsInList();
+  void pointEditorChecks_data();
+  void pointEditorChecks();
+  void pointEditorRefusedKeepsEdit();
+
+  // groups
+  void groupAddedAndDeleted();
+  void groupEditKeepsMembersItCannotShow();
+  void groupEditorWaitsForPointList();
+  void groupSaveRefused();
+  void groupNames_data();
+  void groupNames();
+  void groupListFollowsSite();
+  void namesCountedInCharacters();
+
+  // accounts
+  void userAccountAddedWithoutUserReg();
+  void storedNameFailingRuleStaysEditable();
+  void passwordRules_data();
+  void passwordRules();
+  void passwordNeverLogged();
+  void userAccountIsRefused();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstSettingsPages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("settings-pages", settingsAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+// ---- favourites ---------------------------------------------------------------------------
+
+void TstSettingsPages::favouritesSaved() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = new FavouriteSettingsPage;
+  rig.root->setScreen(page);
+  settle();
+  auto* devices = page->findChild<MultiSelection*>("favList:dev");
+  QVERIFY(devices && devices->isVisible());
+  // "ac2" stands before the stored favourites "sw1" ... in the point list; untick "ac1".
+  const QStringList ids = rig.conn->pointIdList();
+  tapRow(devices, int(ids.indexOf("ac2")));
+  tapRow(devices, int(ids.indexOf("ac1")));
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const bj::object* fav = json::getObject(rig.account("1"), "favorite");
+  QVERIFY(fav);
+  QCOMPARE(listOf(*fav, "device"), QStringList({"ac2", "sw1", "lk1", "rgb1", "v1"}));
+  QCOMPARE(listOf(*fav, "group"), QStringList({"grp1"}));
+  QCOMPARE(rig.conn->favoriteDevice(), QStringList({"ac2", "sw1", "lk1", "rgb1", "v1"}));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::favouritesRefusedKeepHeldLists() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = new FavouriteSettingsPage;
+  rig.root->setScreen(page);
+  settle();
+  const QStringList before = rig.conn->favoriteDevice();
+  const bj::object storedBefore = *json::getObject(rig.account("1"), "favorite");
+  // The controller no longer knows the account name: it answers with a word of its own.
+  rig.account("1")["name"] = "Renamed";
+  tapRow(page->findChild<MultiSelection*>("favList:dev"), 0);
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.conn->favoriteDevice(), before);
+  QCOMPARE(*json::getObject(rig.account("1"), "favorite"), storedBefore);
+  // The pick stays on screen for another try.
+  QVERIFY(page->selection[FavouriteSettingsPage::Devices].value(rig.conn->pointIdList().first()) !=
+          before.contains(rig.conn->pointIdList().first()));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::favouritesOfUserAccountOfferNoLinks() {
+  for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
+    SettingsRig rig;
+    QVERIFY(rig.start(SimulatedSite::kUser, SimulatedSite::kUserPassword, size));
+    auto* page = new FavouriteSettingsPage;
+    rig.root->setScreen(page);
+    settle();
+    QVERIFY(!page->isAdmin);
+    QCOMPARE(visibleChild<QWidget>(page, "footerLink"), nullptr);
+    QCOMPARE(visibleChild<QWidget>(page, "link:dev_settings"), nullptr);
+    QVERIFY(page->findChild<MultiSelection*>("favList:dev"));
+  }
+}
+
+// ---- point settings ---------------------------------------------------------------------
+
+void TstSettingsPages::pointRenamedShowsInList() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new DeviceSettingsPage;
+  rig.root->setScreen(list);
+  settle();
+  QVERIFY(clickNamed(list, "point:sw2"));
+  auto* editor = shownPage<ModifyDeviceSettingsPage>(rig);
+  QVERIFY(editor);
+  QCOMPARE(editor->pointId, QString("sw2"));
+  QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
+  name->selectAll();
+  QTest::keyClicks(name, "Lobby screen");
+  QVERIFY(clickNamed(editor->findChild<ZelmoTextInput*>() ? editor : editor, "notify"));
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const bj::object& stored = rig.section("points")["sw2"].as_object();
+  QCOMPARE(json::stringOr(stored, "name"), QString("Lobby screen"));
+  QCOMPARE(json::getBool(stored, "notify"), std::optional<bool>(true));
+  QVERIFY(answerDialog(rig.root.get()));
+  // The list shows the new name without being opened again.
+  QTRY_VERIFY(visibleChild<ZelmoTextButton>(list, "point:sw2") &&
+              visibleChild<ZelmoTextButton>(list, "point:sw2")->labelKey() == QString("Lobby screen"));
+  // Two taps: the second editor takes the place of the first.
+  QVERIFY(clickNamed(list, "point:sw1"));
+  settle();
+  QCOMPARE(int(rsys().pageController.pages().size()), 1);
+}
+
+void TstSettingsPages::pointEditorChecks_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("lower");
+  QTest::addColumn<QString>("upper");
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<QString>("sent");  // the stored limit after the save, or "" when nothing is sent
+  QTest::newRow("value limit no number") << "v3" << "limit" << "abc" << "10" << "invalid_input" << "";
+  QTest::newRow("value limits not compared") << "v3" << "limit" << "30" << "10" << "succeed" << "[3E1,1E1]";
+  QTest::newRow("value upper empty") << "v3" << "limit" << "12.5" << "" << "succeed" << "[1.25E1,null]";
+  QTest::newRow("temperature limits equal") << "ac1" << "temp_limit" << "25" << "25" << "lower_upper_error" << "";
+  QTest::newRow("temperature upper no number") << "ac1" << "temp_limit" << "18" << "warm" << "succeed"
+                                               << "[1.8E1,null]";
+  QTest::newRow("water limits reversed") << "ch1" << "wtemp_limit" << "12" << "7" << "lower_upper_error" << "";
+}
+
+void TstSettingsPages::pointEditorChecks() {
+  QFETCH(QString, point);
+  QFETCH(QString, field);
+  QFETCH(QString, lower);
+  QFETCH(QString, upper);
+  QFETCH(QString, word);
+  QFETCH(QString, sent);
+  SettingsRig rig;
+  // The demo units keep no temperature limits; give them some.
+  rig.section("points")["ac1"].as_object()["temp_limit"] = bj::array{16.0, 30.0};
+  rig.section("points")["ac1"].as_object()["temp_limit_valid"] = true;
+  rig.section("points")["ch1"].as_object()["wtemp_limit"] = bj::array{5.0, 15.0};
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const bj::object before = rig.section("points")[json::toStd(point)].as_object();
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyDeviceSettingsPage(listRefresh, point);
+  rig.root->setScreen(editor);
+  settle();
+  const QStringList names = field == "limit"        ? QStringList{"low_lim", "up_lim"}
+                            : field == "temp_limit" ? QStringList{"rt_llim", "rt_ulim"}
+                                                    : QStringList{"wt_llim", "wt_ulim"};
+  for (int i = 0; i < 2; ++i) {
+    auto* input = editor->findChild<ValueInput*>(names[i]);
+    QVERIFY2(input && input->isVisible(), qPrintable(names[i]));
+    input->editor()->selectAll();
+    QTest::keyClick(input->editor(), Qt::Key_Backspace);
+    QTest::keyClicks(input->editor(), i == 0 ? lower : upper);
+  }
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), word));
+  const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
+  if (sent.isEmpty()) {
+    QCOMPARE(after, before);
+    QCOMPARE(listRefresh.value(), 0);
+  } else {
+    QCOMPARE(QString::fromStdString(bj::serialize(after.at(json::toStd(field)))).toUpper(), sent.toUpper());
+    QVERIFY(listRefresh.value() > 0);
+  }
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::pointEditorRefusedKeepsEdit() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyDeviceSettingsPage(listRefresh, "sw3");
+  rig.root->setScreen(editor);
+  settle();
+  // Empty name: refused here, nothing sent.
+  QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_Backspace);
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "no_name"));
+  QVERIFY(answerDialog(rig.root.get()));
+  // The site no longer has the point: the controller refuses.
+  const bj::value gone = rig.section("points")["sw3"];
+  rig.section("points").erase("sw3");
+  QTest::keyClicks(name, "Kitchen");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(name->text(), QString("Kitchen"));
+  QCOMPARE(editor->name.value(), QString("Kitchen"));
+  QCOMPARE(listRefresh.value(), 0);
+  QVERIFY(!rig.section("points").contains("sw3"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+// ---- groups -----------------------------------------------------------------------------
+
+void TstSettingsPages::groupAddedAndDeleted() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
+  QVERIFY(clickNamed(list, "addGroup"));
+  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  QVERIFY(editor && !editor->isEdit());
+  QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
+  QTest::keyClicks(name, "3F");
+  // Members through the sheet: ac1 and v1 (a temperature Value point).
+  QVERIFY(clickNamed(editor, "addMembers"));
+  MultiSelection* sheet = nullptr;
+  QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberSheet")) != nullptr);
+  const QStringList ids = rig.conn->pointIdList();
+  tapRow(sheet, int(ids.indexOf("v1")));
+  tapRow(sheet, int(ids.indexOf("ac1")));
+  settle();
+  QVERIFY(editor->tempTargetOptions().contains("v1"));
+  QVERIFY(!editor->valueTargetOptions().contains("v1"));  // a temperature is no value target
+  editor->tempTarget.set("v1");
+  tapRow(sheet, int(ids.indexOf("v1")));  // deselecting the target sets it back to none
+  settle();
+  QCOMPARE(editor->tempTarget.value(), QString("none"));
+  QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
+  settle();
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  bj::object* added = nullptr;
+  for (auto& [id, g] : rig.section("groups"))
+    if (json::stringOr(g.as_object(), "name") == "3F") added = &g.as_object();
+  QVERIFY(added);
+  QCOMPARE(listOf(*added, "mp"), QStringList({"ac1"}));
+  QVERIFY(added->at("temp_targ").is_null());
+  QCOMPARE(json::stringOr(*added, "icon"), QString("DefaultGrp.png"));
+  // The list reads the groups again and shows the new one.
+  QTRY_VERIFY(rig.conn->groupIdList().size() == 6);
+  const QString newId = rig.conn->groupIdList().last();
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:" + newId));
+
+  // Delete it: asked first, then gone from the site and the list.
+  QVERIFY(clickNamed(list, "group:" + newId));
+  editor = shownPage<ModifyGroupSettingsPage>(rig);
+  QTRY_VERIFY(editor && editor->isEdit());
+  QVERIFY(clickNamed(editor, "deleteButton"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(!rig.section("groups").contains(json::toStd(newId)));
+  QTRY_VERIFY(!visibleChild<QWidget>(list, "group:" + newId));
+  QCOMPARE(int(rsys().pageController.pages().size()), 0);
+}
+
+void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
+  SettingsRig rig;
+  // A member the point list does not hold, and an icon the table lacks.
+  auto& grp1 = rig.section("groups")["grp1"].as_object();
+  grp1["mp"].as_array().push_back("ghost");
+  grp1["icon"] = "Missing.png";
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
+  QVERIFY(clickNamed(list, "group:grp1"));
+  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  QVERIFY(editor);
+  // Keeping its own name passes the duplicate check; another group's name does not.
+  editor->name.set("Lighting");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "same_grpname_exist"));
+  QVERIFY(answerDialog(rig.root.get()));
+  editor->name.set("1F Offices");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  const bj::object& stored = rig.section("groups")["grp1"].as_object();
+  QCOMPARE(listOf(stored, "mp"), QStringList({"ac1", "ac4", "ac5", "ac8", "ghost"}));
+  QCOMPARE(json::stringOr(stored, "icon"), QString("Missing.png"));
+  QCOMPARE(json::stringOr(stored, "temp_targ"), QString("v1"));
+}
+
+void TstSettingsPages::groupEditorWaitsForPointList() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const bj::object before = rig.section("groups");
+  RefreshHolder listRefresh;
+  bj::object groups;
+  for (const QString& id : rig.conn->groupIdList()) groups[json::toStd(id)] = rig.conn->groupData(id);
+  // Opened before the point list came: it shows no member and cannot save.
+  auto* editor = new ModifyGroupSettingsPage({}, false, groups, listRefresh, QString("grp1"));
+  rig.root->setScreen(editor);
+  settle();
+  QVERIFY(!editor->canSave());
+  QVERIFY(visibleChild<QWidget>(editor, "noDevice"));
+  QVERIFY(!clickNamed(editor, "saveAction"));
+  test::await(editor->save());
+  settle();
+  QCOMPARE(dialogText(rig.root.get()), QString());
+  QCOMPARE(rig.section("groups"), before);
+}
+
+void TstSettingsPages::groupSaveRefused() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp2"));
+  QVERIFY(clickNamed(list, "group:grp2"));
+  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  QVERIFY(editor);
+  const bj::object before = rig.section("groups");
+  const QStringList heldIds = rig.conn->groupIdList();
+  // The site takes the administrator's rights away: it refuses the change.
+  rig.account("1")["class"] = "User";
+  editor->name.set("Second floor");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.section("groups"), before);
+  QCOMPARE(rig.conn->groupIdList(), heldIds);
+  QCOMPARE(editor->name.value(), QString("Second floor"));
+  QCOMPARE(visibleChild<ModifyGroupSettingsPage>(rig.root.get()), editor);
+  QVERIFY(answerDialog(rig.root.get()));
+  // A refused delete too.
+  QVERIFY(clickNamed(editor, "deleteButton"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.section("groups"), before);
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::groupNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("0 characters") << QString() << false;
+  QTest::newRow("50 characters") << QString(50, QChar(0x4F1A)) << true;
+  QTest::newRow("51 characters") << wideName(51) << false;
+  QTest::newRow("blanks pass") << QString("   ") << true;
+}
+
+void TstSettingsPages::groupNames() {
+  QFETCH(QString, name);
+  QFETCH(bool, saved);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyGroupSettingsPage(*[] { return new bj::object; }(), true, {}, listRefresh);
+  rig.root->setScreen(editor);
+  settle();
+  editor->name.set(name);
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(!dialogText(rig.root.get()).isEmpty());
+  QVERIFY(dialogShows(rig.root.get(), saved ? "succeed" : name.isEmpty() ? "empty_grpname" : "set_fail"));
+  bool found = false;
+  for (const auto& [id, g] : rig.section("groups")) found = found || json::stringOr(g.as_object(), "name") == name;
+  QCOMPARE(found, saved);
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::groupListFollowsSite() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "groupEntries"));
+  // The site's last group goes: the re-read shows no panel at all.
+  rig.section("groups").clear();
+  list->listRefresh.set(settings::nowMs());
+  QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done && list->groupIds.isEmpty());
+  settle();
+  QVERIFY(!visibleChild<QWidget>(list, "groupEntries"));
+}
+
+void TstSettingsPages::namesCountedInCharacters() {
+  // Characters outside the basic plane count once, not per UTF-16 unit.
+  QVERIFY(ApiImpl::isValidName(wideName(50)));
+  QVERIFY(!ApiImpl::isValidName(wideName(51)));
+  QVERIFY(!ApiImpl::isValidName(QString()));
+}
+
+// ---- accounts ---------------------------------------------------------------------------
+
+void TstSettingsPages::userAccountAddedWithoutUserReg() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {600, 720}));
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:1"));
+  QVERIFY(clickNamed(list, "addAccount"));
+  auto* editor = shownPage<ModifyUserPage>(rig);
+  QVERIFY(editor && !editor->isEdit());
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("passwordInput")->editor(), "nightshift42");
+  editor->accountClass.set("user");
+  settle();
+  // A "User" account: limits and permitted points, no notification settings.
+  QVERIFY(visibleChild<QWidget>(editor, "op_limit"));
+  QVERIFY(!visibleChild<QWidget>(editor, "push_notification"));
+  QVERIFY(clickNamed(editor, "op_limit"));
+  QVERIFY(clickNamed(editor, "addPermitted"));
+  MultiSelection* sheet = nullptr;
+  QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
+  tapRow(sheet, int(rig.conn->pointIdList().indexOf("sw1")));
+  QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "permitted:sw1"));
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  const bj::object* added = nullptr;
+  for (const auto& [id, a] : rig.section("accounts"))
+    if (json::stringOr(a.as_object(), "name") == "night_shift") added = &a.as_object();
+  QVERIFY(added);
+  QCOMPARE(json::stringOr(*added, "class"), QString("User"));
+  const bj::object* auth = json::getObject(*added, "auth");
+  QVERIFY(auth);
+  QCOMPARE(json::getBool(*auth, "user_reg"), std::optional<bool>(false));
+  QCOMPARE(json::getBool(*auth, "sp_proh"), std::optional<bool>(true));
+  QVERIFY(json::isTrue(*json::getObject(*auth, "points"), "sw1"));
+  QTRY_VERIFY(list->accounts.size() == 3);
+}
+
+void TstSettingsPages::storedNameFailingRuleStaysEditable() {
+  SettingsRig rig;
+  rig.section("accounts")["7"] = bj::object{{"id", "7"},          {"name", "front-desk"}, {"passwd", "Front-Desk1"},
+                                            {"class", "User"},     {"lang", "en"},         {"auth", bj::object{}},
+                                            {"mail_addr", bj::array{}}};
+  rig.section("accounts")["8"] = bj::object{{"id", "8"}, {"name", "svc"}, {"class", "Service"}};
+  rig.account("1")["id"] = "1";
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
+  QVERIFY(!visibleChild<QWidget>(list, "account:8"));  // "Service" accounts are not listed
+  // The own account's editor offers no delete.
+  QVERIFY(clickNamed(list, "account:1"));
+  auto* own = shownPage<ModifyUserPage>(rig);
+  QVERIFY(own && !own->offersDelete());
+  QVERIFY(!visibleChild<QWidget>(own, "deleteButton"));
+  QVERIFY(clickNamed(list, "account:7"));
+  ModifyUserPage* editor = nullptr;
+  QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr && editor != own);
+  QVERIFY(editor->offersDelete());
+  QVERIFY(clickNamed(editor, "modeLimit") || clickNamed(editor, "mode_limit"));
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  const bj::object& stored = rig.account("7");
+  QCOMPARE(json::getBool(*json::getObject(stored, "auth"), "mode_proh"), std::optional<bool>(true));
+  QCOMPARE(json::stringOr(stored, "passwd"), QString("Front-Desk1"));  // empty field: password kept
+  // Deleting it: asked, then gone.
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
+  QVERIFY(clickNamed(list, "account:7"));
+  QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
+  QVERIFY(clickNamed(editor, "deleteButton"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), "ok"));
+  QTRY_VERIFY(!rig.section("accounts").contains("7"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::passwordRules_data() {
+  QTest::addColumn<QString>("user");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("nine characters of four kinds") << "ann" << "aB3!aB3!a" << "pass_req";
+  QTest::newRow("ten lower-case letters") << "ann" << "abcdefghij" << "pass_req";
+  QTest::newRow("ten of lower case and digits") << "ann" << "abcdefgh12" << "succeed";
+  QTest::newRow("name with a hyphen") << "ann-b" << "abcdefgh12" << "no_username";
+  QTest::newRow("name with a blank") << "ann b" << "abcdefgh12" << "no_username";
+  QTest::newRow("empty name") << "" << "abcdefgh12" << "no_username";
+}
+
+void TstSettingsPages::passwordRules() {
+  QFETCH(QString, user);
+  QFETCH(QString, password);
+  QFETCH(QString, word);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyUserPage(listRefresh);
+  rig.root->setScreen(editor);
+  settle();
+  editor->userName.set(user);
+  editor->password.set(password);
+  const int before = int(rig.section("accounts").size());
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QCOMPARE(int(rig.section("accounts").size()), before + (word == "succeed" ? 1 : 0));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::passwordNeverLogged() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  LogCapture logs;
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyUserPage(listRefresh);
+  rig.root->setScreen(editor);
+  settle();
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "audit");
+  QLineEdit* pw = editor->findChild<ZelmoTextInput*>("passwordInput")->editor();
+  QTest::keyClicks(pw, "Secret-Pass9");
+  QCOMPARE(pw->echoMode(), QLineEdit::Password);
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  for (const QString& line : logs.lines()) QVERIFY2(!line.contains("Secret-Pass9"), qPrintable(line));
+}
+
+void TstSettingsPages::userAccountIsRefused() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  const bj::object accounts = rig.section("accounts");
+  const bj::object groups = rig.section("groups");
+  // The pages show nothing to change ...
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QVERIFY(list->accounts.empty());
+  // ... and requests made anyway are refused by the site.
+  const bj::array reply = test::await(rig.conn->sendSync(bj::array{"get_account_list"}));
+  QCOMPARE(json::stringOr(*json::at(reply, 1)->if_object(), "result"), QString("NG"));
+  const bj::array add = test::await(rig.conn->sendSync(bj::array{
+      "add_account", bj::object{{"name", "x"}, {"passwd", "abcdefgh12"}, {"class", "Admin"}}}));
+  QCOMPARE(json::stringOr(*json::at(add, 1)->if_object(), "result"), QString("no_auth"));
+  const bj::array grp = test::await(rig.conn->sendSync(
+      bj::array{"group", bj::array{"add", bj::object{{"name", "x"}, {"icon", ""}, {"mp", bj::array{}}}}}));
+  QVERIFY(json::writeQ(grp).contains("NG"));
+  QCOMPARE(rig.section("accounts"), accounts);
+  QCOMPARE(rig.section("groups"), groups);
+}
+
+QTEST_MAIN(TstSettingsPages)
+#include "tst_settings_pages.moc"
