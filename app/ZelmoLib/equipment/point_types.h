@@ -1,0 +1,128 @@
+#pragma once
+// The vocabulary of equipment points that every equipment screen reads: which point types
+// are operated and with which controls, the option lists built from a point's capability
+// maps, the form in which each attribute travels, and the set-point rules of the gauge.
+// Everything here is a pure function of the point information, the live status and the
+// account, so that the tables can be checked without a screen.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo::equip {
+
+namespace bj = boost::json;
+
+// What the account may do, from `ZelmoController`.
+struct Account {
+  bool admin = false;        // `accountClass` is "Admin"
+  bool allowModeOp = true;   // no "mode_proh" right on a "User" account
+  bool allowSpOp = true;     // no "sp_proh" right on a "User" account
+};
+
+// The types a device tile opens an operation sheet for; "Refrige" only for an
+// administrator when the information's "op_cap" is true.
+ZELMO_EXPORT bool isOperable(const QString& type, const bj::object& info, bool admin);
+// The type word of a point information ("" when missing).
+ZELMO_EXPORT QString typeOf(const bj::object& info);
+
+// The information value of an attribute as text ("2" for the flap position 2); "" when
+// missing.
+ZELMO_EXPORT QString valueText(const bj::value* v);
+// A number written in its shortest form with at least one decimal digit (22.0, 72.5).
+ZELMO_EXPORT QString realText(double v);
+
+// The option keys of an option control, in the order they are offered; empty when the
+// control is not shown. `type` matters for "fanstep" ("A" is not offered on "Apu").
+ZELMO_EXPORT QStringList optionList(const QString& attr, const bj::object& info, const QString& type,
+                                    bool allowModeOp);
+// The icon of an option (the fixed pair of "freshup", else the attribute's icon kind).
+ZELMO_EXPORT std::optional<QString> optionIcon(const QString& attr, const QString& key, const bj::object& info);
+// The value sent for a chosen option: the flap digits as integers, every other key as text.
+ZELMO_EXPORT bj::value optionWireValue(const QString& attr, const QString& key);
+
+// The off-timer switch: where it starts, and what it sends (none when the information's
+// "off_timer" is neither a text nor a boolean).
+ZELMO_EXPORT bool offTimerStart(const bj::object& info);
+ZELMO_EXPORT std::optional<bj::value> offTimerWire(const bj::object& info, bool on);
+
+// The controls of the device operation page, in their order.
+enum class Control {
+  SetpointOrIcon,  // the set-point gauge, or the point icon when it has none
+  Icon,
+  Stat,
+  Lock,
+  Option,       // attribute: the option key
+  Slider,       // attribute: "av" or "hum_sp"
+  OffTimer,
+  FilterReset,
+  Shutter,
+  Rgbw,
+  Defrost,
+};
+struct ControlSpec {
+  Control control;
+  QString attr;
+  bool inRow = false;  // stands in the centred row of buttons
+  bool operator==(const ControlSpec&) const = default;
+};
+// The page's controls for the point's type, account and current information; an option
+// control whose option list is empty is left out. Any other type gives none.
+ZELMO_EXPORT std::vector<ControlSpec> deviceControls(const QString& type, const bj::object& info,
+                                                     const Account& account);
+
+// The status a tile or gauge draws: a refrigeration point always shows as cooling. The
+// shared status map is not touched; a "Refrige" point gets a copy with "mode" "C".
+ZELMO_EXPORT StateMap drawnStatus(const QString& type, const StateMap& status);
+
+// ---- the set-point gauge ----
+// The attribute the gauge edits and its starting value, from the information.
+struct SetpointTarget {
+  std::optional<QString> key;  // "csp", "hsp", or none
+  double value = 0;
+};
+ZELMO_EXPORT SetpointTarget setpointTarget(const QString& type, const bj::object& info);
+// Whether the page shows the gauge (else the point icon), from the live status.
+ZELMO_EXPORT bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::object& live,
+                                     bool allowSpOp);
+
+enum class GaugeMode { None, Cool, Heat, Fan };
+// What the gauge reads from the point, in the display unit.
+struct Gauge {
+  GaugeMode mode = GaugeMode::None;
+  double lower = 18;
+  double upper = 30;
+  double step = 0.5;
+  bool decimals = true;  // false in °F
+  std::optional<double> room;  // °C
+  QColor color() const;
+};
+ZELMO_EXPORT Gauge readGauge(const QString& type, const bj::object& info);
+// One step up or down from `shown` (display unit): snapped to the half degree in °C, then
+// kept within the bounds.
+ZELMO_EXPORT double tapPlus(double shown, const Gauge& g);
+ZELMO_EXPORT double tapMinus(double shown, const Gauge& g);
+// The filled share of the gauge's circle for `shown`.
+ZELMO_EXPORT double arcFraction(double shown, double lower, double upper);
+
+// ---- group operation ----
+// Member types that change the group page's controls.
+struct MemberTypes {
+  bool ac = false, apu = false, dehumi = false, chiller = false;
+};
+ZELMO_EXPORT QStringList groupFanSteps(const MemberTypes& types);
+// Set-point bounds (°C) of the group set-point slider; `limitKind` "C"/"H" gives those of
+// a limit slider instead.
+struct Bounds {
+  double low;
+  double high;
+};
+ZELMO_EXPORT Bounds groupSpBounds(const std::vector<bj::object>& members, bool chiller);
+ZELMO_EXPORT Bounds groupLimitBounds(const std::vector<bj::object>& members, const QString& kind);
+
+}  // namespace zelmo::equip

@@ -1,0 +1,308 @@
+#include "ZelmoPage/equipment/device_operation_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/pending_sends.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoWidget/equipment/op_controls.h"
+#include "ZelmoWidget/equipment/setpoint_panel.h"
+#include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+constexpr int kSideBySideWidth = 1080;
+
+std::shared_ptr<const bj::object> infoOf(ZelmoController* c, const QString& id) {
+  return c ? c->pointData(id) : std::make_shared<const bj::object>();
+}
+
+bool isText(const bj::object& o, std::string_view key, std::string_view text) {
+  const bj::value* v = json::member(o, key);
+  const auto s = v ? json::asStringView(*v) : std::nullopt;
+  return s && *s == text;
+}
+
+// A control together with the holder it shows; the holder lives as long as the control.
+template <class T>
+Observable<T>* ownedHolder(QWidget* owner, T initial) {
+  auto* h = new Observable<T>(std::move(initial));
+  h->setParent(owner);
+  return h;
+}
+}  // namespace
+
+DeviceOperationPage::DeviceOperationPage(QString pointId, QWidget* parent)
+    : ZelmoPage(parent), m_id(std::move(pointId)) {
+  m_controller = rsys().current();
+  if (m_controller)
+    m_account = {m_controller->accountClass() == QLatin1String("Admin"), m_controller->allowModeOp(),
+                 m_controller->allowSpOp()};
+  setObjectName(QStringLiteral("deviceOperationPage"));
+}
+
+void DeviceOperationPage::delaySend(const QString& attr, bj::value value) {
+  if (ZelmoController* c = rsys().current()) PendingSends::of(*c).delayOperate(m_id, attr, std::move(value));
+}
+
+void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  bj::object attrs;
+  attrs[json::toStd(attr)] = std::move(value);
+  (void)c->operate(m_id, std::move(attrs));
+}
+
+QWidget* DeviceOperationPage::build() {
+  ZelmoPage::build();
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* column = region([this](KeyedRegion& r) { buildControls(r); });
+  column->setItemAlignment(Qt::AlignHCenter);
+  column->setTrailingStretch(true);
+  column->setObjectName(QStringLiteral("controls"));
+  scroll->setWidget(column);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  body = scroll;
+  return body;
+}
+
+void DeviceOperationPage::buildControls(KeyedRegion& r) {
+  auto info = infoOf(m_controller, m_id);
+  bj::object facts = *info;
+  if (m_chosenApuMode) facts["apu_mode"] = json::fromQ(*m_chosenApuMode);
+  const QString type = equip::typeOf(facts);
+  const int width = pageSize().width();
+  std::vector<equip::ControlSpec>* row = nullptr;
+  QHash<QString, std::vector<equip::ControlSpec>> rows;
+  QStringList rowOrder;
+  auto flushRow = [&] {
+    if (!row) return;
+    const QString key = rowOrder.last();
+    auto* region = r.child(key, [this, key] {
+      auto* rr = new KeyedRegion(
+          [this, key](KeyedRegion& rr) {
+            for (const equip::ControlSpec& spec : m_rows.value(key))
+              rr.child(QStringLiteral("ctl:") + spec.attr, [&] { return makeControl(spec); });
+          },
+          Qt::Horizontal);
+      rr->setItemAlignment(Qt::AlignVCenter);
+      return rr;
+    });
+    if (m_rows.value(key) != *row) {
+      m_rows[key] = *row;
+      region->rebuild();
+    }
+    row = nullptr;
+  };
+  for (const equip::ControlSpec& spec : equip::deviceControls(type, facts, m_account)) {
+    if (spec.inRow) {
+      if (!row) {
+        rowOrder << QStringLiteral("row%1").arg(rowOrder.size());
+        row = &rows[rowOrder.last()];
+        if (!m_rows.contains(rowOrder.last())) m_rows[rowOrder.last()] = {};
+      }
+      row->push_back(spec);
+      continue;
+    }
+    flushRow();
+    QWidget* w = r.child(QStringLiteral("ctl:") + spec.attr + QString::number(int(spec.control)),
+                         [&] { return makeControl(spec); });
+    if (spec.control == equip::Control::Slider || spec.control == equip::Control::OffTimer ||
+        spec.control == equip::Control::FilterReset) {
+      // Side by side pages give these rows 45 % of the window; narrower windows the width.
+      if (width >= kSideBySideWidth) {
+        w->setFixedWidth(int(width * 0.45));
+      } else {
+        w->setMinimumWidth(std::max(0, width - 40));
+        w->setMaximumWidth(QWIDGETSIZE_MAX);
+      }
+    }
+  }
+  flushRow();
+}
+
+QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
+  const auto info = infoOf(m_controller, m_id);
+  const bj::object& I = *info;
+  const QString type = equip::typeOf(I);
+  using equip::Control;
+  switch (spec.control) {
+    case Control::SetpointOrIcon: {
+      const equip::SetpointTarget target = equip::setpointTarget(type, I);
+      auto* head = new QWidget;
+      auto* holder = ownedHolder<double>(head, target.value);
+      // No key, nothing to send: a gauge without an edited attribute only shows.
+      if (target.key)
+        holder->listen(head, [this, key = *target.key](const double&, const double& v) { delaySend(key, v); });
+      auto* col = new QVBoxLayout(head);
+      col->setContentsMargins(0, 0, 0, 0);
+      col->addWidget(new SetpointHead(*holder, m_id, m_account.allowSpOp));
+      return head;
+    }
+    case Control::Icon:
+      return new PointIconView(m_id, 230);
+    case Control::Stat:
+    case Control::Lock: {
+      const bool lock = spec.control == Control::Lock;
+      auto* holder = new Observable<bool>(lock ? isText(I, "lock", "open") : isText(I, "stat", "on"));
+      auto* b = lock ? new StateButton(*holder, "assets/icons/lock_1.svg", "open", "close")
+                     : new StateButton(*holder, "assets/icons/power.svg", "on", "off");
+      holder->setParent(b);
+      holder->listen(b, [this, lock](const bool&, const bool& on) {
+        if (lock)
+          sendNow("lock", on ? "open" : "close");
+        else
+          sendNow("stat", on ? "on" : "off");
+      });
+      return b;
+    }
+    case Control::Defrost: {
+      auto* holder = new Observable<bool>(isText(I, "defrost", "on"));
+      auto* b = new StateButton(*holder, "assets/icons/defrost.svg", "on", "off");
+      holder->setParent(b);
+      b->onTap = [this, holder] {
+        holder->set(true);  // stays lit; switching off is not offered here
+        sendNow("defrost", "on");
+      };
+      return b;
+    }
+    case Control::Option: {
+      const QString attr = spec.attr;
+      const QStringList keys = equip::optionList(attr, I, type, m_account.allowModeOp);
+      auto* holder = new Observable<QString>(equip::valueText(json::member(I, json::toStd(attr))));
+      auto iconOf = [attr, info](const QString& key) { return equip::optionIcon(attr, key, *info); };
+      auto* b = new OptionButton(*holder, keys, iconOf, attr);
+      holder->setParent(b);
+      b->onChoose = [this, attr](const QString& key) {
+        delaySend(attr, equip::optionWireValue(attr, key));
+        if (attr == QLatin1String("apu_mode")) {
+          m_chosenApuMode = key;
+          refreshPage();
+        }
+      };
+      return b;
+    }
+    case Control::Slider: {
+      const QString attr = spec.attr;
+      const char* boundsKey = type == QLatin1String("Dehumi") ? "hum_range" : "limit";
+      double lo = 0, hi = 0;
+      if (const bj::array* a = json::getArray(I, boundsKey)) {
+        if (const bj::value* v = json::at(*a, 0)) lo = json::asNumber(*v).value_or(0);
+        if (const bj::value* v = json::at(*a, 1)) hi = json::asNumber(*v).value_or(0);
+      }
+      auto* holder = new Observable<double>(json::getNumber(I, json::toStd(attr)).value_or(0));
+      const QString usage = json::stringOr(I, "usage");
+      auto* slider = new ValueSlider(*holder, json::stringOr(I, "unit"), lo, hi,
+                                     {.stepSize = 0.1, .usage = usage == QLatin1String("temp") ? usage : QString()});
+      holder->setParent(slider);
+      slider->setObjectName(QStringLiteral("slider:") + attr);
+      holder->listen(slider, [this, attr](const double&, const double& v) { delaySend(attr, v); });
+      return slider;
+    }
+    case Control::OffTimer: {
+      auto* sw = new StdSwitch(
+          [this](bool on) {
+            const auto info = infoOf(m_controller, m_id);
+            if (auto wire = equip::offTimerWire(*info, on)) sendNow("off_timer", *wire);
+          },
+          equip::offTimerStart(I));
+      sw->setAccessibleName(rsys().getWord("off_timer"));
+      return new LabeledRow("assets/icons/timer.svg", "off_timer", sw);
+    }
+    case Control::FilterReset: {
+      auto* row = new LabeledRow("assets/icons/clean_filter.svg", "cl_filter");
+      row->setCursor(Qt::PointingHandCursor);
+      row->onTap = [this] { sendNow("cl_filter", "on"); };
+      return row;
+    }
+    case Control::Shutter: {
+      auto* w = new QWidget;
+      auto* h = new QHBoxLayout(w);
+      h->setContentsMargins(0, 0, 0, 0);
+      for (const char* dir : {"open", "close"}) {
+        auto* b = new IconFaceButton(QString::fromLatin1(dir) == "open" ? "assets/icons/shutter_up.svg"
+                                                                         : "assets/icons/shutter_down.svg",
+                                     55, rsys().getWord(dir));
+        b->setObjectName(QString::fromLatin1(dir));
+        connect(b, &QAbstractButton::clicked, this, [this, dir] { sendNow("shutter", dir); });
+        h->addWidget(b);
+      }
+      return w;
+    }
+    case Control::Rgbw: {
+      const bj::value* v = json::member(I, "rgbw");
+      const auto n = v ? json::asInt(*v) : std::nullopt;
+      auto* holder = new Observable<QColor>(
+          ZelmoStyle::convRgbw(n ? std::optional<quint32>(quint32(*n)) : std::nullopt));
+      auto* chip = new ColorChip(*holder);
+      holder->setParent(chip);
+      holder->listen(chip, [this](const QColor&, const QColor& c) {
+        sendNow("rgbw", static_cast<std::int64_t>(ZelmoStyle::reverseRgbw(c)));
+      });
+      return chip;
+    }
+  }
+  return new QWidget;
+}
+
+// ---- the sheet ----
+
+namespace {
+// Icon and name of the point, lit as its tile is.
+class SheetHeader : public QWidget {
+ public:
+  explicit SheetHeader(const QString& id) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    ZelmoController* c = rsys().current();
+    const auto info = infoOf(c, id);
+    const QString asset = ZelmoIcons::pointIconMap()
+                              .value(json::stringOr(*info, "icon"))
+                              .value_or(QStringLiteral("assets/icons/question.svg"));
+    auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::inactive, .height = 30});
+    h->addWidget(icon);
+    auto* name = ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title);
+    name->setObjectName(QStringLiteral("sheetName"));
+    h->addWidget(name, 1);
+    if (!c) return;
+    const QString type = equip::typeOf(*info);
+    bindReloaded(
+        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
+        [icon, type](const StateMap& s) {
+          const bool lit = isText(*s, "stat", "on") || isText(*s, "lock", "open") ||
+                           (type == QLatin1String("Level") && json::getNumber(*s, "av").value_or(0) > 0);
+          const bool comm = json::getBool(*s, "comm_stat").value_or(true);
+          icon->setColor(lit && comm ? ZelmoColors::active : ZelmoColors::inactive);
+        });
+  }
+};
+}  // namespace
+
+Route* openPointSheet(QWidget* context, const QString& pointId) {
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return nullptr;
+  auto* page = new DeviceOperationPage(pointId);
+  auto* header = new SheetHeader(pointId);
+  launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});
+  }(context, page, header));
+  return Route::of(page);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,334 @@
+#include "ZelmoPage/equipment/group_operation_page.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/pending_sends.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/equipment/op_controls.h"
+#include "ZelmoWidget/equipment/tile_paint.h"
+#include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+// A framed row: its label on top (or at the left of a row of buttons), then its control.
+class OpRow : public QWidget {
+ public:
+  OpRow(const QString& label, QWidget* control, bool sideBySide) {
+    QBoxLayout* box = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                                 : static_cast<QBoxLayout*>(new QVBoxLayout(this));
+    box->setContentsMargins(14, 10, 14, 10);
+    auto* l = ZelmoStyle::text(label, ZelmoStyle::tileTitle);
+    l->setObjectName(QStringLiteral("rowLabel"));
+    l->setWordWrap(false);
+    l->setMinimumWidth(40);
+    box->addWidget(l, sideBySide ? 1 : 0);
+    box->addWidget(control, 0, sideBySide ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
+    setAccessibleName(label);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    tilepaint::face(p, QRectF(rect()).adjusted(4, 4, -4, -4));
+  }
+};
+
+// Buttons that wrap onto further lines when the row is short of space.
+QWidget* buttonRow(const QList<QWidget*>& buttons) {
+  auto* w = new QWidget;
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(4);
+  for (QWidget* b : buttons) h->addWidget(b);
+  return w;
+}
+
+bj::object one(const char* key, bj::value v) {
+  bj::object o;
+  o[key] = std::move(v);
+  return o;
+}
+}  // namespace
+
+GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
+    : ZelmoPage(parent), m_sections(std::move(sections)) {
+  setObjectName(QStringLiteral("groupOperationPage"));
+  m_id = json::stringOr(m_sections, "id");
+  if (ZelmoController* c = rsys().current()) {
+    m_allowSpOp = c->allowSpOp();
+    m_allowModeOp = c->allowModeOp();
+  }
+  for (const bj::object& m : members()) {
+    const QString t = equip::typeOf(m);
+    m_types.ac = m_types.ac || t == QLatin1String("Ac");
+    m_types.apu = m_types.apu || t == QLatin1String("Apu");
+    m_types.dehumi = m_types.dehumi || t == QLatin1String("Dehumi");
+    m_types.chiller = m_types.chiller || t == QLatin1String("Chiller");
+  }
+}
+
+std::vector<bj::object> GroupOperationPage::members() const {
+  std::vector<bj::object> out;
+  ZelmoController* c = rsys().current();
+  if (!c) return out;
+  const bj::object g = c->groupData(m_id);
+  const bj::array* mp = json::getArray(g, "mp");
+  if (!mp) return out;
+  for (const QString& id : json::toStringList(*mp)) {
+    const auto info = c->pointData(id);
+    if (!info->empty()) out.push_back(*info);
+  }
+  return out;
+}
+
+bool GroupOperationPage::has(const QString& section, const char* word) const {
+  const bj::array* a = json::getArray(m_sections, json::toStd(section));
+  return a && json::toStringList(*a).contains(QLatin1String(word));
+}
+
+QStringList GroupOperationPage::sectionList() const {
+  QStringList out;
+  auto nonEmpty = [this](const char* s) {
+    const bj::array* a = json::getArray(m_sections, s);
+    return a && !a->empty();
+  };
+  if (nonEmpty("general")) out << "general";
+  if (nonEmpty("ac") || m_types.dehumi) out << "ac";
+  if (nonEmpty("hrv")) out << "hrv";
+  if (nonEmpty("advanced")) out << "advanced";
+  return out;
+}
+
+QStringList GroupOperationPage::rowsOf(const QString& s) const {
+  QStringList rows;
+  if (s == "general") {
+    for (const char* w : {"stat", "off_timer"})
+      if (has(s, w)) rows << w;
+  } else if (s == "ac") {
+    if (has(s, "sp")) rows << "sp";
+    if (has(s, "mode")) rows << "mode";
+    if (has(s, "apu_mode")) rows << "apu_mode";
+    if (m_types.dehumi && m_allowSpOp) rows << "hum_sp";
+    if (has(s, "fanstep") || m_types.dehumi) rows << "fanstep";
+  } else if (s == "hrv") {
+    if (has(s, "vmode") && m_allowModeOp) rows << "vmode";
+    if (has(s, "vamount")) rows << "vamount";
+  } else if (s == "advanced") {
+    for (const char* w : {"off_duration", "sb_csp", "sb_hsp", "csp_limit", "hsp_limit", "rc_off", "rop_proh",
+                          "rsp_proh", "rmode_proh", "rfan_proh"})
+      if (has(s, w)) rows << w;
+  }
+  return rows;
+}
+
+void GroupOperationPage::send(bj::object attrs) {
+  if (ZelmoController* c = rsys().current()) (void)c->groupOperate(m_id, std::move(attrs));
+}
+
+void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
+  if (ZelmoController* c = rsys().current()) PendingSends::of(*c).delayGroupOperate(m_id, control, std::move(attrs));
+}
+
+QWidget* GroupOperationPage::makeRow(const QString& key) {
+  const bool wide = pageSize().width() >= kColumnsWidth;
+  const int share = int(pageSize().width() * 0.065);
+  auto textButton = [this, wide, share](const char* word, bj::object attrs) {
+    ZelmoButton::Options o;
+    o.callback = [this, attrs] { send(attrs); };
+    o.margin = QMargins(2, 2, 2, 2);
+    if (wide) o.width = std::max(share, 50);
+    auto* b = new ZelmoButton(QString::fromLatin1(word), o);
+    b->setObjectName(QString::fromLatin1(word));
+    return b;
+  };
+  auto iconButtons = [this](const char* attr, const QString& kind, const QStringList& values) {
+    QList<QWidget*> buttons;
+    for (const QString& v : values) {
+      auto* b = new IconFaceButton(ZelmoIcons::getIcon(kind, v).value_or(QStringLiteral("assets/icons/question.svg")),
+                                   42.5, v);
+      b->setObjectName(QString::fromLatin1(attr) + ":" + v);
+      connect(b, &QAbstractButton::clicked, this, [this, attr, v] { send(one(attr, json::fromQ(v))); });
+      buttons << b;
+    }
+    return buttonRow(buttons);
+  };
+  auto label = [](const QString& w) { return rsys().getWord(w); };
+  if (key == "stat" || key == "off_timer") {
+    const std::string k = json::toStd(key);
+    return new OpRow(label(key),
+                     buttonRow({textButton("on", one(k.c_str(), "on")), textButton("off", one(k.c_str(), "off"))}),
+                     true);
+  }
+  if (key == "sp") {
+    const equip::Bounds b = equip::groupSpBounds(members(), m_types.chiller);
+    auto* slider = new ValueSlider(setpoint, "DEG", b.low, b.high, {.stepSize = 0.5, .usage = "sp"});
+    slider->setObjectName("slider:sp");
+    setpoint.listen(slider, [this](const double&, const double& v) { sendLater("sp", one("sp", v)); });
+    return new OpRow(label("sp"), slider, false);
+  }
+  if (key == "mode") return new OpRow(label("mode"), iconButtons("mode", "mode", {"C", "H", "F", "D", "A"}), true);
+  if (key == "apu_mode")
+    return new OpRow(label("apu_mode"), iconButtons("apu_mode", "apu_mode", {"MA", "AA", "ECO", "PET", "CRC"}), true);
+  if (key == "hum_sp") {
+    auto* slider = new ValueSlider(humidity, "%", 30, 80, {.stepSize = 1});
+    slider->setObjectName("slider:hum_sp");
+    humidity.listen(slider, [this](const double&, const double& v) { sendLater("hum_sp", one("hum_sp", v)); });
+    return new OpRow(label("hum_sp"), slider, false);
+  }
+  if (key == "fanstep")
+    return new OpRow(label("fanstep"), iconButtons("fanstep", "fanstep3", equip::groupFanSteps(m_types)), true);
+  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true);
+  if (key == "vamount") return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true);
+  if (key == "off_duration") {
+    // Hours and minutes in steps of five; a change sends the minutes at once.
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* hours = new QComboBox;
+    auto* minutes = new QComboBox;
+    hours->setObjectName("hours");
+    minutes->setObjectName("minutes");
+    for (int i = 0; i < 24; ++i) hours->addItem(QStringLiteral("%1").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < 60; i += 5) minutes->addItem(QStringLiteral("%1").arg(i, 2, 10, QChar('0')));
+    const QStringList start = duration.value().split(':');
+    hours->setCurrentText(start.value(0));
+    minutes->setCurrentText(start.value(1));
+    h->addWidget(hours);
+    h->addWidget(new QLabel(":"));
+    h->addWidget(minutes);
+    auto write = [this, hours, minutes] { duration.set(hours->currentText() + ":" + minutes->currentText()); };
+    connect(hours, &QComboBox::currentTextChanged, this, write);
+    connect(minutes, &QComboBox::currentTextChanged, this, write);
+    duration.listen(w, [this](const QString&, const QString& hm) {
+      const QStringList p = hm.split(':');
+      send(one("off_duration", std::int64_t(p.value(0).toInt() * 60 + p.value(1).toInt())));
+    });
+    return new OpRow(label("off_timer_duration"), w, true);
+  }
+  if (key == "sb_csp" || key == "sb_hsp") {
+    const bool cool = key == "sb_csp";
+    Observable<double>& holder = cool ? setbackCool : setbackHeat;
+    const std::string k = json::toStd(key);
+    auto* w = new QWidget;
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* off = textButton("disable", one(k.c_str(), "--"));
+    off->setFixedHeight(35);
+    col->addWidget(off, 0, Qt::AlignRight);
+    auto* slider = new ValueSlider(holder, "DEG", cool ? 24 : 12, cool ? 35 : 20, {.stepSize = 1, .usage = "sp"});
+    slider->setObjectName("slider:" + key);
+    holder.listen(slider, [this, k, key](const double&, const double& v) { sendLater(key, one(k.c_str(), v)); });
+    col->addWidget(slider);
+    return new OpRow(label(key), w, false);
+  }
+  if (key == "csp_limit" || key == "hsp_limit") {
+    const bool cool = key == "csp_limit";
+    Observable<Pair>& holder = cool ? coolLimit : heatLimit;
+    const std::string valid = cool ? "csp_limit_valid" : "hsp_limit_valid";
+    const std::string k = json::toStd(key);
+    auto* w = new QWidget;
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* off = textButton("disable", one(valid.c_str(), false));
+    off->setFixedHeight(35);
+    col->addWidget(off, 0, Qt::AlignRight);
+    const equip::Bounds b = equip::groupLimitBounds(members(), cool ? "C" : "H");
+    auto* slider = new RangeValueSlider(holder, b.low, b.high);
+    slider->setObjectName("slider:" + key);
+    holder.listen(slider, [this, valid, k, key](const Pair&, const Pair& p) {
+      bj::object attrs;
+      attrs[valid] = true;
+      attrs[k] = bj::array{p.first, p.second};
+      sendLater(key, std::move(attrs));
+    });
+    col->addWidget(slider);
+    return new OpRow(label("op_limit") + ": " + label(cool ? "C" : "H"), w, false);
+  }
+  // The prohibitions; "rc_off" is the single remote-controller prohibition of a unit that
+  // has only that one, sent as "rop_proh".
+  const std::string attr = key == "rc_off" ? "rop_proh" : json::toStd(key);
+  const QString word = key == "rc_off" ? QStringLiteral("rc_proh") : key;
+  return new OpRow(label(word),
+                   buttonRow({textButton("enable", one(attr.c_str(), true)),
+                              textButton("disable", one(attr.c_str(), false))}),
+                   true);
+}
+
+QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitle) {
+  auto* inner = new QWidget;
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(6, 6, 6, 6);
+  col->setSpacing(4);
+  if (withTitle) col->addWidget(ZelmoStyle::text(rsys().getWord(section), ZelmoStyle::title));
+  for (const QString& key : rowsOf(section)) {
+    QWidget* row = makeRow(key);
+    row->setObjectName("row:" + key);
+    col->addWidget(row);
+  }
+  col->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(inner);
+  scroll->setObjectName("section:" + section);
+  return scroll;
+}
+
+QWidget* GroupOperationPage::build() {
+  ZelmoPage::build();
+  auto* outer = region([this](KeyedRegion& r) {
+    const bool wide = pageSize().width() >= kColumnsWidth;
+    const QStringList sections = sectionList();
+    if (wide) {
+      r.child("columns", [this, sections] {
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < sections.size(); ++i) {
+          h->addWidget(sectionColumn(sections[i], true), 1);
+          if (i < sections.size() - 1 && i < 3) {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::VLine);
+            line->setStyleSheet("color: #E0E4EB");
+            h->addWidget(line);
+          }
+        }
+        return w;
+      });
+      return;
+    }
+    r.child("tabs", [this, sections] {
+      auto* bar = new QTabBar;
+      bar->setObjectName("tabs");
+      bar->setExpanding(true);
+      bar->setDrawBase(false);
+      for (const QString& s : sections) bar->addTab(rsys().getWord(s));
+      bar->setCurrentIndex(std::clamp(tab.value(), 0, std::max(0, int(sections.size()) - 1)));
+      connect(bar, &QTabBar::currentChanged, this, [this](int i) { tab.set(i); });
+      return bar;
+    });
+    const int index = std::clamp(r.watch(tab), 0, std::max(0, int(sections.size()) - 1));
+    if (!sections.isEmpty())
+      r.child("tab:" + sections[index], [this, s = sections[index]] { return sectionColumn(s, false); });
+  });
+  body = outer;
+  return body;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,96 @@
+#include "ZelmoWidget/equipment/device_screen.h"
+
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoWidget/kit/panels.h"
+
+namespace zelmo {
+
+PointTileSource::PointTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
+    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
+  m_looks.resize(size_t(m_ids.size()));
+  m_stale.assign(size_t(m_ids.size()), 1);
+  if (!controller) return;
+  m_admin = controller->accountClass() == QLatin1String("Admin");
+  follow();
+  // After a reconnection the lists and holders are new: follow the new ones.
+  connect(controller, &ZelmoController::listsReloaded, this, [this] {
+    follow();
+    for (int row = 0; row < count(); ++row) Q_EMIT rowChanged(row);
+  });
+}
+
+void PointTileSource::follow() {
+  for (const auto& h : m_holders)
+    if (h) disconnect(h.get(), nullptr, this, nullptr);
+  m_holders.clear();
+  m_holders.reserve(size_t(m_ids.size()));
+  for (int row = 0; row < m_ids.size(); ++row) {
+    auto holder = m_controller->getPointStatusProvider(m_ids[row]);
+    connect(holder.get(), &ObservableBase::changed, this, [this, row] {
+      m_stale[size_t(row)] = 1;
+      Q_EMIT rowChanged(row);
+    });
+    m_holders.push_back(std::move(holder));
+    m_stale[size_t(row)] = 1;
+  }
+}
+
+const DeviceTileLook& PointTileSource::look(int row) {
+  if (m_stale[size_t(row)]) {
+    const auto info = m_controller ? m_controller->pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
+    const StateMap status = size_t(row) < m_holders.size() ? m_holders[size_t(row)]->state() : StateMap();
+    m_looks[size_t(row)] = DeviceTileLooks::of(*info, status, m_admin);
+    m_stale[size_t(row)] = 0;
+  }
+  return m_looks[size_t(row)];
+}
+
+void PointTileSource::paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) {
+  DeviceTilePainter::paint(p, face, look(row), wide, pressed);
+}
+
+bool PointTileSource::tappable(int row) { return look(row).tappable; }
+
+void PointTileSource::tap(int row, QPointF, QWidget* view) {
+  if (look(row).tappable) openPointSheet(view, m_ids[row]);
+}
+
+QString PointTileSource::accessibleText(int row) { return look(row).accessibleText(); }
+
+QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointIds, bool favorite) {
+  QStringList out;
+  if (!c) return out;
+  if (favorite) {
+    for (const QString& id : c->favoriteDevice())
+      if (pointIds.contains(id) && !out.contains(id)) out << id;
+    return out;
+  }
+  for (const QString& id : pointIds)
+    if (json::member(*c->pointData(id), "name")) out << id;
+  return out;
+}
+
+DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* parent) : QWidget(parent) {
+  ZelmoController* c = rsys().current();
+  m_ids = tilesFor(c, pointIds, favorite);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  if (m_ids.isEmpty()) {
+    if (favorite)
+      col->addWidget(new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_dev"), 1, Qt::AlignCenter);
+    else
+      col->addStretch(1);
+    return;
+  }
+  m_list = new TileListView(new PointTileSource(c, m_ids));
+  m_list->setObjectName(QStringLiteral("deviceList"));
+  col->addWidget(m_list, 1);
+}
+
+}  // namespace zelmo

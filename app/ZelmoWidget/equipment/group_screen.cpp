@@ -1,0 +1,277 @@
+#include "ZelmoWidget/equipment/group_screen.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoWidget/equipment/tile_paint.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+const QColor kErrorBg(0xFC, 0xD0, 0xD0);
+const QColor kAlertBg(0xFF, 0xEB, 0xD1);
+const QColor kAlertFg(0xFF, 0x59, 0x00);
+const QString kWarning = QStringLiteral("assets/icons/warning.svg");
+
+Chip groupChip(QString icon, QString value, QString unit, QColor bg, QColor fg) {
+  Chip c;
+  c.icon = std::move(icon);
+  c.value = std::move(value);
+  c.unit = std::move(unit);
+  c.background = bg;
+  c.foreground = fg;
+  c.size = 12;
+  c.margin = QMarginsF(0, 0, 3, 0);
+  return c;
+}
+
+bool targetCommunicates(ZelmoController* c, const QString& id) {
+  return json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+}
+
+QStringList words(const bj::object& group, std::string_view section) {
+  const bj::array* a = json::getArray(group, section);
+  return a ? json::toStringList(*a) : QStringList();
+}
+}  // namespace
+
+std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const bj::object& G, const bj::object& S) {
+  std::vector<Chip> out;
+  if (json::isTrue(S, "error")) out.push_back(groupChip(kWarning, {}, {}, kErrorBg, ZelmoColors::alert));
+  if (json::isTrue(S, "alert")) out.push_back(groupChip(kWarning, {}, {}, kAlertBg, kAlertFg));
+  if (json::getBool(S, "comm_stat") == false)
+    out.push_back(groupChip(kWarning, {}, {}, ZelmoColors::commAlertBg, ZelmoColors::commAlert));
+  if (json::stringOr(S, "filter") == QLatin1String("on"))
+    out.push_back(groupChip(QStringLiteral("assets/icons/clean_filter.svg"), {}, {}, {}, {}));
+  if (!c) return out;
+  if (json::isTrue(G, "temp_mon")) {
+    const QString id = json::stringOr(G, "temp_targ");
+    const auto info = c->pointData(id);
+    if (!info->empty() && targetCommunicates(c, id)) {
+      const bool valueTemp = equip::typeOf(*info) == QLatin1String("Value") &&
+                             json::stringOr(*info, "usage") == QLatin1String("temp") && json::member(*info, "av");
+      const auto t = json::getNumber(*info, valueTemp ? "av" : "temp");
+      if (t)
+        out.push_back(groupChip({}, equip::realText(rsys().tempConvert(*t)), "DEG", ZelmoColors::inputArea,
+                                ZelmoColors::fontGray));
+    }
+  }
+  if (json::isTrue(G, "value_mon")) {
+    const QString id = json::stringOr(G, "value_targ");
+    const auto info = c->pointData(id);
+    if (const bj::value* av = json::member(*info, "av"); av && targetCommunicates(c, id))
+      out.push_back(groupChip({}, equip::valueText(av), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
+                              ZelmoColors::fontGray));
+  }
+  return out;
+}
+
+GroupTileLook GroupTileLooks::of(ZelmoController* c, const bj::object& G, const bj::object& S) {
+  GroupTileLook look;
+  if (G.empty()) return look;
+  look.empty = false;
+  look.name = rsys().getWord(json::stringOr(G, "name"));
+  look.icon = ZelmoIcons::groupIconMap()
+                  .value(json::stringOr(G, "icon"))
+                  .value_or(QStringLiteral("assets/icons/default_group.svg"));
+  look.iconColor = json::isTrue(G, "mon") && json::stringOr(S, "stat") == QLatin1String("on") ? ZelmoColors::active
+                                                                                               : ZelmoColors::fontBlack;
+  look.chips = getMonitoringItems(c, G, S);
+  return look;
+}
+
+bool GroupTileLooks::operable(ZelmoController* c, const bj::object& G) {
+  if (!c) return false;
+  bool any = false;
+  for (const char* s : {"general", "ac", "hrv", "advanced"}) any = any || !words(G, s).isEmpty();
+  if (!any) return false;
+  const bj::array* mp = json::getArray(G, "mp");
+  if (!mp) return false;
+  // A member counts as connected by its live status, whose "comm_stat" is true unless the
+  // controller said otherwise.
+  for (const QString& id : json::toStringList(*mp))
+    if (!c->pointData(id)->empty() && targetCommunicates(c, id)) return true;
+  return false;
+}
+
+QString GroupTileLook::accessibleText() const {
+  QStringList parts{name};
+  for (const Chip& c : chips)
+    if (!ChipPainter::text(c).isEmpty()) parts << ChipPainter::text(c);
+  return parts.join(QStringLiteral(", "));
+}
+
+QRectF GroupTilePainter::iconRect(const QRectF& face) {
+  return QRectF(face.left() + 8, face.center().y() - 27.5, 55, 55);
+}
+
+void GroupTilePainter::paint(QPainter& p, const QRectF& face, const GroupTileLook& look, bool pressed) {
+  tilepaint::face(p, face, pressed);
+  if (look.empty) return;
+  const QRectF well = iconRect(face);
+  tilepaint::well(p, well.center(), well.width(), look.icon, 35, look.iconColor);
+  const double x = well.right() + 8;
+  const TextStyle nameStyle{int(std::lround(ZelmoStyle::message.size * 1.125)), ZelmoStyle::message.weight};
+  tilepaint::text(p, QRectF(x, face.top() + 14, face.right() - x - 6, 40), look.name, nameStyle,
+                  ZelmoColors::fontBlack, 2, Qt::AlignLeft | Qt::AlignVCenter);
+  tilepaint::chips(p, QPointF(x, face.top() + 14 + 40 + 4), face.right() - 6, look.chips);
+}
+
+// ---- the list source ----
+
+GroupTileSource::GroupTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
+    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
+  m_looks.resize(size_t(m_ids.size()));
+  m_stale.assign(size_t(m_ids.size()), 1);
+  m_holders.resize(size_t(m_ids.size()));
+  if (!controller) return;
+  follow();
+  connect(controller, &ZelmoController::listsReloaded, this, [this] {
+    follow();
+    for (int row = 0; row < count(); ++row) Q_EMIT rowChanged(row);
+  });
+}
+
+void GroupTileSource::follow() {
+  for (int row = 0; row < m_ids.size(); ++row) {
+    auto& held = m_holders[size_t(row)];
+    for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
+    held.clear();
+    const bj::object G = m_controller->groupData(m_ids[row]);
+    std::vector<std::shared_ptr<QObject>> watch = {m_controller->getGroupStatusProvider(m_ids[row])};
+    // Besides the group's own state, its temperature and value targets.
+    for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
+      if (json::isTrue(G, mon) && !m_controller->pointData(json::stringOr(G, targ))->empty())
+        watch.push_back(m_controller->getPointStatusProvider(json::stringOr(G, targ)));
+    for (auto& h : watch) {
+      connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
+        m_stale[size_t(row)] = 1;
+        Q_EMIT rowChanged(row);
+      });
+      held.push_back(std::move(h));
+    }
+    m_stale[size_t(row)] = 1;
+  }
+}
+
+const GroupTileLook& GroupTileSource::look(int row) {
+  if (m_stale[size_t(row)] && m_controller) {
+    const bj::object G = m_controller->groupData(m_ids[row]);
+    const StateMap S = m_controller->getGroupStatusProvider(m_ids[row])->state();
+    m_looks[size_t(row)] = GroupTileLooks::of(m_controller, G, *S);
+    m_stale[size_t(row)] = 0;
+  }
+  return m_looks[size_t(row)];
+}
+
+void GroupTileSource::paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) {
+  GroupTilePainter::paint(p, face, look(row), pressed);
+}
+
+bool GroupTileSource::tappable(int row) { return !look(row).empty; }
+
+void GroupTileSource::tap(int row, QPointF pos, QWidget* view) {
+  const QRectF well = GroupTilePainter::iconRect(QRectF(QPointF(0, 0), QSizeF(1, GroupTilePainter::kHeight)));
+  const QString id = m_ids[row];
+  if (well.contains(pos)) {
+    openGroupOperationSheet(view, id);
+  } else {
+    openGroupMemberSheet(view, id);
+  }
+}
+
+QString GroupTileSource::accessibleText(int row) { return look(row).accessibleText(); }
+
+// ---- the screen ----
+
+QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, bool favorite) {
+  QStringList out;
+  if (!c) return out;
+  const QStringList points = c->pointIdList();
+  const QSet<QString> pointSet(points.begin(), points.end());
+  auto hasKnownMember = [&](const bj::object& G) {
+    const bj::array* mp = json::getArray(G, "mp");
+    if (!mp) return false;
+    for (const QString& id : json::toStringList(*mp))
+      if (pointSet.contains(id)) return true;
+    return false;
+  };
+  const QStringList walk = favorite ? c->favoriteGroup() : c->groupIdList();
+  for (const QString& id : walk) {
+    const bj::object G = c->groupData(id);
+    if (G.empty() || !hasKnownMember(G) || out.contains(id)) continue;
+    if (favorite && !given.contains(id)) continue;
+    out << id;
+  }
+  return out;
+}
+
+GroupScreen::GroupScreen(QStringList groupIds, bool favorite, QWidget* parent)
+    : QWidget(parent), m_given(std::move(groupIds)), m_favorite(favorite) {
+  m_stack = new QStackedLayout(this);
+  auto* progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setMaximumWidth(120);
+  auto* loading = new QWidget;
+  auto* l = new QVBoxLayout(loading);
+  l->addWidget(progress, 0, Qt::AlignCenter);
+  m_stack->addWidget(loading);
+  launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> {
+    co_await self->load();
+  }(this));
+}
+
+QCoro::Task<void> GroupScreen::load() {
+  QPointer<GroupScreen> self = this;
+  ZelmoController* c = rsys().current();
+  bool ok = false;
+  try {
+    ok = c ? co_await c->updateGroup() : false;
+  } catch (const std::exception&) {
+    if (self) self->show(Phase::Failed);
+    co_return;
+  }
+  if (!self) co_return;
+  m_ids = ok ? tilesFor(rsys().current(), m_given, m_favorite) : QStringList();
+  show(Phase::Done);
+}
+
+void GroupScreen::show(Phase phase) {
+  m_phase = phase;
+  QWidget* page = nullptr;
+  if (phase == Phase::Failed) {
+    page = ZelmoStyle::text(rsys().getWord("connection_timeout"), TextStyle{24, 400}, ZelmoColors::fontBlack,
+                            Qt::AlignCenter);
+  } else if (m_ids.isEmpty()) {
+    page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->addWidget(m_favorite ? new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_group")
+                            : new EmptyScreen("assets/icons/no_group.svg", "no_group"),
+                 0, Qt::AlignCenter);
+  } else {
+    m_list = new TileListView(new GroupTileSource(rsys().current(), m_ids));
+    m_list->setObjectName(QStringLiteral("groupList"));
+    page = m_list;
+  }
+  m_stack->addWidget(page);
+  m_stack->setCurrentWidget(page);
+  Q_EMIT loaded();
+}
+
+}  // namespace zelmo

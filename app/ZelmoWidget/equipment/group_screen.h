@@ -1,0 +1,102 @@
+#pragma once
+// The group tiles: the live tile of a group (its icon, its name, and chips that sum up its
+// members) and the screen that lists the controller's groups or the account's favourite
+// groups, after reading the group definitions again.
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <boost/json.hpp>
+#include <memory>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoWidget/equipment/tile_list.h"
+#include "ZelmoWidget/equipment/value_icon.h"
+#include "app_export.h"
+
+class QStackedLayout;
+
+namespace zelmo {
+
+class GroupStatus;
+class PointStatus;
+class ZelmoController;
+
+struct GroupTileLook {
+  bool empty = true;
+  QString name;
+  QString icon;
+  QColor iconColor;
+  std::vector<Chip> chips;
+  QString accessibleText() const;
+};
+
+struct ZELMO_EXPORT GroupTileLooks {
+  // `c` gives the point information and live status of the temperature and value targets.
+  static GroupTileLook of(ZelmoController* c, const boost::json::object& group, const boost::json::object& status);
+  static std::vector<Chip> getMonitoringItems(ZelmoController* c, const boost::json::object& group,
+                                              const boost::json::object& status);
+  // Whether a tap on the icon opens the operation sheet: a section holds a word and a
+  // member communicates.
+  static bool operable(ZelmoController* c, const boost::json::object& group);
+};
+
+struct ZELMO_EXPORT GroupTilePainter {
+  static constexpr int kHeight = 100;
+  static constexpr int kWideWidth = 250;
+  static void paint(QPainter& p, const QRectF& face, const GroupTileLook& look, bool pressed = false);
+  // The icon's well, relative to the face.
+  static QRectF iconRect(const QRectF& face);
+};
+
+class ZELMO_EXPORT GroupTileSource : public TileSource {
+  Q_OBJECT
+ public:
+  GroupTileSource(ZelmoController* controller, QStringList ids, QObject* parent = nullptr);
+  int count() const override { return int(m_ids.size()); }
+  QSize wideTileSize() const override { return {GroupTilePainter::kWideWidth, GroupTilePainter::kHeight}; }
+  void paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) override;
+  bool tappable(int row) override;
+  void tap(int row, QPointF pos, QWidget* view) override;
+  QString accessibleText(int row) override;
+  const GroupTileLook& look(int row);
+  const QStringList& ids() const { return m_ids; }
+
+ private:
+  void follow();
+
+  QPointer<ZelmoController> m_controller;
+  QStringList m_ids;
+  std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
+  std::vector<GroupTileLook> m_looks;
+  std::vector<char> m_stale;
+};
+
+class ZELMO_EXPORT GroupScreen : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Phase { Loading, Failed, Done };
+  explicit GroupScreen(QStringList groupIds, bool favorite = false, QWidget* parent = nullptr);
+  Phase phase() const { return m_phase; }
+  const QStringList& tileIds() const { return m_ids; }
+  TileListView* list() const { return m_list; }
+  // Which groups get a tile, once the groups were read again.
+  static QStringList tilesFor(ZelmoController* c, const QStringList& groupIds, bool favorite);
+
+ Q_SIGNALS:
+  void loaded();
+
+ private:
+  QCoro::Task<void> load();
+  void show(Phase phase);
+
+  QStringList m_given;
+  bool m_favorite;
+  Phase m_phase = Phase::Loading;
+  QStringList m_ids;
+  QStackedLayout* m_stack;
+  TileListView* m_list = nullptr;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,237 @@
+#include "ZelmoWidget/equipment/scene_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/equipment/tile_paint.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+// ---- tiles ----
+
+QRectF SceneTilePainter::executeRect(const QRectF& face) {
+  return QRectF(face.right() - 8 - 48, face.center().y() - 24, 48, 48);
+}
+
+void SceneTilePainter::paint(QPainter& p, const QRectF& face, const QString& name, const QString& icon, bool pressed) {
+  tilepaint::face(p, face, false);
+  const QPointF c(face.left() + 8 + 27.5, face.center().y());
+  tilepaint::well(p, c, 55, icon, 35, ZelmoColors::active);
+  const TextStyle nameStyle{int(std::lround(ZelmoStyle::message.size * 1.125)), ZelmoStyle::message.weight};
+  const QRectF exec = executeRect(face);
+  const double x = c.x() + 27.5 + 10;
+  tilepaint::text(p, QRectF(x, face.top(), std::max(100.0, exec.left() - x - 4), face.height()), name, nameStyle,
+                  ZelmoColors::fontBlack, 2, Qt::AlignLeft | Qt::AlignVCenter);
+  if (pressed) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 20));
+    p.drawEllipse(exec);
+    p.restore();
+  }
+  tilepaint::icon(p, exec.adjusted(4, 4, -4, -4), QStringLiteral("assets/icons/execute.svg"), ZelmoColors::active);
+}
+
+SceneTileSource::SceneTileSource(QStringList ids, RefreshHolder& refresh, QObject* parent)
+    : TileSource(parent), m_ids(std::move(ids)), m_refresh(refresh) {
+  ZelmoController* c = rsys().current();
+  for (const QString& id : m_ids) {
+    const bj::object scene = c ? c->sceneData(id) : bj::object{};
+    m_names << json::stringOr(scene, "name");
+    // A stored icon name the table lacks shows the default scene icon.
+    m_icons << ZelmoIcons::sceneIconMap()
+                   .value(json::stringOr(scene, "icon"))
+                   .value_or(ZelmoIcons::sceneIconMap().value("DefaultScene.png").value_or(QString()));
+  }
+}
+
+void SceneTileSource::paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) {
+  SceneTilePainter::paint(p, face, m_names.value(row), m_icons.value(row), pressed);
+}
+
+void SceneTileSource::tap(int row, QPointF pos, QWidget* view) {
+  const QRectF face(QPointF(0, 0), QSizeF(view->width(), SceneTilePainter::kHeight));
+  // Only the execute button reacts; the rest of the tile does nothing.
+  auto* list = qobject_cast<TileListView*>(view);
+  const QRectF real = list ? QRectF(QPointF(0, 0), QSizeF(list->faceRect(row).size())) : face;
+  if (!SceneTilePainter::executeRect(real).contains(pos)) return;
+  execute(m_ids[row], view, &m_refresh);
+}
+
+void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh) {
+  launch([](QString id, QPointer<QWidget> ctx, RefreshHolder* refresh) -> QCoro::Task<void> {
+    ZelmoController* c = rsys().current();
+    if (!c) co_return;
+    bool ok = false;
+    try {
+      ok = co_await c->executeScene(id);
+    } catch (const RequestTimeout&) {
+      co_return;  // the link drops the connection; nothing to tell here
+    }
+    if (!ctx) co_return;
+    // The list is built again without waiting for the dialog to be closed.
+    launch([](QPointer<QWidget> ctx, bool ok) -> QCoro::Task<void> {
+      if (ctx) co_await (ok ? ZelmoDialog::message(ctx, "scene_success") : ZelmoDialog::error(ctx, "scene_fail"));
+    }(ctx, ok));
+    if (refresh) refresh->bump();
+  }(sceneId, context, refresh));
+}
+
+QStringList SceneScreen::tilesFor(ZelmoController* c, bool favorite) {
+  if (!c) return {};
+  const QStringList scenes = c->sceneIdList();
+  if (!favorite) return scenes;
+  QStringList out;
+  for (const QString& id : c->favoriteScene())
+    if (scenes.contains(id) && !out.contains(id)) out << id;
+  return out;
+}
+
+SceneScreen::SceneScreen(RefreshHolder& refresh, bool favorite, QWidget* parent)
+    : QWidget(parent), m_refresh(refresh), m_favorite(favorite) {
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  connect(&m_refresh, &ObservableBase::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); });
+  rebuild();
+}
+
+void SceneScreen::rebuild() {
+  m_ids = tilesFor(rsys().current(), m_favorite);
+  if (m_content) m_content->deleteLater();
+  if (m_ids.isEmpty()) {
+    m_content = m_favorite ? new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_scene")
+                           : new EmptyScreen("assets/icons/no_scene.svg", "no_scene");
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1, Qt::AlignCenter);
+    m_list = nullptr;
+    return;
+  }
+  m_list = new TileListView(new SceneTileSource(m_ids, m_refresh));
+  m_list->setObjectName(QStringLiteral("sceneList"));
+  m_content = m_list;
+  layout()->addWidget(m_content);
+}
+
+// ---- action rows ----
+
+SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, const bj::object& info) {
+  Line line;
+  line.label = rsys().getWord(key);
+  line.color = ZelmoColors::fontGray;
+  const std::string k = json::toStd(key);
+  if (key == "rop_proh" && json::isTrue(info, "rc_sproh")) line.label = rsys().getWord("rc_proh");
+  QString text;
+  QString unit;
+  if (key == "sp" || key == "sb_csp" || key == "sb_hsp" || key == "csp" || key == "hsp") {
+    const auto n = json::asNumber(v);
+    if (n) {
+      text = equip::realText(rsys().spConvert(*n));
+      unit = rsys().getWord("DEG");
+    } else {
+      text = equip::valueText(&v);
+    }
+  } else if (key == "av") {
+    const auto n = json::asNumber(v);
+    text = n && json::stringOr(info, "usage") == QLatin1String("temp") ? equip::realText(rsys().tempConvert(*n))
+                                                                        : equip::valueText(&v);
+    if (json::member(info, "unit")) unit = rsys().getWord(json::stringOr(info, "unit"));
+  } else if (key == "rop_proh" || key == "rsp_proh" || key == "rmode_proh" || key == "rfan_proh") {
+    text = rsys().getWord(v.is_bool() && v.get_bool() ? "enable" : "disable");
+  } else if (key == "pwfl" || key == "eco" || key == "stream") {
+    text = rsys().getWord(v.is_bool() && v.get_bool() ? "son" : "soff");
+  } else if (key == "off_timer") {
+    text = rsys().getWord(equip::valueText(&v) == QLatin1String("on") ? "enable" : "disable");
+  } else if (key == "rgbw") {
+    const auto n = json::asInt(v);
+    const quint32 rgbw = n ? quint32(*n) : 0;
+    text = QStringLiteral("0x%1").arg(rgbw >> 8, 6, 16, QChar('0')).toUpper().replace("0X", "0x");
+    line.color = ZelmoStyle::convRgbw(rgbw);
+    line.value = text;
+    return line;
+  } else if (key == "hum_sp") {
+    text = equip::valueText(&v);
+    unit = QStringLiteral("%");
+  } else {
+    text = equip::valueText(&v);
+  }
+  QString kind = key;
+  if (key == "fanstep") {
+    const bj::object* cap = json::getObject(info, "fanstep_cap");
+    kind = QStringLiteral("fanstep") + (cap ? equip::valueText(json::member(*cap, "S")) : QString());
+  }
+  if (const auto icon = ZelmoIcons::getIcon(kind, v); icon && key != "rgbw") {
+    line.icon = *icon;
+    return line;
+  }
+  line.value = rsys().getWord(text + unit);
+  return line;
+}
+
+SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void()> onDelete,
+                         std::function<void()> onEdit, QWidget* parent)
+    : QWidget(parent), m_onEdit(std::move(onEdit)) {
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 14, 20, 14);
+  ZelmoController* c = rsys().current();
+  const auto info = c ? c->pointData(pointId) : std::make_shared<const bj::object>();
+  if (info->empty()) return;
+  auto* header = new QHBoxLayout;
+  header->addWidget(ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title), 1);
+  auto* del = new StdIconButton(
+      "assets/icons/delete.svg",
+      [this, onDelete] {
+        launch([](QPointer<QWidget> self, std::function<void()> onDelete) -> QCoro::Task<void> {
+          const auto yes = co_await ZelmoDialog::confirmDelete(self);
+          if (yes == true && self && onDelete) onDelete();
+        }(this, onDelete));
+      },
+      30, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("delete"));
+  header->addWidget(del);
+  col->addLayout(header);
+  if (entry.empty()) return;
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet("color: #E0E4EB");
+  col->addWidget(line);
+  if (json::isTrue(*info, "rc_sproh"))
+    for (const char* k : {"rsp_proh", "rmode_proh", "rfan_proh"}) entry.stable_erase(k);
+  for (const auto& kv : entry) {
+    const Line l = lineOf(json::toQ(kv.key()), kv.value(), *info);
+    m_lines << l;
+    auto* row = new QHBoxLayout;
+    row->addWidget(ZelmoStyle::text(l.label, ZelmoStyle::std), 1);
+    if (!l.icon.isEmpty())
+      row->addWidget(ZelmoIcons::icon(l.icon, {.color = ZelmoColors::fontGray, .height = 20}));
+    else
+      row->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
+    col->addLayout(row);
+  }
+}
+
+void SceneAction::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onEdit) m_onEdit();
+}
+
+void SceneAction::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  tilepaint::face(p, QRectF(rect()).adjusted(10, 10, -10, -10));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,95 @@
+#pragma once
+// The round set-point gauge of the operation page: the set point of the mode the unit runs
+// in, inside an arc over the allowed range in the mode's colour, the room (or water)
+// temperature and the bounds, and minus and plus buttons that step the set point and
+// repeat every 64 ms while held. It sends nothing: it writes the new set point, in °C, into
+// the page's holder, whose owner sends it after the debounce.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+class QAbstractButton;
+
+namespace zelmo {
+
+class ZelmoController;
+
+class ZELMO_EXPORT SetpointPanel : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kRepeatMs = 64;
+
+  SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent = nullptr);
+
+  // One step up or down; the result is written into the holder.
+  void tapPlus();
+  void tapMinus();
+  // Reads the point again and repaints (the live mode or limits changed).
+  void refresh();
+  // What the gauge shows now (display unit).
+  double shownSetpoint() const;
+  const equip::Gauge& gauge() const { return m_gauge; }
+  QAbstractButton* plusButton() const { return m_plus; }
+  QAbstractButton* minusButton() const { return m_minus; }
+  QSize sizeHint() const override { return {230, 270}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  // Reads the point again: bounds, colour, step, room temperature.
+  void readPoint();
+  void write(double shown);
+
+  Observable<double>& m_holder;
+  QString m_id;
+  QString m_type;
+  equip::Gauge m_gauge;
+  QAbstractButton* m_minus;
+  QAbstractButton* m_plus;
+};
+
+// The head of the operation page of a point with a set point: the gauge while the live
+// status offers one (and the account may change set points), else the point icon.
+class ZELMO_EXPORT SetpointHead : public QWidget {
+  Q_OBJECT
+ public:
+  SetpointHead(Observable<double>& holder, QString pointId, bool allowSpOp, QWidget* parent = nullptr);
+  SetpointPanel* panel() const { return m_panel; }
+  QWidget* icon() const { return m_icon; }
+
+ private:
+  void apply(const StateMap& live);
+
+  Observable<double>& m_holder;
+  QString m_id;
+  bool m_allowSpOp;
+  QPointer<SetpointPanel> m_panel;
+  QPointer<QWidget> m_icon;
+};
+
+// The point icon of the operation page, lit while the point is on (a level above 0).
+class ZELMO_EXPORT PointIconView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PointIconView(QString pointId, int height = 230, QWidget* parent = nullptr);
+  const QColor& color() const { return m_color; }
+  QSize sizeHint() const override { return {230, m_height}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString m_id;
+  QString m_asset;
+  QColor m_color;
+  int m_height;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,90 @@
+#pragma once
+// Long lists of live tiles as model/view: the view creates no widget per tile; a painting
+// delegate draws each visible tile from its source, and a change of one tile's holder
+// repaints that tile alone, at most once per frame however many pushes arrive meanwhile.
+// In windows at least 800 pixels wide the tiles flow in wrapping rows, centred; in narrower
+// windows they stand one under the other across the full width.
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+// What a list of tiles shows: one row per tile.
+class ZELMO_EXPORT TileSource : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  virtual int count() const = 0;
+  // The tile's size in wide windows (its face; the view adds 5 pixels around).
+  virtual QSize wideTileSize() const = 0;
+  virtual void paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) = 0;
+  virtual bool tappable(int row) = 0;
+  // A tap at `pos` (relative to the face) on a tappable tile.
+  virtual void tap(int row, QPointF pos, QWidget* view) = 0;
+  virtual QString accessibleText(int row) = 0;
+
+ Q_SIGNALS:
+  // The tile of `row` shows something new.
+  void rowChanged(int row);
+  // Rows came or went.
+  void reset();
+};
+
+class ZELMO_EXPORT TileListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit TileListModel(TileSource* source, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  TileSource* source() const { return m_source; }
+  // Row repaints asked for since the model was made (after coalescing).
+  int repaintsSignalled() const { return m_signalled; }
+
+ private:
+  void flush();
+
+  TileSource* m_source;
+  QSet<int> m_dirty;
+  QTimer m_frame;
+  int m_signalled = 0;
+};
+
+class ZELMO_EXPORT TileListView : public QListView {
+  Q_OBJECT
+ public:
+  static constexpr int kWideWindow = 800;
+  static constexpr int kGap = 5;
+
+  // Takes ownership of `source`.
+  explicit TileListView(TileSource* source, QWidget* parent = nullptr);
+  TileSource* source() const { return m_source; }
+  TileListModel* tileModel() const { return m_model; }
+  bool isWide() const { return m_wide; }
+  int pressedRow() const { return m_pressed.isValid() ? m_pressed.row() : -1; }
+  // The face of a row's tile in viewport coordinates.
+  QRect faceRect(int row) const;
+  // Taps the tile of `row` at `pos` relative to its face, as a click does.
+  void tapRow(int row, QPointF pos);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+
+ private:
+  void relayout();
+
+  TileSource* m_source;
+  TileListModel* m_model;
+  bool m_wide = false;
+  QPersistentModelIndex m_pressed;
+};
+
+}  // namespace zelmo

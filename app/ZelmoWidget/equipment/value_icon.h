@@ -1,0 +1,68 @@
+#pragma once
+// The value chip: an icon, a value and its unit on a rounded coloured label, or an icon
+// alone in a coloured circle. Tiles paint chips straight onto their own surface with
+// `ChipPainter`; `ValueIcon` is the same chip as a widget of its own. `ControllerInfo` is
+// the three-line card of one controller.
+#include <QColor>
+#include <QMarginsF>
+#include <QString>
+#include <QWidget>
+
+#include "app_export.h"
+
+class QPainter;
+
+namespace zelmo {
+
+struct Chip {
+  QString icon;         // asset path; empty: none
+  QString value;        // shown unchanged; empty: none
+  QString unit;         // word key; empty: none
+  QColor background;    // invalid: no fill
+  QColor foreground;    // invalid: the icon's own colours, the style's text colour
+  double size = 12;     // icon height
+  QMarginsF margin;
+  bool operator==(const Chip&) const = default;
+};
+
+struct ZELMO_EXPORT ChipPainter {
+  // The chip's size with its margin.
+  static QSizeF size(const Chip& chip);
+  // Paints the chip with its margin's top left corner at `at`; returns its width.
+  static double paint(QPainter& p, QPointF at, const Chip& chip);
+  // The chip's text as read aloud: value and unit word.
+  static QString text(const Chip& chip);
+};
+
+class ZELMO_EXPORT ValueIcon : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ValueIcon(Chip chip, QWidget* parent = nullptr);
+  const Chip& chip() const { return m_chip; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Chip m_chip;
+};
+
+// Name and model, version, and the network addresses of one controller.
+class ZELMO_EXPORT ControllerInfo : public QWidget {
+  Q_OBJECT
+ public:
+  struct Fields {
+    QString name;
+    QString model;
+    QString version;
+    QString ipaddr;
+    QString macaddr;
+  };
+  explicit ControllerInfo(Fields fields, QMargins margin = {5, 5, 5, 5}, QWidget* parent = nullptr);
+  // The maker's prefix before the model number.
+  static constexpr const char* kModelPrefix = "ZM-";
+};
+
+}  // namespace zelmo
