@@ -55,6 +55,7 @@ class TstCommandModel : public QObject {
   void groupOperateOfUnknownGroupSendsNothing();
   void favoriteGroupRule_data();
   void favoriteGroupRule();
+  void favoriteGroupRuleIsSavedOnceReady();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -173,6 +174,28 @@ void TstCommandModel::favoriteGroupRule() {
   test::await(c.getTempUnit());
   QCOMPARE(m_bench->takeReceived(), frames);
   m_bench->fake().script().remove("set_favorite");
+}
+
+void TstCommandModel::favoriteGroupRuleIsSavedOnceReady() {
+  // The rule runs while the lists load, before anything can be sent; its save goes out
+  // once the connection is ready, at the login and again at a reconnection.
+  test::CommandBench bench(kFirstAddress, kFirstAddress + 3);
+  bench.fake().script().on("set_favorite", fixtures::Steps{fixtures::Script::ok("set_favorite")});
+  QVERIFY(bench.login(lists(), withFavorites(bj::array{})));
+  const QString save = QString(R"(["set_favorite",{"name":"%1",)"
+                               R"("favorite":{"device":["p1"],"group":["g1","g2"],"scene":["s1"]}}])")
+                           .arg(test::CommandBench::kAccountName);
+  QVERIFY(bench.fake().waitForReceived("set_favorite"));
+  QCOMPARE(test::messageText(*bench.fake().lastReceived("set_favorite")), save);
+  QCOMPARE(bench.conn().favoriteGroup(), QStringList({"g1", "g2"}));
+
+  QStringList statuses;
+  QObject::connect(&bench.conn().loginStatus(), &ObservableBase::changed, &bench.conn(),
+                   [&statuses, &bench] { statuses << bench.conn().loginStatus().value(); });
+  bench.fake().abortAll();
+  QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
+  QVERIFY(bench.fake().waitForReceived("set_favorite", 2));
+  QCOMPARE(bench.fake().count("set_favorite"), 2);
 }
 
 QTEST_GUILESS_MAIN(TstCommandModel)

@@ -43,6 +43,10 @@ bj::array arr(const char* text) {
 // Names around the 1-to-50-character limit.
 const QString kName50(50, QLatin1Char('n'));
 const QString kName51(51, QLatin1Char('n'));
+// Characters outside the basic plane count once, though each is two UTF-16 units.
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+const QString kEmoji50 = QString(49, QLatin1Char('n')) + kEmoji;
+const QString kEmoji51 = QString(50, QLatin1Char('n')) + kEmoji;
 
 // The favourites after a call: [result, device, group, scene].
 QCoro::Task<bj::value> withFavorites(ZelmoController& c, QCoro::Task<bj::value> task) {
@@ -98,6 +102,7 @@ class TstCommandSet : public QObject {
   void emergencyStop() { runRow(); }
   void changeover_data();
   void changeover() { runRow(); }
+  void deepDocumentsReadBackOrAreNotWritten();
 
  private:
   void runRow();
@@ -201,6 +206,8 @@ void TstCommandSet::accounts_data() {
   row("addAccount name 1", "admin", add("b"), addFrame("b"), ok, R"("OK")");
   row("addAccount name 50", "admin", add(kName50), addFrame(kName50), ok, R"("OK")");
   row("addAccount name 51", "admin", add(kName51), "", "", R"("wrong_name")");
+  row("addAccount name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), ok, R"("OK")");
+  row("addAccount name 51 with emoji", "admin", add(kEmoji51), "", "", R"("wrong_name")");
   row("addAccount not logged in", "offline", add("bob"), "", "", R"("fail")");
 
   const Call addNulls = [](ZelmoController& c) {
@@ -329,6 +336,8 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, "true");
   row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, "true");
   row("addGroup name 51", "admin", add(kName51), "", "", "false");
+  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, "true");
+  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", "false");
   row("addGroup not logged in", "offline", add("Floor 1"), "", "", "false");
 
   const Call modify = [](ZelmoController& c) {
@@ -376,6 +385,7 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"([true,"u7"])");
   row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"([true,"u7"])");
   row("addScene name 51", "user", addScene(kName51), "", "", R"([false,""])");
+  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"([true,"u7"])");
 
   const Call modifyScene = [](ZelmoController& c) {
     return asValue(c.modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
@@ -469,6 +479,7 @@ void TstCommandSet::schedules_data() {
   row("addScheduleProgram name 1", "admin", add("n"), addFrame("n"), addReply, added);
   row("addScheduleProgram name 0", "admin", add(""), "", "", "{}");
   row("addScheduleProgram name 51", "admin", add(kName51), "", "", "{}");
+  row("addScheduleProgram name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addReply, added);
   row("addScheduleProgram by User", "user", add("Week"), "", "", "{}");
   row("addScheduleProgram without feature", "no-features", add("Week"), "", "", "{}");
 
@@ -694,6 +705,29 @@ void TstCommandSet::changeover_data() {
   row("enableChangeOverProgram", "admin", enable, R"(["changeover",["enable",{"1":{"enable":true}}]])",
       R"(["changeover",["enable",{"result":"OK"}]])", "true");
   row("enableChangeOverProgram without feature", "no-features", enable, "", "", "false");
+}
+
+void TstCommandSet::deepDocumentsReadBackOrAreNotWritten() {
+  ZelmoController& c = m_bench->controllerFor("admin");
+  const auto nest = [](std::size_t depth) {
+    bj::value v = "leaf";
+    for (std::size_t i = 0; i < depth; ++i) v = bj::object{{"a", std::move(v)}};
+    return v.as_object();
+  };
+  // Deeper than the 32 levels a reader used to stop at: written, and read back whole.
+  const bj::object deep = nest(40);
+  m_bench->takeReceived();
+  m_bench->replyNext(R"(["save_json",{"result":"OK"}])");
+  QVERIFY(test::await(c.saveJsonFile("deep.json", deep)));
+  QCOMPARE(m_bench->takeReceived().size(), 1);
+  m_bench->fake().script().once(
+      "read_json", fixtures::Steps{fixtures::Step::reply(bj::array{"read_json", bj::object{{"data", deep}}})});
+  QCOMPARE(json::writeQ(test::await(c.readJsonFile("deep.json"))), json::writeQ(deep));
+  QCOMPARE(m_bench->takeReceived().size(), 1);
+
+  // Too deep to be read back: not written at all.
+  QVERIFY(!test::await(c.saveJsonFile("deeper.json", nest(json::kMaxDepth))));
+  QCOMPARE(m_bench->takeReceived(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TstCommandSet)

@@ -159,7 +159,10 @@ bj::value toValue(bool b) { return b; }
 bj::value toValue(const bj::object& o) { return o; }
 bj::value toValue(const bj::array& a) { return a; }
 bj::value toValue(const QStringList& l) { return json::fromStringList(l); }
-bj::value toValue(const std::optional<QString>& s) { return s ? json::fromQ(*s) : bj::value(nullptr); }
+bj::value toValue(const IaqRoomAdded& added) {
+  if (added.key) return json::fromQ(*added.key);
+  return added.refusal == IaqRoomAdded::Refusal::NameTaken ? "name taken" : "not stored";
+}
 
 template <class T>
 QCoro::Task<bj::value> asValue(QCoro::Task<T> task) {
@@ -658,6 +661,8 @@ void TstCommandSet2::guestRooms_data() {
       R"([["unit_manage",["rent_op",{"result":"NG"}]]])", "false");
   const Call badRent = [](ZelmoController& c) { return asValue(c.rentOperation("u1", "maybe")); };
   row("rent operation not on or off", "admin", badRent, "[]", "[]", "false");
+  const Call noUnit = [](ZelmoController& c) { return asValue(c.rentOperation("", "on")); };
+  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", "false");
 
   // [result, the units after the call]; the units come from a push first.
   const Call del = [](ZelmoController& c) -> QCoro::Task<bj::value> {
@@ -669,6 +674,12 @@ void TstCommandSet2::guestRooms_data() {
       R"([["unit_manage",["delete_unit",{"result":"OK"}]]])", R"([true,["u2"]])");
   row("delete unit NG", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
       R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"([false,["u1","u2"]])");
+  const Call delNotHeld = [](ZelmoController& c) -> QCoro::Task<bj::value> {
+    c.cos(obj(R"({"unit_manage":{"u2":{}}})"));
+    const bool ok = co_await c.deleteUnit("u9");
+    co_return bj::array{ok, json::fromStringList(c.unitNameList())};
+  };
+  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"([false,["u2"]])");
 
   const Call getParam = [](ZelmoController& c) { return asValue(c.getMasterGuestRoomControlParam()); };
   row("control parameters", "user", getParam, R"([["unit_manage",["get_control_param"]]])",
@@ -722,11 +733,22 @@ void TstCommandSet2::airQualityRooms_data() {
                      R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})";
   row("add writes the whole document", "admin", add, "[" + readFrame + "," + saveFrame(addedDocument) + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],"iaq3",["iaq1","iaq2","iaq3"]])");
+  // A write the controller refuses leaves the rooms as they were, so the same name can be
+  // tried again (under a new key).
   row("add, write refused", "admin", add, "[" + readFrame + "," + saveFrame(addedDocument) + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],null,["iaq1","iaq2","iaq3"]])");
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"not stored",["iaq1","iaq2"]])");
+  const Call addTwice = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
+    auto first = toValue(co_await c.addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
+    auto second = toValue(co_await c.addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
+    co_return bj::array{first, second};
+  });
+  row("add, write refused, added again", "admin", addTwice,
+      "[" + readFrame + "," + saveFrame(addedDocument) + "," + saveFrame(addedDocument) + "]",
+      "[" + docReply + "," + saveNg + "," + saved + "]",
+      R"([["iaq1","iaq2"],["not stored","iaq4"],["iaq1","iaq2","iaq4"]])");
   const Call addTaken = withRooms([](ZelmoController& c) { return asValue(c.addRoomIaq("Lobby", bj::object{})); });
   row("add with a name in use", "admin", addTaken, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],null,["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"name taken",["iaq1","iaq2"]])");
 
   const Call modify = withRooms([](ZelmoController& c) {
     return asValue(c.modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})")));
@@ -736,8 +758,14 @@ void TstCommandSet2::airQualityRooms_data() {
       R"({"id":"old9","type":"co2","threshold_yellow":1000,"threshold_red":1500}],"Lobby":[]})";
   row("modify keeping the name", "admin", modify, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],true,["iaq1","iaq2"]])");
-  row("modify, write refused", "admin", modify, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
+  const Call modifyShown = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
+    const bool ok = co_await c.modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})"));
+    const auto* office = c.roomIaqData("iaq1");
+    co_return bj::array{ok, office ? bj::value(*office) : bj::value(nullptr)};
+  });
+  row("modify, write refused", "admin", modifyShown, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
+      "[" + docReply + "," + saveNg + "]",
+      R"([["iaq1","iaq2"],[false,{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
   const Call rename = withRooms([](ZelmoController& c) { return asValue(c.modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
   row("rename to another room's name", "admin", rename, "[" + readFrame + "]", "[" + docReply + "]",
       R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
@@ -746,23 +774,23 @@ void TstCommandSet2::airQualityRooms_data() {
   row("delete", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],true,["iaq2"]])");
   row("delete, write refused", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],false,["iaq2"]])");
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
   const Call removeUnknown = withRooms([](ZelmoController& c) { return asValue(c.deleteRoomIaq("iaq9")); });
   row("delete a key not held", "admin", removeUnknown, "[" + readFrame + "]", "[" + docReply + "]",
       R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
 
   // A failed read is not an absent document: nothing may be written over it.
   row("failed read blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"NG"}]])", R"([[],null,[]])");
+      R"([["read_json",{"result":"NG"}]])", R"([[],"not stored",[]])");
   row("unreadable document blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"([[],null,[]])");
+      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"([[],"not stored",[]])");
   row("no document: the first room starts it", "admin", add,
       "[" + readFrame + "," +
           saveFrame(R"({"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
                     R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})") +
           "]",
       R"([["read_json",{"result":"OK"}],)" + saved + "]", R"([[],"iaq1",["iaq1"]])");
-  row("not logged in", "offline", add, "[]", "[]", R"([[],null,[]])");
+  row("not logged in", "offline", add, "[]", "[]", R"([[],"not stored",[]])");
 }
 
 // ---- Without a controller -------------------------------------------------------------------
@@ -846,10 +874,10 @@ void TstCommandSet2::airQualityWritesNeedARead() {
   c.setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
   // Nothing read yet.
-  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})), std::optional<QString>());
+  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})).key, std::optional<QString>());
   // A read that fails (here: not logged in) leaves no rooms and still refuses changes.
   QCOMPARE(test::await(c.loadRoomIaqData()), QStringList{});
-  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})), std::optional<QString>());
+  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})).key, std::optional<QString>());
   QVERIFY(!test::await(c.modifyRoomIaq("iaq1", "Hall", bj::object{})));
   QVERIFY(!test::await(c.deleteRoomIaq("iaq1")));
   QVERIFY(!test::await(c.api().saveRoomIaqData()));

@@ -174,7 +174,9 @@ void TstConnection::loginLoadsTheListsFirst() {
   QVERIFY(test::await(conn->login("user1", kPassword)));
   QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",
                                      "status:login"}));
-  QCOMPARE(rig.ctrl.receivedWords(), QStringList({"sys_info", "login", "mplist", "group", "scene"}));
+  // The account has no favourite group: all groups become favourites, saved once ready.
+  QVERIFY(rig.ctrl.waitForReceived("set_favorite"));
+  QCOMPARE(rig.ctrl.receivedWords(), QStringList({"sys_info", "login", "mplist", "group", "scene", "set_favorite"}));
   QCOMPARE(rig.ctrl.lastReceived("group")->sub(), QString("get_groups"));
   QCOMPARE(rig.ctrl.lastReceived("scene")->sub(), QString("get_scenes"));
   const auto lists = ControllerLists::sample();
@@ -222,6 +224,10 @@ void TstConnection::failedLogins_data() {
   QTest::addColumn<int>("sessions");  // connections the controller saw; -1: not counted
   QTest::newRow("refused") << "ng"
                            << "NG" << 1;
+  QTest::newRow("refused without a result word") << "no-result"
+                                                << "NG" << 1;
+  QTest::newRow("refused with a result that is no text") << "number-result"
+                                                         << "NG" << 1;
   QTest::newRow("unsupported model") << "model"
                                      << "not_target" << 1;
   QTest::newRow("nothing listens") << "silent"
@@ -239,6 +245,9 @@ void TstConnection::failedLogins() {
   QFETCH(int, sessions);
   Rig rig(setup == "cloud" ? m_ca.get() : nullptr);
   if (setup == "ng") rig.ctrl.script().on("login", Steps{Script::ng("login")});
+  if (setup == "no-result") rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"login", bj::object{}})});
+  if (setup == "number-result")
+    rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"login", bj::object{{"result", 0}}})});
   if (setup == "model") rig.ctrl.setSysInfoEdit([](bj::object& info) { info["model"] = "spruce"; });
   if (setup == "mac" || setup == "cloud")
     rig.ctrl.setSysInfoEdit([](bj::object& info) { info["macaddr"] = "02:00:00:02:ff:ff"; });

@@ -2,6 +2,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -9,6 +10,8 @@ namespace bj = boost::json;
 class TstJsonUtil : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void deepNestingReadsBackOrIsRefused_data();
+  void deepNestingReadsBackOrIsRefused();
   void writeNumbers_data();
   void writeNumbers();
   void writeKeepsOrderAndNesting();
@@ -143,6 +146,48 @@ void TstJsonUtil::asIntRejectsOutOfRange() {
   auto v = json::parse(text);
   QVERIFY(v);
   QCOMPARE(json::asInt(*v).has_value(), valid);
+}
+
+namespace {
+
+// `depth` arrays, one inside the other, around a number.
+bj::value nested(std::size_t depth) {
+  bj::value v = 1;
+  for (std::size_t i = 0; i < depth; ++i) v = bj::array{std::move(v)};
+  return v;
+}
+
+std::string nestedText(std::size_t depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+
+}  // namespace
+
+void TstJsonUtil::deepNestingReadsBackOrIsRefused_data() {
+  QTest::addColumn<int>("depth");
+  QTest::newRow("beyond the reader's old depth of 32") << 40;
+  QTest::newRow("the deepest that is read and written") << int(json::kMaxDepth);
+  QTest::newRow("one level deeper") << int(json::kMaxDepth) + 1;
+}
+
+void TstJsonUtil::deepNestingReadsBackOrIsRefused() {
+  QFETCH(int, depth);
+  const auto d = static_cast<std::size_t>(depth);
+  const bool fits = d <= json::kMaxDepth;
+  test::LogCapture log;
+  const std::string written = json::write(nested(d));
+  const auto read = json::parse(nestedText(d));
+  if (fits) {
+    // Whatever is written reads back.
+    QCOMPARE(written, nestedText(d));
+    QVERIFY(read.has_value());
+    QVERIFY(*read == nested(d));
+    QVERIFY(log.lines().filter("deeper").isEmpty());
+  } else {
+    // Neither way: nothing is written, and a text that deep is a failed read, logged as one.
+    QCOMPARE(written, std::string());
+    QVERIFY(!read.has_value());
+    QCOMPARE(log.lines().filter("not read: nested deeper").size(), 1);
+    QCOMPARE(log.lines().filter("not written: nested deeper").size(), 1);
+  }
 }
 
 QTEST_GUILESS_MAIN(TstJsonUtil)

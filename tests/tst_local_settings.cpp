@@ -1,4 +1,5 @@
 // Local settings against a real QSettings file and the real credential store.
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -28,6 +29,8 @@ class TstLocalSettings : public QObject {
   void tempUnitAndLanguage();
   void favoritesAndCharts();
   void unreadableStoredObjectsAreKept();
+  void keptFavoritesAndTrendStayValid();
+  void failedSelectionWriteIsReported();
 
  private:
   std::unique_ptr<LocalSettings> fresh();
@@ -235,6 +238,52 @@ void TstLocalSettings::unreadableStoredObjectsAreKept() {
   QSettings prefs(m_file, QSettings::IniFormat);
   QCOMPARE(prefs.value("CTRL.unreadable").toString(), QString("{not json"));
   QCOMPARE(prefs.value("M1.unreadable").toString(), QString("[1,2]"));
+}
+
+void TstLocalSettings::keptFavoritesAndTrendStayValid() {
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M1","name":"n"})")));
+  QVERIFY(test::await(s->loadControllerSettings()));
+  const bj::object& favorite = s->favoriteList();
+  const bj::object& trend = s->trendChartSettings();
+  // Later calls grow the settings object and the objects in it.
+  s->energyChartSettings("E");
+  for (int i = 0; i < 20; ++i) QVERIFY(test::await(s->setTrendChartSettings(QString("k%1").arg(i), {"p1"})));
+  QVERIFY(test::await(s->setFavorite("g1")));
+  QCOMPARE(json::write(favorite), std::string(R"({"device":[],"group":[],"scene":[]})"));
+  QCOMPARE(json::write(trend), std::string("{}"));
+  QCOMPARE(s->trendChartSettings().size(), std::size_t(20));
+
+  // A changed copy is kept and stored with its own write.
+  bj::object changed = s->favoriteList();
+  changed["device"] = bj::array{"p7"};
+  QVERIFY(test::await(s->setFavoriteList(changed)));
+  QVERIFY(s->isFavorite("p7", "device"));
+  QVERIFY(s->isFavorite("g1", "group"));
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QVERIFY(test::await(again->loadControllerSettings()));
+  QVERIFY(again->isFavorite("p7", "device"));
+}
+
+void TstLocalSettings::failedSelectionWriteIsReported() {
+  // The store lives in a folder that is replaced by a plain file once it is read: every
+  // later write fails, whoever runs the test.
+  const QString folder = m_dir->filePath("store");
+  QVERIFY(QDir().mkpath(folder));
+  auto s = std::make_unique<LocalSettings>(folder + "/settings.ini", m_service);
+  QVERIFY(test::await(s->init()));
+  QVERIFY(test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M1","name":"one"})"))));
+  QCOMPARE(test::await(s->setCurrentController("M1")), std::optional<bool>(false));
+  QVERIFY(QDir(folder).removeRecursively());
+  QFile blocker(folder);
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  QCOMPARE(test::await(s->setCurrentController("M2")), std::optional<bool>());
+  QCOMPARE(s->selectedController, std::optional<QString>("M2"));  // memory first, as always
+  QVERIFY(!test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M3","name":"three"})"))));
 }
 
 QTEST_GUILESS_MAIN(TstLocalSettings)

@@ -34,6 +34,7 @@ struct Site {
   bj::object groups;
   bj::object scenes;
   std::optional<bj::object> favorites;  // empty: "get_favorite" is refused
+  bool recordRefused = false;           // "get_site" and "controller_info" answer "NG"
 };
 
 struct Manager {
@@ -82,8 +83,11 @@ Steps answerMsm(const Manager& m, const Received& r) {
     const std::string site(argument ? json::asStringView(*argument).value_or("") : "");
     auto it = m.sites.find(site);
     if (it == m.sites.end()) return {};
-    if (word == "get_site") return reply(bj::array{"get_site", bj::object{{site, it->second.record}}});
-    if (word == "controller_info") return reply(bj::array{"controller_info", it->second.controllerInfo});
+    const bj::object refused{{"result", "NG"}};
+    if (word == "get_site")
+      return reply(bj::array{"get_site", it->second.recordRefused ? refused : bj::object{{site, it->second.record}}});
+    if (word == "controller_info")
+      return reply(bj::array{"controller_info", it->second.recordRefused ? refused : it->second.controllerInfo});
     return {};
   }
   auto it = m.sites.find(std::string(json::asStringView(siteValue).value_or("")));
@@ -129,6 +133,8 @@ class TstSiteMode : public QObject {
   void commandsForAnotherSiteAskTheManager();
   void reconnectionKeepsTheSite();
   void failedFavoriteReadInASiteSavesNothing();
+  void siteControllerInfoAsksTheManager();
+  void unreadableSiteGetsEmptyMaps();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -244,8 +250,16 @@ void TstSiteMode::reconnectionKeepsTheSite() {
   QObject::connect(&c.loginStatus(), &ObservableBase::changed, &c,
                    [&statuses, &c] { statuses << c.loginStatus().value(); });
   m_bench->takeReceived();
+  // Mark the stored entry, so that the reconnection's saving of the information shows.
+  const QString managerMac = m_bench->fake().identity().mac;
+  rsys().localSettings.ctrl[json::toStd(managerMac)].as_object()["name"] = "stale";
   m_bench->fake().abortAll();
   QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
+  // The saved and selected entry is the manager's own, not the entered site's.
+  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "name"), m_bench->fake().identity().name);
+  QCOMPARE(rsys().selectedController(), std::optional<QString>(managerMac));
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "model"), ZelmoAppInfo::multiSiteManagerModel());
+  QVERIFY(!rsys().localSettings.ctrl.contains("02:00:00:0a:00:01"));
   // The reconnection loads the manager's own site list; the site stays entered.
   QVERIFY(m_bench->takeReceived().contains(wrapped(nullptr, R"(["site_list"])")));
   QCOMPARE(c.siteId(), std::optional<QString>("A"));
@@ -267,6 +281,36 @@ void TstSiteMode::failedFavoriteReadInASiteSavesNothing() {
   QCOMPARE(c.favoriteDevice(), QStringList{"x1"});
   QCOMPARE(c.favoriteGroup(), QStringList{});
   QCOMPARE(c.groupIdList(), QStringList{"gB"});
+}
+
+void TstSiteMode::siteControllerInfoAsksTheManager() {
+  ZelmoController& c = m_bench->conn();
+  QVERIFY(test::await(c.startSiteCommandMode("A")));
+  m_bench->takeReceived();
+  c.endSiteCommandMode();
+  QCOMPARE(json::writeQ(test::await(c.siteControllerInfo("B"))),
+           QString(R"({"functions":{"interlock":true},"account_id":"a-B"})"));
+  QCOMPARE(m_bench->takeReceived(), QStringList{wrapped(nullptr, R"(["controller_info","B"])")});
+  m_manager.sites["B"].recordRefused = true;
+  QCOMPARE(json::writeQ(test::await(c.siteControllerInfo("B"))), QString("{}"));
+}
+
+void TstSiteMode::unreadableSiteGetsEmptyMaps() {
+  ZelmoController& c = m_bench->conn();
+  // A first, so that maps kept from the site before would show.
+  QVERIFY(test::await(c.startSiteCommandMode("A")));
+  QVERIFY(c.isAvailable("schedule"));
+  c.endSiteCommandMode();
+  m_manager.sites["B"].recordRefused = true;
+  test::await(c.startSiteCommandMode("B"));
+  QCOMPARE(c.siteId(), std::optional<QString>("B"));
+  QCOMPARE(json::writeQ(c.siteRecord()), QString("{}"));
+  QCOMPARE(json::writeQ(c.siteControllerData()), QString("{}"));
+  QVERIFY(!c.isAvailable("schedule"));
+  QVERIFY(!c.isAvailable("interlock"));
+  QCOMPARE(c.accountId(), QString());
+  // The class and rights still answer from the manager's login.
+  QCOMPARE(c.accountClass(), QString("Admin"));
 }
 
 QTEST_GUILESS_MAIN(TstSiteMode)

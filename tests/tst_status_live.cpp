@@ -184,7 +184,12 @@ struct Live {
     conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
     return conn->login(QStringLiteral("owner"), kPassword);
   }
-  bool login() { return test::await(startLogin()); }
+  // Logs in; an account without favourite groups also saves all groups as its favourites,
+  // which is waited for, so that a test sees only its own requests afterwards.
+  bool login() {
+    if (!test::await(startLogin())) return false;
+    return conn->groupIdList().isEmpty() || ctrl.waitForReceived("set_favorite");
+  }
 
   // Pushes a "cos" payload and returns once the connection applied it: frames are handled
   // in order, so a push to the marker point sent after it tells when (controllers only).
@@ -282,6 +287,7 @@ class TstStatusLive : public QObject {
   void energyValuesRead();
   void queriesAnswerWithTheReply_data();
   void queriesAnswerWithTheReply();
+  void queriesOfAUserAccountSendNothing();
   void timeoutDuringARefreshKeepsEveryList_data();
   void timeoutDuringARefreshKeepsEveryList();
   void timeoutWhileLoadingASiteKeepsNoOtherSite_data();
@@ -835,6 +841,23 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   QCOMPARE(json::writeQ(live.ctrl.received().front().message), sent);
   // Queries change nothing in the model.
   QCOMPARE(heldLists(c), held);
+}
+
+void TstStatusLive::queriesOfAUserAccountSendNothing() {
+  // Logged in, so that only the class check can stop the requests.
+  Live live;
+  QVERIFY(live.login());
+  ZelmoController& c = *live.conn;
+  c.setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
+  live.ctrl.clearReceived();
+  QCOMPARE(text(test::await(c.getPointList())), QString("{}"));
+  QCOMPARE(text(test::await(c.getSite("A"))), QString("{}"));
+  QCOMPARE(text(test::await(c.tempTargetList("A"))), QString("{}"));
+  QCOMPARE(text(test::await(c.valueTargetList("A"))), QString("{}"));
+  // A request after them is the first thing the controller sees.
+  live.ctrl.script().once("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
+  QCOMPARE(json::writeQ(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  QCOMPARE(live.ctrl.receivedWords(), QStringList{"ping"});
 }
 
 // ---- Time-out ---------------------------------------------------------------------------------

@@ -117,6 +117,10 @@ void TstStatusPoint::push_data() {
       << R"({"type":"Value","av":12.5})"
       << R"({"av":null})" << true << R"({"av":null,"comm_stat":true,"error":{},"alert":{}})"
       << R"({"type":"Value","av":null})";
+  QTest::newRow("null for a Value point whose state lacks the key")
+      << R"({"type":"Value"})"
+      << R"({"av":null})" << true << R"({"comm_stat":true,"error":{},"alert":{},"av":null})"
+      << R"({"type":"Value"})";
   QTest::newRow("null for a key held nowhere")
       << ac << R"({"hum":null})" << false
       << R"({"stat":"on","sp":25.0,"error":{"E1":false},"comm_stat":true,"alert":{}})" << ac;

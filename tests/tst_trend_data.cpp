@@ -90,7 +90,8 @@ void TstTrendData::init() {
             fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"trend_point_list", arr(kTrendList)}})});
   script.on("data", "get_trend", trendReply);
   m_rig.takeData();
-  rsys().localSettings.trendChartSettings().clear();
+  // The stored trend choices go (the settings hand out copies, so the held object itself).
+  if (auto& settings = rsys().localSettings.controllerSettings) settings->stable_erase("trend");
 }
 
 void TstTrendData::tabsAndFirstLoad() {

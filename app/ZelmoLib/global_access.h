@@ -45,7 +45,10 @@ class ZELMO_EXPORT GlobalAccess {
   ZelmoController* current() const { return m_current.get(); }
   std::shared_ptr<ZelmoController> currentShared() const { return m_current; }
   void setCurrent(std::shared_ptr<ZelmoController> controller) { m_current = std::move(controller); }
-  QCoro::Task<bool> selectController(QString mac) { return localSettings.setCurrentController(std::move(mac)); }
+  // Whether the selection changed; none when it could not be stored.
+  QCoro::Task<std::optional<bool>> selectController(QString mac) {
+    return localSettings.setCurrentController(std::move(mac));
+  }
   std::optional<QString> selectedController() const { return localSettings.selectedController; }
   ControllerList controllerList() const { return localSettings.controllerList(); }
   QCoro::Task<bool> updateControllerInfo(boost::json::object entry) {
@@ -79,7 +82,10 @@ class ZELMO_EXPORT GlobalAccess {
 
   // Per-controller settings.
   QCoro::Task<bool> loadControllerSettings() { return localSettings.loadControllerSettings(); }
-  boost::json::object& favoriteList() { return localSettings.favoriteList(); }
+  boost::json::object favoriteList() { return localSettings.favoriteList(); }
+  QCoro::Task<bool> setFavoriteList(boost::json::object favorite) {
+    return localSettings.setFavoriteList(std::move(favorite));
+  }
   bool isFavoriteDevice(const QString& id) { return localSettings.isFavorite(id, QStringLiteral("device")); }
   bool isFavoriteGroup(const QString& id) { return localSettings.isFavorite(id, QStringLiteral("group")); }
   bool isFavoriteScene(const QString& id) { return localSettings.isFavorite(id, QStringLiteral("scene")); }
@@ -88,7 +94,7 @@ class ZELMO_EXPORT GlobalAccess {
   QCoro::Task<bool> setEnergyChartSettings(QString kind, QStringList ids) {
     return localSettings.setEnergyChartSettings(std::move(kind), std::move(ids));
   }
-  boost::json::object& trendChartSettings() { return localSettings.trendChartSettings(); }
+  boost::json::object trendChartSettings() { return localSettings.trendChartSettings(); }
   QCoro::Task<bool> setTrendChartSettings(QString kind, QStringList ids) {
     return localSettings.setTrendChartSettings(std::move(kind), std::move(ids));
   }

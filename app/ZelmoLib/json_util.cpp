@@ -13,13 +13,21 @@
 #include <emmintrin.h>
 #endif
 
+#include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::json {
 
 std::optional<bj::value> parse(std::string_view text) {
   boost::system::error_code ec;
-  bj::value v = bj::parse(bj::string_view(text.data(), text.size()), ec);
+  bj::parse_options options;
+  options.max_depth = kMaxDepth;
+  bj::value v = bj::parse(bj::string_view(text.data(), text.size()), ec, {}, options);
+  if (ec == bj::error::too_deep) {
+    // Not an absent value: a text that could not be read.
+    qCWarning(lcApi) << "JSON text not read: nested deeper than" << kMaxDepth << "levels";
+    return std::nullopt;
+  }
   if (ec) return std::nullopt;
   return v;
 }
@@ -176,6 +184,7 @@ class Writer {
 
   void value(const bj::value& v);
   std::size_t size() const { return static_cast<std::size_t>(m_p - m_begin); }
+  bool tooDeep() const { return m_tooDeep; }
   // The block with the text; the writer gives it up.
   Block release() {
     const Block b{m_begin, static_cast<std::size_t>(m_end - m_begin)};
@@ -208,6 +217,8 @@ class Writer {
   char* m_begin;
   char* m_p;
   char* m_end;
+  std::size_t m_depth = 0;
+  bool m_tooDeep = false;
 };
 
 void Writer::grow(std::size_t n) {
@@ -286,6 +297,16 @@ void Writer::value(const bj::value& v) {
       break;
     }
     case bj::kind::string: text(v.get_string()); break;
+    default: break;
+  }
+  if (!v.is_array() && !v.is_object()) return;
+  // Nested no deeper than a reader takes; beyond that nothing more is written.
+  if (m_tooDeep || m_depth >= kMaxDepth) {
+    m_tooDeep = true;
+    return;
+  }
+  ++m_depth;
+  switch (v.kind()) {
     case bj::kind::array: {
       const auto& a = v.get_array();
       put('[');
@@ -311,7 +332,9 @@ void Writer::value(const bj::value& v) {
       put('}');
       break;
     }
+    default: break;
   }
+  --m_depth;
 }
 
 }  // namespace
@@ -319,7 +342,9 @@ void Writer::value(const bj::value& v) {
 ScratchText::ScratchText(const bj::value& v) {
   Writer w(takeSpare());
   w.value(v);
-  m_size = w.size();
+  m_ok = !w.tooDeep();
+  m_size = m_ok ? w.size() : 0;
+  if (!m_ok) qCWarning(lcApi) << "JSON value not written: nested deeper than" << kMaxDepth << "levels";
   const Block b = w.release();
   m_data = b.data;
   m_capacity = b.capacity;

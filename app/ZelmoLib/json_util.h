@@ -18,7 +18,12 @@ namespace zelmo::json {
 
 namespace bj = boost::json;
 
-// Parses JSON text; empty on any syntax error.
+// The deepest nesting of arrays and objects that is read and written, the same both ways,
+// so that whatever is written reads back. Deeper texts are refused (and logged) by `parse`;
+// deeper values are not written (see `write`).
+inline constexpr std::size_t kMaxDepth = 256;
+
+// Parses JSON text; empty on any syntax error and for text nested deeper than kMaxDepth.
 ZELMO_EXPORT std::optional<bj::value> parse(std::string_view text);
 ZELMO_EXPORT std::optional<bj::value> parse(const QString& text);
 // Parses text that must hold an object; empty otherwise.
@@ -27,6 +32,7 @@ ZELMO_EXPORT std::optional<bj::object> parseObject(std::string_view text);
 // JSON text for the wire, documents and stored preferences: members in their order,
 // numbers as JavaScript writes them ("25.0" for a whole double, "25" for an integer),
 // strings escaped as standard JSON. Never use boost::json::serialize for these.
+// A value nested deeper than kMaxDepth gives an empty text, which no reader takes for JSON.
 ZELMO_EXPORT std::string write(const bj::value& v);
 ZELMO_EXPORT QString writeQ(const bj::value& v);
 
@@ -40,11 +46,14 @@ class ZELMO_EXPORT ScratchText {
   ScratchText(const ScratchText&) = delete;
   ScratchText& operator=(const ScratchText&) = delete;
   std::string_view view() const { return {m_data, m_size}; }
+  // False when the value was nested deeper than kMaxDepth: the text is then empty.
+  bool ok() const { return m_ok; }
 
  private:
   char* m_data = nullptr;
   std::size_t m_size = 0;
   std::size_t m_capacity = 0;
+  bool m_ok = true;
 };
 
 // Value views.

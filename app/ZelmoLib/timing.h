@@ -13,7 +13,9 @@ struct ZELMO_EXPORT Timing {
   ms discoveryWindow{2000};   // discovery on the registration page
   ms connectTimeout{2000};    // opening a link
   ms cloudLoginTimer{5000};   // waiting for the login reply on the relay
-  ms replyTimeout{180000};    // waiting for a reply
+  ms keyExchangeTimeout{5000};  // waiting for the key exchange, or the relay's connect answer
+  ms loginReplyTimeout{5000};   // waiting for the login reply on the local link
+  ms replyTimeout{180000};    // waiting for a reply, and for each list while the lists load
   ms reconnectShort{2000};
   ms reconnectMedium{5000};
   ms reconnectLong{10000};

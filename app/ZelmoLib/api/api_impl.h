@@ -145,8 +145,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QStringList roomIaqList() const { return m_iaqRooms.keys(); }
   // The room entry {"name", "data"} itself, or null; valid until the rooms next change.
   const boost::json::object* roomIaqData(const QString& key) const { return m_iaqRooms.room(key); }
-  // The new key, or none when the name is taken, nothing was read or the write failed.
-  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data);
+  // The new key, or why there is none: the name is taken, or nothing was read or the
+  // write failed. A change the controller did not store is undone here too.
+  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data);
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
   QCoro::Task<bool> deleteRoomIaq(QString key);
   QCoro::Task<bool> saveRoomIaqData();
@@ -157,6 +158,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> changeSite(boost::json::array message);
   // The controller's document: none when the read failed, null when there is none.
   QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
+  // Writes the document after a change; when it is not stored, the change is undone.
+  QCoro::Task<bool> storeRoomChange(IaqRoomMap::Undo before);
 
   IaqRoomMap m_iaqRooms;
 
@@ -219,6 +222,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Run after each group build: an account without favourite groups gets every group as
   // a favourite, saved to the controller without waiting. Never after a failed read.
   void applyFavoriteGroupRule();
+  // Sends the save the favourite-group rule left for the ready state, if any.
+  void saveRuleFavorites();
 
   QCoro::Task<bool> addGroup(GroupDefinition group);
   QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group);
@@ -355,6 +360,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Set while the last favourite read failed: the favourites held may not be the
   // controller's, so the favourite-group rule must not save them.
   bool m_favoritesUnread = false;
+  // The favourite-group rule changed the favourites and their save is not sent yet.
+  bool m_favoriteSavePending = false;
 };
 
 }  // namespace zelmo

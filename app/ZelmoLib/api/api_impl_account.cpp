@@ -21,6 +21,7 @@ void ApiImpl::setAccountInfo(const bj::object& reply) {
   const auto* favorite = json::getObject(reply, "favorite");
   m_favorites = favorite ? *favorite : bj::object{};
   m_favoritesUnread = false;
+  m_favoriteSavePending = false;
 }
 
 bool ApiImpl::isAvailable(const QString& feature) const {

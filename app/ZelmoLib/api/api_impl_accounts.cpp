@@ -159,8 +159,18 @@ void ApiImpl::applyFavoriteGroupRule() {
   if (groups && !groups->empty()) return;
   const QStringList ids = model::groupIds(*this);
   m_favorites["group"] = json::fromStringList(ids);
+  if (ids.isEmpty()) return;  // nothing changed
+  // At a login the groups are built before the connection is ready, when nothing can be
+  // sent yet: the save then waits for the ready state.
+  m_favoriteSavePending = true;
+  if (m_controller.loginStatus().value() == QLatin1String("login")) saveRuleFavorites();
+}
+
+void ApiImpl::saveRuleFavorites() {
+  if (!m_favoriteSavePending) return;
+  m_favoriteSavePending = false;
   // Saved without waiting; its result changes nothing here.
-  (void)setFavorite(m_controller.accountName(), FavoriteLists{favoriteDevice(), ids, favoriteScene()});
+  (void)setFavorite(m_controller.accountName(), FavoriteLists{favoriteDevice(), favoriteGroup(), favoriteScene()});
 }
 
 }  // namespace zelmo

@@ -47,21 +47,42 @@ QCoro::Task<QStringList> ApiImpl::loadRoomIaqData() {
   co_return m_iaqRooms.keys();
 }
 
-QCoro::Task<std::optional<QString>> ApiImpl::addRoomIaq(QString name, bj::object data) {
+QCoro::Task<IaqRoomAdded> ApiImpl::addRoomIaq(QString name, bj::object data) {
+  using Refusal = IaqRoomAdded::Refusal;
+  if (!m_iaqRooms.writable()) co_return IaqRoomAdded{std::nullopt, Refusal::NotStored};
+  if (m_iaqRooms.nameTaken(name)) co_return IaqRoomAdded{std::nullopt, Refusal::NameTaken};
   const auto key = m_iaqRooms.add(name, std::move(data));
-  if (!key) co_return std::nullopt;
+  if (!key) co_return IaqRoomAdded{std::nullopt, Refusal::NotStored};
+  const auto before = IaqRoomMap::Undo{json::toStd(*key), std::nullopt, std::nullopt, 0};
+  QPointer<ApiImpl> self(this);
   const bool written = co_await saveRoomIaqData();
-  co_return written ? key : std::nullopt;
+  if (!self) co_return IaqRoomAdded{std::nullopt, Refusal::NotStored};
+  if (!written) {
+    // The document on the controller is as it was: so is the one held here.
+    m_iaqRooms.undo(before);
+    co_return IaqRoomAdded{std::nullopt, Refusal::NotStored};
+  }
+  co_return IaqRoomAdded{key, Refusal::None};
 }
 
 QCoro::Task<bool> ApiImpl::modifyRoomIaq(QString key, QString name, bj::object data) {
+  const auto before = m_iaqRooms.undoFor(key);
   if (!m_iaqRooms.modify(key, name, std::move(data))) co_return false;
-  co_return co_await saveRoomIaqData();
+  co_return co_await storeRoomChange(before);
 }
 
 QCoro::Task<bool> ApiImpl::deleteRoomIaq(QString key) {
+  const auto before = m_iaqRooms.undoFor(key);
   if (!m_iaqRooms.remove(key)) co_return false;
-  co_return co_await saveRoomIaqData();
+  co_return co_await storeRoomChange(before);
+}
+
+QCoro::Task<bool> ApiImpl::storeRoomChange(IaqRoomMap::Undo before) {
+  QPointer<ApiImpl> self(this);
+  const bool written = co_await saveRoomIaqData();
+  if (!self) co_return false;
+  if (!written) m_iaqRooms.undo(before);
+  co_return written;
 }
 
 QCoro::Task<bool> ApiImpl::saveRoomIaqData() {

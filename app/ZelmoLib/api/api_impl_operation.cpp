@@ -9,7 +9,14 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-bool ApiImpl::isValidName(const QString& name) { return !name.isEmpty() && name.size() <= 50; }
+bool ApiImpl::isValidName(const QString& name) {
+  if (name.isEmpty()) return false;
+  // Characters, not UTF-16 units: a character outside the basic plane counts once.
+  qsizetype characters = name.size();
+  for (qsizetype i = 0; i + 1 < name.size(); ++i)
+    if (name[i].isHighSurrogate() && name[i + 1].isLowSurrogate()) --characters;
+  return characters <= 50;
+}
 
 QCoro::Task<bool> ApiImpl::operate(QString pointId, bj::object attrs) {
   bj::object body;
@@ -41,6 +48,8 @@ QCoro::Task<bool> ApiImpl::executeScene(QString sceneId) {
 QCoro::Task<bj::value> ApiImpl::readJsonFile(QString name) {
   bj::array message{"read_json", bj::object{{"name", json::fromQ(name)}}};
   const bj::object payload = co_await _requestData(std::move(message));
+  // A failed read and an absent document both give null; the failure is logged as one.
+  if (payload.empty()) qCWarning(lcApi) << "document not read:" << name;
   const bj::value* data = json::member(payload, "data");
   co_return data ? *data : bj::value(nullptr);
 }

@@ -102,6 +102,47 @@ bool IaqRoomMap::remove(const QString& key) {
   return true;
 }
 
+IaqRoomMap::Undo IaqRoomMap::undoFor(const QString& key) const {
+  Undo u;
+  u.key = json::toStd(key);
+  std::size_t i = 0;
+  for (const auto& kv : m_rooms) {
+    if (kv.key() == u.key) {
+      u.room = kv.value();
+      u.position = i;
+      break;
+    }
+    ++i;
+  }
+  if (const auto* kept = m_kept.if_contains(keyOf(u.key))) u.kept = *kept;
+  return u;
+}
+
+void IaqRoomMap::undo(const Undo& before) {
+  const bj::string_view key = keyOf(before.key);
+  if (!before.room) {
+    m_rooms.stable_erase(key);
+    m_kept.stable_erase(key);
+    return;
+  }
+  if (auto* held = m_rooms.if_contains(key)) {
+    *held = *before.room;
+  } else {
+    bj::object rebuilt;
+    std::size_t i = 0;
+    for (const auto& kv : m_rooms) {
+      if (i++ == before.position) rebuilt.emplace(key, *before.room);
+      rebuilt.emplace(kv.key(), kv.value());
+    }
+    if (!rebuilt.contains(key)) rebuilt.emplace(key, *before.room);
+    m_rooms = std::move(rebuilt);
+  }
+  if (before.kept)
+    m_kept[key] = *before.kept;
+  else
+    m_kept.stable_erase(key);
+}
+
 bj::object IaqRoomMap::document(const std::function<bj::value(const QString&)>& usageOf) const {
   bj::object doc;
   for (const auto& [key, room] : m_rooms) {

@@ -13,13 +13,33 @@
 #include <boost/json.hpp>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app_export.h"
 
 namespace zelmo {
 
+// What adding a room answers: the new room's key, or why no room was added.
+struct IaqRoomAdded {
+  enum class Refusal {
+    None,
+    NameTaken,  // another room has the name
+    NotStored,  // nothing was read to write over, or the controller did not store the document
+  };
+  std::optional<QString> key;
+  Refusal refusal = Refusal::None;
+};
+
 class ZELMO_EXPORT IaqRoomMap {
  public:
+  // One room as it was before a change, to be put back when the change is not stored.
+  struct Undo {
+    std::string key;
+    std::optional<boost::json::value> room;  // none: the room did not exist
+    std::optional<boost::json::value> kept;
+    std::size_t position = 0;
+  };
+
   static constexpr const char* kDocumentName = "iaq_monitoring_settings.json";
 
   // Rebuilds the map from a read document (null: there is none); `knownPoints` are the ids
@@ -42,6 +62,11 @@ class ZELMO_EXPORT IaqRoomMap {
   bool modify(const QString& key, const QString& name, boost::json::object data);
   // False when the key is not held.
   bool remove(const QString& key);
+
+  // The room under `key` as it is now; `undo` puts it back as it was, in its place (a key
+  // handed out meanwhile is not handed out again).
+  Undo undoFor(const QString& key) const;
+  void undo(const Undo& before);
 
   // The document: {room name: [{"id", "type", "threshold_yellow", "threshold_red"}, ...,
   // the room's kept entries]} in map order; `usageOf` gives a point's "usage" (null if none).

@@ -114,10 +114,18 @@ std::string ConnectionState::routingKey(const bj::array& message) {
 
 // ---- StateLoggingin -------------------------------------------------------------------
 
-StateLoggingin::StateLoggingin(ZelmoController& connection, int attemptLimit)
-    : ConnectionState(connection, Kind::Loggingin), m_attemptLimit(attemptLimit) {}
+StateLoggingin::StateLoggingin(ZelmoController& connection, int attemptLimit, int attemptCount)
+    : ConnectionState(connection, Kind::Loggingin), m_attemptCount(attemptCount), m_attemptLimit(attemptLimit) {}
 
 void StateLoggingin::delayLogin(std::chrono::milliseconds delay) { connection().delayLogin(delay); }
+
+void StateLoggingin::openingFailed() {
+  const auto& timing = Timing::current();
+  if (m_attemptLimit == 0)
+    delayLogin(timing.reconnectLong);
+  else
+    attemptFailed(timing.reconnectShort);
+}
 
 void StateLoggingin::attemptFailed(std::chrono::milliseconds delay) {
   ++m_attemptCount;
@@ -148,12 +156,7 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
     }
   } else if (word == "connection_failed") {
     qCWarning(lcConn).noquote() << "CONNECTION FAILED" << frameText(frame);
-    if (conn.connectionFailed(textOf(payload))) {
-      if (m_attemptLimit == 0)
-        delayLogin(timing.reconnectLong);
-      else
-        attemptFailed(timing.reconnectShort);
-    }
+    if (conn.connectionFailed(textOf(payload))) openingFailed();
   } else if (word == "logout") {
     conn._logout(textOf(payload));
   } else if (word == "no_controller") {
@@ -179,10 +182,12 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
       qCDebug(lcConn).noquote() << "logged in over the" << conn.activeLinkKind() << "link";
       conn.send(conn.isMultiSiteManager() ? bj::array{"msm", bj::array{nullptr, bj::array{"site_list"}}}
                                           : bj::array{"mplist"});
-      return std::make_unique<StatePreparing>(conn);
+      return std::make_unique<StatePreparing>(conn, m_attemptLimit, m_attemptCount);
     }
-    qCWarning(lcConn) << "login refused:" << result.value_or(QString());
-    conn.closeConnection(result.value_or(QString()));
+    // A refusal without a word of its own still replaces the reason of an earlier logout.
+    const QString reason = result && !result->isEmpty() ? *result : QStringLiteral("NG");
+    qCWarning(lcConn) << "login refused:" << reason;
+    conn.closeConnection(reason);
     return std::make_unique<StateLogout>(conn);
   }
   return nullptr;
@@ -207,10 +212,12 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
     qCDebug(lcConn) << "RCV: Point List";
     conn.createPointList(payload);
     conn.send(bj::array{"group", bj::array{"get_groups"}});
+    conn.listRequested();
   } else if (word == "group") {
     qCDebug(lcConn) << "RCV: Group List";
     conn.handleGroupData(payload);
     conn.send(bj::array{"scene", bj::array{"get_scenes"}});
+    conn.listRequested();
   } else if (word == "scene") {
     qCDebug(lcConn) << "RCV: Scene List";
     conn.handleSceneData(payload);

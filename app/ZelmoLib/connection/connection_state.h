@@ -67,14 +67,18 @@ class ZELMO_EXPORT StateLogout : public ConnectionState {
 
 class ZELMO_EXPORT StateLoggingin : public ConnectionState {
  public:
-  // `attemptLimit` 0 means retrying without end.
-  StateLoggingin(ZelmoController& connection, int attemptLimit);
+  // `attemptLimit` 0 means retrying without end; `attemptCount` failed attempts are
+  // already counted.
+  StateLoggingin(ZelmoController& connection, int attemptLimit, int attemptCount = 0);
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
 
   int attemptCount() const { return m_attemptCount; }
   int attemptLimit() const { return m_attemptLimit; }
   // Schedules the connection's next attempt after `delay` and returns at once.
   void delayLogin(std::chrono::milliseconds delay);
+  // An attempt failed without a link left (an opening, or a step that got no answer in
+  // time): retried after a while without end, or counted against the limit.
+  void openingFailed();
 
  private:
   // No link of the attempt is left: count it against the limit (logging out at the limit)
@@ -87,8 +91,18 @@ class ZELMO_EXPORT StateLoggingin : public ConnectionState {
 
 class ZELMO_EXPORT StatePreparing : public ConnectionState {
  public:
-  explicit StatePreparing(ZelmoController& connection) : ConnectionState(connection, Kind::Preparing) {}
+  // Carries the attempt limit and count of the logging in that led here: lists that never
+  // come count as a failed attempt of that logging in.
+  explicit StatePreparing(ZelmoController& connection, int attemptLimit = 0, int attemptCount = 0)
+      : ConnectionState(connection, Kind::Preparing), m_attemptLimit(attemptLimit), m_attemptCount(attemptCount) {}
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+
+  int attemptLimit() const { return m_attemptLimit; }
+  int attemptCount() const { return m_attemptCount; }
+
+ private:
+  int m_attemptLimit = 0;
+  int m_attemptCount = 0;
 };
 
 class ZELMO_EXPORT StateReady : public ConnectionState {

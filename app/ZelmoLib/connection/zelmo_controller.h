@@ -184,7 +184,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<QStringList> loadRoomIaqData() { return m_api->loadRoomIaqData(); }
   QStringList roomIaqList() const { return m_api->roomIaqList(); }
   const boost::json::object* roomIaqData(const QString& key) const { return m_api->roomIaqData(key); }
-  QCoro::Task<std::optional<QString>> addRoomIaq(QString name, boost::json::object data) {
+  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data) {
     return m_api->addRoomIaq(std::move(name), std::move(data));
   }
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data) {
@@ -336,6 +336,10 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> startSiteCommandMode(QString siteId);
   // Enters a site for commands only: nothing is loaded and the site record stays.
   QCoro::Task<void> setSiteForCommand(QString siteId);
+  // The information of a site's controller, asked of the manager itself; {} on failure.
+  QCoro::Task<boost::json::object> siteControllerInfo(QString siteId) {
+    return m_api->siteControllerInfo(std::move(siteId));
+  }
   // Leaves the site; its maps are kept but no longer consulted.
   void endSiteCommandMode() { m_siteId.reset(); }
   // The manager's record of the entered site ("account" is read) and the information of
@@ -421,6 +425,8 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Runs `connectController` after `delay`; one reconnection is pending at most.
   void delayLogin(std::chrono::milliseconds delay);
   bool reconnectPending() const { return m_reconnectTimer->isActive(); }
+  // While the lists load: the next list was requested and gets the reply time-out.
+  void listRequested();
   ZelmoWs* activeLink() const;
   QString activeLinkKind() const;
   WsLocal* localLink() const;
@@ -442,6 +448,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   void _dispatch(const boost::json::array& frame, zelmo::ZelmoWs* from);
   void setState(std::shared_ptr<ConnectionState> next);
   void onReconnectTimer();
+  void onListTimeout();
   bool isReplaced() const;
   void disposeLinks();
   void retireLink(ZelmoWs* link);
@@ -453,6 +460,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QPointer<ZelmoWs> m_activeLink;
   std::vector<QPointer<ZelmoWs>> m_retiredLinks;
   QTimer* m_reconnectTimer = nullptr;
+  QTimer* m_listTimer = nullptr;
   std::vector<std::shared_ptr<Completion<bool>>> m_loginWaiters;
   bool m_wasCurrent = false;
   // ==== end of the connection life cycle ===============================================

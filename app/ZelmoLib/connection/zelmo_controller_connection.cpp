@@ -43,6 +43,9 @@ void ZelmoController::initConnection() {
   m_reconnectTimer = new QTimer(this);
   m_reconnectTimer->setSingleShot(true);
   QObject::connect(m_reconnectTimer, &QTimer::timeout, this, &ZelmoController::onReconnectTimer);
+  m_listTimer = new QTimer(this);
+  m_listTimer->setSingleShot(true);
+  QObject::connect(m_listTimer, &QTimer::timeout, this, &ZelmoController::onListTimeout);
   QObject::connect(&m_loginStatus, &ObservableBase::changed, this, [this] {
     const QString& status = m_loginStatus.value();
     if (status != QLatin1String("login") && status != QLatin1String("logout")) return;
@@ -52,6 +55,7 @@ void ZelmoController::initConnection() {
 
 void ZelmoController::teardownConnection() {
   m_reconnectTimer->stop();
+  m_listTimer->stop();
   disposeLinks();
   m_state->failWaiters();
   for (auto& waiter : std::exchange(m_loginWaiters, {})) waiter->complete(false);
@@ -205,6 +209,20 @@ void ZelmoController::onReconnectTimer() {
   if (m_state->kind() == ConnectionState::Kind::Loggingin) connectController();
 }
 
+void ZelmoController::listRequested() { m_listTimer->start(Timing::current().replyTimeout); }
+
+void ZelmoController::onListTimeout() {
+  if (m_state->kind() != ConnectionState::Kind::Preparing) return;
+  const auto& preparing = static_cast<const StatePreparing&>(*m_state);
+  qCWarning(lcConn) << "no list reply in time: the attempt failed";
+  // The link stays open but says nothing: give it up and count the attempt as a failed one
+  // of the logging in that led here.
+  auto next = std::make_shared<StateLoggingin>(*this, preparing.attemptLimit(), preparing.attemptCount());
+  closeConnection();
+  setState(next);
+  next->openingFailed();
+}
+
 bool ZelmoController::isReplaced() const { return m_wasCurrent && rsys().current() != this; }
 
 // ---- Inbound frames -------------------------------------------------------------------
@@ -237,6 +255,12 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   if (previous && previous != m_state) previous->failWaiters();
   if (m_state->kind() != ConnectionState::Kind::Loggingin) m_reconnectTimer->stop();
   if (m_state->kind() == ConnectionState::Kind::Loggingin) m_activeLink = nullptr;
+  if (m_state->kind() == ConnectionState::Kind::Preparing)
+    listRequested();  // the first list went out with the login reply
+  else
+    m_listTimer->stop();
+  // What the lists' loading left to send goes out first, before anyone hears of the login.
+  if (m_state->kind() == ConnectionState::Kind::Ready) m_api->saveRuleFavorites();
   if (m_state->kind() == ConnectionState::Kind::Ready && (!previous || previous->kind() != ConnectionState::Kind::Ready))
     Q_EMIT listsReloaded();
   m_loginStatus.set(m_state->name());

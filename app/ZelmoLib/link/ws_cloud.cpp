@@ -75,9 +75,16 @@ bool WsCloud::_connectionRequest() {
   return sendText(text);
 }
 
+bool WsCloud::startHandshake() {
+  if (!_connectionRequest()) return false;
+  awaitStep("connect answer", Timing::current().keyExchangeTimeout);
+  return true;
+}
+
 bool WsCloud::send(const bj::array& message) {
   if (!isOpen()) return false;
   const std::string text = json::write(bj::array{nullptr, nullptr, message});
+  if (text.empty()) return false;  // nested too deep to be read back
   if (lcLink().isDebugEnabled()) {
     const std::string_view word = message.empty() ? std::string_view() : json::asStringView(message[0]).value_or("");
     qCDebug(lcLink).noquote() << "SND cloud" << frame::logText(word, text);
@@ -100,6 +107,7 @@ void WsCloud::_packetHandler(const QString& text) {
   if (word == "login") {
     m_loginTimer.stop();
   } else if (word == "connect") {
+    stepAnswered();
     const auto* payload = frame::payload(frame);
     const auto answer = payload ? json::asStringView(*payload) : std::nullopt;
     if (answer && *answer == "OK") {

@@ -35,7 +35,7 @@ class ZELMO_EXPORT WsCloud : public ZelmoWs {
  protected:
   QCoro::Task<bool> beforeOpen() override;
   void configureSocket(QWebSocket& socket) override;
-  bool startHandshake() override { return _connectionRequest(); }
+  bool startHandshake() override;
   void onDisposed() override { m_loginTimer.stop(); }
 
  private:

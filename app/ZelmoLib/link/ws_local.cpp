@@ -50,7 +50,9 @@ bool WsLocal::startHandshake() {
     qCWarning(lcLink) << "no usable private key for the key exchange";
     return false;
   }
-  return send(bj::array{"sys_info", json::fromQ(m_secure->publicKeyPEM())});
+  if (!send(bj::array{"sys_info", json::fromQ(m_secure->publicKeyPEM())})) return false;
+  awaitStep("key exchange", Timing::current().keyExchangeTimeout);
+  return true;
 }
 
 bool WsLocal::send(const bj::array& message) {
@@ -80,6 +82,7 @@ std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const 
   // The payload's text goes to the cipher from memory the thread reuses, and its digits
   // straight into the frame text, which is sized once.
   const json::ScratchText payload(message[1]);
+  if (!payload.ok()) return std::nullopt;  // nested too deep to be read back
   std::string out;
   out.reserve(shell.head.size() + SecureData::hexCipherSize(payload.view().size()) + shell.tail.size());
   out += shell.head;
@@ -101,7 +104,11 @@ void WsLocal::setPriority() {
 }
 
 void WsLocal::sendLogin() {
-  if (!send(loginMessage())) qCDebug(lcLink) << "local login not sent";
+  if (!send(loginMessage())) {
+    qCDebug(lcLink) << "local login not sent";
+    return;
+  }
+  awaitStep("login reply", Timing::current().loginReplyTimeout);
 }
 
 void WsLocal::_packetHandler(const QString& text) {
@@ -119,10 +126,12 @@ void WsLocal::_packetHandler(const QString& text) {
     return;
   }
   qCDebug(lcLink).noquote() << "RCV local" << QString::fromStdString(word);
+  if (word == "login") stepAnswered();
   writeFrame(std::move(frame));
 }
 
 void WsLocal::handleKeyExchange(bj::array frame) {
+  stepAnswered();
   const auto* payloadValue = frame::payload(frame);
   const bj::object empty;
   const bj::object& payload = payloadValue && payloadValue->is_object() ? payloadValue->get_object() : empty;

@@ -69,7 +69,27 @@ ZelmoWs::ZelmoWs(InboundStream* sink, QString model, QString url, QString kind, 
       m_model(std::move(model)),
       m_url(std::move(url)),
       m_supportedModels(ZelmoAppInfo::getTargetModels()),
-      m_kind(std::move(kind)) {}
+      m_kind(std::move(kind)) {
+  m_stepTimer = new QTimer(this);
+  m_stepTimer->setSingleShot(true);
+  QObject::connect(m_stepTimer, &QTimer::timeout, this, &ZelmoWs::onStepTimeout);
+}
+
+void ZelmoWs::awaitStep(const char* step, std::chrono::milliseconds timeout) {
+  if (!m_socket || m_disposed) return;
+  m_step = step;
+  m_stepTimer->start(timeout);
+}
+
+void ZelmoWs::stepAnswered() { m_stepTimer->stop(); }
+
+bool ZelmoWs::isAwaitingStep() const { return m_stepTimer->isActive(); }
+
+void ZelmoWs::onStepTimeout() {
+  if (!m_socket || m_disposed) return;
+  qCWarning(lcLink).noquote() << m_kind << "no answer in time:" << m_step;
+  failOpen();
+}
 
 ZelmoWs::~ZelmoWs() {
   m_disposed = true;
@@ -161,6 +181,7 @@ void ZelmoWs::failOpen() {
 }
 
 void ZelmoWs::retireSocket(bool graceful) {
+  if (m_stepTimer) m_stepTimer->stop();
   QWebSocket* s = std::exchange(m_socket, nullptr);
   m_listening = false;
   m_early.clear();

@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <boost/json.hpp>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,13 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   // Extra work of `dispose`.
   virtual void onDisposed() {}
 
+  // A step of the handshake that must be answered in time (the key exchange, the relay's
+  // connect answer, the local login): when `timeout` passes before `stepAnswered`, the
+  // link gives up as a failed opening ("connection_failed").
+  void awaitStep(const char* step, std::chrono::milliseconds timeout);
+  void stepAnswered();
+  bool isAwaitingStep() const;
+
   // Writes into the stream while attached and the stream is open.
   bool writeFrame(boost::json::array frame);
   bool writeEvent(std::string_view word);
@@ -91,7 +100,11 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   // itself once it has ended.
   void retireSocket(bool graceful);
 
+  void onStepTimeout();
+
   QPointer<InboundStream> m_sink;
+  QTimer* m_stepTimer = nullptr;
+  const char* m_step = "";
   QString m_model;
   QString m_url;
   QWebSocket* m_socket = nullptr;

@@ -88,21 +88,31 @@ QCoro::Task<void> LocalSettings::initPrivateKey() {
 QCoro::Task<void> LocalSettings::initControllers() {
   auto stored = readObject(kCtrl);
   ctrl = stored ? std::move(*stored) : bj::object{};
-  // Passwords that an earlier store kept in "CTRL" move to the credential store.
-  bool hadPasswords = false;
-  bool allMoved = true;
+  m_unmovedPasswords = bj::object{};
+  // Passwords that an earlier store kept in "CTRL" move to the credential store; each one
+  // stays in "CTRL" until every one of them is safe there.
   for (auto& kv : ctrl) {
     auto* entry = kv.value().if_object();
     if (!entry) continue;
     auto pw = json::getString(*entry, kPasswd);
     if (!pw) continue;
-    hadPasswords = true;
-    allMoved = co_await m_credentials.write(CredentialStore::passwordEntry(json::toQ(kv.key())), *pw) && allMoved;
+    m_unmovedPasswords[kv.key()] = json::fromQ(*pw);
   }
-  if (hadPasswords && allMoved) writeCtrl();
+  bool allMoved = true;
+  for (const auto& kv : m_unmovedPasswords)
+    allMoved = co_await m_credentials.write(CredentialStore::passwordEntry(json::toQ(kv.key())),
+                                            json::toQ(kv.value().get_string())) &&
+               allMoved;
+  if (!allMoved) {
+    qCWarning(lcSettings) << "passwords stay in the preference store until the next start";
+  } else if (!m_unmovedPasswords.empty()) {
+    m_unmovedPasswords = bj::object{};
+    writeCtrl();
+  }
   for (auto& kv : ctrl) {
     auto* entry = kv.value().if_object();
-    if (!entry) continue;
+    // A password that did not move stays in memory as it was read.
+    if (!entry || m_unmovedPasswords.contains(kv.key())) continue;
     entry->stable_erase("passwd");
     if (auto pw = co_await m_credentials.read(CredentialStore::passwordEntry(json::toQ(kv.key()))))
       (*entry)["passwd"] = json::fromQ(*pw);
@@ -143,10 +153,16 @@ bool LocalSettings::writeCtrl() {
   bj::object out;
   for (const auto& kv : ctrl) {
     bj::value entry = kv.value();
-    if (auto* o = entry.if_object()) o->stable_erase("passwd");
+    if (auto* o = entry.if_object()) {
+      o->stable_erase("passwd");
+      // A password not yet moved keeps its place in the stored text, unchanged, so that
+      // the next start can move it; no other password is ever written here.
+      if (const auto* unmoved = m_unmovedPasswords.if_contains(kv.key())) (*o)["passwd"] = *unmoved;
+    }
     out.emplace(kv.key(), std::move(entry));
   }
-  return writeValue(kCtrl, json::writeQ(out));
+  const QString text = json::writeQ(out);
+  return !text.isEmpty() && writeValue(kCtrl, text);
 }
 
 QCoro::Task<void> LocalSettings::setLang(QString code) {
@@ -216,21 +232,21 @@ QCoro::Task<bool> LocalSettings::updateControllerInfo(bj::object m) {
     if (!copied) co_return true;
   }
   if (auto pw = json::getString(m, kPasswd))
-    co_await m_credentials.write(CredentialStore::passwordEntry(*mac), *pw);
+    co_await storePassword(*mac, *pw);
   if (!writeCtrl()) co_return false;
-  co_await setCurrentController(*mac);
-  co_return true;
+  co_return (co_await setCurrentController(*mac)).has_value();
 }
 
-QCoro::Task<bool> LocalSettings::setCurrentController(QString mac) {
+QCoro::Task<std::optional<bool>> LocalSettings::setCurrentController(QString mac) {
   const bool changed = !selectedController || *selectedController != mac;
   selectedController = mac;
-  writeValue(kSelected, mac);
+  if (!writeValue(kSelected, mac)) co_return std::nullopt;
   co_return changed;
 }
 
 QCoro::Task<bool> LocalSettings::deleteController(QString mac) {
   ctrl.stable_erase(json::toStd(mac));  // the others keep their registration order
+  m_unmovedPasswords.erase(json::toStd(mac));
   bool ok = writeCtrl();
   co_await m_credentials.remove(CredentialStore::passwordEntry(mac));
   if (ctrl.empty()) {
@@ -250,8 +266,17 @@ QCoro::Task<bool> LocalSettings::updateLoginInfo(QString user, QString passwd) {
   auto& entry = v->as_object();
   entry["user"] = json::fromQ(user);
   entry["passwd"] = json::fromQ(passwd);
-  co_await m_credentials.write(CredentialStore::passwordEntry(*selectedController), passwd);
+  co_await storePassword(*selectedController, passwd);
   co_return writeCtrl();
+}
+
+QCoro::Task<bool> LocalSettings::storePassword(QString mac, QString passwd) {
+  const bool ok = co_await m_credentials.write(CredentialStore::passwordEntry(mac), passwd);
+  if (ok)
+    m_unmovedPasswords.erase(json::toStd(mac));
+  else
+    qCWarning(lcSettings) << "password kept in memory only for this run";
+  co_return ok;
 }
 
 void LocalSettings::setTermsAndConditions(bool accepted) {
@@ -268,16 +293,24 @@ QCoro::Task<bool> LocalSettings::loadControllerSettings() {
 
 bool LocalSettings::writeControllerSettings() {
   if (!m_prefs || !selectedController || !controllerSettings) return false;
-  return writeValue(*selectedController, json::writeQ(*controllerSettings));
+  const QString text = json::writeQ(*controllerSettings);
+  return !text.isEmpty() && writeValue(*selectedController, text);
 }
 
-bj::object& LocalSettings::favoriteList() {
+bj::object& LocalSettings::favoriteMember() {
   if (!controllerSettings || controllerSettings->empty()) controllerSettings = defaultControllerSettings();
   return ensureMember(*controllerSettings, "favorite", emptyFavorites());
 }
 
+bj::object LocalSettings::favoriteList() { return favoriteMember(); }
+
+QCoro::Task<bool> LocalSettings::setFavoriteList(bj::object favorite) {
+  favoriteMember() = std::move(favorite);
+  co_return writeControllerSettings();
+}
+
 bool LocalSettings::isFavorite(const QString& id, const QString& listName) {
-  const auto* list = json::getArray(favoriteList(), json::toStd(listName));
+  const auto* list = json::getArray(favoriteMember(), json::toStd(listName));
   if (!list) return false;
   const auto target = json::fromQ(id);
   for (const auto& e : *list)
@@ -286,7 +319,7 @@ bool LocalSettings::isFavorite(const QString& id, const QString& listName) {
 }
 
 QCoro::Task<bool> LocalSettings::setFavorite(QString groupId) {
-  auto& fav = favoriteList();
+  auto& fav = favoriteMember();
   bj::value& listValue = fav["group"];
   if (!listValue.is_array()) listValue = bj::array{};
   auto& list = listValue.as_array();
@@ -317,13 +350,15 @@ QCoro::Task<bool> LocalSettings::setEnergyChartSettings(QString kind, QStringLis
   co_return writeControllerSettings();
 }
 
-bj::object& LocalSettings::trendChartSettings() {
+bj::object& LocalSettings::trendMember() {
   if (!controllerSettings || controllerSettings->empty()) controllerSettings = bj::object{};
   return ensureMember(*controllerSettings, "trend", bj::object{});
 }
 
+bj::object LocalSettings::trendChartSettings() { return trendMember(); }
+
 QCoro::Task<bool> LocalSettings::setTrendChartSettings(QString kind, QStringList ids) {
-  trendChartSettings()[json::toStd(kind)] = json::fromStringList(ids);
+  trendMember()[json::toStd(kind)] = json::fromStringList(ids);
   co_return writeControllerSettings();
 }
 

@@ -46,7 +46,9 @@ class ZELMO_EXPORT LocalSettings {
 
   ControllerList controllerList() const;
   QCoro::Task<bool> updateControllerInfo(boost::json::object entry);
-  QCoro::Task<bool> setCurrentController(QString mac);
+  // Whether the selection changed; none when "SELECTED" could not be written (the
+  // selection in memory has changed all the same).
+  QCoro::Task<std::optional<bool>> setCurrentController(QString mac);
   QCoro::Task<bool> deleteController(QString mac);
   QCoro::Task<bool> updateLoginInfo(QString user, QString passwd);
   void setTermsAndConditions(bool accepted);
@@ -55,12 +57,16 @@ class ZELMO_EXPORT LocalSettings {
   const boost::json::object* selectedEntry() const;
 
   QCoro::Task<bool> loadControllerSettings();
-  boost::json::object& favoriteList();
+  // The "favorite" object (created when missing), as a copy that stays valid whatever is
+  // called later; a changed copy is kept and stored with `setFavoriteList`.
+  boost::json::object favoriteList();
+  QCoro::Task<bool> setFavoriteList(boost::json::object favorite);
   bool isFavorite(const QString& id, const QString& listName);
   QCoro::Task<bool> setFavorite(QString groupId);
   QStringList energyChartSettings(const QString& kind);
   QCoro::Task<bool> setEnergyChartSettings(QString kind, QStringList ids);
-  boost::json::object& trendChartSettings();
+  // The "trend" object (created when missing), as a copy; see `setTrendChartSettings`.
+  boost::json::object trendChartSettings();
   QCoro::Task<bool> setTrendChartSettings(QString kind, QStringList ids);
 
   const CredentialStore& credentials() const { return m_credentials; }
@@ -83,13 +89,20 @@ class ZELMO_EXPORT LocalSettings {
   bool writeValue(const QString& key, const QVariant& value);
   bool removeValue(const QString& key);
   bool writeCtrl();
+  // Writes a controller's password to the credential store; once it is there, a copy left
+  // in the plain store by an earlier version is dropped at the next write of "CTRL".
+  QCoro::Task<bool> storePassword(QString mac, QString passwd);
   bool writeControllerSettings();
+  boost::json::object& favoriteMember();
+  boost::json::object& trendMember();
   // Decodes an object stored under `key`; an undecodable text is kept under a backup key.
   std::optional<boost::json::object> readObject(const QString& key);
 
   QString m_settingsFile;
   CredentialStore m_credentials;
   std::unique_ptr<QSettings> m_prefs;
+  // MAC -> password read from "CTRL" that could not be moved to the credential store yet.
+  boost::json::object m_unmovedPasswords;
 };
 
 }  // namespace zelmo

@@ -48,7 +48,8 @@ void PointStatus::cos(const bj::object& changes) {
       summaryKeyChanged = summaryKeyChanged || isSummaryKey(key);
     }
     const bj::object& current = next ? *next : *state();
-    if (status::sameValue(current.if_contains(key), value)) continue;
+    // A key the state lacks does not hold the pushed value, not even a null.
+    if (const auto* held = current.if_contains(key); held && status::sameValue(*held, value)) continue;
     // A null for anything but a value point means "unknown", not "cleared".
     if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
     if (!next) next = *state();

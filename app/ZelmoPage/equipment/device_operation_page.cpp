@@ -97,7 +97,11 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
       auto* rr = new KeyedRegion(
           [this, key](KeyedRegion& rr) {
             for (const equip::ControlSpec& spec : m_rows.value(key))
-              rr.child(QStringLiteral("ctl:") + spec.attr, [&] { return makeControl(spec); });
+              rr.child(QStringLiteral("ctl:") + spec.attr, [&] {
+                QWidget* w = makeControl(spec);
+                w->setObjectName(QStringLiteral("ctl:") + spec.attr);
+                return w;
+              });
           },
           Qt::Horizontal);
       rr->setItemAlignment(Qt::AlignVCenter);
@@ -121,7 +125,11 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
     }
     flushRow();
     QWidget* w = r.child(QStringLiteral("ctl:") + spec.attr + QString::number(int(spec.control)),
-                         [&] { return makeControl(spec); });
+                         [&] {
+                           QWidget* made = makeControl(spec);
+                           if (made->objectName().isEmpty()) made->setObjectName(QStringLiteral("ctl:") + spec.attr);
+                           return made;
+                         });
     if (spec.control == equip::Control::Slider || spec.control == equip::Control::OffTimer ||
         spec.control == equip::Control::FilterReset) {
       // Side by side pages give these rows 45 % of the window; narrower windows the width.

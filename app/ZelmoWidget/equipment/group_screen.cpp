@@ -242,7 +242,7 @@ QCoro::Task<void> GroupScreen::load() {
   ZelmoController* c = rsys().current();
   bool ok = false;
   try {
-    ok = c ? co_await c->updateGroup() : false;
+    if (c) ok = co_await c->updateGroup();
   } catch (const std::exception&) {
     if (self) self->show(Phase::Failed);
     co_return;

@@ -88,7 +88,11 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
     if (!ctx) co_return;
     // The list is built again without waiting for the dialog to be closed.
     launch([](QPointer<QWidget> ctx, bool ok) -> QCoro::Task<void> {
-      if (ctx) co_await (ok ? ZelmoDialog::message(ctx, "scene_success") : ZelmoDialog::error(ctx, "scene_fail"));
+      if (!ctx) co_return;
+      if (ok)
+        co_await ZelmoDialog::message(ctx, "scene_success");
+      else
+        co_await ZelmoDialog::error(ctx, "scene_fail");
     }(ctx, ok));
     if (refresh) refresh->bump();
   }(sceneId, context, refresh));

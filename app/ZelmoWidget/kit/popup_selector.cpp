@@ -10,112 +10,16 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/drum_picker.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
-
-namespace {
-
-// The scroll wheel of the drum form: rows of a fixed height around a centre line; the
-// wheel, a drag and Up/Down move it a row at a time and it always rests on a row. A tap
-// (or Enter) takes the row on the centre line.
-class WheelList : public QWidget {
- public:
-  static constexpr int kRow = 40;
-  static constexpr int kVisible = 5;
-
-  WheelList(const PopupSelector::Entries& entries, const QString& at, QPointer<Observable<QString>> holder)
-      : m_entries(entries), m_holder(std::move(holder)) {
-    setObjectName(QStringLiteral("selectorDrum"));
-    setAccessibleRole(this, QAccessible::List);
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedHeight(kRow * kVisible + 24);
-    setMaximumWidth(420);
-    setFont(ZelmoStyle::std.withWeight(500).font());
-    for (size_t i = 0; i < m_entries.size(); ++i)
-      if (m_entries[i].first == at) m_index = int(i);
-  }
-  int index() const { return m_index; }
-
- protected:
-  void moveTo(int index) {
-    m_index = qBound(0, index, int(m_entries.size()) - 1);
-    update();
-  }
-  void wheelEvent(QWheelEvent* e) override {
-    m_wheel += e->angleDelta().y();
-    while (qAbs(m_wheel) >= 120) {
-      moveTo(m_index + (m_wheel > 0 ? -1 : 1));
-      m_wheel += m_wheel > 0 ? -120 : 120;
-    }
-    e->accept();
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    m_pressY = e->position().y();
-    m_pressIndex = m_index;
-    m_dragged = false;
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    const double dy = e->position().y() - m_pressY;
-    if (qAbs(dy) > 4) m_dragged = true;
-    if (m_dragged) moveTo(m_pressIndex - int(std::lround(dy / kRow)));
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (!m_dragged && rect().contains(e->position().toPoint())) take();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    switch (e->key()) {
-      case Qt::Key_Up: moveTo(m_index - 1); return;
-      case Qt::Key_Down: moveTo(m_index + 1); return;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Space: take(); return;
-      default: QWidget::keyPressEvent(e);
-    }
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double mid = height() / 2.0;
-    QColor band = ZelmoColors::active;
-    band.setAlpha(hasFocus() ? 48 : 32);
-    p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRoundedRect(QRectF(8, mid - kRow / 2.0, width() - 16, kRow), 5, 5);
-    p.setFont(font());
-    for (int i = 0; i < int(m_entries.size()); ++i) {
-      const int d = i - m_index;
-      if (qAbs(d) > kVisible / 2) continue;
-      QColor ink = d == 0 ? ZelmoColors::fontBlack : ZelmoColors::fontGray;
-      ink.setAlphaF(d == 0 ? 1.0f : qAbs(d) == 1 ? 0.75f : 0.4f);
-      p.setPen(ink);
-      p.drawText(QRectF(0, mid - kRow / 2.0 + d * kRow, width(), kRow), Qt::AlignCenter,
-                 rsys().getWord(m_entries[size_t(i)].second));
-    }
-  }
-
- private:
-  void take() {
-    if (m_index < 0 || m_index >= int(m_entries.size())) return;
-    const QString key = m_entries[size_t(m_index)].first;
-    if (m_holder) m_holder->set(key);
-    Navigator::pop(this, key);
-  }
-
-  PopupSelector::Entries m_entries;
-  QPointer<Observable<QString>> m_holder;
-  int m_index = 0;
-  int m_wheel = 0;
-  double m_pressY = 0;
-  int m_pressIndex = 0;
-  bool m_dragged = false;
-};
-
-}  // namespace
 
 PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options options, QWidget* parent)
     : QAbstractButton(parent),
@@ -231,21 +135,15 @@ Route* PopupSelector::openChooser() {
   }
   Navigator* nav = Navigator::of(this);
   if (!nav) return nullptr;
-  QPointer<Observable<QString>> holder(m_options.selectedKey);
-  const Entries entries = m_entries;
-  const QString at = m_drumKey;
-  // Not awaited: the wheel writes the holder itself, and the sheet is the top entry now.
-  showSafeModalBottomSheet({.context = this,
-                            .builder = [holder, entries, at](QWidget*) -> QWidget* {
-                              // The wheel at a readable width in the middle of the sheet.
-                              auto* box = new QWidget;
-                              auto* row = new QHBoxLayout(box);
-                              row->setContentsMargins(8, 8, 8, 8);
-                              row->addWidget(new WheelList(entries, at, holder));
-                              return box;
-                            },
-                            .backgroundColor = ZelmoColors::background});
-  return nav->top();
+  ChoiceData data;
+  for (const auto& [key, label] : m_entries)
+    data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
+  // Not awaited: the drum writes the holder itself, and the sheet is the top entry now.
+  launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await sheet; }(
+      DrumSelector::open(this, m_drumKey, std::move(data), m_options.selectedKey)));
+  Route* route = nav->top();
+  if (auto* wheel = route ? route->findChild<DrumPicker*>() : nullptr) wheel->setObjectName(QStringLiteral("selectorDrum"));
+  return route;
 }
 
 }  // namespace zelmo

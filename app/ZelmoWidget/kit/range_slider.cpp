@@ -181,9 +181,11 @@ void RangeSlider::paintEvent(QPaintEvent*) {
 
 void RangeSlider::moveThumb(size_t i, double v) {
   v = snap(v);
+  // Two thumbs never meet: each stops one step short of the other.
   if (m_values.size() > 1) {
-    if (i == 0) v = std::min(v, m_values[1]);
-    if (i == 1) v = std::max(v, m_values[0]);
+    const double gap = m_step > 0 ? m_step : 0;
+    if (i == 0) v = std::min(v, m_values[1] - gap);
+    if (i == 1) v = std::max(v, m_values[0] + gap);
   }
   if (m_values[i] == v) return;
   m_values[i] = v;

@@ -1,0 +1,384 @@
+// A controller that opens the socket and then says nothing: every step of the login has a
+// time-out that counts as a failed attempt, for the user's login and for a reconnection;
+// the cloud link whose login is never answered; and which delay follows which event
+// (loopback addresses 127.0.7.N).
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "fixtures/fake_relay.h"
+#include "fixtures/test_ca.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSelf = 1;       // our discovery address
+constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
+int g_nextAddress = 3;
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.7.%1").arg(n)); }
+
+QHostAddress nextAddress() {
+  Q_ASSERT(g_nextAddress <= 254);
+  return address(g_nextAddress++);
+}
+
+// A fake controller on the next address, with a MAC address of its own.
+std::unique_ptr<FakeController> makeController() {
+  const int n = g_nextAddress;
+  auto ctrl = std::make_unique<FakeController>(nextAddress());
+  ctrl->identity().mac = QStringLiteral("02:00:00:07:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+  return ctrl;
+}
+
+const QString kPassword = QStringLiteral("Silence-Passw0rd!");
+
+// The step at which the controller falls silent.
+void silence(FakeController& ctrl, const QString& step) {
+  if (step == "key exchange") ctrl.script().on("sys_info", Steps{});
+  if (step == "login reply") ctrl.script().on("login", Steps{});
+  if (step == "point list") ctrl.script().on("mplist", Steps{});
+  if (step == "groups") ctrl.script().on("group", "get_groups", Steps{});
+  if (step == "scenes") ctrl.script().on("scene", "get_scenes", Steps{});
+}
+
+// The controller answers every step again.
+void speak(FakeController& ctrl) {
+  ctrl.script().remove("sys_info");
+  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", ctrl.loginOk()})});
+  serveLists(ctrl, ControllerLists::sample());
+}
+
+// Runs a login and records its outcome, so that a login that never ends fails the test
+// instead of holding it.
+QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::optional<bool>* outcome) {
+  *outcome = co_await conn->login(QStringLiteral("user1"), kPassword);
+}
+
+// Takes every connection and drops it before a websocket can open, noting when.
+class Dropper : public QTcpServer {
+ public:
+  explicit Dropper(const QElapsedTimer& clock) {
+    QObject::connect(this, &QTcpServer::newConnection, this, [this, &clock] {
+      while (auto* s = nextPendingConnection()) {
+        openings << clock.elapsed();
+        s->abort();
+        s->deleteLater();
+      }
+    });
+  }
+  QVector<qint64> openings;
+};
+
+// Each gap between consecutive times is the delay: not much shorter (timers may fire a
+// little early), and not so much longer that another of the test's delays could have been
+// taken (they lie further apart than this).
+void checkGaps(const QVector<qint64>& times, qint64 delay) {
+  for (qsizetype i = 1; i < times.size(); ++i) {
+    const qint64 gap = times[i] - times[i - 1];
+    QVERIFY2(gap >= delay * 95 / 100 && gap < delay + 380, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+  }
+}
+
+}  // namespace
+
+class TstConnectionSilence : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void defaultTimingValues();
+  void silentStepEndsTheLogin_data();
+  void silentStepEndsTheLogin();
+  void silentStepAfterALossIsRetriedWithoutEnd_data();
+  void silentStepAfterALossIsRetriedWithoutEnd();
+  void silentRelayAndKeyExchangeEndTheLogin();
+  void unansweredCloudLoginLeavesItToTheLocalLink();
+  void keyExchangeInformationIsStoredWhileLoggingIn();
+  void delaysFollowTheirEvents();
+
+ private:
+  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false);
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<TestCa> m_ca;
+  Timing m_timing;
+};
+
+void TstConnectionSilence::initTestCase() {
+  m_env = test::isolateEnvironment("connection-silence");
+  QVERIFY(test::await(rsys().load()));
+  m_ca = std::make_unique<TestCa>();
+  QVERIFY(m_ca->isValid());
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = address(kSelf);
+  config.broadcastTarget = address(kResponder).toString();
+  config.relayCaCertificates = {m_ca->certificate()};
+
+  auto& t = Timing::current();
+  t.addressRefresh = 20ms;
+  t.connectTimeout = 300ms;
+  t.cloudLoginTimer = 300ms;
+  t.keyExchangeTimeout = 200ms;
+  t.loginReplyTimeout = 200ms;
+  t.replyTimeout = 300ms;
+  t.reconnectShort = 30ms;
+  t.reconnectMedium = 40ms;
+  t.reconnectLong = 50ms;
+  m_timing = t;
+}
+
+void TstConnectionSilence::init() {
+  Timing::current() = m_timing;
+  rsys().logoutReason.set(QString());
+}
+
+void TstConnectionSilence::cleanup() { rsys().setCurrent(nullptr); }
+
+std::shared_ptr<ZelmoController> TstConnectionSilence::connectionFor(FakeController& ctrl, bool cloud) {
+  const auto& id = ctrl.identity();
+  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ctrl.ip())}, {"name", "Stored name"},
+                   {"model", json::fromQ(id.model)}, {"version", "0.9"},                   {"cloud", cloud},
+                   {"url", json::fromQ(id.url)}};
+  test::await(rsys().updateControllerInfo(std::move(entry)));
+  if (!rsys().createController()) return nullptr;
+  return rsys().currentShared();
+}
+
+void TstConnectionSilence::defaultTimingValues() {
+  const Timing t;
+  QCOMPARE(t.addressRefresh, 300ms);
+  QCOMPARE(t.connectTimeout, 2000ms);
+  QCOMPARE(t.cloudLoginTimer, 5000ms);
+  QCOMPARE(t.keyExchangeTimeout, 5000ms);
+  QCOMPARE(t.loginReplyTimeout, 5000ms);
+  QCOMPARE(t.replyTimeout, 180000ms);
+  QCOMPARE(t.reconnectShort, 2000ms);   // after a failed opening
+  QCOMPARE(t.reconnectMedium, 5000ms);  // after a closed link
+  QCOMPARE(t.reconnectLong, 10000ms);   // retrying without end
+}
+
+void TstConnectionSilence::silentStepEndsTheLogin_data() {
+  QTest::addColumn<QString>("step");
+  QTest::newRow("key exchange") << "key exchange";
+  QTest::newRow("login reply") << "login reply";
+  QTest::newRow("point list") << "point list";
+  QTest::newRow("groups") << "groups";
+  QTest::newRow("scenes") << "scenes";
+}
+
+void TstConnectionSilence::silentStepEndsTheLogin() {
+  QFETCH(QString, step);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  speak(ctrl);
+  silence(ctrl, step);
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(conn);
+  rsys().logoutReason.set("earlier");
+
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QVERIFY(!*outcome);
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
+  QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
+  QVERIFY(!conn->reconnectPending());
+  QVERIFY(!conn->activeLink() && !conn->localLink() && !conn->cloudLink());
+  // Three attempts, each given up at the silent step.
+  QCOMPARE(ctrl.totalSessions(), 3);
+  QVERIFY(ctrl.waitForLiveSessions(0));
+}
+
+void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd_data() { silentStepEndsTheLogin_data(); }
+
+void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
+  QFETCH(QString, step);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  speak(ctrl);
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+
+  silence(ctrl, step);
+  ctrl.abortAll();
+  // More attempts than any limit, and still logging in.
+  QTRY_VERIFY_WITH_TIMEOUT(ctrl.totalSessions() >= 7, 15000);
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+  QCOMPARE(rsys().logoutReason.value(), QString());
+
+  speak(ctrl);
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+  QCOMPARE(conn->pointIdList(), QStringList({"p1", "p2"}));
+}
+
+void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
+  // Neither the relay's connect answer nor the local key exchange ever comes.
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  FakeRelay relay(nextAddress(), *m_ca);
+  speak(ctrl);
+  silence(ctrl, "key exchange");
+  relay.setHoldConnect(true);
+  QVERIFY(ctrl.listen());
+  QVERIFY(relay.listen());
+  relay.setController(&ctrl);
+  ctrl.identity().vuq = true;
+  ctrl.identity().url = relay.url();
+  auto conn = connectionFor(ctrl, true);
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QVERIFY(!*outcome);
+  QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
+  QCOMPARE(ctrl.totalSessions(), 3);
+  QTRY_COMPARE(relay.liveClients(), 0);
+}
+
+void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  FakeRelay relay(nextAddress(), *m_ca);
+  speak(ctrl);
+  ctrl.identity().vuq = true;
+  // Only the login that comes through the relay goes unanswered.
+  ctrl.script().on("login", [&ctrl](const Received& r) {
+    if (r.viaRelay) return Steps{};
+    return Steps{Step::reply(bj::array{"login", ctrl.loginOk()})};
+  });
+  QVERIFY(ctrl.listen());
+  QVERIFY(relay.listen());
+  relay.setController(&ctrl);
+  ctrl.identity().url = relay.url();
+  // The local key exchange completes only after the relay accepted the cloud link, which
+  // takes the local link's login priority away.
+  ctrl.setHoldKeyExchange(true);
+  auto conn = connectionFor(ctrl, true);
+  QVERIFY(conn);
+
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  QVERIFY(relay.waitForReceived("login"));
+  QElapsedTimer clock;
+  clock.start();
+  ctrl.releaseKeyExchange();
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QVERIFY(*outcome);
+  // The local link logged in only once the cloud link's login timer had given up.
+  QVERIFY2(clock.elapsed() >= m_timing.cloudLoginTimer.count() * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(conn->activeLinkKind(), QString("local"));
+  QVERIFY(!conn->cloudLink());
+  QCOMPARE(ctrl.count("login"), 2);
+  int relayed = 0;
+  for (const auto& r : ctrl.received())
+    if (r.word() == "login" && r.viaRelay) ++relayed;
+  QCOMPARE(relayed, 1);
+  QTRY_COMPARE(relay.liveClients(), 0);
+}
+
+void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  speak(ctrl);
+  ctrl.script().on("login", Steps{});  // the login stays unanswered: only the key exchange tells
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  // The key exchange reply differs from the stored entry in every value it carries.
+  ctrl.identity().version = "3.1.4";
+  ctrl.identity().name = "Exchange name";
+  ctrl.identity().vuq = true;
+  ctrl.identity().url = "wss://relay.invalid/x";
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString());
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  QVERIFY(ctrl.waitForReceived("login"));
+  const auto* entry = rsys().localSettings.selectedEntry();
+  QVERIFY(entry);
+  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "version"), QString("3.1.4"));
+  entry = rsys().localSettings.selectedEntry();
+  QCOMPARE(json::stringOr(*entry, "name"), QString("Exchange name"));
+  QCOMPARE(json::stringOr(*entry, "url"), QString("wss://relay.invalid/x"));
+  QVERIFY(json::isTrue(*entry, "cloud"));
+  QCOMPARE(conn->identity().url, QString("wss://relay.invalid/x"));
+  QVERIFY(conn->identity().cloud);
+  conn->logout();
+  QTRY_VERIFY(outcome.has_value());
+}
+
+void TstConnectionSilence::delaysFollowTheirEvents() {
+  // Distinct delays, so that each gap tells which one followed.
+  auto& t = Timing::current();
+  t.reconnectShort = 200ms;
+  t.reconnectMedium = 700ms;
+  t.reconnectLong = 1300ms;
+  QElapsedTimer clock;
+  clock.start();
+
+  // Openings that fail are retried after the short delay.
+  {
+    const QHostAddress at = nextAddress();
+    Dropper dropper(clock);
+    QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
+    FakeController named(at, 1);  // only its identity is used
+    named.identity().mac = QStringLiteral("02:00:00:07:01:00");
+    auto conn = connectionFor(named);
+    std::optional<bool> outcome;
+    auto login = recordLogin(conn, &outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QVERIFY(!*outcome);
+    QCOMPARE(dropper.openings.size(), 3);
+    checkGaps(dropper.openings, 200);
+  }
+
+  // A link that closes is retried after the medium delay.
+  {
+    auto closer = makeController();
+    closer->script().on("sys_info", Steps{Step::close()});
+    QVector<qint64> sessions;
+    QObject::connect(closer.get(), &FakeController::sessionOpened, closer.get(), [&] { sessions << clock.elapsed(); });
+    QVERIFY(closer->listen());
+    auto conn = connectionFor(*closer);
+    std::optional<bool> outcome;
+    auto login = recordLogin(conn, &outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(sessions.size(), 3);
+    checkGaps(sessions, 700);
+  }
+
+  // After a loss when ready: the first attempt after the medium delay, then failed
+  // openings retried after the long delay without end.
+  auto ready = makeController();
+  speak(*ready);
+  QVERIFY(ready->listen());
+  auto conn = connectionFor(*ready);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  const QHostAddress at = ready->address();
+  Dropper dropper(clock);
+  const qint64 lost = clock.elapsed();
+  ready.reset();  // the link ends; nothing answers there as a controller any more
+  QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
+  QTRY_VERIFY_WITH_TIMEOUT(dropper.openings.size() >= 3, 10000);
+  checkGaps(QVector<qint64>{lost, dropper.openings[0]}, 700);
+  checkGaps(dropper.openings.mid(0, 3), 1300);
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+  conn->logout();
+}
+
+QTEST_GUILESS_MAIN(TstConnectionSilence)
+#include "tst_connection_silence.moc"

@@ -1,0 +1,317 @@
+// The colours, text styles and icon tables, every entry against the values the kit must
+// hold, in order.
+#include <QTest>
+
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+using namespace zelmo;
+
+namespace {
+
+using Pairs = std::vector<std::pair<QString, QString>>;
+
+struct ColorRow {
+  const char* name;
+  QColor held;
+  QRgb expected;
+};
+
+struct StyleRow {
+  const char* name;
+  TextStyle held;
+  int size;
+  int weight;
+  QColor color;
+};
+
+const ColorRow kColors[] = {
+    {"active", ZelmoColors::active, 0x26C4FF},
+    {"inactive", ZelmoColors::inactive, 0xAEB7BC},
+    {"background", ZelmoColors::background, 0xF1F3F6},
+    {"alert", ZelmoColors::alert, 0xF14444},
+    {"inputArea", ZelmoColors::inputArea, 0xE0E4EB},
+    {"disable", ZelmoColors::disable, 0xE0E4EB},
+    {"fontGray", ZelmoColors::fontGray, 0x5F676C},
+    {"fontBlack", ZelmoColors::fontBlack, 0x131314},
+    {"pageInactive", ZelmoColors::pageInactive, 0xD4D8E0},
+    {"yellow", ZelmoColors::yellow, 0xE8C618},
+    {"cool", ZelmoColors::cool, 0x0094FF},
+    {"lightGray", ZelmoColors::lightGray, 0xE0E0E0},
+    {"heat", ZelmoColors::heat, 0xFF5977},
+    {"checkMark", ZelmoColors::checkMark, 0x7ACD26},
+    {"green", ZelmoColors::green, 0x71CD26},
+    {"fan", ZelmoColors::fan, 0x00D5A0},
+    {"commAlert", ZelmoColors::commAlert, 0x0016D0},
+    {"commAlertBg", ZelmoColors::commAlertBg, 0xB7D7FD},
+    {"orange", ZelmoColors::orange, 0xFF6B00},
+    {"onColor", ZelmoColors::onColor, 0x61F875},
+    {"hint", ZelmoColors::hint, 0x828B8F},
+    {"white", ZelmoColors::white, 0xFFFFFF}};
+
+const StyleRow kStyles[] = {
+    {"std", ZelmoStyle::std, 14, 400, QColor()},
+    {"message", ZelmoStyle::message, 12, 400, QColor()},
+    {"title", ZelmoStyle::title, 17, 500, QColor()},
+    {"titleS", ZelmoStyle::titleS, 13, 500, QColor()},
+    {"tileTitle", ZelmoStyle::tileTitle, 14, 500, QColor()},
+    {"unit", ZelmoStyle::unit, 8, 400, ZelmoColors::fontGray},
+    {"largeValue", ZelmoStyle::largeValue, 20, 500, QColor()},
+    {"value", ZelmoStyle::value, 10, 500, QColor()},
+    {"buttonLabel", ZelmoStyle::buttonLabel, 15, 600, ZelmoColors::white},
+    {"iconLabel", ZelmoStyle::iconLabel, 9, 400, ZelmoColors::fontGray},
+    {"pageTitle", ZelmoStyle::pageTitle, 24, 600, QColor()}};
+
+const std::vector<std::pair<QString, Pairs>> kIconList = {
+    {"mode",
+     {
+      {"C", "cooling.svg"},
+      {"H", "sun.svg"},
+      {"F", "fan.svg"},
+      {"D", "dry.svg"},
+      {"A", "auto_colour.svg"},
+      {"T", "air_conditioning.svg"}}},
+    {"wmode",
+     {
+      {"C", "cooling.svg"},
+      {"H", "sun.svg"}}},
+    {"mode2",
+     {
+      {"NON", "non.svg"},
+      {"RD", "reheat_dry.svg"},
+      {"AD", "auto_dry.svg"},
+      {"GS", "good_sleep.svg"},
+      {"BD", "bath_dry.svg"},
+      {"PH", "pre_heat.svg"}}},
+    {"fanstep2",
+     {
+      {"L", "fan2_1.svg"},
+      {"H", "fan2_2.svg"},
+      {"A", "fan2_auto.svg"}}},
+    {"fanstep3",
+     {
+      {"L", "fan3_1.svg"},
+      {"M", "fan3_2.svg"},
+      {"H", "fan3_3.svg"},
+      {"A", "fan3_auto.svg"},
+      {"Q", "fan3_quiet.svg"}}},
+    {"fanstep5",
+     {
+      {"L", "fan5_1.svg"},
+      {"LM", "fan5_2.svg"},
+      {"M", "fan5_3.svg"},
+      {"MH", "fan5_4.svg"},
+      {"H", "fan5_5.svg"},
+      {"A", "fan5_auto.svg"},
+      {"Q", "fan5_quiet.svg"}}},
+    {"fanstep3_hotel",
+     {
+      {"L", "fan3_1.svg"},
+      {"M", "fan3_2.svg"},
+      {"H", "fan3_3.svg"}}},
+    {"flap",
+     {
+      {"0", "flap2_0.svg"},
+      {"1", "flap2_1.svg"},
+      {"2", "flap2_2.svg"},
+      {"3", "flap2_3.svg"},
+      {"4", "flap2_4.svg"},
+      {"N", "flap_N.svg"},
+      {"S", "flap_S.svg"},
+      {"A", "flap_A.svg"}}},
+    {"flap2",
+     {
+      {"0", "horizontal_flap_0.svg"},
+      {"1", "horizontal_flap_1.svg"},
+      {"2", "horizontal_flap_2.svg"},
+      {"3", "horizontal_flap_3.svg"},
+      {"4", "horizontal_flap_4.svg"},
+      {"N", "horizontal_flap_N.svg"},
+      {"S", "horizontal_flap_S.svg"},
+      {"A", "horizontal_flap_A.svg"}}},
+    {"vent",
+     {
+      {"AV", "auto_ventilation.svg"},
+      {"NV", "bath_ventilation.svg"}}},
+    {"bvent",
+     {
+      {"S", "bathvent_stop.svg"},
+      {"L", "bathvent_L.svg"},
+      {"H", "bathvent_H.svg"}}},
+    {"hum",
+     {
+      {"L", "humidity_Control_1.svg"},
+      {"M", "humidity_Control_2.svg"},
+      {"H", "humidity_Control_3.svg"}}},
+    {"vmode",
+     {
+      {"A", "HRV_auto.svg"},
+      {"HX", "HRV_ex.svg"},
+      {"S", "HRV_bypass.svg"}}},
+    {"vamount",
+     {
+      {"L", "fan2_1.svg"},
+      {"H", "fan2_2.svg"}}},
+    {"apu_mode",
+     {
+      {"MA", "fan_1.svg"},
+      {"AA", "auto.svg"},
+      {"ECO", "econo_mode.svg"},
+      {"PET", "apu_pet.svg"},
+      {"CRC", "apu_crc.svg"}}}};
+
+const Pairs kDevices = {
+    {"AC1.png", "ac_1.svg"},
+    {"AC2.png", "ac_2.svg"},
+    {"AC3.png", "ac_3.svg"},
+    {"AC4.png", "ac_4.svg"},
+    {"AC5.png", "ac_5.svg"},
+    {"AC6.png", "ac_6.svg"},
+    {"AC7.png", "ac_7.svg"},
+    {"AC8.png", "ac_8.svg"},
+    {"AHU.png", "ahu.svg"},
+    {"AirPurifire.png", "tobrel_air_purifier.svg"},
+    {"Alert.png", "alert.svg"},
+    {"Curtain.png", "curtain.svg"},
+    {"CO2.png", "co2_sensor.svg"},
+    {"Dehumi.png", "dehumidifier.svg"},
+    {"Door.png", "door.svg"},
+    {"Dry.png", "humid.svg"},
+    {"Fan1.png", "fan_1.svg"},
+    {"Fan2.png", "fan_2.svg"},
+    {"FireAlarm.png", "fire_alarm.svg"},
+    {"FloodSensor.png", "flood_sensor.svg"},
+    {"Hrv.png", "hrv.svg"},
+    {"Humid.png", "humid.svg"},
+    {"Illuminance.png", "illuminance.svg"},
+    {"Keycard.png", "keycard.svg"},
+    {"Level1.png", "level_1.svg"},
+    {"Level2.png", "level_2.svg"},
+    {"Level3.png", "level_3.svg"},
+    {"Light1.png", "light_2.svg"},
+    {"Light2.png", "light_1.svg"},
+    {"Light3.png", "light_3.svg"},
+    {"Light4.png", "light_4.svg"},
+    {"Lock1.png", "lock_1.svg"},
+    {"Lock2.png", "lock_2.svg"},
+    {"Lock3.png", "lock_3.svg"},
+    {"Meter.png", "meter.svg"},
+    {"MotionSensor.png", "motion_sensor.svg"},
+    {"Multistat.png", "multistate.svg"},
+    {"PM2.5.png", "pm25.svg"},
+    {"Pump.png", "pump.svg"},
+    {"RollerShutter.png", "shutter_roller.svg"},
+    {"Screen.png", "screen.svg"},
+    {"Showcase1.png", "showcase1.svg"},
+    {"Showcase2.png", "showcase2.svg"},
+    {"SmokeDetector.png", "smoke_detector.svg"},
+    {"Status1.png", "status_1.svg"},
+    {"Status2.png", "status_2.svg"},
+    {"Switch1.png", "switch_2.svg"},
+    {"Switch2.png", "switch_1.svg"},
+    {"Temp.png", "thermometer.svg"},
+    {"TV.png", "tv.svg"},
+    {"Window1.png", "window_1.svg"},
+    {"Window2.png", "window_2.svg"}};
+
+const Pairs kRooms = {
+    {"DefaultGrp.png", "default_group.svg"},
+    {"Building.png", "building.svg"},
+    {"Floor.png", "floor.svg"},
+    {"House.png", "house.svg"},
+    {"Office.png", "office.svg"},
+    {"Room.png", "room.svg"},
+    {"LivingRoom.png", "living_room.svg"},
+    {"StudyRoom.png", "study_room.svg"},
+    {"BedRoom.png", "bed_room.svg"},
+    {"Garage.png", "garage.svg"},
+    {"Kitchen.png", "kitchen.svg"},
+    {"Double.png", "double_bed.svg"},
+    {"Single.png", "single_bed.svg"},
+    {"Suite.png", "suite_room.svg"},
+    {"Twin.png", "double_bed.svg"},
+    {"Resort.png", "resort_villa.svg"}};
+
+const Pairs kScenes = {
+    {"DefaultScene.png", "default_scene.svg"},
+    {"Backhome.png", "scene_back_home.svg"},
+    {"Leave.png", "scene_leave_home.svg"},
+    {"Lunch.png", "scene_lunch.svg"},
+    {"Night.png", "scene_night.svg"},
+    {"Officetime.png", "scene_office_time.svg"},
+    {"OpenOffice.png", "scene_open_office.svg"},
+    {"Sleep.png", "scene_sleep.svg"},
+    {"Wakeup.png", "scene_wake_up.svg"}};
+
+const Pairs kGuestRooms = {
+    {"Single.png", "single_bed.svg"},
+    {"Twin.png", "double_bed.svg"},
+    {"Double.png", "twin_bed.svg"},
+    {"Suite.png", "suite_room.svg"},
+    {"Resort.png", "resort_villa.svg"}};
+
+Pairs operator+(Pairs a, const Pairs& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Every entry of the map, in order, with its full asset path.
+void compareMap(const IconMap& held, const Pairs& expected) {
+  QStringList keys;
+  for (const auto& [key, asset] : expected) {
+    keys << key;
+    QCOMPARE(held.value(key).value_or(QString()), QStringLiteral("assets/icons/") + asset);
+  }
+  QCOMPARE(held.keys(), keys);
+}
+
+}  // namespace
+
+class TstStyleTables : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void colors();
+  void textStyles();
+  void statusIcons();
+  void storedIconNames();
+};
+
+void TstStyleTables::colors() {
+  for (const auto& row : kColors) {
+    QVERIFY2(row.held.alpha() == 255, row.name);
+    QVERIFY2(row.held.rgb() == (row.expected | 0xFF000000u), row.name);
+  }
+}
+
+void TstStyleTables::textStyles() {
+  for (const auto& row : kStyles) {
+    QVERIFY2(row.held.size == row.size, row.name);
+    QVERIFY2(row.held.weight == row.weight, row.name);
+    QVERIFY2(row.held.color == row.color, row.name);
+  }
+}
+
+void TstStyleTables::statusIcons() {
+  const auto& held = ZelmoIcons::iconList();
+  QStringList kinds;
+  for (const auto& [kind, entries] : kIconList) kinds << kind;
+  QStringList heldKinds;
+  for (const auto& [kind, map] : held) heldKinds << kind;
+  QCOMPARE(heldKinds, kinds);
+  for (const auto& [kind, entries] : kIconList) {
+    const IconMap* map = ZelmoIcons::getIconMap(kind);
+    QVERIFY2(map, qPrintable(kind));
+    compareMap(*map, entries);
+  }
+}
+
+void TstStyleTables::storedIconNames() {
+  compareMap(ZelmoIcons::pointIconMap(), kDevices + Pairs{{"Question.png", "question.svg"}});
+  compareMap(ZelmoIcons::groupIconMap(), kRooms + kDevices);
+  compareMap(ZelmoIcons::sceneIconMap(), kScenes);
+  compareMap(ZelmoIcons::guestRoomIconMap(), kGuestRooms);
+}
+
+QTEST_GUILESS_MAIN(TstStyleTables)
+#include "tst_style_tables.moc"
