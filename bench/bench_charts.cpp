@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ZelmoWidget/charts/chart_line_painter.h"
+#include "ratio_reporter.h"
 
 using namespace zelmo;
 
@@ -87,17 +88,6 @@ BENCHMARK(BM_DenseSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePointPerColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorDrag)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 void printRatio(const RatioReporter& r, const char* what, const char* a, const char* b, double goal) {
   const auto x = r.times.find(a);

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ratio_reporter.h"
 
 using namespace zelmo;
 
@@ -61,17 +62,6 @@ void BM_ArrangeableList(benchmark::State& state) {
   buildAndShow(state, [](const ChoiceData& d) { return new ArrangeableList2(d, {}); });
 }
 BENCHMARK(BM_ArrangeableList)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

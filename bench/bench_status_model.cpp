@@ -13,6 +13,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ratio_reporter.h"
 
 namespace bj = boost::json;
 using namespace zelmo;
@@ -210,32 +211,6 @@ void BM_PushBurst(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_PushBurst)->Unit(benchmark::kMillisecond);
-
-// Keeps every run's time per iteration, in nanoseconds, to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
-  }
-  std::map<std::string, double> times;
-
- private:
-  static double multiplier(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kSecond:
-        return 1e9;
-      case benchmark::kMillisecond:
-        return 1e6;
-      case benchmark::kMicrosecond:
-        return 1e3;
-      default:
-        return 1.0;
-    }
-  }
-};
 
 }  // namespace
 

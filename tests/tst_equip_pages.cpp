@@ -3,8 +3,6 @@
 // sliders, the tiles and lists under pushes, the group operation page and the scenes.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
-#include <QTabBar>
 #include <QTest>
 
 #include "ZelmoLib/equipment/pending_sends.h"
@@ -21,8 +19,10 @@
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 
@@ -112,10 +112,10 @@ void TstEquipPages::statSendsAtOnce() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openPage(root.get(), "a1");
   QVERIFY(page);
-  auto* stat = named<StateButton>(page, "ctl:stat");
-  QVERIFY(stat && !stat->lit());
+  auto* stat = named<IconStateButton>(page, "ctl:stat");
+  QVERIFY(stat && !stat->holder().value());
   click(stat);
-  QVERIFY(stat->lit());  // lit before any push arrives
+  QVERIFY(stat->holder().value());  // lit before any push arrives
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"stat":"on"}})"});
 }
@@ -125,9 +125,9 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openPage(root.get(), "a1");
-  auto* mode = named<OptionButton>(page, "ctl:mode");
-  auto* fan = named<OptionButton>(page, "ctl:fanstep");
-  auto* flap = named<OptionButton>(page, "ctl:flap");
+  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
+  auto* flap = named<IconSelectButton>(page, "ctl:flap");
   QVERIFY(mode && fan && flap);
   for (int i = 0; i < 3; ++i) click(mode);  // C -> H -> F -> D
   click(fan);                               // L -> M
@@ -152,7 +152,7 @@ void TstEquipPages::pendingSendSurvivesClosedSheet() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openPage(root.get(), "a1");
   QPointer<DeviceOperationPage> guard = page;
-  click(named<OptionButton>(page, "ctl:mode"));
+  click(named<IconSelectButton>(page, "ctl:mode"));
   QTest::qWait(100);
   Route::of(page)->close();
   settle();
@@ -167,14 +167,14 @@ void TstEquipPages::apuModeShowsFanStep() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openPage(root.get(), "u1");
-  QVERIFY(named<OptionButton>(page, "ctl:fanstep"));
-  click(named<OptionButton>(page, "ctl:apu_mode"));  // MA -> AA
+  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
   settle();
-  QTRY_VERIFY(!named<OptionButton>(page, "ctl:fanstep"));
-  click(named<OptionButton>(page, "ctl:apu_mode"));  // AA -> MA
-  QTRY_VERIFY(named<OptionButton>(page, "ctl:fanstep"));
+  QTRY_VERIFY(!named<IconSelectButton>(page, "ctl:fanstep"));
+  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
+  QTRY_VERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
   // The air cleaner's fan steps have no automatic step: L, M, H.
-  auto* fan = named<OptionButton>(page, "ctl:fanstep");
+  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
   click(fan);
   click(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
@@ -190,9 +190,9 @@ void TstEquipPages::userWithoutRightsSeesNoModeOrGauge() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openPage(root.get(), "a1");
   QVERIFY(page);
-  QVERIFY(!named<OptionButton>(page, "ctl:mode"));
-  QVERIFY(named<OptionButton>(page, "ctl:fanstep"));
-  QVERIFY(named<OptionButton>(page, "ctl:flap"));
+  QVERIFY(!named<IconSelectButton>(page, "ctl:mode"));
+  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  QVERIFY(named<IconSelectButton>(page, "ctl:flap"));
   QVERIFY(!page->findChild<SetpointPanel*>());  // the point icon instead of the gauge
   QVERIFY(named<PointIconView>(page, QString()));
   QVERIFY(!named<StdSwitch>(page, QString()));  // no off timer for a User account
@@ -205,9 +205,9 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* lock = openPage(root.get(), "l1");
-  auto* button = named<StateButton>(lock, "ctl:lock");
-  QVERIFY(button && button->lit());
-  QCOMPARE(button->accessibleName(), rsys().getWord("open"));
+  auto* button = named<IconStateButton>(lock, "ctl:lock");
+  QVERIFY(button && button->holder().value());
+  QCOMPARE(button->shownLabelKey(), QString("open"));
   click(button);
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops().last(), QString(R"({"l1":{"lock":"close"}})"));
@@ -215,12 +215,12 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   settle();
 
   auto* fridge = openPage(root.get(), "r1");
-  auto* defrost = named<StateButton>(fridge, "ctl:defrost");
+  auto* defrost = named<IconStateButton>(fridge, "ctl:defrost");
   QVERIFY(defrost);
   click(defrost);
   click(defrost);
   QVERIFY(rig.ctrl.waitForReceived("op", 3));
-  QVERIFY(defrost->lit());
+  QVERIFY(defrost->holder().value());
   QCOMPARE(rig.ops().mid(1), (QStringList{R"({"r1":{"defrost":"on"}})", R"({"r1":{"defrost":"on"}})"}));
   Route::of(fridge)->close();
   settle();
@@ -442,8 +442,7 @@ void TstEquipPages::groupListAndOperation() {
   auto* sp = named<ValueSlider>(page, "slider:sp");
   if (!sp) {
     // Narrow layout: the set point is on the "ac" tab.
-    auto* tabs = named<QTabBar>(page, "tabs");
-    tabs->setCurrentIndex(int(page->sectionList().indexOf("ac")));
+    page->tab.set(int(page->sectionList().indexOf("ac")));
     QTRY_VERIFY(named<ValueSlider>(page, "slider:sp"));
     sp = named<ValueSlider>(page, "slider:sp");
   }
@@ -467,7 +466,7 @@ void TstEquipPages::groupOperationLayoutSwitch() {
     auto* page = new GroupOperationPage(sections);
     root->setScreen(page);
     settle();
-    QCOMPARE(named<QTabBar>(page, "tabs") == nullptr, width >= 1080);
+    QCOMPARE(named<TabSelection>(page, "tabs") == nullptr, width >= 1080);
   }
 }
 

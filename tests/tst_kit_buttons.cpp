@@ -204,7 +204,7 @@ void TstKitButtons::selectionButtonsSubtitle_data() {
   QTest::addColumn<QString>("subtitle");
   QTest::newRow("no names: raw value") << "A" << false << "A";
   QTest::newRow("named") << "A" << true << rsys().getWord("fan");
-  QTest::newRow("unnamed value looked up as itself") << "C" << true << "C";
+  QTest::newRow("unnamed value looked up as itself") << "B" << true << "B";
   QTest::newRow("empty value") << "" << true << "";
 }
 

@@ -13,6 +13,8 @@
 #include "ZelmoWidget/equipment/op_controls.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -24,6 +26,9 @@ namespace bj = boost::json;
 
 namespace {
 constexpr int kSideBySideWidth = 1080;
+// Option and state buttons are 60 pixels square.
+constexpr int kSquare = 60;
+const QMargins kAround(4, 4, 4, 4);
 
 std::shared_ptr<const bj::object> infoOf(ZelmoController* c, const QString& id) {
   return c ? c->pointData(id) : std::make_shared<const bj::object>();
@@ -33,6 +38,14 @@ bool isText(const bj::object& o, std::string_view key, std::string_view text) {
   const bj::value* v = json::member(o, key);
   const auto s = v ? json::asStringView(*v) : std::nullopt;
   return s && *s == text;
+}
+
+// Aligns the region's children, those its first build made included.
+void alignChildren(KeyedRegion* r, Qt::Alignment a) {
+  r->setItemAlignment(a);
+  QBoxLayout* box = r->boxLayout();
+  for (int i = 0; i < box->count(); ++i)
+    if (QWidget* w = box->itemAt(i)->widget()) box->setAlignment(w, a);
 }
 
 // A control together with the holder it shows; the holder lives as long as the control.
@@ -72,7 +85,7 @@ QWidget* DeviceOperationPage::build() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* column = region([this](KeyedRegion& r) { buildControls(r); });
-  column->setItemAlignment(Qt::AlignHCenter);
+  alignChildren(column, Qt::AlignHCenter);
   column->setTrailingStretch(true);
   column->setObjectName(QStringLiteral("controls"));
   scroll->setWidget(column);
@@ -104,7 +117,9 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
               });
           },
           Qt::Horizontal);
-      rr->setItemAlignment(Qt::AlignVCenter);
+      rr->boxLayout()->setSpacing(8);
+      rr->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+      alignChildren(rr, Qt::AlignVCenter);
       return rr;
     });
     if (m_rows.value(key) != *row) {
@@ -168,8 +183,10 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
     case Control::Lock: {
       const bool lock = spec.control == Control::Lock;
       auto* holder = new Observable<bool>(lock ? isText(I, "lock", "open") : isText(I, "stat", "on"));
-      auto* b = lock ? new StateButton(*holder, "assets/icons/lock_1.svg", "open", "close")
-                     : new StateButton(*holder, "assets/icons/power.svg", "on", "off");
+      auto* b = lock ? new IconStateButton(*holder, "assets/icons/lock_1.svg", kSquare,
+                                           {.activeLabel = "open", .inactiveLabel = "close", .margin = kAround})
+                     : new IconStateButton(*holder, "assets/icons/power.svg", kSquare,
+                                           {.activeLabel = "on", .inactiveLabel = "off", .margin = kAround});
       holder->setParent(b);
       holder->listen(b, [this, lock](const bool&, const bool& on) {
         if (lock)
@@ -181,28 +198,37 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
     }
     case Control::Defrost: {
       auto* holder = new Observable<bool>(isText(I, "defrost", "on"));
-      auto* b = new StateButton(*holder, "assets/icons/defrost.svg", "on", "off");
+      auto* b = new IconStateButton(*holder, "assets/icons/defrost.svg", kSquare,
+                                    {.activeLabel = "on", .inactiveLabel = "off", .margin = kAround});
       holder->setParent(b);
-      b->onTap = [this, holder] {
-        holder->set(true);  // stays lit; switching off is not offered here
+      // Every tap asks for a defrost and the button stays lit; switching off is not offered.
+      holder->listen(b, [this, holder](const bool&, const bool& on) {
+        if (!on) {
+          holder->set(true);
+          return;
+        }
         sendNow("defrost", "on");
-      };
+      });
       return b;
     }
     case Control::Option: {
       const QString attr = spec.attr;
-      const QStringList keys = equip::optionList(attr, I, type, m_account.allowModeOp);
+      IconMap options;
+      std::vector<IconMap::Entry> entries;
+      for (const QString& key : equip::optionList(attr, I, type, m_account.allowModeOp))
+        entries.emplace_back(key, equip::optionIcon(attr, key, I).value_or(QStringLiteral("assets/icons/question.svg")));
       auto* holder = new Observable<QString>(equip::valueText(json::member(I, json::toStd(attr))));
-      auto iconOf = [attr, info](const QString& key) { return equip::optionIcon(attr, key, *info); };
-      auto* b = new OptionButton(*holder, keys, iconOf, attr);
+      auto* b = new IconSelectButton(
+          *holder,
+          [this, attr](const QString& key) {
+            delaySend(attr, equip::optionWireValue(attr, key));
+            if (attr == QLatin1String("apu_mode")) {
+              m_chosenApuMode = key;
+              refreshPage();
+            }
+          },
+          IconMap(std::move(entries)), {.label = attr, .margin = kAround, .width = kSquare});
       holder->setParent(b);
-      b->onChoose = [this, attr](const QString& key) {
-        delaySend(attr, equip::optionWireValue(attr, key));
-        if (attr == QLatin1String("apu_mode")) {
-          m_chosenApuMode = key;
-          refreshPage();
-        }
-      };
       return b;
     }
     case Control::Slider: {
@@ -257,8 +283,9 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
       const auto n = v ? json::asInt(*v) : std::nullopt;
       auto* holder = new Observable<QColor>(
           ZelmoStyle::convRgbw(n ? std::optional<quint32>(quint32(*n)) : std::nullopt));
-      auto* chip = new ColorChip(*holder);
+      auto* chip = new RgbButton(*holder);
       holder->setParent(chip);
+      // Every colour the picker reports is sent at once.
       holder->listen(chip, [this](const QColor&, const QColor& c) {
         sendNow("rgbw", static_cast<std::int64_t>(ZelmoStyle::reverseRgbw(c)));
       });

@@ -1,12 +1,10 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -17,6 +15,8 @@
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -28,14 +28,12 @@ namespace {
 // A framed row: its label on top (or at the left of a row of buttons), then its control.
 class OpRow : public QWidget {
  public:
-  OpRow(const QString& label, QWidget* control, bool sideBySide) {
+  OpRow(const QString& label, QWidget* control, bool sideBySide, int lines = 1) {
     QBoxLayout* box = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                                  : static_cast<QBoxLayout*>(new QVBoxLayout(this));
     box->setContentsMargins(14, 10, 14, 10);
-    auto* l = ZelmoStyle::text(label, ZelmoStyle::tileTitle);
+    auto* l = new FitLabel(label, lines);
     l->setObjectName(QStringLiteral("rowLabel"));
-    l->setWordWrap(false);
-    l->setMinimumWidth(40);
     box->addWidget(l, sideBySide ? 1 : 0);
     box->addWidget(control, 0, sideBySide ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
     setAccessibleName(label);
@@ -192,33 +190,19 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   }
   if (key == "fanstep")
     return new OpRow(label("fanstep"), iconButtons("fanstep", "fanstep3", equip::groupFanSteps(m_types)), true);
-  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true);
-  if (key == "vamount") return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true);
+  // Ventilation and prohibition labels take up to two lines.
+  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true, 2);
+  if (key == "vamount")
+    return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true, 2);
   if (key == "off_duration") {
-    // Hours and minutes in steps of five; a change sends the minutes at once.
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* hours = new QComboBox;
-    auto* minutes = new QComboBox;
-    hours->setObjectName("hours");
-    minutes->setObjectName("minutes");
-    for (int i = 0; i < 24; ++i) hours->addItem(QStringLiteral("%1").arg(i, 2, 10, QChar('0')));
-    for (int i = 0; i < 60; i += 5) minutes->addItem(QStringLiteral("%1").arg(i, 2, 10, QChar('0')));
-    const QStringList start = duration.value().split(':');
-    hours->setCurrentText(start.value(0));
-    minutes->setCurrentText(start.value(1));
-    h->addWidget(hours);
-    h->addWidget(new QLabel(":"));
-    h->addWidget(minutes);
-    auto write = [this, hours, minutes] { duration.set(hours->currentText() + ":" + minutes->currentText()); };
-    connect(hours, &QComboBox::currentTextChanged, this, write);
-    connect(minutes, &QComboBox::currentTextChanged, this, write);
-    duration.listen(w, [this](const QString&, const QString& hm) {
+    // Hours and minutes in steps of five; a confirmed choice sends the minutes at once.
+    auto* selector = new TimeSelector(duration, duration.value(), 5);
+    selector->setObjectName("duration");
+    duration.listen(selector, [this](const QString&, const QString& hm) {
       const QStringList p = hm.split(':');
       send(one("off_duration", std::int64_t(p.value(0).toInt() * 60 + p.value(1).toInt())));
     });
-    return new OpRow(label("off_timer_duration"), w, true);
+    return new OpRow(label("off_timer_duration"), selector, true);
   }
   if (key == "sb_csp" || key == "sb_hsp") {
     const bool cool = key == "sb_csp";
@@ -266,7 +250,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   return new OpRow(label(word),
                    buttonRow({textButton("enable", one(attr.c_str(), true)),
                               textButton("disable", one(attr.c_str(), false))}),
-                   true);
+                   true, 2);
 }
 
 QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitle) {
@@ -314,13 +298,8 @@ QWidget* GroupOperationPage::build() {
       return;
     }
     r.child("tabs", [this, sections] {
-      auto* bar = new QTabBar;
+      auto* bar = new TabSelection(sections, tab);
       bar->setObjectName("tabs");
-      bar->setExpanding(true);
-      bar->setDrawBase(false);
-      for (const QString& s : sections) bar->addTab(rsys().getWord(s));
-      bar->setCurrentIndex(std::clamp(tab.value(), 0, std::max(0, int(sections.size()) - 1)));
-      connect(bar, &QTabBar::currentChanged, this, [this](int i) { tab.set(i); });
       return bar;
     });
     const int index = std::clamp(r.watch(tab), 0, std::max(0, int(sections.size()) - 1));

@@ -18,10 +18,6 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-const QColor kErrorBg(0xFC, 0xD0, 0xD0);
-const QColor kAlertBg(0xFF, 0xEB, 0xD1);
-const QColor kAlertFg(0xFF, 0x59, 0x00);
-const QString kWarning = QStringLiteral("assets/icons/warning.svg");
 const QString kQuestion = QStringLiteral("assets/icons/question.svg");
 
 bool is(const bj::object& o, std::string_view key, std::string_view text) {
@@ -31,15 +27,7 @@ bool is(const bj::object& o, std::string_view key, std::string_view text) {
 }
 
 Chip chip(QString icon, QString value = {}, QString unit = {}, QColor bg = {}, QColor fg = {}) {
-  Chip c;
-  c.icon = std::move(icon);
-  c.value = std::move(value);
-  c.unit = std::move(unit);
-  c.background = bg;
-  c.foreground = fg;
-  c.size = 12;
-  c.margin = QMarginsF(1.5, 1.5, 1.5, 1.5);
-  return c;
+  return makeChip(std::move(icon), std::move(value), std::move(unit), bg, fg, QMarginsF(1.5, 1.5, 1.5, 1.5));
 }
 
 QString iconOf(const QString& kind, const bj::value* v) {
@@ -85,7 +73,11 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
   }
   const bool running = is(S, "stat", "on");
   const QColor bg = running ? on : ZelmoColors::inputArea;
-  const QColor fg = running ? (is(S, "sb_stat", "on") ? ZelmoColors::fontBlack : ZelmoColors::white) : QColor();
+  // White on a mode colour (black in setback); on the plain chip colour a white icon would
+  // vanish, so it keeps the chip's default there.
+  const QColor fg = running && bg != ZelmoColors::inputArea
+                        ? (is(S, "sb_stat", "on") ? ZelmoColors::fontBlack : ZelmoColors::white)
+                        : QColor();
   bgOut = bg;
   const bj::value* spv = sp ? json::member(S, sp) : nullptr;
   if (spv && json::isTrue(I, "sp_cap")) return chip(icon, converted(*spv, false), "DEG", bg, fg);
@@ -171,11 +163,11 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
     if (const bj::object* errors = json::getObject(S, "error"))
       for (const auto& kv : *errors)
         if (kv.value().is_bool() && kv.value().get_bool())
-          look.warnings.push_back(chip(kWarning, json::toQ(kv.key()), {}, kErrorBg, ZelmoColors::alert));
+          look.warnings.push_back(chip(kWarningIcon, json::toQ(kv.key()), {}, chipcolors::errorBg, ZelmoColors::alert));
     if (const bj::object* alerts = json::getObject(S, "alert"))
       for (const auto& kv : *alerts)
         if (kv.value().is_bool() && kv.value().get_bool())
-          look.warnings.push_back(chip(kWarning, rsys().getWord(json::toQ(kv.key())), {}, kAlertBg, kAlertFg));
+          look.warnings.push_back(chip(kWarningIcon, rsys().getWord(json::toQ(kv.key())), {}, chipcolors::alertBg, chipcolors::alertFg));
   }
   look.tappable = comm && equip::isOperable(type, I, admin);
   return look;

@@ -23,21 +23,8 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-const QColor kErrorBg(0xFC, 0xD0, 0xD0);
-const QColor kAlertBg(0xFF, 0xEB, 0xD1);
-const QColor kAlertFg(0xFF, 0x59, 0x00);
-const QString kWarning = QStringLiteral("assets/icons/warning.svg");
-
 Chip groupChip(QString icon, QString value, QString unit, QColor bg, QColor fg) {
-  Chip c;
-  c.icon = std::move(icon);
-  c.value = std::move(value);
-  c.unit = std::move(unit);
-  c.background = bg;
-  c.foreground = fg;
-  c.size = 12;
-  c.margin = QMarginsF(0, 0, 3, 0);
-  return c;
+  return makeChip(std::move(icon), std::move(value), std::move(unit), bg, fg, QMarginsF(0, 0, 3, 0));
 }
 
 bool targetCommunicates(ZelmoController* c, const QString& id) {
@@ -52,10 +39,10 @@ QStringList words(const bj::object& group, std::string_view section) {
 
 std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const bj::object& G, const bj::object& S) {
   std::vector<Chip> out;
-  if (json::isTrue(S, "error")) out.push_back(groupChip(kWarning, {}, {}, kErrorBg, ZelmoColors::alert));
-  if (json::isTrue(S, "alert")) out.push_back(groupChip(kWarning, {}, {}, kAlertBg, kAlertFg));
+  if (json::isTrue(S, "error")) out.push_back(groupChip(kWarningIcon, {}, {}, chipcolors::errorBg, ZelmoColors::alert));
+  if (json::isTrue(S, "alert")) out.push_back(groupChip(kWarningIcon, {}, {}, chipcolors::alertBg, chipcolors::alertFg));
   if (json::getBool(S, "comm_stat") == false)
-    out.push_back(groupChip(kWarning, {}, {}, ZelmoColors::commAlertBg, ZelmoColors::commAlert));
+    out.push_back(groupChip(kWarningIcon, {}, {}, ZelmoColors::commAlertBg, ZelmoColors::commAlert));
   if (json::stringOr(S, "filter") == QLatin1String("on"))
     out.push_back(groupChip(QStringLiteral("assets/icons/clean_filter.svg"), {}, {}, {}, {}));
   if (!c) return out;

@@ -101,13 +101,13 @@ void TileListView::relayout() {
     const int avail = width() - verticalScrollBar()->sizeHint().width();
     const int cols = std::max(1, avail / cell);
     const int side = std::max(0, (avail - cols * cell) / 2);
-    setViewportMargins(side, 0, 0, 0);
+    setViewportMargins(side, kGap, 0, 0);
   } else {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
     setGridSize(QSize());
-    setViewportMargins(0, 0, 0, 0);
+    setViewportMargins(0, kGap, 0, 0);
   }
   setSpacing(0);
   if (changed) doItemsLayout();

@@ -2,10 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QRadialGradient>
-#include <QTextLayout>
 
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
+#include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo::tilepaint {
@@ -60,30 +60,7 @@ void text(QPainter& p, const QRectF& box, const QString& s, TextStyle style, con
   const QFont f = style.font();
   p.setFont(f);
   p.setPen(color);
-  const QFontMetricsF fm(f);
-  QTextLayout layout(s, f);
-  layout.beginLayout();
-  QStringList out;
-  int start = 0;
-  for (int i = 0; i < lines; ++i) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(box.width());
-    start = line.textStart();
-    if (i == lines - 1) {
-      out << fm.elidedText(s.mid(start), Qt::ElideRight, box.width());
-    } else {
-      out << s.mid(start, line.textLength()).trimmed();
-    }
-  }
-  layout.endLayout();
-  double y = box.top();
-  if (align & Qt::AlignVCenter) y = box.center().y() - out.size() * fm.height() / 2;
-  for (const QString& l : out) {
-    p.drawText(QRectF(box.left(), y, box.width(), fm.height()), (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-               l);
-    y += fm.height();
-  }
+  drawLines(p, box, fitLines(s, f, int(box.width()), lines), align & Qt::AlignHorizontal_Mask);
   p.restore();
 }
 

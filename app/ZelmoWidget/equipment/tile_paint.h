@@ -18,7 +18,8 @@ void face(QPainter& p, const QRectF& r, bool pressed = false);
 void well(QPainter& p, QPointF c, double diameter, const QString& icon, int iconHeight, const QColor& color);
 // An icon fitted into `box`, keeping its aspect ratio.
 void icon(QPainter& p, const QRectF& box, const QString& asset, const QColor& color);
-// Text in `style` and `color`, at most `lines` lines, cut with an ellipsis.
+// Text in `style` and `color`, at most `lines` lines, the last cut with an ellipsis; the
+// block is centred vertically in `box`.
 void text(QPainter& p, const QRectF& box, const QString& text, TextStyle style, const QColor& color, int lines,
           Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 // Chips left to right from `at`, clipped at `right`; returns the row's height.

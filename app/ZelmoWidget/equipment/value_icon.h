@@ -25,6 +25,27 @@ struct Chip {
   bool operator==(const Chip&) const = default;
 };
 
+// The colours and icon of the warning chips that tiles show.
+namespace chipcolors {
+inline constexpr QColor errorBg{0xFC, 0xD0, 0xD0};
+inline constexpr QColor alertBg{0xFF, 0xEB, 0xD1};
+inline constexpr QColor alertFg{0xFF, 0x59, 0x00};
+}  // namespace chipcolors
+inline const QString kWarningIcon = QStringLiteral("assets/icons/warning.svg");
+
+// A chip of size 12 with its margin.
+inline Chip makeChip(QString icon, QString value, QString unit, QColor bg, QColor fg, QMarginsF margin) {
+  Chip c;
+  c.icon = std::move(icon);
+  c.value = std::move(value);
+  c.unit = std::move(unit);
+  c.background = bg;
+  c.foreground = fg;
+  c.size = 12;
+  c.margin = margin;
+  return c;
+}
+
 struct ZELMO_EXPORT ChipPainter {
   // The chip's size with its margin.
   static QSizeF size(const Chip& chip);

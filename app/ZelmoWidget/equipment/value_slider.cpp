@@ -1,10 +1,10 @@
 #include "ZelmoWidget/equipment/value_slider.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -75,15 +75,10 @@ double ValueSlider::storedOf(double shown) const {
 QWidget* ValueSlider::build() {
   ZelmoWidget::build();
   m_position.set(m_value.value());  // the thumb starts at the bound value of the first build
-  QCheckBox* box = nullptr;
+  CheckBox* box = nullptr;
   if (m_setback) {
-    box = new QCheckBox;
+    box = new CheckBox(m_setback);
     box->setAccessibleName(QStringLiteral("setback"));
-    box->setChecked(m_setback->value());
-    connect(box, &QCheckBox::toggled, this, [this](bool on) { m_setback->set(on); });
-    bind(*m_setback, [box](const bool& on) {
-      if (box->isChecked() != on) box->setChecked(on);
-    });
   }
   m_control = new RangeSlider(m_min, m_max, m_step, {SliderUnits::toShown(m_usage, m_position.value())},
                               sliderTheme());

@@ -12,8 +12,6 @@
 #include "ZelmoWidget/kit/zelmo_widget.h"
 #include "app_export.h"
 
-class QCheckBox;
-
 namespace zelmo {
 
 // Stored <-> shown by usage: "sp" set points, "temp" temperatures, anything else unchanged.

@@ -1,0 +1,233 @@
+// The equipment view end to end against the simulated site: operating an air conditioner
+// from its page (one "op" per attribute, 500 ms after the last change, also when the page
+// closed before), a group, a scene, the controls a restricted account sees, and tiles
+// greyed by lost communication.
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/group_operation_page.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoWidget/equipment/device_screen.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/equipment/setpoint_panel.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using fixtures::SimulatedSite;
+using zelmo::test::settle;
+namespace bj = boost::json;
+
+namespace {
+// 127.0.14.n: tst_equip_e2e uses 40-59.
+QHostAddress e2eAddress(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
+
+template <class W>
+W* named(QWidget* in, const QString& name) {
+  for (W* w : in->findChildren<W*>(name))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+// A simulated site, a connection to it logged in and kept as the current one, and a count
+// of the requests the simulator handled, by word.
+struct Site {
+  SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  QStringList words;
+
+  explicit Site(int n, std::optional<bj::object> content = std::nullopt) : site(e2eAddress(n), std::move(content)) {}
+  bool login(const QString& name, const QString& password) {
+    if (!site.start()) return false;
+    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &site.sim(),
+                     [this](int, const QString& word) { words << word; });
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    rsys().setCurrent(conn);
+    return test::await(conn->login(name, password));
+  }
+  ~Site() {
+    if (conn) conn->logout();
+    if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
+  }
+  int count(const QString& word) const { return int(words.count(word)); }
+  QString point(const char* id, const char* key) {
+    const bj::object* points = json::getObject(site.sim().model().site(), "points");
+    const bj::object* p = points ? json::getObject(*points, id) : nullptr;
+    const bj::value* v = p ? json::member(*p, key) : nullptr;
+    return v ? QString::fromStdString(json::write(*v)) : QString();
+  }
+};
+}  // namespace
+
+class TstEquipE2e : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void operateAirConditioner_data();
+  void operateAirConditioner();
+  void setpointFromTheGauge();
+  void operateGroup();
+  void runScene();
+  void restrictedAccountSeesNoControls_data();
+  void restrictedAccountSeesNoControls();
+  void lostCommunicationGreysTiles();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstEquipE2e::initTestCase() { m_env = SimulatedSite::prepareProcess("equip-e2e", e2eAddress(40)); }
+
+void TstEquipE2e::operateAirConditioner_data() {
+  QTest::addColumn<bool>("closeFirst");
+  QTest::newRow("page open") << false;
+  QTest::newRow("page closed before the timer") << true;
+}
+
+void TstEquipE2e::operateAirConditioner() {
+  QFETCH(bool, closeFirst);
+  Site s(closeFirst ? 42 : 41);
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1000, 700});
+  openPointSheet(root.get(), "ac1");
+  settle();
+  auto* page = root->findChild<DeviceOperationPage*>();
+  QVERIFY(page);
+  QCOMPARE(s.point("ac1", "mode"), QString(R"("C")"));
+  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
+  QVERIFY(mode && fan);
+  click(mode);  // C -> H
+  click(mode);  // H -> F
+  click(fan);   // M -> H
+  click(fan);   // H -> A
+  if (closeFirst) {
+    Route::of(page)->close();
+    settle();
+  }
+  QTest::qWait(250);
+  QCOMPARE(s.count("op"), 0);  // nothing before 500 ms have passed
+  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 2, 3000);
+  QTest::qWait(300);
+  QCOMPARE(s.count("op"), 2);  // one per attribute, with the last value
+  QCOMPARE(s.point("ac1", "mode"), QString(R"("F")"));
+  QCOMPARE(s.point("ac1", "fanstep"), QString(R"("A")"));
+  // The change comes back with the push.
+  QTRY_COMPARE(json::stringOr(*s.conn->getPointStatusProvider("ac1")->state(), "mode"), QString("F"));
+}
+
+void TstEquipE2e::setpointFromTheGauge() {
+  // The gauge edits the set point of the mode the unit runs in ("actual_mode").
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  (*content)["points"].as_object()["ac1"].as_object()["actual_mode"] = "C";
+  Site s(43, std::move(content));
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1000, 700});
+  openPointSheet(root.get(), "ac1");
+  settle();
+  auto* panel = root->findChild<SetpointPanel*>();
+  QVERIFY(panel && panel->isVisible());
+  const double start = panel->shownSetpoint();
+  for (int i = 0; i < 3; ++i) click(panel->plusButton());
+  const double target = panel->shownSetpoint();
+  QVERIFY(target > start);
+  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 1, 3000);
+  QTest::qWait(300);
+  QCOMPARE(s.count("op"), 1);
+  QCOMPARE(s.point("ac1", "csp"), QString::fromStdString(json::write(bj::value(target))));
+}
+
+void TstEquipE2e::operateGroup() {
+  Site s(44);
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(test::await(s.conn->updateGroup()));
+  auto root = test::shownRoot({1280, 720});
+  root->setScreen(new QWidget);
+  QVERIFY(openGroupOperationSheet(root.get(), "grp3"));
+  settle();
+  auto* page = root->findChild<GroupOperationPage*>();
+  QVERIFY(page);
+  auto* on = named<QAbstractButton>(page, "on");
+  QVERIFY(on);
+  click(on);
+  // Every member of the lighting group is switched on.
+  for (const char* id : {"sw1", "sw3", "ls1", "ls2", "rgb1"}) QTRY_COMPARE(s.point(id, "stat"), QString(R"("on")"));
+  QCOMPARE(s.count("op"), 5);
+}
+
+void TstEquipE2e::runScene() {
+  Site s(45);
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1000, 700});
+  RefreshHolder refresh;
+  auto* screen = new SceneScreen(refresh);
+  root->setScreen(screen);
+  settle();
+  QVERIFY(!screen->tileIds().isEmpty());
+  const QRect face = screen->list()->faceRect(0);
+  const QRectF exec = SceneTilePainter::executeRect(QRectF(face));
+  QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, exec.center().toPoint());
+  QTRY_COMPARE(s.count("scene"), 2);  // the list at login, then the run
+  QTRY_COMPARE(refresh.value(), qint64(1));
+  QTRY_VERIFY(root->navigator()->routes().size() > 1);
+  QVERIFY(root->navigator()->top()->findChild<QWidget*>());
+}
+
+void TstEquipE2e::restrictedAccountSeesNoControls_data() {
+  QTest::addColumn<bool>("modeProh");
+  QTest::addColumn<bool>("spProh");
+  QTest::newRow("set-point prohibition") << false << true;
+  QTest::newRow("mode prohibition") << true << false;
+}
+
+void TstEquipE2e::restrictedAccountSeesNoControls() {
+  QFETCH(bool, modeProh);
+  QFETCH(bool, spProh);
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  bj::object& user = (*content)["accounts"].as_object()["2"].as_object();
+  user["auth"].as_object()["mode_proh"] = modeProh;
+  user["auth"].as_object()["sp_proh"] = spProh;
+  Site s(modeProh ? 46 : 47, std::move(content));
+  QVERIFY(s.login(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  auto root = test::shownRoot({1000, 700});
+  openPointSheet(root.get(), "ac2");
+  settle();
+  auto* page = root->findChild<DeviceOperationPage*>();
+  QVERIFY(page);
+  QCOMPARE(named<IconSelectButton>(page, "ctl:mode") != nullptr, !modeProh);
+  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  auto* panel = page->findChild<SetpointPanel*>();
+  QCOMPARE(panel != nullptr && panel->isVisible(), !spProh);
+}
+
+void TstEquipE2e::lostCommunicationGreysTiles() {
+  Site s(48);
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new DeviceScreen(s.conn->pointIdList());
+  root->setScreen(screen);
+  settle();
+  auto* source = static_cast<PointTileSource*>(screen->list()->source());
+  const int row = int(screen->tileIds().indexOf("ac1"));
+  QVERIFY(row >= 0);
+  QVERIFY(source->look(row).tappable);
+  s.site.sim().push(bj::array{"cos", bj::object{{"ac1", bj::object{{"comm_stat", false}}}}});
+  QTRY_COMPARE(source->look(row).iconColor, ZelmoColors::inactive);
+  QVERIFY(!source->look(row).tappable);
+  QVERIFY(source->look(row).monitoring.empty());
+}
+
+QTEST_MAIN(TstEquipE2e)
+#include "tst_equip_e2e.moc"
