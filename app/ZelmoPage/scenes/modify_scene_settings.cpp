@@ -45,7 +45,8 @@ void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     if (!c) co_return;
     try {
-      co_await c->updateScene();
+      auto task = c->updateScene();
+      co_await std::move(task);
     } catch (const std::exception& e) {
       qCWarning(lcUi) << "scene re-read failed:" << e.what();
     }
@@ -239,10 +240,12 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
   grid->setObjectName(QStringLiteral("iconChoice"));
   launch([](QPointer<ModifySceneSettingsPage> self, QWidget* grid) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await ZelmoBottomSheet::show(self, {.content = grid,
-                                           .heightFactor = 0.35,
-                                           .middleTitle = ZelmoStyle::text(rsys().getWord("sel_icon"),
-                                                                           ZelmoStyle::title)});
+    // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = grid,
+               .heightFactor = 0.35,
+               .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title)});
+    co_await std::move(task);
   }(this, grid));
   return grid;
 }
@@ -250,10 +253,11 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
 QWidget* ModifySceneSettingsPage::openActionSheet(ModifySceneActionPage* page, const QString& titleKey) {
   launch([](QPointer<ModifySceneSettingsPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await ZelmoBottomSheet::show(
+    auto task = ZelmoBottomSheet::show(
         self, {.content = page,
                .heightFactor = 0.75,
                .leftTitle = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title)});
+    co_await std::move(task);
   }(this, page, titleKey));
   return page;
 }
@@ -285,13 +289,14 @@ QWidget* ModifySceneSettingsPage::openEditSheet(const QString& pointId) {
   return openActionSheet(page, QStringLiteral("edit_action"));
 }
 
-QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave(QString) {
+QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   bj::object edited = actionMap();
   ZelmoController* c = rsys().current();
   if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return edited;
   // Another account sees the scene without the actions of points hidden from it; the
   // controller's own record gives them back, unchanged, so that the save keeps them.
-  const auto scenes = co_await c->api().readFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
+  auto read = c->api().readFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
+  const auto scenes = co_await std::move(read);
   if (!scenes) co_return std::nullopt;
   const bj::object* stored = json::getObject(*scenes, json::toStd(*m_id));
   const bj::object* storedActions = stored ? json::getObject(*stored, "action") : nullptr;
@@ -311,12 +316,14 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
   const QString n = name.value();
   const QString ic = icon.value();
   if (n.isEmpty()) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("no_name")));
+    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_name")));
+    co_await std::move(task);
     co_return;
   }
   const bj::object* actions = json::getObject(m_record, "action");
   if (!actions || actions->empty()) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("no_action")));
+    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_action")));
+    co_await std::move(task);
     co_return;
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
@@ -325,48 +332,56 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     auto waiting = waitingScreen();
     try {
       std::optional<bj::object> toSave;
-      if (c) toSave = co_await alive(actionsToSave(n));
+      if (c) {
+        auto read = alive(actionsToSave());
+        toSave = co_await std::move(read);
+      }
       if (toSave) {
-        if (m_id)
-          ok = co_await alive(c->modifyScene(*m_id, {n, ic, json::stringOr(m_record, "owner"), *toSave}));
-        else
-          ok = co_await alive(c->addScene({n, ic, *toSave}));
+        auto send = m_id ? alive(c->modifyScene(*m_id, {n, ic, json::stringOr(m_record, "owner"), *toSave}))
+                         : alive(c->addScene({n, ic, *toSave}));
+        ok = co_await std::move(send);
       }
     } catch (const RequestTimeout&) {
       ok = false;
     }
   }
   if (ok) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    co_await std::move(told);
     try {
-      co_await alive(c->updateScene());
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
     } catch (const RequestTimeout&) {
     }
     if (m_listRefresh) m_listRefresh->bump();
     rsys().popPage();
     co_return;
   }
-  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("set_fail"))) == true && m_listRefresh)
-    m_listRefresh->bump();
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("set_fail")));
+  if (co_await std::move(asked) == true && m_listRefresh) m_listRefresh->bump();
 }
 
 QCoro::Task<void> ModifySceneSettingsPage::remove() {
   if (!m_id) co_return;
-  std::optional<bool> answer;
-  {
-    auto waiting = waitingScreen();
-    answer = co_await alive(ZelmoDialog::confirmDelete(this));
-  }
+  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  const std::optional<bool> answer = co_await std::move(asked);
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
   try {
-    if (c) ok = co_await alive(c->deleteScene(*m_id));
-    if (ok) co_await alive(c->updateScene());
+    if (c) {
+      auto sent = alive(c->deleteScene(*m_id));
+      ok = co_await std::move(sent);
+    }
+    if (ok) {
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
+    }
   } catch (const RequestTimeout&) {
   }
   if (!ok) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_await std::move(told);
     co_return;
   }
   if (m_listRefresh) m_listRefresh->bump();

@@ -70,7 +70,7 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   boost::json::object& actionMap();
   void actionsChanged();
   QWidget* openActionSheet(ModifySceneActionPage* page, const QString& titleKey);
-  QCoro::Task<std::optional<boost::json::object>> actionsToSave(QString name);
+  QCoro::Task<std::optional<boost::json::object>> actionsToSave();
 
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<QString> m_id;

@@ -46,7 +46,10 @@ QCoro::Task<void> SceneSettingsPage::reload() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   try {
     // A refused re-read leaves the connection's list as it is; the list shows it.
-    if (c) co_await alive(c->updateScene());
+    if (c) {
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
+    }
     load.set(int(Load::Done));
   } catch (const RequestTimeout&) {
     load.set(int(Load::Failed));
