@@ -1,29 +1,31 @@
 #include "start_page.h"
 
-#include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/logging.h"
-#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoPage/shell/shell_controls.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 #include "zelmo_startup.h"
 
 namespace zelmo {
 
-namespace {
-QCoro::Task<void> runStartup(QPointer<StartPage> page) {
-  const bool ok = co_await startup();
-  if (!ok) qCWarning(lcUi) << "start-up could not open the preference store";
-  if (!page) co_return;
-}
-}  // namespace
-
-StartPage::StartPage(QWidget* parent) : QWidget(parent), m_title(new QLabel(QStringLiteral("ZelmoOffice"), this)) {
+StartPage::StartPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("startPage"));
   auto* layout = new QVBoxLayout(this);
-  m_title->setAlignment(Qt::AlignCenter);
-  ZelmoStyle::apply(m_title, ZelmoStyle::pageTitle, ZelmoColors::fontBlack);
-  layout->addWidget(m_title);
-  runStartup(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* backdrop =
+      new shell::GradientBackdrop({ZelmoColors::active, ZelmoColors::active, ZelmoColors::background});
+  auto* col = new QVBoxLayout(backdrop);
+  col->addStretch(1);
+  col->addWidget(new shell::Logo(0, 0.5), 0, Qt::AlignCenter);
+  col->addStretch(1);
+  layout->addWidget(backdrop);
+}
+
+void StartPage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Started once the page is on its navigator, which the routine replaces it on.
+  if (!std::exchange(m_started, true)) launch(ZelmoStartup::start(this));
 }
 
 }  // namespace zelmo

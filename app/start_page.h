@@ -1,10 +1,8 @@
 #pragma once
-// The first screen: runs the start-up routine.
+// The first screen: the logo on the gradient while the start-up routine runs.
 #include <QWidget>
 
 #include "app_export.h"
-
-class QLabel;
 
 namespace zelmo {
 
@@ -13,8 +11,11 @@ class ZELMO_EXPORT StartPage : public QWidget {
  public:
   explicit StartPage(QWidget* parent = nullptr);
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
-  QLabel* m_title;
+  bool m_started = false;
 };
 
 }  // namespace zelmo

@@ -12,6 +12,12 @@ class HostWindow : public QWidget {
 
   // Shows the window once the root widget has painted its first frame.
   void showAfterFirstFrame();
+  // Gives the title bar the user's light or dark theme where the system lets a program
+  // choose it (Windows); elsewhere the window manager draws the frame in its own theme.
+  void applyDarkModePreference();
+
+ protected:
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   QWidget* m_root;

@@ -2,23 +2,60 @@
 // beside the executable and embeds the root widget that the module returns.
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibrary>
 #include <QTextStream>
 
 #include <cstdio>
 #include <vector>
 
+#include "host_helpers.h"
 #include "host_window.h"
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <iostream>
+#endif
 
 namespace {
 using EntryPoint = QWidget* (*)(int, const char* const*);
 constexpr const char* kEntryName = "zelmo_app_main";
+
+#ifdef Q_OS_WIN
+// A console of its own for diagnostic output, for a program started under a debugger.
+void openDebugConsole() {
+  if (!::AllocConsole()) return;
+  FILE* unused = nullptr;
+  if (freopen_s(&unused, "CONOUT$", "w", stdout)) _dup2(_fileno(stdout), 1);
+  if (freopen_s(&unused, "CONOUT$", "w", stderr)) _dup2(_fileno(stdout), 2);
+  std::ios::sync_with_stdio();
+}
+
+// Diagnostic output goes to the console the program was started from, else to a new one
+// when a debugger is attached, else nowhere.
+void attachConsole() {
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) openDebugConsole();
+}
+#endif
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+  attachConsole();
+  // The UI thread is a single-threaded apartment, as the file dialogs and web view expect.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
+  // The QR scanner page's embedded browser shares the window's graphics context.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelmoOffice"));
   QApplication::setOrganizationName(QStringLiteral("ZelmoOffice"));
+  QApplication::setApplicationVersion(QString::fromLatin1(host::kVersion));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/runner/zelmo_office_256.png")));
 
   const QString modulePath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
   QLibrary module(modulePath);
@@ -34,19 +71,23 @@ int main(int argc, char* argv[]) {
   }
 
   // The arguments without the program name, as UTF-8.
-  const QStringList args = QApplication::arguments().mid(1);
-  std::vector<QByteArray> utf8;
-  utf8.reserve(static_cast<size_t>(args.size()));
-  for (const QString& a : args) utf8.push_back(a.toUtf8());
+  const std::vector<std::string> utf8 = host::readCommandLineArguments();
   std::vector<const char*> ptrs;
-  for (const auto& a : utf8) ptrs.push_back(a.constData());
+  for (const auto& a : utf8) ptrs.push_back(a.c_str());
 
   QWidget* root = entry(static_cast<int>(ptrs.size()), ptrs.data());
   if (!root) {
     std::fprintf(stderr, "ZelmoOffice: the application module returned no root view\n");
     return 1;
   }
-  HostWindow window(root);
-  window.showAfterFirstFrame();
-  return QApplication::exec();
+  int status = 0;
+  {
+    HostWindow window(root);
+    window.showAfterFirstFrame();
+    status = QApplication::exec();
+  }
+#ifdef Q_OS_WIN
+  if (SUCCEEDED(com)) ::CoUninitialize();
+#endif
+  return status;
 }

@@ -209,6 +209,8 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // Credentials of the last login, kept for reconnections.
   const QString& accountName() const { return m_accountName; }
+  // The password the next reconnection logs in with, after the account's password changed.
+  void setPassword(const QString& password) { m_password = password; }
 
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }

@@ -1,14 +1,176 @@
 #include "ZelmoPage/shell/main_page.h"
 
+#include <QMetaObject>
+#include <algorithm>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/shell/home_page.h"
+#include "ZelmoPage/shell/shell_roles.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/kit/navigator.h"
+
 namespace zelmo {
 
+namespace {
+
+QString icon(const char* name) { return QStringLiteral("assets/icons/%1.svg").arg(QLatin1String(name)); }
+
+MainPage::Tab tab(const char* key, const char* icons, const char* page) {
+  const QString k = QString::fromLatin1(key);
+  return {{k, rsys().getWord(k), icon((std::string("tab_") + icons + "_default").c_str()),
+           icon((std::string("tab_") + icons + "_active").c_str()), false},
+          QString::fromLatin1(page)};
+}
+
+}  // namespace
+
 MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
-    : ZelmoPage(parent), m_layouts(std::move(layouts)), m_pageNo(pageNo) {}
+    : ZelmoPage(parent),
+      m_layouts(std::move(layouts)),
+      m_tabIndex(pageNo < 0 ? 0 : pageNo),
+      m_language(rsys().localSettings.language.value_or(QStringLiteral("EN"))) {
+  setObjectName(QStringLiteral("mainPage"));
+  if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
+  if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();
+}
+
+MainPage::~MainPage() = default;
+
+ErrorReportMsmPageProvs& MainPage::provs() {
+  if (!m_provs) m_provs = std::make_unique<ErrorReportMsmPageProvs>();
+  return *m_provs;
+}
+
+QList<MainPage::Tab> MainPage::tabs() {
+  const bool loading = m_provs && m_provs->loading.value();
+  const bool admin = shell::isAdmin();
+  const bool storedMsm = shell::isMultiSiteManagerModel(shell::storedModel());
+  const bool currentMsm = shell::isMultiSiteManagerModel(shell::currentModel());
+  QList<Tab> out;
+  out << tab("home", "homepage", "HomePage");
+  if (!loading && shell::available(QStringLiteral("group"))) out << tab("group", "group", "GroupPage");
+  if (!loading && shell::available(QStringLiteral("scene"))) out << tab("scene", "scene", "ScenePage");
+  const bool fullReport = (shell::available(QStringLiteral("err_report")) &&
+                           shell::available(QStringLiteral("op_report")) &&
+                           shell::available(QStringLiteral("trend_graph"))) ||
+                          shell::available(QStringLiteral("qor")) || shell::available(QStringLiteral("qor_billing"));
+  if (!loading && admin && fullReport) {
+    out << tab("report", "report", "ReportPage");
+  } else if (loading || (storedMsm && shell::available(QStringLiteral("err_report")))) {
+    provs();
+    out << tab("report", "report", "ErrorReportMsmPage");
+  }
+  out << tab("sys", "setting", "SystemPage");
+  if (!loading && storedMsm && !currentMsm) {
+    const ZelmoController* ctrl = rsys().current();
+    // The site's name as it is, never looked up as a word.
+    const QString name = ctrl ? json::stringOr(ctrl->controllerInfo(), "name") : QString();
+    out << Tab{{QStringLiteral("site"), name, {}, {}, true}, {}};
+  }
+  return out;
+}
 
 QWidget* MainPage::build() {
   ZelmoPage::build();
-  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, {});
+  // Made on the page: a tab page is built as it is placed, and finds the navigator.
+  auto* content = new KeyedRegion([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    const QString lang = r.watch(m_language);
+    const int index = r.watch(m_tabIndex);
+    const QList<Tab> list = tabs();
+    const bool loading = m_provs && r.watch(m_provs->loading);
+    QStringList keys;
+    QStringList signature{lang};
+    for (const Tab& t : list) {
+      keys << t.item.key;
+      signature << t.item.key + QLatin1Char('=') + t.item.label;
+    }
+    // The pages' tabs: the site item is never shown as a page.
+    const int pages = int(list.size()) - (list.last().item.site ? 1 : 0);
+    int shown = index;
+    if (keys != m_lastKeys && !m_shownKey.isEmpty() && keys.contains(m_shownKey)) {
+      // The tab list changed under the current tab: stay on it at its new place.
+      shown = int(keys.indexOf(m_shownKey));
+    } else if (shown < 0 || shown >= pages) {
+      shown = 0;
+    }
+    m_lastKeys = keys;
+    if (shown != index) {
+      // The bar and every reader of the index follow on the next turn.
+      QMetaObject::invokeMethod(this, [this, shown] { m_tabIndex.set(shown); }, Qt::QueuedConnection);
+    }
+    const Tab& current = list[shown];
+    m_shownKey = current.item.key;
+    const QString pageKey =
+        QStringLiteral("page|%1|%2|%3").arg(current.item.key, lang, loading ? QStringLiteral("1") : QString());
+    r.child(pageKey, [&] { return makeTabPage(current); });
+    QList<NavItem> items;
+    for (const Tab& t : list) items << t.item;
+    r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
+      return new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
+    });
+  }, Qt::Vertical, this);
+  m_content = content;
+  body = content;
   return body;
+}
+
+QWidget* MainPage::makeTabPage(const Tab& tab) {
+  QWidget* page = nullptr;
+  const QString& name = tab.page;
+  if (name == QLatin1String("HomePage")) {
+    page = new HomePage({.tabIndex = &m_tabIndex,
+                         .homeView = &m_homeView,
+                         .layouts = &m_layouts,
+                         .selectedLayout = &m_selectedLayout,
+                         .editedSearchField = &m_editedSearchField,
+                         .editedSearchText = &m_editedSearchText,
+                         .appliedSearchField = &m_appliedSearchField,
+                         .appliedSearchText = &m_appliedSearchText});
+  } else if (name == QLatin1String("SystemPage")) {
+    page = new SystemPage(m_tabIndex, m_language);
+  } else {
+    PageArgs args{.tabIndex = &m_tabIndex,
+                  .language = &m_language,
+                  .errorReportProvs = m_provs.get(),
+                  .titleKey = tab.item.key,
+                  .embedded = true};
+    if (name == QLatin1String("GroupPage")) {
+      if (const ZelmoController* ctrl = rsys().current()) args.ids = ctrl->groupIdList();
+    }
+    page = PageTable::make(name, args);
+  }
+  page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  return page;
+}
+
+ZelmoNavigationBar* MainPage::navigationBar() const {
+  if (!m_content) return nullptr;
+  for (const QString& key : m_content->keys())
+    if (key.startsWith(QLatin1String("bar|"))) return qobject_cast<ZelmoNavigationBar*>(m_content->childFor(key));
+  return nullptr;
+}
+
+QWidget* MainPage::tabPage() const {
+  if (!m_content) return nullptr;
+  for (const QString& key : m_content->keys())
+    if (key.startsWith(QLatin1String("page|"))) return m_content->childFor(key);
+  return nullptr;
+}
+
+void MainPage::openForSite(QWidget* context, boost::json::object layouts) {
+  if (Navigator* nav = Navigator::of(context)) nav->pushRoute(new MainPage(std::move(layouts)));
+}
+
+void MainPage::replaceAllWith(QWidget* context, QWidget* page) {
+  Navigator* nav = Navigator::of(context);
+  if (!nav) {
+    delete page;
+    return;
+  }
+  nav->replaceAll(page);
 }
 
 }  // namespace zelmo

@@ -1,0 +1,166 @@
+#include "ZelmoLib/layout_cache/layout_bg_cache.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPointer>
+#include <QSaveFile>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/settings/app_paths.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// Decoded backgrounds, at most this many bytes of pixels.
+QCache<QString, QImage>& decoded() {
+  static QCache<QString, QImage> cache(64 * 1024 * 1024);
+  return cache;
+}
+
+QString imagesDir() { return QDir(paths::cacheDir()).filePath(QStringLiteral("layout_images")); }
+
+bool writeWhole(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(data);
+  return file.commit();
+}
+
+bj::object readVersions() {
+  const QString path = LayoutBgCache::versionFilePath();
+  if (!QFile::exists(path) && !writeWhole(path, "{}"))
+    qCWarning(lcUi) << "layout backgrounds: the version file cannot be created";
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = file.readAll();
+  auto parsed = json::parseObject(std::string_view(text.constData(), size_t(text.size())));
+  return parsed ? std::move(*parsed) : bj::object{};
+}
+
+void writeVersions(const bj::object& versions) {
+  const std::string text = json::write(versions);
+  if (!writeWhole(LayoutBgCache::versionFilePath(), QByteArray(text.data(), qsizetype(text.size()))))
+    qCWarning(lcUi) << "layout backgrounds: the version file cannot be written";
+}
+
+}  // namespace
+
+QString LayoutBgCache::cacheKey(const QString& mac, const QString& layoutId) {
+  return QStringLiteral("app://images/") + mac + QLatin1Char('-') + layoutId;
+}
+
+QString LayoutBgCache::filePath(const QString& key) {
+  const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+  return QDir(imagesDir()).filePath(QString::fromLatin1(hash));
+}
+
+QString LayoutBgCache::versionFilePath() {
+  return QDir(paths::cacheDir()).filePath(QString::fromLatin1(kVersionFile));
+}
+
+std::optional<QByteArray> LayoutBgCache::bytes(const QString& key) {
+  QFile file(filePath(key));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+bool LayoutBgCache::store(const QString& key, const QByteArray& data) { return writeWhole(filePath(key), data); }
+
+void LayoutBgCache::remove(const QString& key) { QFile::remove(filePath(key)); }
+
+void LayoutBgCache::evict(const QString& key) { decoded().remove(key); }
+
+QImage LayoutBgCache::background(const QString& key) {
+  if (QImage* hit = decoded().object(key)) return *hit;
+  const auto data = bytes(key);
+  if (!data) return {};
+  QImage image;
+  if (!image.loadFromData(*data)) return {};
+  decoded().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+  return image;
+}
+
+std::optional<QByteArray> LayoutBgCache::imageBytes(QString text) {
+  static const QString png = QStringLiteral("data:image/png;base64,");
+  static const QString jpeg = QStringLiteral("data:image/jpeg;base64,");
+  if (text.contains(png))
+    text.remove(png);
+  else if (text.contains(jpeg))
+    text.remove(jpeg);
+  auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!result || result.decoded.isEmpty()) return std::nullopt;
+  // Only bytes that decode replace a background: a broken image must not lose a good one.
+  QBuffer buffer(&result.decoded);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (reader.read().isNull()) return std::nullopt;
+  return std::move(result.decoded);
+}
+
+QCoro::Task<bool> LayoutBgCache::getBgImage(bj::object layouts) {
+  return getBgImage(rsys().current(), std::move(layouts));
+}
+
+QCoro::Task<bool> LayoutBgCache::getBgImage(ZelmoController* controller, bj::object layouts) {
+  QPointer<ZelmoController> ctrl = controller;
+  if (!ctrl) co_return true;
+  const QString mac = json::stringOr(ctrl->controllerInfo(), "macaddr");
+  bj::object versions = readVersions();
+  bool missing = false;
+  bool sameVersion = false;
+  for (const auto& [idView, doc] : layouts) {
+    const QString id = json::toQ(idView);
+    const QString key = cacheKey(mac, id);
+    const std::string member = json::toStd(mac + QLatin1Char('-') + id);
+    const bj::value* docVersion = json::member(doc, "version");
+    const bj::value version = docVersion ? *docVersion : bj::value(nullptr);
+    if (const bj::value* entry = versions.if_contains(member)) {
+      const bj::value* stored = json::member(*entry, "version");
+      sameVersion = (stored ? *stored : bj::value(nullptr)) == version;
+    } else {
+      missing = true;
+    }
+    if (sameVersion && !missing) continue;
+
+    const QString name = [&] {
+      const auto* o = doc.if_object();
+      return o ? json::stringOr(*o, "bgImage") : QString();
+    }();
+    if (name.isEmpty() || !ctrl) continue;
+    std::optional<QString> text;
+    try {
+      text = co_await ctrl->loadImage(name);
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "layout backgrounds: no answer for a background:" << e.what();
+    }
+    if (!text) continue;
+    const auto data = imageBytes(*text);
+    if (!data) {
+      qCWarning(lcUi) << "layout backgrounds: a background does not decode; the cached one stays";
+      continue;
+    }
+    remove(key);
+    evict(key);
+    if (!store(key, *data)) {
+      qCWarning(lcUi) << "layout backgrounds: a background cannot be written";
+      continue;
+    }
+    versions[member] = bj::object{{"version", version}};
+    writeVersions(versions);
+  }
+  writeVersions(bj::object{});
+  co_return true;
+}
+
+}  // namespace zelmo

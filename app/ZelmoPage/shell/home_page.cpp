@@ -1,0 +1,362 @@
+#include "ZelmoPage/shell/home_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/legacy.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoPage/shell/shell_roles.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/shell_controls.h"
+
+namespace zelmo {
+
+namespace {
+
+QString asset(const char* name) { return QStringLiteral("assets/icons/%1.svg").arg(QLatin1String(name)); }
+
+QString iconOfView(const QString& key) {
+  if (key == QLatin1String("iaq_monitoring")) return asset("iaq_monitoring");
+  if (key == QLatin1String("layout_view")) return asset("layout");
+  if (key == QLatin1String("hotel_gr_man")) return asset("bed_room");
+  if (key == QLatin1String("real_time_energy_view")) return asset("electric");
+  if (key == QLatin1String("msm")) return asset("building");
+  return asset("favorite_default");
+}
+
+// The page name of an option view in the page table.
+QString pageOfView(const QString& key) {
+  if (key == QLatin1String("iaq_monitoring")) return QStringLiteral("IaqPage");
+  if (key == QLatin1String("layout_view")) return QStringLiteral("LayoutViewerPage");
+  if (key == QLatin1String("hotel_gr_man")) return QStringLiteral("GuestRoomPage");
+  if (key == QLatin1String("real_time_energy_view")) return QStringLiteral("RealtimeEnergyViewerPage");
+  if (key == QLatin1String("msm")) return QStringLiteral("MSMPage");
+  return {};
+}
+
+// The title in the page-title style, shrunk (never grown) until it fits its box.
+class TitleLabel : public QLabel {
+ public:
+  TitleLabel() {
+    setObjectName(QStringLiteral("homeTitle"));
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, ZelmoColors::fontBlack);
+    setPalette(pal);
+  }
+  void setWord(const QString& text) {
+    setText(text);
+    fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    fit();
+  }
+
+ private:
+  void fit() {
+    const QRect room = contentsRect();
+    if (room.width() <= 0) return;
+    for (int size = ZelmoStyle::pageTitle.size; size >= 10; size -= 2) {
+      const QFont f = TextStyle{size, ZelmoStyle::pageTitle.weight}.font();
+      const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text());
+      const int lines = need.height() / std::max(1, QFontMetrics(f).lineSpacing());
+      if (need.height() <= room.height() && lines <= 2) {
+        if (font() != f) setFont(f);
+        return;
+      }
+    }
+    setFont(TextStyle{10, ZelmoStyle::pageTitle.weight}.font());
+  }
+};
+
+}  // namespace
+
+HomePage::HomePage(Args args, QWidget* parent) : ZelmoPage(parent), m_args(args) {
+  setObjectName(QStringLiteral("homePage"));
+  m_msm = shell::isMultiSiteManagerModel(shell::currentModel());
+  if (m_msm) {
+    m_ownView = std::make_unique<Observable<QString>>(QStringLiteral("msm"));
+    m_view = m_ownView.get();
+  } else {
+    m_view = m_args.homeView;
+  }
+  getOldFormatLayouts();
+  // A change of main tab forgets the search.
+  if (m_args.tabIndex)
+    connect(m_args.tabIndex, &ObservableBase::changed, this, [this] {
+      if (m_args.editedSearchField) m_args.editedSearchField->set(QStringLiteral("name"));
+      if (m_args.editedSearchText) m_args.editedSearchText->set(QString());
+      if (m_args.appliedSearchField) m_args.appliedSearchField->set(QStringLiteral("name"));
+      if (m_args.appliedSearchText) m_args.appliedSearchText->set(QString());
+    });
+}
+
+void HomePage::getOldFormatLayouts() {
+  if (!m_args.layouts) return;
+  boost::json::object old;
+  for (const auto& [key, value] : *m_args.layouts) {
+    const boost::json::object* screen = json::asObject(value);
+    if (screen && json::getArray(*screen, "target")) old[key] = value;
+  }
+  if (old.empty()) return;
+  const boost::json::object converted = Legacy::legacyToNewFormat(old);
+  for (const auto& [key, value] : converted) (*m_args.layouts)[key] = value;
+}
+
+QList<HomePage::View> HomePage::offeredViews() {
+  QList<View> out{{QStringLiteral("favorite"), iconOfView(QStringLiteral("favorite"))}};
+  auto offer = [&](const char* key, bool when) {
+    if (when) out << View{QString::fromLatin1(key), iconOfView(QString::fromLatin1(key))};
+  };
+  const bool admin = shell::isAdmin();
+  offer("iaq_monitoring", shell::available(QStringLiteral("iaq_mon")));
+  offer("layout_view", shell::available(QStringLiteral("layout")) && pageSize().width() > kLayoutFrom);
+  offer("hotel_gr_man", shell::available(QStringLiteral("unit_manage")) && admin);
+  offer("real_time_energy_view", shell::available(QStringLiteral("rt_energy")) && admin);
+  offer("msm", m_msm);
+  return out;
+}
+
+void HomePage::search() {
+  if (m_args.appliedSearchField && m_args.editedSearchField)
+    m_args.appliedSearchField->set(m_args.editedSearchField->value());
+  if (m_args.appliedSearchText && m_args.editedSearchText)
+    m_args.appliedSearchText->set(m_args.editedSearchText->value());
+}
+
+QWidget* HomePage::build() {
+  ZelmoPage::build();
+  if (shell::isWithoutAutomation(shell::currentModel()) || !shell::available(QStringLiteral("scene")))
+    m_subTabs.removeAll(QStringLiteral("scene"));
+
+  auto* page = new QWidget(this);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(TopMenu());
+  // The body: the view in the home view holder, when it is offered now.
+  // Made on the page: a view page is built as it is placed, and finds the navigator.
+  auto* views = new KeyedRegion(
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        const QString key = r.watch(*m_view);
+        for (const View& v : offeredViews())
+          if (v.key == key) r.child(key, [&] { return makeView(key); });
+      },
+      Qt::Vertical, page);
+  views->setObjectName(QStringLiteral("homeViews"));
+  views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  col->addWidget(views, 1);
+  body = page;
+  return body;
+}
+
+QWidget* HomePage::makeView(const QString& key) {
+  QWidget* view = nullptr;
+  if (key == QLatin1String("favorite")) {
+    view = favouritesView();
+  } else {
+    PageArgs args{.selectedLayout = m_args.selectedLayout,
+                  .layouts = m_args.layouts,
+                  .appliedSearchField = m_args.appliedSearchField,
+                  .appliedSearchText = m_args.appliedSearchText,
+                  .titleKey = key,
+                  .embedded = true};
+    view = PageTable::make(pageOfView(key), args);
+  }
+  view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  return view;
+}
+
+QWidget* HomePage::favouritesView() {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("favoritesView"));
+  auto* col = new QVBoxLayout(view);
+  col->setContentsMargins(10, 0, 10, 0);
+  col->setSpacing(0);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
+  col->addWidget(divider);
+  col->addWidget(shell::tabRow(m_subTabs, m_subTab));
+  auto* list = region([this](KeyedRegion& r) {
+    const int index = std::clamp(r.watch(m_subTab), 0, int(m_subTabs.size()) - 1);
+    const QString key = m_subTabs.value(index);
+    r.child(key, [&] { return GetScreen(key); });
+  });
+  list->setObjectName(QStringLiteral("favoriteList"));
+  list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  list->setContentsMargins(0, 10, 0, 0);
+  col->addWidget(list, 1);
+  return view;
+}
+
+QWidget* HomePage::GetScreen(const QString& subTab) {
+  const ZelmoController* ctrl = rsys().current();
+  PageArgs args{.refresh = &m_refresh, .favorite = true, .embedded = true};
+  QString name;
+  if (subTab == QLatin1String("dev")) {
+    name = QStringLiteral("DeviceScreen");
+    if (ctrl) args.ids = ctrl->pointIdList();
+  } else if (subTab == QLatin1String("group")) {
+    name = QStringLiteral("GroupScreen");
+    if (ctrl) args.ids = ctrl->groupIdList();
+  } else {
+    name = QStringLiteral("SceneScreen");
+    if (ctrl) args.ids = ctrl->sceneIdList();
+  }
+  QWidget* screen = PageTable::make(name, args);
+  screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  return screen;
+}
+
+QWidget* HomePage::titleBox() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("titleBox"));
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* icon = new IconView(iconOfView(m_view->value()), {28, 28}, ZelmoColors::active);
+  auto* label = new TitleLabel;
+  label->setFixedHeight(36);
+  row->addWidget(icon);
+  row->addWidget(label, 1);
+  bind(*m_view, [icon, label](const QString& key) {
+    icon->setAsset(iconOfView(key));
+    label->setWord(rsys().getWord(key));
+  });
+  return box;
+}
+
+QWidget* HomePage::disconnectedMark() {
+  auto* mark = new StdIconButton(asset("disconnected"), {}, {.size = 40, .color = ZelmoColors::alert});
+  mark->setObjectName(QStringLiteral("disconnected"));
+  mark->setAccessibleName(rsys().getWord(QStringLiteral("disconnected")));
+  connect(mark, &QAbstractButton::clicked, mark, [mark] {
+    QToolTip::showText(mark->mapToGlobal(QPoint(0, -mark->height() / 2)), rsys().getWord("disconnected"), mark,
+                       {}, 1000);
+  });
+  if (ZelmoController* ctrl = rsys().current()) {
+    bind(ctrl->loginStatus(), mark, [this, mark](const QString& status) {
+      isDisconnected = status != QLatin1String("login");
+      mark->setVisible(isDisconnected);
+    });
+  } else {
+    isDisconnected = true;
+  }
+  return mark;
+}
+
+QWidget* HomePage::CreateOptionButtons() {
+  auto* buttons = region(
+      [this](KeyedRegion& r) {
+        const QString current = r.watch(*m_view);
+        for (const View& v : offeredViews()) {
+          if (v.key == current || v.key == QLatin1String("msm")) continue;
+          r.child(v.key, [&, key = v.key, icon = v.icon] {
+            auto* b = new StdIconButton(icon, [this, key] { m_view->set(key); },
+                                        {.size = 30, .color = ZelmoColors::fontBlack});
+            b->setObjectName(QStringLiteral("view:") + key);
+            b->setAccessibleName(rsys().getWord(key));
+            b->setToolTip(rsys().getWord(key));
+            return b;
+          });
+        }
+      },
+      Qt::Horizontal);
+  buttons->setObjectName(QStringLiteral("optionButtons"));
+  return buttons;
+}
+
+QWidget* HomePage::searchControls() {
+  m_search = new QWidget;
+  m_search->setObjectName(QStringLiteral("searchControls"));
+  m_searchGrid = new QGridLayout(m_search);
+  m_searchGrid->setContentsMargins(0, 0, 0, 0);
+  m_searchGrid->setSpacing(6);
+  m_searchChoice = shell::choice({QStringLiteral("name"), QStringLiteral("location")}, *m_args.editedSearchField);
+  m_searchInput = shell::textField(*m_args.editedSearchText, {.hintKey = QStringLiteral("search_text"),
+                                                              .width = 200,
+                                                              .onSubmit = [this] { search(); }});
+  m_searchButton = new StdIconButton(asset("search"), [this] { search(); },
+                                     {.size = 28, .color = ZelmoColors::fontBlack});
+  m_searchButton->setObjectName(QStringLiteral("searchButton"));
+  m_searchButton->setAccessibleName(rsys().getWord(QStringLiteral("search_text")));
+  return m_search;
+}
+
+QWidget* HomePage::TopMenu() {
+  m_topBar = new QWidget;
+  m_topBar->setObjectName(QStringLiteral("topMenu"));
+  m_topGrid = new QGridLayout(m_topBar);
+  m_topGrid->setContentsMargins(12, 4, 12, 4);
+  m_topGrid->setHorizontalSpacing(8);
+  m_topGrid->setVerticalSpacing(2);
+  m_title = titleBox();
+  m_mark = disconnectedMark();
+  if (m_msm && m_args.editedSearchField && m_args.editedSearchText)
+    searchControls();
+  else
+    m_options = CreateOptionButtons();
+  if (Navigator* nav = Navigator::of(this))
+    bind(nav->windowSize(), m_topBar, [this](const QSize& s) { arrangeTopBar(s.width()); });
+  else
+    arrangeTopBar(window()->width());
+  return m_topBar;
+}
+
+// The top bar's arrangement by window width: one row; on the multi-site manager below 950
+// pixels the search under the title, and below 480 the search choice over the input.
+void HomePage::arrangeTopBar(int width) {
+  const int arrangement = !m_search ? 0 : width >= 950 ? 0 : width >= 480 ? 1 : 2;
+  const int titleShare = m_search && width < 950 ? 60 : 50;
+  m_title->setFixedWidth(std::max(120, width * titleShare / 100));
+  if (arrangement == m_arrangedFor) return;
+  m_arrangedFor = arrangement;
+  for (QWidget* w : {m_title.data(), m_mark.data(), m_options.data(), m_search.data()})
+    if (w) m_topGrid->removeWidget(w);
+  m_topGrid->addWidget(m_title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  m_topGrid->setColumnStretch(1, 1);
+  m_topGrid->addWidget(m_mark, 0, 2, Qt::AlignVCenter);
+  if (m_options) m_topGrid->addWidget(m_options, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
+  if (m_search) {
+    for (QWidget* w : {m_searchChoice.data(), m_searchInput.data(), m_searchButton.data()})
+      m_searchGrid->removeWidget(w);
+    if (arrangement == 2) {
+      m_searchGrid->addWidget(m_searchChoice, 0, 0, 1, 2);
+      m_searchGrid->addWidget(m_searchInput, 1, 0);
+      m_searchGrid->addWidget(m_searchButton, 1, 1);
+      m_search->setFixedWidth(250);
+      m_searchInput->setFixedWidth(250 - 6 - m_searchButton->sizeHint().width());
+    } else {
+      m_searchGrid->addWidget(m_searchChoice, 0, 0);
+      m_searchGrid->addWidget(m_searchInput, 0, 1);
+      m_searchGrid->addWidget(m_searchButton, 0, 2);
+      m_search->setMinimumWidth(0);
+      m_search->setMaximumWidth(QWIDGETSIZE_MAX);
+      m_searchInput->setFixedWidth(200);
+    }
+    if (arrangement == 0)
+      m_topGrid->addWidget(m_search, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
+    else
+      m_topGrid->addWidget(m_search, 1, 0, 1, 4, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  m_topBar->setFixedHeight(arrangement == 0 ? 60 : arrangement == 1 ? 90 : 120);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,311 @@
+#include "ZelmoPage/shell/login_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/layout_cache/layout_bg_cache.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/legacy.h"
+#include "ZelmoPage/shell/delete_controller_page.h"
+#include "ZelmoPage/shell/main_page.h"
+#include "ZelmoPage/shell/register_controller_page.h"
+#include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/switches.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QString entryText(const bj::object* entry, std::string_view key) {
+  return entry ? json::stringOr(*entry, key) : QString();
+}
+
+// The value of a task, or none when it ends with an error (a reply time-out).
+template <class T>
+QCoro::Task<std::optional<T>> orNone(QCoro::Task<T> task, const char* what) {
+  try {
+    co_return co_await std::move(task);
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "login:" << what << "failed:" << e.what();
+  }
+  co_return std::nullopt;
+}
+
+// The framed button that shows the selected controller's name and opens the chooser.
+class ChooserButton : public QAbstractButton {
+ public:
+  ChooserButton() {
+    setObjectName(QStringLiteral("controllerChooser"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(300, 44);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ZelmoColors::inputArea, 1));
+    p.setBrush(isDown() ? ZelmoColors::inputArea : ZelmoColors::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.setFont(ZelmoStyle::tileTitle.font());
+    p.setPen(ZelmoColors::fontBlack);
+    const QRect tr = rect().adjusted(12, 0, -36, 0);
+    p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text(), Qt::ElideRight, tr.width()));
+    p.drawPixmap(QPointF(width() - 30, (height() - 20) / 2.0),
+                 ZelmoIcons::pixmap(QStringLiteral("assets/icons/chevron_right.svg"), {20, 20}, ZelmoColors::fontGray,
+                                    devicePixelRatioF()));
+  }
+};
+
+}  // namespace
+
+LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("loginPage"));
+  for (const auto& [mac, name] : rsys().controllerList())
+    if (!mac.isEmpty()) controllerChoices.emplace_back(mac, name);
+  const bj::object* entry = rsys().localSettings.selectedEntry();
+  selectedMac.set(entryText(entry, "macaddr"));
+  user.set(entryText(entry, "user"));
+  passwd.set(entryText(entry, "passwd"));
+  terms.set(rsys().getTermsAndConditions());
+  selectedMacCopy = selectedMac.value();
+  inputsKey.set(selectedMacCopy);
+  userCopy = user.value();
+  passwdCopy = passwd.value();
+}
+
+QWidget* LoginPage::build() {
+  ZelmoPage::build();
+  listen(user, [this](const QString&, const QString& v) { userCopy = v; });
+  listen(passwd, [this](const QString&, const QString& v) { passwdCopy = v; });
+  listen(selectedMac, [this](const QString&, const QString& mac) {
+    if (mac != selectedMacCopy) launch(switchController(mac));
+  });
+  listen(terms, [](const bool&, const bool& accepted) { rsys().setTermsAndConditions(accepted); });
+
+  auto* backdrop = new shell::GradientBackdrop({ZelmoColors::active, ZelmoColors::background});
+  auto* outer = new QVBoxLayout(backdrop);
+  outer->setContentsMargins(16, 48, 16, 32);
+  outer->setSpacing(0);
+  outer->addWidget(new shell::Logo(140), 0, Qt::AlignHCenter);
+  outer->addStretch(1);
+
+  auto* column = new QWidget;
+  column->setFixedWidth(300);
+  auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+
+  auto* chooser = new ChooserButton;
+  bind(selectedMac, chooser, [this, chooser](const QString& mac) {
+    QString name;
+    for (const auto& [m, n] : controllerChoices)
+      if (m == mac) name = n;
+    chooser->setText(name);
+    chooser->setAccessibleName(name);
+    chooser->update();
+  });
+  connect(chooser, &QAbstractButton::clicked, this, [this] { launch(ctrlSelection()); });
+  col->addWidget(chooser);
+
+  // The inputs start with the selected controller's stored name and password; another
+  // controller brings inputs of its own (a stored password is never shown, and its eye
+  // is offered only once a new password is typed).
+  auto* inputs = region([this](KeyedRegion& r) {
+    const QString key = r.watch(inputsKey);
+    r.child(QStringLiteral("user|") + key, [this] {
+      auto* input = new ZelmoTextInput(user.value(), &user,
+                                       {.autoFocus = true,
+                                        .hintText = QStringLiteral("usrname"),
+                                        .onSubmitted = [this](const QString&) { onEnter(); },
+                                        .width = 300});
+      input->setObjectName(QStringLiteral("user"));
+      return input;
+    });
+    r.child(QStringLiteral("passwd|") + key, [this] {
+      auto* input = new ZelmoTextInput(passwd.value(), &passwd,
+                                       {.hintText = QStringLiteral("passwd"),
+                                        .onSubmitted = [this](const QString&) { onEnter(); },
+                                        .password = true,
+                                        .width = 300,
+                                        .storedPassword = !passwd.value().isEmpty()});
+      input->setObjectName(QStringLiteral("passwd"));
+      return input;
+    });
+  });
+  inputs->boxLayout()->setSpacing(10);
+  col->addWidget(inputs);
+
+  auto* failure = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
+  failure->setObjectName(QStringLiteral("failureLine"));
+  failure->setWordWrap(true);
+  bind(rsys().logoutReason, failure,
+       [failure](const QString& reason) { failure->setText(reason.isEmpty() ? QString() : rsys().getWord(reason)); });
+  bind(failed, failure, [failure](const bool& on) { failure->setVisible(on); });
+  col->addWidget(failure);
+
+  auto* termsRow = new QWidget;
+  auto* tr = new QHBoxLayout(termsRow);
+  tr->setContentsMargins(0, 0, 0, 0);
+  tr->setSpacing(8);
+  auto* box = new CheckBox(&terms);
+  box->setObjectName(QStringLiteral("checkBox"));
+  tr->addWidget(box);
+  auto* link = new QPushButton(rsys().getWord(QStringLiteral("conf_terms_conditions")));
+  link->setObjectName(QStringLiteral("termsLink"));
+  link->setFlat(true);
+  link->setCursor(Qt::PointingHandCursor);
+  link->setFont(ZelmoStyle::std.font());
+  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 0; }"
+                                     "QPushButton:hover { text-decoration: underline; }"));
+  connect(link, &QPushButton::clicked, this, &LoginPage::openTerms);
+  tr->addWidget(link, 1);
+  col->addWidget(termsRow);
+
+  // The login button is live only while the terms are accepted.
+  auto* loginRegion = region([this](KeyedRegion& r) {
+    const bool on = r.watch(terms);
+    r.child(on ? QStringLiteral("on") : QStringLiteral("off"), [this, on] {
+      ZelmoButton::Options o{.color = on ? ZelmoColors::active : ZelmoColors::inactive,
+                             .width = 300,
+                             .labelStyle = ZelmoStyle::buttonLabel,
+                             .margin = {0, 0, 0, 0}};
+      if (on) o.callback = [this] { launch(_login()); };
+      auto* b = new ZelmoButton(QStringLiteral("login"), o);
+      b->setObjectName(QStringLiteral("login"));
+      return b;
+    });
+  });
+  col->addWidget(loginRegion);
+
+  outer->addWidget(column, 0, Qt::AlignHCenter);
+  body = backdrop;
+  return body;
+}
+
+void LoginPage::onEnter() {
+  if (terms.value() && !isWaiting) launch(_login());
+}
+
+void LoginPage::openTerms() {
+  rsys().clearPages();
+  launch([](QPointer<LoginPage> self) -> QCoro::Task<void> {
+    if (self) co_await self->navigatorPush(new TermsConditionPage);
+  }(this));
+}
+
+QCoro::Task<void> LoginPage::switchController(QString mac) {
+  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
+  // None: the store refused the write, but the selection in memory has moved all the same.
+  const std::optional<bool> changed = co_await alive(rsys().selectController(mac));
+  if (changed.value_or(true)) {
+    const bj::object* entry = rsys().localSettings.selectedEntry();
+    selectedMacCopy = mac;
+    write(user, entryText(entry, "user"));
+    write(passwd, entryText(entry, "passwd"));
+    write(inputsKey, mac);
+  }
+  refreshPage();
+}
+
+QCoro::Task<void> LoginPage::ctrlSelection() {
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("select_controller")), ZelmoStyle::title,
+                                 ZelmoColors::fontBlack);
+  auto* list = new SelectableList(selectedMac, selectedMac.value(), shell::choiceData(controllerChoices));
+  list->setObjectName(QStringLiteral("controllerList"));
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(list);
+
+  const int buttonWidth = int(pageSize().width() * 0.85);
+  auto* footer = new QWidget;
+  auto* fl = new QVBoxLayout(footer);
+  fl->setContentsMargins(0, 0, 0, 0);
+  fl->setSpacing(0);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setStyleSheet(QStringLiteral("color: #E0E4EB;"));
+  fl->addWidget(divider);
+  QPointer<LoginPage> self = this;
+  auto* reg = new ZelmoButton(QStringLiteral("register_controller"),
+                              {.callback = [self] {
+                                 if (self) shell::replacePage(self, new RegisterControllerPage(false));
+                               },
+                               .width = buttonWidth,
+                               .labelStyle = ZelmoStyle::buttonLabel.withColor(ZelmoColors::active)});
+  reg->setObjectName(QStringLiteral("register_controller"));
+  auto* del = new ZelmoButton(QStringLiteral("del_ctrl"),
+                              {.callback = [self] {
+                                 if (self) shell::replacePage(self, new DeleteControllerPage2);
+                               },
+                               .width = buttonWidth,
+                               .labelStyle = ZelmoStyle::buttonLabel.withColor(ZelmoColors::heat)});
+  del->setObjectName(QStringLiteral("del_ctrl"));
+  fl->addWidget(reg, 0, Qt::AlignHCenter);
+  fl->addWidget(del, 0, Qt::AlignHCenter);
+  co_await ZelmoBottomSheet::show(this, {.content = scroll, .footer = footer, .heightFactor = 0.65, .leftTitle = title});
+}
+
+void LoginPage::getNewFormatLayouts(bj::object& layouts) {
+  bj::object old;
+  for (const auto& [key, doc] : layouts) {
+    const auto* o = doc.if_object();
+    if (o && json::getArray(*o, "target")) old[key] = doc;
+  }
+  if (old.empty()) return;
+  const bj::object converted = Legacy::legacyToNewFormat(old);
+  for (const auto& [key, doc] : converted)
+    if (layouts.contains(key)) layouts[key] = doc;
+}
+
+QCoro::Task<void> LoginPage::_login() {
+  write(failed, false);
+  refreshPage();
+  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
+  if (!rsys().createController()) {
+    write(failed, true);
+    refreshPage();
+    co_return;
+  }
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bj::object layouts;
+  {
+    auto waiting = waitingScreen();
+    co_await alive(rsys().loadControllerSettings());
+    const auto ok = co_await alive(orNone(ctrl->login(userCopy, passwdCopy), "the login"));
+    if (!ok.value_or(false)) {
+      write(failed, true);
+      refreshPage();
+      co_return;
+    }
+    co_await alive(orNone(ctrl->loadRoomIaqData(), "the air-quality rooms"));
+    co_await alive(orNone(ctrl->updateFavorite(), "the favourites"));
+    const auto doc = co_await alive(orNone(ctrl->readJsonFile(QStringLiteral("layout_list.json")), "the layouts"));
+    if (doc)
+      if (const auto* o = doc->if_object()) layouts = *o;
+    if (ctrl->isAvailable(QStringLiteral("layout"))) co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
+    getNewFormatLayouts(layouts);
+  }
+  rsys().clearPages();
+  shell::replacePage(this, new MainPage(std::move(layouts)));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,54 @@
+#pragma once
+// The login page: pick a registered controller, enter its account name and password,
+// accept the terms of use and log in; a successful login loads what the main page needs
+// and replaces this page by it.
+#include <QPointer>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoPage/shell/shell_controls.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+class QLabel;
+
+namespace zelmo {
+
+class ZELMO_EXPORT LoginPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit LoginPage(QWidget* parent = nullptr);
+
+  // Page state.
+  shell::Choices controllerChoices;
+  Observable<QString> selectedMac;
+  Observable<QString> user;
+  Observable<QString> passwd;
+  Observable<bool> terms;
+  Observable<bool> failed{false};
+  // Names the controller whose stored name and password the inputs show.
+  Observable<QString> inputsKey;
+
+  // The copies the login uses; they follow their holders.
+  QString selectedMacCopy;
+  QString userCopy;
+  QString passwdCopy;
+
+  // Opens the controller chooser sheet.
+  QCoro::Task<void> ctrlSelection();
+  // The login attempt.
+  QCoro::Task<void> _login();
+
+  // Old-format layout documents (a "target" that is a list) converted in place.
+  static void getNewFormatLayouts(boost::json::object& layouts);
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> switchController(QString mac);
+  void openTerms();
+  void onEnter();
+};
+
+}  // namespace zelmo

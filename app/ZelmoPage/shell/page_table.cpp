@@ -1,0 +1,75 @@
+#include "ZelmoPage/shell/page_table.h"
+
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/shell/login_page.h"
+#include "ZelmoPage/shell/password_page.h"
+#include "ZelmoPage/shell/qr_pages.h"
+#include "ZelmoPage/shell/select_language_page.h"
+#include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoPage/shell/version_page.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/shell/favourite_screen.h"
+
+namespace zelmo {
+
+QHash<QString, PageTable::Factory>& PageTable::entries() {
+  // The pages of other parts of the application join here, one line each.
+  static QHash<QString, Factory> table{
+      {QStringLiteral("LoginPage"), [](const PageArgs&) { return new LoginPage; }},
+      {QStringLiteral("LanguageSelectionPage"), [](const PageArgs& a) { return new LanguageSelectionPage(a.language); }},
+      {QStringLiteral("TermsConditionPage"), [](const PageArgs&) { return new TermsConditionPage; }},
+      {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
+      {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
+      {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
+      {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
+      // The plainest live tiles, until the equipment screens come.
+      {QStringLiteral("DeviceScreen"),
+       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Device, a.ids, a.favorite); }},
+      {QStringLiteral("GroupScreen"),
+       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Group, a.ids, a.favorite); }},
+      {QStringLiteral("SceneScreen"),
+       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Scene, a.ids, a.favorite); }},
+  };
+  return table;
+}
+
+QWidget* PageTable::make(const QString& name, const PageArgs& args) {
+  const auto it = entries().constFind(name);
+  if (it != entries().constEnd() && *it) return (*it)(args);
+  return new NotReadyPage(name, args.titleKey, args.embedded);
+}
+
+bool PageTable::has(const QString& name) { return entries().contains(name); }
+
+void PageTable::set(const QString& name, Factory factory) {
+  if (factory)
+    entries().insert(name, std::move(factory));
+  else
+    entries().remove(name);
+}
+
+NotReadyPage::NotReadyPage(QString name, QString titleKey, bool embedded, QWidget* parent)
+    : ZelmoPage(parent), m_name(std::move(name)), m_embedded(embedded) {
+  title = std::move(titleKey);
+  setObjectName(QStringLiteral("notReady:") + m_name);
+}
+
+QWidget* NotReadyPage::build() {
+  ZelmoPage::build();
+  // Inside another page (a main tab, a home view) the page names itself in its own words;
+  // on a route of its own its app bar does.
+  auto* empty = m_embedded ? new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), title,
+                                             QStringLiteral("page_not_ready"))
+                           : new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"),
+                                             QStringLiteral("page_not_ready"));
+  empty->setObjectName(QStringLiteral("notReady"));
+  QList<QWidget*> items{empty};
+  QuickBuild(
+      [&] {
+        if (!m_embedded) appBar = createAppBar(titleLabel(), {.leading = leading});
+      },
+      items);
+  return body;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,66 @@
+#pragma once
+// Registration of a controller: search the local network or read controller-information
+// files through the QR scanner page, pick one of the controllers found and store it.
+#include <QWidget>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+// What a radio tile of the list shows of a controller found by the search or in a file:
+// name, model and version, IP and MAC address; greyed while inactive (already registered).
+class ZELMO_EXPORT ControllerCard : public QWidget {
+  Q_OBJECT
+ public:
+  ControllerCard(const boost::json::object& entry, bool active, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {300, 70}; }
+  QSize minimumSizeHint() const override { return {200, 70}; }
+  bool isActive() const { return m_active; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString m_name, m_model, m_version, m_ip, m_mac;
+  bool m_active;
+};
+
+class ZELMO_EXPORT RegisterControllerPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `firsttime`: opened because no controller is selected.
+  explicit RegisterControllerPage(bool firsttime = false, QWidget* parent = nullptr);
+
+  static constexpr int kWideAbove = 680;
+
+  const bool firsttime;
+  Observable<QString> selectedMac;
+  Observable<boost::json::object> found;
+
+  // Whether the back arrow (to the login page) is offered: while a controller is registered.
+  static bool offersBack();
+
+  // The discovery search, under the waiting screen.
+  QCoro::Task<boost::json::object> findControllers();
+  QCoro::Task<void> search();
+  QCoro::Task<void> scanQr();
+  QCoro::Task<void> select();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QWidget* backButton();
+  QWidget* header(int iconWidth);
+  QWidget* footer();
+  QWidget* list();
+  QWidget* narrowScreen();
+  QWidget* wideScreen();
+  QWidget* scanQrButton(int iconWidth);
+  QWidget* searchControllerButton(int iconWidth);
+};
+
+}  // namespace zelmo

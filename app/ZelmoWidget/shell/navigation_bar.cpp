@@ -1,0 +1,137 @@
+#include "ZelmoWidget/shell/navigation_bar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <algorithm>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+constexpr int kIcon = 30;
+constexpr int kLabel = 12;
+}  // namespace
+
+NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_item(std::move(item)) {
+  setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
+  setText(m_item.label);
+  setAccessibleName(m_item.label);
+  // Checked while current, so that assistive tools tell the current tab; a tap leaves the
+  // state to the tab index.
+  setCheckable(true);
+  setFocusPolicy(Qt::TabFocus);
+  setCursor(m_item.site ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  setFont(TextStyle{kLabel, 500}.font());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void NavItemButton::setCurrent(bool current) {
+  if (current == m_current) return;
+  m_current = current;
+  setChecked(current);
+  update();
+}
+
+QSize NavItemButton::sizeHint() const {
+  return {std::max(64, fontMetrics().horizontalAdvance(text()) + 16), ZelmoNavigationBar::kHeight};
+}
+
+QSize NavItemButton::minimumSizeHint() const { return {48, ZelmoNavigationBar::kHeight}; }
+
+void NavItemButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor color = m_current ? ZelmoColors::active : ZelmoColors::fontGray;
+  if (hasFocus()) {
+    p.setPen(QPen(ZelmoColors::active, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+  }
+  const QString asset = m_current ? m_item.activeIcon : m_item.icon;
+  const int labelHeight = fontMetrics().height();
+  const int top = (height() - kIcon - 4 - labelHeight) / 2;
+  if (!asset.isEmpty()) {
+    p.drawPixmap(QPointF((width() - kIcon) / 2.0, top),
+                 ZelmoIcons::pixmap(asset, {kIcon, kIcon}, color, devicePixelRatioF()));
+  }
+  p.setPen(color);
+  p.setFont(font());
+  // The site item has no icon: its label (the site's name) stands in the middle.
+  const QRect labelRect = asset.isEmpty() && m_item.site ? rect().adjusted(4, 0, -4, 0)
+                                                         : QRect(2, top + kIcon + 4, width() - 4, labelHeight);
+  p.drawText(labelRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
+}
+
+ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem> items, Observable<QString>& homeView,
+                                       ErrorReportMsmPageProvs* provs, QWidget* parent)
+    : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs) {
+  setObjectName(QStringLiteral("navigationBar"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setAccessibleName(QStringLiteral("navigation"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 1, 8, 0);
+  row->setSpacing(0);
+  m_buttons = createMenuItems(items);
+  for (int i = 0; i < int(m_buttons.size()); ++i) {
+    NavItemButton* b = m_buttons[i];
+    if (b->item().site) m_siteIndex = i;
+    row->addWidget(b);
+    connect(b, &QAbstractButton::clicked, this, [this, i] { launch(tap(i)); });
+  }
+  bind(m_tabIndex, this, [this](const int& index) {
+    m_current = std::clamp(index, 0, std::max(0, int(m_buttons.size()) - 1));
+    for (int i = 0; i < int(m_buttons.size()); ++i) m_buttons[i]->setCurrent(i == m_current);
+  });
+}
+
+std::vector<NavItemButton*> ZelmoNavigationBar::createMenuItems(const QList<NavItem>& items) {
+  std::vector<NavItemButton*> out;
+  for (const NavItem& item : items) out.push_back(new NavItemButton(item));
+  return out;
+}
+
+QSize ZelmoNavigationBar::sizeHint() const { return {QWidget::sizeHint().width(), kHeight}; }
+
+void ZelmoNavigationBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ZelmoColors::white);
+  p.fillRect(QRect(0, 0, width(), 1), ZelmoColors::lightGray);
+}
+
+QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
+  const int serial = ++m_taps;
+  ZelmoController* ctrl = rsys().current();
+  if (m_provs && m_provs->loading.value()) {
+    if (ctrl) ctrl->endSiteCommandMode();
+    m_provs->loading.set(false);
+  }
+  if (index == m_siteIndex) co_return;
+  m_homeView.set(QStringLiteral("favorite"));
+  rsys().clearPages();
+  if (index == m_tabIndex.value()) co_return;
+  if (index == 0 && ctrl) {
+    // The home page shows the favourites it finds when it is made: read them first.
+    QPointer<ZelmoNavigationBar> self(this);
+    std::shared_ptr<ZelmoController> keep = rsys().currentShared();
+    try {
+      co_await keep->updateFavorite();
+    } catch (const RequestTimeout&) {
+      qCWarning(lcUi) << "favourites not read again: no reply";
+    }
+    // Gone with its page, or another tap came meanwhile: that one decides.
+    if (!self || serial != m_taps) co_return;
+  }
+  m_tabIndex.set(index);
+}
+
+}  // namespace zelmo

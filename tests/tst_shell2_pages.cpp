@@ -1,0 +1,761 @@
+// The main page, its navigation bar, the home page, the system menu, the password page and
+// the version page, driven as a user drives them (clicks, typing) against a fake controller
+// on loopback 127.0.13.N while status pushes arrive.
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ZelmoPage/shell/home_page.h"
+#include "ZelmoPage/shell/password_page.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoPage/shell/version_page.h"
+#include "ZelmoWidget/shell/favourite_screen.h"
+#include "ZelmoWidget/shell/live_tile.h"
+#include "ZelmoWidget/shell/shell_controls.h"
+#include "ZelmoLib/status/point_status.h"
+#include "fixtures/simulated_site.h"
+#include "tst_shell2_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+
+namespace {
+
+// Each test function takes the next loopback address from 10 on.
+int g_next = 10;
+
+QStringList split(const QString& text) { return text.isEmpty() ? QStringList{} : text.split(QLatin1Char(',')); }
+
+QStringList entryKeys(SystemPage* page) {
+  QStringList keys;
+  for (const auto& e : page->entries()) keys << e.key;
+  return keys;
+}
+
+MainPage* showMain(RootView* root, int pageNo = -1) {
+  auto* page = new MainPage(bj::object{}, pageNo);
+  root->setScreen(page);
+  settle();
+  return page;
+}
+
+template <class W>
+W* shownTab(MainPage* page) {
+  return qobject_cast<W*>(page->tabPage());
+}
+
+// The tiles of the favourites list that the home page shows now.
+QList<LiveTile*> shownTiles(MainPage* page) {
+  auto* home = shownTab<HomePage>(page);
+  if (!home) return {};
+  for (auto* screen : home->findChildren<FavouriteScreen*>())
+    if (screen->isVisible()) return screen->tiles();
+  return {};
+}
+
+QStringList tileIds(const QList<LiveTile*>& tiles) {
+  QStringList ids;
+  for (auto* t : tiles) ids << t->id();
+  return ids;
+}
+
+}  // namespace
+
+class TstShell2Pages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void tabsByRoleAndFeatures_data();
+  void tabsByRoleAndFeatures();
+  void menuEntriesByRoleAndFeatures_data();
+  void menuEntriesByRoleAndFeatures();
+  void homeShowsFavouritesAsLiveTiles();
+  void favouritesReadBeforeTheHomePageIsMade();
+  void tappingTheCurrentItem();
+  void widthRules_data();
+  void widthRules();
+  void managerTopBarAndSearch_data();
+  void managerTopBarAndSearch();
+  void siteRoundsLeaveOneMainPage();
+  void logoutRoundsLeaveOneMainPage();
+  void pageTableSaysWhatIsNotReady();
+  void endToEndAgainstTheSimulatedSite();
+
+  void passwordLocalCheck_data();
+  void passwordLocalCheck();
+  void passwordOutcomes_data();
+  void passwordOutcomes();
+  void passwordChangeReachesTheNextLogin();
+
+  void versionRows();
+  void versionCheck_data();
+  void versionCheck();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<ShellBench> m_bench;
+};
+
+void TstShell2Pages::initTestCase() {
+  m_env = isolateEnvironment("shell2-pages");
+  QVERIFY(await(rsys().load()));
+  configureShell();
+}
+
+void TstShell2Pages::init() {
+  QVERIFY(g_next < 250);
+  m_bench = std::make_unique<ShellBench>(g_next++);
+}
+
+void TstShell2Pages::cleanup() {
+  rsys().clearPages();
+  if (ZelmoController* c = rsys().current()) c->logout();
+  settle();
+  m_bench.reset();
+}
+
+// ---- main page --------------------------------------------------------------------------
+
+void TstShell2Pages::tabsByRoleAndFeatures_data() {
+  QTest::addColumn<QString>("model");
+  QTest::addColumn<QString>("accountClass");
+  QTest::addColumn<QString>("functions");
+  QTest::addColumn<QString>("tabs");
+  QTest::addColumn<QString>("reportPage");
+  QTest::newRow("user, no group or scene") << "alder" << "User" << "" << "home,sys" << "";
+  QTest::newRow("admin with group and scene") << "alder" << "Admin" << "group,scene" << "home,group,scene,sys" << "";
+  QTest::newRow("admin, three report words") << "birch" << "Admin" << "err_report,op_report,trend_graph"
+                                             << "home,report,sys" << "ReportPage";
+  QTest::newRow("admin, qor alone") << "alder" << "Admin" << "qor" << "home,report,sys" << "ReportPage";
+  QTest::newRow("admin, no trend graph") << "alder" << "Admin" << "err_report,op_report" << "home,sys" << "";
+  QTest::newRow("user with every report word") << "alder" << "User" << "err_report,op_report,trend_graph,qor"
+                                               << "home,sys" << "";
+  QTest::newRow("manager admin, no trend graph") << "cedar" << "Admin" << "err_report,op_report"
+                                                 << "home,report,sys" << "ErrorReportMsmPage";
+  QTest::newRow("manager user with err_report") << "cedar" << "User" << "group,err_report"
+                                                << "home,group,report,sys" << "ErrorReportMsmPage";
+}
+
+void TstShell2Pages::tabsByRoleAndFeatures() {
+  QFETCH(QString, model);
+  QFETCH(QString, accountClass);
+  QFETCH(QString, functions);
+  QFETCH(QString, tabs);
+  QFETCH(QString, reportPage);
+  if (ZelmoAppInfo::isMultiSiteManager(model)) m_bench->serveManager({});
+  QVERIFY(m_bench->login({.model = model, .accountClass = accountClass, .functions = split(functions)}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  QCOMPARE(barKeys(page), split(tabs));
+  QString report;
+  for (const auto& t : page->tabs())
+    if (t.item.key == QLatin1String("report")) report = t.page;
+  QCOMPARE(report, reportPage);
+  // Every tab opens its page; each tap makes the tab's page anew.
+  for (const QString& key : split(tabs)) {
+    tapNav(page, key);
+    QTRY_COMPARE(page->tabIndex().value(), int(split(tabs).indexOf(key)));
+    settle();
+    QVERIFY(page->tabPage());
+    QVERIFY(page->tabPage()->isVisible());
+  }
+  QCOMPARE(mainPagesOn(root.get()), 1);
+}
+
+void TstShell2Pages::menuEntriesByRoleAndFeatures_data() {
+  QTest::addColumn<QString>("model");
+  QTest::addColumn<QString>("accountClass");
+  QTest::addColumn<QString>("functions");
+  QTest::addColumn<QString>("entries");
+  const QString all = "schedule,interlock,change_over,em_stop,scene,iaq_mon,unit_manage,history";
+  QTest::newRow("user with scene") << "alder" << "User" << "scene"
+                                   << "scene,fav_settings,passwd,lang,term_cond,ver_info,logout";
+  QTest::newRow("user with every word") << "alder" << "User" << all
+                                        << "scene,fav_settings,passwd,lang,term_cond,ver_info,logout";
+  QTest::newRow("admin with every word")
+      << "alder" << "Admin" << all
+      << "schedule,interlock,change_over,em_stop,scene,fav_settings,grp_settings,dev_settings,iaq_room_set,"
+         "hotel_gr_man,history,user_admin,passwd,lang,qr_code_gen,term_cond,ver_info,logout";
+  QTest::newRow("manager admin") << "cedar" << "Admin" << all
+                                 << "msm_settings,schedule,hotel_gr_man,history,user_admin,passwd,lang,qr_code_gen,"
+                                    "term_cond,ver_info,logout";
+  QTest::newRow("no automation (larch)")
+      << "larch" << "Admin" << all
+      << "fav_settings,grp_settings,dev_settings,iaq_room_set,history,user_admin,passwd,lang,qr_code_gen,term_cond,"
+         "ver_info,logout";
+  QTest::newRow("no automation (rowan)")
+      << "rowan" << "Admin" << all
+      << "fav_settings,grp_settings,dev_settings,iaq_room_set,history,user_admin,passwd,lang,qr_code_gen,term_cond,"
+         "ver_info,logout";
+  QTest::newRow("no emergency stop")
+      << "hazel" << "Admin" << all
+      << "schedule,interlock,change_over,scene,fav_settings,grp_settings,dev_settings,iaq_room_set,hotel_gr_man,"
+         "history,user_admin,passwd,lang,qr_code_gen,term_cond,ver_info,logout";
+}
+
+void TstShell2Pages::menuEntriesByRoleAndFeatures() {
+  QFETCH(QString, model);
+  QFETCH(QString, accountClass);
+  QFETCH(QString, functions);
+  QFETCH(QString, entries);
+  if (ZelmoAppInfo::isMultiSiteManager(model)) m_bench->serveManager({});
+  QVERIFY(m_bench->login({.model = model, .accountClass = accountClass, .functions = split(functions)}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  auto* menu = shownTab<SystemPage>(page);
+  QCOMPARE(entryKeys(menu), split(entries));
+  // What shows is what the entries say: a row per entry, each panel only with rows in it.
+  settle();
+  for (const QString& key : split(entries)) {
+    auto* row = menu->findChild<QAbstractButton*>(key);
+    QVERIFY2(row && row->isVisible(), qPrintable(key));
+  }
+  QCOMPARE(menu->findChild<QWidget*>("automationPanel") != nullptr,
+           split(entries).contains("scene") || split(entries).contains("schedule") ||
+               split(entries).contains("msm_settings"));
+}
+
+void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
+  QVERIFY(m_bench->login({}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  QVERIFY(home);
+  QCOMPARE(home->subTabs(), QStringList({"dev", "group", "scene"}));
+  QList<LiveTile*> tiles = shownTiles(page);
+  QCOMPARE(tileIds(tiles), QStringList({"p1", "p2"}));
+  QCOMPARE(tiles[0]->name(), QString("Office 1"));
+  QCOMPARE(tiles[0]->stateText(), rsys().getWord("off"));
+  QPointer<HomePage> sameHome = home;
+  QPointer<LiveTile> p1 = tiles[0];
+  QPointer<LiveTile> p2 = tiles[1];
+  QTest::qWait(30);
+  const int p2Paints = p2->paints();
+
+  // A "cos" push for p1 changes its tile in place; nothing is made again.
+  const int widgets = QApplication::allWidgets().size();
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_COMPARE(p1->stateText(), rsys().getWord("on"));
+  settle();
+  QTest::qWait(30);
+  QVERIFY(p1 && sameHome);
+  QCOMPARE(QApplication::allWidgets().size(), widgets);
+  QCOMPARE(p2->paints(), p2Paints);
+
+  // A reconnection makes new status holders: the same tile follows the new one.
+  m_bench->lists.points["p1"].as_object()["stat"] = "off";
+  fixtures::serveLists(m_bench->fake(), m_bench->lists);
+  m_bench->fake().abortAll();
+  QTRY_COMPARE(p1->stateText(), rsys().getWord("off"));
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_COMPARE(p1->stateText(), rsys().getWord("on"));
+  QVERIFY(sameHome);
+
+  // The group sub-tab reads the groups again first, then shows the favourite group.
+  m_bench->fake().clearReceived();
+  QTest::mouseClick(home->findChild<QAbstractButton*>("group"), Qt::LeftButton);
+  QTRY_COMPARE(tileIds(shownTiles(page)), QStringList{"grp1"});
+  QCOMPARE(m_bench->fake().count("group"), 1);
+  QTest::mouseClick(home->findChild<QAbstractButton*>("scene"), Qt::LeftButton);
+  QTRY_COMPARE(tileIds(shownTiles(page)), QStringList{"scen1"});
+}
+
+void TstShell2Pages::favouritesReadBeforeTheHomePageIsMade() {
+  QVERIFY(m_bench->login({}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get(), 3);
+  QCOMPARE(barKeys(page), QStringList({"home", "group", "scene", "sys"}));
+  QVERIFY(shownTab<SystemPage>(page));
+  // Meanwhile the account's favourites changed elsewhere.
+  const bj::object changed{{"device", bj::array{"p2"}}, {"group", bj::array{}}, {"scene", bj::array{}}};
+  m_bench->fake().script().on("get_favorite",
+                              fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", changed})});
+  m_bench->fake().clearReceived();
+  tapNav(page, "home");
+  QTRY_VERIFY(shownTab<HomePage>(page));
+  settle();
+  QCOMPARE(m_bench->fake().count("get_favorite"), 1);
+  QCOMPARE(tileIds(shownTiles(page)), QStringList{"p2"});
+}
+
+void TstShell2Pages::tappingTheCurrentItem() {
+  QVERIFY(m_bench->login({.functions = {"group", "scene", "iaq_mon"}}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  // Another view is chosen, a side-menu page is open.
+  auto* iaqButton = home->findChild<QAbstractButton*>("view:iaq_monitoring");
+  QVERIFY(iaqButton);
+  QTest::mouseClick(iaqButton, Qt::LeftButton);
+  QCOMPARE(page->homeView().value(), QString("iaq_monitoring"));
+  settle();
+  QVERIFY(home->findChild<NotReadyPage*>());
+  rsys().pushPage(new QWidget);
+  m_bench->fake().clearReceived();
+  tapNav(page, "home");
+  settle();
+  QCOMPARE(page->homeView().value(), QString("favorite"));
+  QVERIFY(rsys().pageController.pages().empty());
+  QCOMPARE(page->tabIndex().value(), 0);
+  QCOMPARE(m_bench->fake().count("get_favorite"), 0);
+  // The same home page shows the favourites again.
+  QCOMPARE(shownTab<HomePage>(page), home);
+}
+
+void TstShell2Pages::widthRules_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("layoutOffered");
+  QTest::addColumn<bool>("twoColumns");
+  QTest::addColumn<bool>("wideTiles");
+  QTest::newRow("679") << 679 << false << false << false;
+  QTest::newRow("680") << 680 << false << false << false;
+  QTest::newRow("681") << 681 << false << true << false;
+  QTest::newRow("799") << 799 << false << true << false;
+  QTest::newRow("800") << 800 << false << true << true;
+  QTest::newRow("801") << 801 << true << true << true;
+}
+
+void TstShell2Pages::widthRules() {
+  QFETCH(int, width);
+  QFETCH(bool, layoutOffered);
+  QFETCH(bool, twoColumns);
+  QFETCH(bool, wideTiles);
+  QVERIFY(m_bench->login({.functions = {"group", "scene", "layout"}}));
+  auto root = shownRoot({1000, 700});
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  // The window changes size under a shown page.
+  root->resize(width, 700);
+  settle();
+  auto* layoutButton = home->findChild<QAbstractButton*>("view:layout_view");
+  QCOMPARE(layoutButton != nullptr && layoutButton->isVisible(), layoutOffered);
+  QList<LiveTile*> tiles = shownTiles(page);
+  QVERIFY(!tiles.isEmpty());
+  QCOMPARE(tiles[0]->width() == LiveTile::kWideWidth, wideTiles);
+  if (layoutOffered) {
+    // The layout view shown, then the window narrows: the body empties, the bar stays.
+    QTest::mouseClick(layoutButton, Qt::LeftButton);
+    settle();
+    QVERIFY(home->findChild<KeyedRegion*>("homeViews")->childFor("layout_view"));
+    root->resize(800, 700);
+    settle();
+    QVERIFY(home->findChild<KeyedRegion*>("homeViews")->keys().isEmpty());
+    QVERIFY(home->findChild<QAbstractButton*>("view:favorite"));
+    root->resize(width, 700);
+    settle();
+  }
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  settle();
+  auto* menu = shownTab<SystemPage>(page);
+  QCOMPARE(menu->isTwoColumns(), twoColumns);
+  auto* settings = menu->findChild<QWidget*>("settingsPanel");
+  auto* account = menu->findChild<QWidget*>("accountPanel");
+  QCOMPARE(account->x() > settings->x(), twoColumns);
+  // Crossing the line moves the same panels.
+  QPointer<QWidget> same = account;
+  root->resize(twoColumns ? 600 : 900, 700);
+  settle();
+  QCOMPARE(menu->isTwoColumns(), !twoColumns);
+  QCOMPARE(menu->findChild<QWidget*>("accountPanel"), same.data());
+}
+
+void TstShell2Pages::managerTopBarAndSearch_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::newRow("950: one row") << 950 << 60;
+  QTest::newRow("949: two rows") << 949 << 90;
+  QTest::newRow("480: two rows") << 480 << 90;
+  QTest::newRow("479: three levels") << 479 << 120;
+}
+
+void TstShell2Pages::managerTopBarAndSearch() {
+  QFETCH(int, width);
+  QFETCH(int, height);
+  m_bench->serveManager({});
+  QVERIFY(m_bench->login({.model = "cedar", .functions = {"group"}}));
+  auto root = shownRoot({1000, 700});
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  QVERIFY(home->isMultiSiteManager());
+  QCOMPARE(home->viewHolder().value(), QString("msm"));
+  QVERIFY(!home->findChild<KeyedRegion*>("optionButtons"));
+  auto* input = home->findChild<QWidget*>("searchControls");
+  QLineEdit* editor = shell::editorOf(input->findChild<QWidget*>("shellTextField"));
+  editor->setFocus();
+  QTest::keyClicks(editor, "nor");
+  root->resize(width, 700);
+  settle();
+  QCOMPARE(home->findChild<QWidget*>("topMenu")->height(), height);
+  // The same input, its text and focus kept across the arrangement.
+  QCOMPARE(shell::editorOf(input->findChild<QWidget*>("shellTextField")), editor);
+  QCOMPARE(editor->text(), QString("nor"));
+  // Typing applies nothing; Enter searches, and the focus stays in the input.
+  QCOMPARE(page->appliedSearchText().value(), QString());
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  QCOMPARE(page->appliedSearchText().value(), QString("nor"));
+  QCOMPARE(QApplication::focusWidget(), editor);
+  // A change of main tab forgets the search.
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  tapNav(page, "home");
+  QTRY_VERIFY(shownTab<HomePage>(page));
+  settle();
+  auto* again = shownTab<HomePage>(page)->findChild<QWidget*>("searchControls");
+  QCOMPARE(shell::editorOf(again->findChild<QWidget*>("shellTextField"))->text(), QString());
+  QCOMPARE(page->appliedSearchText().value(), QString());
+}
+
+void TstShell2Pages::siteRoundsLeaveOneMainPage() {
+  m_bench->serveManager({"group", "scene", "schedule", "interlock"});
+  // A "User" of the manager: inside a site it keeps the user's entries.
+  QVERIFY(m_bench->login({.model = "cedar", .accountClass = "User", .functions = {"group"}}));
+  auto root = shownRoot();
+  showMain(root.get());
+  for (int round = 0; round < 10; ++round) {
+    QVERIFY(await(m_bench->conn()->startSiteCommandMode("A")));
+    MainPage::openForSite(topPage(root.get()), bj::object{});
+    settle();
+    auto* site = topPage<MainPage>(root.get());
+    QVERIFY(site);
+    QCOMPARE(mainPagesOn(root.get()), 2);
+    QCOMPARE(barKeys(site), QStringList({"home", "group", "scene", "sys", "site"}));
+    QCOMPARE(site->navigationBar()->buttons().back()->text(), QString("North"));
+    // The site item does nothing.
+    tapNav(site, "site");
+    settle();
+    QCOMPARE(site->tabIndex().value(), 0);
+    tapNav(site, "sys");
+    QTRY_VERIFY(shownTab<SystemPage>(site));
+    auto* menu = shownTab<SystemPage>(site);
+    QVERIFY(menu->isSiteMode());
+    QCOMPARE(entryKeys(menu), QStringList({"scene", "fav_settings", "passwd", "lang", "term_cond", "ver_info", "exit"}));
+    QTest::mouseClick(menu->findChild<QAbstractButton*>("exit"), Qt::LeftButton);
+    settle();
+    QVERIFY(!m_bench->conn()->siteId());
+    QCOMPARE(mainPagesOn(root.get()), 1);
+    QCOMPARE(root->navigator()->routes().size(), size_t(1));
+  }
+  // Back on the manager: its home shows the sites.
+  auto* manager = topPage<MainPage>(root.get());
+  QCOMPARE(barKeys(manager), QStringList({"home", "group", "sys"}));
+  QVERIFY(shownTab<HomePage>(manager)->isMultiSiteManager());
+}
+
+void TstShell2Pages::logoutRoundsLeaveOneMainPage() {
+  QVERIFY(m_bench->login({}));
+  auto root = shownRoot();
+  showMain(root.get());
+  for (int round = 0; round < 10; ++round) {
+    auto* page = topPage<MainPage>(root.get());
+    QVERIFY(page);
+    tapNav(page, "sys");
+    QTRY_VERIFY(shownTab<SystemPage>(page));
+    m_bench->fake().clearReceived();
+    QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("logout"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_bench->conn()->loginStatus().value(), QString("logout"));
+    QTRY_COMPARE(m_bench->fake().count("logout"), 1);
+    QCOMPARE(mainPagesOn(root.get()), 0);
+    QCOMPARE(root->navigator()->routes().size(), size_t(1));
+    // The login page logs in again and replaces itself with a main page.
+    QVERIFY(await(m_bench->conn()->login(ShellBench::kUser, ShellBench::kPassword)));
+    MainPage::replaceAllWith(topPage(root.get()), new MainPage(bj::object{}));
+    settle();
+    QCOMPARE(mainPagesOn(root.get()), 1);
+    QCOMPARE(root->navigator()->routes().size(), size_t(1));
+  }
+}
+
+void TstShell2Pages::pageTableSaysWhatIsNotReady() {
+  QVERIFY(m_bench->login({.functions = {"group", "scene", "history"}}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  rsys().pushPage(new QWidget);
+  QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("history"), Qt::LeftButton);
+  settle();
+  QVERIFY(rsys().pageController.pages().empty());
+  auto* opened = topPage<NotReadyPage>(root.get());
+  QVERIFY(opened);
+  QCOMPARE(opened->pageName(), QString("HistoryPage"));
+  QCOMPARE(opened->title, QString("history"));
+  auto* words = opened->findChild<QLabel*>("emptyTitle");
+  QCOMPARE(words->text(), rsys().getWord("page_not_ready"));
+  QVERIFY(words->text() != QLatin1String("page_not_ready"));
+  // Its back arrow returns to the menu.
+  auto* back = opened->findChild<QAbstractButton*>("routeBackButton");
+  QVERIFY(back);
+  QTest::mouseClick(back, Qt::LeftButton);
+  settle();
+  QCOMPARE(topPage<MainPage>(root.get()), page);
+
+  // An entry whose page has come opens it: one line in the table.
+  PageTable::set("HistoryPage", [](const PageArgs& a) {
+    auto* p = new QLabel(a.titleKey);
+    p->setObjectName("historyPage");
+    return p;
+  });
+  QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("history"), Qt::LeftButton);
+  settle();
+  QCOMPARE(topPage(root.get())->objectName(), QString("historyPage"));
+  PageTable::set("HistoryPage", {});
+}
+
+void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
+  fixtures::SimulatedSite site(shellLoopback(9));
+  QVERIFY(site.start());
+  const auto& ident = site.sim().server().identity();
+  bj::object entry{{"macaddr", json::fromQ(ident.mac)},       {"ipaddr", json::fromQ(site.address().toString())},
+                   {"name", json::fromQ(ident.name)},         {"model", json::fromQ(ident.model)},
+                   {"version", json::fromQ(ident.version)},   {"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
+  await(rsys().updateControllerInfo(entry));
+  if (ZelmoController* old = rsys().current()) old->logout();
+  QVERIFY(rsys().createController());
+  ZelmoController* conn = rsys().current();
+  QVERIFY(await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  // The account's favourites, as live tiles, in their stored order.
+  QStringList expected;
+  for (const QString& id : conn->favoriteDevice())
+    if (conn->pointIdList().contains(id)) expected << id;
+  QVERIFY(!expected.isEmpty());
+  QList<LiveTile*> tiles = shownTiles(page);
+  QCOMPARE(tileIds(tiles), expected);
+  // A change pushed by the site repaints the tile in place.
+  QPointer<LiveTile> tile = tiles.first();
+  QPointer<QWidget> home = page->tabPage();
+  const QString id = tile->id();
+  const bool on = json::stringOr(*conn->getPointStatusProvider(id)->state(), "stat") == QLatin1String("on");
+  const QString next = on ? QStringLiteral("off") : QStringLiteral("on");
+  site.sim().push(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", json::fromQ(next)}}}}});
+  QTRY_VERIFY(tile && tile->stateText().startsWith(rsys().getWord(next)));
+  QCOMPARE(page->tabPage(), home.data());
+  conn->logout();
+  settle();
+}
+
+// ---- password page ------------------------------------------------------------------------
+
+void TstShell2Pages::passwordLocalCheck_data() {
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QString>("confirmation");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("both empty") << "" << "" << "no_password";
+  QTest::newRow("confirmation empty") << "Abcdefghij1" << "" << "no_password";
+  QTest::newRow("ten lower-case letters") << "abcdefghij" << "abcdefghij" << "pass_err";
+  QTest::newRow("nine characters, three classes") << "Abcdefg1!" << "Abcdefg1!" << "pass_err";
+  QTest::newRow("letters and commas") << "abcde,,,,," << "abcde,,,,," << "";
+  QTest::newRow("letters and double quotes") << "abcde\"\"\"\"\"" << "abcde\"\"\"\"\"" << "";
+  QTest::newRow("symbol outside the set counts for length only") << "abcdefghi~" << "abcdefghi~" << "pass_err";
+  QTest::newRow("letters outside a-z count for length only") << "abcdéfghij" << "abcdéfghij" << "pass_err";
+  QTest::newRow("mismatch in one character") << "Abcdefghij1" << "Abcdefghij2" << "pass_err_mismatch";
+  QTest::newRow("upper and digits") << "ABCDEFGHI1" << "ABCDEFGHI1" << "";
+}
+
+void TstShell2Pages::passwordLocalCheck() {
+  QFETCH(QString, password);
+  QFETCH(QString, confirmation);
+  QFETCH(QString, word);
+  QCOMPARE(PasswordPage::validationError(password, confirmation), word);
+}
+
+void TstShell2Pages::passwordOutcomes_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<QString>("reply");  // the controller's "result"; "-" for silence
+  QTest::addColumn<bool>("sent");
+  QTest::addColumn<QString>("shown");  // the error line's word; "" when hidden
+  QTest::addColumn<bool>("closed");
+  QTest::newRow("local check fails") << "short1A" << true << "OK" << false << "pass_err" << false;
+  QTest::newRow("cancel before sending") << "Abcdefghij1" << false << "OK" << false << "" << false;
+  QTest::newRow("OK") << "Abcdefghij1" << true << "OK" << true << "" << true;
+  QTest::newRow("no_auth") << "Abcdefghij1" << true << "no_auth" << true << "no_auth" << false;
+  QTest::newRow("no_acname") << "Abcdefghij1" << true << "no_acname" << true << "no_acname" << false;
+  QTest::newRow("ng_passwd") << "Abcdefghij1" << true << "ng_passwd" << true << "wrong_passwd" << false;
+  QTest::newRow("NG") << "Abcdefghij1" << true << "NG" << true << "failed" << false;
+  QTest::newRow("unknown word") << "Abcdefghij1" << true << "maybe" << true << "failed" << false;
+}
+
+void TstShell2Pages::passwordOutcomes() {
+  QFETCH(QString, typed);
+  QFETCH(bool, confirm);
+  QFETCH(QString, reply);
+  QFETCH(bool, sent);
+  QFETCH(QString, shown);
+  QFETCH(bool, closed);
+  QVERIFY(m_bench->login({}));
+  m_bench->fake().script().on(
+      "change_passwd",
+      fixtures::Steps{fixtures::Step::reply(bj::array{"change_passwd", bj::object{{"result", json::fromQ(reply)}}})});
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  tapNav(page, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(page));
+  QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("passwd"), Qt::LeftButton);
+  settle();
+  QPointer<PasswordPage> pwd = topPage<PasswordPage>(root.get());
+  QVERIFY(pwd);
+  QLineEdit* first = shell::editorOf(pwd->findChild<QWidget*>("newPassword"));
+  QLineEdit* second = shell::editorOf(pwd->findChild<QWidget*>("confirmation"));
+  QCOMPARE(first->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(first, typed);
+  QTest::keyClicks(second, typed);
+  // Pushes keep arriving while the user types and saves.
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  m_bench->fake().clearReceived();
+  QTest::mouseClick(pwd->findChild<QAbstractButton*>("save"), Qt::LeftButton);
+  settle();
+  auto* errorLine = pwd->findChild<QLabel*>("errorLine");
+  if (typed.size() >= 10) {
+    QAbstractButton* answer = dialogButton(root.get(), confirm ? "ok" : "cancel");
+    QVERIFY(answer);
+    QCOMPARE(m_bench->fake().count("change_passwd"), 0);  // nothing sent before the answer
+    QTest::mouseClick(answer, Qt::LeftButton);
+  }
+  if (sent)
+    QVERIFY(m_bench->fake().waitForReceived("change_passwd"));
+  settle();
+  QTest::qWait(50);
+  settle();
+  QCOMPARE(m_bench->fake().count("change_passwd"), sent ? 1 : 0);
+  if (sent) {
+    const auto* frame = m_bench->fake().lastReceived("change_passwd");
+    QCOMPARE(json::writeQ(frame->message), QString(R"(["change_passwd",{"name":"owner","passwd":"%1"}])").arg(typed));
+  }
+  if (closed) {
+    QTRY_VERIFY(!pwd);
+    return;
+  }
+  QVERIFY(pwd);
+  QCOMPARE(pwd->isWaiting, false);
+  QCOMPARE(errorLine->isVisible(), !shown.isEmpty());
+  if (!shown.isEmpty()) QCOMPARE(errorLine->text(), rsys().getWord(shown));
+  // The inputs keep their texts.
+  QCOMPARE(first->text(), typed);
+}
+
+void TstShell2Pages::passwordChangeReachesTheNextLogin() {
+  QVERIFY(m_bench->login({}));
+  m_bench->fake().script().on("change_passwd", fixtures::Steps{fixtures::Script::ok("change_passwd")});
+  auto root = shownRoot();
+  showMain(root.get());
+  auto* pwd = new PasswordPage;
+  root->navigator()->pushRoute(pwd);
+  settle();
+  QTest::keyClicks(shell::editorOf(pwd->findChild<QWidget*>("newPassword")), "New-Passw0rd1");
+  QTest::keyClicks(shell::editorOf(pwd->findChild<QWidget*>("confirmation")), "New-Passw0rd1");
+  QTest::keyClick(shell::editorOf(pwd->findChild<QWidget*>("confirmation")), Qt::Key_Return);
+  settle();
+  QTest::mouseClick(dialogButton(root.get(), "ok"), Qt::LeftButton);
+  QVERIFY(m_bench->fake().waitForReceived("change_passwd"));
+  QTRY_VERIFY(!topPage<PasswordPage>(root.get()));
+  // The stored login holds the new password, and the next reconnection uses it.
+  const bj::object* entry = rsys().localSettings.selectedEntry();
+  QVERIFY(entry);
+  QCOMPARE(json::stringOr(*entry, "passwd"), QString("New-Passw0rd1"));
+  m_bench->fake().clearReceived();
+  m_bench->fake().abortAll();
+  QVERIFY(m_bench->fake().waitForReceived("login"));
+  const auto* login = m_bench->fake().lastReceived("login");
+  const bj::value* body = login->payload();
+  QVERIFY(body && body->is_object());
+  QCOMPARE(json::stringOr(body->as_object(), "passwd"), QString("New-Passw0rd1"));
+  QTRY_COMPARE(m_bench->conn()->loginStatus().value(), QString("login"));
+}
+
+// ---- version page -------------------------------------------------------------------------
+
+void TstShell2Pages::versionRows() {
+  QVERIFY(m_bench->login({.accountClass = "User"}));
+  auto root = shownRoot();
+  showMain(root.get());
+  auto* page = new VersionInfoPage;
+  root->navigator()->pushRoute(page);
+  settle();
+  auto value = [page](const char* row) { return page->findChild<QWidget*>(row)->findChild<QLabel*>("value")->text(); };
+  QCOMPARE(value("controller_name"), QString("Office tower"));
+  QCOMPARE(value("model_number"), QString("ZC-alder"));
+  QCOMPARE(value("app_version"), QString("2.7.0"));
+  QCOMPARE(value("system_version"), QString("1.0.0"));
+  // A "User" account sees no check.
+  QVERIFY(!page->findChild<QAbstractButton*>("check_update"));
+  QVERIFY(!page->findChild<QLabel*>("messageLine")->isVisible());
+}
+
+void TstShell2Pages::versionCheck_data() {
+  QTest::addColumn<bool>("connected");
+  QTest::addColumn<QString>("checkReply");   // "check_update" result
+  QTest::addColumn<QString>("answer");       // "ok", "cancel" or "" when no question comes
+  QTest::addColumn<QString>("updateReply");  // "update" result
+  QTest::addColumn<QString>("shown");        // the message line's word; "" when hidden
+  QTest::addColumn<QStringList>("sent");
+  QTest::newRow("up to date") << true << "NG" << "" << "" << "no_new_update" << QStringList{"check_update"};
+  QTest::newRow("update started") << true << "OK" << "ok" << "OK" << "update_comp"
+                                  << QStringList({"check_update", "update"});
+  QTest::newRow("update refused") << true << "OK" << "ok" << "NG" << "update_fail"
+                                  << QStringList({"check_update", "update"});
+  QTest::newRow("update declined") << true << "OK" << "cancel" << "" << "" << QStringList{"check_update"};
+  QTest::newRow("disconnected") << false << "" << "" << "" << "update_fail" << QStringList{};
+}
+
+void TstShell2Pages::versionCheck() {
+  QFETCH(bool, connected);
+  QFETCH(QString, checkReply);
+  QFETCH(QString, answer);
+  QFETCH(QString, updateReply);
+  QFETCH(QString, shown);
+  QFETCH(QStringList, sent);
+  QVERIFY(m_bench->login({}));
+  auto& script = m_bench->fake().script();
+  script.on("check_update", fixtures::Steps{fixtures::Step::reply(
+                                bj::array{"check_update", bj::object{{"result", json::fromQ(checkReply)}}})});
+  script.on("update", fixtures::Steps{fixtures::Step::reply(
+                          bj::array{"update", bj::object{{"result", json::fromQ(updateReply)}}})});
+  auto root = shownRoot();
+  showMain(root.get());
+  auto* page = new VersionInfoPage;
+  root->navigator()->pushRoute(page);
+  settle();
+  auto* line = page->findChild<QLabel*>("messageLine");
+  // A stale message from before is hidden by the next check.
+  page->messageWord.set("update_comp");
+  page->messageShown.set(true);
+  if (!connected) {
+    m_bench->conn()->logout();
+    settle();
+  }
+  m_bench->fake().clearReceived();
+  QTest::mouseClick(page->findChild<QAbstractButton*>("check_update"), Qt::LeftButton);
+  settle();
+  if (!sent.isEmpty()) {
+    QVERIFY(m_bench->fake().waitForReceived("check_update"));
+    QTRY_VERIFY(!page->isWaiting);
+  }
+  settle();
+  if (!answer.isEmpty()) {
+    QVERIFY(!line->isVisible());
+    QTRY_VERIFY(dialogButton(root.get(), answer));
+    QTest::mouseClick(dialogButton(root.get(), answer), Qt::LeftButton);
+    if (sent.contains("update")) QVERIFY(m_bench->fake().waitForReceived("update"));
+    settle();
+    QTRY_VERIFY(!page->isWaiting);
+  }
+  settle();
+  QCOMPARE(m_bench->fake().receivedWords(), sent);
+  QCOMPARE(line->isVisible(), !shown.isEmpty());
+  if (!shown.isEmpty()) QCOMPARE(line->text(), rsys().getWord(shown));
+}
+
+QTEST_MAIN(TstShell2Pages)
+#include "tst_shell2_pages.moc"

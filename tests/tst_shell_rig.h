@@ -1,0 +1,109 @@
+#pragma once
+// Shared set-up of the shell tests: a private environment, discovery and controllers on
+// the test's own loopback addresses (127.0.12.N), short connection timings, and controllers
+// that answer everything a login loads.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <boost/json.hpp>
+#include <chrono>
+#include <memory>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+inline QHostAddress shellLoopback(int n) { return QHostAddress(QStringLiteral("127.0.12.%1").arg(n)); }
+
+// Discovery binds to 127.0.12.1; `discoveryTarget` is where requests go.
+inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int discoveryTarget = 2) {
+  using namespace std::chrono_literals;
+  auto env = isolateEnvironment(tag);
+  // The QR scanner page loads nothing from outside: its address is a closed loopback port.
+  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.12.99:9/QRscan/");
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = shellLoopback(1);
+  config.broadcastTarget = shellLoopback(discoveryTarget).toString();
+  auto& t = Timing::current();
+  t.addressRefresh = 20ms;
+  t.discoveryWindow = 300ms;
+  t.connectTimeout = 500ms;
+  t.replyTimeout = 10s;
+  t.reconnectShort = 20ms;
+  t.reconnectMedium = 20ms;
+  t.reconnectLong = 20ms;
+  return env;
+}
+
+inline void loadSettings() {
+  if (!rsys().localSettings.initialized) QVERIFY(test::await(rsys().load()));
+  if (rsys().localSettings.privateKey.isEmpty()) {
+    const auto pem = rsa::generatePrivateKeyPem();
+    QVERIFY(pem);
+    rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  }
+}
+
+// A controller that serves the lists, the favourites, the air-quality rooms and a layout
+// document.
+inline void serveLogin(fixtures::FakeController& ctrl, boost::json::object layouts = {}) {
+  namespace bj = boost::json;
+  using fixtures::Step;
+  fixtures::serveLists(ctrl, fixtures::ControllerLists::sample());
+  ctrl.script().on("get_favorite", fixtures::Steps{Step::reply(
+                                       {"get_favorite", bj::object{{"device", bj::array{}}, {"group", bj::array{}},
+                                                                   {"scene", bj::array{}}}})});
+  ctrl.script().on("read_json", [layouts](const fixtures::Received& r) {
+    const auto* p = r.payload() ? r.payload()->if_object() : nullptr;
+    const QString name = p ? json::stringOr(*p, "name") : QString();
+    if (name == QLatin1String("layout_list.json"))
+      return fixtures::Steps{Step::reply({"read_json", bj::object{{"result", "OK"}, {"data", layouts}}})};
+    return fixtures::Steps{Step::reply({"read_json", bj::object{{"result", "NG"}}})};
+  });
+}
+
+// The stored entry of a fake controller.
+inline boost::json::object entryOf(fixtures::FakeController& ctrl) {
+  return boost::json::object{{"macaddr", json::fromQ(ctrl.identity().mac)},
+                             {"ipaddr", json::fromQ(ctrl.ip())},
+                             {"name", json::fromQ(ctrl.identity().name)},
+                             {"model", json::fromQ(ctrl.identity().model)},
+                             {"version", json::fromQ(ctrl.identity().version)}};
+}
+
+// Clears every stored controller and the selection.
+inline void forgetControllers() {
+  for (const auto& [mac, name] : rsys().controllerList()) test::await(rsys().deleteController(mac));
+}
+
+template <class P>
+P* topPage(RootView* root) {
+  const auto& routes = root->navigator()->routes();
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if (*it && (*it)->kind() == Route::Kind::Page) return qobject_cast<P*>((*it)->content());
+  return nullptr;
+}
+
+// Waits until the top page is a `P`.
+template <class P>
+P* waitForPage(RootView* root, int timeoutMs = 8000) {
+  P* page = nullptr;
+  [&] { QTRY_VERIFY_WITH_TIMEOUT((page = topPage<P>(root)) != nullptr, timeoutMs); }();
+  settle();
+  return page;
+}
+
+inline void click(QAbstractButton* b) {
+  QVERIFY(b);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+}  // namespace zelmo::test
