@@ -313,7 +313,9 @@ void TstScenesEditors::setbackBox() {
   QCOMPARE(row(e, "sb_csp")->subtitle(), QString("--"));
   row(e, "sb_csp")->setExpanded(true);
   settle();
-  auto* box = row(e, "sb_csp")->findChild<QCheckBox*>();
+  // The setback box in front of the slider.
+  QAbstractButton* box = row(e, "sb_csp")->findChild<QCheckBox*>();
+  if (!box) box = row(e, "sb_csp")->findChild<CheckBox*>();
   QVERIFY(box);
   click(box);
   QCOMPARE(json::writeQ(e->getActions()), QString(R"({"sb_csp":28.0})"));
