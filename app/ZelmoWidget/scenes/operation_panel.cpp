@@ -222,6 +222,13 @@ QWidget* OperationPanel::mode(Observable<bool>& include, Observable<QString>& va
                    iconsOf(QStringLiteral("mode"), keys), words);
 }
 
+bool OperationPanel::anyCap(const Info& point, std::string_view cap) {
+  if (const bj::object* map = json::getObject(point, cap))
+    for (const auto& m : *map)
+      if (json::asBool(m.value()).value_or(false)) return true;
+  return false;
+}
+
 QString OperationPanel::fanWord(const QString& key) {
   if (key == QLatin1String("H") || key == QLatin1String("A") || key == QLatin1String("Q"))
     return QStringLiteral("f") + key;

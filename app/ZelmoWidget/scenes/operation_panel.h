@@ -121,6 +121,8 @@ class ZELMO_EXPORT OperationPanel {
   // The set-point bounds and step of one point ("Chiller": cooling low to heating high;
   // others: the overlap of the cooling and heating ranges); none without the ranges.
   static std::optional<Bounds> spBounds(const Info& point);
+  // Whether any entry of the capability map `cap` of the point is true.
+  static bool anyCap(const Info& point, std::string_view cap);
   // The fan-step keys a single point offers.
   static QStringList fanKeys(const Info& point);
   // The summary word of a fan step.

@@ -9,17 +9,6 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-namespace {
-
-bool anyTrue(const bj::object& point, std::string_view cap) {
-  if (const bj::object* map = json::getObject(point, cap))
-    for (const auto& m : *map)
-      if (json::asBool(m.value()).value_or(false)) return true;
-  return false;
-}
-
-}  // namespace
-
 QStringList OperationScreen::attributesOf(const QString& type) {
   static const QHash<QString, QStringList> table = {
       {"Switch", {"stat", "off_timer"}},
@@ -83,7 +72,7 @@ QList<QWidget*> OperationScreen::createPanels() {
     add("av", OperationPanel::av(inc("av"), s.av, m_point));
   } else if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) {
     if (m_allowSp && spCap) add("sp", OperationPanel::sp(inc("sp"), s.sp, m_point));
-    if (m_allowMode && anyTrue(m_point, "mode_cap")) add("mode", OperationPanel::mode(inc("mode"), s.mode, m_point));
+    if (m_allowMode && OperationPanel::anyCap(m_point, "mode_cap")) add("mode", OperationPanel::mode(inc("mode"), s.mode, m_point));
     if (type == QLatin1String("Ac")) {
       const bj::object* fan = json::getObject(m_point, "fanstep_cap");
       if (fan && json::getInt(*fan, "S").value_or(0) > 1)
@@ -112,7 +101,7 @@ QList<QWidget*> OperationScreen::createPanels() {
     add("hum_sp", OperationPanel::humiSp(inc("hum_sp"), s.humSp, m_point));
     add("fanstep", OperationPanel::fanspeed(inc("fanstep"), s.fanstep, m_point));
   } else if (type == QLatin1String("Apu")) {
-    if (m_allowMode && anyTrue(m_point, "apu_mode_cap"))
+    if (m_allowMode && OperationPanel::anyCap(m_point, "apu_mode_cap"))
       add("apu_mode", OperationPanel::apuMode(inc("apu_mode"), s.apuMode, m_point));
     const bj::object* fan = json::getObject(m_point, "fanstep_cap");
     if (fan && json::getInt(*fan, "S").value_or(0) > 1)

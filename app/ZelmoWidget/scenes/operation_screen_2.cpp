@@ -14,13 +14,6 @@ namespace bj = boost::json;
 
 namespace {
 
-bool anyTrue(const bj::object& point, std::string_view cap) {
-  if (const bj::object* map = json::getObject(point, cap))
-    for (const auto& m : *map)
-      if (json::asBool(m.value()).value_or(false)) return true;
-  return false;
-}
-
 int fanSteps(const bj::object& point) {
   const bj::object* fan = json::getObject(point, "fanstep_cap");
   return fan ? int(json::getInt(*fan, "S").value_or(0)) : 0;
@@ -107,7 +100,7 @@ QStringList OperationScreen2::makeRowKeys() const {
     } else if (type == QLatin1String("Ac")) {
       onOffTimer(m_isAdmin && !ir);
       if (m_allowSp && spCap) add(QStringLiteral("sp"));
-      if (m_allowMode && anyTrue(item, "mode_cap")) add(QStringLiteral("mode"));
+      if (m_allowMode && OperationPanel::anyCap(item, "mode_cap")) add(QStringLiteral("mode"));
       if (fanSteps(item) > 1 && !ir) add(QStringLiteral("fanstep"));
       if (m_isAdmin && spCap && available(QStringLiteral("setback")) && !ir) {
         add(QStringLiteral("sbCsp"));
@@ -118,7 +111,7 @@ QStringList OperationScreen2::makeRowKeys() const {
     } else if (type == QLatin1String("Chiller")) {
       onOffTimer(m_isAdmin);
       if (m_allowSp && spCap) add(QStringLiteral("sp"));
-      if (m_allowMode && anyTrue(item, "mode_cap")) add(QStringLiteral("mode"));
+      if (m_allowMode && OperationPanel::anyCap(item, "mode_cap")) add(QStringLiteral("mode"));
     } else if (type == QLatin1String("Hrv")) {
       onOffTimer(m_isAdmin);
       add(QStringLiteral("vmode"));
@@ -126,7 +119,7 @@ QStringList OperationScreen2::makeRowKeys() const {
       if (m_isAdmin && rcCap && available(QStringLiteral("rc_proh"))) add(QStringLiteral("rcProhOnOff"));
     } else if (type == QLatin1String("Apu")) {
       onOffTimer(m_isAdmin);
-      if (m_allowMode && anyTrue(item, "apu_mode_cap")) add(QStringLiteral("apu_mode"));
+      if (m_allowMode && OperationPanel::anyCap(item, "apu_mode_cap")) add(QStringLiteral("apu_mode"));
       if (fanSteps(item) > 1) add(QStringLiteral("fanstep"));
     }
   }
