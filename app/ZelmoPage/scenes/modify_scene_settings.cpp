@@ -1,0 +1,391 @@
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/selection_buttons.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+
+QString sceneIconAsset(const QString& name) { return ZelmoIcons::sceneIconMap().value(name).value_or(kQuestion); }
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+  return line;
+}
+
+// Starts a re-read of the scenes and does not wait for it.
+void rereadScenes() {
+  launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
+    if (!c) co_return;
+    try {
+      auto task = c->updateScene();
+      co_await std::move(task);
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "scene re-read failed:" << e.what();
+    }
+  }(rsys().currentShared()));
+}
+
+}  // namespace
+
+// ---- ModifySceneActionPage --------------------------------------------------------------------
+
+const QStringList ModifySceneActionPage::kOperableTypes = {"Switch", "Level", "LevelSw", "Ac",   "Hrv",    "Rgbw",
+                                                           "Shutter", "Lock", "Dehumi",  "Apu", "Chiller"};
+
+ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onDone, QString id, bj::object actions,
+                                             QStringList existingId, QWidget* parent)
+    : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
+  if (ZelmoController* c = rsys().current()) {
+    for (const QString& pid : c->pointIdList()) {
+      const auto info = c->pointData(pid);
+      if (!info || !kOperableTypes.contains(json::stringOr(*info, "type"))) continue;
+      if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
+      if (existingId.contains(pid)) continue;
+      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*info, "icon")).value_or(kQuestion);
+      m_offered[json::toStd(pid)] =
+          bj::object{{"label", json::fromQ(json::stringOr(*info, "name"))}, {"icon", json::fromQ(icon)}};
+    }
+  }
+  if (!m_id.isEmpty()) selection.set(m_id);
+  else if (!m_offered.empty()) selection.set(json::toQ(m_offered.begin()->key()));
+}
+
+QWidget* ModifySceneActionPage::build() {
+  ZelmoPage::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(10, 10, 10, 10);
+  col->setSpacing(0);
+  if (m_offered.empty()) {
+    col->addWidget(new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_device")), 1,
+                   Qt::AlignCenter);
+    return box;
+  }
+  const bool add = m_id.isEmpty();
+  col->addWidget(ZelmoStyle::text(rsys().getWord(add ? QStringLiteral("select_device") : QStringLiteral("dev")),
+                                  ZelmoStyle::titleS));
+  col->addSpacing(6);
+  if (add) {
+    auto* menu = new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered),
+                                    {.isKeyword = false});
+    menu->setObjectName(QStringLiteral("pointMenu"));
+    col->addWidget(menu);
+  } else {
+    const bj::object* item = json::getObject(m_offered, json::toStd(m_id));
+    const QString label = item ? json::stringOr(*item, "label") : m_id;
+    const QString icon = item ? json::stringOr(*item, "icon") : kQuestion;
+    col->addWidget(new Frame({new LabeledWidget(label, {.icon = new IconView(icon, QSize(24, 24))})},
+                             {.padding = QMargins(10, 8, 10, 8)}));
+  }
+  col->addSpacing(12);
+  auto* editors = region([this](KeyedRegion& r) {
+    const QString chosen = r.watch(selection);
+    if (chosen.isEmpty()) return;
+    m_editor = r.child(chosen, [&] { return new OperationScreen(chosen, m_actions); });
+  });
+  editors->setObjectName(QStringLiteral("actionEditor"));
+  col->addWidget(editors, 1);
+  col->addWidget(divider());
+  auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { this->done(); },
+                                                        .color = ZelmoColors::active,
+                                                        .height = 44,
+                                                        .labelStyle = ZelmoStyle::buttonLabel});
+  done->setObjectName(QStringLiteral("done"));
+  col->addWidget(done, 0, Qt::AlignHCenter);
+  return box;
+}
+
+OperationScreen* ModifySceneActionPage::editor() const { return m_editor; }
+
+void ModifySceneActionPage::done() {
+  if (!m_editor) return;
+  bj::object entry = m_editor->getActions();
+  bj::object result;
+  if (m_id.isEmpty()) result[json::toStd(m_editor->targetId())] = std::move(entry);
+  else result = std::move(entry);
+  if (m_onDone) m_onDone(std::move(result));
+  Navigator::pop(this);
+}
+
+// ---- ModifySceneSettingsPage ------------------------------------------------------------------
+
+ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std::optional<QString> id,
+                                                 QWidget* parent)
+    : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(id)) {
+  if (m_id)
+    if (ZelmoController* c = rsys().current()) m_record = c->sceneData(*m_id);
+  name.set(m_id ? json::stringOr(m_record, "name") : QString());
+  icon.set(m_id ? json::stringOr(m_record, "icon") : ZelmoIcons::sceneIconMap().keys().value(0));
+  title = m_id ? QStringLiteral("edit_scene") : QStringLiteral("add_scene");
+}
+
+bj::object& ModifySceneSettingsPage::actionMap() {
+  bj::value& v = m_record["action"];
+  if (!v.is_object()) v = bj::object();
+  return v.as_object();
+}
+
+void ModifySceneSettingsPage::actionsChanged() {
+  rereadScenes();
+  actionRefresh.bump();
+}
+
+QWidget* ModifySceneSettingsPage::build() {
+  ZelmoPage::build();
+  setBackButton();
+  // Header: the icon with its pencil, the name, the "+" of the actions.
+  auto* iconFace = new StdIconButton(sceneIconAsset(icon.value()), [this] { openIconSheet(); }, 60);
+  iconFace->setObjectName(QStringLiteral("sceneIcon"));
+  bind(icon, [iconFace](const QString& v) { iconFace->setAsset(sceneIconAsset(v)); });
+  auto* pencil =
+      new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { openIconSheet(); }, 20, ZelmoColors::active);
+  pencil->setObjectName(QStringLiteral("iconPencil"));
+  auto* iconBox = new QWidget;
+  auto* iconRow = new QHBoxLayout(iconBox);
+  iconRow->setContentsMargins(0, 0, 0, 0);
+  iconRow->addStretch(1);
+  iconRow->addWidget(new Frame({iconFace}, {.padding = QMargins(7, 7, 7, 7), .width = 90}));
+  iconRow->addWidget(pencil, 0, Qt::AlignBottom);
+  iconRow->addStretch(1);
+  auto* nameInput =
+      new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
+  nameInput->setObjectName(QStringLiteral("sceneName"));
+  auto* addRow = new QWidget;
+  auto* addLine = new QHBoxLayout(addRow);
+  addLine->setContentsMargins(4, 8, 4, 0);
+  addLine->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("scene_action")), ZelmoStyle::title), 1);
+  auto* addButton = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openAddSheet(); }, 28,
+                                      ZelmoColors::active);
+  addButton->setObjectName(QStringLiteral("addAction"));
+  addLine->addWidget(addButton);
+
+  auto* rows = region([this](KeyedRegion& r) {
+    r.watch(actionRefresh);
+    ++m_generation;
+    ZelmoController* c = rsys().current();
+    const QStringList points = c ? c->pointIdList() : QStringList();
+    bj::object* actions = json::getObjectMut(m_record, "action");
+    if (!actions) return;
+    for (auto& member : *actions) {
+      const QString pid = json::toQ(member.key());
+      bj::object* entry = member.value().if_object();
+      // Actions of points this connection does not know stay in the record and are saved.
+      if (!entry || !points.contains(pid)) continue;
+      auto* row = r.child(pid + QChar('#') + QString::number(m_generation), [&] {
+        return new Frame({new SceneAction(
+                             pid, *entry,
+                             [this, pid] {
+                               actionMap().stable_erase(json::toStd(pid));
+                               actionsChanged();
+                             },
+                             [this, pid] { openEditSheet(pid); })},
+                         {.margin = QMargins(0, 4, 0, 4)});
+      });
+      row->setObjectName(QStringLiteral("action_") + pid);
+    }
+  });
+  rows->setObjectName(QStringLiteral("actionRows"));
+
+  auto* saveButton = new ZelmoTextButton(
+      QStringLiteral("save"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
+         launch(save());
+       }});
+  saveButton->setObjectName(QStringLiteral("save"));
+  QList<QWidget*> footer;
+  if (m_id) {
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .height = 44,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("delete"));
+    footer = {divider(), del};
+  }
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, {rows},
+             {iconBox, nameInput, addRow, divider()}, footer);
+  return body;
+}
+
+QWidget* ModifySceneSettingsPage::openIconSheet() {
+  // The icons act as radio buttons over the icon holder; the sheet stays open after a choice.
+  auto* grid = new SelectionButtons(icon, ZelmoIcons::sceneIconMap(), icon.value());
+  grid->setObjectName(QStringLiteral("iconChoice"));
+  launch([](QPointer<ModifySceneSettingsPage> self, QWidget* grid) -> QCoro::Task<void> {
+    if (!self) co_return;
+    // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = grid,
+               .heightFactor = 0.35,
+               .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, grid));
+  return grid;
+}
+
+QWidget* ModifySceneSettingsPage::openActionSheet(ModifySceneActionPage* page, const QString& titleKey) {
+  launch([](QPointer<ModifySceneSettingsPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = page,
+               .heightFactor = 0.75,
+               .leftTitle = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, page, titleKey));
+  return page;
+}
+
+QWidget* ModifySceneSettingsPage::openAddSheet() {
+  QStringList existing;
+  if (const bj::object* actions = json::getObject(m_record, "action"))
+    for (const auto& m : *actions) existing.append(json::toQ(m.key()));
+  auto* page = new ModifySceneActionPage(
+      [self = QPointer<ModifySceneSettingsPage>(this)](bj::object result) {
+        if (!self || result.empty()) return;
+        self->actionMap()[result.begin()->key()] = result.begin()->value();
+        self->actionsChanged();
+      },
+      {}, {}, existing);
+  return openActionSheet(page, QStringLiteral("add_action"));
+}
+
+QWidget* ModifySceneSettingsPage::openEditSheet(const QString& pointId) {
+  const bj::object* actions = json::getObject(m_record, "action");
+  const bj::object* entry = actions ? json::getObject(*actions, json::toStd(pointId)) : nullptr;
+  auto* page = new ModifySceneActionPage(
+      [self = QPointer<ModifySceneSettingsPage>(this), pointId](bj::object result) {
+        if (!self) return;
+        self->actionMap()[json::toStd(pointId)] = std::move(result);
+        self->actionsChanged();
+      },
+      pointId, entry ? *entry : bj::object());
+  return openActionSheet(page, QStringLiteral("edit_action"));
+}
+
+QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() {
+  bj::object edited = actionMap();
+  ZelmoController* c = rsys().current();
+  if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return edited;
+  // Another account sees the scene without the actions of points hidden from it; the
+  // controller's own record gives them back, unchanged, so that the save keeps them.
+  auto read = c->api().readFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
+  const auto scenes = co_await std::move(read);
+  if (!scenes) co_return std::nullopt;
+  const bj::object* stored = json::getObject(*scenes, json::toStd(*m_id));
+  const bj::object* storedActions = stored ? json::getObject(*stored, "action") : nullptr;
+  if (!storedActions) co_return edited;
+  const QStringList visible = c->pointIdList();
+  bj::object merged;
+  for (const auto& m : *storedActions) {
+    if (!visible.contains(json::toQ(m.key()))) merged[m.key()] = m.value();
+    else if (const bj::value* v = edited.if_contains(m.key())) merged[m.key()] = *v;
+  }
+  for (const auto& m : edited)
+    if (!merged.contains(m.key())) merged[m.key()] = m.value();
+  co_return merged;
+}
+
+QCoro::Task<void> ModifySceneSettingsPage::save() {
+  const QString n = name.value();
+  const QString ic = icon.value();
+  if (n.isEmpty()) {
+    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_name")));
+    co_await std::move(task);
+    co_return;
+  }
+  const bj::object* actions = json::getObject(m_record, "action");
+  if (!actions || actions->empty()) {
+    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_action")));
+    co_await std::move(task);
+    co_return;
+  }
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    try {
+      std::optional<bj::object> toSave;
+      if (c) {
+        auto read = alive(actionsToSave());
+        toSave = co_await std::move(read);
+      }
+      if (toSave) {
+        auto send = m_id ? alive(c->modifyScene(*m_id, {n, ic, json::stringOr(m_record, "owner"), *toSave}))
+                         : alive(c->addScene({n, ic, *toSave}));
+        ok = co_await std::move(send);
+      }
+    } catch (const RequestTimeout&) {
+      ok = false;
+    }
+  }
+  if (ok) {
+    auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    co_await std::move(told);
+    try {
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
+    } catch (const RequestTimeout&) {
+    }
+    if (m_listRefresh) m_listRefresh->bump();
+    rsys().popPage();
+    co_return;
+  }
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("set_fail")));
+  if (co_await std::move(asked) == true && m_listRefresh) m_listRefresh->bump();
+}
+
+QCoro::Task<void> ModifySceneSettingsPage::remove() {
+  if (!m_id) co_return;
+  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  const std::optional<bool> answer = co_await std::move(asked);
+  if (answer != true) co_return;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bool ok = false;
+  try {
+    if (c) {
+      auto sent = alive(c->deleteScene(*m_id));
+      ok = co_await std::move(sent);
+    }
+    if (ok) {
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
+    }
+  } catch (const RequestTimeout&) {
+  }
+  if (!ok) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_await std::move(told);
+    co_return;
+  }
+  if (m_listRefresh) m_listRefresh->bump();
+  rsys().popPage();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,81 @@
+#pragma once
+// The scene editor: name, icon and one action per point, saved with one "add_scene" or
+// "modify_scene" command, or deleted; and the scene action page in its bottom sheet, which
+// picks a point and embeds the single-point action editor.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <functional>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class OperationScreen;
+
+class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // Add mode without `id`: the result is {point id: entry}; edit mode: the entry alone.
+  ModifySceneActionPage(std::function<void(boost::json::object)> onDone, QString id = {},
+                        boost::json::object actions = {}, QStringList existingId = {}, QWidget* parent = nullptr);
+
+  // The points offered: id -> {"label", "icon"}, in point-list order.
+  const boost::json::object& offered() const { return m_offered; }
+  Observable<QString> selection;
+  OperationScreen* editor() const;
+  // Hands the entry to the callback and closes the sheet.
+  void done();
+
+  static const QStringList kOperableTypes;
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  std::function<void(boost::json::object)> m_onDone;
+  QString m_id;
+  boost::json::object m_actions;
+  boost::json::object m_offered;
+  QPointer<OperationScreen> m_editor;
+};
+
+class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `listRefresh`: the scene list's holder, bumped after a save or delete. No `id`: a new scene.
+  explicit ModifySceneSettingsPage(RefreshHolder* listRefresh, std::optional<QString> id = std::nullopt,
+                                   QWidget* parent = nullptr);
+
+  Observable<QString> name;
+  Observable<QString> icon;
+  RefreshHolder actionRefresh;
+  const boost::json::object& record() const { return m_record; }
+  bool isAddMode() const { return !m_id; }
+
+  // The sheets, opened on this page's navigator (their routes are returned for tests).
+  QWidget* openIconSheet();
+  QWidget* openAddSheet();
+  QWidget* openEditSheet(const QString& pointId);
+  QCoro::Task<void> save();
+  QCoro::Task<void> remove();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  boost::json::object& actionMap();
+  void actionsChanged();
+  QWidget* openActionSheet(ModifySceneActionPage* page, const QString& titleKey);
+  QCoro::Task<std::optional<boost::json::object>> actionsToSave();
+
+  QPointer<RefreshHolder> m_listRefresh;
+  std::optional<QString> m_id;
+  boost::json::object m_record;
+  int m_generation = 0;
+};
+
+}  // namespace zelmo

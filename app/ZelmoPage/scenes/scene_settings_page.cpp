@@ -1,0 +1,121 @@
+#include "ZelmoPage/scenes/scene_settings_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/program_list.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+SceneSettingsPage::SceneSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  title = QStringLiteral("scene");
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  leading = back;
+  setLent(back);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
+                                {.size = 26, .color = ZelmoColors::active});
+  add->setObjectName(QStringLiteral("addButton"));
+  actions = {add};
+  setLent(add);
+  connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+}
+
+QWidget* SceneSettingsPage::build() {
+  QWidget* w = ZelmoPageWithSideMenu::build();
+  launch(reload());
+  return w;
+}
+
+QCoro::Task<void> SceneSettingsPage::reload() {
+  load.set(int(Load::Running));
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  try {
+    // A refused re-read leaves the connection's list as it is; the list shows it.
+    if (c) {
+      auto reread = alive(c->updateScene());
+      co_await std::move(reread);
+    }
+    load.set(int(Load::Done));
+  } catch (const RequestTimeout&) {
+    load.set(int(Load::Failed));
+  }
+}
+
+QStringList SceneSettingsPage::listedIds() const {
+  ZelmoController* c = rsys().current();
+  if (!c) return {};
+  const QString own = c->accountId();
+  const QString cls = c->accountClass();
+  QStringList ids;
+  for (const QString& id : c->sceneIdList()) {
+    const QString owner = json::stringOr(c->sceneData(id), "owner");
+    if (owner == own || owner == cls) ids.append(id);
+  }
+  return ids;
+}
+
+QList<QWidget*> SceneSettingsPage::contentPages() {
+  auto* list = new KeyedRegion([this](KeyedRegion& r) { sceneButtonList(r); });
+  list->setObjectName(QStringLiteral("sceneList"));
+  return {list};
+}
+
+QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
+  const Load state = Load(r.watch(load));
+  r.watch(listRefresh);
+  if (state != Load::Done) {
+    ProgramList::loadStateChild(r, state == Load::Running);
+    return nullptr;
+  }
+  ZelmoController* c = rsys().current();
+  for (const QString& id : listedIds()) {
+    const bj::object scene = c->sceneData(id);
+    const QString name = json::stringOr(scene, "name");
+    const QString icon = json::stringOr(scene, "icon");
+    r.child(id + QChar('\n') + name + QChar('\n') + icon, [&] {
+      const QString asset = ZelmoIcons::sceneIconMap().value(icon).value_or(QStringLiteral("assets/icons/question.svg"));
+      auto* b = new ZelmoTextButton(name, {.leading = new IconView(asset, QSize(30, 30)),
+                                           .chevron = true,
+                                           .onTap = [this, id] { openEditor(id); },
+                                           .maxLines = 1});
+      b->setObjectName(QStringLiteral("scene_") + id);
+      b->setMinimumHeight(50);
+      return new Frame({b}, {.margin = QMargins(0, 4, 0, 4)});
+    });
+  }
+  return nullptr;
+}
+
+void SceneSettingsPage::openEditor(std::optional<QString> id) {
+  rsys().popPage();
+  rsys().pushPage(new ModifySceneSettingsPage(&listRefresh, std::move(id)));
+}
+
+ScenePage::ScenePage(QWidget* parent) : ZelmoPage(parent) {}
+
+QWidget* ScenePage::build() {
+  ZelmoPage::build();
+  watchConnectionStatus();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(10, 10, 10, 0);
+  col->addWidget(new SceneScreen(sceneRefresh), 1);
+  return box;
+}
+
+}  // namespace zelmo

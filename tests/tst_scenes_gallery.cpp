@@ -1,0 +1,83 @@
+// Gallery of the scene pages and action editors, grabbed to PNG for a look by eye
+// (build/tests/gallery), wide and narrow (addresses 127.0.16.200 to 127.0.16.219).
+#include <QDir>
+#include <QTest>
+
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+#include "ZelmoWidget/scenes/operation_screen_2.h"
+#include "frame_support.h"
+#include "scenes_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+
+namespace {
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+}  // namespace
+
+class TstScenesGallery : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_env;
+ private slots:
+  void initTestCase() { m_env = prepareScenesProcess("scenes-gallery", 200); }
+  void pages_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 600;
+  }
+  void pages() {
+    QFETCH(int, width);
+    static int n = 202;
+    ScenesRig rig(n++);
+    QVERIFY(rig.loggedIn);
+    const QString tag = width > 800 ? "wide" : "narrow";
+    auto root = shownRoot({width, 720});
+    auto* list = new SceneSettingsPage;
+    root->navigator()->pushRoute(list);
+    settle();
+    QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
+    settle();
+    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_list_" + tag + ".png"));
+    list->openEditor("scen1");
+    QTest::qWait(100);
+    settle();
+    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_editor_" + tag + ".png"));
+    auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+    QVERIFY(editor);
+    editor->openEditSheet("sw1");
+    QTest::qWait(100);
+    settle();
+    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_action_sheet_" + tag + ".png"));
+    rsys().clearPages();
+    settle();
+  }
+  void editors() {
+    ScenesRig rig(210);
+    QVERIFY(rig.loggedIn);
+    auto shoot = [](QWidget* editor, const QString& name) {
+      QWidget window;
+      auto* l = new QVBoxLayout(&window);
+      l->addWidget(editor);
+      window.resize(600, 900);
+      window.show();
+      settle();
+      for (auto* t : editor->findChildren<ExpandSwitchTile*>()) t->setExpanded(true);
+      QTest::qWait(50);
+      settle();
+      QVERIFY(window.grab().toImage().save(galleryDir() + "/scenes_" + name + ".png"));
+    };
+    shoot(new OperationScreen("ac1", jobj(R"({"stat":"on","sp":26.5,"sb_csp":"--","rop_proh":true})")), "single_ac");
+    shoot(new OperationScreen2({"hrv1", "ac1"}, 1, jobj(R"({"stat":"on","vmode":"HX"})")), "list_group");
+    shoot(new OperationScreen2({"intl1"}, 4, {}), "list_interlock");
+  }
+};
+
+QTEST_MAIN(TstScenesGallery)
+#include "tst_scenes_gallery.moc"

@@ -1,0 +1,266 @@
+// The scene list and the scene editor against the fake controller, driven as a user does:
+// the exact "modify_scene" and "add_scene" frames, actions the page could not show saved
+// unchanged, refusals that keep the editor and its edits, and the name rules
+// (addresses 127.0.16.120 to 127.0.16.199).
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+#include "frame_support.h"
+#include "scenes_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+using fixtures::Step;
+using fixtures::Steps;
+
+namespace {
+
+int g_next = 122;
+
+Route* topModal(RootView* root) {
+  Route* r = root->navigator()->top();
+  return r && r->kind() == Route::Kind::Modal ? r : nullptr;
+}
+
+QString dialogText(RootView* root) {
+  Route* r = topModal(root);
+  auto* label = r ? r->findChild<QLabel*>("dialogText") : nullptr;
+  return label ? label->text() : QString();
+}
+
+void answer(RootView* root, const char* button) {
+  Route* r = topModal(root);
+  QVERIFY(r);
+  auto* b = r->findChild<QAbstractButton*>(button);
+  QVERIFY(b);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  settle();
+}
+
+Steps reply(const char* sub, const char* result) {
+  return Steps{Step::reply(bj::array{"scene", bj::array{sub, bj::object{{"result", result}}}})};
+}
+
+QStringList framesOf(const ScenesRig& rig, const QString& sub) {
+  QStringList out;
+  for (const QString& p : rig.payloads("scene"))
+    if (p.startsWith("[\"" + sub + "\"")) out << p;
+  return out;
+}
+
+struct Screen {
+  std::unique_ptr<RootView> root = shownRoot({1200, 700});
+  SceneSettingsPage* list = new SceneSettingsPage;
+  Screen() {
+    root->navigator()->pushRoute(list);
+    settle();
+  }
+  ~Screen() { rsys().clearPages(); }
+  ModifySceneSettingsPage* open(std::optional<QString> id) {
+    list->openEditor(std::move(id));
+    settle();
+    auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+    if (editor) editor->ensureBuilt();
+    settle();
+    return editor;
+  }
+  void save(ModifySceneSettingsPage* editor) {
+    auto* b = editor->findChild<QAbstractButton*>("save");
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    settle();
+  }
+};
+
+}  // namespace
+
+class TstScenesPages : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_env;
+ private slots:
+  void initTestCase() { m_env = prepareScenesProcess("scenes-pages", 120); }
+  void listShowsEditableScenes_data();
+  void listShowsEditableScenes();
+  void editSavesWhatItCouldNotShow();
+  void refusedSaveKeepsTheEdits_data();
+  void refusedSaveKeepsTheEdits();
+  void userSaveKeepsHiddenActions();
+  void newSceneRules();
+  void addedActionIsSaved();
+  void nameLengthInCodePoints_data();
+  void nameLengthInCodePoints();
+};
+
+void TstScenesPages::listShowsEditableScenes_data() {
+  QTest::addColumn<QString>("cls");
+  QTest::addColumn<QStringList>("ids");
+  QTest::newRow("admin: Admin's and its own") << "Admin" << QStringList{"scen1", "scen2"};
+  QTest::newRow("user: its own only") << "User" << QStringList{"scen2"};
+}
+
+void TstScenesPages::listShowsEditableScenes() {
+  QFETCH(QString, cls);
+  QFETCH(QStringList, ids);
+  fixtures::ControllerLists lists = scenesLists();
+  // A "User" account is shown the Admin scene only while one of its points is visible.
+  ScenesRig rig(g_next++, cls, {}, lists);
+  QVERIFY(rig.loggedIn);
+  Screen s;
+  QTRY_COMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Done));
+  QCOMPARE(s.list->listedIds(), ids);
+  for (const QString& id : ids) QTRY_VERIFY(s.list->findChild<QAbstractButton*>("scene_" + id));
+}
+
+void TstScenesPages::editSavesWhatItCouldNotShow() {
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "modify_scene", reply("modify_scene", "OK"));
+  Screen s;
+  auto* editor = s.open("scen1");
+  QVERIFY(editor);
+  // "gone" is no point of this site: no row, yet saved; "notify" has no row either.
+  QVERIFY(editor->findChild<QWidget*>("action_sw1"));
+  QVERIFY(!editor->findChild<QWidget*>("action_gone"));
+  auto* name = editor->findChild<ZelmoTextInput*>("sceneName");
+  name->editor()->setFocus();
+  QTest::keyClicks(name->editor(), " 2");
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("succeed"));
+  QCOMPARE(framesOf(rig, "modify_scene"),
+           QStringList{R"(["modify_scene",{"scen1":{"name":"Morning 2","icon":"Wakeup.png","owner":"Admin",)"
+                       R"("action":{"sw1":{"stat":"on","notify":true},"gone":{"stat":"off"}}}}])"});
+  answer(s.root.get(), "ok");
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+void TstScenesPages::refusedSaveKeepsTheEdits_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("NG") << false;
+  QTest::newRow("time-out") << true;
+}
+
+void TstScenesPages::refusedSaveKeepsTheEdits() {
+  QFETCH(bool, silent);
+  using namespace std::chrono_literals;
+  Timing::current().replyTimeout = silent ? 1500ms : 10s;
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "modify_scene", silent ? Steps{} : reply("modify_scene", "NG"));
+  Screen s;
+  auto* editor = s.open("scen2");
+  QVERIFY(editor);
+  QPointer<ModifySceneSettingsPage> alive(editor);
+  editor->name.set("Renamed");
+  s.save(editor);
+  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord("set_fail"), 8000);
+  QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
+  answer(s.root.get(), "cancel");
+  QVERIFY(alive);
+  QCOMPARE(editor->name.value(), QString("Renamed"));
+  QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
+  QCOMPARE(rsys().pageController.pages().back().data(), editor);
+  Timing::current().replyTimeout = 10s;
+}
+
+void TstScenesPages::userSaveKeepsHiddenActions() {
+  fixtures::ControllerLists lists = scenesLists();
+  lists.scenes["scen2"].as_object()["action"] =
+      jobj(R"({"hidden1":{"stat":"on"},"lk1":{"lock":"close"},"hidden2":{"lock":"open"}})");
+  ScenesRig rig(g_next++, "User", {}, lists);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "modify_scene", reply("modify_scene", "OK"));
+  Screen s;
+  auto* editor = s.open("scen2");
+  QVERIFY(editor);
+  // The account sees lk1 only; the re-read at save gives the others back in their places.
+  QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("succeed"));
+  QCOMPARE(framesOf(rig, "modify_scene"),
+           QStringList{R"(["modify_scene",{"scen2":{"name":"Mine","icon":"Nope.png","owner":"7","action":)"
+                       R"({"hidden1":{"stat":"on"},"lk1":{"lock":"close"},"hidden2":{"lock":"open"}}}}])"});
+  answer(s.root.get(), "ok");
+}
+
+void TstScenesPages::newSceneRules() {
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  Screen s;
+  auto* editor = s.open(std::nullopt);
+  QVERIFY(editor);
+  QCOMPARE(editor->icon.value(), QString("DefaultScene.png"));
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_name"));
+  answer(s.root.get(), "ok");
+  editor->name.set("Evening");
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_action"));
+  answer(s.root.get(), "ok");
+  QVERIFY(framesOf(rig, "add_scene").isEmpty());
+}
+
+void TstScenesPages::addedActionIsSaved() {
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "add_scene",
+                       Steps{Step::reply(bj::array{"scene", bj::array{"add_scene", bj::object{{"result", "OK"}, {"id", "scen9"}}}})});
+  Screen s;
+  auto* editor = s.open(std::nullopt);
+  QVERIFY(editor);
+  editor->name.set("Evening");
+  auto* sheet = qobject_cast<ModifySceneActionPage*>(editor->openAddSheet());
+  settle();
+  QVERIFY(sheet);
+  // The first operable point is offered first; the scene's own points are not offered.
+  QCOMPARE(sheet->selection.value(), QString("ac1"));
+  sheet->selection.set("sw1");
+  settle();
+  QVERIFY(sheet->editor());
+  QCOMPARE(sheet->editor()->targetId(), QString("sw1"));
+  sheet->editor()->state().include("stat")->set(true);
+  sheet->editor()->state().stat.set(true);
+  auto* done = sheet->findChild<QAbstractButton*>("done");
+  QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
+  settle();
+  QTRY_VERIFY(editor->findChild<QWidget*>("action_sw1"));
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("succeed"));
+  QCOMPARE(framesOf(rig, "add_scene"),
+           QStringList{R"(["add_scene",{"name":"Evening","icon":"DefaultScene.png","action":{"sw1":{"stat":"on"}}}])"});
+  answer(s.root.get(), "ok");
+}
+
+void TstScenesPages::nameLengthInCodePoints_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("sent");
+  const QString smile = QString::fromUcs4(U"\U0001F600");
+  QTest::newRow("50 code points, 100 units") << smile.repeated(50) << true;
+  QTest::newRow("51 code points") << smile.repeated(51) << false;
+  QTest::newRow("51 letters") << QString("a").repeated(51) << false;
+}
+
+void TstScenesPages::nameLengthInCodePoints() {
+  QFETCH(QString, name);
+  QFETCH(bool, sent);
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "modify_scene", reply("modify_scene", "OK"));
+  Screen s;
+  auto* editor = s.open("scen2");
+  QVERIFY(editor);
+  editor->name.set(name);
+  s.save(editor);
+  QTRY_VERIFY(!dialogText(s.root.get()).isEmpty());
+  QCOMPARE(dialogText(s.root.get()), rsys().getWord(sent ? "succeed" : "set_fail"));
+  QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
+  answer(s.root.get(), sent ? "ok" : "cancel");
+}
+
+QTEST_MAIN(TstScenesPages)
+#include "tst_scenes_pages.moc"
