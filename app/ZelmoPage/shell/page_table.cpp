@@ -4,6 +4,11 @@
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/qr_pages.h"
@@ -23,6 +28,12 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("TermsConditionPage"), [](const PageArgs&) { return new TermsConditionPage; }},
       {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
+      {QStringLiteral("FavouriteSettingsPage"), [](const PageArgs&) { return new FavouriteSettingsPage; }},
+      {QStringLiteral("DeviceSettingsPage"), [](const PageArgs&) { return new DeviceSettingsPage; }},
+      {QStringLiteral("GroupSettingsPage"), [](const PageArgs&) { return new GroupSettingsPage; }},
+      {QStringLiteral("UserAdminPage"), [](const PageArgs&) { return new UserAdminPage; }},
+      {QStringLiteral("SceneSettingsPage"), [](const PageArgs&) { return new SceneSettingsPage; }},
+      {QStringLiteral("ScenePage"), [](const PageArgs&) { return new ScenePage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
@@ -36,6 +47,14 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("SceneScreen"),
        [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Scene, a.ids, a.favorite); }},
   };
+  // The favourite settings link to the device, group and scene settings.
+  static const bool linked = [] {
+    FavouriteSettingsPage::linkedPages() = {[] { return static_cast<QWidget*>(new DeviceSettingsPage); },
+                                            [] { return static_cast<QWidget*>(new GroupSettingsPage); },
+                                            [] { return static_cast<QWidget*>(new SceneSettingsPage); }};
+    return true;
+  }();
+  Q_UNUSED(linked);
   return table;
 }
 
