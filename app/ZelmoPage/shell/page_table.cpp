@@ -1,6 +1,9 @@
 #include "ZelmoPage/shell/page_table.h"
 
+#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/qr_pages.h"
@@ -37,7 +40,10 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
+      {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
+      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
+      {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},

@@ -1,0 +1,94 @@
+#include "ZelmoLib/billing/bill_csv.h"
+
+#include <QSet>
+
+namespace zelmo::billing {
+
+namespace {
+
+CsvCell numberCell(const std::optional<BillNumber>& n) {
+  if (!n) return CsvCell::text(QString());
+  return n->isInteger() ? CsvCell::integer(n->intValue()) : CsvCell::number(n->value());
+}
+
+CsvCell text(const QString& t) { return CsvCell::text(t); }
+
+QString safeName(const QString& tenant) {
+  QString out;
+  out.reserve(tenant.size());
+  for (QChar c : tenant) {
+    if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+      out += u'_';
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
+                    const QString& datePattern, const PointNameLookup& pointName) {
+  CsvRows rows;
+  const QString cur = bill.currency;
+  rows.push_back({text(bill.tenant)});
+  rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
+                  text(last.toString(datePattern))});
+  rows.push_back({text(word("total")), text(cur), CsvCell::number(totalAmount(bill))});
+  rows.push_back({});
+  rows.push_back({text(word("timezone")), text(word("power_consumption") + QStringLiteral("[kWh]")),
+                  text(word("unit_price") + u'[' + cur + u']'), text(word("price") + u'[' + cur + u']')});
+  for (const ZoneRow& z : bill.zones)
+    rows.push_back({text(zoneLabel(z, word)), numberCell(z.powerConsumption), numberCell(z.unitPrice),
+                    numberCell(z.totalPrice)});
+  rows.push_back({text(word("total")), CsvCell::number(totalKwh(bill)), text(QString()),
+                  CsvCell::number(totalAmount(bill))});
+  rows.push_back({});
+  rows.push_back({text(word("power_consumption"))});
+  rows.push_back({});
+  CsvRow header{text(word("timezone"))};
+  for (const ZoneRow& z : bill.zones) header.push_back(text(zoneLabel(z, word)));
+  rows.push_back(header);
+  for (const PointRow& p : bill.points) {
+    CsvRow row{text(pointName(p.id))};
+    for (std::size_t k = 0; k < bill.zones.size(); ++k)
+      row.push_back(numberCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt));
+    rows.push_back(row);
+  }
+  CsvRow total{text(word("total"))};
+  for (const BillSum& s : zoneColumnSums(bill)) total.push_back(numberCell(s.result()));
+  rows.push_back(total);
+  return rows;
+}
+
+QStringList billCsvFileNames(const BillTable& table) {
+  const QString period = table.first.toString(QStringLiteral("yyyyMMdd")) + u'-' +
+                         table.last.toString(QStringLiteral("yyyyMMdd"));
+  QStringList names;
+  QSet<QString> taken;
+  for (const TenantBill& t : table.tenants) {
+    const QString stem = safeName(t.tenant) + u' ' + period;
+    QString name = stem + QStringLiteral(".csv");
+    for (int n = 2; taken.contains(name.toCaseFolded()); ++n) name = stem + QStringLiteral(" (%1).csv").arg(n);
+    taken.insert(name.toCaseFolded());
+    names << name;
+  }
+  return names;
+}
+
+QCoro::Task<BillExportResult> exportBillCsv(BillTable table, WordLookup word, QString datePattern,
+                                            PointNameLookup pointName) {
+  BillExportResult result;
+  const QStringList names = billCsvFileNames(table);
+  for (std::size_t i = 0; i < table.tenants.size(); ++i) {
+    CsvRows rows = billCsvRows(table.tenants[i], table.first, table.last, word, datePattern, pointName);
+    const CsvSaveResult saved = co_await saveCsvToDownloads(std::move(rows), names[static_cast<int>(i)]);
+    if (saved.ok)
+      result.written << saved.path;
+    else
+      result.failed << names[static_cast<int>(i)];
+  }
+  co_return result;
+}
+
+}  // namespace zelmo::billing

@@ -1,0 +1,38 @@
+#pragma once
+// The bill CSV export: one file per tenant of a bill table, rows and file names.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/billing/bill_table.h"
+#include "ZelmoLib/reports/csv_file.h"
+#include "app_export.h"
+
+namespace zelmo::billing {
+
+using WordLookup = std::function<QString(const QString&)>;
+// A point's display name; the id itself when the point list has no name for it.
+using PointNameLookup = std::function<QString(const QString&)>;
+
+// The rows of one tenant's file; the period is the bill's own, written with `datePattern`.
+ZELMO_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
+                                 const QString& datePattern, const PointNameLookup& pointName);
+
+// The file names of an export, one per tenant in order: the tenant name with each of
+// \ / : * ? " < > | and control characters replaced by "_", a blank, the period as
+// "yyyyMMdd-yyyyMMdd" and ".csv". Names that would meet another of the same export get
+// " (2)", " (3)", ... before ".csv".
+ZELMO_EXPORT QStringList billCsvFileNames(const BillTable& table);
+
+struct BillExportResult {
+  QStringList written;   // paths
+  QStringList failed;    // file names not written
+};
+
+// Writes the files one after the other into the downloads folder.
+ZELMO_EXPORT QCoro::Task<BillExportResult> exportBillCsv(BillTable table, WordLookup word, QString datePattern,
+                                                         PointNameLookup pointName);
+
+}  // namespace zelmo::billing

@@ -1,0 +1,170 @@
+#include "ZelmoLib/billing/bill_pdf.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/number_text.h"
+
+namespace zelmo::billing {
+
+namespace bj = boost::json;
+
+QStringList billWordKeys() {
+  return {QStringLiteral("timezone"), QStringLiteral("power_consumption"), QStringLiteral("unit_price"),
+          QStringLiteral("price"),    QStringLiteral("total"),             QStringLiteral("name"),
+          QStringLiteral("period"),   QStringLiteral("power_consumption_header"), QStringLiteral("weekday"),
+          QStringLiteral("holiday")};
+}
+
+QStringList ownerLines(const bj::object& owner) {
+  QStringList lines;
+  for (const char* key : {"name", "addr1", "addr2", "postalcode", "contact", "tel", "email"})
+    lines << json::stringOr(owner, key);
+  return lines;
+}
+
+QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) {
+  PdfFrame frame(in.fontFamilies.isEmpty() ? pdfFontFamilies(QString()) : in.fontFamilies, in.header);
+  auto word = [&](const QString& key) { return in.words.value(key, key); };
+  auto fixed = [](double v, int decimals) { return QString::fromStdString(fixedText(v, decimals)); };
+
+  std::vector<std::pair<QString, QFont>> owner;
+  for (int i = 0; i < 7; ++i)
+    owner.emplace_back(i < in.owner.size() ? in.owner[i] : QString(), i == 0 ? frame.font(14, true) : frame.font(12));
+  const double footReserve = frame.footBlockHeight(owner) + 10;
+  auto billPage = [&] {
+    frame.newPage(footReserve);
+    frame.footBlock(owner);
+  };
+  auto title = [&](const TenantBill& t) {
+    frame.skip(10);
+    frame.text(t.tenant, frame.font(12, true), Qt::AlignLeft, false, QStringLiteral("title"));
+    frame.titleRule();
+    frame.skip(10);
+    const BillTable& table = *in.table;
+    frame.runs({{word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)},
+                {table.first.toString(in.datePattern), frame.font(12, true)},
+                {QStringLiteral(" - "), frame.font(12)},
+                {table.last.toString(in.datePattern), frame.font(12, true)}},
+               QStringLiteral("period"));
+  };
+
+  const BillTable empty;
+  const BillTable& table = in.table ? *in.table : empty;
+  for (const TenantBill& t : table.tenants) {
+    auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
+    auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
+    const QString cur = t.currency;
+
+    // Summary page.
+    billPage();
+    title(t);
+    frame.skip(20);
+    QFont amountFont = frame.font(12, true);
+    amountFont.setUnderline(true);
+    frame.runs({{word(QStringLiteral("total")) + QStringLiteral(": "), frame.font(12)},
+                {cur + fixed(totalAmount(t), 2), amountFont}},
+               QStringLiteral("amount"));
+    frame.skip(20);
+    PdfTable zones;
+    zones.headerFontSize = 11;
+    zones.fontSize = 12;
+    zones.sideInset = 10;
+    for (const QString& h : {word(QStringLiteral("timezone")), word(QStringLiteral("power_consumption")) + QStringLiteral("[kWh]"),
+                             word(QStringLiteral("unit_price")) + u'[' + cur + u']',
+                             word(QStringLiteral("price")) + u'[' + cur + u']'})
+      zones.header.push_back({h, Qt::AlignHCenter, true});
+    for (const ZoneRow& z : t.zones)
+      zones.rows.push_back({{label(z)},
+                            {num(z.powerConsumption), Qt::AlignRight},
+                            {num(z.unitPrice), Qt::AlignRight},
+                            {num(z.totalPrice), Qt::AlignRight}});
+    zones.rows.push_back({{word(QStringLiteral("total"))},
+                          {fixed(totalKwh(t), 3), Qt::AlignRight},
+                          {QString()},
+                          {fixed(totalAmount(t), 2), Qt::AlignRight}});
+    frame.table(zones, [&] {
+      billPage();
+      frame.skip(20);
+    });
+
+    // Point pages.
+    billPage();
+    title(t);
+    frame.skip(20);
+    frame.runs({{word(QStringLiteral("power_consumption_header")), frame.font(12, true)},
+                {QStringLiteral("[kWh]"), frame.font(12)}},
+               QStringLiteral("point title"));
+    frame.skip(20);
+    PdfTable points;
+    points.fontSize = 10;
+    points.headerFontSize = 10;
+    points.header.push_back({word(QStringLiteral("name")), Qt::AlignHCenter});
+    for (const ZoneRow& z : t.zones) points.header.push_back({label(z), Qt::AlignHCenter});
+    for (const PointRow& p : t.points) {
+      PdfRow row{{in.pointNames.value(p.id, p.id)}};
+      for (std::size_t k = 0; k < t.zones.size(); ++k)
+        row.push_back({num(k < p.kwh.size() ? p.kwh[k] : std::nullopt), Qt::AlignRight});
+      points.rows.push_back(std::move(row));
+    }
+    PdfRow totals{{word(QStringLiteral("total"))}};
+    for (const BillSum& s : zoneColumnSums(t)) {
+      const BillNumber r = s.result();
+      totals.push_back({r.value() > 0 ? fixed(r.value(), 3) : r.text(), Qt::AlignRight});
+    }
+    points.rows.push_back(std::move(totals));
+    frame.table(points, [&] {
+      billPage();
+      frame.skip(20);
+    });
+  }
+  if (boxes) *boxes = frame.boxes();
+  return frame.finish();
+}
+
+QCoro::Task<std::optional<QImage>> loadPdfHeaderImage() {
+  ZelmoController* c = rsys().current();
+  if (!c) co_return std::nullopt;
+  std::optional<QString> data;
+  try {
+    data = co_await c->loadImage(QStringLiteral("BillHeader.png"));
+  } catch (const std::exception& e) {
+    qCWarning(lcApi) << "header image not loaded:" << e.what();
+  }
+  if (!data) co_return std::nullopt;
+  co_return headerImageFromData(*data);
+}
+
+QStringList loadPdfBodyFont() { return pdfFontFamilies(rsys().localSettings.language.value_or(QStringLiteral("EN"))); }
+
+QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) {
+  BillPdfInput in;
+  in.table = table ? table : std::make_shared<const BillTable>();
+  ZelmoController* c = rsys().current();
+  bj::object owner;
+  if (c) owner = co_await c->loadOwnerInfo();
+  in.owner = ownerLines(owner);
+  in.header = co_await loadPdfHeaderImage();
+  in.fontFamilies = loadPdfBodyFont();
+  for (const QString& key : billWordKeys()) in.words.insert(key, rsys().getWord(key));
+  in.datePattern = rsys().dateFormat();
+  if (ZelmoController* now = rsys().current())
+    for (const TenantBill& t : in.table->tenants)
+      for (const PointRow& p : t.points) {
+        const auto info = now->pointData(p.id);
+        const QString name = info ? json::stringOr(*info, "name") : QString();
+        in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
+      }
+  // The input is shared with the worker rather than moved into a lambda inside the await
+  // expression, which g++ 12 destroys twice.
+  auto shared = std::make_shared<const BillPdfInput>(std::move(in));
+  QFuture<QByteArray> layout = QtConcurrent::run([shared] { return renderBillPdf(*shared); });
+  const QByteArray bytes = co_await layout;
+  co_return bytes;
+}
+
+}  // namespace zelmo::billing

@@ -1,0 +1,47 @@
+#pragma once
+// The tenant bill document: per tenant a summary page with the zone table and the total,
+// then the point pages, the owner block at the foot of every page.
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/billing/bill_table.h"
+#include "ZelmoLib/billing/pdf_frame.h"
+#include "app_export.h"
+
+namespace zelmo::billing {
+
+// Everything the layout needs, looked up beforehand, so that it can run on any thread.
+struct BillPdfInput {
+  std::shared_ptr<const BillTable> table;
+  QHash<QString, QString> words;       // word key -> text
+  QString datePattern = QStringLiteral("dd/MM/yyyy");
+  QHash<QString, QString> pointNames;  // point id -> name (the id where absent)
+  QStringList owner;                   // name, addr1, addr2, postalcode, contact, tel, email
+  std::optional<QImage> header;
+  QStringList fontFamilies;
+};
+
+// The word keys the bill prints.
+ZELMO_EXPORT QStringList billWordKeys();
+// The seven owner texts in print order; "" for a missing or non-text value.
+ZELMO_EXPORT QStringList ownerLines(const boost::json::object& owner);
+
+// Lays out the document; `boxes` receives every block placed (for layout checks).
+ZELMO_EXPORT QByteArray renderBillPdf(const BillPdfInput& input, std::vector<PlacedBox>* boxes = nullptr);
+
+// The shared loads of the three documents from the current controller: the header image
+// "BillHeader.png" (none when missing or not usable) and the font families of the language.
+ZELMO_EXPORT QCoro::Task<std::optional<QImage>> loadPdfHeaderImage();
+ZELMO_EXPORT QStringList loadPdfBodyFont();
+
+// Loads the owner, the header image and the font, looks up words and point names, and lays
+// the document out on a worker thread.
+ZELMO_EXPORT QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table);
+
+}  // namespace zelmo::billing

@@ -1,0 +1,209 @@
+#include "ZelmoLib/billing/bill_table.h"
+
+#include <set>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
+
+namespace zelmo::billing {
+
+namespace bj = boost::json;
+
+BillNumber BillNumber::integer(qint64 v) {
+  BillNumber n;
+  n.m_integer = true;
+  n.m_int = v;
+  return n;
+}
+
+BillNumber BillNumber::decimal(double v) {
+  BillNumber n;
+  n.m_integer = false;
+  n.m_double = v;
+  return n;
+}
+
+std::optional<BillNumber> BillNumber::from(const bj::value& v) {
+  if (v.is_int64()) return integer(v.get_int64());
+  if (v.is_uint64()) {
+    if (v.get_uint64() <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+      return integer(static_cast<qint64>(v.get_uint64()));
+    return decimal(static_cast<double>(v.get_uint64()));
+  }
+  if (v.is_double() && std::isfinite(v.get_double())) return decimal(v.get_double());
+  return std::nullopt;
+}
+
+QString BillNumber::text() const {
+  if (m_integer) return QString::number(m_int);
+  return QString::fromStdString(doubleText(m_double));
+}
+
+void BillSum::add(const BillNumber& n) {
+  m_any = true;
+  if (m_integer && n.isInteger()) {
+    qint64 out = 0;
+    if (!__builtin_add_overflow(m_int, n.intValue(), &out)) {
+      m_int = out;
+      return;
+    }
+  }
+  if (m_integer) {
+    m_integer = false;
+    m_double = static_cast<double>(m_int);
+  }
+  m_double += n.value();
+}
+
+BillNumber BillSum::result() const { return m_integer ? BillNumber::integer(m_int) : BillNumber::decimal(m_double); }
+
+namespace {
+
+const char* const kDayKinds[] = {"weekday", "holiday"};
+
+struct EnabledZone {
+  QString name;
+  std::optional<BillNumber> unitPrice;
+};
+
+// Day kind -> zone key -> the enabled zone, from the tariff.
+std::map<QString, std::map<QString, EnabledZone>> enabledZones(const bj::object& tariff) {
+  std::map<QString, std::map<QString, EnabledZone>> out;
+  for (const char* kind : kDayKinds) {
+    const bj::object* zones = json::getObject(tariff, kind);
+    if (!zones) continue;
+    for (const auto& [key, zoneValue] : *zones) {
+      const bj::object* zone = json::asObject(zoneValue);
+      if (!zone || json::getBool(*zone, "enable") != true) continue;
+      EnabledZone z;
+      z.name = json::stringOr(*zone, "name");
+      if (const bj::array* price = json::getArray(*zone, "price"); price && !price->empty())
+        z.unitPrice = BillNumber::from(price->front());
+      out[QString::fromLatin1(kind)][json::toQ(key)] = z;
+    }
+  }
+  return out;
+}
+
+// Element `index` of the list under day kind / zone key of an entry {"weekday": {...}, ...}.
+std::optional<BillNumber> zoneValue(const bj::object& entry, const QString& kind, const QString& zone,
+                                    std::size_t index) {
+  const bj::object* zones = json::getObject(entry, json::toStd(kind));
+  if (!zones) return std::nullopt;
+  const bj::array* list = json::getArray(*zones, json::toStd(zone));
+  if (!list) return std::nullopt;
+  const bj::value* v = json::at(*list, index);
+  return v ? BillNumber::from(*v) : std::nullopt;
+}
+
+}  // namespace
+
+BillTable buildBillTable(const std::vector<BillReply>& replies, const bj::object& tenantMap, const bj::object& tariff,
+                         QDate first, QDate last) {
+  BillTable table;
+  table.first = first;
+  table.last = last;
+  const auto enabled = enabledZones(tariff);
+  const QString currency = json::stringOr(tariff, "currency");
+
+  for (const BillReply& reply : replies) {
+    const bj::object* bill = json::getObject(reply.payload, "bill");
+    // The entry of the tenant asked for; a reply naming only another tenant is that one's.
+    const bj::object* tenantBill = nullptr;
+    QString tenant = reply.tenant;
+    if (bill) {
+      tenantBill = json::getObject(*bill, json::toStd(reply.tenant));
+      if (!tenantBill && bill->size() == 1) {
+        tenant = json::toQ(bill->begin()->key());
+        tenantBill = json::asObject(bill->begin()->value());
+      }
+    }
+    if (!tenantBill) {
+      table.failed << reply.tenant;
+      continue;
+    }
+
+    TenantBill out;
+    out.tenant = tenant;
+    out.currency = currency;
+    for (const auto& [kindKey, zonesValue] : *tenantBill) {
+      const QString kind = json::toQ(kindKey);
+      const auto kindZones = enabled.find(kind);
+      const bj::object* zones = json::asObject(zonesValue);
+      if (kindZones == enabled.end() || !zones) continue;
+      for (const auto& [zoneKey, listValue] : *zones) {
+        const QString zone = json::toQ(zoneKey);
+        const auto z = kindZones->second.find(zone);
+        if (z == kindZones->second.end() || !json::asArray(listValue)) continue;
+        ZoneRow row;
+        row.dayKind = kind;
+        row.zoneKey = zone;
+        row.zoneName = z->second.name;
+        row.unitPrice = z->second.unitPrice;
+        row.powerConsumption = zoneValue(*tenantBill, kind, zone, 0);
+        row.totalPrice = zoneValue(*tenantBill, kind, zone, 3);
+        out.zones.push_back(row);
+      }
+    }
+
+    const bj::object* data = json::getObject(reply.payload, "data");
+    const bj::array* ids = json::getArray(tenantMap, json::toStd(tenant));
+    std::set<QString> seen;
+    if (ids) {
+      for (const bj::value& idValue : *ids) {
+        const auto id = json::asString(idValue);
+        if (!id || !seen.insert(*id).second) continue;
+        PointRow point;
+        point.id = *id;
+        const bj::value* held = data ? json::member(*data, json::toStd(*id)) : nullptr;
+        const bj::object* entry = held ? json::asObject(*held) : nullptr;
+        for (const ZoneRow& row : out.zones) {
+          // A point the controller holds no data of used nothing in any zone; an entry that
+          // is no map gives no values.
+          if (!held)
+            point.kwh.push_back(BillNumber::integer(0));
+          else
+            point.kwh.push_back(entry ? zoneValue(*entry, row.dayKind, row.zoneKey, 0) : std::nullopt);
+        }
+        out.points.push_back(std::move(point));
+      }
+    }
+
+    // A later reply for the same tenant replaces the earlier one in its place.
+    auto same = std::find_if(table.tenants.begin(), table.tenants.end(),
+                             [&](const TenantBill& t) { return t.tenant == out.tenant; });
+    if (same != table.tenants.end())
+      *same = std::move(out);
+    else
+      table.tenants.push_back(std::move(out));
+  }
+  return table;
+}
+
+QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word) {
+  return word(row.dayKind) + u' ' + row.zoneName;
+}
+
+double totalKwh(const TenantBill& bill) {
+  double sum = 0.0;
+  for (const ZoneRow& z : bill.zones)
+    if (z.powerConsumption) sum += z.powerConsumption->value();
+  return sum;
+}
+
+double totalAmount(const TenantBill& bill) {
+  double sum = 0.0;
+  for (const ZoneRow& z : bill.zones)
+    if (z.totalPrice) sum += z.totalPrice->value();
+  return sum;
+}
+
+std::vector<BillSum> zoneColumnSums(const TenantBill& bill) {
+  std::vector<BillSum> sums(bill.zones.size());
+  for (const PointRow& p : bill.points)
+    for (std::size_t k = 0; k < sums.size() && k < p.kwh.size(); ++k)
+      if (p.kwh[k]) sums[k].add(*p.kwh[k]);
+  return sums;
+}
+
+}  // namespace zelmo::billing

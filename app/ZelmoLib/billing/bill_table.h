@@ -1,0 +1,114 @@
+#pragma once
+// The tenant bill table: what the controller's "get_bill_data" replies and the QOR tariff say
+// about each tenant, laid out by zone. Every kWh value keeps its day kind and zone, so it
+// lands in the column of its own zone row whatever the controller lists or leaves out. The
+// table holds values as received and no sums; the CSV file and the PDF form the totals.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app_export.h"
+
+namespace zelmo::billing {
+
+// A number as the controller or the tariff gave it: an integer stays an integer.
+class ZELMO_EXPORT BillNumber {
+ public:
+  BillNumber() = default;
+  static BillNumber integer(qint64 v);
+  static BillNumber decimal(double v);
+  // None for anything but a number.
+  static std::optional<BillNumber> from(const boost::json::value& v);
+
+  bool isInteger() const { return m_integer; }
+  double value() const { return m_integer ? static_cast<double>(m_int) : m_double; }
+  qint64 intValue() const { return m_int; }
+  // Plain number form: "12" for an integer, the shortest round-trip text with at least one
+  // decimal ("12.5", "3.0") for a decimal.
+  QString text() const;
+  bool operator==(const BillNumber&) const = default;
+
+ private:
+  bool m_integer = true;
+  qint64 m_int = 0;
+  double m_double = 0;
+};
+
+// A column sum that stays an integer while every value added is one.
+class ZELMO_EXPORT BillSum {
+ public:
+  void add(const BillNumber& n);
+  BillNumber result() const;
+  bool any() const { return m_any; }
+
+ private:
+  bool m_integer = true;
+  bool m_any = false;
+  qint64 m_int = 0;
+  double m_double = 0;
+};
+
+// One billed zone of a tenant.
+struct ZoneRow {
+  QString dayKind;  // "weekday" or "holiday"
+  QString zoneKey;  // "zone1" ... "zone5"
+  QString zoneName; // the tariff's name of the zone
+  std::optional<BillNumber> unitPrice;
+  std::optional<BillNumber> powerConsumption;
+  std::optional<BillNumber> totalPrice;
+  bool operator==(const ZoneRow&) const = default;
+};
+
+// One point of a tenant: its kWh per zone row of the tenant (same order); none where the
+// controller sent no value for that zone.
+struct PointRow {
+  QString id;
+  std::vector<std::optional<BillNumber>> kwh;
+  bool operator==(const PointRow&) const = default;
+};
+
+struct TenantBill {
+  QString tenant;
+  QString currency;
+  std::vector<ZoneRow> zones;
+  std::vector<PointRow> points;
+  bool operator==(const TenantBill&) const = default;
+};
+
+// The bills of one "show": the tenants in billing order, the period they were asked for,
+// and the tenants whose request the controller did not answer with a bill.
+struct BillTable {
+  QDate first;
+  QDate last;
+  std::vector<TenantBill> tenants;
+  QStringList failed;
+  bool empty() const { return tenants.empty(); }
+  bool operator==(const BillTable&) const = default;
+};
+
+// A "get_bill_data" reply of one requested tenant; an empty object when the request failed.
+struct BillReply {
+  QString tenant;
+  boost::json::object payload;
+};
+
+// Builds the table from the replies in tenant order. `tenantMap`: tenant -> [point ids];
+// `tariff`: {"currency", "weekday": {zone key: zone}, "holiday": {...}}, empty when it did not
+// load (no zone is then billed).
+ZELMO_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, const boost::json::object& tenantMap,
+                                      const boost::json::object& tariff, QDate first, QDate last);
+
+// The label of a zone row: the word of its day kind, a blank, the zone's name.
+ZELMO_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);
+
+// Totals of a tenant: double sums from 0.0 in row order.
+ZELMO_EXPORT double totalKwh(const TenantBill& bill);
+ZELMO_EXPORT double totalAmount(const TenantBill& bill);
+// The per-zone column sums over the points (integer while every value is).
+ZELMO_EXPORT std::vector<BillSum> zoneColumnSums(const TenantBill& bill);
+
+}  // namespace zelmo::billing

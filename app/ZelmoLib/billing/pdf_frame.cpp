@@ -1,0 +1,353 @@
+#include "ZelmoLib/billing/pdf_frame.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace zelmo::billing {
+
+namespace {
+
+constexpr QColor kRuleColor(0x33, 0x18, 0x00);
+constexpr double kLineWidth = 1.0;
+
+// A text broken into lines for a width: words wrap, a word longer than the width breaks.
+struct Wrapped {
+  std::unique_ptr<QTextLayout> layout;
+  double height = 0;
+  double naturalWidth = 0;
+};
+
+Wrapped wrap(const QString& text, const QFont& font, double width, QPaintDevice* device, Qt::Alignment align) {
+  Wrapped w;
+  QString t = text;
+  t.replace(u'\n', QChar::LineSeparator);
+  w.layout = std::make_unique<QTextLayout>(t, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setAlignment(align & Qt::AlignHorizontal_Mask);
+  w.layout->setTextOption(option);
+  w.layout->beginLayout();
+  double y = 0;
+  for (;;) {
+    QTextLine line = w.layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(1.0, width));
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    w.naturalWidth = std::max(w.naturalWidth, line.naturalTextWidth());
+  }
+  w.layout->endLayout();
+  if (text.isEmpty()) y = QFontMetricsF(font, device).height();
+  w.height = y;
+  return w;
+}
+
+// The width a text needs on one line, and the widest single word.
+std::pair<double, double> widths(const QString& text, const QFont& font, QPaintDevice* device) {
+  const QFontMetricsF fm(font, device);
+  double widest = 0;
+  double line = 0;
+  for (const QString& l : text.split(u'\n')) {
+    line = std::max(line, fm.horizontalAdvance(l));
+    for (const QString& word : l.split(u' ', Qt::SkipEmptyParts)) widest = std::max(widest, fm.horizontalAdvance(word));
+  }
+  return {line, widest};
+}
+
+}  // namespace
+
+QStringList pdfFontFamilies(const QString& languageCode) {
+  QString body = QStringLiteral("Noto Sans");
+  if (languageCode == QLatin1String("JP"))
+    body = QStringLiteral("Noto Sans CJK JP");
+  else if (languageCode == QLatin1String("CH"))
+    body = QStringLiteral("Noto Sans CJK SC");
+  else if (languageCode == QLatin1String("TW") || languageCode == QLatin1String("HK"))
+    body = QStringLiteral("Noto Sans CJK TC");
+  else if (languageCode == QLatin1String("THAI"))
+    body = QStringLiteral("Noto Sans Thai");
+  QStringList families{body};
+  for (const char* f : {"Noto Sans", "Noto Sans Thai", "Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Sans CJK TC",
+                        "Noto Sans CJK KR"})
+    if (!families.contains(QLatin1String(f))) families << QString::fromLatin1(f);
+  return families;
+}
+
+PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
+    : m_families(std::move(families)), m_header(std::move(header)), m_buffer(std::make_unique<QBuffer>()) {
+  m_buffer->open(QIODevice::WriteOnly);
+  m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
+  m_writer->setResolution(72);
+  m_writer->setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+  m_writer->setCreator(QStringLiteral("ZelmoOffice"));
+}
+
+PdfFrame::~PdfFrame() {
+  if (m_painter && m_painter->isActive()) m_painter->end();
+}
+
+QFont PdfFrame::font(double size, bool bold) const {
+  QFont f;
+  f.setFamilies(m_families);
+  f.setPointSizeF(size);
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+void PdfFrame::newPage(double reserveFoot) {
+  if (!m_painter) {
+    m_painter = std::make_unique<QPainter>(m_writer.get());
+  } else {
+    m_writer->newPage();
+  }
+  ++m_pages;
+  m_footReserve = reserveFoot;
+  m_y = kMargin;
+  if (m_header && !m_header->isNull()) {
+    const QRectF box(kMargin, kMargin, kHeaderBoxWidth, kHeaderBoxHeight);
+    QSizeF size = m_header->size();
+    size.scale(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    m_painter->drawImage(target, *m_header);
+    m_boxes.push_back({m_pages, box, QStringLiteral("header")});
+    m_y += kHeaderBoxHeight;
+  }
+}
+
+double PdfFrame::room() const { return kMargin + kTextHeight - m_footReserve - m_y; }
+
+void PdfFrame::place(const QRectF& r, const QString& what) { m_boxes.push_back({m_pages, r, what}); }
+
+double PdfFrame::textHeight(const QString& text, const QFont& font, double width) const {
+  return wrap(text, font, width, m_writer.get(), Qt::AlignLeft).height;
+}
+
+void PdfFrame::text(const QString& t, const QFont& f, Qt::Alignment align, bool underline, const QString& what) {
+  QFont font = f;
+  font.setUnderline(underline);
+  Wrapped w = wrap(t, font, kTextWidth, m_writer.get(), align);
+  m_painter->setPen(Qt::black);
+  w.layout->draw(m_painter.get(), QPointF(kMargin, m_y));
+  place(QRectF(kMargin, m_y, kTextWidth, w.height), what);
+  m_y += w.height;
+}
+
+void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const QString& what) {
+  double width = 0;
+  double height = 0;
+  for (const auto& [t, f] : parts) {
+    const QFontMetricsF fm(f, m_writer.get());
+    width += fm.horizontalAdvance(t);
+    height = std::max(height, fm.height());
+  }
+  if (width > kTextWidth) {
+    QString all;
+    for (const auto& part : parts) all += part.first;
+    text(all, parts.empty() ? font(12) : parts.front().second, Qt::AlignLeft, false, what);
+    return;
+  }
+  double x = kMargin;
+  m_painter->setPen(Qt::black);
+  for (const auto& [t, f] : parts) {
+    const QFontMetricsF fm(f, m_writer.get());
+    m_painter->setFont(f);
+    m_painter->drawText(QPointF(x, m_y + fm.ascent()), t);
+    x += fm.horizontalAdvance(t);
+  }
+  place(QRectF(kMargin, m_y, width, height), what);
+  m_y += height;
+}
+
+void PdfFrame::titleRule() {
+  const double y = m_y + 15;
+  m_painter->setPen(QPen(kRuleColor, kLineWidth));
+  m_painter->drawLine(QPointF(kMargin, y), QPointF(kMargin + kTextWidth, y));
+  place(QRectF(kMargin, y - 0.5, kTextWidth, 1), QStringLiteral("rule"));
+  m_y = y + 0.5;
+}
+
+void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePage) {
+  QPaintDevice* dev = m_writer.get();
+  const std::size_t cols = t.header.size();
+  if (cols == 0) return;
+  const double avail = kTextWidth - 2 * t.sideInset;
+  const double x0 = kMargin + t.sideInset;
+  const double pad = t.padding;
+  const QFont cellFont = font(t.fontSize);
+
+  auto fontOf = [&](const PdfCell& c, bool header) { return font(header ? t.headerFontSize : t.fontSize, c.bold); };
+
+  // Column widths: each column's widest content, filling the width. When that is too wide,
+  // every column first gets the widest word of its body cells (names and numbers stay whole;
+  // header words may break) and the rest goes in proportion to what each still lacks.
+  std::vector<double> natural(cols, 2 * pad + 1), minimum(cols, 2 * pad + 1);
+  auto measure = [&](const PdfRow& row, bool header) {
+    for (std::size_t c = 0; c < cols && c < row.size(); ++c) {
+      const auto [line, word] = widths(row[c].text, fontOf(row[c], header), dev);
+      natural[c] = std::max(natural[c], line + 2 * pad + 1);
+      if (!header) minimum[c] = std::max(minimum[c], word + 2 * pad + 1);
+    }
+  };
+  measure(t.header, true);
+  for (const PdfRow& r : t.rows) measure(r, false);
+  std::vector<double> width(cols);
+  double sumNatural = 0, sumMinimum = 0;
+  for (std::size_t c = 0; c < cols; ++c) {
+    minimum[c] = std::min(minimum[c], natural[c]);
+    sumNatural += natural[c];
+    sumMinimum += minimum[c];
+  }
+  if (sumNatural <= avail) {
+    for (std::size_t c = 0; c < cols; ++c) width[c] = natural[c] * avail / sumNatural;
+  } else if (sumMinimum >= avail) {
+    for (std::size_t c = 0; c < cols; ++c) width[c] = minimum[c] * avail / sumMinimum;
+  } else {
+    const double rest = avail - sumMinimum;
+    for (std::size_t c = 0; c < cols; ++c)
+      width[c] = minimum[c] + rest * (natural[c] - minimum[c]) / (sumNatural - sumMinimum);
+  }
+
+  struct Laid {
+    std::vector<Wrapped> cells;
+    double height = 0;
+  };
+  auto layRow = [&](const PdfRow& row, bool header) {
+    Laid l;
+    for (std::size_t c = 0; c < cols; ++c) {
+      const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
+      l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - 2 * pad, dev, cell.align));
+      l.height = std::max(l.height, l.cells.back().height + 2 * pad);
+    }
+    return l;
+  };
+
+  // Draws the slice [from, to) of a laid-out row at the current position.
+  auto drawSlice = [&](const Laid& l, double from, double to) {
+    const double h = to - from;
+    double x = x0;
+    m_painter->setPen(QPen(Qt::black, kLineWidth));
+    for (std::size_t c = 0; c < cols; ++c) {
+      const QRectF cellRect(x, m_y, width[c], h);
+      m_painter->setBrush(Qt::NoBrush);
+      m_painter->drawRect(cellRect);
+      const QTextLayout& layout = *l.cells[c].layout;
+      for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double top = pad + line.y();
+        if (top + 0.01 < from || top + line.height() > to + 0.01) continue;
+        line.draw(m_painter.get(), QPointF(x + pad, m_y + top - from - line.y()));
+      }
+      x += width[c];
+    }
+    place(QRectF(x0, m_y, avail, h), QStringLiteral("row"));
+    m_y += h;
+  };
+  // The deepest cut at most `limit` below `from` that splits no line of the row.
+  auto cutAt = [&](const Laid& l, double from, double limit) {
+    double cut = from + limit;
+    for (int pass = 0; pass < 64; ++pass) {
+      bool moved = false;
+      for (const Wrapped& w : l.cells)
+        for (int i = 0; i < w.layout->lineCount(); ++i) {
+          const QTextLine line = w.layout->lineAt(i);
+          const double top = pad + line.y();
+          if (top < cut - 0.01 && top + line.height() > cut + 0.01) {
+            cut = top;
+            moved = true;
+          }
+        }
+      if (!moved) break;
+    }
+    return cut > from + 0.01 ? cut : from + limit;
+  };
+
+  const Laid header = layRow(t.header, true);
+  auto startPage = [&]() {
+    continuePage();
+    drawSlice(header, 0, header.height);
+  };
+  // The header row and at least the first row on one page.
+  if (room() < header.height + (t.rows.empty() ? 0 : layRow(t.rows.front(), false).height) && m_y > kMargin + 1)
+    startPage();
+  else
+    drawSlice(header, 0, header.height);
+
+  for (const PdfRow& r : t.rows) {
+    const Laid l = layRow(r, false);
+    double from = 0;
+    while (from < l.height - 0.01) {
+      const double left = l.height - from;
+      if (left <= room() + 0.01) {
+        drawSlice(l, from, l.height);
+        break;
+      }
+      const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - header.height - 20;
+      if (from == 0 && l.height <= fullRoom) {
+        startPage();  // the row fits whole on a fresh page
+        continue;
+      }
+      if (room() < 3 * pad + 12) {
+        startPage();
+        continue;
+      }
+      const double to = cutAt(l, from, room());
+      drawSlice(l, from, to);
+      from = to;
+      startPage();
+    }
+  }
+}
+
+double PdfFrame::footBlockHeight(const std::vector<std::pair<QString, QFont>>& lines) const {
+  double h = 0;
+  for (const auto& [t, f] : lines) h += textHeight(t, f, kTextWidth);
+  return h;
+}
+
+void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
+  double y = kMargin + kTextHeight - footBlockHeight(lines);
+  m_painter->setPen(Qt::black);
+  const double top = y;
+  for (const auto& [t, f] : lines) {
+    Wrapped w = wrap(t, f, kTextWidth, m_writer.get(), Qt::AlignRight);
+    w.layout->draw(m_painter.get(), QPointF(kMargin, y));
+    y += w.height;
+  }
+  place(QRectF(kMargin, top, kTextWidth, y - top), QStringLiteral("owner"));
+}
+
+QByteArray PdfFrame::finish() {
+  if (m_painter && m_painter->isActive()) m_painter->end();
+  m_painter.reset();
+  m_writer.reset();
+  return m_buffer->data();
+}
+
+std::optional<QImage> headerImageFromData(const QString& dataUrl) {
+  static const QString prefix = QStringLiteral("data:image/png;base64,");
+  constexpr qsizetype kMaxText = 16 * 1024 * 1024;
+  if (dataUrl.size() <= prefix.size() || dataUrl.size() > kMaxText) return std::nullopt;
+  QString rest = dataUrl;
+  rest.remove(prefix);
+  const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
+  QByteArray bytes = decoded.decoded;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > 4096 || size.height() > 4096) return std::nullopt;
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return std::nullopt;
+  return image;
+}
+
+}  // namespace zelmo::billing

@@ -1,0 +1,115 @@
+#pragma once
+// The page frame of the application's PDF documents: A4 portrait, 20 mm margins, the header
+// image box at the top of every page, the title with its rule, the period row, ruled tables
+// that continue over pages with their header row, and the owner block at the foot of a page.
+// Lengths are PDF points. Everything is laid out by measured height, so nothing runs past the
+// foot of a page. Drawing needs no event loop and may run on a worker thread.
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app_export.h"
+
+class QPainter;
+class QPdfWriter;
+class QBuffer;
+
+namespace zelmo::billing {
+
+inline constexpr double kPageWidth = 595.28;
+inline constexpr double kPageHeight = 841.89;
+inline constexpr double kMargin = 56.69;
+inline constexpr double kTextWidth = kPageWidth - 2 * kMargin;
+inline constexpr double kTextHeight = kPageHeight - 2 * kMargin;
+inline constexpr double kHeaderBoxWidth = 500;
+inline constexpr double kHeaderBoxHeight = 100;
+
+// Font families in fallback order: the body font of the language first, then the Noto faces
+// that draw what it cannot.
+ZELMO_EXPORT QStringList pdfFontFamilies(const QString& languageCode);
+
+// One cell of a table.
+struct PdfCell {
+  QString text;
+  Qt::Alignment align = Qt::AlignLeft;
+  bool bold = false;
+};
+using PdfRow = std::vector<PdfCell>;
+
+struct PdfTable {
+  PdfRow header;
+  std::vector<PdfRow> rows;
+  double fontSize = 12;
+  double headerFontSize = 12;
+  double padding = 5;
+  double sideInset = 0;  // free space left and right of the table
+};
+
+// A box placed on a page (for checks of the layout).
+struct PlacedBox {
+  int page = 0;
+  QRectF rect;
+  QString what;
+};
+
+class ZELMO_EXPORT PdfFrame {
+ public:
+  PdfFrame(QStringList families, std::optional<QImage> header);
+  ~PdfFrame();
+  PdfFrame(const PdfFrame&) = delete;
+  PdfFrame& operator=(const PdfFrame&) = delete;
+
+  QFont font(double size, bool bold = false) const;
+
+  // Starts a page with the header image; `reserveFoot` is kept free at the foot.
+  void newPage(double reserveFoot = 0);
+  int pageCount() const { return m_pages; }
+  double y() const { return m_y; }
+  void skip(double gap) { m_y += gap; }
+  // The free height down to the reserved foot.
+  double room() const;
+
+  // A text block across the text width (wrapped), at the current position.
+  void text(const QString& text, const QFont& font, Qt::Alignment align = Qt::AlignLeft, bool underline = false,
+            const QString& what = QString());
+  // Runs of text on one line, each in its own font (wraps as one paragraph when too long).
+  void runs(const std::vector<std::pair<QString, QFont>>& runs, const QString& what = QString());
+  // The title rule: 1 pt, 15 pt below the last block.
+  void titleRule();
+  // A table from the current position; continues on new pages (made by `continuePage`) with
+  // the header row repeated. A row taller than a page continues on the next.
+  void table(const PdfTable& table, const std::function<void()>& continuePage);
+  // Right-aligned lines at the foot of the text area; `lines` with their fonts.
+  void footBlock(const std::vector<std::pair<QString, QFont>>& lines);
+  double footBlockHeight(const std::vector<std::pair<QString, QFont>>& lines) const;
+
+  const std::vector<PlacedBox>& boxes() const { return m_boxes; }
+  // Ends the document and gives its bytes.
+  QByteArray finish();
+
+ private:
+  double textHeight(const QString& text, const QFont& font, double width) const;
+  void place(const QRectF& r, const QString& what);
+
+  QStringList m_families;
+  std::optional<QImage> m_header;
+  std::unique_ptr<QBuffer> m_buffer;
+  std::unique_ptr<QPdfWriter> m_writer;
+  std::unique_ptr<QPainter> m_painter;
+  int m_pages = 0;
+  double m_y = 0;
+  double m_footReserve = 0;
+  std::vector<PlacedBox> m_boxes;
+};
+
+// The header image from a "load_image" data text: none when the text is too short, too
+// long, not base64 or not a readable image of at most 4096 x 4096 pixels.
+ZELMO_EXPORT std::optional<QImage> headerImageFromData(const QString& dataUrl);
+
+}  // namespace zelmo::billing

@@ -1,0 +1,219 @@
+#include "ZelmoPage/billing/issue_bill_page.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "ZelmoLib/billing/bill_csv.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/billing/bill_info_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+const QString IssueBillPage::kAllKey = QStringLiteral("all");
+
+namespace {
+// Shows a dialog without waiting for it.
+void showError(QWidget* page, const QString& key) {
+  launch([](QPointer<QWidget> p, QString k) -> QCoro::Task<void> {
+    if (p) co_await ZelmoDialog::error(p, k);
+  }(page, key));
+}
+}  // namespace
+
+IssueBillPage::IssueBillPage(bj::object tenantMap, QDate today, QWidget* parent)
+    : ZelmoPage(parent), m_tenantMap(std::move(tenantMap)) {
+  title = QStringLiteral("issue_bill");
+  setBackButton();
+  const QDate firstOfMonth(today.year(), today.month(), 1);
+  startDate.set(firstOfMonth.addMonths(-1));
+  endDate.set(firstOfMonth.addDays(-1));
+  for (const auto& [name, ids] : m_tenantMap) {
+    (void)ids;
+    const QString n = json::toQ(name);
+    m_menu.emplace_back(tenantKey(n), n);
+  }
+  if (!m_menu.empty()) m_menu.emplace_back(kAllKey, rsys().getWord(QStringLiteral("all_tenant")));
+
+  auto* save = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(createCsvV1()); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  save->setObjectName(QStringLiteral("saveCsv"));
+  save->setToolTip(rsys().getWord(QStringLiteral("save")));
+  actions << save;
+  setLent(save);
+}
+
+QWidget* IssueBillPage::build() {
+  ZelmoPage::build();
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  QList<QWidget*> acts;
+  for (const auto& a : actions) acts << a.data();
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = acts});
+  col->addWidget(appBar);
+
+  // Period panel: the end field's earliest date is the start date, so it follows the start.
+  auto* period = new QWidget;
+  auto* periodRow = new QHBoxLayout(period);
+  periodRow->setContentsMargins(8, 8, 8, 8);
+  auto* start = new DateSelector(startDate, startDate.value());
+  start->setObjectName(QStringLiteral("startDate"));
+  periodRow->addWidget(start);
+  auto* dash = new QLabel(QStringLiteral(" - "));
+  dash->setFont(ZelmoStyle::std.font());
+  periodRow->addWidget(dash);
+  periodRow->addWidget(region(
+      [this](KeyedRegion& r) {
+        const QDate s = r.watch(startDate);
+        r.child(QStringLiteral("end ") + s.toString(Qt::ISODate), [&] {
+          auto* end = new DateSelector(endDate, endDate.value(), s);
+          end->setObjectName(QStringLiteral("endDate"));
+          return end;
+        });
+      },
+      Qt::Horizontal));
+  periodRow->addStretch(1);
+  startDate.listen(this, [this](const QDate&, const QDate& s) {
+    if (endDate.value() < s) endDate.set(s.addDays(1));
+  });
+
+  std::vector<PopupMenuEntry> entries;
+  for (const auto& [key, label] : m_menu) entries.push_back({key, label});
+  auto* menu = new ZelmoPopupMenu(selectedKey, selectedKey.value(), entries,
+                                  {.hintText = rsys().getWord(QStringLiteral("sel_tenant")), .isKeyword = false,
+                                   .margin = QMargins(8, 8, 8, 8), .width = 300});
+  menu->setObjectName(QStringLiteral("tenantMenu"));
+
+  auto* controls = new QBoxLayout(QBoxLayout::TopToBottom);
+  controls->setContentsMargins(0, 0, 0, 0);
+  controls->addWidget(period, 0, Qt::AlignLeft);
+  controls->addWidget(menu, 0, Qt::AlignLeft);
+  controls->addStretch(1);
+  m_controls = controls;
+  col->addLayout(controls);
+
+  auto* showButton = new ZelmoButton(QStringLiteral("show"),
+                                     {.callback = [this] { launch(show()); }, .color = ZelmoColors::active,
+                                      .labelStyle = ZelmoStyle::std.withColor(Qt::white)});
+  showButton->setObjectName(QStringLiteral("showButton"));
+  col->addWidget(showButton, 0, Qt::AlignLeft);
+
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setObjectName(QStringLiteral("divider"));
+  col->addWidget(divider);
+
+  auto* area = new QWidget;
+  area->setObjectName(QStringLiteral("contentArea"));
+  m_contentArea = new QVBoxLayout(area);
+  m_contentArea->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(area, 1);
+
+  body = page;
+  return body;
+}
+
+void IssueBillPage::resizeEvent(QResizeEvent* e) {
+  ZelmoPage::resizeEvent(e);
+  if (m_controls)
+    m_controls->setDirection(e->size().width() > wideScreenWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void IssueBillPage::setContent(BillInfoPage* page) {
+  if (m_content) {
+    m_content->hide();
+    m_content->deleteLater();
+  }
+  m_content = page;
+  if (page && m_contentArea) m_contentArea->addWidget(page, 1);
+}
+
+QCoro::Task<void> IssueBillPage::show() {
+  if (m_busy) co_return;
+  m_busy = true;
+  struct Clear {
+    IssueBillPage* p;
+    QPointer<IssueBillPage> alive;
+    ~Clear() {
+      if (alive) p->m_busy = false;
+    }
+  } clear{this, this};
+
+  setContent(nullptr);
+  const QString key = selectedKey.value();
+  if (key.isEmpty()) {
+    showError(this, QStringLiteral("select_tenant"));
+    co_return;
+  }
+  const QDate start = startDate.value();
+  const QDate end = endDate.value();
+  if (start.daysTo(end) >= 32) {
+    showError(this, QStringLiteral("start_date_end_date_one_month"));
+    co_return;
+  }
+  QStringList tenants;
+  for (const auto& [k, label] : m_menu) {
+    if (k == kAllKey) continue;
+    if (key == kAllKey || key == k) tenants << label;
+  }
+  bj::object tariff;
+  if (ZelmoController* c = rsys().current()) {
+    try {
+      tariff = co_await alive(c->loadPriceInfo());
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "tariff not loaded:" << e.what();
+    }
+  }
+  QPointer<IssueBillPage> self(this);
+  setContent(new BillInfoPage(tenants, start, end, m_tenantMap, tariff,
+                              [self](BillInfoPage* from, std::shared_ptr<const billing::BillTable> t) {
+                                // Only the bill on screen publishes its table.
+                                if (self && self->m_content == from) self->m_table = std::move(t);
+                              }));
+}
+
+QCoro::Task<void> IssueBillPage::createCsvV1() {
+  const std::shared_ptr<const billing::BillTable> table = m_table;
+  if (!table || table->empty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("select_tenant")));
+    co_return;
+  }
+  QHash<QString, QString> words;
+  for (const char* k : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday", "holiday"})
+    words.insert(QString::fromLatin1(k), rsys().getWord(QString::fromLatin1(k)));
+  auto word = [words](const QString& k) { return words.value(k, k); };
+  auto pointName = [](const QString& id) {
+    ZelmoController* c = rsys().current();
+    const auto info = c ? c->pointData(id) : nullptr;
+    const QString name = info ? json::stringOr(*info, "name") : QString();
+    return name.isEmpty() ? id : name;
+  };
+  billing::BillExportResult result;
+  {
+    auto waiting = waitingScreen();
+    result = co_await alive(billing::exportBillCsv(*table, word, rsys().dateFormat(), pointName));
+  }
+  if (result.failed.isEmpty())
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  else
+    co_await alive(ZelmoDialog::error(this, rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
+                                                result.failed.join(QStringLiteral(", "))));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,220 @@
+#include "ZelmoPage/billing/pdf_preview_page.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+PdfPreviewPage::PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent)
+    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), parent) {}
+
+PdfPreviewPage::PdfPreviewPage(Builder builder, QString typeWord, QWidget* parent)
+    : ZelmoPage(parent), m_builder(std::move(builder)), m_type(std::move(typeWord)) {
+  title = QStringLiteral("print_prev");
+  paper.set(initialPaper(QLocale::system()));
+  if (!m_type.isEmpty()) setBackButton();
+}
+
+PdfPreviewPage::~PdfPreviewPage() {
+  // The view and the document go before the bytes they read.
+  delete m_view;
+  delete m_document;
+}
+
+QString PdfPreviewPage::initialPaper(const QLocale& locale) {
+  const auto t = locale.territory();
+  const bool letter = t == QLocale::UnitedStates || t == QLocale::Canada || t == QLocale::Mexico ||
+                      t == QLocale::AnyTerritory;
+  return letter ? QStringLiteral("Letter") : QStringLiteral("A4");
+}
+
+QPageLayout PdfPreviewPage::printLayout(const QString& paperWord, const QString& orientationWord) {
+  const bool letter = paperWord == QLatin1String("Letter");
+  const double m = letter ? 72 : 56.69;
+  return QPageLayout(QPageSize(letter ? QPageSize::Letter : QPageSize::A4),
+                     orientationWord == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(m, m, m, m), QPageLayout::Point);
+}
+
+QWidget* PdfPreviewPage::build() {
+  ZelmoPage::build();
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  appBar = createAppBar(titleLabel(), {.leading = m_type.isEmpty() ? new QWidget : leading.data(),
+                                       .automaticallyImplyLeading = false});
+  col->addWidget(appBar);
+
+  auto* stack = new QStackedWidget;
+  auto* busy = new QWidget;
+  auto* busyCol = new QVBoxLayout(busy);
+  busyCol->addStretch(1);
+  busyCol->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+  busyCol->addStretch(1);
+  auto* error = new QLabel;
+  error->setObjectName(QStringLiteral("previewError"));
+  error->setAlignment(Qt::AlignCenter);
+  error->setWordWrap(true);
+  error->setFont(ZelmoStyle::std.font());
+  m_document = new QPdfDocument(this);
+  m_view = new QPdfView;
+  m_view->setObjectName(QStringLiteral("pdfView"));
+  m_view->setDocument(m_document);
+  m_view->setPageMode(QPdfView::PageMode::MultiPage);
+  m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  m_view->setMaximumWidth(700 + 40);
+  auto* pages = new QWidget;
+  auto* pagesRow = new QHBoxLayout(pages);
+  pagesRow->setContentsMargins(0, 0, 0, 0);
+  pagesRow->addWidget(m_view, 1);
+  stack->addWidget(busy);
+  stack->addWidget(pages);
+  stack->addWidget(error);
+  col->addWidget(stack, 1);
+  bind(shown, [stack](const Shown& s) { stack->setCurrentIndex(static_cast<int>(s)); });
+  bind(errorText, [error](const QString& t) { error->setText(t); });
+
+  // The action bar below the pages.
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("previewActions"));
+  bar->setAutoFillBackground(true);
+  QPalette pal = bar->palette();
+  pal.setColor(QPalette::Window, ZelmoColors::active);
+  bar->setPalette(pal);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 4, 8, 4);
+  auto* printButton = new StdIconButton(QStringLiteral("assets/icons/print.svg"), [this] { print(); },
+                                        {.size = 24, .color = Qt::white});
+  printButton->setObjectName(QStringLiteral("printButton"));
+  printButton->setToolTip(rsys().getWord(QStringLiteral("print")));
+  auto* shareButton = new StdIconButton(QStringLiteral("assets/icons/share.svg"), [this] {
+    launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
+      if (!self) co_return;
+      const bool ok = co_await self->alive(self->share());
+      co_await self->alive(ok ? ZelmoDialog::message(self, QStringLiteral("succeed"))
+                              : ZelmoDialog::error(self, QStringLiteral("failed")));
+    }(this));
+  }, {.size = 24, .color = Qt::white});
+  shareButton->setObjectName(QStringLiteral("shareButton"));
+  shareButton->setToolTip(rsys().getWord(QStringLiteral("share")));
+  auto* paperMenu = new ZelmoPopupMenu(paper, paper.value(), {{QStringLiteral("A4"), QStringLiteral("A4")},
+                                                              {QStringLiteral("Letter"), QStringLiteral("Letter")}},
+                                       {.isKeyword = false, .width = 120});
+  paperMenu->setObjectName(QStringLiteral("paperMenu"));
+  auto* orientationMenu = new ZelmoPopupMenu(orientation, orientation.value(),
+                                             {{QStringLiteral("portrait"), QStringLiteral("portrait")},
+                                              {QStringLiteral("landscape"), QStringLiteral("landscape")}},
+                                             {.width = 160});
+  orientationMenu->setObjectName(QStringLiteral("orientationMenu"));
+  row->addWidget(printButton);
+  row->addWidget(shareButton);
+  row->addStretch(1);
+  row->addWidget(paperMenu);
+  row->addWidget(orientationMenu);
+  col->addWidget(bar);
+
+  // The view asks for the document anew when the paper or the orientation changes.
+  paper.listen(this, [this](const QString&, const QString&) { launch(makeDocument()); });
+  orientation.listen(this, [this](const QString&, const QString&) { launch(makeDocument()); });
+  launch(makeDocument());
+  body = page;
+  return body;
+}
+
+QCoro::Task<void> PdfPreviewPage::makeDocument() {
+  const int generation = ++m_generation;
+  shown.set(Shown::Busy);
+  if (!m_builder) {
+    errorText.set(QString());
+    shown.set(Shown::Error);
+    co_return;
+  }
+  QByteArray bytes;
+  QString failure;
+  try {
+    ++m_builds;
+    bytes = co_await alive(m_builder());
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (generation != m_generation) co_return;  // a newer build runs
+  if (!failure.isEmpty()) {
+    errorText.set(failure);
+    shown.set(Shown::Error);
+    co_return;
+  }
+  m_document->close();
+  m_bytes = std::move(bytes);
+  m_buffer = std::make_unique<QBuffer>();
+  m_buffer->setData(m_bytes);
+  m_buffer->open(QIODevice::ReadOnly);
+  m_document->load(m_buffer.get());
+  if (m_document->status() == QPdfDocument::Status::Error) {
+    errorText.set(QStringLiteral("Unable to display the document"));
+    shown.set(Shown::Error);
+    co_return;
+  }
+  shown.set(Shown::Pages);
+}
+
+bool PdfPreviewPage::printTo(QPrinter& printer) {
+  if (!m_document || m_document->pageCount() <= 0) return false;
+  printer.setDocName(QStringLiteral("Document"));
+  printer.setPageLayout(printLayout(paper.value(), orientation.value()));
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  const double dpi = printer.resolution();
+  for (int i = 0; i < m_document->pageCount(); ++i) {
+    if (i > 0) printer.newPage();
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel).translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+    QSizeF size = m_document->pagePointSize(i) * dpi / 72.0;
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    const QImage image = m_document->render(i, size.toSize());
+    painter.drawImage(QRectF(area.topLeft() + QPointF((area.width() - size.width()) / 2, 0), size), image);
+  }
+  return painter.end();
+}
+
+void PdfPreviewPage::print() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("Document"));
+  printer.setPageLayout(printLayout(paper.value(), orientation.value()));
+  QPrintDialog dialog(&printer, window());
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (printTo(printer)) return;
+  launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
+    if (self) co_await ZelmoDialog::error(self, QStringLiteral("failed"));
+  }(this));
+}
+
+QCoro::Task<bool> PdfPreviewPage::share() {
+  if (m_bytes.isEmpty()) co_return false;
+  const CsvSaveResult r = writeNewFile(paths::downloadsDir(), QStringLiteral("document.pdf"), m_bytes);
+  co_return r.ok;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,83 @@
+#pragma once
+// The one preview page of every generated PDF: the pages one under the other, a busy
+// indicator while the document is built, the builder's error text in place of the pages, and
+// an action bar to print (job "Document"), to share (a copy "document.pdf" in the downloads
+// folder) and to choose the paper format and orientation of the print job. The document
+// itself is always A4 portrait; it is built anew whenever the format or orientation changes.
+#include <QByteArray>
+#include <QDate>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/billing/bill_table.h"
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+
+class QBuffer;
+class QLabel;
+#include <QPdfDocument>
+#include <QPdfView>
+class QPrinter;
+class QStackedWidget;
+
+namespace zelmo {
+
+class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // Makes the document's bytes; an exception's text is shown in place of the pages.
+  using Builder = std::function<QCoro::Task<QByteArray>()>;
+
+  // The tenant bill (type word ""): no back arrow.
+  PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent = nullptr);
+  // Any document: a non-empty type word ("op", "err") gives the page a back arrow.
+  PdfPreviewPage(Builder builder, QString typeWord, QWidget* parent = nullptr);
+  ~PdfPreviewPage() override;
+
+  enum class Shown { Busy, Pages, Error };
+  Observable<Shown> shown{Shown::Busy};
+  Observable<QString> errorText;
+  // The paper of the print job; "A4" or "Letter".
+  Observable<QString> paper;
+  Observable<QString> orientation{QStringLiteral("portrait")};
+
+  const QString& typeWord() const { return m_type; }
+  QPdfDocument* document() const { return m_document; }
+  const QByteArray& bytes() const { return m_bytes; }
+  int buildCount() const { return m_builds; }
+
+  // "Letter" for the US, Canada, Mexico and no country; "A4" otherwise.
+  static QString initialPaper(const QLocale& locale);
+  // The print job's page layout for a paper and orientation word.
+  static QPageLayout printLayout(const QString& paper, const QString& orientation);
+
+  // Prints every page on `printer` (its page layout set from the page's choice); false when
+  // there is no document or the printer cannot be painted on.
+  bool printTo(QPrinter& printer);
+  // Saves a copy as "document.pdf" (or "document (2).pdf", ...) in the downloads folder.
+  QCoro::Task<bool> share();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> makeDocument();
+  void print();
+
+  Builder m_builder;
+  QString m_type;
+  QByteArray m_bytes;
+  std::unique_ptr<QBuffer> m_buffer;
+  QPointer<QPdfDocument> m_document;
+  QPointer<QPdfView> m_view;
+  int m_builds = 0;
+  int m_generation = 0;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,118 @@
+#include "ZelmoPage/charts/chart_page_support.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+
+namespace zelmo::chartpages {
+
+ChartSeries toChartSeries(const SeriesList& list) {
+  ChartSeries out;
+  out.reserve(list.size());
+  for (const SeriesData& s : list) {
+    ChartProperty p;
+    p.points.reserve(s.points.size());
+    for (const SeriesPoint& pt : s.points) p.points.emplace_back(pt.label, pt.value);
+    p.color = s.color;
+    p.name = s.name;
+    p.rightAxis = s.rightAxis;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+FrameThrottle::FrameThrottle(std::function<void()> action, QObject* parent)
+    : QObject(parent), m_action(std::move(action)) {
+  m_timer.setSingleShot(true);
+  m_timer.setInterval(kFrameMs);
+  connect(&m_timer, &QTimer::timeout, this, [this] {
+    if (std::exchange(m_pending, false)) run();
+  });
+}
+
+void FrameThrottle::request() {
+  if (m_timer.isActive()) {
+    m_pending = true;
+    return;
+  }
+  run();
+}
+
+void FrameThrottle::run() {
+  ++m_runs;
+  m_timer.start();
+  m_action();
+}
+
+QWidget* centred(QWidget* child, int topMargin) {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, topMargin, 0, 0);
+  if (topMargin == 0) col->addStretch(1);
+  col->addWidget(child, 0, Qt::AlignHCenter);
+  col->addStretch(1);
+  return w;
+}
+
+QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment align) {
+  QLabel* l = ZelmoStyle::text(text, style, ZelmoColors::fontBlack, align);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  l->setMinimumWidth(0);
+  return l;
+}
+
+StdIconButton* csvAction(std::function<void()> onTap) {
+  auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), std::move(onTap),
+                                {.size = 30, .padding = {5, 5, 5, 5}});
+  csv->setObjectName(QStringLiteral("csvButton"));
+  csv->setToolTip(QStringLiteral("CSV"));
+  csv->setAccessibleName(QStringLiteral("CSV"));
+  return csv;
+}
+
+QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv) {
+  QPointer<QWidget> context(page);
+  if (!csv) {
+    co_await ZelmoDialog::error(page, QStringLiteral("nodata"));
+    co_return;
+  }
+  const CsvSaveResult result = co_await saveCsvToDownloads(std::move(csv->rows), csv->fileName);
+  if (!context) co_return;
+  if (result.ok)
+    co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
+  else
+    co_await ZelmoDialog::error(context, QStringLiteral("failed"));
+}
+
+ChartDataArea::ChartDataArea(QWidget* chart, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("chartArea"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  m_spinner = new ProgressSpinner;
+  col->addWidget(m_spinner, 0, Qt::AlignHCenter);
+  m_empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
+  m_empty->setObjectName(QStringLiteral("noData"));
+  col->addWidget(m_empty, 0, Qt::AlignHCenter);
+  m_data = new QWidget;
+  auto* dataCol = new QVBoxLayout(m_data);
+  dataCol->setContentsMargins(0, 10, 0, 0);
+  m_legend = new ChartLegendList({});
+  dataCol->addWidget(m_legend);
+  dataCol->addWidget(chart, 0, Qt::AlignHCenter);
+  col->addWidget(m_data);
+  setState(State::Loading);
+}
+
+void ChartDataArea::setState(State state) {
+  m_spinner->setVisible(state == State::Loading);
+  m_empty->setVisible(state == State::Failed || state == State::Empty);
+  m_empty->setContentsMargins(0, state == State::Empty ? 100 : 40, 0, 0);
+  m_data->setVisible(state == State::Data);
+}
+
+}  // namespace zelmo::chartpages

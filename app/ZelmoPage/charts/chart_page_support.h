@@ -1,0 +1,80 @@
+#pragma once
+// Small pieces shared by the chart pages: series of the data side handed to the chart
+// controls, a frame-rate throttle for live updates, and the plain controls the pages use
+// (one place per kind).
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/reports/series_data.h"
+#include "ZelmoWidget/charts/chart_series.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "app_export.h"
+
+namespace zelmo {
+class ChartLegendList;
+class StdIconButton;
+}  // namespace zelmo
+
+namespace zelmo::chartpages {
+
+// The data side's series, member for member.
+ZELMO_EXPORT ChartSeries toChartSeries(const SeriesList& list);
+
+// Runs its action at most once per frame: at once when the last run is a frame ago, else
+// once when the frame is over, however many requests came meanwhile.
+class ZELMO_EXPORT FrameThrottle : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kFrameMs = 16;
+  FrameThrottle(std::function<void()> action, QObject* parent);
+  void request();
+  int runs() const { return m_runs; }
+
+ private:
+  void run();
+  std::function<void()> m_action;
+  QTimer m_timer;
+  bool m_pending = false;
+  int m_runs = 0;
+};
+
+// A widget that centres `child` in whatever room it is given.
+ZELMO_EXPORT QWidget* centred(QWidget* child, int topMargin = 0);
+
+// A label of a word in a text style, its width given by the layout (it never widens it).
+ZELMO_EXPORT QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment align = Qt::AlignCenter);
+
+// The CSV action of a chart page's app bar.
+ZELMO_EXPORT StdIconButton* csvAction(std::function<void()> onTap);
+
+// Writes the rows into the downloads folder under `fileName` and tells the outcome in a
+// dialog on `page`: "succeed" or "failed"; "nodata" without rows.
+struct CsvFile {
+  CsvRows rows;
+  QString fileName;
+};
+ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
+
+// The data area of a chart page: a spinner while loading, the empty screen on a failure
+// (centred) or an empty reply (100 pixels lower), else the legend above the chart.
+class ZELMO_EXPORT ChartDataArea : public QWidget {
+ public:
+  enum class State { Loading, Failed, Empty, Data };
+  explicit ChartDataArea(QWidget* chart, QWidget* parent = nullptr);
+  void setState(State state);
+  ChartLegendList* legend() const { return m_legend; }
+
+ private:
+  QWidget* m_spinner;
+  QWidget* m_empty;
+  QWidget* m_data;
+  ChartLegendList* m_legend;
+};
+
+}  // namespace zelmo::chartpages

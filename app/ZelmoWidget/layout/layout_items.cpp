@@ -1,0 +1,565 @@
+#include "ZelmoWidget/layout/layout_items.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <exception>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoWidget/equipment/tile_paint.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/layout/layout_sheets.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace layout {
+
+namespace {
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+const QString kWarning = QStringLiteral("assets/icons/warning.svg");
+const QString kThermo = QStringLiteral("assets/icons/thermometer.svg");
+const QString kHumid = QStringLiteral("assets/icons/humid.svg");
+const QString kCooling = QStringLiteral("assets/icons/cooling.svg");
+const QColor kGreyIcon{0xA7, 0xA3, 0xA3};
+const QColor kErrorBg{0xFC, 0xD0, 0xD0};
+const QColor kAlertBg{0xFF, 0xEB, 0xD1};
+const QColor kAlertFg{0xFF, 0x59, 0x00};
+
+QColor faded(QColor c) {
+  c.setAlphaF(0.75);
+  return c;
+}
+
+bool is(const bj::object& o, std::string_view key, const char* text) {
+  const auto s = json::getString(o, key);
+  return s && *s == QLatin1String(text);
+}
+
+bool anyTrue(const bj::object& s, std::string_view key) {
+  const bj::object* m = json::getObject(s, key);
+  if (!m) return false;
+  for (const auto& [k, v] : *m)
+    if (json::asBool(v).value_or(false)) return true;
+  return false;
+}
+
+// A unit word after a value; "DEG" gives the degree sign and the display unit.
+QString unitText(const QString& key) { return key.isEmpty() ? QString() : rsys().getWord(key); }
+
+QString tempText(const bj::value& v) {
+  const auto n = json::asNumber(v);
+  return n ? equip::realText(rsys().tempConvert(*n)) : equip::valueText(&v);
+}
+
+// A known point that communicates, by its live status (whose "comm_stat" is true unless the
+// controller said otherwise).
+bool pointCommunicates(ZelmoController* c, const QString& id) {
+  if (!c || c->pointData(id)->empty()) return false;
+  return json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+}
+
+struct Sizes {
+  double s, z;
+  double pointLabel() const { return (8 + 1.5 * s) * z; }
+  double sceneLabel() const { return (8 + 2 * s) * z; }
+  double icon() const { return (15 + 11 * s) * z; }
+  double pointBadge() const { return 2 * (4 + s) * z; }
+  double groupBadge() const { return 4 * (1 + s) * z; }
+  double defrost() const { return 2 * (5 + s) * z; }
+  double modeIcon() const { return (15 + 5 * s) * z; }
+  double chipText() const { return (2 + 3 * s) * z; }
+  double chipIcon() const { return (1 + 4 * s) * z; }
+};
+
+LayoutItemLook label(const QString& text, double px, Tap tap) {
+  LayoutItemLook l;
+  l.shape = LayoutItemLook::Shape::Label;
+  l.text = text;
+  l.textPx = px;
+  l.tap = tap;
+  return l;
+}
+
+LayoutItemLook chips(std::vector<ItemChip> list, const Sizes& sz, Tap tap) {
+  LayoutItemLook l;
+  if (list.empty()) return l;
+  l.shape = LayoutItemLook::Shape::Chips;
+  l.chips = std::move(list);
+  l.textPx = sz.chipText();
+  l.chipIconPx = sz.chipIcon();
+  l.radius = 25 * sz.z;
+  l.tap = tap;
+  return l;
+}
+
+ItemChip plainChip(const QString& text, QString icon = {}) {
+  return {std::move(icon), text, ZelmoColors::inputArea, ZelmoColors::fontBlack};
+}
+
+LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
+  const Element& e = *in.element;
+  const bj::object& T = *in.target;
+  // A copy: the "Refrige" rule below must not write into the shared status map.
+  bj::object S = in.status ? *in.status : bj::object{};
+  const bool comm = json::getBool(S, "comm_stat").value_or(false);
+  const QString type = json::stringOr(T, "type");
+  const Tap sheet = in.opensPointSheet && !type.isEmpty() ? Tap::PointSheet : Tap::None;
+  const QString unit = unitText(json::stringOr(T, "unit"));
+  if (e.name == QLatin1String("label")) return label(json::stringOr(T, "name"), sz.pointLabel(), comm ? sheet : Tap::None);
+  if (e.name == QLatin1String("icon")) {
+    LayoutItemLook l;
+    l.shape = LayoutItemLook::Shape::IconBox;
+    l.box = sz.icon();
+    l.radius = 20 * sz.z;
+    l.icon = ZelmoIcons::pointIconMap().value(json::stringOr(T, "icon")).value_or(kQuestion);
+    if (!comm) {
+      l.fill = faded(ZelmoColors::disable);
+      l.iconColor = kGreyIcon;
+      return l;
+    }
+    l.fill = faded(is(S, "stat", "on") ? ZelmoColors::onColor : ZelmoColors::disable);
+    l.iconColor = Qt::black;
+    l.badgeSize = sz.pointBadge();
+    if (anyTrue(S, "error")) l.badges.push_back({kErrorBg, ZelmoColors::alert});
+    if (anyTrue(S, "alert")) l.badges.push_back({kAlertBg, kAlertFg});
+    l.chMaster = json::getBool(S, "ch_master").value_or(false);
+    l.chMasterSize = sz.pointBadge();
+    l.defrost = is(S, "defrost", "on");
+    l.defrostSize = sz.defrost();
+    l.tap = sheet;
+    return l;
+  }
+  if (!comm) return {};
+  if (e.name == QLatin1String("av") || e.name == QLatin1String("humi")) {
+    if (const bj::value* av = json::member(S, "av")) {
+      const QString value = is(T, "usage", "temp") ? tempText(*av) : equip::valueText(av);
+      std::vector<ItemChip> list{plainChip(value + unit)};
+      if (type == QLatin1String("Dehumi")) {
+        const bj::value* hsp = json::member(S, "hum_sp");
+        list.push_back({kHumid, (hsp ? equip::valueText(hsp) : QString()) + unit, ZelmoColors::cool, Qt::white});
+      }
+      return chips(std::move(list), sz, sheet);
+    }
+    if (type == QLatin1String("Refrige"))
+      if (const bj::value* hsp = json::member(T, "hum_sp"))
+        return chips({{kHumid, equip::valueText(hsp) + QStringLiteral("%"), ZelmoColors::cool, Qt::white}}, sz, sheet);
+    return {};
+  }
+  if (e.name == QLatin1String("temp")) {
+    const bj::value* t = json::member(S, "temp");
+    if (!t) t = json::member(S, "wtemp");
+    if (!t) return {};
+    return chips({plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo)}, sz, sheet);
+  }
+  if (e.name == QLatin1String("sp")) {
+    if (!json::getBool(T, "sp_cap").value_or(false)) return {};
+    const bool refrige = type == QLatin1String("Refrige");
+    if (refrige) S["mode"] = "C";
+    if (!json::member(S, "mode") || (!json::member(T, "csp") && !json::member(T, "hsp"))) return {};
+    const QString mode = json::stringOr(S, "mode");
+    const QString actual = json::stringOr(S, "actual_mode");
+    const char* key = nullptr;
+    QColor onBg;
+    bool zeroWhenAbsent = false;
+    if (mode == QLatin1String("C")) key = "csp", onBg = ZelmoColors::cool, zeroWhenAbsent = true;
+    else if (mode == QLatin1String("H")) key = "hsp", onBg = ZelmoColors::heat, zeroWhenAbsent = true;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("C")) key = "csp", onBg = ZelmoColors::cool;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("H")) key = "hsp", onBg = ZelmoColors::heat;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("F")) key = "hsp", onBg = ZelmoColors::green;
+    if (!key) return {};
+    std::optional<double> sp = json::getNumber(S, key);
+    if (!sp && zeroWhenAbsent) sp = 0;
+    if (!sp) return {};
+    const bool on = is(S, "stat", "on");
+    const QColor fg = !on ? ZelmoColors::fontBlack : is(S, "sb_stat", "on") ? QColor(Qt::black) : QColor(Qt::white);
+    return chips({{refrige ? kCooling : QString(), equip::realText(rsys().spConvert(*sp)) + unitText(QStringLiteral("DEG")),
+                   on ? onBg : ZelmoColors::inputArea, fg}},
+                 sz, sheet);
+  }
+  if (e.name == QLatin1String("meter")) {
+    std::vector<ItemChip> list;
+    if (json::member(T, "meter"))
+      if (const bj::value* m = json::member(S, "meter")) list.push_back(plainChip(equip::valueText(m) + unit));
+    if (json::member(T, "value"))
+      if (const bj::value* v = json::member(S, "value"))
+        list.push_back(plainChip(equip::valueText(v) + unitText(json::stringOr(T, "sub_unit"))));
+    return chips(std::move(list), sz, sheet);
+  }
+  if (e.name == QLatin1String("mode") || e.name == QLatin1String("apu_mode")) {
+    const bj::value* v = json::member(S, e.name == QLatin1String("mode") ? "mode" : "apu_mode");
+    if (!v) return {};
+    LayoutItemLook l;
+    l.shape = LayoutItemLook::Shape::BareIcon;
+    l.box = sz.modeIcon();
+    l.tap = sheet;
+    const QString value = equip::valueText(v);
+    if (e.name == QLatin1String("apu_mode")) {
+      l.icon = ZelmoIcons::getIcon(QStringLiteral("apu_mode"), value).value_or(kQuestion);
+      return l;
+    }
+    const bool on = is(S, "stat", "on");
+    struct ModeIcon {
+      const char* mode;
+      const char* icon;
+      QColor tint;
+    };
+    static const ModeIcon table[] = {{"C", "assets/icons/cooling.svg", ZelmoColors::cool},
+                                     {"H", "assets/icons/sun.svg", ZelmoColors::heat},
+                                     {"D", "assets/icons/dry.svg", ZelmoColors::cool},
+                                     {"F", "assets/icons/fan_1.svg", ZelmoColors::fan},
+                                     {"A", "assets/icons/auto_colour.svg", QColor()}};
+    l.icon = kCooling;
+    for (const ModeIcon& m : table)
+      if (value == QLatin1String(m.mode)) {
+        l.icon = QLatin1String(m.icon);
+        if (on) l.iconColor = m.tint;
+      }
+    return l;
+  }
+  return {};
+}
+
+LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
+  const Element& e = *in.element;
+  const bj::object& T = *in.target;
+  const bj::object empty;
+  const bj::object& S = in.status ? *in.status : empty;
+  const bj::array* mp = json::getArray(T, "mp");
+  if (!mp || mp->empty()) return {};
+  const QStringList members = json::toStringList(*mp);
+  if (e.name == QLatin1String("label")) return label(rsys().getWord(json::stringOr(T, "name")), sz.pointLabel(), Tap::GroupSheet);
+  if (e.name == QLatin1String("icon")) {
+    LayoutItemLook l;
+    l.shape = LayoutItemLook::Shape::IconBox;
+    l.box = sz.icon();
+    l.radius = 20 * sz.z;
+    l.fill = faded(is(S, "stat", "on") ? ZelmoColors::onColor : ZelmoColors::disable);
+    l.icon = ZelmoIcons::groupIconMap().value(json::stringOr(T, "icon")).value_or(kQuestion);
+    const bool anyComm = std::any_of(members.begin(), members.end(),
+                                     [&](const QString& id) { return pointCommunicates(in.controller, id); });
+    l.iconColor = anyComm ? QColor(Qt::black) : kGreyIcon;
+    l.badgeSize = sz.groupBadge();
+    if (json::getBool(S, "error").value_or(false)) l.badges.push_back({kErrorBg, ZelmoColors::alert});
+    if (json::getBool(S, "alert").value_or(false)) l.badges.push_back({kAlertBg, kAlertFg});
+    if (!json::getBool(S, "comm_stat").value_or(false)) l.badges.push_back({ZelmoColors::commAlertBg, ZelmoColors::commAlert});
+    l.tap = Tap::GroupSheet;
+    return l;
+  }
+  if (e.name == QLatin1String("temp")) {
+    if (!json::getBool(S, "comm_stat").value_or(false)) return {};
+    const bj::value* t = json::member(S, "temp");
+    if (!t) return {};
+    return chips({plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo)}, sz, Tap::None);
+  }
+  if (e.name != QLatin1String("option")) return {};
+  std::vector<ItemChip> list;
+  ZelmoController* c = in.controller;
+  const QString tempTarg = json::stringOr(T, "temp_targ");
+  if (c && !tempTarg.isEmpty() && pointCommunicates(c, tempTarg) && json::isTrue(T, "temp_mon"))
+    if (const bj::value* t = json::member(S, "temp"))
+      list.push_back(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo));
+  const QString valueTarg = json::stringOr(T, "value_targ");
+  if (c && !valueTarg.isEmpty() && pointCommunicates(c, valueTarg)) {
+    const auto info = c->pointData(valueTarg);
+    const bool dehumi = json::isTrue(T, "value_mon") && is(*info, "type", "Dehumi");
+    const bool shown = dehumi ? json::member(*info, "av") != nullptr : json::member(S, "value") != nullptr;
+    const bj::value* v = json::member(S, "value");
+    if (!v) v = json::member(*info, "av");
+    if (shown && v) list.push_back(plainChip(equip::valueText(v) + unitText(json::stringOr(*info, "unit"))));
+  }
+  return chips(std::move(list), sz, Tap::GroupSheet);
+}
+
+LayoutItemLook sceneOrLinkLook(const LookInput& in, const Sizes& sz) {
+  const Element& e = *in.element;
+  const bj::object& T = *in.target;
+  const Tap tap = e.kind == QLatin1String("scenes") ? Tap::RunScene : Tap::SelectScreen;
+  if (e.name == QLatin1String("label")) {
+    QString text = json::stringOr(T, "name");
+    if (text.isEmpty()) text = e.additional;
+    return label(text, sz.sceneLabel(), tap);
+  }
+  if (e.name != QLatin1String("icon")) return {};
+  LayoutItemLook l;
+  l.shape = LayoutItemLook::Shape::IconBox;
+  l.box = sz.icon();
+  l.radius = 25 * sz.z;
+  l.fill = faded(ZelmoColors::disable);
+  l.iconColor = Qt::black;
+  l.icon = ZelmoIcons::sceneIconMap()
+               .value(json::stringOr(T, "icon"))
+               .value_or(ZelmoIcons::pointIconMap().value(e.additional).value_or(kQuestion));
+  l.tap = tap;
+  return l;
+}
+
+QFont itemFont(double px) {
+  QFont f = ZelmoStyle::bodyFont();
+  f.setPixelSize(std::max(1, int(std::lround(px))));
+  f.setWeight(QFont::Weight(500));
+  return f;
+}
+
+QSizeF chipSize(const ItemChip& c, double textPx, double iconPx) {
+  const QFontMetricsF fm(itemFont(textPx));
+  const double pad = std::max(2.0, textPx * 0.4);
+  const double h = std::max(fm.height(), c.icon.isEmpty() ? 0.0 : iconPx) + pad;
+  double w = fm.horizontalAdvance(c.text) + 2 * pad;
+  if (!c.icon.isEmpty()) w += iconPx + pad / 2;
+  return {w, h};
+}
+}  // namespace
+
+QSizeF LayoutItemLook::sizeHint() const {
+  switch (shape) {
+    case Shape::Nothing: return {0, 0};
+    case Shape::Label: {
+      const QFontMetricsF fm(itemFont(textPx));
+      return {fm.horizontalAdvance(text) + 2, fm.height()};
+    }
+    case Shape::IconBox: return {box, box};
+    case Shape::BareIcon: return {box, box};
+    case Shape::Chips: {
+      double w = 0, h = 0;
+      for (const ItemChip& c : chips) {
+        const QSizeF s = chipSize(c, textPx, chipIconPx);
+        w = std::max(w, s.width());
+        h += s.height() + 2;
+      }
+      return {w, h};
+    }
+  }
+  return {0, 0};
+}
+
+QString LayoutItemLook::accessibleText() const {
+  if (shape == Shape::Label) return text;
+  QStringList parts;
+  for (const ItemChip& c : chips) parts << c.text;
+  return parts.join(QStringLiteral(", "));
+}
+
+LayoutItemLook LayoutItemLooks::of(const LookInput& in) {
+  if (!in.element || !in.target) return {};
+  const Sizes sz{in.element->size, in.zoom};
+  const QString& kind = in.element->kind;
+  if (kind == QLatin1String("layouts")) return sceneOrLinkLook(in, sz);
+  if (in.target->empty()) return {};
+  if (kind == QLatin1String("points")) return pointLook(in, sz);
+  if (kind == QLatin1String("groups")) return groupLook(in, sz);
+  if (kind == QLatin1String("scenes")) return sceneOrLinkLook(in, sz);
+  return {};
+}
+
+QStringList LayoutItemLooks::sheetTypes(const QString& kind, const bj::object& info, bool admin) {
+  QStringList types{QStringLiteral("Switch"), QStringLiteral("Level"), QStringLiteral("LevelSw"),
+                    QStringLiteral("Ac"),     QStringLiteral("Apu"),   QStringLiteral("Hrv"),
+                    QStringLiteral("Rgbw"),   QStringLiteral("Shutter"), QStringLiteral("Lock"),
+                    QStringLiteral("Dehumi"), QStringLiteral("Chiller")};
+  if (kind == QLatin1String("points") && admin && json::getBool(info, "op_cap").value_or(false))
+    types << QStringLiteral("Refrige");
+  return types;
+}
+
+void LayoutItemLooks::paint(QPainter& p, const LayoutItemLook& l) {
+  using Shape = LayoutItemLook::Shape;
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (l.shape) {
+    case Shape::Nothing: return;
+    case Shape::Label: {
+      p.setFont(itemFont(l.textPx));
+      p.setPen(ZelmoColors::fontBlack);
+      p.drawText(QRectF(QPointF(0, 0), l.sizeHint()), Qt::AlignLeft | Qt::AlignVCenter, l.text);
+      return;
+    }
+    case Shape::BareIcon: tilepaint::icon(p, QRectF(0, 0, l.box, l.box), l.icon, l.iconColor); return;
+    case Shape::IconBox: {
+      const QRectF box(0, 0, l.box, l.box);
+      const double r = std::min(l.radius, l.box / 2);
+      p.setPen(Qt::NoPen);
+      p.setBrush(l.fill);
+      p.drawRoundedRect(box, r, r);
+      tilepaint::icon(p, box.adjusted(l.box * 0.2, l.box * 0.2, -l.box * 0.2, -l.box * 0.2), l.icon, l.iconColor);
+      double y = 0;
+      for (const Badge& b : l.badges) {
+        const QRectF c(0, y, l.badgeSize, l.badgeSize);
+        p.setPen(Qt::NoPen);
+        p.setBrush(b.background);
+        p.drawEllipse(c);
+        tilepaint::icon(p, c.adjusted(c.width() * 0.2, c.width() * 0.2, -c.width() * 0.2, -c.width() * 0.2), kWarning,
+                        b.foreground);
+        y += l.badgeSize;
+      }
+      if (l.chMaster)
+        tilepaint::icon(p, QRectF(l.box - l.chMasterSize, 0, l.chMasterSize, l.chMasterSize),
+                        QStringLiteral("assets/icons/ch_master.svg"), QColor());
+      if (l.defrost) {
+        const QRectF c(l.box - l.defrostSize, l.box - l.defrostSize, l.defrostSize, l.defrostSize);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ZelmoColors::background);
+        p.drawEllipse(c);
+        tilepaint::icon(p, c.adjusted(c.width() * 0.15, c.width() * 0.15, -c.width() * 0.15, -c.width() * 0.15),
+                        QStringLiteral("assets/icons/defrost.svg"), ZelmoColors::cool);
+      }
+      return;
+    }
+    case Shape::Chips: {
+      double y = 0;
+      const QFont f = itemFont(l.textPx);
+      for (const ItemChip& c : l.chips) {
+        const QSizeF s = chipSize(c, l.textPx, l.chipIconPx);
+        const QRectF r(0, y, s.width(), s.height());
+        const double rad = std::min(l.radius, s.height() / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.background);
+        p.drawRoundedRect(r, rad, rad);
+        const double pad = std::max(2.0, l.textPx * 0.4);
+        double x = pad;
+        if (!c.icon.isEmpty()) {
+          tilepaint::icon(p, QRectF(x, y + (s.height() - l.chipIconPx) / 2, l.chipIconPx, l.chipIconPx), c.icon,
+                          c.foreground);
+          x += l.chipIconPx + pad / 2;
+        }
+        p.setFont(f);
+        p.setPen(c.foreground);
+        p.drawText(QRectF(x, y, s.width() - x, s.height()), Qt::AlignLeft | Qt::AlignVCenter, c.text);
+        y += s.height() + 2;
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace layout
+
+using namespace layout;
+
+NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolder, double zoom, QWidget* parent)
+    : QWidget(parent), m_element(std::move(element)), m_screenHolder(screenHolder), m_controller(rsys().current()),
+      m_zoom(zoom) {
+  setObjectName(QStringLiteral("layoutItem:%1:%2:%3").arg(m_element.kind, m_element.targetId, m_element.name));
+  setAttribute(Qt::WA_TranslucentBackground);
+  ZelmoController* c = m_controller;
+  const bool admin = c && c->accountClass() == QLatin1String("Admin");
+  const auto info = c ? c->pointData(m_element.targetId) : nullptr;
+  m_sheetTypes = LayoutItemLooks::sheetTypes(m_element.kind, info ? *info : bj::object{}, admin);
+  const QString id = m_element.targetId;
+  if (c && m_element.kind == QLatin1String("points")) {
+    bindReloaded(
+        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
+        [this](const StateMap& s) { apply(s); });
+  } else if (c && m_element.kind == QLatin1String("groups")) {
+    bindReloaded(
+        c, &ZelmoController::listsReloaded, [c, id] { return c->getGroupStatusProvider(id); }, this,
+        [this](const StateMap& s) { apply(s); });
+  } else {
+    relook();
+  }
+}
+
+void NewLayoutItems::apply(const StateMap& status) {
+  ++m_statusChanges;
+  m_status = status;
+  relook();
+}
+
+void NewLayoutItems::setZoom(double zoom) {
+  if (zoom == m_zoom) return;
+  m_zoom = zoom;
+  relook();
+}
+
+void NewLayoutItems::relook() {
+  ZelmoController* c = m_controller;
+  // The target record: the point's info, else the group's, else the scene's.
+  bj::object target;
+  if (c) {
+    if (auto info = c->pointData(m_element.targetId); info && !info->empty())
+      target = *info;
+    else if (bj::object g = c->groupData(m_element.targetId); !g.empty())
+      target = std::move(g);
+    else
+      target = c->sceneData(m_element.targetId);
+  }
+  const bool live = m_element.kind == QLatin1String("points") || m_element.kind == QLatin1String("groups");
+  LookInput in;
+  in.element = &m_element;
+  in.target = &target;
+  in.status = live && m_status ? m_status.get() : nullptr;
+  in.zoom = m_zoom;
+  in.opensPointSheet = hasBtmSheet(json::stringOr(target, "type"));
+  in.controller = c;
+  LayoutItemLook next = LayoutItemLooks::of(in);
+  const QPoint at(int(std::lround(m_element.pos.x() * m_zoom)), int(std::lround(m_element.pos.y() * m_zoom)));
+  if (pos() != at) move(at);
+  if (next == m_look && m_lookChanges > 0) return;
+  m_look = std::move(next);
+  ++m_lookChanges;
+  const QSizeF s = m_look.sizeHint();
+  // Whole pixels; a zoom reached by steps of 0.1 carries a rounding error far below 1e-6.
+  resize(std::max(1, int(std::ceil(s.width() - 1e-6))), std::max(1, int(std::ceil(s.height() - 1e-6))));
+  setVisible(m_look.shape != LayoutItemLook::Shape::Nothing);
+  setCursor(m_look.tap == Tap::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  setAccessibleName(m_look.accessibleText());
+  update();
+}
+
+void NewLayoutItems::paintEvent(QPaintEvent*) {
+  ++m_paints;
+  QPainter p(this);
+  LayoutItemLooks::paint(p, m_look);
+}
+
+void NewLayoutItems::mousePressEvent(QMouseEvent* e) {
+  m_pressed = e->button() == Qt::LeftButton;
+  if (m_look.tap == Tap::None) e->ignore();  // the canvas pans from here
+}
+
+void NewLayoutItems::mouseReleaseEvent(QMouseEvent* e) {
+  const bool was = std::exchange(m_pressed, false);
+  if (!was || !rect().contains(e->position().toPoint())) return;
+  switch (m_look.tap) {
+    case Tap::None: e->ignore(); break;
+    case Tap::PointSheet: pointsBtmSheet(); break;
+    case Tap::GroupSheet: groupBtmSheet(); break;
+    case Tap::RunScene: runScene(); break;
+    case Tap::SelectScreen:
+      if (m_screenHolder) m_screenHolder->set(m_element.targetId);
+      break;
+  }
+}
+
+void NewLayoutItems::pointsBtmSheet() { openPointSheet(this, m_element.targetId); }
+
+void NewLayoutItems::groupBtmSheet() { openLayoutGroupSheet(this, m_element.targetId); }
+
+void NewLayoutItems::runScene() {
+  launch([](QPointer<NewLayoutItems> self, QPointer<ZelmoController> c, QString id) -> QCoro::Task<void> {
+    bool ok = false;
+    try {
+      ok = c && co_await c->executeScene(id);
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "scene" << id << "not run:" << e.what();
+    }
+    if (!self) co_return;
+    co_await ZelmoDialog::message(self, ok ? QStringLiteral("scene_success") : QStringLiteral("scene_fail"));
+  }(this, m_controller, m_element.targetId));
+}
+
+}  // namespace zelmo

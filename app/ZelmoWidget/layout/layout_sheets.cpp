@@ -1,0 +1,86 @@
+#include "ZelmoWidget/layout/layout_sheets.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+LayoutGrpOperationButton::LayoutGrpOperationButton(QString groupId, bj::object groupRecord, QWidget* parent)
+    : QWidget(parent), m_id(std::move(groupId)), m_record(std::move(groupRecord)) {
+  setObjectName(QStringLiteral("layoutGroupOp"));
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(rsys().getWord(QStringLiteral("op")));
+  setVisible(shown(rsys().current(), m_record));
+  setFixedSize(sizeHint());
+}
+
+bool LayoutGrpOperationButton::shown(ZelmoController* c, const bj::object& g) {
+  if (!c) return false;
+  bool any = false;
+  for (const char* s : {"general", "ac", "hrv", "advanced"})
+    if (const bj::array* a = json::getArray(g, s); a && !a->empty()) any = true;
+  if (!any) return false;
+  const bj::array* mp = json::getArray(g, "mp");
+  if (!mp) return false;
+  for (const QString& id : json::toStringList(*mp))
+    if (!c->pointData(id)->empty() &&
+        json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true))
+      return true;
+  return false;
+}
+
+QSize LayoutGrpOperationButton::sizeHint() const {
+  const QFontMetrics fm(ZelmoStyle::titleS.font());
+  return {fm.horizontalAdvance(rsys().getWord(QStringLiteral("op"))) + 28, 30};
+}
+
+void LayoutGrpOperationButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ZelmoColors::active);
+  p.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 13, 13);
+  p.setFont(ZelmoStyle::titleS.font());
+  p.setPen(Qt::white);
+  p.drawText(rect(), Qt::AlignCenter, rsys().getWord(QStringLiteral("op")));
+}
+
+void LayoutGrpOperationButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) openGroupOperationSheet(this, m_id);
+}
+
+Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
+  ZelmoController* c = rsys().current();
+  if (!c || !Navigator::of(context)) return nullptr;
+  const bj::object g = c->groupData(groupId);
+  if (g.empty()) return nullptr;
+  const bj::array* mp = json::getArray(g, "mp");
+  auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
+  const QString icon =
+      ZelmoIcons::groupIconMap().value(json::stringOr(g, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
+  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = 24})});
+  title->setObjectName(QStringLiteral("layoutGroupTitle"));
+  title->setFixedWidth(200);
+  auto* op = new LayoutGrpOperationButton(groupId, g);
+  launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(ctx, o);
+  }(context, {.content = page, .heightFactor = 0.5, .middleTitle = title, .rightTitle = op}));
+  return Route::of(page);
+}
+
+}  // namespace zelmo

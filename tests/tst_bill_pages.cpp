@@ -1,0 +1,440 @@
+// The bill pages end to end against a scripted fake controller on 127.0.18.N: "show" for one
+// tenant and for all, the preview's pages, the CSV save (one file per tenant, one dialog),
+// a tenant named "All", a refused and a silent request, dates changed after "show", the
+// owner sheet, and the owner in the bill.
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTest>
+
+#include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/billing/bill_info_page.h"
+#include "ZelmoPage/billing/bill_owner_page.h"
+#include "ZelmoPage/billing/issue_bill_page.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "fixtures/fake_controller.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace std::chrono_literals;
+namespace bj = boost::json;
+using fixtures::Step;
+using fixtures::Steps;
+
+namespace {
+
+QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.18.%1").arg(n)); }
+
+bj::object obj(const char* text) { return *json::parseObject(text); }
+
+const char* kPoints = R"({"ac1":{"name":"AC 1","type":"Ac"},"ac2":{"name":"AC 2","type":"Ac"},
+                          "m1":{"name":"Meter 1","type":"Meter"}})";
+
+const char* kTariff = R"({"result":"OK","currency":"EUR","zone":{
+  "weekday":{"zone1":{"name":"Peak","price":[0.3],"enable":true},"zone2":{"name":"Off","price":[0.1],"enable":true}},
+  "holiday":{"zone1":{"name":"All","price":[0.2],"enable":true}}}})";
+
+// A bill reply for a tenant: weekday zone1/zone2 and holiday zone1.
+bj::object billReply(const QString& tenant, const bj::object& data) {
+  bj::object bill;
+  bill[json::toStd(tenant)] = obj(R"({"weekday":{"zone1":[10,0,0,3],"zone2":[5.5,0,0,0.55]},"holiday":{"zone1":[2,0,0,0.4]}})");
+  return bj::object{{"result", "OK"}, {"bill", bill}, {"data", data}};
+}
+
+Route* topModal(Navigator* nav) {
+  Route* r = nav->top();
+  return r && r->kind() == Route::Kind::Modal && r->isOpen() ? r : nullptr;
+}
+
+int openModals(Navigator* nav) {
+  int n = 0;
+  for (const auto& r : nav->routes())
+    if (r && r->isOpen() && r->kind() == Route::Kind::Modal) ++n;
+  return n;
+}
+
+QString modalText(Navigator* nav) {
+  Route* r = topModal(nav);
+  auto* label = r ? r->findChild<QLabel*>(QStringLiteral("dialogText")) : nullptr;
+  return label ? label->text() : QString();
+}
+
+}  // namespace
+
+class TstBillPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void cleanupTestCase();
+
+  void defaultPeriodAndDateRule();
+  void showRefusals_data();
+  void showRefusals();
+  void oneTenantThenAll();
+  void saveWritesEveryTenantWithOneDialog();
+  void tenantNamedAll();
+  void refusedTenantIsNamed();
+  void datesChangedAfterShow();
+  void ownerSheetWritesTheMap();
+  void ownerInTheBill();
+  void silentRequestTimesOut();
+
+ private:
+  IssueBillPage* openPage(const char* tenantMap, QDate today = QDate(2027, 2, 15));
+  BillInfoPage* pressShow(IssueBillPage* page);
+  QStringList billTenantsAsked();
+  QStringList downloads() const;
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<fixtures::FakeController> m_ctrl;
+  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<RootView> m_root;
+  bj::object m_owner;
+  QSet<QString> m_refused;
+  QSet<QString> m_silent;
+};
+
+void TstBillPages::initTestCase() {
+  m_env = test::isolateEnvironment(QStringLiteral("bill-pages"));
+  QVERIFY(test::await(rsys().load()));
+  rsys().localSettings.language = QStringLiteral("EN");
+  const auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = loopback(1);
+  config.broadcastTarget = loopback(2).toString();
+  auto& t = Timing::current();
+  t.addressRefresh = 30ms;
+  t.connectTimeout = 2000ms;
+  t.replyTimeout = 1500ms;
+  t.reconnectShort = 40ms;
+  t.reconnectMedium = 60ms;
+  t.reconnectLong = 80ms;
+}
+
+void TstBillPages::init() {
+  m_refused.clear();
+  m_silent.clear();
+  m_owner = obj(R"({"name":"Owner Ltd","addr1":"1 Main St","tel":"03-1"})");
+  m_ctrl = std::make_unique<fixtures::FakeController>(loopback(10));
+  auto& ctrl = *m_ctrl;
+  ctrl.identity().mac = QStringLiteral("02:00:00:18:00:10");
+  bj::object login = ctrl.loginOk();
+  login["class"] = "Admin";
+  login["functions"] = bj::object{{"qor", true}, {"qor_billing", true}};
+  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", login})});
+  ctrl.script().on("mplist", Steps{Step::reply(bj::array{"mplist", obj(kPoints)})});
+  ctrl.script().on("group", "get_groups", Steps{Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{}}})});
+  ctrl.script().on("scene", "get_scenes", Steps{Step::reply(bj::array{"scene", bj::array{"get_scenes", bj::object{}}})});
+  ctrl.script().on("bill", "load_price_info",
+                   Steps{Step::reply(bj::array{"bill", bj::array{"load_price_info", obj(kTariff)}})});
+  ctrl.script().on("bill", "load_owner_info", [this](const fixtures::Received&) {
+    return Steps{Step::reply(bj::array{"bill", bj::array{"load_owner_info", m_owner}})};
+  });
+  ctrl.script().on("load_image", Steps{Step::reply(bj::array{"load_image", bj::object{{"result", "NG"}}})});
+  ctrl.script().on("bill", "get_bill_data", [this](const fixtures::Received& r) -> Steps {
+    const bj::array* payload = r.payload() ? json::asArray(*r.payload()) : nullptr;
+    const bj::value* args = payload ? json::at(*payload, 1) : nullptr;
+    const QString tenant = args && json::asObject(*args) ? json::stringOr(*json::asObject(*args), "tenant") : QString();
+    if (m_silent.contains(tenant)) return {};
+    if (m_refused.contains(tenant))
+      return {Step::reply(bj::array{"bill", bj::array{"get_bill_data", bj::object{{"result", "NG"}}}})};
+    const bj::object data = obj(R"({"ac1":{"weekday":{"zone1":[4],"zone2":[1.5]},"holiday":{"zone1":[1]}},
+                                    "ac2":{"weekday":{"zone2":[4]},"holiday":{"zone1":[1]}}})");
+    return {Step::reply(bj::array{"bill", bj::array{"get_bill_data", billReply(tenant, data)}})};
+  });
+  QVERIFY(ctrl.listen());
+  ZelmoController::Identity id;
+  id.model = QStringLiteral("alder");
+  id.macaddr = ctrl.identity().mac;
+  id.ipaddr = ctrl.ip();
+  m_conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+  QVERIFY(test::await(m_conn->login(QStringLiteral("user1"), QStringLiteral("Bill-Passw0rd"))));
+  rsys().setCurrent(m_conn);
+  m_root = test::shownRoot({1280, 720});
+  QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();
+}
+
+void TstBillPages::cleanup() {
+  m_root.reset();
+  test::settle();
+  rsys().setCurrent(nullptr);
+  m_conn.reset();
+  m_ctrl.reset();
+}
+
+void TstBillPages::cleanupTestCase() { m_env.reset(); }
+
+IssueBillPage* TstBillPages::openPage(const char* tenantMap, QDate today) {
+  auto* page = new IssueBillPage(obj(tenantMap), today);
+  m_root->setScreen(page);
+  test::settle();
+  return page;
+}
+
+BillInfoPage* TstBillPages::pressShow(IssueBillPage* page) {
+  auto* button = page->findChild<QWidget*>(QStringLiteral("showButton"));
+  if (!button) return nullptr;
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  if (!QTest::qWaitFor([&] { return !page->busy(); }, 5000)) return nullptr;
+  test::settle();
+  return page->content();
+}
+
+QStringList TstBillPages::billTenantsAsked() {
+  QStringList out;
+  for (const auto& r : m_ctrl->received()) {
+    if (r.word() != QLatin1String("bill") || r.sub() != QLatin1String("get_bill_data")) continue;
+    const bj::array* payload = json::asArray(*r.payload());
+    out << json::stringOr(*json::asObject(*json::at(*payload, 1)), "tenant");
+  }
+  return out;
+}
+
+QStringList TstBillPages::downloads() const {
+  return QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).entryList(QDir::Files, QDir::Name);
+}
+
+void TstBillPages::defaultPeriodAndDateRule() {
+  auto* page = openPage(R"({"A":["ac1"],"B":["ac2"]})", QDate(2025, 1, 15));
+  QCOMPARE(page->startDate.value(), QDate(2024, 12, 1));
+  QCOMPARE(page->endDate.value(), QDate(2024, 12, 31));
+  // The menu: tenants in order, then the all-tenants entry.
+  QCOMPARE(page->menu().size(), std::size_t(3));
+  QCOMPARE(page->menu()[0].second, QStringLiteral("A"));
+  QCOMPARE(page->menu()[2].first, IssueBillPage::kAllKey);
+  page->endDate.set(QDate(2025, 3, 5));
+  page->startDate.set(QDate(2025, 3, 10));
+  test::settle();
+  QCOMPARE(page->endDate.value(), QDate(2025, 3, 11));
+  page->startDate.set(QDate(2025, 3, 11));
+  test::settle();
+  QCOMPARE(page->endDate.value(), QDate(2025, 3, 11));
+  // The end field follows the start as its earliest date.
+  auto* end = page->findChild<DateSelector*>(QStringLiteral("endDate"));
+  QVERIFY(end);
+  QCOMPARE(end->firstDate(), QDate(2025, 3, 11));
+}
+
+void TstBillPages::showRefusals_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QDate>("start");
+  QTest::addColumn<QDate>("end");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("no tenant") << QString() << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "select_tenant";
+  QTest::newRow("32 days") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 2, 2)
+                           << "start_date_end_date_one_month";
+  QTest::newRow("31 days") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 2, 1) << QString();
+  QTest::newRow("same day") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 5) << QDate(2027, 1, 5) << QString();
+}
+
+void TstBillPages::showRefusals() {
+  QFETCH(QString, key);
+  QFETCH(QDate, start);
+  QFETCH(QDate, end);
+  QFETCH(QString, error);
+  auto* page = openPage(R"({"A":["ac1"]})");
+  page->selectedKey.set(key);
+  page->startDate.set(start);
+  page->endDate.set(end);
+  BillInfoPage* bill = pressShow(page);
+  if (error.isEmpty()) {
+    QVERIFY(bill);
+    QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+    const QString asked = m_ctrl->lastReceived("bill")->payloadText;
+    QVERIFY2(asked.contains(QStringLiteral(R"("fy":%1,"fm":%2,"fd":%3,"ty":%4,"tm":%5,"td":%6)")
+                                .arg(start.year()).arg(start.month()).arg(start.day())
+                                .arg(end.year()).arg(end.month()).arg(end.day())), qPrintable(asked));
+  } else {
+    QVERIFY(!bill);
+    QVERIFY(QTest::qWaitFor([&] { return topModal(m_root->navigator()); }, 2000));
+    QVERIFY(modalText(m_root->navigator()).contains(rsys().getWord(error)));
+    QVERIFY(billTenantsAsked().isEmpty());
+  }
+}
+
+void TstBillPages::oneTenantThenAll() {
+  auto* page = openPage(R"({"A":["ac1","ac2","m1"],"B":["ac2"]})");
+  page->selectedKey.set(IssueBillPage::tenantKey("A"));
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(bill);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  QCOMPARE(billTenantsAsked(), QStringList{"A"});
+  auto table = page->table();
+  QCOMPARE(table->tenants.size(), std::size_t(1));
+  // ac2 has no weekday zone1 value: an empty cell, not a shifted column; m1 has no data: zeros.
+  const auto& points = table->tenants[0].points;
+  QCOMPARE(points.size(), std::size_t(3));
+  QCOMPARE(points[1].kwh[0].has_value(), false);
+  QCOMPARE(points[1].kwh[1]->text(), QStringLiteral("4"));
+  QCOMPARE(points[2].kwh[2]->text(), QStringLiteral("0"));
+
+  // The preview shows the bill's pages: a summary page and a point page.
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() != nullptr; }, 2000));
+  PdfPreviewPage* preview = bill->preview();
+  QVERIFY(QTest::qWaitFor([&] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  QCOMPARE(preview->document()->pageCount(), 2);
+  QVERIFY(!preview->findChild<QWidget*>(QStringLiteral("backButton")) ||
+          !preview->findChild<QWidget*>(QStringLiteral("backButton"))->isVisible());
+  const QString text = preview->document()->getAllText(1).text();
+  QVERIFY(text.contains(QStringLiteral("AC 1")) && text.contains(QStringLiteral("Meter 1")));
+
+  page->selectedKey.set(IssueBillPage::kAllKey);
+  bill = pressShow(page);
+  QVERIFY(bill);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  QCOMPARE(billTenantsAsked(), (QStringList{"A", "A", "B"}));
+  QCOMPARE(page->table()->tenants.size(), std::size_t(2));
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  QCOMPARE(bill->preview()->document()->pageCount(), 4);
+}
+
+void TstBillPages::saveWritesEveryTenantWithOneDialog() {
+  auto* page = openPage(R"({"A/B":["ac1"],"AB":["ac2"]})");
+  auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
+  QVERIFY(save);
+  // Nothing shown yet: "select_tenant".
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return topModal(m_root->navigator()); }, 2000));
+  QVERIFY(modalText(m_root->navigator()).contains(rsys().getWord("select_tenant")));
+  topModal(m_root->navigator())->close();
+  test::settle();
+
+  page->selectedKey.set(IssueBillPage::kAllKey);
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 2 && topModal(m_root->navigator()); }, 5000));
+  test::settle();
+  QCOMPARE(openModals(m_root->navigator()), 1);
+  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("succeed"));
+  QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
+  QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,'-,31/01/2027\r\nTotal,EUR,3.9"));
+}
+
+void TstBillPages::tenantNamedAll() {
+  auto* page = openPage(R"({"All":["ac1"],"B":["ac2"]})");
+  QCOMPARE(page->menu().size(), std::size_t(3));
+  page->selectedKey.set(IssueBillPage::tenantKey("All"));
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  QCOMPARE(billTenantsAsked(), QStringList{"All"});
+}
+
+void TstBillPages::refusedTenantIsNamed() {
+  m_refused << "A";
+  auto* page = openPage(R"({"A":["ac1"],"B":["ac2"]})");
+  page->selectedKey.set(IssueBillPage::kAllKey);
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  test::settle();
+  QCOMPARE(page->table()->tenants.size(), std::size_t(1));
+  QCOMPARE(page->table()->failed, QStringList{"A"});
+  auto* named = bill->findChild<QLabel*>(QStringLiteral("billFailedTenants"));
+  QVERIFY(named && named->isVisible());
+  QVERIFY(named->text().contains(QStringLiteral("A")));
+}
+
+void TstBillPages::datesChangedAfterShow() {
+  auto* page = openPage(R"({"A":["ac1"]})");
+  page->selectedKey.set(IssueBillPage::tenantKey("A"));
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  page->startDate.set(QDate(2027, 2, 10));
+  page->endDate.set(QDate(2027, 2, 20));
+  test::settle();
+  auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return modalText(m_root->navigator()) == rsys().getWord("succeed"); }, 5000));
+  QCOMPARE(downloads(), QStringList{"A 20270101-20270131.csv"});
+  QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A 20270101-20270131.csv");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.readAll().contains("Period,01/01/2027,'-,31/01/2027"));
+}
+
+void TstBillPages::ownerSheetWritesTheMap() {
+  auto owner = std::make_shared<bj::object>(obj(R"({"name":"Old","extra":"kept"})"));
+  auto* sheet = new BillOwnerPage(owner);
+  m_root->setScreen(sheet);
+  test::settle();
+  auto field = [&](const char* key) { return sheet->findChild<ZelmoTextInput*>(QString::fromLatin1(key))->editor(); };
+  QLineEdit* tel = field("tel");
+  QTest::keyClicks(tel, QStringLiteral("0312"));
+  QCOMPARE(json::stringOr(*owner, "tel"), QStringLiteral("0312"));
+  QLineEdit* name = field("name");
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_Delete);
+  QCOMPARE(json::getString(*owner, "name"), std::optional<QString>(QString()));
+  QTest::keyClicks(name, QString(51, u'n'));
+  QCOMPARE(json::stringOr(*owner, "name").size(), 50);
+  QLineEdit* email = field("email");
+  QTest::keyClicks(email, QString(31, u'e'));
+  QCOMPARE(json::stringOr(*owner, "email").size(), 30);
+  QCOMPARE(json::stringOr(*owner, "extra"), QStringLiteral("kept"));
+  QVERIFY(!json::member(*owner, "addr2"));
+
+  // An empty map: typing into "tel" alone leaves the single key "tel".
+  auto empty = std::make_shared<bj::object>();
+  auto* second = new BillOwnerPage(empty);
+  m_root->setScreen(second);
+  test::settle();
+  QTest::keyClicks(second->findChild<ZelmoTextInput*>(QStringLiteral("tel"))->editor(), QStringLiteral("9"));
+  QCOMPARE(json::writeQ(*empty), QStringLiteral(R"({"tel":"9"})"));
+}
+
+void TstBillPages::ownerInTheBill() {
+  // The owner as saved on the controller appears at the foot of every bill page.
+  m_owner = obj(R"({"name":"Edited Owner","addr1":"2 Side St","addr2":null,"postalcode":"100","contact":"C","tel":"T","email":"e@x"})");
+  auto table = std::make_shared<billing::BillTable>();
+  table->first = QDate(2027, 1, 1);
+  table->last = QDate(2027, 1, 31);
+  table->tenants.push_back({"A", "EUR", {}, {{"ac1", {}}}});
+  const QByteArray bytes = test::await(billing::makeBillInfoPdf(table));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&buffer);
+  QCOMPARE(doc.pageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const QString text = doc.getAllText(i).text();
+    QVERIFY2(text.contains("Edited Owner") && text.contains("2 Side St"), qPrintable(text));
+  }
+  QVERIFY(doc.getAllText(1).text().contains("AC 1"));
+}
+
+void TstBillPages::silentRequestTimesOut() {
+  m_silent << "A";
+  auto* page = openPage(R"({"A":["ac1"]})");
+  page->selectedKey.set(IssueBillPage::tenantKey("A"));
+  const auto before = page->table();
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(bill);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Failed; }, 8000));
+  test::settle();
+  auto* label = bill->findChild<QLabel*>(QStringLiteral("billLoadFailed"));
+  QVERIFY(label && label->isVisible());
+  QCOMPARE(label->text(), rsys().getWord("connection_timeout"));
+  QCOMPARE(page->table(), before);
+}
+
+QTEST_MAIN(TstBillPages)
+#include "tst_bill_pages.moc"

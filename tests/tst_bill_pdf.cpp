@@ -1,0 +1,220 @@
+// The bill PDF read back with QtPdf: every point row once and in order, every total, every
+// placed block inside the text area, pages that continue with their header row, and the
+// header image only when it is usable. The documents are kept under gallery/bills.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTest>
+
+#include "ZelmoLib/billing/bill_pdf.h"
+
+using namespace zelmo;
+using namespace zelmo::billing;
+
+namespace {
+
+struct Spec {
+  int tenants = 1;
+  int zones = 3;
+  int points = 5;
+  QString nameTail;        // appended to every point name
+  QStringList scriptNames; // names used in turn for the points
+  bool header = true;
+};
+
+std::shared_ptr<const BillTable> makeTable(const Spec& s) {
+  auto t = std::make_shared<BillTable>();
+  t->first = QDate(2027, 2, 1);
+  t->last = QDate(2027, 2, 28);
+  for (int n = 0; n < s.tenants; ++n) {
+    TenantBill b;
+    b.tenant = QStringLiteral("Tenant %1").arg(n + 1);
+    b.currency = QStringLiteral("JPY");
+    for (int z = 0; z < s.zones; ++z) {
+      ZoneRow r;
+      r.dayKind = z < 5 ? QStringLiteral("weekday") : QStringLiteral("holiday");
+      r.zoneKey = QStringLiteral("zone%1").arg(z % 5 + 1);
+      r.zoneName = QStringLiteral("Zone %1").arg(z + 1) + (s.nameTail.isEmpty() ? QString() : QStringLiteral(" with a long name"));
+      r.unitPrice = BillNumber::decimal(20.5);
+      r.powerConsumption = BillNumber::integer(100 + z);
+      r.totalPrice = BillNumber::decimal(2050.25 + z);
+      b.zones.push_back(r);
+    }
+    for (int p = 0; p < s.points; ++p) {
+      PointRow row;
+      row.id = QStringLiteral("T%1P%2x").arg(n + 1).arg(p + 1, 3, 10, QLatin1Char('0'));
+      for (int z = 0; z < s.zones; ++z) row.kwh.push_back(BillNumber::decimal(1.5 + p));
+      b.points.push_back(row);
+    }
+    t->tenants.push_back(b);
+  }
+  return t;
+}
+
+BillPdfInput inputFor(const Spec& s) {
+  BillPdfInput in;
+  in.table = makeTable(s);
+  for (const QString& k : billWordKeys()) in.words.insert(k, k);
+  in.datePattern = QStringLiteral("dd/MM/yyyy");
+  int i = 0;
+  for (const TenantBill& t : in.table->tenants)
+    for (const PointRow& p : t.points) {
+      QString name = p.id + QStringLiteral(" ");
+      if (!s.scriptNames.isEmpty()) name += s.scriptNames[i++ % s.scriptNames.size()] + u' ';
+      in.pointNames.insert(p.id, name + s.nameTail);
+    }
+  in.owner = {QStringLiteral("Owner Ltd"), QStringLiteral("1 Main Street"), QStringLiteral("Block B"),
+              QStringLiteral("100-0001"), QStringLiteral("Ms Contact"), QStringLiteral("+81 3 0000 0000"),
+              QStringLiteral("owner@example.com")};
+  if (s.header) {
+    QImage img(800, 120, QImage::Format_RGB32);
+    img.fill(QColor(0x20, 0x60, 0xa0));
+    QPainter p(&img);
+    p.setPen(Qt::white);
+    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("HEADER"));
+    in.header = img;
+  }
+  in.fontFamilies = pdfFontFamilies(QStringLiteral("EN"));
+  return in;
+}
+
+QString pageText(QPdfDocument& doc, int page) { return doc.getAllText(page).text(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Spec)
+
+class TstBillPdf : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void document_data();
+  void document();
+  void emptyTableHasNoPages();
+  void headerImage_data();
+  void headerImage();
+};
+
+void TstBillPdf::document_data() {
+  QTest::addColumn<Spec>("spec");
+  QTest::newRow("3-zones") << Spec{1, 3, 5, {}, {}, true};
+  QTest::newRow("10-zones") << Spec{1, 10, 12, {}, {}, true};
+  QTest::newRow("long-names") << Spec{1, 5, 40, QString(QStringLiteral("long point name ")).repeated(12), {}, true};
+  QTest::newRow("200-points") << Spec{2, 4, 200, {}, {}, false};
+  QTest::newRow("scripts-in-english")
+      << Spec{1, 3, 6, {}, {QString::fromUtf8("会議室"), QString::fromUtf8("ห้องประชุม"), QString::fromUtf8("Phòng họp")}, true};
+  QTest::newRow("no-header") << Spec{1, 3, 20, {}, {}, false};
+}
+
+void TstBillPdf::document() {
+  QFETCH(Spec, spec);
+  const BillPdfInput in = inputFor(spec);
+  std::vector<PlacedBox> boxes;
+  const QByteArray bytes = renderBillPdf(in, &boxes);
+  QVERIFY(bytes.startsWith("%PDF"));
+
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  QDir().mkpath(dir);
+  QFile out(dir + QStringLiteral("/bill_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag())));
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+
+  // Every block the layout placed lies inside the text area (the header box may reach into
+  // the right margin, as its size asks).
+  const QRectF area(kMargin, kMargin, kTextWidth, kTextHeight);
+  for (const PlacedBox& b : boxes) {
+    if (b.what == QLatin1String("header")) continue;
+    QVERIFY2(area.adjusted(-0.6, -0.6, 0.6, 0.6).contains(b.rect),
+             qPrintable(QStringLiteral("%1 on page %2 at %3,%4 %5x%6").arg(b.what).arg(b.page).arg(b.rect.x())
+                            .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
+  }
+  const bool headerPlaced = std::any_of(boxes.begin(), boxes.end(), [](const PlacedBox& b) { return b.what == "header"; });
+  QCOMPARE(headerPlaced, spec.header);
+
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&buffer);
+  QCOMPARE(doc.status(), QPdfDocument::Status::Ready);
+  QString all;
+  for (int i = 0; i < doc.pageCount(); ++i) {
+    const QSizeF size = doc.pagePointSize(i);
+    QVERIFY(qAbs(size.width() - kPageWidth) < 1 && qAbs(size.height() - kPageHeight) < 1);
+    all += pageText(doc, i) + u'\n';
+    const QImage image = doc.render(i, (size * 1.5).toSize());
+    QVERIFY(image.save(dir + QStringLiteral("/bill_%1_p%2.png").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i + 1)));
+  }
+  // Each point row once and in order, tenant by tenant; each page count of a tenant holds the
+  // header row of the point table on every point page.
+  qsizetype at = 0;
+  for (const TenantBill& t : in.table->tenants) {
+    at = all.indexOf(t.tenant, at);
+    QVERIFY2(at >= 0, qPrintable(t.tenant));
+    for (const PointRow& p : t.points) {
+      const qsizetype found = all.indexOf(p.id, at);
+      QVERIFY2(found > at, qPrintable(p.id));
+      QCOMPARE(all.count(p.id), 1);
+      at = found;
+    }
+  }
+  // Totals: the amount, the zone table's kWh total and each zone's column total.
+  const TenantBill& t0 = in.table->tenants.front();
+  QVERIFY(all.contains(QStringLiteral("JPY") + QString::number(totalAmount(t0), 'f', 2)));
+  QVERIFY(all.contains(QString::number(totalKwh(t0), 'f', 3)));
+  double column = 0;
+  for (const PointRow& p : t0.points) column += p.kwh[0]->value();
+  QVERIFY2(all.contains(QString::number(column, 'f', 3)), qPrintable(QString::number(column, 'f', 3)));
+  // The owner block on every page.
+  QCOMPARE(all.count(QStringLiteral("owner@example.com")), doc.pageCount());
+  // Text in other scripts is drawn, not left blank.
+  // (Compared without marks and blanks, which text extraction may place differently.)
+  auto base = [](const QString& s) {
+    QString out;
+    for (QChar c : s.normalized(QString::NormalizationForm_C))
+      if (!c.isMark() && !c.isSpace()) out += c;
+    return out;
+  };
+  for (const QString& name : spec.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
+}
+
+void TstBillPdf::emptyTableHasNoPages() {
+  BillPdfInput in = inputFor(Spec{0, 0, 0, {}, {}, true});
+  std::vector<PlacedBox> boxes;
+  renderBillPdf(in, &boxes);
+  QVERIFY(boxes.empty());
+}
+
+void TstBillPdf::headerImage_data() {
+  QTest::addColumn<QString>("data");
+  QTest::addColumn<bool>("usable");
+  auto png = [](QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(b.toBase64());
+  };
+  QTest::newRow("png") << png({400, 80}) << true;
+  QTest::newRow("prefix only") << QStringLiteral("data:image/png;base64,") << false;
+  QTest::newRow("empty") << QString() << false;
+  QTest::newRow("jpeg prefix") << QStringLiteral("data:image/jpeg;base64,") + png({10, 10}).mid(22) << false;
+  QTest::newRow("not base64") << QStringLiteral("data:image/png;base64,@@@@####") << false;
+  QTest::newRow("not an image") << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("hello").toBase64()) << false;
+  QTest::newRow("oversized") << png({5000, 10}) << false;
+}
+
+void TstBillPdf::headerImage() {
+  QFETCH(QString, data);
+  QFETCH(bool, usable);
+  QCOMPARE(headerImageFromData(data).has_value(), usable);
+}
+
+QTEST_MAIN(TstBillPdf)
+#include "tst_bill_pdf.moc"

@@ -1,0 +1,240 @@
+// The bill table from controller replies and the tariff, and the bill CSV built from it: every
+// kWh under its own tenant, zone and period, numbers in the form they came in.
+#include <QTest>
+
+#include "ZelmoLib/billing/bill_csv.h"
+#include "ZelmoLib/billing/bill_table.h"
+#include "ZelmoLib/json_util.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::billing;
+namespace bj = boost::json;
+
+namespace {
+
+bj::object obj(const char* text) {
+  auto o = json::parseObject(text);
+  if (!o) qFatal("bad fixture: %s", text);
+  return *o;
+}
+
+// Tariff: weekday zones 1 to 3 and holiday zone 1 enabled, the rest disabled.
+const char* kTariff = R"({"currency":"JPY",
+  "weekday":{"zone1":{"name":"Peak","price":[30,0],"enable":true},
+             "zone2":{"name":"Day","price":[20.5],"enable":true},
+             "zone3":{"name":"Night","price":[10],"enable":true},
+             "zone4":{"name":"Z4","price":[1],"enable":false},
+             "zone5":{"name":"Z5","price":[1]}},
+  "holiday":{"zone1":{"name":"All day","price":[15],"enable":true},
+             "zone2":{"name":"H2","price":[1],"enable":false}}})";
+
+QString text(const std::optional<BillNumber>& n) { return n ? n->text() : QStringLiteral("-"); }
+
+// "tenant[currency] zone:kWh/price/amount ... | point:kWh,kWh ..." per tenant; failed tenants last.
+QString dump(const BillTable& t) {
+  QStringList out;
+  for (const TenantBill& b : t.tenants) {
+    QStringList zones;
+    for (const ZoneRow& z : b.zones)
+      zones << z.dayKind + u'/' + z.zoneKey + u'=' + text(z.powerConsumption) + u'/' + text(z.unitPrice) + u'/' +
+                   text(z.totalPrice);
+    QStringList points;
+    for (const PointRow& p : b.points) {
+      QStringList v;
+      for (const auto& k : p.kwh) v << text(k);
+      points << p.id + u':' + v.join(u',');
+    }
+    out << b.tenant + u'[' + b.currency + QStringLiteral("] ") + zones.join(u' ') + QStringLiteral(" | ") + points.join(u' ');
+  }
+  if (!t.failed.isEmpty()) out << QStringLiteral("failed: ") + t.failed.join(u',');
+  return out.join(u'\n');
+}
+
+QString word(const QString& key) { return key.toUpper(); }
+QString pointName(const QString& id) { return id == QLatin1String("p1") ? QStringLiteral("Room 1") : id; }
+
+}  // namespace
+
+class TstBillTable : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void table_data();
+  void table();
+  void rebuildSame();
+  void csvRows_data();
+  void csvRows();
+  void fileNames_data();
+  void fileNames();
+  void exportWritesEveryTenant();
+};
+
+void TstBillTable::table_data() {
+  QTest::addColumn<QString>("tariff");
+  QTest::addColumn<QString>("tenantMap");
+  QTest::addColumn<QStringList>("tenants");
+  QTest::addColumn<QStringList>("replies");
+  QTest::addColumn<QString>("expected");
+
+  const QString all5 = R"({"zone1":[1,0,0,10],"zone2":[2.5,0,0,25.5],"zone3":[3,0,0,30],"zone4":[4,0,0,40],"zone5":[5,0,0,50]})";
+  const QString billAll = QStringLiteral(R"("bill":{"A":{"weekday":%1,"holiday":%1}})").arg(all5);
+
+  QTest::newRow("enabled zones of a full reply, point without data")
+      << kTariff << R"({"A":["p1","p2"]})" << QStringList{"A"}
+      << QStringList{QStringLiteral(R"({%1,"data":{"p1":{"weekday":{"zone1":[0.5],"zone2":[1],"zone3":[2],"zone4":[9],"zone5":[9]},"holiday":{"zone1":[7]}}}})").arg(billAll)}
+      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2.5/20.5/25.5 weekday/zone3=3/10/30 holiday/zone1=1/15/10 "
+         "| p1:0.5,1,2,7 p2:0,0,0,0";
+
+  QTest::newRow("zone billed but disabled, enabled zone not billed")
+      << kTariff << R"({"A":[]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10],"zone4":[4,0,0,40]},"holiday":{}}},"data":{}})"}
+      << "A[JPY] weekday/zone1=1/30/10 | ";
+
+  // The point data lacks zone1 and lists holiday before weekday: each value stays in its
+  // own zone's column.
+  QTest::newRow("point data missing a zone and in another order")
+      << kTariff << R"({"A":["p1"]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10],"zone2":[2,0,0,20]},"holiday":{"zone1":[3,0,0,30]}}},
+          "data":{"p1":{"holiday":{"zone1":[33]},"weekday":{"zone2":[22]}}}})"}
+      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2/20.5/20 holiday/zone1=3/15/30 | p1:-,22,33";
+
+  QTest::newRow("ids twice count once, points outside the tenant ignored")
+      << kTariff << R"({"A":["p2","p1","p2"]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone3":[3,0,0,30]}}},
+          "data":{"p1":{"weekday":{"zone3":[1.25]}},"p2":{"weekday":{"zone3":[2]}},"p9":{"weekday":{"zone3":[99]}}}})"}
+      << "A[JPY] weekday/zone3=3/10/30 | p2:2 p1:1.25";
+
+  QTest::newRow("failed tenant named, others in order")
+      << kTariff << R"({"A":["p1"],"B":["p2"],"C":["p3"]})" << QStringList{"A", "B", "C"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{}})", "{}",
+                     R"({"bill":{"C":{"weekday":{"zone1":[2,0,0,20]}}},"data":{"p3":{"weekday":{"zone1":[2]}}}})"}
+      << "A[JPY] weekday/zone1=1/30/10 | p1:0\nC[JPY] weekday/zone1=2/30/20 | p3:2\nfailed: B";
+
+  QTest::newRow("all failed") << kTariff << R"({"A":["p1"]})" << QStringList{"A"} << QStringList{"{}"}
+                              << "failed: A";
+
+  QTest::newRow("no tariff: no zones, empty point lists")
+      << "{}" << R"({"A":["p1"]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{"p1":{"weekday":{"zone1":[1]}}}})"}
+      << "A[]  | p1:";
+
+  QTest::newRow("garbage values are empty cells")
+      << kTariff << R"({"A":["p1",5]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"A":{"weekday":{"zone1":["x",0,0],"zone2":7}}},"data":{"p1":[1,2]}})"}
+      << "A[JPY] weekday/zone1=-/30/- | p1:-";
+
+  QTest::newRow("reply names another tenant")
+      << kTariff << R"({"A":["p1"],"B":["p2"]})" << QStringList{"A"}
+      << QStringList{R"({"bill":{"B":{"weekday":{"zone1":[1,0,0,10]}}},"data":{"p2":{"weekday":{"zone1":[1]}}}})"}
+      << "B[JPY] weekday/zone1=1/30/10 | p2:1";
+}
+
+void TstBillTable::table() {
+  QFETCH(QString, tariff);
+  QFETCH(QString, tenantMap);
+  QFETCH(QStringList, tenants);
+  QFETCH(QStringList, replies);
+  QFETCH(QString, expected);
+  std::vector<BillReply> in;
+  for (int i = 0; i < tenants.size(); ++i) in.push_back({tenants[i], obj(replies[i].toUtf8().constData())});
+  const BillTable t = buildBillTable(in, obj(tenantMap.toUtf8().constData()), obj(tariff.toUtf8().constData()),
+                                     QDate(2026, 1, 1), QDate(2026, 1, 31));
+  QCOMPARE(dump(t), expected);
+  QCOMPARE(t.first, QDate(2026, 1, 1));
+  QCOMPARE(t.last, QDate(2026, 1, 31));
+}
+
+void TstBillTable::rebuildSame() {
+  const std::vector<BillReply> in{{"A", obj(R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{}})")}};
+  const auto a = buildBillTable(in, obj(R"({"A":["p1"]})"), obj(kTariff), {}, {});
+  const auto b = buildBillTable(in, obj(R"({"A":["p1"]})"), obj(kTariff), {}, {});
+  QCOMPARE(a, b);
+}
+
+void TstBillTable::csvRows_data() {
+  QTest::addColumn<QString>("reply");
+  QTest::addColumn<QString>("tenantMap");
+  QTest::addColumn<QString>("expected");
+
+  QTest::newRow("zones, points, integer and decimal columns")
+      << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[10,0,0,300],"zone2":[2.5,0,0,51.25]}}},
+            "data":{"p1":{"weekday":{"zone1":[4,1],"zone2":[1]}},"p2":{"weekday":{"zone1":[6],"zone2":[1.5]}}}})"
+      << R"({"Shop 1/2":["p1","p2"]})"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,351.25\r\n\r\n"
+         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+         "WEEKDAY Peak,10,30,300\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1\r\np2,6,1.5\r\nTOTAL,10,2.5";
+
+  QTest::newRow("no zones and no points")
+      << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,0.0\r\n\r\n"
+         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\nTOTAL,0.0,,0.0\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nTIMEZONE\r\nTOTAL";
+
+  QTest::newRow("missing value stays empty and adds nothing")
+      << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,3],"zone2":[2,0,0,4]}}},
+            "data":{"p1":{"weekday":{"zone2":[2]}}}})"
+      << R"({"Shop 1/2":["p1"]})"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,7.0\r\n\r\n"
+         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+         "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3.0,,7.0\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,,2\r\nTOTAL,0,2";
+}
+
+void TstBillTable::csvRows() {
+  QFETCH(QString, reply);
+  QFETCH(QString, tenantMap);
+  QFETCH(QString, expected);
+  const BillTable t = buildBillTable({{"Shop 1/2", obj(reply.toUtf8().constData())}},
+                                     obj(tenantMap.toUtf8().constData()), obj(kTariff), QDate(2024, 3, 1),
+                                     QDate(2024, 3, 31));
+  QCOMPARE(t.tenants.size(), std::size_t(1));
+  const QByteArray bytes = csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName));
+  QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
+}
+
+void TstBillTable::fileNames_data() {
+  QTest::addColumn<QStringList>("tenants");
+  QTest::addColumn<QDate>("first");
+  QTest::addColumn<QDate>("last");
+  QTest::addColumn<QStringList>("names");
+  QTest::newRow("leading zeros keep periods apart")
+      << QStringList{"A"} << QDate(2024, 1, 11) << QDate(2024, 1, 21) << QStringList{"A 20240111-20240121.csv"};
+  QTest::newRow("november") << QStringList{"A"} << QDate(2024, 11, 1) << QDate(2024, 12, 1)
+                            << QStringList{"A 20241101-20241201.csv"};
+  QTest::newRow("characters replaced, names kept apart")
+      << QStringList{"A/B", "A_B", "AB", "a:b"} << QDate(2024, 3, 1) << QDate(2024, 3, 31)
+      << QStringList{"A_B 20240301-20240331.csv", "A_B 20240301-20240331 (2).csv", "AB 20240301-20240331.csv",
+                     "a_b 20240301-20240331 (3).csv"};
+}
+
+void TstBillTable::fileNames() {
+  QFETCH(QStringList, tenants);
+  QFETCH(QDate, first);
+  QFETCH(QDate, last);
+  QFETCH(QStringList, names);
+  BillTable t;
+  t.first = first;
+  t.last = last;
+  for (const QString& n : tenants) t.tenants.push_back({n, {}, {}, {}});
+  QCOMPARE(billCsvFileNames(t), names);
+}
+
+void TstBillTable::exportWritesEveryTenant() {
+  auto env = test::isolateEnvironment(QStringLiteral("bill-table"));
+  BillTable t;
+  t.first = QDate(2024, 3, 1);
+  t.last = QDate(2024, 3, 31);
+  for (const char* n : {"A/B", "AB", "A_B"}) t.tenants.push_back({n, "JPY", {}, {}});
+  const BillExportResult r = test::await(exportBillCsv(t, word, "dd/MM/yyyy", pointName));
+  QCOMPARE(r.failed, QStringList{});
+  QCOMPARE(r.written.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    QFile f(r.written[i]);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().mid(3).startsWith(t.tenants[static_cast<std::size_t>(i)].tenant.toUtf8() + "\r\n"));
+  }
+}
+
+QTEST_GUILESS_MAIN(TstBillTable)
+#include "tst_bill_table.moc"

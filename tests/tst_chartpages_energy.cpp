@@ -1,0 +1,266 @@
+// The energy management page driven as a user does, against a fake controller: the day
+// arrows move calendar days, the period tabs pick the request, the meter choice of the kind
+// on show is stored and loaded, category mode hides the meter button, and the CSV export
+// writes the chart on show into the test's downloads folder.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/charts/energy_management_page.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoWidget/charts/chart_bar.h"
+#include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "frame_support.h"
+#include "tst_chartpages_rig.h"
+
+using namespace zelmo;
+using namespace std::chrono_literals;
+namespace bj = boost::json;
+using test::jsonObject;
+using test::settle;
+
+namespace {
+
+const char* kPoints = R"({
+  "m1": {"name":"Main","type":"Meter","usage":"emeter","unit":"kWh"},
+  "m2": {"name":"Lab","type":"SMeter","usage":"emeter"},
+  "w1": {"name":"Water 1","type":"Meter","usage":"wmeter"},
+  "w2": {"name":"Water 2","type":"Meter","usage":"wmeter"}})";
+
+const char* kCategories = R"({"start_day":1,"start_month":3,"categories":{
+  "is_show_energy_categories":true,"is_energy_generator_enabled":true,
+  "energy":{"100":{"is_enabled":true,"name":"Lights","points":["m1"]}},
+  "energy_generator":{"points":["m2"]}}})";
+
+void click(QWidget* w, QPoint at = {}) {
+  QVERIFY2(w, "nothing to click");
+  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+  settle();
+}
+
+// Hourly values k + 1 for every requested meter (24 each).
+fixtures::Steps hourlyReply(const fixtures::Received& r) {
+  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
+  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
+  const auto* points = args ? json::getArray(*args, "points") : nullptr;
+  bj::object data;
+  for (const auto& p : points ? *points : bj::array{}) {
+    bj::array hours;
+    for (int k = 0; k < 24; ++k) hours.emplace_back(k + 1);
+    data[p.get_string()] = hours;
+  }
+  return {fixtures::Step::reply(
+      bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "OK"}, {"data", data}}}})};
+}
+
+}  // namespace
+
+class TstChartPagesEnergy : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { QVERIFY(m_rig.start(40, 58, kPoints)); }
+  void init();
+  void cleanup();
+  void cleanupTestCase() { m_rig.stop(); }
+
+  void dayArrowsMoveCalendarDays();
+  void periodTabsPickTheRequest_data();
+  void periodTabsPickTheRequest();
+  void meterChoiceOfTheKindOnShow();
+  void categoryModeHidesTheMeterButton();
+  void csvExport();
+  void reportMenuOpensBothPages();
+
+ private:
+  BarChart* show(const char* settings = "{}", QSize size = {1000, 700});
+  bool loaded(BarChart* page);
+  QStringList requests();
+  test::ChartPagesRig m_rig;
+  std::unique_ptr<RootView> m_root;
+};
+
+void TstChartPagesEnergy::init() {
+  auto& script = m_rig.ctrl->script();
+  script.remove("data", "hourly_meter");
+  script.on("data", "hourly_meter", hourlyReply);
+  m_rig.answerData("daily_meter", jsonObject(R"({"m1":{"20240301":1.5}})"));
+  m_rig.answerData("monthly_meter", jsonObject(R"({"m1":{"202404":5}})"));
+  m_rig.ctrl->clearReceived();
+  rsys().localSettings.controllerSettings = bj::object{};
+}
+
+void TstChartPagesEnergy::cleanup() {
+  m_root.reset();
+  rsys().clearPages();
+  settle();
+}
+
+BarChart* TstChartPagesEnergy::show(const char* settings, QSize size) {
+  m_root = test::shownRoot(size);
+  auto* page = new BarChart(jsonObject(settings));
+  m_root->setScreen(page);
+  return loaded(page) ? page : nullptr;
+}
+
+bool TstChartPagesEnergy::loaded(BarChart* page) {
+  const bool ok = QTest::qWaitFor([&] {
+    const auto s = page->model().energyDataProvider.value().state;
+    return s == EnergyLoad::State::Done || s == EnergyLoad::State::Failed;
+  }, 5000);
+  settle();
+  return ok;
+}
+
+QStringList TstChartPagesEnergy::requests() {
+  QStringList out = m_rig.take("data");
+  m_rig.ctrl->clearReceived();
+  return out;
+}
+
+void TstChartPagesEnergy::dayArrowsMoveCalendarDays() {
+  BarChart* page = show();
+  QVERIFY(page);
+  const QDate today = QDate::currentDate();
+  requests();
+  for (int i = 0; i < 3; ++i) {
+    click(page->findChild<QWidget*>("nextDay"));
+    QVERIFY(loaded(page));
+  }
+  QCOMPARE(page->model().dayProvider.value(), today.addDays(3));
+  QStringList days;
+  for (const QString& r : requests()) days << r.section("\"day\":", 1).section(',', 0, 0);
+  QCOMPARE(days, QStringList({QString::number(today.addDays(1).day()), QString::number(today.addDays(2).day()),
+                              QString::number(today.addDays(3).day())}));
+  click(page->findChild<QWidget*>("previousDay"));
+  QVERIFY(loaded(page));
+  QCOMPARE(page->model().dayProvider.value(), today.addDays(2));
+  // Two meters of 24 hours, then the accumulated total.
+  QCOMPARE(page->chart()->chartPainter().series().size(), std::size_t(3));
+  QCOMPARE(page->legend()->entries().size(), std::size_t(3));
+}
+
+void TstChartPagesEnergy::periodTabsPickTheRequest_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QStringList>("visible");
+  QTest::addColumn<QStringList>("hidden");
+  QTest::newRow("day") << 0 << "hourly_meter" << QStringList{"previousDay", "dayField", "nextDay"}
+                       << QStringList{"billingYear", "billingMonth", "fiscalYear"};
+  QTest::newRow("month") << 1 << "daily_meter" << QStringList{"billingYear", "billingMonth"}
+                         << QStringList{"previousDay", "dayField", "fiscalYear"};
+  QTest::newRow("year") << 2 << "monthly_meter" << QStringList{"fiscalYear"}
+                        << QStringList{"previousDay", "billingYear", "billingMonth"};
+}
+
+void TstChartPagesEnergy::periodTabsPickTheRequest() {
+  QFETCH(int, tab);
+  QFETCH(QString, command);
+  QFETCH(QStringList, visible);
+  QFETCH(QStringList, hidden);
+  BarChart* page = show();
+  QVERIFY(page);
+  requests();
+  if (tab != 0) {
+    click(page->findChild<TabSelection*>("periodTabs")->tabs()[std::size_t(tab)]);
+    QVERIFY(loaded(page));
+    const QStringList sent = requests();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent[0].contains("[\"data\",[\"" + command + "\""), qPrintable(sent[0]));
+  }
+  for (const QString& name : visible) QVERIFY2(page->findChild<QWidget*>(name)->isVisible(), qPrintable(name));
+  for (const QString& name : hidden) {
+    auto* w = page->findChild<QWidget*>(name);
+    QVERIFY2(!w || !w->isVisible(), qPrintable(name));
+  }
+  QTRY_VERIFY(page->chart() && page->chart()->isVisible());
+}
+
+void TstChartPagesEnergy::meterChoiceOfTheKindOnShow() {
+  BarChart* page = show();
+  QVERIFY(page);
+  click(page->findChild<TabSelection*>("kindTabs")->tabs()[1]);
+  QVERIFY(loaded(page));
+  requests();
+  click(page->findChild<QWidget*>("selectMeters"));
+  auto* list = m_root->findChild<MultiSelection*>("choiceList");
+  QVERIFY(list && list->isVisible());
+  // Only the water meters, both chosen at first.
+  QCOMPARE(list->view()->model()->rowCount(), 2);
+  QCOMPARE(list->view()->model()->index(0, 0).data().toString(), QString("Water 1"));
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(0).center());
+  settle();
+  QTest::mouseClick(m_root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTRY_COMPARE(page->model().chosenWaterMetersProvider.value(), QStringList({"w2"}));
+  QVERIFY(loaded(page));
+  QCOMPARE(rsys().energyChartSettings("W"), QStringList({"w2"}));
+  QCOMPARE(rsys().energyChartSettings("E"), QStringList());
+  const QStringList sent = requests();
+  QCOMPARE(sent.size(), 1);
+  QVERIFY2(sent[0].contains(R"("points":["w2"])"), qPrintable(sent[0]));
+}
+
+void TstChartPagesEnergy::categoryModeHidesTheMeterButton() {
+  BarChart* page = show(kCategories);
+  QVERIFY(page);
+  QVERIFY(!page->findChild<QWidget*>("selectMeters")->isVisible());
+  // The generator's points first, then the categories'; the generator below zero.
+  QVERIFY2(requests().join(' ').contains(R"("points":["m2","m1"])"), "category points requested");
+  const ChartSeries& series = page->chart()->chartPainter().series();
+  QCOMPARE(series.size(), std::size_t(3));
+  QCOMPARE(series[0].name.value_or(""), QString("Lights"));
+  QCOMPARE(series[1].name.value_or(""), QString("Energy generation"));
+  QVERIFY(series[1].points[0].value.value_or(0) < 0);
+  click(page->findChild<TabSelection*>("kindTabs")->tabs()[1]);
+  QVERIFY(loaded(page));
+  QVERIFY(!page->findChild<QWidget*>("selectMeters")->isVisible());
+}
+
+void TstChartPagesEnergy::csvExport() {
+  BarChart* page = show();
+  QVERIFY(page);
+  click(page->findChild<QWidget*>("previousDay"));
+  QVERIFY(loaded(page));
+  click(page->findChild<QWidget*>("csvButton"));
+  const QDate day = QDate::currentDate().addDays(-1);
+  const QString name = "Energy_Management_Report_E_" + day.toString("yyyyMMdd") + ".csv";
+  QDir dir(m_rig.downloads());
+  QTRY_VERIFY(dir.exists(name));
+  QFile f(dir.filePath(name));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = f.readAll().split('\n');
+  // Header, then the 24 hours of a past day; the last total is the sum of every value.
+  QCOMPARE(rows.size(), 25);
+  QCOMPARE(rows[0], QByteArray("\xEF\xBB\xBF,Main,Lab,Accumulated total\r"));
+  QCOMPARE(QString::fromUtf8(rows[24]).section(QLatin1Char(','), -1), QString("600.00"));
+  m_root->navigator()->top()->close(true);
+  settle();
+}
+
+void TstChartPagesEnergy::reportMenuOpensBothPages() {
+  m_rig.answerData("load_report_setting", jsonObject(R"({"start_day":1,"start_month":3})"));
+  m_rig.ctrl->script().remove("data", "trend_point_list");
+  m_rig.ctrl->script().on("data", "trend_point_list",
+                          fixtures::Steps{fixtures::Step::reply(bj::array{
+                              "data", bj::array{"trend_point_list", bj::array{bj::array{"m1", "non"}}}})});
+  m_root = test::shownRoot({1000, 700});
+  m_root->setScreen(new ChartReportMenuPage);
+  settle();
+  click(m_root->findChild<QWidget*>("energyManagementEntry"));
+  QTRY_VERIFY(qobject_cast<BarChart*>(rsys().pageProvider().value().data()));
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  auto* energy = qobject_cast<BarChart*>(rsys().pageProvider().value().data());
+  QCOMPARE(energy->model().startMonth(), 3);
+  click(m_root->findChild<QWidget*>("trendGraphEntry"));
+  QTRY_VERIFY(qobject_cast<TimeAxis*>(rsys().pageProvider().value().data()));
+  // The stack holds the one page opened last.
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  auto* trend = qobject_cast<TimeAxis*>(rsys().pageProvider().value().data());
+  QCOMPARE(trend->model().trendPointIds, QStringList({"m1"}));
+}
+
+QTEST_MAIN(TstChartPagesEnergy)
+#include "tst_chartpages_energy.moc"

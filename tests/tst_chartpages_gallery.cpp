@@ -1,0 +1,183 @@
+// A gallery of the chart pages, grabbed to PNG for a look by eye: the live energy view wide
+// and narrow (categories with a generator), the trend graph and the energy management page
+// wide and narrow, each against a fake controller.
+#include <QDir>
+#include <QTest>
+
+#include "ZelmoLib/status/rt_energy_status.h"
+#include "ZelmoPage/charts/energy_management_page.h"
+#include "ZelmoPage/charts/realtime_energy_viewer_page.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoWidget/charts/chart_bar.h"
+#include "frame_support.h"
+#include "tst_chartpages_rig.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+using test::jsonObject;
+using test::settle;
+
+namespace {
+
+const char* kPoints = R"({
+  "m1": {"name":"Main","type":"Meter","usage":"emeter","unit":"kWh"},
+  "m2": {"name":"Main","type":"SMeter","usage":"emeter"},
+  "m3": {"name":"Lab","type":"Meter","usage":"emeter"},
+  "ac1": {"name":"Office 1","type":"Ac","usage":"ac","icon":"ac"},
+  "t1": {"name":"Hall","type":"Value","usage":"temp"},
+  "h1": {"name":"Hall humidity","type":"Value","usage":"humi"}})";
+
+bj::object record(double scale, int phase) {
+  bj::array hourly;
+  double day = 0;
+  for (int k = 0; k < 24; ++k) {
+    const double v = std::round(scale * (2 + std::sin((k + phase) / 3.0)) * 100) / 100;
+    hourly.emplace_back(v);
+    day += v;
+  }
+  return bj::object{{"month", std::round(day * 17 * 100) / 100}, {"day", std::round(day * 100) / 100},
+                    {"hour", hourly[12]}, {"daily", bj::array{day}}, {"hourly", hourly}};
+}
+
+fixtures::Steps trendReply(const fixtures::Received& r) {
+  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
+  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
+  bj::object data;
+  if (args) {
+    const QDateTime start(QDate(int(*json::getInt(*args, "fy")), int(*json::getInt(*args, "fm")),
+                                int(*json::getInt(*args, "fd"))),
+                          QTime(int(*json::getInt(*args, "fh")), 0));
+    const auto* pairs = json::getArray(*args, "points");
+    int n = 0;
+    for (const auto& p : pairs ? *pairs : bj::array{}) {
+      const auto& pair = p.get_array();
+      bj::value& attrs = data[pair[0].get_string()];
+      if (!attrs.is_object()) attrs.emplace_object();
+      bj::array slotList;
+      for (int i = 0; i < 576; ++i) {
+        const double v = std::round((22 + n + 2 * std::sin(i / 40.0 + n)) * 10) / 10;
+        slotList.push_back(bj::array{json::fromQ(start.addSecs(i * 300).toString("yyyyMMddHHmm")),
+                                  i % 200 > 185 ? bj::value(nullptr) : bj::value(v)});
+      }
+      attrs.as_object()[pair[1].get_string()] = std::move(slotList);
+      ++n;
+    }
+  }
+  return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
+}
+
+fixtures::Steps hourlyReply(const fixtures::Received& r) {
+  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
+  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
+  const auto* points = args ? json::getArray(*args, "points") : nullptr;
+  bj::object data;
+  int n = 0;
+  for (const auto& p : points ? *points : bj::array{}) {
+    data[p.get_string()] = record(1 + n, n * 5)["hourly"];
+    ++n;
+  }
+  return {fixtures::Step::reply(
+      bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "OK"}, {"data", data}}}})};
+}
+
+}  // namespace
+
+class TstChartPagesGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase() { m_rig.stop(); }
+  void viewer_data();
+  void viewer();
+  void trend_data();
+  void trend();
+  void energy_data();
+  void energy();
+
+ private:
+  void grab(QWidget* root, const QString& name);
+  test::ChartPagesRig m_rig;
+};
+
+void TstChartPagesGallery::initTestCase() {
+  QVERIFY(m_rig.start(60, 78, kPoints));
+  QDir().mkpath(QStringLiteral(ZELMO_GALLERY_DIR));
+  auto& script = m_rig.ctrl->script();
+  script.on("rt_en", "get_data",
+            fixtures::Steps{fixtures::Step::reply(bj::array{
+                "rt_en", bj::array{"get_data", bj::object{{"100", record(3, 0)},
+                                                          {"101", record(2, 4)},
+                                                          {"102", record(1.2, 8)},
+                                                          {"total_energy", record(7.5, 2)},
+                                                          {"energy_generator", record(1.5, 10)}}}})});
+  m_rig.answerData("load_report_setting",
+                   jsonObject(R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
+                     "energy":{"100":{"is_enabled":true,"name":"Lighting","points":["m1"]},
+                               "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
+                               "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})"));
+  script.on("data", "trend_point_list",
+            fixtures::Steps{fixtures::Step::reply(bj::array{
+                "data", bj::array{"trend_point_list", *json::parse(std::string_view(
+                                                          R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])"))}})});
+  script.on("data", "get_trend", trendReply);
+  script.on("data", "hourly_meter", hourlyReply);
+}
+
+void TstChartPagesGallery::grab(QWidget* root, const QString& name) {
+  settle();
+  QTest::qWait(100);
+  settle();
+  QVERIFY(root->grab().save(QStringLiteral(ZELMO_GALLERY_DIR "/chartpages_%1.png").arg(name)));
+}
+
+void TstChartPagesGallery::viewer_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1280, 720);
+  QTest::newRow("narrow") << QSize(700, 900);
+}
+
+void TstChartPagesGallery::viewer() {
+  QFETCH(QSize, size);
+  auto root = test::shownRoot(size);
+  auto* page = new RealtimeEnergyViewerPage;
+  root->setScreen(page);
+  QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
+  QTRY_VERIFY(page->hourChart());
+  grab(root.get(), QStringLiteral("viewer_%1").arg(QTest::currentDataTag()));
+}
+
+void TstChartPagesGallery::trend_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1280, 720);
+  QTest::newRow("narrow") << QSize(700, 900);
+}
+
+void TstChartPagesGallery::trend() {
+  QFETCH(QSize, size);
+  auto root = test::shownRoot(size);
+  auto* page = new TimeAxis(*json::parse(std::string_view(R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])"))
+                                 .value()
+                                 .if_array());
+  root->setScreen(page);
+  QTRY_COMPARE(page->model().trendDataProvider.value().state, TrendLoad::State::Done);
+  grab(root.get(), QStringLiteral("trend_%1").arg(QTest::currentDataTag()));
+}
+
+void TstChartPagesGallery::energy_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1280, 720);
+  QTest::newRow("narrow") << QSize(700, 900);
+}
+
+void TstChartPagesGallery::energy() {
+  QFETCH(QSize, size);
+  auto root = test::shownRoot(size);
+  auto* page = new BarChart(bj::object{});
+  root->setScreen(page);
+  QTRY_COMPARE(page->model().energyDataProvider.value().state, EnergyLoad::State::Done);
+  QTRY_VERIFY(page->chart());
+  grab(root.get(), QStringLiteral("energy_%1").arg(QTest::currentDataTag()));
+}
+
+QTEST_MAIN(TstChartPagesGallery)
+#include "tst_chartpages_gallery.moc"

@@ -1,0 +1,92 @@
+// The live energy view end to end against the simulated site: the demo site's meters
+// (marked as energy meters) shown after the two loads, and the simulator's "rt_en" pushes
+// changing the values in place, also a fast run of them (addresses 127.0.15.80 to 89).
+#include <QLabel>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/charts/realtime_energy_viewer_page.h"
+#include "ZelmoWidget/charts/chart_bar.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+using test::settle;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.15.%1").arg(n)); }
+
+QStringList rowTexts(QWidget* row) {
+  QStringList out;
+  for (int i = 0; i < 4; ++i) out << row->findChild<QLabel*>(QStringLiteral("cell%1").arg(i))->text();
+  return out;
+}
+
+}  // namespace
+
+class TstChartPagesSim : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase();
+  void pushesOfTheSimulatedSite();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<fixtures::SimulatedSite> m_site;
+  std::shared_ptr<ZelmoController> m_conn;
+};
+
+void TstChartPagesSim::initTestCase() {
+  m_env = fixtures::SimulatedSite::prepareProcess("chartpages-sim", address(80));
+  QVERIFY(test::await(rsys().stringTable.loadStringTable()));
+  auto site = sim::Simulator::demoSite();
+  QVERIFY(site);
+  // The demo site's power meters, marked as energy meters.
+  for (const char* id : {"m1", "m2"}) (*site)["points"].as_object()[id].as_object()["usage"] = "emeter";
+  m_site = std::make_unique<fixtures::SimulatedSite>(address(81), std::move(*site));
+  QVERIFY(m_site->start());
+  m_conn = m_site->connection();
+  QVERIFY(test::await(m_conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  rsys().setCurrent(m_conn);
+}
+
+void TstChartPagesSim::cleanupTestCase() {
+  rsys().setCurrent(nullptr);
+  if (m_conn) m_conn->logout();
+  m_conn.reset();
+  m_site.reset();
+}
+
+void TstChartPagesSim::pushesOfTheSimulatedSite() {
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new RealtimeEnergyViewerPage;
+  root->setScreen(page);
+  QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
+  QTRY_VERIFY(page->entryList());
+  auto* list = qobject_cast<KeyedRegion*>(page->entryList());
+  QTRY_COMPARE(list->keys(), QStringList({"m1", "m2"}));
+  const QPointer<QWidget> row = list->childFor("m1");
+  const QPointer<ChartBar> chart = page->hourChart();
+  QCOMPARE(rowTexts(row), QStringList({"Main power meter", "6.5", "156.0", "4680.0"}));
+
+  // One step of the simulation: every meter's hour, day and month grow by 0.2.
+  m_site->sim().tick();
+  QTRY_COMPARE(rowTexts(row), QStringList({"Main power meter", "6.7", "156.2", "4680.2"}));
+  QCOMPARE(list->childFor("m1"), row.data());
+  QCOMPARE(page->hourChart(), chart.data());
+
+  // A fast run of pushes: the page ends on the last values, without making anything anew.
+  for (int i = 0; i < 50; ++i) m_site->sim().tick();
+  QTRY_COMPARE(rowTexts(row).at(2), QString("166.2"));
+  QCOMPARE(list->childFor("m1"), row.data());
+  QCOMPARE(page->hourChart(), chart.data());
+  QVERIFY(page->viewUpdates() <= 52);
+}
+
+QTEST_MAIN(TstChartPagesSim)
+#include "tst_chartpages_sim.moc"

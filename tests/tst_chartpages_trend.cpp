@@ -1,0 +1,295 @@
+// The trend graph page driven as a user does, against a fake controller: the day arrows
+// move calendar days (also across the change to summer time), the span menu, the tabs and
+// their axis labels, the series choice (a fifth series refused, the choice stored), the
+// empty screen, and the CSV export written into the test's downloads folder.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/charts/chart_line.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "frame_support.h"
+#include "tst_chartpages_rig.h"
+
+using namespace zelmo;
+using namespace std::chrono_literals;
+namespace bj = boost::json;
+using test::settle;
+
+namespace {
+
+const char* kPoints = R"({
+  "ac1": {"name":"AC 1","type":"Ac","usage":"ac","icon":"ac"},
+  "t1":  {"name":"T 1","type":"Value","usage":"temp"},
+  "h1":  {"name":"Humi 1","type":"Value","usage":"humi"},
+  "h2":  {"name":"Humi 2","type":"Value","usage":"humi"},
+  "h3":  {"name":"Humi 3","type":"Value","usage":"humi"},
+  "h4":  {"name":"Humi 4","type":"Value","usage":"humi"},
+  "h5":  {"name":"Humi 5","type":"Value","usage":"humi"},
+  "co":  {"name":"CO","type":"Value","usage":"co","unit":"ppm"}})";
+
+const char* kTrendList =
+    R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"],["h2","non"],["h3","non"],["h4","non"],["h5","non"],
+        ["co","non"]])";
+
+bj::array arr(const char* text) { return json::parse(std::string_view(text))->get_array(); }
+
+// A get_trend reply: the value 20 at every slot of every requested pair.
+fixtures::Steps trendReply(const fixtures::Received& r) {
+  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
+  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
+  bj::object data;
+  if (args) {
+    const QDateTime start(QDate(int(json::getInt(*args, "fy").value_or(0)), int(json::getInt(*args, "fm").value_or(0)),
+                                int(json::getInt(*args, "fd").value_or(0))),
+                          QTime(int(json::getInt(*args, "fh").value_or(0)), 0));
+    const QDateTime end(QDate(int(json::getInt(*args, "ty").value_or(0)), int(json::getInt(*args, "tm").value_or(0)),
+                              int(json::getInt(*args, "td").value_or(0))),
+                        QTime(int(json::getInt(*args, "th").value_or(0)), 0));
+    const auto* pairs = json::getArray(*args, "points");
+    for (const auto& p : pairs ? *pairs : bj::array{}) {
+      const auto& pair = p.get_array();
+      bj::value& attrs = data[pair[0].get_string()];
+      if (!attrs.is_object()) attrs.emplace_object();
+      bj::array slotList;
+      for (QDateTime t = start; t < end; t = t.addSecs(300))
+        slotList.push_back(bj::array{json::fromQ(t.toString("yyyyMMddHHmm")), 20});
+      attrs.as_object()[pair[1].get_string()] = std::move(slotList);
+    }
+  }
+  return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
+}
+
+// The "fd" of a get_trend request text.
+QString requestedDay(const QString& request) {
+  const auto v = json::parse(request);
+  const auto* args = v ? json::at(v->get_array(), 1) : nullptr;
+  const auto* o = args ? json::at(args->get_array(), 1) : nullptr;
+  if (!o || !o->is_object()) return {};
+  return QString("%1-%2-%3 %4")
+      .arg(*json::getInt(o->get_object(), "fy"))
+      .arg(*json::getInt(o->get_object(), "fm"))
+      .arg(*json::getInt(o->get_object(), "fd"))
+      .arg(*json::getInt(o->get_object(), "fh"));
+}
+
+void click(QWidget* w, QPoint at = {}) {
+  QVERIFY2(w, "nothing to click");
+  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+  settle();
+}
+
+}  // namespace
+
+class TstChartPagesTrend : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { QVERIFY(m_rig.start(20, 38, kPoints)); }
+  void init();
+  void cleanup();
+  void cleanupTestCase() { m_rig.stop(); }
+
+  void dayArrowsMoveCalendarDays();
+  void spanMenu();
+  void tabsChangeTheAxisLabel();
+  void seriesChoiceOfFourAtMost();
+  void csvExport();
+  void noDataAndNoExport();
+
+ private:
+  TimeAxis* show(const QDateTime& now = QDateTime::currentDateTime(), QSize size = {1000, 700});
+  bool loaded(TimeAxis* page);
+  QStringList trendRequests();
+  test::ChartPagesRig m_rig;
+  std::unique_ptr<RootView> m_root;
+};
+
+void TstChartPagesTrend::init() {
+  auto& script = m_rig.ctrl->script();
+  script.remove("data", "trend_point_list");
+  script.remove("data", "get_trend");
+  script.on("data", "trend_point_list",
+            fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"trend_point_list", arr(kTrendList)}})});
+  script.on("data", "get_trend", trendReply);
+  m_rig.ctrl->clearReceived();
+  rsys().localSettings.trendChartSettings().clear();
+}
+
+void TstChartPagesTrend::cleanup() {
+  m_root.reset();
+  rsys().clearPages();
+  settle();
+}
+
+TimeAxis* TstChartPagesTrend::show(const QDateTime& now, QSize size) {
+  m_root = test::shownRoot(size);
+  auto* page = new TimeAxis(arr(kTrendList), now);
+  m_root->setScreen(page);
+  return loaded(page) ? page : nullptr;
+}
+
+bool TstChartPagesTrend::loaded(TimeAxis* page) {
+  const bool ok = QTest::qWaitFor([&] {
+    const auto s = page->model().trendDataProvider.value().state;
+    return s == TrendLoad::State::Done || s == TrendLoad::State::Failed;
+  }, 5000);
+  settle();
+  return ok;
+}
+
+QStringList TstChartPagesTrend::trendRequests() {
+  QStringList out;
+  for (const QString& m : m_rig.take("data"))
+    if (m.contains("get_trend")) out << requestedDay(m);
+  m_rig.ctrl->clearReceived();
+  return out;
+}
+
+void TstChartPagesTrend::dayArrowsMoveCalendarDays() {
+  // The day before the change to summer time in this process's zone (Europe/Berlin).
+  TimeAxis* page = show(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+  QVERIFY(page);
+  QCOMPARE(trendRequests(), QStringList({"2024-3-30 0"}));
+  click(page->findChild<QWidget*>("nextDay"));
+  QVERIFY(loaded(page));
+  click(page->findChild<QWidget*>("nextDay"));
+  QVERIFY(loaded(page));
+  click(page->findChild<QWidget*>("previousDay"));
+  QVERIFY(loaded(page));
+  // Each click is one load of the calendar day next to the shown one, always from 00:00.
+  QCOMPARE(trendRequests(), QStringList({"2024-3-31 0", "2024-4-1 0", "2024-3-31 0"}));
+  QCOMPARE(page->model().startDateProvider.value(), QDate(2024, 3, 31));
+  // The 48 hours across the change hold 47 real hours: the chart starts at midnight.
+  QCOMPARE(page->chart()->chartPainter().startTime(), QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+}
+
+void TstChartPagesTrend::spanMenu() {
+  TimeAxis* page = show();
+  QVERIFY(page);
+  auto* span = page->findChild<PopupSelector*>("spanMenu");
+  QVERIFY(span);
+  QCOMPARE(span->shownText(), QString("48 hours"));
+  click(span);
+  Route* menu = m_root->navigator()->top();
+  QVERIFY(menu && menu->isOpen());
+  click(menu->findChild<QWidget*>("168"));
+  QVERIFY(loaded(page));
+  QCOMPARE(page->model().rangeKeyProvider.value(), QString("168"));
+  QCOMPARE(span->shownText(), QString("7 days"));
+  QTRY_COMPARE(page->chart()->chartPainter().spanHours(), 168);
+  QCOMPARE(page->chart()->chartPainter().series().front().points.size(), std::size_t(168));
+}
+
+void TstChartPagesTrend::tabsChangeTheAxisLabel() {
+  TimeAxis* page = show();
+  QVERIFY(page);
+  auto* tabs = page->findChild<TabSelection*>("trendTabs");
+  QCOMPARE(tabs->tabs().size(), std::size_t(3));
+  QCOMPARE(page->chart()->chartPainter().options().leftLabel.value_or(""), QString("Temperature[°C]"));
+  // Two series per indoor unit on "temp", named with the words.
+  QCOMPARE(page->legend()->entries().front()->name(), QString("AC 1-Temperature"));
+  click(tabs->tabs()[1]);
+  QVERIFY(loaded(page));
+  QTRY_COMPARE(page->chart()->chartPainter().options().leftLabel.value_or(""), QString("Humidity[%]"));
+  QCOMPARE(page->legend()->entries().size(), std::size_t(4));
+  click(tabs->tabs()[2]);
+  QVERIFY(loaded(page));
+  QTRY_COMPARE(page->chart()->chartPainter().options().leftLabel.value_or(""), QString("co [ppm]"));
+}
+
+void TstChartPagesTrend::seriesChoiceOfFourAtMost() {
+  TimeAxis* page = show();
+  QVERIFY(page);
+  click(page->findChild<TabSelection*>("trendTabs")->tabs()[1]);
+  QVERIFY(loaded(page));
+  m_rig.ctrl->clearReceived();
+
+  // Ticking the fifth humidity sensor: refused, nothing stored, nothing loaded.
+  auto choose = [&](int row) {
+    click(page->findChild<QWidget*>("selectDevices"));
+    auto* list = m_root->findChild<MultiSelection*>("choiceList");
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->view()->model()->rowCount(), 5);
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+    settle();
+    // Closing by a tap outside the sheet.
+    QTest::mouseClick(m_root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+  };
+  choose(4);
+  Route* dialog = m_root->navigator()->top();
+  QTRY_VERIFY(dialog && dialog->findChildren<QLabel*>().size() > 0);
+  QStringList texts;
+  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
+  QVERIFY2(texts.join(' ').contains("No more than 4 devices"), qPrintable(texts.join('|')));
+  m_root->navigator()->top()->close(true);
+  settle();
+  QCOMPARE(page->model().selection("humi").value(), QStringList({"h1", "h2", "h3", "h4"}));
+  QVERIFY(trendRequests().isEmpty());
+  QVERIFY(!rsys().trendChartSettings().contains("humi"));
+
+  // Unticking the first: stored, and loaded with three series.
+  choose(0);
+  QTRY_COMPARE(page->model().selection("humi").value(), QStringList({"h2", "h3", "h4"}));
+  QVERIFY(loaded(page));
+  QTRY_COMPARE(page->legend()->entries().size(), std::size_t(3));
+  QCOMPARE(json::writeQ(rsys().trendChartSettings().at("humi")), QString(R"(["h2","h3","h4"])"));
+}
+
+void TstChartPagesTrend::csvExport() {
+  const QDateTime now = QDateTime::currentDateTime();
+  TimeAxis* page = show(now);
+  QVERIFY(page);
+  click(page->findChild<QWidget*>("csvButton"));
+  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QDir dir(m_rig.downloads());
+  const QString name = "Trend_Data_" + now.date().addDays(-1).toString("yyyyMMdd") + ".csv";
+  QTRY_VERIFY(dir.exists(name));
+  QFile f(dir.filePath(name));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  QVERIFY(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature,AC 1-Set point,T 1-Temperature"));
+  // Yesterday from 00:00: every 5-minute slot up to now has a row.
+  QVERIFY(bytes.split('\n').size() > 288);
+  m_root->navigator()->top()->close(true);
+  settle();
+  // A second export never replaces the first.
+  click(page->findChild<QWidget*>("csvButton"));
+  QTRY_VERIFY(dir.exists(name.chopped(4) + " (2).csv"));
+}
+
+void TstChartPagesTrend::noDataAndNoExport() {
+  m_rig.ctrl->script().remove("data", "get_trend");
+  m_rig.ctrl->script().on("data", "get_trend",
+                          fixtures::Steps{fixtures::Step::reply(bj::array{
+                              "data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
+  TimeAxis* page = show();
+  QVERIFY(page);
+  auto* empty = page->findChild<QWidget*>("noData");
+  QVERIFY(empty && empty->isVisible());
+  QVERIFY(!page->chart() || !page->chart()->isVisible());
+  const int before = QDir(m_rig.downloads()).entryList(QDir::Files).size();
+  click(page->findChild<QWidget*>("csvButton"));
+  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QStringList texts;
+  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
+  QVERIFY2(texts.join(' ').contains("No data"), qPrintable(texts.join('|')));
+  QCOMPARE(QDir(m_rig.downloads()).entryList(QDir::Files).size(), before);
+}
+
+int main(int argc, char** argv) {
+  // A zone with summer time, for the day arrows across its start.
+  qputenv("TZ", "Europe/Berlin");
+  QApplication app(argc, argv);
+  TstChartPagesTrend t;
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_chartpages_trend.moc"

@@ -1,0 +1,46 @@
+#pragma once
+// The simulated demo site, logged in as the current connection, with its layout documents
+// read and their backgrounds cached as the login does; shared by the layout tests.
+#include <QHostAddress>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/layout_cache/layout_bg_cache.h"
+#include "fixtures/simulated_site.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+// 127.0.19.n: the layout tests (tst_layout_viewer 1-29, tst_layout_gallery 30-39).
+inline QHostAddress layoutLoopback(int n) { return QHostAddress(QStringLiteral("127.0.19.%1").arg(n)); }
+
+struct LayoutRig {
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  boost::json::object layouts;
+  bool ready = false;
+
+  explicit LayoutRig(int n, const QString& user = fixtures::SimulatedSite::kAdmin,
+                     const QString& password = fixtures::SimulatedSite::kAdminPassword)
+      : site(layoutLoopback(n)) {
+    if (!site.start()) return;
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    rsys().setCurrent(conn);
+    if (!test::await(conn->login(user, password))) return;
+    const boost::json::value doc = test::await(conn->readJsonFile(QStringLiteral("layout_list.json")));
+    if (const auto* o = json::asObject(doc)) layouts = *o;
+    test::await(LayoutBgCache::getBgImage(conn.get(), layouts));
+    ready = !layouts.empty();
+  }
+  ~LayoutRig() {
+    if (conn) conn->logout();
+    if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
+  }
+  QString mac() const { return json::stringOr(conn->controllerInfo(), "macaddr"); }
+  void push(const char* changes) { site.sim().push(boost::json::array{"cos", json::parseObject(changes).value()}); }
+};
+
+}  // namespace zelmo::test

@@ -1,0 +1,273 @@
+// The layout viewer end to end against the simulated demo site (127.0.19.1-29): the cached
+// background under the items at their positions (checked on grabbed images at two window
+// sizes and after zooming), a "cos" push changing only the pushed point's items, the point
+// and group sheets opened by taps, screen links and the picker, a screen whose background
+// is not cached, and a selection that names no screen.
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/layout_cache/layout_bg_cache.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/group_operation_page.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/layout/layout_items.h"
+#include "ZelmoWidget/layout/layout_sheets.h"
+#include "frame_support.h"
+#include "tst_layout_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+
+namespace {
+int g_next = 2;
+
+NewLayoutItems* item(LayoutViewerPage* page, const QString& kind, const QString& id, const QString& name) {
+  for (NewLayoutItems* i : page->canvas()->items())
+    if (i->element().kind == kind && i->element().targetId == id && i->element().name == name) return i;
+  return nullptr;
+}
+
+struct Viewer {
+  std::unique_ptr<RootView> root;
+  Observable<QString> screen;
+  QPointer<LayoutViewerPage> page;
+  Viewer(const bj::object& layouts, QSize size, const QString& first = QStringLiteral("lay1"))
+      : root(shownRoot(size)), screen(first) {
+    page = new LayoutViewerPage(screen, layouts);
+    root->navigator()->replaceAll(page);
+    settle();
+  }
+  QImage grab() const { return root->grab().toImage(); }
+  // Where a canvas point lies on the root view.
+  QPoint onRoot(QPointF canvasPoint) const { return page->canvas()->mapTo(root.get(), canvasPoint.toPoint()); }
+};
+
+bool greenish(QColor c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
+bool greyish(QColor c) { return std::abs(c.red() - c.green()) < 25 && std::abs(c.green() - c.blue()) < 25; }
+}  // namespace
+
+class TstLayoutViewer : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void backgroundAndItemsAtTheirPositions_data();
+  void backgroundAndItemsAtTheirPositions();
+  void pushChangesOnlyItsItems();
+  void pointItemOpensThePointSheet();
+  void groupItemOpensTheGroupSheets();
+  void screenLinkAndPickerSwitchScreens();
+  void sceneItemRunsTheScene();
+  void screenWithoutCachedBackground();
+  void selectionThatNamesNoScreen();
+  void holdingZoomRepeats();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstLayoutViewer::initTestCase() {
+  m_env = fixtures::SimulatedSite::prepareProcess(QStringLiteral("layout-viewer"), layoutLoopback(1));
+}
+
+void TstLayoutViewer::backgroundAndItemsAtTheirPositions_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<int>("zoomIns");
+  QTest::newRow("wide") << QSize(1280, 720) << 0;
+  QTest::newRow("narrow") << QSize(600, 720) << 0;
+  QTest::newRow("wide zoomed 1.5") << QSize(1280, 720) << 5;
+}
+
+void TstLayoutViewer::backgroundAndItemsAtTheirPositions() {
+  QFETCH(QSize, window);
+  QFETCH(int, zoomIns);
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, window);
+  QVERIFY(v.page->canvas());
+  for (int i = 0; i < zoomIns; ++i) QTest::mouseClick(v.page->zoomInButton(), Qt::LeftButton);
+  settle();
+  const double z = v.page->zoomHolder.value();
+  QVERIFY(qAbs(z - (1.0 + 0.1 * zoomIns)) < 1e-6);
+  QVERIFY(v.page->canvas()->hasImage());
+  QCOMPARE(v.page->backgroundSize(), QSizeF(800, 500));
+  QCOMPARE(v.page->canvas()->backgroundLayer(), QSize(qCeil(800 * z - 1e-6), qCeil(500 * z - 1e-6)));
+  // The visible window: the window's height less 175.
+  QCOMPARE(v.page->scrollArea()->parentWidget()->height(), window.height() - 175);
+
+  const QImage shot = v.grab();
+  // The background: the cached image scaled to the screen, where no item lies.
+  const QImage bg = LayoutBgCache::background(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")))
+                        .scaled(QSize(qCeil(800 * z - 1e-6), qCeil(500 * z - 1e-6)), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+  QVERIFY(!bg.isNull());
+  for (QPointF p : {QPointF(20, 200), QPointF(400, 160), QPointF(300, 20)}) {
+    const QPoint at = v.onRoot(p * z);
+    if (!v.root->rect().contains(at) || !v.page->scrollArea()->viewport()->rect().contains(
+                                            v.page->scrollArea()->viewport()->mapFrom(v.root.get(), at)))
+      continue;
+    QCOMPARE(shot.pixelColor(at), bg.pixelColor((p * z).toPoint()));
+  }
+  // The icon of "ac1" (on) at (80, 60) times the zoom: its box is lit.
+  NewLayoutItems* icon = item(v.page, "points", "ac1", "icon");
+  QVERIFY(icon);
+  QCOMPARE(icon->pos(), QPoint(qRound(80 * z), qRound(60 * z)));
+  QCOMPARE(icon->width(), qCeil(48 * z - 1e-6));
+  QVERIFY2(greenish(shot.pixelColor(v.onRoot(QPointF(80 * z + 3, 60 * z + 24 * z)))),
+           qPrintable(shot.pixelColor(v.onRoot(QPointF(80 * z + 3, 60 * z + 24 * z))).name()));
+  // Invisible elements give no item.
+  QVERIFY(!item(v.page, "groups", "grp1", "option"));
+}
+
+void TstLayoutViewer::pushChangesOnlyItsItems() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  NewLayoutItems* ac1 = item(v.page, "points", "ac1", "icon");
+  QVERIFY(ac1);
+  QHash<NewLayoutItems*, int> before;
+  for (NewLayoutItems* i : v.page->canvas()->items()) before[i] = i->lookChanges();
+  rig.push(R"({"ac1":{"stat":"off"}})");
+  QTRY_COMPARE(ac1->lookChanges(), before[ac1] + 1);
+  settle();
+  for (NewLayoutItems* i : v.page->canvas()->items()) {
+    const bool ac1Item = i->element().targetId == QLatin1String("ac1");
+    const bool group = i->element().kind == QLatin1String("groups");
+    if (!ac1Item && !group) QCOMPARE(i->lookChanges(), before[i]);
+  }
+  QVERIFY(greyish(v.grab().pixelColor(v.onRoot(QPointF(83, 84)))));
+}
+
+void TstLayoutViewer::pointItemOpensThePointSheet() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  NewLayoutItems* icon = item(v.page, "points", "ac1", "icon");
+  QVERIFY(icon);
+  QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+  QTRY_VERIFY(v.root->findChild<DeviceOperationPage*>());
+  QCOMPARE(v.root->findChild<DeviceOperationPage*>()->pointId(), QStringLiteral("ac1"));
+  // A "Meter" point takes taps without effect.
+  Viewer w(rig.layouts, {1280, 720});
+  NewLayoutItems* meter = item(w.page, "points", "m1", "meter");
+  QVERIFY(meter);
+  QTest::mouseClick(meter, Qt::LeftButton, {}, meter->rect().center());
+  settle();
+  QVERIFY(!w.root->findChild<DeviceOperationPage*>());
+}
+
+void TstLayoutViewer::groupItemOpensTheGroupSheets() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  NewLayoutItems* icon = item(v.page, "groups", "grp1", "icon");
+  QVERIFY(icon);
+  QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+  QTRY_VERIFY(v.root->findChild<GroupContentPage*>());
+  auto* op = v.root->findChild<LayoutGrpOperationButton*>();
+  QVERIFY(op);
+  QTRY_VERIFY(op->isVisible());
+  QTest::mouseClick(op, Qt::LeftButton, {}, op->rect().center());
+  QTRY_VERIFY(v.root->findChild<GroupOperationPage*>());
+}
+
+void TstLayoutViewer::screenLinkAndPickerSwitchScreens() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  QTest::mouseClick(v.page->zoomInButton(), Qt::LeftButton);
+  QTest::mouseClick(v.page->zoomInButton(), Qt::LeftButton);
+  settle();
+  NewLayoutItems* link = item(v.page, "layouts", "lay2", "label");
+  QVERIFY(link);
+  QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+  QCOMPARE(v.screen.value(), QStringLiteral("lay2"));
+  QTRY_VERIFY(item(v.page, "points", "ac2", "icon"));
+  QVERIFY(!item(v.page, "points", "ac1", "icon"));
+  // The picker shows the linked screen, and the zoom stayed.
+  auto shown = [&] {
+    auto* menu = visibleChild<ZelmoPopupMenu>(v.page, QStringLiteral("screenPicker"));
+    return menu ? menu->shownText() : QString();
+  };
+  QTRY_COMPARE(shown(), QStringLiteral("Second floor"));
+  QVERIFY(qAbs(v.page->zoomHolder.value() - 1.2) < 1e-6);
+  QCOMPARE(item(v.page, "points", "ac2", "icon")->pos(), QPoint(qRound(80 * 1.2), qRound(60 * 1.2)));
+}
+
+void TstLayoutViewer::sceneItemRunsTheScene() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  NewLayoutItems* scene = item(v.page, "scenes", "scen1", "icon");
+  QVERIFY(scene);
+  QTest::mouseClick(scene, Qt::LeftButton, {}, scene->rect().center());
+  const QString word = rsys().getWord(QStringLiteral("scene_success"));
+  auto shown = [&] {
+    for (QLabel* l : v.root->findChildren<QLabel*>())
+      if (l->isVisible() && l->text() == word) return true;
+    return false;
+  };
+  QTRY_VERIFY(shown());
+}
+
+void TstLayoutViewer::screenWithoutCachedBackground() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  const QString key = LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay2"));
+  LayoutBgCache::remove(key);
+  LayoutBgCache::evict(key);
+  Viewer v(rig.layouts, {1280, 720}, QStringLiteral("lay2"));
+  QVERIFY(!v.page->canvas()->hasImage());
+  QCOMPARE(v.page->backgroundSize(), QSizeF(1280, 720));
+  QVERIFY(item(v.page, "points", "ac2", "icon"));
+  // Plain white where the floor plan would be; the items still draw.
+  const QImage shot = v.grab();
+  QCOMPARE(shot.pixelColor(v.onRoot(QPointF(20, 200))), QColor(Qt::white));
+  QVERIFY(!greyish(shot.pixelColor(v.onRoot(QPointF(83, 84)))) ||
+          shot.pixelColor(v.onRoot(QPointF(83, 84))) != QColor(Qt::white));
+}
+
+void TstLayoutViewer::selectionThatNamesNoScreen() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720}, QStringLiteral("nowhere"));
+  QVERIFY(v.page->showsNoData());
+  // The picker stays, so the user can choose a screen again.
+  QVERIFY(visibleChild<ZelmoPopupMenu>(v.page, QStringLiteral("screenPicker")));
+  v.screen.set(QStringLiteral("lay1"));
+  QTRY_VERIFY(!v.page->showsNoData());
+  // An empty layout map: the no-data screen alone.
+  Viewer e(bj::object{}, {1280, 720}, QString());
+  QVERIFY(e.page->showsNoData());
+  QVERIFY(!visibleChild<ZelmoPopupMenu>(e.page, QStringLiteral("screenPicker")));
+}
+
+void TstLayoutViewer::holdingZoomRepeats() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  QWidget* in = v.page->zoomInButton();
+  QTest::mousePress(in, Qt::LeftButton);
+  QTRY_VERIFY(v.page->zoomHolder.value() >= 1.3);
+  QTest::mouseRelease(in, Qt::LeftButton);
+  const double released = v.page->zoomHolder.value();
+  QTest::qWait(200);
+  QCOMPARE(v.page->zoomHolder.value(), released);  // the repeat stopped
+  // Held long enough, it stops at 4.0.
+  QTest::mousePress(in, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(v.page->zoomHolder.value(), 4.0, 10000);
+  QTest::mouseRelease(in, Qt::LeftButton);
+  QCOMPARE(v.page->zoomHolder.value(), 4.0);
+  // The background was taken from the cache once; zooming only scaled it.
+  QCOMPARE(v.page->backgroundLoads(), 1);
+}
+
+QTEST_MAIN(TstLayoutViewer)
+#include "tst_layout_viewer.moc"
