@@ -272,8 +272,8 @@ void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
   // A "cos" push for p1 changes its tile in place; nothing is made again, p2 is not repainted.
   const int widgets = QApplication::allWidgets().size();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_VERIFY(lit(tiles, 0));
   QTRY_VERIFY(repaintedRows(repaints).contains(0));
-  QVERIFY(lit(tiles, 0));
   settle();
   QTest::qWait(30);
   QVERIFY(list && sameHome);
@@ -286,10 +286,12 @@ void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
   fixtures::serveLists(m_bench->fake(), m_bench->lists);
   m_bench->fake().abortAll();
   QTRY_VERIFY(!lit(tiles, 0));
+  settle();
+  QTest::qWait(30);
   repaints.clear();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  QTRY_VERIFY(lit(tiles, 0));
   QTRY_VERIFY(repaintedRows(repaints).contains(0));
-  QVERIFY(lit(tiles, 0));
   QVERIFY(sameHome && list);
   QCOMPARE(shownList(page).list, list.data());
 
