@@ -43,6 +43,7 @@ void TstShell2Gallery::initTestCase() {
                             {"comm_stat", false}};
   points["p4"] = bj::object{{"name", "Server room cooling"}, {"type", "AC"}, {"stat", "on"}, {"temp", 19.5},
                             {"error", bj::object{{"E01", true}}}};
+  for (const char* id : {"p1", "p2", "p3", "p4"}) points[id].as_object()["icon"] = "AC1.png";
   QVERIFY(m_bench->login({.functions = {"group", "scene", "iaq_mon", "layout", "rt_energy", "schedule",
                                         "interlock", "history", "err_report", "op_report", "trend_graph"},
                           .favorite = {{"device", bj::array{"p1", "p2", "p3", "p4"}},

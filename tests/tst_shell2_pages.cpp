@@ -10,8 +10,10 @@
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoPage/shell/version_page.h"
-#include "ZelmoWidget/shell/favourite_screen.h"
-#include "ZelmoWidget/shell/live_tile.h"
+#include "ZelmoWidget/equipment/device_screen.h"
+#include "ZelmoWidget/equipment/group_screen.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoLib/status/point_status.h"
 #include "fixtures/simulated_site.h"
@@ -46,19 +48,45 @@ W* shownTab(MainPage* page) {
   return qobject_cast<W*>(page->tabPage());
 }
 
-// The tiles of the favourites list that the home page shows now.
-QList<LiveTile*> shownTiles(MainPage* page) {
-  auto* home = shownTab<HomePage>(page);
-  if (!home) return {};
-  for (auto* screen : home->findChildren<FavouriteScreen*>())
-    if (screen->isVisible()) return screen->tiles();
-  return {};
+// The favourites list that the home page shows now: the ids that got a tile, in tile order,
+// and the view that paints them.
+struct ShownList {
+  QStringList ids;
+  TileListView* list = nullptr;
+};
+
+template <class Screen>
+bool findShown(HomePage* home, ShownList& out) {
+  for (auto* screen : home->findChildren<Screen*>()) {
+    if (!screen->isVisible()) continue;
+    out = {screen->tileIds(), screen->list()};
+    return true;
+  }
+  return false;
 }
 
-QStringList tileIds(const QList<LiveTile*>& tiles) {
-  QStringList ids;
-  for (auto* t : tiles) ids << t->id();
-  return ids;
+ShownList shownList(MainPage* page) {
+  ShownList out;
+  if (auto* home = shownTab<HomePage>(page))
+    findShown<DeviceScreen>(home, out) || findShown<GroupScreen>(home, out) || findShown<SceneScreen>(home, out);
+  return out;
+}
+
+QStringList tileIds(MainPage* page) { return shownList(page).ids; }
+
+PointTileSource* pointTiles(TileListView* list) {
+  return list ? qobject_cast<PointTileSource*>(list->source()) : nullptr;
+}
+
+// Whether a device tile shows its point as running (its icon in the live colour).
+bool lit(PointTileSource* tiles, int row) { return tiles->look(row).iconColor == ZelmoColors::active; }
+
+// The rows whose tiles were asked to repaint, from a spy on the model's dataChanged.
+QSet<int> repaintedRows(const QSignalSpy& spy) {
+  QSet<int> rows;
+  for (const QList<QVariant>& args : spy)
+    for (int r = args[0].toModelIndex().row(); r <= args[1].toModelIndex().row(); ++r) rows << r;
+  return rows;
 }
 
 }  // namespace
@@ -229,42 +257,51 @@ void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
   auto* home = shownTab<HomePage>(page);
   QVERIFY(home);
   QCOMPARE(home->subTabs(), QStringList({"dev", "group", "scene"}));
-  QList<LiveTile*> tiles = shownTiles(page);
-  QCOMPARE(tileIds(tiles), QStringList({"p1", "p2"}));
-  QCOMPARE(tiles[0]->name(), QString("Office 1"));
-  QCOMPARE(tiles[0]->stateText(), rsys().getWord("off"));
+  const ShownList shown = shownList(page);
+  QCOMPARE(shown.ids, QStringList({"p1", "p2"}));
+  QPointer<TileListView> list = shown.list;
+  PointTileSource* tiles = pointTiles(list);
+  QVERIFY(tiles);
+  QCOMPARE(tiles->look(0).name, QString("Office 1"));
+  QVERIFY(list->tileModel()->index(0).data(Qt::AccessibleTextRole).toString().startsWith("Office 1"));
+  QVERIFY(!lit(tiles, 0));
   QPointer<HomePage> sameHome = home;
-  QPointer<LiveTile> p1 = tiles[0];
-  QPointer<LiveTile> p2 = tiles[1];
   QTest::qWait(30);
-  const int p2Paints = p2->paints();
+  QSignalSpy repaints(list->tileModel(), &QAbstractItemModel::dataChanged);
 
-  // A "cos" push for p1 changes its tile in place; nothing is made again.
+  // A "cos" push for p1 changes its tile in place; nothing is made again, p2 is not repainted.
   const int widgets = QApplication::allWidgets().size();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
-  QTRY_COMPARE(p1->stateText(), rsys().getWord("on"));
+  QTRY_VERIFY(lit(tiles, 0));
+  QTRY_VERIFY(repaintedRows(repaints).contains(0));
   settle();
   QTest::qWait(30);
-  QVERIFY(p1 && sameHome);
+  QVERIFY(list && sameHome);
+  QCOMPARE(shownList(page).list, list.data());
   QCOMPARE(QApplication::allWidgets().size(), widgets);
-  QCOMPARE(p2->paints(), p2Paints);
+  QCOMPARE(repaintedRows(repaints), QSet<int>{0});
 
   // A reconnection makes new status holders: the same tile follows the new one.
   m_bench->lists.points["p1"].as_object()["stat"] = "off";
   fixtures::serveLists(m_bench->fake(), m_bench->lists);
   m_bench->fake().abortAll();
-  QTRY_COMPARE(p1->stateText(), rsys().getWord("off"));
+  QTRY_VERIFY(!lit(tiles, 0));
+  settle();
+  QTest::qWait(30);
+  repaints.clear();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
-  QTRY_COMPARE(p1->stateText(), rsys().getWord("on"));
-  QVERIFY(sameHome);
+  QTRY_VERIFY(lit(tiles, 0));
+  QTRY_VERIFY(repaintedRows(repaints).contains(0));
+  QVERIFY(sameHome && list);
+  QCOMPARE(shownList(page).list, list.data());
 
   // The group sub-tab reads the groups again first, then shows the favourite group.
   m_bench->fake().clearReceived();
   QTest::mouseClick(home->findChild<QAbstractButton*>("group"), Qt::LeftButton);
-  QTRY_COMPARE(tileIds(shownTiles(page)), QStringList{"grp1"});
+  QTRY_COMPARE(tileIds(page), QStringList{"grp1"});
   QCOMPARE(m_bench->fake().count("group"), 1);
   QTest::mouseClick(home->findChild<QAbstractButton*>("scene"), Qt::LeftButton);
-  QTRY_COMPARE(tileIds(shownTiles(page)), QStringList{"scen1"});
+  QTRY_COMPARE(tileIds(page), QStringList{"scen1"});
 }
 
 void TstShell2Pages::favouritesReadBeforeTheHomePageIsMade() {
@@ -282,7 +319,7 @@ void TstShell2Pages::favouritesReadBeforeTheHomePageIsMade() {
   QTRY_VERIFY(shownTab<HomePage>(page));
   settle();
   QCOMPARE(m_bench->fake().count("get_favorite"), 1);
-  QCOMPARE(tileIds(shownTiles(page)), QStringList{"p2"});
+  QCOMPARE(tileIds(page), QStringList{"p2"});
 }
 
 void TstShell2Pages::tappingTheCurrentItem() {
@@ -336,9 +373,10 @@ void TstShell2Pages::widthRules() {
   settle();
   auto* layoutButton = home->findChild<QAbstractButton*>("view:layout_view");
   QCOMPARE(layoutButton != nullptr && layoutButton->isVisible(), layoutOffered);
-  QList<LiveTile*> tiles = shownTiles(page);
-  QVERIFY(!tiles.isEmpty());
-  QCOMPARE(tiles[0]->width() == LiveTile::kWideWidth, wideTiles);
+  TileListView* list = shownList(page).list;
+  QVERIFY(list);
+  QCOMPARE(list->isWide(), wideTiles);
+  QCOMPARE(list->faceRect(0).width() == DeviceTilePainter::kWideWidth, wideTiles);
   if (layoutOffered) {
     // The layout view shown, then the window narrows: the body empties, the bar stays.
     QTest::mouseClick(layoutButton, Qt::LeftButton);
@@ -530,16 +568,21 @@ void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
   for (const QString& id : conn->favoriteDevice())
     if (conn->pointIdList().contains(id)) expected << id;
   QVERIFY(!expected.isEmpty());
-  QList<LiveTile*> tiles = shownTiles(page);
-  QCOMPARE(tileIds(tiles), expected);
+  const ShownList shown = shownList(page);
+  QCOMPARE(shown.ids, expected);
   // A change pushed by the site repaints the tile in place.
-  QPointer<LiveTile> tile = tiles.first();
+  QPointer<TileListView> list = shown.list;
+  PointTileSource* tiles = pointTiles(list);
+  QVERIFY(tiles);
   QPointer<QWidget> home = page->tabPage();
-  const QString id = tile->id();
+  const QString id = shown.ids.first();
   const bool on = json::stringOr(*conn->getPointStatusProvider(id)->state(), "stat") == QLatin1String("on");
+  QCOMPARE(lit(tiles, 0), on);
+  QSignalSpy repaints(list->tileModel(), &QAbstractItemModel::dataChanged);
   const QString next = on ? QStringLiteral("off") : QStringLiteral("on");
   site.sim().push(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", json::fromQ(next)}}}}});
-  QTRY_VERIFY(tile && tile->stateText().startsWith(rsys().getWord(next)));
+  QTRY_VERIFY(list && repaintedRows(repaints).contains(0));
+  QCOMPARE(lit(tiles, 0), !on);
   QCOMPARE(page->tabPage(), home.data());
   conn->logout();
   settle();

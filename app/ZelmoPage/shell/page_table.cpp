@@ -15,10 +15,26 @@
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoPage/shell/version_page.h"
+#include "ZelmoWidget/equipment/device_screen.h"
+#include "ZelmoWidget/equipment/group_screen.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/panels.h"
-#include "ZelmoWidget/shell/favourite_screen.h"
 
 namespace zelmo {
+
+namespace {
+
+// The scene list runs a scene and then asks its opener's refresh holder for a new list; an
+// opener without one gets a holder that lives as long as the screen.
+QWidget* sceneScreen(const PageArgs& a) {
+  if (a.refresh) return new SceneScreen(*a.refresh, a.favorite);
+  auto* own = new RefreshHolder;
+  auto* screen = new SceneScreen(*own, a.favorite);
+  own->setParent(screen);
+  return screen;
+}
+
+}  // namespace
 
 QHash<QString, PageTable::Factory>& PageTable::entries() {
   // The pages of other parts of the application join here, one line each.
@@ -39,13 +55,9 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},
-      // The plainest live tiles, until the equipment screens come.
-      {QStringLiteral("DeviceScreen"),
-       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Device, a.ids, a.favorite); }},
-      {QStringLiteral("GroupScreen"),
-       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Group, a.ids, a.favorite); }},
-      {QStringLiteral("SceneScreen"),
-       [](const PageArgs& a) { return new FavouriteScreen(FavouriteScreen::Kind::Scene, a.ids, a.favorite); }},
+      {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
+      {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
+      {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {
