@@ -99,7 +99,7 @@ class TstBillPdf : public QObject {
 };
 
 void TstBillPdf::document_data() {
-  QTest::addColumn<Spec>("spec");
+  QTest::addColumn<Spec>("shape");
   QTest::newRow("3-zones") << Spec{1, 3, 5, {}, {}, true};
   QTest::newRow("10-zones") << Spec{1, 10, 12, {}, {}, true};
   QTest::newRow("long-names") << Spec{1, 5, 40, QString(QStringLiteral("long point name ")).repeated(12), {}, true};
@@ -110,8 +110,8 @@ void TstBillPdf::document_data() {
 }
 
 void TstBillPdf::document() {
-  QFETCH(Spec, spec);
-  const BillPdfInput in = inputFor(spec);
+  QFETCH(Spec, shape);
+  const BillPdfInput in = inputFor(shape);
   std::vector<PlacedBox> boxes;
   const QByteArray bytes = renderBillPdf(in, &boxes);
   QVERIFY(bytes.startsWith("%PDF"));
@@ -133,7 +133,7 @@ void TstBillPdf::document() {
                             .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
   }
   const bool headerPlaced = std::any_of(boxes.begin(), boxes.end(), [](const PlacedBox& b) { return b.what == "header"; });
-  QCOMPARE(headerPlaced, spec.header);
+  QCOMPARE(headerPlaced, shape.header);
 
   QBuffer buffer;
   buffer.setData(bytes);
@@ -179,7 +179,7 @@ void TstBillPdf::document() {
       if (!c.isMark() && !c.isSpace()) out += c;
     return out;
   };
-  for (const QString& name : spec.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
 }
 
 void TstBillPdf::emptyTableHasNoPages() {

@@ -109,10 +109,10 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
     auto* region = r.child(key, [this, key] {
       auto* rr = new KeyedRegion(
           [this, key](KeyedRegion& rr) {
-            for (const equip::ControlSpec& spec : m_rows.value(key))
-              rr.child(QStringLiteral("ctl:") + spec.attr, [&] {
-                QWidget* w = makeControl(spec);
-                w->setObjectName(QStringLiteral("ctl:") + spec.attr);
+            for (const equip::ControlSpec& control : m_rows.value(key))
+              rr.child(QStringLiteral("ctl:") + control.attr, [&] {
+                QWidget* w = makeControl(control);
+                w->setObjectName(QStringLiteral("ctl:") + control.attr);
                 return w;
               });
           },
@@ -128,25 +128,25 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
     }
     row = nullptr;
   };
-  for (const equip::ControlSpec& spec : equip::deviceControls(type, facts, m_account)) {
-    if (spec.inRow) {
+  for (const equip::ControlSpec& control : equip::deviceControls(type, facts, m_account)) {
+    if (control.inRow) {
       if (!row) {
         rowOrder << QStringLiteral("row%1").arg(rowOrder.size());
         row = &rows[rowOrder.last()];
         if (!m_rows.contains(rowOrder.last())) m_rows[rowOrder.last()] = {};
       }
-      row->push_back(spec);
+      row->push_back(control);
       continue;
     }
     flushRow();
-    QWidget* w = r.child(QStringLiteral("ctl:") + spec.attr + QString::number(int(spec.control)),
+    QWidget* w = r.child(QStringLiteral("ctl:") + control.attr + QString::number(int(control.control)),
                          [&] {
-                           QWidget* made = makeControl(spec);
-                           if (made->objectName().isEmpty()) made->setObjectName(QStringLiteral("ctl:") + spec.attr);
+                           QWidget* made = makeControl(control);
+                           if (made->objectName().isEmpty()) made->setObjectName(QStringLiteral("ctl:") + control.attr);
                            return made;
                          });
-    if (spec.control == equip::Control::Slider || spec.control == equip::Control::OffTimer ||
-        spec.control == equip::Control::FilterReset) {
+    if (control.control == equip::Control::Slider || control.control == equip::Control::OffTimer ||
+        control.control == equip::Control::FilterReset) {
       // Side by side pages give these rows 45 % of the window; narrower windows the width.
       if (width >= kSideBySideWidth) {
         w->setFixedWidth(int(width * 0.45));
@@ -159,12 +159,12 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
   flushRow();
 }
 
-QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
+QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
   const auto info = infoOf(m_controller, m_id);
   const bj::object& I = *info;
   const QString type = equip::typeOf(I);
   using equip::Control;
-  switch (spec.control) {
+  switch (control.control) {
     case Control::SetpointOrIcon: {
       const equip::SetpointTarget target = equip::setpointTarget(type, I);
       auto* head = new QWidget;
@@ -181,7 +181,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
       return new PointIconView(m_id, 230);
     case Control::Stat:
     case Control::Lock: {
-      const bool lock = spec.control == Control::Lock;
+      const bool lock = control.control == Control::Lock;
       auto* holder = new Observable<bool>(lock ? isText(I, "lock", "open") : isText(I, "stat", "on"));
       auto* b = lock ? new IconStateButton(*holder, "assets/icons/lock_1.svg", kSquare,
                                            {.activeLabel = "open", .inactiveLabel = "close", .margin = kAround})
@@ -212,7 +212,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
       return b;
     }
     case Control::Option: {
-      const QString attr = spec.attr;
+      const QString attr = control.attr;
       IconMap options;
       std::vector<IconMap::Entry> entries;
       for (const QString& key : equip::optionList(attr, I, type, m_account.allowModeOp))
@@ -232,7 +232,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& spec) {
       return b;
     }
     case Control::Slider: {
-      const QString attr = spec.attr;
+      const QString attr = control.attr;
       const char* boundsKey = type == QLatin1String("Dehumi") ? "hum_range" : "limit";
       double lo = 0, hi = 0;
       if (const bj::array* a = json::getArray(I, boundsKey)) {

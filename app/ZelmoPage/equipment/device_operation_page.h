@@ -37,7 +37,7 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
 
  private:
   void buildControls(KeyedRegion& r);
-  QWidget* makeControl(const equip::ControlSpec& spec);
+  QWidget* makeControl(const equip::ControlSpec& control);
 
   QString m_id;
   QPointer<ZelmoController> m_controller;
