@@ -133,10 +133,8 @@ QCoro::Task<bool> LayoutBgCache::getBgImage(ZelmoController* controller, bj::obj
     }
     if (sameVersion && !missing) continue;
 
-    const QString name = [&] {
-      const auto* o = doc.if_object();
-      return o ? json::stringOr(*o, "bgImage") : QString();
-    }();
+    const auto* docObject = doc.if_object();
+    const QString name = docObject ? json::stringOr(*docObject, "bgImage") : QString();
     if (name.isEmpty() || !ctrl) continue;
     std::optional<QString> text;
     try {
