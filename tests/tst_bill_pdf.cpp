@@ -17,7 +17,7 @@ using namespace zelmo::billing;
 
 namespace {
 
-struct Spec {
+struct BillShape {
   int tenants = 1;
   int zones = 3;
   int points = 5;
@@ -26,7 +26,7 @@ struct Spec {
   bool header = true;
 };
 
-std::shared_ptr<const BillTable> makeTable(const Spec& s) {
+std::shared_ptr<const BillTable> makeTable(const BillShape& s) {
   auto t = std::make_shared<BillTable>();
   t->first = QDate(2027, 2, 1);
   t->last = QDate(2027, 2, 28);
@@ -55,7 +55,7 @@ std::shared_ptr<const BillTable> makeTable(const Spec& s) {
   return t;
 }
 
-BillPdfInput inputFor(const Spec& s) {
+BillPdfInput inputFor(const BillShape& s) {
   BillPdfInput in;
   in.table = makeTable(s);
   for (const QString& k : billWordKeys()) in.words.insert(k, k);
@@ -86,7 +86,7 @@ QString pageText(QPdfDocument& doc, int page) { return doc.getAllText(page).text
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Spec)
+Q_DECLARE_METATYPE(BillShape)
 
 class TstBillPdf : public QObject {
   Q_OBJECT
@@ -99,18 +99,18 @@ class TstBillPdf : public QObject {
 };
 
 void TstBillPdf::document_data() {
-  QTest::addColumn<Spec>("shape");
-  QTest::newRow("3-zones") << Spec{1, 3, 5, {}, {}, true};
-  QTest::newRow("10-zones") << Spec{1, 10, 12, {}, {}, true};
-  QTest::newRow("long-names") << Spec{1, 5, 40, QString(QStringLiteral("long point name ")).repeated(12), {}, true};
-  QTest::newRow("200-points") << Spec{2, 4, 200, {}, {}, false};
+  QTest::addColumn<BillShape>("shape");
+  QTest::newRow("3-zones") << BillShape{1, 3, 5, {}, {}, true};
+  QTest::newRow("10-zones") << BillShape{1, 10, 12, {}, {}, true};
+  QTest::newRow("long-names") << BillShape{1, 5, 40, QString(QStringLiteral("long point name ")).repeated(12), {}, true};
+  QTest::newRow("200-points") << BillShape{2, 4, 200, {}, {}, false};
   QTest::newRow("scripts-in-english")
-      << Spec{1, 3, 6, {}, {QString::fromUtf8("会議室"), QString::fromUtf8("ห้องประชุม"), QString::fromUtf8("Phòng họp")}, true};
-  QTest::newRow("no-header") << Spec{1, 3, 20, {}, {}, false};
+      << BillShape{1, 3, 6, {}, {QString::fromUtf8("会議室"), QString::fromUtf8("ห้องประชุม"), QString::fromUtf8("Phòng họp")}, true};
+  QTest::newRow("no-header") << BillShape{1, 3, 20, {}, {}, false};
 }
 
 void TstBillPdf::document() {
-  QFETCH(Spec, shape);
+  QFETCH(BillShape, shape);
   const BillPdfInput in = inputFor(shape);
   std::vector<PlacedBox> boxes;
   const QByteArray bytes = renderBillPdf(in, &boxes);
@@ -183,7 +183,7 @@ void TstBillPdf::document() {
 }
 
 void TstBillPdf::emptyTableHasNoPages() {
-  BillPdfInput in = inputFor(Spec{0, 0, 0, {}, {}, true});
+  BillPdfInput in = inputFor(BillShape{0, 0, 0, {}, {}, true});
   std::vector<PlacedBox> boxes;
   renderBillPdf(in, &boxes);
   QVERIFY(boxes.empty());
