@@ -82,4 +82,13 @@ class ZELMO_EXPORT StatusNotifier : public ObservableBase {
   StateMap m_state;
 };
 
+// The value a holder gives: `value()` of a plain holder, the current map of a notifier.
+template <class H>
+decltype(auto) holderValue(H& holder) {
+  if constexpr (requires { holder.value(); })
+    return holder.value();
+  else
+    return StateMap(holder.state());
+}
+
 }  // namespace zelmo

@@ -23,14 +23,6 @@
 namespace zelmo {
 
 namespace detail {
-template <class H>
-decltype(auto) boundValue(H& holder) {
-  if constexpr (requires { holder.value(); })
-    return holder.value();
-  else
-    return StateMap(holder.state());
-}
-
 // One binding: owned by its context, holds `apply` once and runs it at most once per
 // event-loop turn.
 template <class H, class F>
@@ -45,7 +37,7 @@ class Binding : public QObject {
     m_keep = std::move(keep);
     m_pending = false;
     if (!holder) return {};
-    m_apply(boundValue(*holder));
+    m_apply(holderValue(*holder));
     m_connection = QObject::connect(holder, &ObservableBase::changed, this, [this] { schedule(); });
     return m_connection;
   }
@@ -58,7 +50,7 @@ class Binding : public QObject {
         this,
         [this] {
           if (!std::exchange(m_pending, false) || !m_source) return;
-          m_apply(boundValue(*m_source));
+          m_apply(holderValue(*m_source));
         },
         Qt::QueuedConnection);
   }

@@ -18,17 +18,6 @@
 
 namespace zelmo {
 
-namespace detail {
-// The value a holder gives: `value()` of a plain holder, the current map of a notifier.
-template <class H>
-decltype(auto) holderValue(H& holder) {
-  if constexpr (requires { holder.value(); })
-    return holder.value();
-  else
-    return StateMap(holder.state());
-}
-}  // namespace detail
-
 class ZELMO_EXPORT StateRef {
  public:
   // `rebuild` is called (at most once per change) when a watched holder changes; it is
@@ -42,12 +31,12 @@ class ZELMO_EXPORT StateRef {
   template <class H>
   decltype(auto) watch(H& holder) {
     subscribe(holder);
-    return detail::holderValue(holder);
+    return holderValue(holder);
   }
   // The holder's value; no rebuild is arranged.
   template <class H>
   decltype(auto) read(H& holder) const {
-    return detail::holderValue(holder);
+    return holderValue(holder);
   }
   // Sets the holder; every watcher rebuilds.
   template <class T, class V>
