@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "ZelmoLib/json_util.h"
+#include "sim/area.h"
+#include "sim/replies.h"
 
 namespace zelmo::sim {
 
@@ -15,35 +17,6 @@ namespace bj = boost::json;
 
 namespace {
 
-// The command words whose requests carry [sub-command, argument] (and "em_stop", which
-// has the same form).
-bool isFamily(const QString& word) {
-  static const QStringList families = {"schedule", "interlock", "scene", "group", "changeover", "qor", "bill",
-                                       "data", "fm", "rt_en", "grctrl", "unit_manage", "em_stop"};
-  return families.contains(word);
-}
-
-bj::object result(const char* word) { return bj::object{{"result", word}}; }
-
-bj::array single(const QString& word, bj::value payload) { return bj::array{json::fromQ(word), std::move(payload)}; }
-
-bj::array func(const QString& family, const QString& sub, bj::value data) {
-  return bj::array{json::fromQ(family), bj::array{json::fromQ(sub), std::move(data)}};
-}
-
-bj::array ng(const QString& word) { return single(word, result("NG")); }
-bj::array funcNg(const QString& family, const QString& sub) { return func(family, sub, result("NG")); }
-bj::array funcOk(const QString& family, const QString& sub) { return func(family, sub, result("OK")); }
-
-std::string key(const QString& s) { return json::toStd(s); }
-
-// A JSON text of an identifier argument ("grp1") or none.
-std::optional<QString> idOf(const bj::value* v) {
-  if (!v) return std::nullopt;
-  auto s = json::asString(*v);
-  if (!s || s->isEmpty()) return std::nullopt;
-  return s;
-}
 
 // A definition map whose "name" has 1 to 50 characters, and which holds a `member` of
 // the kind given (none: no such check); none otherwise.
@@ -130,6 +103,20 @@ Output SiteModel::handle(const bj::array& message, QString& loginId) {
     return out;
   }
   const auto* payload = json::at(message, 1);
+  QString sub;
+  if (isFamily(*word)) {
+    const auto* arr = payload ? payload->if_array() : nullptr;
+    const auto* s = arr ? json::at(*arr, 0) : nullptr;
+    sub = s ? json::asString(*s).value_or(QString()) : QString();
+  }
+  for (const QString& name : {*word, sub}) {
+    const auto failing = name.isEmpty() ? m_failOnce.end() : m_failOnce.find(name);
+    if (failing == m_failOnce.end()) continue;
+    const Failure how = failing->second;
+    m_failOnce.erase(failing);
+    if (how == Failure::Refuse) out.replies.push_back(isFamily(*word) ? funcNg(*word, sub) : ng(*word));
+    return out;
+  }
   if (*word == QLatin1String("login")) {
     out.replies.push_back(login(payload, loginId));
     return out;
@@ -201,6 +188,17 @@ Output SiteModel::handleLoggedIn(const QString& word, const bj::value* payload, 
                                  const QString& accountId) {
   Output out;
   const bool admin = json::stringOr(account, "class") == QLatin1String("Admin");
+  {
+    Request request{word, QString(), payload, nullptr, &account, accountId, admin, isFamily(word)};
+    if (request.family) {
+      const auto* arr = payload ? payload->if_array() : nullptr;
+      const auto* s = arr ? json::at(*arr, 0) : nullptr;
+      request.sub = s ? json::asString(*s).value_or(QString()) : QString();
+      request.arg = arr ? json::at(*arr, 1) : nullptr;
+    }
+    for (const auto& area : areas())
+      if (area.handle(*this, request, out)) return out;
+  }
   if (isFamily(word)) {
     const auto* arr = payload ? payload->if_array() : nullptr;
     const auto* s = arr ? json::at(*arr, 0) : nullptr;
@@ -791,6 +789,7 @@ std::vector<bj::array> SiteModel::tick() {
     energy[id] = std::move(rec);
   }
   if (!energy.empty()) pushes.push_back(bj::array{"rt_en", bj::array{"cos", std::move(energy)}});
+  for (const auto& area : areas()) area.tick(*this, pushes);
   return pushes;
 }
 

@@ -59,12 +59,24 @@ class SiteModel {
   // when nothing changed). Refused (none) when the point is unknown or the map is no map.
   std::optional<boost::json::object> applyToPoint(const QString& pointId, const boost::json::object& attrs);
 
+  // The next request whose command word or family sub-command is `word` is refused
+  // ("NG" in the request's form) or left unanswered; once.
+  enum class Failure { Refuse, Silent };
+  void failOnce(const QString& word, Failure how) { m_failOnce[word] = how; }
+
+  // A top-level member of the site as an object (made one when missing or of another kind).
+  boost::json::object& section(std::string_view key);
+  // Adds a record to the site's event history ("history": [stamp, type, action, target,
+  // detail, operator]), which ["data", ["get_history"]] reads by day.
+  void record(const QString& type, const QString& action, const QString& target, const boost::json::object& detail,
+              const QString& operatorName);
+  boost::json::object visiblePoints(const boost::json::object& account) const;
+  bool canSee(const boost::json::object& account, std::string_view pointId) const;
+
  private:
   Output handleLoggedIn(const QString& word, const boost::json::value* payload, const boost::json::object& account,
                         const QString& accountId);
   boost::json::array login(const boost::json::value* payload, QString& login);
-  boost::json::object visiblePoints(const boost::json::object& account) const;
-  bool canSee(const boost::json::object& account, std::string_view pointId) const;
   boost::json::array operate(const boost::json::value* payload, const boost::json::object& account, Output& out);
   boost::json::array groupCommand(const QString& sub, const boost::json::value* arg, bool admin);
   boost::json::array sceneCommand(const QString& sub, const boost::json::value* arg, const QString& accountId,
@@ -74,15 +86,11 @@ class SiteModel {
                                     const boost::json::object& account);
   boost::json::array dataCommand(const QString& family, const QString& sub, const boost::json::value* arg);
   QString newId(const QString& prefix, const boost::json::object& in) const;
-  // Adds a record to the site's event history ("history": [stamp, type, action, target,
-  // detail, operator]), which ["data", ["get_history"]] reads by day.
-  void record(const QString& type, const QString& action, const QString& target, const boost::json::object& detail,
-              const QString& operatorName);
-  boost::json::object& section(std::string_view key);
 
   boost::json::object m_site;
   unsigned m_tick = 0;
   QString m_alertPoint;
+  std::map<QString, Failure> m_failOnce;
 };
 
 }  // namespace zelmo::sim
