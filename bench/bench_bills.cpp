@@ -86,8 +86,11 @@ QByteArray barePdf(const BillPdfInput& in) {
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setResolution(72);
   QPainter p(&writer);
-  QFont font(in.fontFamilies.value(0));
+  // The document's fonts, with their fallback families.
+  QFont font;
+  font.setFamilies(in.fontFamilies);
   font.setPointSizeF(10);
+  font.setHintingPreference(QFont::PreferNoHinting);
   p.setFont(font);
   const double left = kMargin, width = kTextWidth;
   bool first = true;
@@ -160,7 +163,7 @@ void BM_BillCsvExport(benchmark::State& state) {
     qputenv("ZELMO_DOWNLOADS_DIR", dir.path().toLocal8Bit());
     state.ResumeTiming();
     const BillExportResult r = run(exportBillCsv(
-        *table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
+        table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
         [](const QString& id) { return QStringLiteral("Meter ") + id; }));
     if (r.written.size() != kTenants) state.SkipWithError("not every file was written");
   }
@@ -173,7 +176,7 @@ void BM_BareFileWrites(benchmark::State& state) {
   QTemporaryDir source;
   qputenv("ZELMO_DOWNLOADS_DIR", source.path().toLocal8Bit());
   (void)run(exportBillCsv(
-      *table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
+      table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
       [](const QString& id) { return QStringLiteral("Meter ") + id; }));
   std::vector<std::pair<QString, QByteArray>> files;
   for (const QFileInfo& f : QDir(source.path()).entryInfoList(QDir::Files)) {

@@ -87,6 +87,30 @@ BillPdfInput inputFor(const BillShape& s) {
 
 QString pageText(QPdfDocument& doc, int page) { return doc.getAllText(page).text(); }
 
+// Checks that the text read back holds each point row once and in order, tenant after
+// tenant; gives the first tenant or point that breaks it, empty when none does.
+QString rowsOutOfOrder(const QString& all, const BillTable& table) {
+  qsizetype at = 0;
+  for (const TenantBill& t : table.tenants) {
+    at = all.indexOf(t.tenant, at);
+    if (at < 0) return t.tenant;
+    for (const PointRow& p : t.points) {
+      const qsizetype found = all.indexOf(p.id, at);
+      if (found <= at || all.count(p.id) != 1) return p.id;
+      at = found;
+    }
+  }
+  return QString();
+}
+
+// A text without marks and blanks, which text extraction may place differently.
+QString baseLetters(const QString& s) {
+  QString out;
+  for (QChar c : s.normalized(QString::NormalizationForm_C))
+    if (!c.isMark() && !c.isSpace()) out += c;
+  return out;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(BillShape)
@@ -156,17 +180,7 @@ void TstBillPdf::document() {
   }
   // Each point row once and in order, tenant by tenant; each page count of a tenant holds the
   // header row of the point table on every point page.
-  qsizetype at = 0;
-  for (const TenantBill& t : in.table->tenants) {
-    at = all.indexOf(t.tenant, at);
-    QVERIFY2(at >= 0, qPrintable(t.tenant));
-    for (const PointRow& p : t.points) {
-      const qsizetype found = all.indexOf(p.id, at);
-      QVERIFY2(found > at, qPrintable(p.id));
-      QCOMPARE(all.count(p.id), 1);
-      at = found;
-    }
-  }
+  QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
   // Totals: the amount, the zone table's kWh total and each zone's column total.
   const TenantBill& t0 = in.table->tenants.front();
   QVERIFY(all.contains(QStringLiteral("JPY") + QString::number(totalAmount(t0), 'f', 2)));
@@ -178,13 +192,7 @@ void TstBillPdf::document() {
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), doc.pageCount());
   // Text in other scripts is drawn, not left blank.
   // (Compared without marks and blanks, which text extraction may place differently.)
-  auto base = [](const QString& s) {
-    QString out;
-    for (QChar c : s.normalized(QString::NormalizationForm_C))
-      if (!c.isMark() && !c.isSpace()) out += c;
-    return out;
-  };
-  for (const QString& name : shape.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
 }
 
 void TstBillPdf::emptyTableHasNoPages() {
@@ -256,17 +264,7 @@ void TstBillPdf::popplerReadsTheDocument() {
   const int pages = int(all.count(u'\f'));
   QVERIFY(pages >= 2 * int(in.table->tenants.size()));
   // Every point row once and in order, tenant after tenant.
-  qsizetype at = 0;
-  for (const TenantBill& t : in.table->tenants) {
-    at = all.indexOf(t.tenant, at);
-    QVERIFY2(at >= 0, qPrintable(t.tenant));
-    for (const PointRow& p : t.points) {
-      const qsizetype found = all.indexOf(p.id, at);
-      QVERIFY2(found > at, qPrintable(p.id));
-      QCOMPARE(all.count(p.id), 1);
-      at = found;
-    }
-  }
+  QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
   // Every total: each tenant's amount and kWh, and each zone column of the point table.
   for (const TenantBill& t : in.table->tenants) {
     QVERIFY(all.contains(QString::number(totalAmount(t), 'f', 2)));
@@ -275,13 +273,7 @@ void TstBillPdf::popplerReadsTheDocument() {
     for (const BillSum& c : columns) QVERIFY(all.contains(QString::number(c.result().value(), 'f', 3)));
   }
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), pages);
-  auto base = [](const QString& s) {
-    QString out;
-    for (QChar c : s.normalized(QString::NormalizationForm_C))
-      if (!c.isMark() && !c.isSpace()) out += c;
-    return out;
-  };
-  for (const QString& name : shape.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
 
   // Every page rendered for the gallery.
   const QString prefix = dir + QStringLiteral("/poppler_%1").arg(tag);

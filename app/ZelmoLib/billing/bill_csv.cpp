@@ -1,6 +1,10 @@
 #include "ZelmoLib/billing/bill_csv.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include "ZelmoLib/settings/app_paths.h"
 
 namespace zelmo::billing {
 
@@ -30,6 +34,7 @@ QString safeName(const QString& tenant) {
 CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
                     const QString& datePattern, const PointNameLookup& pointName) {
   CsvRows rows;
+  rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;
   rows.push_back({text(bill.tenant)});
   rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
@@ -50,10 +55,12 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   for (const ZoneRow& z : bill.zones) header.push_back(text(zoneLabel(z, word)));
   rows.push_back(header);
   for (const PointRow& p : bill.points) {
-    CsvRow row{text(pointName(p.id))};
+    CsvRow row;
+    row.reserve(bill.zones.size() + 1);
+    row.push_back(text(pointName(p.id)));
     for (std::size_t k = 0; k < bill.zones.size(); ++k)
       row.push_back(numberCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt));
-    rows.push_back(row);
+    rows.push_back(std::move(row));
   }
   CsvRow total{text(word("total"))};
   for (const BillSum& s : zoneColumnSums(bill)) total.push_back(numberCell(s.result()));
@@ -76,19 +83,31 @@ QStringList billCsvFileNames(const BillTable& table) {
   return names;
 }
 
-QCoro::Task<BillExportResult> exportBillCsv(BillTable table, WordLookup word, QString datePattern,
-                                            PointNameLookup pointName) {
-  BillExportResult result;
+QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> shared, WordLookup word,
+                                            QString datePattern, PointNameLookup pointName) {
+  if (!shared) co_return BillExportResult{};
+  const BillTable& table = *shared;
+  // The rows are built here, where the words and point names are looked up; the files are
+  // then made and written one after the other by one worker, so that a building of hundreds
+  // of tenants costs one hand-over instead of one per file.
   const QStringList names = billCsvFileNames(table);
-  for (std::size_t i = 0; i < table.tenants.size(); ++i) {
-    CsvRows rows = billCsvRows(table.tenants[i], table.first, table.last, word, datePattern, pointName);
-    const CsvSaveResult saved = co_await saveCsvToDownloads(std::move(rows), names[static_cast<int>(i)]);
-    if (saved.ok)
-      result.written << saved.path;
-    else
-      result.failed << names[static_cast<int>(i)];
-  }
-  co_return result;
+  std::vector<std::pair<QString, CsvRows>> files;
+  files.reserve(table.tenants.size());
+  for (std::size_t i = 0; i < table.tenants.size(); ++i)
+    files.emplace_back(names[static_cast<int>(i)],
+                       billCsvRows(table.tenants[i], table.first, table.last, word, datePattern, pointName));
+  QFuture<BillExportResult> job = QtConcurrent::run([files = std::move(files), folder = paths::downloadsDir()] {
+    BillExportResult result;
+    for (const auto& [name, rows] : files) {
+      const CsvSaveResult saved = writeNewFile(folder, name, csvBytes(rows));
+      if (saved.ok)
+        result.written << saved.path;
+      else
+        result.failed << name;
+    }
+    return result;
+  });
+  co_return co_await job;
 }
 
 }  // namespace zelmo::billing
