@@ -75,8 +75,8 @@ BillPdfInput pdfInput(const std::shared_ptr<const BillTable>& table) {
   return in;
 }
 
-// The same texts and lines at fixed places: per tenant a summary page with the zone table and
-// the owner block, then point pages of 20 rows with the header row.
+// The same texts and lines at fixed places: per tenant a summary page with the zone table,
+// then a point page of 20 rows with the header row; the owner block on each page.
 QByteArray barePdf(const BillPdfInput& in) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -94,10 +94,13 @@ QByteArray barePdf(const BillPdfInput& in) {
   p.setFont(font);
   const double left = kMargin, width = kTextWidth;
   bool first = true;
+  // A ruled row: each cell framed, its text inside.
   const auto row = [&](double y, const QStringList& cells) {
     const double w = width / cells.size();
-    for (int i = 0; i < cells.size(); ++i) p.drawText(QRectF(left + i * w + 4, y, w - 8, 18), Qt::AlignLeft, cells[i]);
-    p.drawLine(QPointF(left, y + 18), QPointF(left + width, y + 18));
+    for (int i = 0; i < cells.size(); ++i) {
+      p.drawRect(QRectF(left + i * w, y, w, 20));
+      p.drawText(QRectF(left + i * w + 4, y + 2, w - 8, 18), Qt::AlignLeft, cells[i]);
+    }
   };
   for (const TenantBill& t : in.table->tenants) {
     if (!first) writer.newPage();
@@ -113,9 +116,14 @@ QByteArray barePdf(const BillPdfInput& in) {
     }
     y += 20;
     row(y, {"total", QString::number(totalKwh(t)), "", QString::number(totalAmount(t))});
-    for (int i = 0; i < in.owner.size(); ++i)
-      p.drawText(QRectF(left, kPageHeight - kMargin - 16 * (in.owner.size() - i), width, 16), in.owner[i]);
+    const auto ownerBlock = [&] {
+      for (int i = 0; i < in.owner.size(); ++i)
+        p.drawText(QRectF(left, kPageHeight - kMargin - 16 * (in.owner.size() - i), width, 16), Qt::AlignRight,
+                   in.owner[i]);
+    };
+    ownerBlock();
     writer.newPage();
+    ownerBlock();
     y = kMargin;
     QStringList head{"point"};
     for (const ZoneRow& z : t.zones) head << z.zoneName;

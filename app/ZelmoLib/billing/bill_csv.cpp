@@ -1,7 +1,9 @@
 #include "ZelmoLib/billing/bill_csv.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+#include <numeric>
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/settings/app_paths.h"
@@ -86,24 +88,39 @@ QStringList billCsvFileNames(const BillTable& table) {
 QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> shared, WordLookup word,
                                             QString datePattern, PointNameLookup pointName) {
   if (!shared) co_return BillExportResult{};
-  const BillTable& table = *shared;
-  // The rows are built here, where the words and point names are looked up; the files are
-  // then made and written one after the other by one worker, so that a building of hundreds
-  // of tenants costs one hand-over instead of one per file.
-  const QStringList names = billCsvFileNames(table);
-  std::vector<std::pair<QString, CsvRows>> files;
-  files.reserve(table.tenants.size());
-  for (std::size_t i = 0; i < table.tenants.size(); ++i)
-    files.emplace_back(names[static_cast<int>(i)],
-                       billCsvRows(table.tenants[i], table.first, table.last, word, datePattern, pointName));
-  QFuture<BillExportResult> job = QtConcurrent::run([files = std::move(files), folder = paths::downloadsDir()] {
+  // The words and point names are looked up here, on the UI thread. The files' contents are
+  // then made in parallel on workers and the files written one after the other, so that a
+  // building of hundreds of tenants neither holds up the event loop nor waits on one core.
+  QHash<QString, QString> words;
+  for (const char* key : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday",
+                          "holiday"})
+    words.insert(QLatin1String(key), word(QLatin1String(key)));
+  for (const TenantBill& t : shared->tenants)
+    for (const ZoneRow& z : t.zones)
+      if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
+  QHash<QString, QString> names;
+  for (const TenantBill& t : shared->tenants)
+    for (const PointRow& p : t.points)
+      if (!names.contains(p.id)) names.insert(p.id, pointName(p.id));
+
+  QFuture<BillExportResult> job = QtConcurrent::run([shared, words = std::move(words), names = std::move(names),
+                                                     datePattern, folder = paths::downloadsDir()] {
+    const BillTable& table = *shared;
+    const WordLookup wordOf = [&words](const QString& k) { return words.value(k, k); };
+    const PointNameLookup nameOf = [&names](const QString& id) { return names.value(id, id); };
+    std::vector<int> indices(table.tenants.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    const QList<QByteArray> contents = QtConcurrent::blockingMapped<QList<QByteArray>>(indices, [&](int i) {
+      return csvBytes(billCsvRows(table.tenants[std::size_t(i)], table.first, table.last, wordOf, datePattern, nameOf));
+    });
+    const QStringList fileNames = billCsvFileNames(table);
     BillExportResult result;
-    for (const auto& [name, rows] : files) {
-      const CsvSaveResult saved = writeNewFile(folder, name, csvBytes(rows));
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+      const CsvSaveResult saved = writeNewFile(folder, fileNames[i], contents[i]);
       if (saved.ok)
         result.written << saved.path;
       else
-        result.failed << name;
+        result.failed << fileNames[i];
     }
     return result;
   });

@@ -361,13 +361,26 @@ double PdfFrame::footBlockHeight(const std::vector<std::pair<QString, QFont>>& l
 }
 
 void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
-  double y = kMargin + kTextHeight - footBlockHeight(lines);
+  QStringList key;
+  for (const auto& [t, f] : lines) key << t + QChar(0x1f) + f.key();
+  if (key != m_footKey) {
+    m_footKey = key;
+    m_footLayouts.clear();
+    m_footHeights.clear();
+    for (const auto& [t, f] : lines) {
+      Wrapped w = wrap(t, f, kTextWidth, m_writer.get(), Qt::AlignRight);
+      m_footHeights.push_back(w.height);
+      m_footLayouts.push_back(std::move(w.layout));
+    }
+  }
+  double height = 0;
+  for (double h : m_footHeights) height += h;
+  double y = kMargin + kTextHeight - height;
   m_painter->setPen(Qt::black);
   const double top = y;
-  for (const auto& [t, f] : lines) {
-    Wrapped w = wrap(t, f, kTextWidth, m_writer.get(), Qt::AlignRight);
-    w.layout->draw(m_painter.get(), QPointF(kMargin, y));
-    y += w.height;
+  for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
+    m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
+    y += m_footHeights[i];
   }
   place(QRectF(kMargin, top, kTextWidth, y - top), QStringLiteral("owner"));
 }
