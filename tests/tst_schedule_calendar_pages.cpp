@@ -2,153 +2,17 @@
 // calendars made and changed by taps on the month calendar and stored exactly as expected,
 // refusals and silence that keep the editor open with its edits, delete, and the rule list
 // in words (addresses 127.0.26.N).
-#include <QLabel>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ZelmoLib/timing.h"
-#include "ZelmoPage/schedules/modify_calendar_pages.h"
-#include "ZelmoWidget/kit/buttons.h"
-#include "ZelmoWidget/kit/popup_menu.h"
-#include "ZelmoWidget/kit/text_input.h"
-#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
-#include "ZelmoWidget/schedules/calendar.h"
-#include "settings_support.h"
+#include "tst_schedule_calendar_rig.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
 namespace bj = boost::json;
 using namespace std::chrono_literals;
-
-namespace {
-
-QHostAddress calendarAddress(int n) { return QHostAddress(QStringLiteral("127.0.26.%1").arg(n)); }
-
-class Host : public ZelmoPageWithSideMenu {
- protected:
-  QList<QWidget*> contentPages() override { return {}; }
-};
-
-bj::object jobj(const char* text) {
-  auto o = json::parseObject(text);
-  if (!o) qFatal("bad JSON in test: %s", text);
-  return *o;
-}
-
-// A logged-in administrator on the simulated site, the side-menu frame shown and the
-// calendar list page pushed on its stack.
-struct Rig {
-  static inline int next = 2;
-  fixtures::SimulatedSite site{calendarAddress(next++)};
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-  QPointer<ModifyScheduleCalendarPage2> page;
-
-  ~Rig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
-
-  bj::object& calendars() {
-    return site.sim().model().site()["schedule"].as_object()["calendar"].as_object();
-  }
-
-  bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    // Calendars the tests start from, beside the demo site's.
-    calendars()["calw"] = jobj(R"({"name":"Shift days","date":{},"dow":{"6":{"1":[1]}}})");
-    calendars()["cald"] = jobj(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
-    rsys().setCurrent(conn);
-    root = shownRoot(size);
-    root->navigator()->pushRoute(new Host);
-    settle();
-    page = new ModifyScheduleCalendarPage2;
-    rsys().pushPage(page.data());
-    settle();
-    for (int i = 0; i < 500 && page->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
-    settle();
-    return page->load.value() == int(CalendarLoad::Done);
-  }
-
-  ZelmoPopupMenu* menu() const { return visibleChild<ZelmoPopupMenu>(page, "calendarMenu"); }
-
-  // Chooses a calendar in the popup menu, as a tap does, and waits for its editor.
-  ModifyCalendarPage* choose(const QString& id) {
-    ZelmoPopupMenu* m = menu();
-    if (!m) return nullptr;
-    Route* route = m->openMenu();
-    settle();
-    auto* entry = route ? route->findChild<QAbstractButton*>(id) : nullptr;
-    if (!entry) return nullptr;
-    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-    settle();
-    return loadedEditor();
-  }
-
-  ModifyCalendarPage* add() {
-    if (!clickNamed(page, "addCalendar")) return nullptr;
-    settle();
-    return loadedEditor();
-  }
-
-  ModifyCalendarPage* loadedEditor() {
-    ModifyCalendarPage* e = page->editor();
-    for (int i = 0; i < 500 && e && e->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
-    settle();
-    return e && e->load.value() == int(CalendarLoad::Done) ? e : nullptr;
-  }
-
-  // Opens the rule sheet with the pencil; gives its calendar.
-  Calendar* openSheet(ModifyCalendarPage* editor) {
-    if (!clickNamed(editor, "editRules")) return nullptr;
-    settle();
-    Route* top = root->navigator()->top();
-    return top ? top->findChild<Calendar*>() : nullptr;
-  }
-
-  void closeSheet() {
-    Route* top = root->navigator()->top();
-    QVERIFY(top && clickNamed(top, "sheetClose"));
-    settle();
-    QTest::qWait(50);
-    settle();
-  }
-
-  void tap(Calendar* c, QDate day) {
-    while (c->shownMonth() > QDate(day.year(), day.month(), 1)) QVERIFY(clickNamed(c, "previousMonth"));
-    while (c->shownMonth() < QDate(day.year(), day.month(), 1)) QVERIFY(clickNamed(c, "nextMonth"));
-    settle();
-    QTest::mouseClick(c->grid(), Qt::LeftButton, {}, c->cellRect(day).center());
-    settle();
-  }
-
-  void typeName(ModifyCalendarPage* editor, const QString& text) {
-    QLineEdit* edit = editor->findChild<ZelmoTextInput*>("calendarName")->editor();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-  }
-
-  bool modalOnTop() const {
-    Route* top = root->navigator()->top();
-    return top && top->kind() == Route::Kind::Modal;
-  }
-
-  QStringList shownRuleLines(ModifyCalendarPage* editor) const {
-    QStringList lines;
-    for (QLabel* l : editor->findChildren<QLabel*>("ruleLine"))
-      if (l->isVisible()) lines << l->text();
-    return lines;
-  }
-};
-
-}  // namespace
 
 class TstScheduleCalendarPages : public QObject {
   Q_OBJECT
@@ -187,7 +51,7 @@ void TstScheduleCalendarPages::initTestCase() {
 }
 
 void TstScheduleCalendarPages::calendarMadeByTaps() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = rig.add();
   QVERIFY(editor);
@@ -224,7 +88,7 @@ void TstScheduleCalendarPages::calendarMadeByTaps() {
 }
 
 void TstScheduleCalendarPages::weekdayOnlyCalendarKeepsItsRules() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = rig.choose("calw");
   QVERIFY(editor);
@@ -243,7 +107,7 @@ void TstScheduleCalendarPages::weekdayOnlyCalendarKeepsItsRules() {
 }
 
 void TstScheduleCalendarPages::lastWeekdayOfMonthRemoved() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   // The demo's "Plant maintenance": 14 and 15 August, the first Monday of June and the last
   // Friday of November.
@@ -267,7 +131,7 @@ void TstScheduleCalendarPages::lastWeekdayOfMonthRemoved() {
 }
 
 void TstScheduleCalendarPages::namesShowAsTheyAre() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   QVERIFY(rig.menu()->showsHint());
   QCOMPARE(rig.menu()->shownText(), rsys().getWord("sel_calendar"));
@@ -292,7 +156,7 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QFETCH(QString, id);
   QFETCH(bool, silent);
   Timing::current().replyTimeout = silent ? 1500ms : 10s;
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = id.isEmpty() ? rig.add() : rig.choose(id);
   QVERIFY(editor);
@@ -327,7 +191,7 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
 }
 
 void TstScheduleCalendarPages::declinedSaveChangesNothing() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = rig.choose("cal2");
   QVERIFY(editor);
@@ -355,7 +219,7 @@ void TstScheduleCalendarPages::saveChecks() {
   QFETCH(QString, name);
   QFETCH(bool, tap);
   QFETCH(QString, word);
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = rig.add();
   QVERIFY(editor);
@@ -374,7 +238,7 @@ void TstScheduleCalendarPages::saveChecks() {
 }
 
 void TstScheduleCalendarPages::deleted() {
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   QVERIFY(rig.choose("cal2"));
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
@@ -395,7 +259,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage_data() {
 void TstScheduleCalendarPages::deleteFailureKeepsPage() {
   QFETCH(bool, silent);
   Timing::current().replyTimeout = silent ? 1500ms : 10s;
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.start());
   QVERIFY(rig.choose("cal2"));
   rig.site.sim().model().failOnce("delete_calendar",
@@ -412,13 +276,13 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
 
 void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   Timing::current().replyTimeout = 1500ms;
-  Rig rig;
+  CalendarRig rig;
   QVERIFY(rig.site.start());
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
   QVERIFY(test::await(rig.conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
   rsys().setCurrent(rig.conn);
   rig.root = shownRoot({1280, 720});
-  rig.root->navigator()->pushRoute(new Host);
+  rig.root->navigator()->pushRoute(new CalendarHost);
   rig.site.sim().model().failOnce("get_program", sim::SiteModel::Failure::Silent);
   rig.page = new ModifyScheduleCalendarPage2;
   rsys().pushPage(rig.page.data());

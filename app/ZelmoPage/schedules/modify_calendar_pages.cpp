@@ -150,10 +150,11 @@ QWidget* ModifyCalendarPage::content() {
   col->addWidget(divider());
   auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(this->save()); },
                                                         .color = ZelmoColors::active,
+                                                        .width = 240,
                                                         .height = 44,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   save->setObjectName(QStringLiteral("saveCalendar"));
-  col->addWidget(save);
+  col->addWidget(save, 0, Qt::AlignHCenter);
   return box;
 }
 
@@ -325,10 +326,11 @@ QWidget* ModifyScheduleCalendarPage2::build() {
   col->addWidget(host, 1);
   auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(deleteCalendar()); },
                                                          .color = ZelmoColors::alert,
+                                                         .width = 240,
                                                          .height = 44,
                                                          .labelStyle = ZelmoStyle::buttonLabel});
   del->setObjectName(QStringLiteral("deleteCalendar"));
-  col->addWidget(del);
+  col->addWidget(del, 0, Qt::AlignHCenter);
   bind(selectedCalendarId, del, [del](const QString& id) { del->setVisible(!id.isEmpty()); });
   launch(reload());
   return page;

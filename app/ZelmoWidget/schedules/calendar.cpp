@@ -25,8 +25,8 @@ namespace {
 constexpr QColor kByDate{0xE5, 0x39, 0x35};     // red
 constexpr QColor kByWeekday{0xFF, 0xB3, 0x00};  // amber
 constexpr int kYearsAround = 3;
-constexpr int kHeadingHeight = 28;
-constexpr int kRowHeight = 44;
+constexpr int kHeadingHeight = 24;
+constexpr int kRowHeight = 40;
 constexpr int kMaxGridWidth = 480;
 
 // The rule map under `first`, else under `second`, when it is an object.
@@ -200,7 +200,7 @@ namespace {
 QWidget* legendRow(const QColor& color, const QString& wordKey) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(8, 4, 8, 4);
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(8);
   auto* dot = new QLabel;
   QPixmap pm(10 * 4, 10 * 4);
@@ -239,18 +239,27 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
 
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(8, 4, 8, 8);
+  auto* centre = new QHBoxLayout(content);
+  centre->setContentsMargins(8, 4, 8, 8);
+  // The month, its header and the legend stand in one centred column.
+  auto* columnBox = new QWidget;
+  columnBox->setMaximumWidth(kMaxGridWidth);
+  columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(columnBox);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
+  centre->addStretch(1);
+  centre->addWidget(columnBox, 100);
+  centre->addStretch(1);
 
   auto* header = new QWidget;
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   m_previous = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); },
-                                 32, ZelmoColors::fontBlack);
+                                 28, ZelmoColors::fontBlack);
   m_previous->setObjectName(QStringLiteral("previousMonth"));
   m_previous->setAccessibleName(QStringLiteral("previous month"));
-  m_next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 32,
+  m_next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28,
                              ZelmoColors::fontBlack);
   m_next->setObjectName(QStringLiteral("nextMonth"));
   m_next->setAccessibleName(QStringLiteral("next month"));
@@ -259,16 +268,14 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   headerRow->addWidget(m_previous);
   headerRow->addWidget(m_title, 1);
   headerRow->addWidget(m_next);
-  header->setMaximumWidth(kMaxGridWidth);
 
   m_grid = new CalendarMonthGrid(this);
-  column->addWidget(header, 0, Qt::AlignHCenter);
+  column->addWidget(header);
   column->addWidget(m_grid);
   column->addWidget(legendRow(kByDate, QStringLiteral("specified_by_date")));
   column->addWidget(legendRow(kByWeekday, QStringLiteral("specified_by_day_of_week")));
   column->addStretch(1);
   scroll->setWidget(content);
-  header->setMinimumWidth(std::min(kMaxGridWidth, 280));
 
   bind(focusHolder, this, [this](const QDate& focus) { shown(focus); });
 }
