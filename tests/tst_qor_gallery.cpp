@@ -1,12 +1,14 @@
 // Gallery of the QOR pages, wide and narrow: the analysis page with 7 and with 40 points,
-// the detail page of a day and of a billing month, grabbed to PNG under gallery/ for a look
-// by eye.
+// the detail page of a day and of a billing month, and the tariff sheet on both tabs (once
+// in Thai and once in Japanese), grabbed to PNG under gallery/ for a look by eye.
 #include <QDir>
 #include <QTest>
 
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_details_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
+#include "ZelmoPage/qor/qor_unit_price_settings_page.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "tst_qor_rig.h"
 
@@ -38,6 +40,19 @@ bj::object rows(int points) {
   }
   return data;
 }
+
+const char* kTariff = R"({"currency":"EUR","weekday":{
+  "zone1":{"name":"Peak","price":[0.32,0.0],"enable":true,"period":[800,1800]},
+  "zone2":{"name":"Evening","price":[0.24,0.0],"enable":true,"period":[1800,2200]},
+  "zone3":{"name":"Night","price":[0.15,0.0],"enable":true,"period":[0,800]},
+  "zone4":{"name":"Shoulder","price":[0.2,0.0],"enable":true,"period":[1730,1845]},
+  "zone5":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]}},
+ "holiday":{
+  "zone1":{"name":"All day","price":[0.18,0.0],"enable":true,"period":[0,2400]},
+  "zone2":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]},
+  "zone3":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]},
+  "zone4":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]},
+  "zone5":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]}}})";
 
 }  // namespace
 
@@ -103,6 +118,38 @@ class TstQorGallery : public QObject {
     settle();
     QTest::qWait(100);
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_detail_" + QTest::currentDataTag() + ".png"));
+  }
+
+  void tariff_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("weekday_wide") << QSize(1280, 720) << 0 << "EN";
+    QTest::newRow("holiday_wide") << QSize(1280, 720) << 1 << "EN";
+    QTest::newRow("weekday_narrow") << QSize(600, 720) << 0 << "EN";
+    QTest::newRow("holiday_narrow") << QSize(600, 720) << 1 << "EN";
+    QTest::newRow("weekday_wide_THAI") << QSize(1280, 720) << 0 << "THAI";
+    QTest::newRow("weekday_narrow_JP") << QSize(600, 720) << 0 << "JP";
+  }
+  void tariff() {
+    QFETCH(QSize, size);
+    QFETCH(int, tab);
+    QFETCH(QString, lang);
+    test::await(rsys().setLang(lang));
+    auto root = shownRoot(size);
+    auto info = std::make_shared<bj::object>(qorObject(kTariff));
+    auto calendar = std::make_shared<bj::object>(qorObject(R"({"dow":[0,6],"cdate":{},"cdow":{}})"));
+    launch(QorUnitPriceSettingsPage::open(root.get(), info, calendar));
+    settle();
+    auto* page = root->findChild<QorUnitPriceSettingsPage*>();
+    QVERIFY(page);
+    page->tabIndex.set(tab);
+    settle();
+    QTest::qWait(200);
+    QVERIFY(root->grab().toImage().save(dir() + "/qor_tariff_" + QTest::currentDataTag() + ".png"));
+    root.reset();
+    settle();
+    test::await(rsys().setLang(QStringLiteral("EN")));
   }
 
  private:
