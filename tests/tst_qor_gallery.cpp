@@ -120,6 +120,31 @@ class TstQorGallery : public QObject {
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_detail_" + QTest::currentDataTag() + ".png"));
   }
 
+  // The demo site, as a new user tries it: yesterday, then the billing month before.
+  void demoSite() {
+    qor::setClock({});
+    QorSimRig rig(qorAddress(kRange, m_next++));
+    QVERIFY(rig.start());
+    rig.root = shownRoot({1280, 720});
+    rig.root->setScreen(new ChartReportMenuPage);
+    settle();
+    auto* page = new QorDataAnalysisPage(bj::object{});
+    rsys().pushPage(page);
+    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    tapOn(named(page, "previousDay"));
+    tapOn(named(page, "showButton"));
+    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    settle();
+    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
+    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    const int month = page->model().billingMonthProvider.value().toInt();
+    if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
+    tapOn(named(page, "showButton"));
+    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    settle();
+    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));
+    qor::setClock([] { return QDateTime(QDate(2026, 3, 15), QTime(23, 0)); });
+  }
   void tariff_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("tab");

@@ -42,37 +42,9 @@ bj::object expectedRows() {
   return qorObject(QString::fromUtf8(readFile(QStringLiteral(ZELMO_QOR_EXPECTED_DIR "/rows.json"))));
 }
 
-void tapOn(QWidget* w) {
-  QVERIFY2(w, "nothing to click");
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  settle();
-}
 
-template <class W = QWidget>
-W* named(QWidget* in, const char* name) {
-  return visibleChild<W>(in, QString::fromLatin1(name));
-}
 
-QString dialogText(QWidget* root) {
-  QString text;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    if (l->isVisible()) text = l->text();
-  return text;
-}
 
-bool answerDialog(QWidget* root) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  if (!panel) return false;
-  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(QStringLiteral("ok")))
-    if (b->isVisible()) {
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-      settle();
-      return true;
-    }
-  return false;
-}
 
 // The bar labels as the chart lays them out.
 QStringList barLabels(ChartBar* chart) {
@@ -84,17 +56,6 @@ bool loaded(QorDataAnalysisPage* page) {
   return page->model().resultProvider.value().state != qor::AnalysisLoad::State::Loading;
 }
 
-// Chooses row `row` on the drum that a click on `field` opens.
-template <class Drum>
-void chooseOnDrum(RootView* root, QWidget* field, int row) {
-  tapOn(field);
-  auto* drum = onTop<Drum>(root);
-  QVERIFY(drum);
-  drum->wheel()->turnTo(row, false);
-  QTRY_VERIFY(!drum->wheel()->isMoving());
-  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
-  settle();
-}
 
 QString downloads() { return qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"); }
 

@@ -3,8 +3,10 @@
 // simulated site, each logged in as the current connection of `rsys` and shown in a root
 // view. Loopback addresses: tst_qor_pages 127.0.28.1-98 (discovery .1), tst_qor_tariff_sheet
 // 127.0.28.99-199 (discovery .99), tst_qor_gallery 127.0.29.N (discovery .1).
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "fixtures/fake_controller.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "kit_support.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
@@ -139,6 +142,62 @@ inline bj::object acPoints(int n) {
     points[json::toStd(QStringLiteral("ac%1").arg(i))] =
         bj::object{{"type", "Ac"}, {"name", json::fromQ(QStringLiteral("Unit %1").arg(i))}, {"stat", "on"}};
   return points;
+}
+
+
+// ---- input helpers of the QOR page tests ----
+
+inline void tapOn(QWidget* w) {
+  QVERIFY2(w, "nothing to click");
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  settle();
+}
+
+template <class W = QWidget>
+W* named(QWidget* in, const char* name) {
+  return visibleChild<W>(in, QString::fromLatin1(name));
+}
+
+// The text of the dialog on top, empty when none shows.
+inline QString dialogText(QWidget* root) {
+  QString text;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) text = l->text();
+  return text;
+}
+
+// Answers the dialog on top with "ok".
+inline bool answerDialog(QWidget* root) {
+  QWidget* panel = nullptr;
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) panel = p;
+  if (!panel) return false;
+  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(QStringLiteral("ok")))
+    if (b->isVisible()) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      settle();
+      return true;
+    }
+  return false;
+}
+
+// Chooses row `row` on the drum sheet that a click on `field` opens.
+template <class Drum>
+void chooseOnDrum(RootView* root, QWidget* field, int row) {
+  tapOn(field);
+  auto* drum = onTop<Drum>(root);
+  QVERIFY(drum);
+  drum->wheel()->turnTo(row, false);
+  QTRY_VERIFY(!drum->wheel()->isMoving());
+  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
+  settle();
+}
+
+// Closes the sheet on top with its close cross.
+inline void closeTopSheet(RootView* root) {
+  Route* top = root->navigator()->top();
+  QVERIFY(top);
+  tapOn(top->findChild<QAbstractButton*>(QStringLiteral("sheetClose")));
 }
 
 }  // namespace zelmo::test

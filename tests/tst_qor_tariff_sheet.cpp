@@ -27,55 +27,11 @@ namespace {
 
 constexpr int kRange = 28;
 
-void tapOn(QWidget* w) {
-  QVERIFY2(w, "nothing to click");
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  settle();
-}
 
-template <class W = QWidget>
-W* named(QWidget* in, const char* name) {
-  return visibleChild<W>(in, QString::fromLatin1(name));
-}
 
-QString dialogText(QWidget* root) {
-  QString text;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    if (l->isVisible()) text = l->text();
-  return text;
-}
 
-bool answerDialog(QWidget* root) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  if (!panel) return false;
-  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(QStringLiteral("ok")))
-    if (b->isVisible()) {
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-      settle();
-      return true;
-    }
-  return false;
-}
 
-// Closes the sheet on top with its close cross.
-void closeTopSheet(RootView* root) {
-  Route* top = root->navigator()->top();
-  QVERIFY(top);
-  tapOn(top->findChild<QAbstractButton*>(QStringLiteral("sheetClose")));
-}
 
-template <class Drum>
-void chooseOnDrum(RootView* root, QWidget* field, int row) {
-  tapOn(field);
-  auto* drum = onTop<Drum>(root);
-  QVERIFY(drum);
-  drum->wheel()->turnTo(row, false);
-  QTRY_VERIFY(!drum->wheel()->isMoving());
-  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
-  settle();
-}
 
 
 QorUnitPriceSettingsPage* openTariff(RootView* root, std::shared_ptr<bj::object> info,
