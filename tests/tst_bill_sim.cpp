@@ -147,10 +147,10 @@ void TstBillSim::oneTenantThenAll() {
   auto table = page->table();
   QCOMPARE(table->tenants.size(), std::size_t(1));
   const billing::TenantBill& north = table->tenants[0];
-  // Weekday zone 4 is enabled but not billed, zone 5 billed but disabled: neither is a row.
+  // Weekday zone 3 is enabled but not billed, zone 4 billed but disabled: neither is a row.
   QStringList rows;
   for (const auto& z : north.zones) rows << z.dayKind + "/" + z.zoneKey;
-  QCOMPARE(rows, (QStringList{"weekday/zone1", "weekday/zone2", "weekday/zone3", "holiday/zone1"}));
+  QCOMPARE(rows, (QStringList{"weekday/zone1", "weekday/zone2", "holiday/zone1"}));
   QCOMPARE(north.points.size(), std::size_t(5));
   // Each zone row's kWh is its points' kWh: every value sits in its own zone's column.
   for (std::size_t k = 0; k < north.zones.size(); ++k) {
@@ -176,6 +176,10 @@ void TstBillSim::oneTenantThenAll() {
   for (const auto& v : sw3->kwh) QVERIFY(!v || v->value() == 0);
   QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
   QVERIFY(bill->preview()->document()->pageCount() >= 8);
+  // The page as the user sees it with the bill of every tenant.
+  test::settle();
+  QTest::qWait(300);
+  QVERIFY(m_root->grab().toImage().save(galleryDir() + "/sim_issue_all_wide.png"));
 }
 
 void TstBillSim::savedFilesOnePerTenant() {
@@ -195,8 +199,8 @@ void TstBillSim::savedFilesOnePerTenant() {
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/North Offices 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
-  QVERIFY(text.contains("Night") && text.contains("Day") && text.contains("Evening") && text.contains("All day"));
-  QVERIFY(!text.contains("Late") && !text.contains("Peak"));
+  QVERIFY(text.contains("Peak") && text.contains("Evening") && text.contains("All day"));
+  QVERIFY(!text.contains("Night"));
   QVERIFY(text.contains(m_conn->pointData("ac1")->at("name").as_string().c_str()));
 }
 

@@ -1,7 +1,6 @@
-// Tenant bills: the tenants, the tariff, the owner, the bill header image and the bill
-// figures of a period, from the site's "bill" section:
-//   "price_info"  {"currency", "zone": {"weekday"|"holiday": {zone key: {"name", "price",
-//                  "enable", "period"}}}}, as ["bill", ["load_price_info"]] answers it
+// Tenant bills: the tenants, the owner, the bill header image and the bill figures of a
+// period. The figures follow the tariff that the QOR area keeps ("qor" section,
+// "price_info"; its commands answer the tariff requests). The site's "bill" section holds
 //   "tenant"      {tenant name: {"points": [point ids]}}
 //   "owner"       {"name", "addr1", "addr2", "postalcode", "contact", "tel", "email"}
 //   "quirks"      {"unbilled": {day kind: [zone keys]}: enabled zones the controller leaves
@@ -45,9 +44,10 @@ bool listed(const bj::object& quirks, const char* quirk, const char* dayKind, st
 }
 
 // The zones the controller bills for a day kind, in zone order, with their unit price.
-std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, const char* dayKind) {
+std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, const bj::object& tariff,
+                                                       const char* dayKind) {
   std::vector<std::pair<std::string, double>> out;
-  const bj::object* price = json::getObject(bill, "price_info");
+  const bj::object* price = json::getObject(tariff, "price_info");
   const bj::object* zones = price ? json::getObject(*price, "zone") : nullptr;
   const bj::object* set = zones ? json::getObject(*zones, dayKind) : nullptr;
   const bj::object* quirks = json::getObject(bill, "quirks");
@@ -125,7 +125,7 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
   for (int k = 0; k < 2; ++k) {
     const char* kind = kDayKinds[k];
     bj::object zonesOut;
-    for (const auto& [zone, unit] : billedZones(bill, kind)) {
+    for (const auto& [zone, unit] : billedZones(bill, site.section("qor"), kind)) {
       double sum = 0;
       for (const bj::value& p : *points) {
         const auto id = json::asStringView(p);
@@ -209,9 +209,6 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   const QString& sub = request.sub;
   if (sub == QLatin1String("load_tenant")) {
     out.replies.push_back(func(kBill, sub, tenants(site)));
-  } else if (sub == QLatin1String("load_price_info")) {
-    const bj::object* price = json::getObject(bill, "price_info");
-    out.replies.push_back(price ? func(kBill, sub, *price) : funcNg(kBill, sub));
   } else if (sub == QLatin1String("load_owner_info")) {
     const bj::object* owner = json::getObject(bill, "owner");
     out.replies.push_back(owner ? func(kBill, sub, *owner) : funcNg(kBill, sub));
