@@ -3,6 +3,7 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
@@ -59,6 +60,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.
