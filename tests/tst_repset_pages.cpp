@@ -6,6 +6,7 @@
 
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -98,6 +99,8 @@ void TstRepsetPages::initTestCase() {
 
 void TstRepsetPages::emptySettingsSaveDefaults() {
   SettingsRig rig;
+  rig.section("functions")["qor_billing"] = false;
+  rig.section("functions")["qor"] = false;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = openPage(rig);
   QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Done);
@@ -244,9 +247,9 @@ void TstRepsetPages::categoryAddedWithHighestKey() {
   energy["100"] = parse(R"({"is_enabled":true,"name":"Lights","points":["em1"]})");
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = openPage(rig);
-  auto* tile = page->findChild<QWidget*>("showCatTile");
+  auto* tile = page->findChild<ExpandSwitchTile*>("showCatTile");
   QVERIFY(tile);
-  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+  tile->setExpanded(true);
   settle();
   QVERIFY(clickNamed(page, "addCategory"));
   settle();

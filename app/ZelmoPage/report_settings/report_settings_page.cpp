@@ -16,6 +16,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/report_settings/report_settings_model.h"
 #include "ZelmoPage/billing/bill_owner_page.h"
+#include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -392,15 +393,10 @@ QWidget* ReportSettingsPage::tenantSection() {
   } else if (ready) {
     inner->addWidget(new KeyedRegion([this](KeyedRegion& r) {
       r.watch(m_tenantRows);
-      const QList<QWidget*> rows = createTenantList();
-      int i = 0;
       for (const auto& [name, points] : m_tenants) {
-        QWidget* row = rows.value(i++);
-        r.child(json::toQ(name) + QLatin1Char('\n') + json::writeQ(points), [row] { return row; });
+        const QString tenant = json::toQ(name);
+        r.child(tenant + QLatin1Char('\n') + json::writeQ(points), [this, tenant] { return tenantRow(tenant); });
       }
-      // Rows of keys that survived were made anew for nothing.
-      for (QWidget* w : rows)
-        if (!w->parent()) w->deleteLater();
     }));
   } else {
     inner->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
@@ -411,22 +407,23 @@ QWidget* ReportSettingsPage::tenantSection() {
 
 // ---- tenants --------------------------------------------------------------------------
 
+QWidget* ReportSettingsPage::tenantRow(const QString& name) {
+  auto* row = new TenantRow([this, name] { launch(editTenant(name)); });
+  row->setObjectName(QStringLiteral("tenant:") + name);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(10, 2, 5, 2);
+  line->addWidget(new ListItem(name, {.isKeyword = false}), 1);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
+                                30, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("deleteTenant:") + name);
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  line->addWidget(del);
+  return new Frame({row}, {.margin = {0, 3, 0, 3}});
+}
+
 QList<QWidget*> ReportSettingsPage::createTenantList() {
   QList<QWidget*> rows;
-  for (const auto& [k, v] : m_tenants) {
-    const QString name = json::toQ(k);
-    auto* row = new TenantRow([this, name] { launch(editTenant(name)); });
-    row->setObjectName(QStringLiteral("tenant:") + name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 2, 5, 2);
-    line->addWidget(new ListItem(name, {.isKeyword = false}), 1);
-    auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
-                                  30, ZelmoColors::alert);
-    del->setObjectName(QStringLiteral("deleteTenant:") + name);
-    del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
-    line->addWidget(del);
-    rows << new Frame({row}, {.margin = {0, 3, 0, 3}});
-  }
+  for (const auto& [k, v] : m_tenants) rows << tenantRow(json::toQ(k));
   return rows;
 }
 
@@ -522,7 +519,10 @@ QCoro::Task<void> ReportSettingsPage::openOwnerSheet() {
   co_await alive(BillOwnerPage::open(this, m_owner));
 }
 
-QCoro::Task<void> ReportSettingsPage::openTariffSheet() { co_return; }
+QCoro::Task<void> ReportSettingsPage::openTariffSheet() {
+  if (m_load[Tariffs] != Load::Done || m_load[Calendar] != Load::Done) co_return;
+  co_await alive(QorUnitPriceSettingsPage::open(this, m_tariffs, m_calendar));
+}
 
 // ---- saving -----------------------------------------------------------------------------
 

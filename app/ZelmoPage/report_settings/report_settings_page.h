@@ -54,6 +54,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   bool validateInput();
   // The tenant rows, in the tenant map's order.
   QList<QWidget*> createTenantList();
+  QWidget* tenantRow(const QString& name);
   QWidget* addEditTenantInfo(const QString& name, const QStringList& points);
   QCoro::Task<void> addTenant();
   QCoro::Task<void> editTenant(QString name);
