@@ -205,7 +205,8 @@ void TstBillSim::savedFilesOnePerTenant() {
 }
 
 void TstBillSim::tenantNamedAll() {
-  auto& tenants = m_site->sim().model().section("bill")["tenant"].as_object();
+  (void)test::await(m_conn->loadTenantInfo());  // the site's tenants, as the demo site has them
+  auto& tenants = m_site->sim().model().section("tenants");
   tenants["All"] = bj::object{{"points", bj::array{"m1"}}};
   auto* page = openPage();
   QCOMPARE(int(page->menu().size()), kTenants.size() + 2);
@@ -291,9 +292,7 @@ void TstBillSim::printedBillReadsBack() {
 void TstBillSim::savedOwnerInTheBill() {
   if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
   QVERIFY(test::await(m_conn->saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})));
-  const bj::object* owner = json::getObject(m_site->sim().model().section("bill"), "owner");
-  QVERIFY(owner);
-  QCOMPARE(json::stringOr(*owner, "name"), QString("Harbour Estates"));
+  QCOMPARE(json::stringOr(m_site->sim().model().section("owner"), "name"), QString("Harbour Estates"));
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));
   QVERIFY(bill);

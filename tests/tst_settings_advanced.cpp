@@ -124,7 +124,7 @@ class TstSettingsAdvanced : public QObject {
 };
 
 void TstSettingsAdvanced::initTestCase() {
-  settingsSubnet = 20;
+  settingsSubnet() = 20;
   m_env = SimulatedSite::prepareProcess("settings-advanced", settingsAddress(1));
   QVERIFY(test::await(rsys().load()));
 }

@@ -80,7 +80,7 @@ class TstSettingsFailures : public QObject {
 };
 
 void TstSettingsFailures::initTestCase() {
-  settingsSubnet = 21;
+  settingsSubnet() = 21;
   m_env = SimulatedSite::prepareProcess("settings-failures", settingsAddress(1));
   QVERIFY(test::await(rsys().load()));
 }

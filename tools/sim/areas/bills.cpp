@@ -1,12 +1,14 @@
-// Tenant bills: the tenants, the owner, the bill header image and the bill figures of a
-// period. The figures follow the tariff that the QOR area keeps ("qor" section,
-// "price_info"; its commands answer the tariff requests). The site's "bill" section holds
-//   "tenant"      {tenant name: {"points": [point ids]}}
-//   "owner"       {"name", "addr1", "addr2", "postalcode", "contact", "tel", "email"}
+// Tenant bills: the bill header image and the bill figures of a period. The figures follow
+// the tariff that the QOR area keeps ("qor" section, "price_info") and the tenants that the
+// report settings area keeps ("tenants": {tenant name: {"points": [point ids]}}); those
+// areas answer the tariff, tenant and owner requests. The site's "bill" section holds
 //   "quirks"      {"unbilled": {day kind: [zone keys]}: enabled zones the controller leaves
 //                  out of its figures; "billed_disabled": {day kind: [zone keys]}: disabled
 //                  zones it bills anyway; "without_data": [point ids] it has no figures for}
-//   "generated_tenants"  N: N more tenants "Tenant 0001" ... of 20 points each
+//   "generated_tenants"  N: N more tenants "Tenant 0001" ... of 20 points each, added to the
+//                  site's tenants at the next request for them
+//   "demo_tenants", "demo_owner"  the demo site's tenants and owner, which become the site's
+//                  own at the first request for them when the site has none
 //   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
 //                  else gives a generated banner
 // Figures are made up but stable: each point uses a fixed amount per day and zone, days
@@ -67,19 +69,26 @@ std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, 
   return out;
 }
 
-// The site's tenants with the generated ones.
-bj::object tenants(SiteModel& site) {
+// Makes a demo document the site's own when the site has none.
+void seed(SiteModel& site, const char* demoKey, const char* siteKey) {
+  const bj::object* demo = json::getObject(site.section("bill"), demoKey);
+  if (demo && !site.site().contains(siteKey)) site.section(siteKey) = *demo;
+}
+
+// Adds the generated tenants, if any are asked for, to the site's tenants; once.
+void addGeneratedTenants(SiteModel& site) {
+  seed(site, "demo_tenants", "tenants");
   bj::object& bill = site.section("bill");
-  bj::object out;
-  if (const bj::object* t = json::getObject(bill, "tenant")) out = *t;
   const int generated = int(json::getInt(bill, "generated_tenants").value_or(0));
+  if (generated <= 0) return;
+  bj::object& tenants = site.section("tenants");
   for (int i = 1; i <= generated; ++i) {
     bj::array points;
     for (int j = 1; j <= 20; ++j) points.emplace_back(json::fromQ(QStringLiteral("gp%1_%2").arg(i).arg(j)));
-    out[json::toStd(QStringLiteral("Tenant %1").arg(i, 4, 10, QLatin1Char('0')))] =
+    tenants[json::toStd(QStringLiteral("Tenant %1").arg(i, 4, 10, QLatin1Char('0')))] =
         bj::object{{"points", std::move(points)}};
   }
-  return out;
+  bill["generated_tenants"] = 0;
 }
 
 // kWh per day of a point in a zone: 0.5 to 4.4, fixed by the point and zone.
@@ -103,8 +112,8 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
   const auto name = arg ? json::getString(*arg, "tenant") : std::nullopt;
   const QString sub = QStringLiteral("get_bill_data");
   if (!from || !to || !name || *to < *from || from->daysTo(*to) > 366) return funcNg(kBill, sub);
-  const bj::object all = tenants(site);
-  const bj::object* tenant = json::getObject(all, json::toStd(*name));
+  addGeneratedTenants(site);
+  const bj::object* tenant = json::getObject(site.section("tenants"), json::toStd(*name));
   const bj::array* points = tenant ? json::getArray(*tenant, "points") : nullptr;
   if (!points) return funcNg(kBill, sub);
 
@@ -205,31 +214,17 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     return true;
   }
   if (request.word != kBill) return false;
-  bj::object& bill = site.section("bill");
-  const QString& sub = request.sub;
-  if (sub == QLatin1String("load_tenant")) {
-    out.replies.push_back(func(kBill, sub, tenants(site)));
-  } else if (sub == QLatin1String("load_owner_info")) {
-    const bj::object* owner = json::getObject(bill, "owner");
-    out.replies.push_back(owner ? func(kBill, sub, *owner) : funcNg(kBill, sub));
-  } else if (sub == QLatin1String("get_bill_data")) {
-    out.replies.push_back(billData(site, request.arg));
-  } else if (sub == QLatin1String("save_owner_info")) {
-    const bj::object* owner = request.arg ? request.arg->if_object() : nullptr;
-    if (!request.admin || !owner) {
-      out.replies.push_back(funcNg(kBill, sub));
-    } else {
-      bj::object kept;
-      for (const char* k : {"name", "addr1", "addr2", "postalcode", "contact", "tel", "email"}) {
-        const bj::value* v = owner->if_contains(k);
-        kept[k] = v && (v->is_string() || v->is_null()) ? *v : bj::value(nullptr);
-      }
-      bill["owner"] = std::move(kept);
-      out.replies.push_back(funcOk(kBill, sub));
-    }
-  } else {
-    return false;  // the other tariff and calendar commands belong to the QOR settings
+  if (request.sub == QLatin1String("load_tenant")) {
+    // Answered by the report settings area, with the generated tenants added first.
+    addGeneratedTenants(site);
+    return false;
   }
+  if (request.sub == QLatin1String("load_owner_info")) {
+    seed(site, "demo_owner", "owner");
+    return false;
+  }
+  if (request.sub != QLatin1String("get_bill_data")) return false;
+  out.replies.push_back(billData(site, request.arg));
   return true;
 }
 
