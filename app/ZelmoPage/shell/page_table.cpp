@@ -4,6 +4,8 @@
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
@@ -58,6 +60,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
+      {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {
