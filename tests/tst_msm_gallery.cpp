@@ -72,10 +72,14 @@ class TstMsmGallery : public QObject {
 
     for (const char* unit : {"C", "F"}) {
       test::await(rsys().setTempUnit(QString::fromLatin1(unit)));
-      rig.root->setScreen(new MainPage(boost::json::object{}));
+      auto* main = new MainPage(boost::json::object{});
+      rig.root->setScreen(main);
       settle();
       QTest::qWait(200);
       shoot(rig, QStringLiteral("overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      // The site with an error and an alert, found by the search.
+      main->appliedSearchText().set(QStringLiteral("riverside"));
+      shoot(rig, QStringLiteral("overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
     }
     test::await(rsys().setTempUnit(QStringLiteral("C")));
 

@@ -3,12 +3,14 @@
 // sites and regions of the settings page with their editors. After each save the manager's
 // site records and documents are compared with the expected JSON, member order included;
 // refusals leave them as they were (addresses 127.0.32.N).
+#include <QBuffer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
 #include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/timing.h"
 #include "ZelmoPage/msm/modify_msm_region_settings_page.h"
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
 #include "ZelmoPage/msm/msm_page.h"
@@ -116,6 +118,7 @@ class TstMsmPages : public QObject {
   void floorAreaNotANumberIsRefusedUnsent();
   void editSiteTargetsAndFloorArea();
   void deleteSite();
+  void refusedDeletionChangesNothing_data();
   void refusedDeletionChangesNothing();
   void userAccountIsRefusedLocally();
   void refusedSiteOrderShowsStoredOrder();
@@ -130,6 +133,8 @@ class TstMsmPages : public QObject {
 
 void TstMsmPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess("msm-pages", MsmRig::address(kNet, 1));
+  // A request left unanswered fails soon.
+  Timing::current().replyTimeout = std::chrono::seconds(2);
   QVERIFY(test::await(rsys().load()));
 }
 
@@ -207,6 +212,16 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
 void TstMsmPages::enterSiteAndExit() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The second floor plan's new image does not decode: the cached one must stay.
+  const QString plan2 = LayoutBgCache::cacheKey(kMac1, "lay2");
+  QImage cachedImage(8, 8, QImage::Format_RGB32);
+  cachedImage.fill(Qt::green);
+  QByteArray cached;
+  QBuffer buffer(&cached);
+  QVERIFY(buffer.open(QIODevice::WriteOnly) && cachedImage.save(&buffer, "PNG"));
+  QVERIFY(LayoutBgCache::store(plan2, cached));
+  auto& controllers = rig.model().section("msm")["controllers"].as_object();
+  controllers[kMac1].as_object()["images"].as_object()["s1_floor2.png"] = "data:image/png;base64,bm90IGFuIGltYWdl";
   // The local favourite-group list is empty before the entry.
   Overview o;
   QVERIFY(showOverview(rig, o));
@@ -236,6 +251,7 @@ void TstMsmPages::enterSiteAndExit() {
     QVERIFY(!LayoutBgCache::background(key).isNull());
     QVERIFY(!LayoutBgCache::filePath(key).contains(kMac1));
   }
+  QCOMPARE(*LayoutBgCache::bytes(plan2), cached);
   QFile versions(LayoutBgCache::versionFilePath());
   QVERIFY(versions.open(QIODevice::ReadOnly));
   QCOMPARE(versions.readAll(), QByteArray("{}"));
@@ -419,18 +435,26 @@ void TstMsmPages::deleteSite() {
   QCOMPARE(page->regions().at("Kansai").as_array().size(), 1u);
 }
 
+void TstMsmPages::refusedDeletionChangesNothing_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("no answer") << true;
+}
+
 void TstMsmPages::refusedDeletionChangesNothing() {
+  QFETCH(bool, silent);
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = showSettings(rig);
   QVERIFY(page);
   const QString sites = rig.sitesText();
   const QString regions = rig.document("msm_region_settings.json");
-  sim::area_msm::failOnce(rig.model(), "del_site", sim::SiteModel::Failure::Refuse);
+  sim::area_msm::failOnce(rig.model(), "del_site",
+                          silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(page, "deleteSite:s1"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 10000);
   QVERIFY(answerDialog(rig.root.get()));
   // The deletion stopped there: the site stays in its region.
   QCOMPARE(rig.sitesText(), sites);

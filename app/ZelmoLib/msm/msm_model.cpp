@@ -162,6 +162,12 @@ SettingsLists settingsLists(const Documents& documents, const QStringList& curre
   return out;
 }
 
+QString siteName(const bj::object& siteList, const QString& siteId) {
+  const auto* entry = json::getObject(siteList, json::toStd(siteId));
+  const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
+  return attr ? textOf(*attr, "name") : QString();
+}
+
 QString regionOf(const bj::object& regions, const QString& siteId) {
   for (const auto& [name, list] : regions)
     if (idsOf(&list).contains(siteId)) return json::toQ(name);

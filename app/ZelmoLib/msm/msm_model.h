@@ -64,6 +64,8 @@ struct SettingsLists {
   QStringList order;
 };
 ZELMO_EXPORT SettingsLists settingsLists(const Documents& documents, const QStringList& currentIds);
+// The "attr" "name" of a site of a site list; "" when it has none.
+ZELMO_EXPORT QString siteName(const boost::json::object& siteList, const QString& siteId);
 // The region holding `siteId` first, in map order; "" when none does.
 ZELMO_EXPORT QString regionOf(const boost::json::object& regions, const QString& siteId);
 // Every region's list less `siteId`.

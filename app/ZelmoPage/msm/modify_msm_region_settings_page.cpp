@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -23,24 +24,7 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-namespace {
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-  return line;
-}
-
-QString shownName(const bj::object& siteList, const QString& id) {
-  const auto* entry = json::getObject(siteList, json::toStd(id));
-  const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
-  const auto* name = attr ? attr->if_contains("name") : nullptr;
-  return name ? json::asString(*name).value_or(QString()) : QString();
-}
-
-}  // namespace
+using msm::siteName;
 
 ModifyMSMRegionSettingsPage::ModifyMSMRegionSettingsPage(RefreshHolder& callerRefresh, bj::object regions,
                                                          Observable<bj::object>& regionHolder, QString name,
@@ -73,7 +57,7 @@ bj::object ModifyMSMRegionSettingsPage::options() const {
   for (const QString& id : m_candidates) {
     if (!m_siteList.contains(json::toStd(id))) continue;
     out[json::toStd(id)] =
-        bj::object{{"label", json::fromQ(shownName(m_siteList, id))}, {"selected", selection.value().value(id, false)}};
+        bj::object{{"label", json::fromQ(siteName(m_siteList, id))}, {"selected", selection.value().value(id, false)}};
   }
   return out;
 }
@@ -110,7 +94,7 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
     bj::object data;
     for (const QString& id : m_members)
       if (m_siteList.contains(json::toStd(id)))
-        data[json::toStd(id)] = bj::object{{"label", json::fromQ(shownName(m_siteList, id))}};
+        data[json::toStd(id)] = bj::object{{"label", json::fromQ(siteName(m_siteList, id))}};
     // A new list when the members change; a drag keeps its own.
     const QString key = QStringLiteral("members:") + m_members.join(QLatin1Char(','));
     r.child(key, [this, data] {
@@ -124,7 +108,7 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   });
   members->setObjectName(QStringLiteral("memberRegion"));
 
-  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }});
+  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
   save->setObjectName(QStringLiteral("save"));
 
   auto* page = new QWidget;
@@ -132,21 +116,15 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   col->setContentsMargins(8, 0, 8, 8);
   col->setSpacing(4);
   col->addWidget(header);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
   auto* innerCol = new QVBoxLayout(inner);
   innerCol->setContentsMargins(0, 0, 0, 0);
   innerCol->addWidget(addRow);
-  innerCol->addWidget(divider());
+  innerCol->addWidget(msmparts::divider());
   innerCol->addWidget(members);
   innerCol->addStretch(1);
-  scroll->setWidget(inner);
-  col->addWidget(scroll, 1);
-  col->addWidget(divider());
+  col->addWidget(msmparts::verticalScroll(inner), 1);
+  col->addWidget(msmparts::divider());
   col->addWidget(save, 0, Qt::AlignHCenter);
   body = page;
   return body;
@@ -155,12 +133,8 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
 QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
   auto* choice = new MultiSelection(selection, options());
   choice->setObjectName(QStringLiteral("siteChoice"));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(choice);
   auto task = ZelmoBottomSheet::show(
-      this, {.content = scroll, .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::title)});
+      this, {.content = msmparts::verticalScroll(choice), .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::title)});
   co_await alive(std::move(task));
 }
 
@@ -182,15 +156,10 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   if (isEditMode()) next = msm::renameMapKey(next, m_regionName, name);
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   bool ok = false;
-  {
+  if (ctrl) {
     auto waiting = waitingScreen();
-    try {
-      if (ctrl) ok = co_await alive(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "region editor: no answer:" << e.what();
-    }
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
+                                          "the region document"));
   }
   if (!ok) {
     // The manager holds the document as it was: so does the caller; the entries stay here.
@@ -199,10 +168,7 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   }
   m_regionHolder.set(std::move(next));
   refresh(m_callerRefresh);
-  Navigator* nav = Navigator::of(this);
-  QPointer<QWidget> host = nav ? nav->host() : nullptr;
-  Navigator::pop(this);
-  if (host) co_await ZelmoDialog::message(host, QStringLiteral("succeed"));
+  co_await msmparts::closeSheetWithSuccess(this);
 }
 
 }  // namespace zelmo

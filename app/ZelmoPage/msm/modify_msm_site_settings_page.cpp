@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -34,14 +35,6 @@ QString fieldText(const bj::object& rec, std::string_view key) {
   if (v->is_int64()) return QString::number(v->get_int64());
   if (v->is_uint64()) return QString::number(v->get_uint64());
   return json::asString(*v).value_or(QString());
-}
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-  return line;
 }
 
 }  // namespace
@@ -181,27 +174,26 @@ QWidget* ModifyMSMSiteSettingsPage::form() {
   });
   form->setObjectName(QStringLiteral("siteForm"));
   form->setTrailingStretch(true);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(form);
-  return scroll;
+  return msmparts::verticalScroll(form);
 }
 
 QWidget* ModifyMSMSiteSettingsPage::formFooter() {
   auto* foot = region([this](KeyedRegion& r) {
     const bool shown = isEditMode() || !r.watch(macAddress).isEmpty();
     if (!shown) return;
-    r.child(QStringLiteral("divider"), [] { return divider(); });
+    r.child(QStringLiteral("divider"), [] { return msmparts::divider(); });
     r.child(QStringLiteral("save"), [this] {
-      auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }});
+      auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
       save->setObjectName(QStringLiteral("save"));
-      return save;
+      auto* row = new QWidget;
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addStretch(1);
+      h->addWidget(save);
+      h->addStretch(1);
+      return row;
     });
   });
-  foot->setItemAlignment(Qt::AlignHCenter);
   foot->setObjectName(QStringLiteral("siteFooter"));
   return foot;
 }
@@ -223,35 +215,24 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
   }
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   bool ok = false;
-  {
+  if (ctrl) {
     auto waiting = waitingScreen();
-    try {
-      if (ctrl && isEditMode()) {
-        ok = co_await alive(ctrl->modifySite(m_id, macAddress.value(), account.value(), password.value(),
-                                             siteName.value(), location.value(), size.size, tempTarget.value(),
-                                             valueTarget.value()));
-      } else if (ctrl) {
-        const auto* first = scanResult.value().begin()->value().if_object();
-        const QString mac = first ? json::stringOr(*first, "macaddr") : QString();
-        ok = co_await alive(
-            ctrl->addSite(mac, account.value(), password.value(), siteName.value(), location.value(), size.size));
-      }
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "site editor: no answer:" << e.what();
-    }
+    QCoro::Task<bool> change = [&] {
+      if (isEditMode())
+        return ctrl->modifySite(m_id, macAddress.value(), account.value(), password.value(), siteName.value(),
+                                location.value(), size.size, tempTarget.value(), valueTarget.value());
+      const auto* first = scanResult.value().begin()->value().if_object();
+      const QString mac = first ? json::stringOr(*first, "macaddr") : QString();
+      return ctrl->addSite(mac, account.value(), password.value(), siteName.value(), location.value(), size.size);
+    }();
+    ok = co_await alive(msmparts::orDefault(std::move(change), "the site command"));
   }
   if (!ok) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
     co_return;
   }
   refresh(m_callerRefresh);
-  // The message stands over the caller once the sheet is gone.
-  Navigator* nav = Navigator::of(this);
-  QPointer<QWidget> host = nav ? nav->host() : nullptr;
-  Navigator::pop(this);
-  if (host) co_await ZelmoDialog::message(host, QStringLiteral("succeed"));
+  co_await msmparts::closeSheetWithSuccess(this);
 }
 
 }  // namespace zelmo

@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -120,13 +121,7 @@ MSMSection::MSMSection(const QString& title, bool divider, std::function<void(co
   panel->setObjectName(QStringLiteral("sectionPanel"));
   panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   col->addWidget(panel);
-  if (divider) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-    col->addWidget(line);
-  }
+  if (divider) col->addWidget(msmparts::divider());
 }
 
 void MSMSection::show(const QStringList& ids, const bj::object& siteList) {
@@ -212,14 +207,9 @@ QWidget* MSMScreen::build() {
   sections->setTrailingStretch(true);
   sections->setItemAlignment({});
   m_sections = sections;
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("msmScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(sections);
-  scroll->viewport()->setAutoFillBackground(false);
   sections->setAutoFillBackground(false);
+  QScrollArea* scroll = msmparts::verticalScroll(sections);
+  scroll->setObjectName(QStringLiteral("msmScroll"));
   body = scroll;
   // A return to "login" brings new lists: the sites and both documents are read again and
   // the sections follow in place.
@@ -326,11 +316,7 @@ QWidget* MSMPage::build() {
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(10, 0, 10, 0);
   col->setSpacing(0);
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-  col->addWidget(divider);
+  col->addWidget(msmparts::divider());
   m_screen = new MSMScreen(m_field, m_text);
   col->addWidget(m_screen, 1);
   body = page;

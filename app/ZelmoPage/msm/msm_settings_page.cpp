@@ -11,6 +11,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/msm/modify_msm_region_settings_page.h"
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+#include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -26,12 +27,7 @@ using settings::LoadState;
 
 namespace {
 
-QString siteName(const bj::object& siteList, const QString& id) {
-  const auto* entry = json::getObject(siteList, json::toStd(id));
-  const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
-  const auto* name = attr ? attr->if_contains("name") : nullptr;
-  return name ? json::asString(*name).value_or(QString()) : QString();
-}
+using msm::siteName;
 
 QWidget* sheetTitle(const char* key) { return ZelmoStyle::text(rsys().getWord(QString::fromLatin1(key)), ZelmoStyle::title); }
 
@@ -191,17 +187,11 @@ QWidget* MSMSettingsPage::regionsView() {
 
 QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
   bool ok = false;
-  {
+  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
     auto waiting = waitingScreen();
-    std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-    try {
-      bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
-      if (ctrl) ok = co_await alive(ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), std::move(doc)));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "multi-site settings: order not stored:" << e.what();
-    }
+    bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), std::move(doc)),
+                                          "the site order"));
   }
   if (ok) {
     m_order = ids;
@@ -232,14 +222,9 @@ QCoro::Task<void> MSMSettingsPage::reorderRegions(QStringList names) {
 
 QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bool dialog) {
   bool ok = false;
-  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  try {
-    if (ctrl) ok = co_await alive(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions));
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "multi-site settings: regions not stored:" << e.what();
-  }
+  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared())
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions),
+                                          "the region document"));
   if (ok) adopt(std::move(regions));
   if (!dialog) {
     if (ok) refreshPage();
@@ -292,15 +277,11 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   if (!ctrl) co_return;
   if (m_tab.value() == 0) {
     ModifyMSMSiteSettingsPage::Args args{.id = key};
-    try {
+    {
       auto waiting = waitingScreen();
-      args.siteData = co_await alive(ctrl->getSite(key));
-      args.tempList = co_await alive(ctrl->tempTargetList(key));
-      args.valList = co_await alive(ctrl->valueTargetList(key));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "multi-site settings: site not read:" << e.what();
+      args.siteData = co_await alive(msmparts::orDefault(ctrl->getSite(key), "the site record"));
+      args.tempList = co_await alive(msmparts::orDefault(ctrl->tempTargetList(key), "the temperature points"));
+      args.valList = co_await alive(msmparts::orDefault(ctrl->valueTargetList(key), "the value points"));
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
     auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("edit_site")});
@@ -337,17 +318,13 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   bool deleted = false;
   bool saved = false;
   bj::object next = msm::withoutSite(m_regions, siteId);
-  {
+  if (ctrl) {
     auto waiting = waitingScreen();
-    try {
-      if (ctrl) deleted = co_await alive(ctrl->deleteSite(siteId));
-      // A site the manager kept stays in its region.
-      if (deleted) saved = co_await alive(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "multi-site settings: site not deleted:" << e.what();
-    }
+    deleted = co_await alive(msmparts::orDefault(ctrl->deleteSite(siteId), "the site deletion"));
+    // A site the manager kept stays in its region.
+    if (deleted)
+      saved = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
+                                               "the region document"));
   }
   if (saved) adopt(std::move(next));
   refreshPage();

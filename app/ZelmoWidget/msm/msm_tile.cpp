@@ -29,6 +29,7 @@ constexpr int kHead = 84;
 constexpr int kRow = 22;
 constexpr int kChipRow = 24;
 constexpr int kPanelPad = 8;
+constexpr int kNarrowChrome = 104;
 const QColor kChipBg = chipcolors::errorBg;
 
 }  // namespace
@@ -109,7 +110,8 @@ int MSMTile::windowWidth() const {
 
 int MSMTile::tileWidth() const {
   const int w = windowWidth();
-  return w > kWideFrom ? kWideWidth : std::max(200, w - 2 * kShade - 20);
+  // In narrow windows as wide as the window allows inside the overview's margins and panel.
+  return w > kWideFrom ? kWideWidth : std::max(200, w - kNarrowChrome);
 }
 
 int MSMTile::panelHeight() const {
