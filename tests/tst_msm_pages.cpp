@@ -110,6 +110,7 @@ class TstMsmPages : public QObject {
   // overview
   void regionsAndSearch();
   void pushRepaintsItsTileAndDisconnectionStopsTaps();
+  void enterSiteAndExit_data();
   void enterSiteAndExit();
   void failedEntryLeavesSiteModeAndSaysSo();
   void unreadableDocumentsShowTheFailure();
@@ -209,9 +210,19 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QVERIFY(!rig.conn->siteId());
 }
 
+void TstMsmPages::enterSiteAndExit_data() {
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("password");
+  QTest::newRow("Admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword;
+  // The site record is the administrator's: a user enters without it.
+  QTest::newRow("User") << SimulatedSite::kUser << SimulatedSite::kUserPassword;
+}
+
 void TstMsmPages::enterSiteAndExit() {
+  QFETCH(QString, account);
+  QFETCH(QString, password);
   MsmRig rig(kNet);
-  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(rig.start(account, password));
   // The second floor plan's new image does not decode: the cached one must stay.
   const QString plan2 = LayoutBgCache::cacheKey(kMac1, "lay2");
   QImage cachedImage(8, 8, QImage::Format_RGB32);
