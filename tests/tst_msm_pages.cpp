@@ -110,6 +110,7 @@ class TstMsmPages : public QObject {
   // overview
   void regionsAndSearch();
   void pushRepaintsItsTileAndDisconnectionStopsTaps();
+  void returnToLoginReadsDocumentsAgain();
   void enterSiteAndExit_data();
   void enterSiteAndExit();
   void failedEntryLeavesSiteModeAndSaysSo();
@@ -208,6 +209,22 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QTest::mouseClick(depot, Qt::LeftButton, {}, depot->rect().center());
   settle();
   QVERIFY(!rig.conn->siteId());
+}
+
+void TstMsmPages::returnToLoginReadsDocumentsAgain() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  // Another window of the manager groups the third site; then the link drops and returns.
+  rig.documents()["msm_region_settings.json"] =
+      bj::object{{"Kansai", bj::array{"s1", "s3"}}, {"Chubu", bj::array{"s2"}}};
+  rig.site.sim().server().endAll(false);
+  QTRY_COMPARE(o.screen()->sectionOrder(), QStringList({"Kansai", "Chubu"}));
+  QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
+  QCOMPARE(o.tile("Kansai", "s1"), harbour);
+  QTRY_VERIFY(harbour->texts().connected);
 }
 
 void TstMsmPages::enterSiteAndExit_data() {
