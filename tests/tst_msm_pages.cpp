@@ -117,12 +117,12 @@ class TstMsmPages : public QObject {
   void unreadableDocumentsShowTheFailure();
   // sites
   void addSiteFromInformationFile();
-  void floorAreaNotANumberIsRefusedUnsent();
+  void addSiteRefusedUnsent_data();
+  void addSiteRefusedUnsent();
   void editSiteTargetsAndFloorArea();
   void deleteSite();
   void refusedDeletionChangesNothing_data();
   void refusedDeletionChangesNothing();
-  void userAccountIsRefusedLocally();
   void refusedSiteOrderShowsStoredOrder();
   // regions
   void addRenameReorderDeleteRegions();
@@ -390,26 +390,36 @@ void TstMsmPages::addSiteFromInformationFile() {
   QTRY_COMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList({"s2", "s4"}));
 }
 
-void TstMsmPages::floorAreaNotANumberIsRefusedUnsent() {
+void TstMsmPages::addSiteRefusedUnsent_data() {
+  QTest::addColumn<bool>("admin");
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("floorArea");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("floor area not all digits") << true << "msm" << "12a" << "invalid_input";
+  QTest::newRow("no account, before the floor area") << true << "" << "12a" << "fields_empty";
+  QTest::newRow("a user's command is refused locally") << false << "msm" << "" << "set_failed";
+}
+
+void TstMsmPages::addSiteRefusedUnsent() {
+  QFETCH(bool, admin);
+  QFETCH(QString, account);
+  QFETCH(QString, floorArea);
+  QFETCH(QString, word);
   MsmRig rig(kNet);
-  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(admin ? rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)
+                : rig.start(SimulatedSite::kUser, SimulatedSite::kUserPassword));
   auto* page = showSettings(rig);
   QVERIFY(page);
   auto* editor = addSheetScanned(rig, page);
   QVERIFY(editor);
   const QString before = rig.sitesText();
-  typeInto(editor, "input:usrname", "msm");
-  typeInto(editor, "input:floor_area", "12a");
+  typeInto(editor, "input:usrname", account);
+  typeInto(editor, "input:floor_area", floorArea);
   QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "invalid_input"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), word));
   QVERIFY(answerDialog(rig.root.get()));
+  // The entries stay for another try; the manager holds what it held.
   QVERIFY(editor->isVisible());
-  QCOMPARE(rig.sitesText(), before);
-  // An empty account is refused before the floor area.
-  typeInto(editor, "input:usrname", "");
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "fields_empty"));
-  QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sitesText(), before);
 }
 
@@ -488,22 +498,6 @@ void TstMsmPages::refusedDeletionChangesNothing() {
   QCOMPARE(rig.sitesText(), sites);
   QCOMPARE(rig.document("msm_region_settings.json"), regions);
   QCOMPARE(json::writeQ(page->regions()), regions);
-}
-
-void TstMsmPages::userAccountIsRefusedLocally() {
-  MsmRig rig(kNet);
-  QVERIFY(rig.start(SimulatedSite::kUser, SimulatedSite::kUserPassword));
-  auto* page = showSettings(rig);
-  QVERIFY(page);
-  auto* editor = addSheetScanned(rig, page);
-  QVERIFY(editor);
-  const QString before = rig.sitesText();
-  typeInto(editor, "input:usrname", "msm");
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_failed"));
-  QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(editor->isVisible());
-  QCOMPARE(rig.sitesText(), before);
 }
 
 void TstMsmPages::refusedSiteOrderShowsStoredOrder() {
