@@ -250,7 +250,13 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(LayoutBgCache::store(plan2, cached));
   auto& controllers = rig.model().section("msm")["controllers"].as_object();
   controllers[kMac1].as_object()["images"].as_object()["s1_floor2.png"] = "data:image/png;base64,bm90IGFuIGltYWdl";
-  // The local favourite-group list is empty before the entry.
+  // An unreadable version file counts as one without entries.
+  QDir().mkpath(QFileInfo(LayoutBgCache::versionFilePath()).absolutePath());
+  QFile broken(LayoutBgCache::versionFilePath());
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("{not json");
+  broken.close();
+  // The local favourite-group list is empty before the first entry.
   Overview o;
   QVERIFY(showOverview(rig, o));
   MSMTile* harbour = o.tile("Kansai", "s1");
