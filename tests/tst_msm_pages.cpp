@@ -225,6 +225,14 @@ void TstMsmPages::returnToLoginReadsDocumentsAgain() {
   QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
   QCOMPARE(o.tile("Kansai", "s1"), harbour);
   QTRY_VERIFY(harbour->texts().connected);
+
+  // Back from a page over the overview (the settings page): read again as well.
+  Route* over = Navigator::of(o.page)->pushRoute(new QWidget);
+  settle();
+  rig.documents()["msm_region_settings.json"] = bj::object{{"Chubu", bj::array{"s2", "s3"}}};
+  over->close();
+  QTRY_COMPARE(o.screen()->sectionOrder(), QStringList({"Chubu", ""}));
+  QCOMPARE(o.screen()->section("")->shownIds(), QStringList{"s1"});
 }
 
 void TstMsmPages::enterSiteAndExit_data() {
