@@ -6,7 +6,9 @@
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -62,6 +64,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
+      {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
+      {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {
