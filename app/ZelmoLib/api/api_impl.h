@@ -151,13 +151,17 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
   QCoro::Task<bool> deleteRoomIaq(QString key);
   QCoro::Task<bool> saveRoomIaqData();
+  // Whether the room document was read (changes are refused until it is).
+  bool roomIaqReadable() const { return m_iaqRooms.writable(); }
+
+  // A document read that tells failure from absence: none when the request failed or was
+  // refused, null when the controller holds no such document, else the document.
+  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name);
 
  private:
   // Sends a site change to the manager ("Admin" only) and reads the site list again when
   // it was accepted.
   QCoro::Task<bool> changeSite(boost::json::array message);
-  // The controller's document: none when the read failed, null when there is none.
-  QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
   // Writes the document after a change; when it is not stored, the change is undone.
   QCoro::Task<bool> storeRoomChange(IaqRoomMap::Undo before);
 

@@ -191,6 +191,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     return m_api->modifyRoomIaq(std::move(key), std::move(name), std::move(data));
   }
   QCoro::Task<bool> deleteRoomIaq(QString key) { return m_api->deleteRoomIaq(std::move(key)); }
+  bool roomIaqReadable() const { return m_api->roomIaqReadable(); }
   // ==== end of command set II ==========================================================
 
   // Whether `word` is one of the function-command families, whose replies wait under
@@ -253,6 +254,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> deleteScene(QString sceneId) { return m_api->deleteScene(std::move(sceneId)); }
 
   QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
+  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name) {
+    return m_api->readJsonDocument(std::move(name));
+  }
   QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data) {
     return m_api->saveJsonFile(std::move(name), std::move(data));
   }

@@ -3,6 +3,8 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/guest/guest_room_management_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -58,6 +60,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
+      {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {
