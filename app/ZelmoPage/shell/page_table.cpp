@@ -5,6 +5,8 @@
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/guest/guest_room_management_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/iaq/iaq_page.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -62,6 +64,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
       {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
       {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
+      {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
+      {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {

@@ -170,10 +170,7 @@ void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
         StatusNotifier* notifier = status.get();
         connect(notifier, &ObservableBase::changed, this, [this, notifier] {
           for (std::size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].status.get() == notifier) {
-              const QModelIndex at = index(static_cast<int>(i));
-              Q_EMIT dataChanged(at, at);
-            }
+            if (m_items[i].status.get() == notifier) Q_EMIT tileChanged(static_cast<int>(i));
         });
       }
     }
@@ -228,6 +225,11 @@ QVariant GuestRoomTileModel::data(const QModelIndex& index, int role) const {
 GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_model(new GuestRoomTileModel(this)) {
   setModel(m_model);
   setItemDelegate(new TileDelegate(this));
+  // Only the changed tile is painted again (a model-wide change would lay the view out anew).
+  connect(m_model, &GuestRoomTileModel::tileChanged, this, [this](int row) {
+    const QRect r = visualRect(m_model->index(row));
+    if (r.isValid() && r.intersects(viewport()->rect())) viewport()->update(r);
+  });
   setViewMode(QListView::ListMode);
   setFlow(QListView::LeftToRight);
   setWrapping(true);
@@ -238,8 +240,6 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setLayoutMode(QListView::Batched);
-  setBatchSize(200);
   setMouseTracking(false);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));

@@ -57,6 +57,10 @@ class ZELMO_EXPORT GuestRoomTileModel : public QAbstractListModel {
   int rowOf(const QString& unit) const;
   TileState stateAt(int row) const;
 
+ Q_SIGNALS:
+  // A unit's status changed: its tile shows it at the next paint.
+  void tileChanged(int row);
+
  private:
   struct Item {
     Kind kind;
