@@ -8,7 +8,9 @@
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -66,6 +68,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
       {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
       {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
+      {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
+      {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {
