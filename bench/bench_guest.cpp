@@ -4,7 +4,6 @@
 //     page reads the document and the units, lays the tiles out and paints what shows;
 //   - a unit's push: tiles repainted for it (goal: one, the unit's own).
 #include <QApplication>
-#include <QPaintEvent>
 #include <benchmark/benchmark.h>
 
 #include "ZelmoLib/global_access.h"
@@ -57,9 +56,9 @@ GuestRoomPage* open(RootView& root) {
   return page;
 }
 
-void openOverview(benchmark::State& state, Site& site) {
+void openOverview(benchmark::State& state, Site& site, QSize window = {1280, 720}) {
   rsys().setCurrent(site.conn);
-  auto root = test::shownRoot({1280, 720});
+  auto root = test::shownRoot(window);
   int tiles = 0;
   for (auto _ : state) tiles = open(*root)->tiles()->tileModel()->rowCount();
   state.counters["tiles"] = tiles;
@@ -67,6 +66,9 @@ void openOverview(benchmark::State& state, Site& site) {
 
 void BM_Open20(benchmark::State& state) { openOverview(state, *g_small); }
 void BM_Open500(benchmark::State& state) { openOverview(state, *g_large); }
+// One tile per line: both windows show as many tiles, so painting costs the same.
+void BM_Open20Narrow(benchmark::State& state) { openOverview(state, *g_small, {600, 720}); }
+void BM_Open500Narrow(benchmark::State& state) { openOverview(state, *g_large, {600, 720}); }
 
 void BM_PushRepaintsOneTile(benchmark::State& state) {
   Site& site = *g_large;
@@ -76,22 +78,6 @@ void BM_PushRepaintsOneTile(benchmark::State& state) {
   auto* view = page->tiles();
   test::settle();
   double painted = 0, pushes = 0;
-  int changes = 0;
-  QObject::connect(view->tileModel(), &guest::GuestRoomTileModel::tileChanged, [&] { ++changes; });
-  struct Spy : QObject {
-    QRegion region;
-    int events = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) {
-        ++events;
-        region += static_cast<QPaintEvent*>(e)->region();
-      }
-      return false;
-    }
-  } spy;
-  view->viewport()->installEventFilter(&spy);
-  int resets = 0;
-  QObject::connect(view->tileModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
   bool on = false;
   for (auto _ : state) {
     const int before = view->paintedTiles();
@@ -108,11 +94,6 @@ void BM_PushRepaintsOneTile(benchmark::State& state) {
     ++pushes;
   }
   state.counters["tiles_painted_per_push"] = painted / std::max(1.0, pushes);
-  state.counters["changes"] = changes;
-  state.counters["resets"] = resets;
-  state.counters["paint_events"] = spy.events;
-  state.counters["region_h"] = spy.region.boundingRect().height();
-  state.counters["region_w"] = spy.region.boundingRect().width();
 }
 }  // namespace
 
@@ -130,12 +111,17 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("OpenGuestOverview/20", BM_Open20)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OpenGuestOverview/500", BM_Open500)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/20", BM_Open20Narrow)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/500", BM_Open500Narrow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("UnitPushRepaint", BM_PushRepaintsOneTile)->Unit(benchmark::kMillisecond)->Iterations(20);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double small = reporter.times["OpenGuestOverview/20"], large = reporter.times["OpenGuestOverview/500"];
   if (small > 0 && large > 0) printf("open guest overview, 500 rooms / 20 rooms: %.2f (goal at most 2)\n", large / small);
+  const double smallN = reporter.times["OpenGuestOverviewNarrow/20"], largeN = reporter.times["OpenGuestOverviewNarrow/500"];
+  if (smallN > 0 && largeN > 0)
+    printf("open guest overview in a narrow window, 500 rooms / 20 rooms: %.2f (goal at most 2)\n", largeN / smallN);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_small.reset();

@@ -3,8 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QStyledItemDelegate>
+#include <functional>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -28,36 +30,76 @@ constexpr int kSpacing = 6;
 QRect badgeRect(const QRect& tile) { return {tile.left() + 12, tile.center().y() - 30, 60, 60}; }
 QRect buttonIn(const QRect& tile) { return {tile.right() - 72, tile.center().y() - 30, 60, 60}; }
 
-void paintTile(QPainter& p, const QRect& tile, const QString& unit, const QString& icon, const TileState& s) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF face = QRectF(tile).adjusted(3, 3, -3, -3);
-  // The raised panel: a light shade up left, a dark one down right.
-  p.setPen(Qt::NoPen);
-  p.setBrush(Frame::darkShadeOf(ZelmoColors::background));
-  p.drawRoundedRect(face.translated(2, 2), 10, 10);
-  p.setBrush(Frame::lightShadeOf(ZelmoColors::background));
-  p.drawRoundedRect(face.translated(-2, -2), 10, 10);
-  p.setBrush(ZelmoColors::background);
-  p.drawRoundedRect(face, 10, 10);
-
-  // Badge: a warm glow while occupied, else a faint dark rim; the icon on a white disc.
-  const QRectF badge = badgeRect(tile);
-  if (s.connected && s.occupied) {
-    QRadialGradient glow(badge.center(), badge.width() / 2);
-    glow.setColorAt(0.0, QColor(0xFF, 0xD5, 0x80));
-    glow.setColorAt(0.7, QColor(0xFF, 0xA0, 0x30));
-    glow.setColorAt(1.0, QColor(0xFF, 0x8A, 0x00, 0x60));
-    p.setBrush(glow);
-  } else {
-    p.setBrush(QColor(0, 0, 0, 0x18));
+// The parts of a tile that many tiles share, drawn once per size, state and device pixel
+// ratio: the raised panel with the badge, and the round button of one colour.
+QPixmap cached(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw) {
+  const QString full = QStringLiteral("guestTile|%1|%2x%3|%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
+  QPixmap pm;
+  if (QPixmapCache::find(full, &pm)) return pm;
+  QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
   }
-  p.drawEllipse(badge);
-  p.setBrush(Qt::white);
-  p.drawEllipse(badge.adjusted(7, 7, -7, -7));
+  pm = QPixmap::fromImage(std::move(img));
+  QPixmapCache::insert(full, pm);
+  return pm;
+}
+
+QPixmap panelPixmap(QSize size, bool glow, qreal dpr) {
+  return cached(glow ? QStringLiteral("panel-glow") : QStringLiteral("panel"), size, dpr, [size, glow](QPainter& p) {
+    const QRectF face = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(3, 3, -3, -3);
+    // The raised panel: a light shade up left, a dark one down right.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Frame::darkShadeOf(ZelmoColors::background));
+    p.drawRoundedRect(face.translated(2, 2), 10, 10);
+    p.setBrush(Frame::lightShadeOf(ZelmoColors::background));
+    p.drawRoundedRect(face.translated(-2, -2), 10, 10);
+    p.setBrush(ZelmoColors::background);
+    p.drawRoundedRect(face, 10, 10);
+    // Badge: a warm glow while occupied, else a faint dark rim; a white disc for the icon.
+    const QRectF badge = badgeRect(QRect(QPoint(0, 0), size));
+    if (glow) {
+      QRadialGradient g(badge.center(), badge.width() / 2);
+      g.setColorAt(0.0, QColor(0xFF, 0xD5, 0x80));
+      g.setColorAt(0.7, QColor(0xFF, 0xA0, 0x30));
+      g.setColorAt(1.0, QColor(0xFF, 0x8A, 0x00, 0x60));
+      p.setBrush(g);
+    } else {
+      p.setBrush(QColor(0, 0, 0, 0x18));
+    }
+    p.drawEllipse(badge);
+    p.setBrush(Qt::white);
+    p.drawEllipse(badge.adjusted(7, 7, -7, -7));
+  });
+}
+
+QPixmap buttonPixmap(const QColor& outer, const QString& mark, qreal dpr) {
+  return cached(QStringLiteral("button|") + outer.name() + QLatin1Char('|') + mark, {60, 60}, dpr,
+                [outer, mark, dpr](QPainter& p) {
+                  const QRectF r(0, 0, 60, 60);
+                  p.setPen(Qt::NoPen);
+                  p.setBrush(outer);
+                  p.drawEllipse(r);
+                  p.setBrush(ZelmoColors::background);
+                  p.drawEllipse(r.adjusted(5, 5, -5, -5));
+                  p.setBrush(outer);
+                  p.drawEllipse(r.adjusted(9, 9, -9, -9));
+                  const QPixmap m = ZelmoIcons::pixmap(mark, {24, 24}, ZelmoColors::background, dpr);
+                  p.drawPixmap(QRectF(18, 18, 24, 24), m, m.rect());
+                });
+}
+
+void paintTile(QPainter& p, const QRect& tile, const QString& unit, const QString& icon, const TileState& s) {
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  p.drawPixmap(tile.topLeft(), panelPixmap(tile.size(), s.connected && s.occupied, dpr));
+  const QRectF badge = badgeRect(tile);
   const QColor iconColor = s.connected ? ZelmoColors::active : ZelmoColors::inactive;
   const QSize iconSize = ZelmoIcons::iconSize(icon, 0, 35);
-  const QPixmap pm = ZelmoIcons::pixmap(icon, iconSize, iconColor, p.device() ? p.device()->devicePixelRatioF() : 1.0);
+  const QPixmap pm = ZelmoIcons::pixmap(icon, iconSize, iconColor, dpr);
   p.drawPixmap(QRectF(badge.center().x() - iconSize.width() / 2.0, badge.center().y() - iconSize.height() / 2.0,
                       iconSize.width(), iconSize.height()),
                pm, pm.rect());
@@ -67,27 +109,16 @@ void paintTile(QPainter& p, const QRect& tile, const QString& unit, const QStrin
   const QRect text(int(badge.right()) + 12, tile.top(), button.left() - int(badge.right()) - 18, tile.height());
   p.setPen(ZelmoColors::fontBlack);
   p.setFont(ZelmoStyle::tileTitle.font());
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(unit, Qt::ElideRight, text.width()));
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(unit, Qt::ElideRight, text.width()));
 
   // The rent button, or the no-connection mark.
   if (!s.connected || s.button) {
     const QColor outer = !s.connected ? ZelmoColors::alert : s.rented ? ZelmoColors::active : ZelmoColors::inactive;
-    p.setPen(Qt::NoPen);
-    p.setBrush(outer);
-    p.drawEllipse(button);
-    p.setBrush(ZelmoColors::background);
-    p.drawEllipse(QRectF(button).adjusted(5, 5, -5, -5));
-    p.setBrush(outer);
-    p.drawEllipse(QRectF(button).adjusted(9, 9, -9, -9));
     const QString mark = !s.connected ? QStringLiteral("assets/icons/no_connection.svg")
                          : s.rented   ? QStringLiteral("assets/icons/lock_1.svg")
                                       : QStringLiteral("assets/icons/lock_2.svg");
-    const QPixmap m = ZelmoIcons::pixmap(mark, {24, 24}, ZelmoColors::background,
-                                         p.device() ? p.device()->devicePixelRatioF() : 1.0);
-    p.drawPixmap(QRectF(button.center().x() - 11.5, button.center().y() - 11.5, 24, 24), m, m.rect());
+    p.drawPixmap(button.topLeft(), buttonPixmap(outer, mark, dpr));
   }
-  p.restore();
 }
 
 class TileDelegate : public QStyledItemDelegate {
