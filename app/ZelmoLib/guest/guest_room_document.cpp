@@ -1,5 +1,6 @@
 #include "ZelmoLib/guest/guest_room_document.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -41,6 +42,26 @@ QCoro::Task<std::optional<bj::object>> readDocument(ZelmoController& c) {
 
 QCoro::Task<bool> saveDocument(ZelmoController& c, bj::object document) {
   co_return co_await c.saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
+}
+
+QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {
+  QPointer<ZelmoController> conn(&c);
+  try {
+    if (unitsFirst) {
+      const bool loaded = co_await c.initUnitStatus();
+      if (!conn || !loaded) co_return std::nullopt;
+    }
+    std::optional<bj::object> doc = co_await readDocument(c);
+    if (!conn || !doc) co_return std::nullopt;
+    if (!unitsFirst) {
+      const bool loaded = co_await c.initUnitStatus();
+      if (!conn || !loaded) co_return std::nullopt;
+    }
+    co_return doc;
+  } catch (const std::exception& e) {
+    qCWarning(lcApi) << "guest rooms: not loaded:" << e.what();
+  }
+  co_return std::nullopt;
 }
 
 QStringList locationNames(const bj::object& doc) {

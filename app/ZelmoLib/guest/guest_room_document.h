@@ -32,6 +32,9 @@ inline const QString kDefaultIcon = QStringLiteral("Single.png");
 // object; an empty object when the controller holds none. A time-out throws.
 ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> readDocument(ZelmoController& c);
 ZELMO_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::object document);
+// What the guest-room pages load: the document and the units (the units first with
+// `unitsFirst`). None when either failed or was not answered in time.
+ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
 
 // ---- reading ----
 // The location names in list order ("locations" missing or not a list: none).

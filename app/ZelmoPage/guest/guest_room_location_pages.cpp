@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -26,17 +27,7 @@ namespace zelmo {
 namespace bj = boost::json;
 using settings::LoadState;
 
-namespace {
-
-QWidget* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-  return line;
-}
-
-}  // namespace
+using pageparts::divider;
 
 // ---- the list -------------------------------------------------------------------------
 
@@ -87,17 +78,8 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc;
-  bool units = false;
-  try {
-    units = co_await alive(c->initUnitStatus());
-    if (units) doc = co_await alive(guest::readDocument(*c));
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "guest locations: not loaded:" << e.what();
-  }
-  if (!doc || !units) {
+  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, true));
+  if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }
@@ -143,9 +125,7 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& nam
   auto* editor = new ModifyGuestRoomLocationPage(*this, name);
   auto* heading = ZelmoStyle::text(rsys().getWord(name ? QStringLiteral("edit_location") : QStringLiteral("add_location")),
                                    ZelmoStyle::title);
-  launch([](QPointer<GuestRoomLocationSettingsPage> self, QWidget* content, QWidget* heading) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(self, {.content = content, .heightFactor = 0.75, .leftTitle = heading});
-  }(this, editor, heading));
+  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
 }
 
 // ---- the editor -----------------------------------------------------------------------
@@ -226,9 +206,7 @@ void ModifyGuestRoomLocationPage::openRoomSelection() {
   auto* chooser = new MultiSelection(selection, entries);
   chooser->setObjectName(QStringLiteral("roomSelection"));
   auto* heading = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_location")), ZelmoStyle::title);
-  launch([](QPointer<ModifyGuestRoomLocationPage> self, QWidget* content, QWidget* heading) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(self, {.content = content, .heightFactor = 0.68, .leftTitle = heading});
-  }(this, chooser, heading));
+  pageparts::openSheet(this, {.content = chooser, .heightFactor = 0.68, .leftTitle = heading});
 }
 
 QCoro::Task<void> ModifyGuestRoomLocationPage::save() {

@@ -52,18 +52,9 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc;
-  bool units = false;
-  try {
-    doc = co_await alive(guest::readDocument(*c));
-    if (doc) units = co_await alive(c->initUnitStatus());
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "guest rooms: not loaded:" << e.what();
-  }
+  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
   if (run != m_loads) co_return;  // a later load takes over
-  if (!doc || !units) {
+  if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }

@@ -9,6 +9,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -82,18 +83,9 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc;
-  bool units = false;
-  try {
-    doc = co_await alive(guest::readDocument(*c));
-    if (doc) units = co_await alive(c->initUnitStatus());
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "guest room settings: not loaded:" << e.what();
-  }
+  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
   // A document that could not be read is never edited, so never saved over.
-  if (!doc || !units) {
+  if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }
@@ -128,10 +120,7 @@ void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(new settings::IconChooser(iconChoice, ZelmoIcons::guestRoomIconMap()));
   auto* heading = ZelmoStyle::text(unit, ZelmoStyle::title);
-  launch([](QPointer<GuestRoomSettingsPage> self, QWidget* content, QWidget* heading) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(self, {.content = content, .heightFactor = 0.5, .middleTitle = heading});
-    if (self) self->m_iconRoom.clear();
-  }(this, scroll, heading));
+  pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.5, .middleTitle = heading});
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {

@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -20,24 +21,6 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-
-// A filled circle of one colour.
-class Dot : public QWidget {
- public:
-  explicit Dot(QColor color) : m_color(color) { setFixedSize(16, 16); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_color);
-    p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-  }
-
- private:
-  QColor m_color;
-};
 
 QWidget* shortDivider() {
   auto* line = new QFrame;
@@ -64,14 +47,7 @@ QWidget* IaqPage::build() {
     ZelmoController* c = rsys().current();
     // The room document could not be read: nothing of it can be shown.
     if (!c || !c->roomIaqReadable()) {
-      r.child(QStringLiteral("failed"), [] {
-        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400}, QColor(),
-                                   Qt::AlignCenter);
-        l->setObjectName(QStringLiteral("loadFailed"));
-        l->setWordWrap(true);
-        l->setContentsMargins(10, 120, 10, 0);
-        return l;
-      });
+      r.child(QStringLiteral("failed"), [] { return pageparts::failedWord(); });
       return;
     }
     QStringList rooms;
@@ -133,7 +109,7 @@ void IaqPage::openRoom(const QString& roomId) {
   auto* heading = new QWidget;
   auto* row = new QHBoxLayout(heading);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new Dot(iaq::levelColor(level)));
+  row->addWidget(new pageparts::Dot(iaq::levelColor(level), 16));
   row->addWidget(ZelmoStyle::text(json::stringOr(*room, "name"), ZelmoStyle::title));
   auto* column = new QWidget;
   auto* col = new QVBoxLayout(column);
@@ -159,9 +135,7 @@ void IaqPage::openRoom(const QString& roomId) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(column);
-  launch([](QPointer<IaqPage> self, QWidget* content, QWidget* heading) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(self, {.content = content, .heightFactor = 0.9, .middleTitle = heading});
-  }(this, scroll, heading));
+  pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.9, .middleTitle = heading});
 }
 
 }  // namespace zelmo

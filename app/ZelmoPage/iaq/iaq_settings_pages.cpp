@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -44,39 +45,9 @@ bool readable() {
   return c && c->roomIaqReadable();
 }
 
-QLabel* failedWord() {
-  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400}, QColor(),
-                             Qt::AlignCenter);
-  l->setObjectName(QStringLiteral("loadFailed"));
-  l->setWordWrap(true);
-  l->setContentsMargins(10, 120, 10, 0);
-  return l;
-}
-
-QWidget* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
-  return line;
-}
-
-class Dot : public QWidget {
- public:
-  explicit Dot(QColor color) : m_color(color) { setFixedSize(14, 14); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_color);
-    p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-  }
-
- private:
-  QColor m_color;
-};
+using pageparts::divider;
+using pageparts::Dot;
+using pageparts::failedWord;
 
 // A row: a coloured dot, the word of `labelKey`, and `value` at the right end.
 QWidget* thresholdRow(const QString& labelKey, QColor dot, QWidget* value) {
@@ -236,9 +207,7 @@ void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString
   auto* editor = new ModifyIaqMonitoringRoomSettings(*this, pointId);
   auto* heading = ZelmoStyle::text(rsys().getWord(pointId ? QStringLiteral("edit_iaq_val") : QStringLiteral("add_iaq_val")),
                                    ZelmoStyle::title);
-  launch([](QPointer<ModifyIaqMonitoringSettingsPage> self, QWidget* content, QWidget* heading) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(self, {.content = content, .heightFactor = 0.75, .leftTitle = heading});
-  }(this, editor, heading));
+  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId) {
