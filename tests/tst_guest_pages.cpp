@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
+#include "tst_guest_rig.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -27,33 +28,12 @@ namespace {
 
 QHostAddress guestAddress(int n) { return QHostAddress(QStringLiteral("127.0.34.%1").arg(n)); }
 
-struct GuestRig {
+struct GuestRig : SiteRig {
   static inline int next = 2;
-  GuestRig() : site(guestAddress(next++)) {}
-  ~GuestRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
-  bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
-    rsys().setCurrent(conn);
-    root = shownRoot(size);
-    return true;
-  }
-  sim::SiteModel& model() { return site.sim().model(); }
+  GuestRig() : SiteRig(guestAddress(next++)) {}
   bj::object& units() { return model().section("unit_manage")["units"].as_object(); }
   bj::object& unit(const char* id) { return units()[id].as_object(); }
-  QString document() {
-    const auto* d = model().section("documents").if_contains(guest::kDocumentName);
-    return d ? json::writeQ(*d) : QString();
-  }
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
+  QString document() { return SiteRig::document(guest::kDocumentName); }
 };
 
 template <class P>

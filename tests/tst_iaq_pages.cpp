@@ -14,6 +14,7 @@
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
+#include "tst_guest_rig.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -25,28 +26,15 @@ namespace {
 QHostAddress iaqAddress(int n) { return QHostAddress(QStringLiteral("127.0.36.%1").arg(n)); }
 const char* kDoc = "iaq_monitoring_settings.json";
 
-struct IaqRig {
+struct IaqRig : SiteRig {
   static inline int next = 2;
-  IaqRig() : site(iaqAddress(next++)) {}
-  ~IaqRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
+  IaqRig() : SiteRig(iaqAddress(next++)) {}
   bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
-    rsys().setCurrent(conn);
+    if (!SiteRig::start(size)) return false;
     test::await(conn->loadRoomIaqData());
-    root = shownRoot(size);
     return true;
   }
-  QString document() {
-    const auto* d = site.sim().model().section("documents").if_contains(kDoc);
-    return d ? json::writeQ(*d) : QString();
-  }
+  QString document() { return SiteRig::document(kDoc); }
   QString roomId(const QString& name) {
     for (const QString& id : conn->roomIaqList())
       if (json::stringOr(*conn->roomIaqData(id), "name") == name) return id;
@@ -55,9 +43,6 @@ struct IaqRig {
   void push(const char* point, const char* attr, double value) {
     site.sim().push(bj::array{"cos", bj::object{{point, bj::object{{attr, value}}}}});
   }
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
 };
 
 IaqTile* tileOf(QWidget* root, const QString& roomId) {

@@ -233,28 +233,13 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   }
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (selectedId)
-        ok = co_await alive(c->modifyRoomIaq(*selectedId, entered, data));
-      else
-        ok = (co_await alive(c->addRoomIaq(entered, data))).key.has_value();
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "air-quality room: not saved:" << e.what();
-    }
+  if (selectedId) {
+    co_await store(c->modifyRoomIaq(*selectedId, entered, data));
+  } else {
+    co_await store([](QCoro::Task<IaqRoomAdded> added) -> QCoro::Task<bool> {
+      co_return (co_await std::move(added)).key.has_value();
+    }(c->addRoomIaq(entered, data)));
   }
-  if (!ok) {
-    // The editor stays with what was entered.
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_return;
-  }
-  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  if (m_listRefresh) m_listRefresh->bump();
-  rsys().popPage();
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
@@ -262,18 +247,23 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   if (!c || !selectedId || !readable()) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answer != true) co_return;
+  co_await store(c->deleteRoomIaq(*selectedId));
+}
+
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(QCoro::Task<bool> change) {
   bool ok = false;
   {
     auto waiting = waitingScreen();
     try {
-      ok = co_await alive(c->deleteRoomIaq(*selectedId));
+      ok = co_await alive(std::move(change));
     } catch (const PageGone&) {
       throw;
     } catch (const std::exception& e) {
-      qCWarning(lcUi) << "air-quality room: not deleted:" << e.what();
+      qCWarning(lcUi) << "air-quality room: change not answered:" << e.what();
     }
   }
   if (!ok) {
+    // The editor stays with what was entered.
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }

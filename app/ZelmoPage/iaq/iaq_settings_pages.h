@@ -66,6 +66,9 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
+  // Waits for a room change with the waiting screen up; "succeed" and back to the list, or
+  // "set_fail" with the editor as it is.
+  QCoro::Task<void> store(QCoro::Task<bool> change);
   QPointer<RefreshHolder> m_listRefresh;
 };
 
