@@ -176,9 +176,12 @@ void TstIaqPages::dayChartOfToday() {
   QCOMPARE(co2->loads(), 2);
   QTRY_VERIFY(!co2->loading() && co2->chart());
   QTRY_VERIFY(co2->chart()->isVisible());
-  // The chart starts at 00:00 of today, whatever the hour.
+  // The chart starts at 00:00 of today, whatever the hour, and its series has samples.
   const auto& painter = co2->chart()->chartPainter();
-  Q_UNUSED(painter);
+  QCOMPARE(painter.startTime(), QDateTime(today, QTime(0, 0)));
+  QCOMPARE(int(painter.series().size()), 1);
+  QVERIFY(!painter.series()[0].points.empty());
+  QCOMPARE(painter.series()[0].points.front().label, today.toString("yyyyMMdd") + "0000");
   QCOMPARE(co2->findChildren<ChartLine*>().size(), 1);
   QCOMPARE(co2->chart()->chartId(), QString("iaq_co2_1"));
 }
