@@ -114,6 +114,15 @@ class ZELMO_EXPORT ApiImpl : public QObject {
                                        bool isRecycledWaterEnabled, boost::json::object energy,
                                        boost::json::object energyGenerator, boost::json::object waterConsumption,
                                        boost::json::object recycledWater);
+  // The same loads, checked: none when the read failed (no answer, refused, another form),
+  // so that a page that saves what it loaded never saves over what it could not read. An
+  // empty answer is an empty map (list); without "qor"/"qor_billing" nothing is sent.
+  QCoro::Task<std::optional<boost::json::object>> loadPriceInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadHolidayCalendarChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadTenantInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadOwnerInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadReportSettingsChecked();
+  QCoro::Task<std::optional<QStringList>> getPointListQorChecked();
   // {} without sending unless both dates are [year, month, day].
   QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant);
 
@@ -154,14 +163,12 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Whether the room document was read (changes are refused until it is).
   bool roomIaqReadable() const { return m_iaqRooms.writable(); }
 
-  // A document read that tells failure from absence: none when the request failed or was
-  // refused, null when the controller holds no such document, else the document.
-  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name);
-
  private:
   // Sends a site change to the manager ("Admin" only) and reads the site list again when
   // it was accepted.
   QCoro::Task<bool> changeSite(boost::json::array message);
+  // The controller's document: none when the read failed, null when there is none.
+  QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
   // Writes the document after a change; when it is not stored, the change is undone.
   QCoro::Task<bool> storeRoomChange(IaqRoomMap::Undo before);
 
@@ -185,6 +192,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // gives none, so that a refresh can tell it from a successful read of an empty list.
   QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
   QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
+  // `readFuncData`, with no answer in time read as a failed read.
+  QCoro::Task<std::optional<boost::json::object>> readFuncDataChecked(boost::json::array message);
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
 
@@ -239,6 +248,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
 
   // The reply's "data"; null on failure.
   QCoro::Task<boost::json::value> readJsonFile(QString name);
+  // A document that may be written over after the read: none when the read failed (no
+  // answer, "NG"), null when the controller has no such document.
+  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name);
   QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data);
   // The image text of the reply's "data"; empty for an empty name or on failure.
   QCoro::Task<std::optional<QString>> loadImage(QString name);

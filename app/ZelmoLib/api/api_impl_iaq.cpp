@@ -21,6 +21,10 @@ bj::array saveRequest(bj::object document) {
 
 }  // namespace
 
+QCoro::Task<std::optional<bj::value>> ApiImpl::readIaqDocument() {
+  co_return co_await readJsonDocument(QString::fromLatin1(IaqRoomMap::kDocumentName));
+}
+
 QCoro::Task<std::optional<bj::value>> ApiImpl::readJsonDocument(QString name) {
   // Read here rather than through the plain document read, which gives null both for a
   // failed request and for a document that does not exist; only the second may be written over.
@@ -36,7 +40,7 @@ QCoro::Task<std::optional<bj::value>> ApiImpl::readJsonDocument(QString name) {
 
 QCoro::Task<QStringList> ApiImpl::loadRoomIaqData() {
   QPointer<ApiImpl> self(this);
-  const auto document = co_await readJsonDocument(QString::fromLatin1(IaqRoomMap::kDocumentName));
+  const auto document = co_await readIaqDocument();
   if (!self) co_return QStringList{};
   if (!document) {
     m_iaqRooms.readFailed();
