@@ -3,6 +3,10 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/guest/guest_room_management_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/iaq/iaq_page.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
@@ -65,6 +69,10 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
+      {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
+      {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
+      {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
