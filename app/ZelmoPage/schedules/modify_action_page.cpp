@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -112,6 +113,8 @@ QWidget* ModifyActionDayPage::column(const QString& titleKey, const QList<QWidge
     if (row) col->addWidget(row);
   col->addStretch(1);
   auto* scroll = schedules::verticalScroll(content);
+  // A quarter of a narrow wide window may be less than a row of five option buttons.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setObjectName(QStringLiteral("section_") + titleKey);
   return scroll;
 }

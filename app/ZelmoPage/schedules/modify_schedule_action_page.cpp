@@ -1,5 +1,6 @@
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +90,7 @@ QWidget* ModifyScheduleActionPage::build() {
   col->addWidget(schedules::divider());
   auto* saveButton = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(save()); },
                                                               .color = ZelmoColors::active,
+                                                              .width = 200,
                                                               .height = 44,
                                                               .labelStyle = ZelmoStyle::buttonLabel});
   saveButton->setObjectName(QStringLiteral("savePattern"));

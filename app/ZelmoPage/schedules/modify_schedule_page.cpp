@@ -249,6 +249,7 @@ QWidget* ModifySchedulePage::editor() {
     col->addWidget(divider());
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
+                                                           .width = 200,
                                                            .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
@@ -277,9 +278,15 @@ static QWidget* section(const QString& titleKey, std::function<void()> onAdd, co
     add->setAccessibleName(rsys().getWord(titleKey));
     row->addWidget(add);
   }
-  head->setMinimumHeight(34);
+  head->setFixedHeight(40);
   col->addWidget(head);
-  auto* frame = new Frame({verticalScroll(content)}, {.padding = QMargins(4, 4, 4, 4)});
+  // The rows stand at the top of the frame, however tall it is.
+  auto* top = new QWidget;
+  auto* topCol = new QVBoxLayout(top);
+  topCol->setContentsMargins(0, 0, 0, 0);
+  topCol->addWidget(content);
+  topCol->addStretch(1);
+  auto* frame = new Frame({verticalScroll(top)}, {.padding = QMargins(4, 4, 4, 4)});
   frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   frames.append(frame);
   col->addWidget(frame);

@@ -136,6 +136,7 @@ QWidget* ScheduleActionSettingsPage::content() {
   if (!selectedPattern.value().isEmpty()) {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
+                                                           .width = 200,
                                                            .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("deletePattern"));

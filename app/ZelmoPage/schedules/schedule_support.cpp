@@ -17,7 +17,7 @@ QFrame* divider() {
   return line;
 }
 
-QWidget* verticalScroll(QWidget* content) {
+QScrollArea* verticalScroll(QWidget* content) {
   auto* area = new QScrollArea;
   area->setWidget(content);
   area->setWidgetResizable(true);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFrame;
+class QScrollArea;
 class QWidget;
 
 namespace zelmo::schedules {
@@ -10,7 +11,7 @@ namespace zelmo::schedules {
 // A thin horizontal line in the divider colour.
 QFrame* divider();
 // `content` in a vertical scroll view without a frame, on the surface under it.
-QWidget* verticalScroll(QWidget* content);
+QScrollArea* verticalScroll(QWidget* content);
 // Shows the message `key` over the window of `page` without waiting for it, so that the
 // page may close while the message shows.
 void tellLater(QWidget* page, const QString& key);
