@@ -117,7 +117,7 @@ void ModifyScheduleActionPage::deleteEntry(const QString& time) {
 }
 
 QCoro::Task<void> ModifyScheduleActionPage::save() {
-  if (m_busy) co_return;
+  if (m_busy) co_return;  // a request of this page is still out
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString n = name.value();
@@ -131,34 +131,22 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
     co_await std::move(told);
     co_return;
   }
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  m_busy = true;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c && isEditing()) {
-        auto sent = alive(c->modifyActions(m_id, {n, *m_entries}));
-        ok = co_await std::move(sent);
-      } else if (c) {
-        auto sent = alive(c->addActions({n, *m_entries}));
-        const bj::object reply = co_await std::move(sent);
-        // The new pattern's record comes back as the reply's first value.
-        const bj::object* record = reply.empty() ? nullptr : reply.begin()->value().if_object();
-        ok = record && json::getString(*record, "name") == n;
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
+  const QString id = m_id;
+  const bj::object entries = *m_entries;
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+    if (!id.isEmpty()) {
+      auto modify = c.modifyActions(id, {n, entries});
+      co_return co_await std::move(modify);
     }
-  }
-  m_busy = false;
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  schedules::tellLater(this, QStringLiteral("succeed"));
-  rsys().popPage();
+    auto add = c.addActions({n, entries});
+    const bj::object reply = co_await std::move(add);
+    // The new pattern's record comes back as the reply's first value.
+    const bj::object* record = reply.empty() ? nullptr : reply.begin()->value().if_object();
+    co_return record && json::getString(*record, "name") == n;
+  }));
+  const bool ok = co_await std::move(sent);
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
 }
 
 }  // namespace zelmo

@@ -396,7 +396,7 @@ QWidget* ModifySchedulePage::openCalendarSheet() {
 }
 
 QCoro::Task<void> ModifySchedulePage::save() {
-  if (m_busy) co_return;
+  if (m_busy) co_return;  // a request of this page is still out
   const QString name = programName.value();
   if (name.isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
@@ -417,70 +417,40 @@ QCoro::Task<void> ModifySchedulePage::save() {
   }
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  m_busy = true;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c && isEditMode()) {
-        // The list's switch may have changed "exec" since this page read it: send what the
-        // controller keeps now, or nothing when that cannot be read.
-        auto read = alive(c->getScheduleSettings());
-        const bj::object now = co_await std::move(read);
-        const bj::object* programs = json::getObject(now, "program");
-        const bj::object* stored = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
-        const auto exec = stored ? json::getBool(*stored, "exec") : std::nullopt;
-        if (exec) {
-          auto send = alive(c->modifyScheduleProgram(m_id, *exec, {name, ids, action}));
-          ok = co_await std::move(send);
-        }
-      } else if (c) {
-        auto send = alive(c->addScheduleProgram({name, ids, action}));
-        ok = !(co_await std::move(send)).empty();
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
+  const QString id = m_id;
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+    if (id.isEmpty()) {
+      auto add = c.addScheduleProgram({name, ids, action});
+      co_return !(co_await std::move(add)).empty();
     }
-  }
-  m_busy = false;
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  schedules::tellLater(this, QStringLiteral("succeed"));
-  if (m_listRefresh) m_listRefresh->bump();
-  rsys().popPage();
+    // The list's switch may have changed "exec" since this page read it: send what the
+    // controller keeps now, or nothing when that cannot be read.
+    auto read = c.getScheduleSettings();
+    const bj::object now = co_await std::move(read);
+    const bj::object* programs = json::getObject(now, "program");
+    const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    const auto exec = stored ? json::getBool(*stored, "exec") : std::nullopt;
+    if (!exec) co_return false;
+    auto modify = c.modifyScheduleProgram(id, *exec, {name, ids, action});
+    co_return co_await std::move(modify);
+  }));
+  const bool ok = co_await std::move(sent);
+  if (ok && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
 }
 
 QCoro::Task<void> ModifySchedulePage::remove() {
-  if (!isEditMode() || m_busy) co_return;
+  if (m_busy) co_return;  // a request of this page is still out
+  if (!isEditMode()) co_return;
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (co_await std::move(asked) != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  m_busy = true;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto sent = alive(c->deleteScheduleProgram(m_id));
-        ok = co_await std::move(sent);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
-  }
-  m_busy = false;
-  if (!ok) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("del_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  schedules::tellLater(this, QStringLiteral("succeed"));
-  rsys().popPage();
-  if (m_listRefresh) m_listRefresh->bump();
+  const QString id = m_id;
+  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteScheduleProgram(id); }));
+  const bool ok = co_await std::move(sent);
+  if (ok && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, ok, QStringLiteral("del_fail"), true));
+  co_await std::move(told);
 }
 
 }  // namespace zelmo

@@ -79,20 +79,12 @@ QWidget* ScheduleActionSettingsPage::build() {
 QCoro::Task<void> ScheduleActionSettingsPage::reload() {
   const int read = ++m_reads;
   load.set(int(Load::Running));
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bj::object doc;
-  bool failed = false;
-  try {
-    if (c) {
-      auto task = alive(c->getScheduleSettings());
-      doc = co_await std::move(task);
-    }
-  } catch (const RequestTimeout&) {
-    failed = true;
-  }
+  auto task = alive(schedules::readDocument());
+  std::optional<bj::object> doc = co_await std::move(task);
+  // An older read that answers late does not replace a newer one.
   if (read != m_reads) co_return;
-  m_document = std::move(doc);
-  load.set(int(failed ? Load::Failed : Load::Done));
+  m_document = doc.value_or(bj::object{});
+  load.set(int(doc ? Load::Done : Load::Failed));
 }
 
 QWidget* ScheduleActionSettingsPage::content() {
@@ -146,32 +138,15 @@ QWidget* ScheduleActionSettingsPage::content() {
 }
 
 QCoro::Task<void> ScheduleActionSettingsPage::remove() {
+  if (m_busy) co_return;  // a request of this page is still out
   const QString id = selectedPattern.value();
-  if (id.isEmpty() || m_busy) co_return;
+  if (id.isEmpty()) co_return;
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (co_await std::move(asked) != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  m_busy = true;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto sent = alive(c->deleteActions(id));
-        ok = co_await std::move(sent);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
-  }
-  m_busy = false;
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  schedules::tellLater(this, QStringLiteral("succeed"));
-  rsys().popPage();
+  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteActions(id); }));
+  const bool ok = co_await std::move(sent);
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
 }
 
 }  // namespace zelmo

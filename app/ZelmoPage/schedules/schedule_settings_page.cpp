@@ -10,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/schedules/modify_schedule_page.h"
 #include "ZelmoPage/schedules/schedule_action_settings_page.h"
+#include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -42,21 +43,12 @@ QWidget* ScheduleSettingsPage::build() {
 QCoro::Task<void> ScheduleSettingsPage::reload() {
   const int read = ++m_reads;
   load.set(int(Load::Running));
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bj::object doc;
-  bool failed = false;
-  try {
-    if (c) {
-      auto task = alive(c->getScheduleSettings());
-      doc = co_await std::move(task);
-    }
-  } catch (const RequestTimeout&) {
-    failed = true;
-  }
+  auto task = alive(schedules::readDocument());
+  std::optional<bj::object> doc = co_await std::move(task);
   // An older read that answers late does not replace a newer one.
   if (read != m_reads) co_return;
-  m_document = std::move(doc);
-  load.set(int(failed ? Load::Failed : Load::Done));
+  m_document = doc.value_or(bj::object{});
+  load.set(int(doc ? Load::Done : Load::Failed));
 }
 
 QList<QWidget*> ScheduleSettingsPage::contentPages() {

@@ -4,9 +4,13 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 
 namespace zelmo::schedules {
 
@@ -36,6 +40,46 @@ void tellLater(QWidget* page, const QString& key) {
     auto told = ZelmoDialog::message(window, key);
     co_await std::move(told);
   }(window, key));
+}
+
+QCoro::Task<std::optional<boost::json::object>> readDocument() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return boost::json::object{};
+  try {
+    auto task = c->getScheduleSettings();
+    co_return co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c || busy) co_return false;
+  QPointer<ZelmoPage> guard(page);
+  busy = true;
+  bool ok = false;
+  {
+    auto waiting = page->waitingScreen();
+    try {
+      auto task = send(*c);
+      ok = co_await std::move(task);
+    } catch (const RequestTimeout&) {
+      ok = false;
+    }
+  }
+  if (guard) busy = false;
+  co_return ok;
+}
+
+QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage) {
+  if (ok) {
+    tellLater(page, QStringLiteral("succeed"));
+    rsys().popPage();
+    co_return;
+  }
+  auto told = asMessage ? ZelmoDialog::message(page, failKey) : ZelmoDialog::error(page, failKey);
+  co_await std::move(told);
 }
 
 }  // namespace zelmo::schedules

@@ -1,10 +1,20 @@
 #pragma once
 // Small pieces shared by the schedule pages.
 #include <QString>
+#include <boost/json.hpp>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QFrame;
 class QScrollArea;
 class QWidget;
+
+namespace zelmo {
+class ZelmoController;
+class ZelmoPage;
+}  // namespace zelmo
 
 namespace zelmo::schedules {
 
@@ -15,5 +25,15 @@ QScrollArea* verticalScroll(QWidget* content);
 // Shows the message `key` over the window of `page` without waiting for it, so that the
 // page may close while the message shows.
 void tellLater(QWidget* page, const QString& key);
+
+// The schedule settings document of the current connection ({} when refused); none when
+// the request timed out.
+QCoro::Task<std::optional<boost::json::object>> readDocument();
+// Sends under the page's waiting screen: what `send` gives, false when there is no
+// connection, the request timed out, or another send of the page is still out (`busy`).
+QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send);
+// The end of a save or delete: "succeed" shown while the side-menu page stack pops, or the
+// word `failKey` as an error (as a message with `asMessage`) over the page, which stays.
+QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage = false);
 
 }  // namespace zelmo::schedules
