@@ -50,6 +50,13 @@ ModifySchedulePage* openEditor(ScheduleRig& rig, const QString& tile) {
   return editor;
 }
 
+// Taps the save (or delete) button named `button` and accepts the question it asks.
+bool saveConfirmed(ScheduleRig& rig, QWidget* page, const QString& button) {
+  if (!clickNamed(page, button)) return false;
+  settle();
+  return answerDialog(rig.root.get());
+}
+
 QString labelOf(QWidget* in, const QString& rowName) {
   auto* row = visibleChild<NameRow>(in, rowName);
   return row ? row->label()->text() : QString();
@@ -84,8 +91,8 @@ class TstSchedulePages : public QObject {
   void namesShownAsTheyAre();
   void enableRefusedShowsStoredSwitch();
   void saveSendsExecStoredNow();
-  void saveWithoutReadableExecSendsNothing();
   void targetsNoLongerOfferedKept();
+  void programSaveRefusedKeepsEdits_data();
   void programSaveRefusedKeepsEdits();
   void patternWithSeveralEntries();
   void patternEditKeepsUnknownKeys();
@@ -121,9 +128,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QVERIFY(clickNamed(editor, "addCalendar"));
   QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));
   QVERIFY(choose(editor, "calendarPattern_cal1", "pat2"));
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));  // conf_save
+  QVERIFY(saveConfirmed(rig, editor, "save"));  // conf_save
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   const QString saved =
       R"({"name":"Weekdays","exec":false,"target":["grp1"],)"
@@ -154,9 +159,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QVERIFY(clickNamed(editor, "addCalendar"));
   QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));
   QVERIFY(!visibleChild<QWidget>(editor, "calendar_cal1"));
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog2"),
            QString(R"({"name":"Weekdays","exec":true,"target":["grp1"],)"
@@ -166,9 +169,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   // Deleted.
   editor = openEditor(rig, "program_prog2");
   QVERIFY(editor);
-  QVERIFY(clickNamed(editor, "delete"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));  // conf_del
+  QVERIFY(saveConfirmed(rig, editor, "delete"));  // conf_del
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog2"), QString());
   QVERIFY(answerDialog(rig.root.get()));
@@ -285,33 +286,11 @@ void TstSchedulePages::saveSendsExecStoredNow() {
   QVERIFY(editor);
   click(waitFor<StdSwitch>(list, "enable_prog1"));
   QTRY_VERIFY(rig.stored("program", "prog1").contains(R"("exec":false)"));
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog1"),
            QString(R"({"name":"Office hours","exec":false,"target":["ac2","sw1","grp1"],)"
                    R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
-}
-
-void TstSchedulePages::saveWithoutReadableExecSendsNothing() {
-  ScheduleRig rig(scheduleAddress(nextAddress++));
-  QVERIFY(rig.start());
-  openList(rig);
-  auto* editor = openEditor(rig, "program_prog1");
-  QVERIFY(editor);
-  typeInto(editor, "programName", "Renamed");
-  const QString before = rig.stored("program", "prog1");
-  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
-  QCOMPARE(rig.stored("program", "prog1"), before);
-  QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(!editor->isWaiting);
-  QCOMPARE(editor->programName.value(), "Renamed");
-  QVERIFY(visibleChild<ModifySchedulePage>(rig.root.get()) == editor);
 }
 
 // Targets the program names that the editor does not offer (a refrigeration point, an id
@@ -330,36 +309,44 @@ void TstSchedulePages::targetsNoLongerOfferedKept() {
   QVERIFY(clickNamed(editor, "addTarget"));
   QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"rf2"}));
   QVERIFY(!visibleChild<QWidget>(editor, "target_rf2"));
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(rig.stored("program", "prog1").contains(R"("target":["grp1","gone7"])"));
 }
 
+// A refused save, or one whose stored switch cannot be read first, sends nothing the site
+// keeps and leaves the edits on the page for the next try.
+void TstSchedulePages::programSaveRefusedKeepsEdits_data() {
+  QTest::addColumn<QString>("failing");
+  QTest::newRow("modify refused") << "modify_program";
+  QTest::newRow("stored switch unreadable") << "get_program";
+}
+
 void TstSchedulePages::programSaveRefusedKeepsEdits() {
+  QFETCH(QString, failing);
   ScheduleRig rig(scheduleAddress(nextAddress++));
   QVERIFY(rig.start());
   openList(rig);
   auto* editor = openEditor(rig, "program_prog1");
   QVERIFY(editor);
+  typeInto(editor, "programName", "Renamed");
   QVERIFY(choose(editor, "day_0", "pat2"));
   const QString before = rig.stored("program", "prog1");
-  rig.site.sim().model().failOnce("modify_program", Failure::Refuse);
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  rig.site.sim().model().failOnce(failing, Failure::Refuse);
+  QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.stored("program", "prog1"), before);
   QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(editor->programName.value(), "Renamed");
   QCOMPARE(editor->weekdayPatterns[0].value(), "pat2");
   QVERIFY(!editor->isWaiting);
+  QCOMPARE(visibleChild<ModifySchedulePage>(rig.root.get()), editor);
   // The next try goes through.
-  QVERIFY(clickNamed(editor, "save"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QVERIFY(rig.stored("program", "prog1").contains(R"("pat2":{"exec_cal":["cal1"],"exec_dow":[0]})"));
+  QCOMPARE(rig.stored("program", "prog1"),
+           QString(R"({"name":"Renamed","exec":true,"target":["ac2","sw1","grp1"],"action":{"pat2":)"
+                   R"({"exec_cal":["cal1"],"exec_dow":[0]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
 }
 
 // A new pattern with three timed entries, listed by time, stored as composed.
@@ -397,9 +384,7 @@ void TstSchedulePages::patternWithSeveralEntries() {
   auto* first = visibleChild<ScheduleActionTile>(editor, "actionTile_00:05");
   auto* last = visibleChild<ScheduleActionTile>(editor, "actionTile_12:00");
   QVERIFY(first->mapTo(editor, QPoint()).y() < last->mapTo(editor, QPoint()).y());
-  QVERIFY(clickNamed(editor, "savePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("pattern", "patt3"),
            QString(R"({"name":"Late shift","action":{"12:00":{"stat":"on"},"07:30":{"off_timer":"off"},)"
@@ -430,9 +415,7 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   includeState(day, "row_stat", 1);  // on -> off
   QVERIFY(clickNamed(day, "done"));
   settle();
-  QVERIFY(clickNamed(editor, "savePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("pattern", "pat1"),
            QString(R"({"name":"Weekday","action":{"08:00":{"stat":"off","csp":24.0},"18:30":{"stat":"off"}}})"));
@@ -452,9 +435,7 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   QVERIFY(editor->entries().empty());
   QVERIFY(!visibleChild<QWidget>(editor, "actionTile_00:00"));
   const QString before = rig.stored("pattern", "pat2");
-  QVERIFY(clickNamed(editor, "savePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));  // conf_save first
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));  // conf_save first
   QVERIFY(dialogShows(rig.root.get(), "no_action"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.stored("pattern", "pat2"), before);
@@ -470,17 +451,13 @@ void TstSchedulePages::patternDeletedAndRefused() {
   QVERIFY(choose(page, "patternMenu", "pat2"));
   QVERIFY(waitFor(page, "deletePattern"));
   rig.site.sim().model().failOnce("delete_pattern", Failure::Refuse);
-  QVERIFY(clickNamed(page, "deletePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, page, "deletePattern"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!rig.stored("pattern", "pat2").isEmpty());
   QCOMPARE(page->selectedPattern.value(), "pat2");
   QVERIFY(!page->isWaiting);
-  QVERIFY(clickNamed(page, "deletePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, page, "deletePattern"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("pattern", "pat2"), QString());
   QVERIFY(answerDialog(rig.root.get()));
@@ -500,9 +477,7 @@ void TstSchedulePages::patternAddRefusedKeepsEntries() {
   QVERIFY(clickNamed(day, "done"));
   settle();
   rig.site.sim().model().failOnce("add_pattern", Failure::Refuse);
-  QVERIFY(clickNamed(page, "savePattern"));
-  settle();
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(saveConfirmed(rig, page, "savePattern"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(json::writeQ(page->entries()), QString(R"({"00:00":{}})"));

@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoPage/schedules/schedule_support.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -18,7 +19,7 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
  public:
   explicit ScheduleActionSettingsPage(QWidget* parent = nullptr);
 
-  enum class Load { Running, Failed, Done };
+  using Load = schedules::ListLoad;
   Observable<int> load{int(Load::Running)};
   Observable<QString> selectedPattern;
   bool addingPattern = false;

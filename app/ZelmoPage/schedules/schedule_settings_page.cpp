@@ -41,14 +41,8 @@ QWidget* ScheduleSettingsPage::build() {
 }
 
 QCoro::Task<void> ScheduleSettingsPage::reload() {
-  const int read = ++m_reads;
-  load.set(int(Load::Running));
-  auto task = alive(schedules::readDocument());
-  std::optional<bj::object> doc = co_await std::move(task);
-  // An older read that answers late does not replace a newer one.
-  if (read != m_reads) co_return;
-  m_document = doc.value_or(bj::object{});
-  load.set(int(doc ? Load::Done : Load::Failed));
+  auto task = alive(schedules::reread(this, m_reads, load, m_document));
+  co_await std::move(task);
 }
 
 QList<QWidget*> ScheduleSettingsPage::contentPages() {

@@ -9,6 +9,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoPage/schedules/schedule_support.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -18,7 +19,7 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
  public:
   explicit ScheduleSettingsPage(QWidget* parent = nullptr);
 
-  enum class Load { Running, Failed, Done };
+  using Load = schedules::ListLoad;
   // Bumped by the editors after a save or delete; every bump reads the programs again.
   RefreshHolder listRefresh;
   Observable<int> load{int(Load::Running)};

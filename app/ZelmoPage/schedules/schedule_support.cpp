@@ -53,6 +53,17 @@ QCoro::Task<std::optional<boost::json::object>> readDocument() {
   }
 }
 
+QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc) {
+  QPointer<ZelmoPage> guard(page);
+  const int read = ++reads;
+  load.set(int(ListLoad::Running));
+  auto task = readDocument();
+  std::optional<boost::json::object> got = co_await std::move(task);
+  if (!guard || read != reads) co_return;
+  doc = got.value_or(boost::json::object{});
+  load.set(int(got ? ListLoad::Done : ListLoad::Failed));
+}
+
 QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || busy) co_return false;

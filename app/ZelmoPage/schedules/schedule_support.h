@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/observable.h"
+
 class QFrame;
 class QScrollArea;
 class QWidget;
@@ -29,6 +31,12 @@ void tellLater(QWidget* page, const QString& key);
 // The schedule settings document of the current connection ({} when refused); none when
 // the request timed out.
 QCoro::Task<std::optional<boost::json::object>> readDocument();
+// Where a list page's reading of the document stands.
+enum class ListLoad { Running, Failed, Done };
+// Reads the document into `doc` for `page`: `load` is Running while it reads, then Done,
+// or Failed when the request timed out; the answer to an older reading than the page's
+// last (`reads` counts them) is dropped.
+QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc);
 // Sends under the page's waiting screen: what `send` gives, false when there is no
 // connection, the request timed out, or another send of the page is still out (`busy`).
 QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send);
