@@ -57,6 +57,18 @@ bool saveConfirmed(ScheduleRig& rig, QWidget* page, const QString& button) {
   return answerDialog(rig.root.get());
 }
 
+// Opens the pattern list from the schedule list and, given an id, chooses that pattern;
+// none when a step does not show.
+ScheduleActionSettingsPage* openPatterns(ScheduleRig& rig, ScheduleSettingsPage* list, const QString& pattern = {}) {
+  if (!clickNamed(list, "act_set")) return nullptr;
+  auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
+  if (!page || !waitFor(page, "patternMenu")) return nullptr;
+  if (pattern.isEmpty()) return page;
+  if (!choose(page, "patternMenu", pattern)) return nullptr;
+  for (int i = 0; i < 500 && !(page->patternEditor() && page->patternEditor()->isVisible()); ++i) QTest::qWait(10);
+  return page->patternEditor() ? page : nullptr;
+}
+
 QString labelOf(QWidget* in, const QString& rowName) {
   auto* row = visibleChild<NameRow>(in, rowName);
   return row ? row->label()->text() : QString();
@@ -399,11 +411,8 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   ScheduleRig rig(scheduleAddress(nextAddress++));
   QVERIFY(rig.start());
   auto* list = openList(rig);
-  QVERIFY(clickNamed(list, "act_set"));
-  auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
-  QVERIFY(waitFor(page, "patternMenu"));
-  QVERIFY(choose(page, "patternMenu", "pat1"));
-  QTRY_VERIFY(page->patternEditor() && page->patternEditor()->isVisible());
+  auto* page = openPatterns(rig, list, "pat1");
+  QVERIFY(page);
   auto* editor = page->patternEditor();
   QVERIFY(waitFor(page, "deletePattern"));
   auto* tile = waitFor<ScheduleActionTile>(editor, "actionTile_08:00");
@@ -422,11 +431,8 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   QVERIFY(answerDialog(rig.root.get()));
 
   // The other pattern: its one entry deleted, the save refuses and sends nothing.
-  QVERIFY(clickNamed(list, "act_set"));
-  page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
-  QVERIFY(waitFor(page, "patternMenu"));
-  QVERIFY(choose(page, "patternMenu", "pat2"));
-  QTRY_VERIFY(page->patternEditor() && page->patternEditor()->isVisible());
+  page = openPatterns(rig, list, "pat2");
+  QVERIFY(page);
   editor = page->patternEditor();
   auto* only = waitFor<ScheduleActionTile>(editor, "actionTile_00:00");
   QVERIFY(only);
@@ -445,10 +451,8 @@ void TstSchedulePages::patternDeletedAndRefused() {
   ScheduleRig rig(scheduleAddress(nextAddress++));
   QVERIFY(rig.start());
   auto* list = openList(rig);
-  QVERIFY(clickNamed(list, "act_set"));
-  auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
-  QVERIFY(waitFor(page, "patternMenu"));
-  QVERIFY(choose(page, "patternMenu", "pat2"));
+  auto* page = openPatterns(rig, list, "pat2");
+  QVERIFY(page);
   QVERIFY(waitFor(page, "deletePattern"));
   rig.site.sim().model().failOnce("delete_pattern", Failure::Refuse);
   QVERIFY(saveConfirmed(rig, page, "deletePattern"));
