@@ -14,6 +14,7 @@
 #include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
@@ -60,6 +61,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("UserAdminPage"), [](const PageArgs&) { return new UserAdminPage; }},
       {QStringLiteral("SceneSettingsPage"), [](const PageArgs&) { return new SceneSettingsPage; }},
       {QStringLiteral("ScenePage"), [](const PageArgs&) { return new ScenePage; }},
+      {QStringLiteral("ScheduleSettingsPage"), [](const PageArgs&) { return new ScheduleSettingsPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
