@@ -3,6 +3,9 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+#include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -50,6 +53,9 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("UserAdminPage"), [](const PageArgs&) { return new UserAdminPage; }},
       {QStringLiteral("SceneSettingsPage"), [](const PageArgs&) { return new SceneSettingsPage; }},
       {QStringLiteral("ScenePage"), [](const PageArgs&) { return new ScenePage; }},
+      {QStringLiteral("InterlockPage"), [](const PageArgs&) { return new InterlockPage; }},
+      {QStringLiteral("EmergencyStopPage"), [](const PageArgs&) { return new EmergencyStopPage; }},
+      {QStringLiteral("AutomaticChangeoverPage"), [](const PageArgs&) { return new AutomaticChangeoverPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},

@@ -1,0 +1,115 @@
+#include "ZelmoPage/interlock/program_list_page.h"
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/interlock/program_tile.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/scenes/program_list.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
+    : ZelmoPageWithSideMenu(parent), m_flag(flag) {
+  title = titleKey;
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  leading = back;
+  setLent(back);
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
+                                 {.size = 26, .color = ZelmoColors::active});
+  plus->setObjectName(QStringLiteral("addButton"));
+  actions = {plus};
+  setLent(plus);
+  connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+}
+
+QWidget* ProgramListPage::build() {
+  QWidget* w = ZelmoPageWithSideMenu::build();
+  launch(reload());
+  return w;
+}
+
+QCoro::Task<std::optional<bj::object>> ProgramListPage::readMap(QString feature, const char* family,
+                                                                const char* sub) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c || !c->isAvailable(feature) || c->accountClass() != QLatin1String("Admin")) co_return std::nullopt;
+  auto read = c->api().readFuncData(ApiImpl::funcMessage(family, sub));
+  co_return co_await std::move(read);
+}
+
+QCoro::Task<void> ProgramListPage::reload() {
+  load.set(int(Load::Running));
+  std::optional<bj::object> read;
+  try {
+    auto task = alive(readPrograms());
+    read = co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    read.reset();
+  }
+  if (read) {
+    programs = std::move(*read);
+    m_loadedOnce = true;
+  }
+  // A failed re-read keeps the programs of the last load and lists them.
+  ++m_generation;
+  load.set(int(m_loadedOnce ? Load::Done : Load::Failed));
+}
+
+QList<QWidget*> ProgramListPage::contentPages() {
+  auto* list = new KeyedRegion([this](KeyedRegion& r) {
+    const Load state = Load(r.watch(load));
+    if (state != Load::Done) {
+      ProgramList::loadStateChild(r, state == Load::Running);
+      return;
+    }
+    for (const auto& m : programs) {
+      const QString id = json::toQ(m.key());
+      const bj::object* record = m.value().if_object();
+      if (!record) continue;
+      r.child(id + QChar('#') + QString::number(m_generation), [&] {
+        auto* tile = new ProgramTile(
+            json::stringOr(*record, "name"), json::isTrue(*record, m_flag), [this, id] { openEditor(id); },
+            [this, id](bool on) { launch(enable(id, on)); });
+        tile->setObjectName(QStringLiteral("program_") + id);
+        return tile;
+      });
+    }
+  });
+  list->setObjectName(QStringLiteral("programList"));
+  return {list};
+}
+
+QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
+  bool ok = false;
+  try {
+    auto task = alive(sendEnable(id, on));
+    ok = co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    ok = false;
+  }
+  if (ok) {
+    if (bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) v->as_object()[m_flag] = on;
+    co_return;
+  }
+  // The switch goes back to what the controller keeps, and the user is told.
+  if (const bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) {
+    const bool held = json::isTrue(v->as_object(), m_flag);
+    for (auto* tile : findChildren<ProgramTile*>(QStringLiteral("program_") + id))
+      if (tile->enableSwitch()->value() != held) tile->enableSwitch()->state().set(held);
+  }
+  auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  co_await std::move(told);
+}
+
+}  // namespace zelmo
