@@ -57,6 +57,11 @@ class ZELMO_EXPORT ModifyInterlockPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // The first build may come before the page has its place; the layout follows the window from here.
+  void showEvent(QShowEvent* e) override {
+    ZelmoPage::showEvent(e);
+    refreshPage();
+  }
 
  private:
   void keepNInRange(bool ruleB);

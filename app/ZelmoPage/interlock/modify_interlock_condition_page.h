@@ -48,6 +48,11 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // The first build may come before the page has its place; the layout follows the window from here.
+  void showEvent(QShowEvent* e) override {
+    ZelmoPage::showEvent(e);
+    refreshPage();
+  }
 
  private:
   void getListData();
