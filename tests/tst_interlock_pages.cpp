@@ -513,7 +513,7 @@ void TstInterlockPages::emergencyStopEditTakesTheListFlag() {
   click(editor, "save");
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "es1"),
-           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4"]})"));
+           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4","hrv1","hrv2"]})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
 

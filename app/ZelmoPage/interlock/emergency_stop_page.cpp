@@ -129,6 +129,8 @@ ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::obje
     selection.insert(json::toQ(m.key()), on);
   }
   targetSelection.set(selection);
+  for (const QString& t : ownTargets)
+    if (!m_targetChoices.contains(json::toStd(t)) && t != trigger.value()) m_hiddenTargets.append(t);
   connect(&trigger, &ObservableBase::changed, this, [this] { triggerChanged(); });
   connect(&targetSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
 }
@@ -287,6 +289,8 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   const SelectionMap& selection = targetSelection.value();
   for (auto it = selection.begin(); it != selection.end(); ++it)
     if (it.value() && m_targetChoices.contains(json::toStd(it.key()))) targets.append(it.key());
+  for (const QString& t : m_hiddenTargets)
+    if (t != trigger.value() && !targets.contains(t)) targets.append(t);
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   const QString nm = name.value();
   const QString input = trigger.value();

@@ -66,6 +66,8 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ZelmoPage {
   std::optional<QString> m_id;
   QString m_storedName;
   bool m_execAtOpen = false;
+  // Stored targets the page does not offer (not "Ac", or not in the point list): saved again.
+  QStringList m_hiddenTargets;
   boost::json::object m_offered;
   boost::json::object m_triggerChoices;
   boost::json::object m_targetChoices;

@@ -184,7 +184,7 @@ QWidget* ModifyInterlockPage::build() {
   nameInput->setObjectName(QStringLiteral("programName"));
   auto* tabs = region([this](KeyedRegion& r) {
     if (pageSize().width() > 800) return;
-    r.child(QStringLiteral("tabs"), [&] {
+    r.child(QStringLiteral("tabs#") + QString::number(r.watch(tab)), [&] {
       auto* t = new TabSelection({QStringLiteral("condition"), QStringLiteral("action")}, tab);
       t->setObjectName(QStringLiteral("columnTabs"));
       return t;
@@ -235,10 +235,27 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
                       [this] { openConditionSheet(std::nullopt); });
   if (wide) col->addWidget(add);
   // Execution condition.
-  auto* execTile = new ZelmoTextButton(word(QStringLiteral("exec_condition")) + QStringLiteral("\n") + word(choice.value()),
-                                       {.chevron = true, .onTap = [this] { openChoiceSheet(); }});
-  execTile->setObjectName(QStringLiteral("execCondition"));
-  col->addWidget(new Frame({execTile}, {.margin = QMargins(0, 4, 0, 4)}));
+  auto* execRow = new QWidget;
+  {
+    auto* h = new QHBoxLayout(execRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* title = new ZelmoTextButton(QStringLiteral("exec_condition"),
+                                      {.padding = QMargins(12, 6, 4, 0), .onTap = [this] { openChoiceSheet(); }});
+    title->setObjectName(QStringLiteral("execCondition"));
+    auto* texts = new QWidget;
+    auto* v = new QVBoxLayout(texts);
+    v->setContentsMargins(0, 0, 0, 6);
+    v->setSpacing(0);
+    v->addWidget(title);
+    auto* subtitle = ZelmoStyle::text(word(choice.value()), ZelmoStyle::titleS, ZelmoColors::active);
+    subtitle->setContentsMargins(12, 0, 0, 0);
+    v->addWidget(subtitle);
+    h->addWidget(texts, 1);
+    auto* chevron = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { openChoiceSheet(); }, 20);
+    chevron->setObjectName(QStringLiteral("execChevron"));
+    h->addWidget(chevron);
+  }
+  col->addWidget(new Frame({execRow}, {.margin = QMargins(0, 4, 0, 4)}));
   if (choice.value() == QLatin1String("n_valid")) {
     const int count = int(conditions.size());
     const QStringList texts = count >= 2 ? InputSelector::createDataFromNumber(2, count) : QStringList{QString()};

@@ -113,7 +113,7 @@ QWidget* ModifyInterlockActionPage::build() {
     const int t = r.watch(tab);
     const QString chosen = r.watch(selected);
     if (adding) {
-      r.child(QStringLiteral("targets#") + QString::number(t), [&] {
+      r.child(QStringLiteral("targets#") + QString::number(t) + QChar('#') + chosen, [&] {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -315,7 +315,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   fixCheck->setObjectName(QStringLiteral("fixBox"));
   auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90});
   fixInput->setObjectName(QStringLiteral("fixInput"));
-  rows->addWidget(framed(twoPart(hbox({fixCheck, opSwitch(">", "<")}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
+  rows->addWidget(framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
   // Compared point and offset.
   auto* cmpCheck = new CheckBox(&cmpBox);
   cmpCheck->setObjectName(QStringLiteral("cmpBox"));
@@ -332,7 +332,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   });
   auto* cmpSwitch = valueSwitch(">", "<");
   cmpSwitch->setObjectName(QStringLiteral("cmpSwitch"));
-  rows->addWidget(framed(twoPart(hbox({cmpCheck, cmpSwitch}),
+  rows->addWidget(framed(twoPart(hbox({cmpCheck, cmpSwitch, nullptr}),
                                  hbox({cmpMenu, ZelmoStyle::text(QStringLiteral("+"), ZelmoStyle::std), offsetInput,
                                        offUnit}))));
   return box;
