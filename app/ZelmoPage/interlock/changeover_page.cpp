@@ -81,7 +81,7 @@ void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
 // ---- ModifyChangeoverPage ---------------------------------------------------------------------
 
 ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
-    : ZelmoPage(parent), m_list(list), m_id(std::move(id)) {
+    : ProgramEditor(list, std::move(id), parent) {
   title = m_id ? QStringLiteral("edit_group") : QStringLiteral("add_group");
   const bj::object all = m_list ? m_list->programs : bj::object();
   const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
@@ -229,13 +229,6 @@ QWidget* ModifyChangeoverPage::devices() {
 
 QWidget* ModifyChangeoverPage::build() {
   ZelmoPage::build();
-  setBackButton();
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
-       }});
-  saveButton->setObjectName(QStringLiteral("save"));
   auto* nameInput =
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
   nameInput->setObjectName(QStringLiteral("programName"));
@@ -261,24 +254,15 @@ QWidget* ModifyChangeoverPage::build() {
     r.child(QStringLiteral("devices#") + gen, [&] { return devices(); });
   });
   content->setObjectName(QStringLiteral("changeoverContent"));
-  QList<QWidget*> footer;
-  if (m_id) {
-    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
-                                                           .color = ZelmoColors::alert,
-                                                           .height = 44,
-                                                           .labelStyle = ZelmoStyle::buttonLabel});
-    del->setObjectName(QStringLiteral("delete"));
-    footer = {divider(), del};
-  }
-  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, {content},
-             {nameInput}, footer);
+  buildEditor({content}, {nameInput});
   return body;
 }
 
 QCoro::Task<void> ModifyChangeoverPage::save() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
+  if (!c) co_return;
   {
+    // The checks' dialogs stand over the waiting screen, which closes after them.
     auto waiting = waitingScreen();
     QString refusal;
     if (name.value().isEmpty()) refusal = QStringLiteral("no_name");
@@ -289,62 +273,36 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
       co_await std::move(told);
       co_return;
     }
-    ChangeoverProgram p;
-    p.name = name.value();
-    p.mode = mode.value();
-    p.points = members;
-    p.target = target.value();
-    p.heatOverride = heatOverride.value();
-    for (const auto& m : weights) p.weight[m.key()] = weightOf(&m.value());
-    try {
-      if (c && m_id) {
-        bool enable = false;
-        if (const bj::object* rec = m_list ? json::getObject(m_list->programs, json::toStd(*m_id)) : nullptr)
-          enable = json::isTrue(*rec, "enable");
-        auto task = alive(c->modifyChangeOverProgram(*m_id, enable, std::move(p)));
-        ok = co_await std::move(task);
-      } else if (c) {
-        auto task = alive(c->addChangeOverProgram(std::move(p)));
-        ok = !(co_await std::move(task)).empty();
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
   }
+  ChangeoverProgram p;
+  p.name = name.value();
+  p.mode = mode.value();
+  p.points = members;
+  p.target = target.value();
+  p.heatOverride = heatOverride.value();
+  for (const auto& m : weights) p.weight[m.key()] = weightOf(&m.value());
+  const bool enable = listed() && json::isTrue(*listed(), "enable");
+  const std::optional<QString> id = m_id;
+  auto sent = guarded([c, id, p, enable]() -> QCoro::Task<bool> {
+    if (id) return c->modifyChangeOverProgram(*id, enable, p);
+    return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<bool> {
+      auto task = c->addChangeOverProgram(std::move(p));
+      co_return !(co_await std::move(task)).empty();
+    }(c, p);
+  });
+  const bool ok = co_await std::move(sent);
   auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
   co_await std::move(told);
-  if (!ok) co_return;
-  QPointer<ProgramListPage> list = m_list;
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  if (ok) close();
 }
 
 QCoro::Task<void> ModifyChangeoverPage::remove() {
-  if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this));
-  if (co_await std::move(asked) != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto task = alive(c->deleteChangeOverProgram(*m_id));
-        ok = co_await std::move(task);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
-  }
+  if (!c) co_return;
+  const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  if (!ok) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  QPointer<ProgramListPage> list = m_list;
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false);
+  co_await std::move(task);
 }
 
 }  // namespace zelmo

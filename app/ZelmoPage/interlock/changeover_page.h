@@ -27,7 +27,7 @@ class ZELMO_EXPORT AutomaticChangeoverPage : public ProgramListPage {
   QCoro::Task<bool> sendEnable(QString id, bool on) override;
 };
 
-class ZELMO_EXPORT ModifyChangeoverPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyChangeoverPage : public ProgramEditor {
   Q_OBJECT
  public:
   ModifyChangeoverPage(ProgramListPage* list, std::optional<QString> id = std::nullopt, QWidget* parent = nullptr);
@@ -43,8 +43,8 @@ class ZELMO_EXPORT ModifyChangeoverPage : public ZelmoPage {
 
   QWidget* openMemberSheet();
   void setWeight(const QString& id, int weight);
-  QCoro::Task<void> save();
-  QCoro::Task<void> remove();
+  QCoro::Task<void> save() override;
+  QCoro::Task<void> remove() override;
 
  protected:
   QWidget* build() override;
@@ -54,8 +54,6 @@ class ZELMO_EXPORT ModifyChangeoverPage : public ZelmoPage {
   QWidget* devices();
   QWidget* frame();
 
-  QPointer<ProgramListPage> m_list;
-  std::optional<QString> m_id;
   QStringList m_candidates;
   int m_generation = 0;
 };

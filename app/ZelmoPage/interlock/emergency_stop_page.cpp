@@ -29,13 +29,6 @@ namespace {
 
 QString word(const QString& key) { return rsys().getWord(key); }
 
-QFrame* divider() {
-  auto* l = new QFrame;
-  l->setFrameShape(QFrame::HLine);
-  l->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  return l;
-}
-
 }  // namespace
 
 // ---- EmergencyStopPage ------------------------------------------------------------------------
@@ -89,7 +82,7 @@ void EmergencyStopPage::add() {
 
 ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::object pointList,
                                                  std::optional<QString> selectedId, QWidget* parent)
-    : ZelmoPage(parent), m_list(list), m_id(std::move(selectedId)) {
+    : ProgramEditor(list, std::move(selectedId), parent) {
   title = m_id ? QStringLiteral("edit_em_stop") : QStringLiteral("add_em_stop");
   const bj::object all = m_list ? m_list->programs : bj::object();
   const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
@@ -134,8 +127,6 @@ ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::obje
   connect(&trigger, &ObservableBase::changed, this, [this] { triggerChanged(); });
   connect(&targetSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
 }
-
-const bj::object* ModifyEmergencyStopPage::programs() const { return m_list ? &m_list->programs : nullptr; }
 
 bj::object ModifyEmergencyStopPage::offeredAc(const QString& without) const {
   bj::object out;
@@ -200,13 +191,6 @@ QWidget* ModifyEmergencyStopPage::openTargetSheet() {
 
 QWidget* ModifyEmergencyStopPage::build() {
   ZelmoPage::build();
-  setBackButton();
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
-       }});
-  saveButton->setObjectName(QStringLiteral("save"));
   auto* nameInput =
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
   nameInput->setObjectName(QStringLiteral("programName"));
@@ -266,25 +250,12 @@ QWidget* ModifyEmergencyStopPage::build() {
     });
   });
   content->setObjectName(QStringLiteral("emStopContent"));
-  QList<QWidget*> footer;
-  if (m_id) {
-    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
-                                                           .color = ZelmoColors::alert,
-                                                           .height = 44,
-                                                           .labelStyle = ZelmoStyle::buttonLabel});
-    del->setObjectName(QStringLiteral("delete"));
-    footer = {divider(), del};
-  }
-  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, {content},
-             {nameInput}, footer);
+  buildEditor({content}, {nameInput});
   return body;
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::save() {
-  QStringList names;
-  if (const bj::object* list = programs())
-    for (const auto& m : *list)
-      if (const bj::object* rec = m.value().if_object()) names.append(json::stringOr(*rec, "name"));
+  const QStringList names = listedNames();
   QStringList targets;
   const SelectionMap& selection = targetSelection.value();
   for (auto it = selection.begin(); it != selection.end(); ++it)
@@ -292,80 +263,46 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   for (const QString& t : m_hiddenTargets)
     if (t != trigger.value() && !targets.contains(t)) targets.append(t);
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
   const QString nm = name.value();
   const QString input = trigger.value();
   QString refusal;
   if (nm.isEmpty()) refusal = QStringLiteral("no_name");
-  else if (input.isEmpty() || !c || !c->pointData(input)) refusal = QStringLiteral("no_input_signal");
+  else if (input.isEmpty() || !c->pointData(input)) refusal = QStringLiteral("no_input_signal");
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, refusal));
     co_await std::move(told);
     co_return;
   }
-  bool ok = false;
-  bool sameName = false;
-  {
-    auto waiting = waitingScreen();
-    sameName = names.contains(nm) && (!m_id || nm != m_storedName);
-    if (!sameName) {
-      EmergencyStopProgram p{nm, input, targets};
-      try {
-        if (m_id) {
-          // The enable flag as the list holds it now: a switch turned meanwhile counts.
-          bool exec = m_execAtOpen;
-          if (const bj::object* rec = programs() ? json::getObject(*programs(), json::toStd(*m_id)) : nullptr)
-            exec = json::isTrue(*rec, "exec");
-          auto task = alive(c->modifyEmergencyStopProgram(*m_id, exec, std::move(p)));
-          ok = co_await std::move(task);
-        } else {
-          auto task = alive(c->addEmergencyStopProgram(std::move(p)));
-          ok = !(co_await std::move(task)).empty();
-        }
-      } catch (const RequestTimeout&) {
-        ok = false;
-      }
-    }
-  }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, sameName ? QStringLiteral("same_name") : QStringLiteral("set_fail")));
+  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
+    { auto waiting = waitingScreen(); }
+    auto told = finishSave(false, QStringLiteral("same_name"));
     co_await std::move(told);
     co_return;
   }
-  QPointer<ProgramListPage> list = m_list;
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  co_await std::move(told);
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  const EmergencyStopProgram p{nm, input, targets};
+  // The enable flag as the list holds it now: a switch turned while the editor was open counts.
+  const bool exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
+  const std::optional<QString> id = m_id;
+  auto sent = guarded([c, id, p, exec]() -> QCoro::Task<bool> {
+    if (id) return c->modifyEmergencyStopProgram(*id, exec, p);
+    return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<bool> {
+      auto task = c->addEmergencyStopProgram(std::move(p));
+      co_return !(co_await std::move(task)).empty();
+    }(c, p);
+  });
+  const bool ok = co_await std::move(sent);
+  auto done = finishSave(ok);
+  co_await std::move(done);
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::remove() {
-  if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this));
-  if (co_await std::move(asked) != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto task = alive(c->deleteEmergencyStopProgram(*m_id));
-        ok = co_await std::move(task);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
-  }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  QPointer<ProgramListPage> list = m_list;
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  co_await std::move(told);
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  if (!c) co_return;
+  const QString id = m_id.value_or(QString());
+  auto task = removeWith([c, id] { return c->deleteEmergencyStopProgram(id); }, true);
+  co_await std::move(task);
 }
 
 }  // namespace zelmo

@@ -31,7 +31,7 @@ class ZELMO_EXPORT EmergencyStopPage : public ProgramListPage {
   bool m_pointListAsked = false;
 };
 
-class ZELMO_EXPORT ModifyEmergencyStopPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
   Q_OBJECT
  public:
   ModifyEmergencyStopPage(ProgramListPage* list, boost::json::object pointList,
@@ -44,14 +44,14 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ZelmoPage {
   const boost::json::object& triggerChoices() const { return m_triggerChoices; }
   const boost::json::object& targetChoices() const { return m_targetChoices; }
   QWidget* openTargetSheet();
-  QCoro::Task<void> save();
-  QCoro::Task<void> remove();
+  QCoro::Task<void> save() override;
+  QCoro::Task<void> remove() override;
 
  protected:
   QWidget* build() override;
   // The first build may come before the page has its place; the layout follows the window from here.
   void showEvent(QShowEvent* e) override {
-    ZelmoPage::showEvent(e);
+    ProgramEditor::showEvent(e);
     refreshPage();
   }
 
@@ -60,10 +60,7 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ZelmoPage {
   void selectionChanged();
   void sortDataTrigger();
   boost::json::object offeredAc(const QString& without) const;
-  const boost::json::object* programs() const;
 
-  QPointer<ProgramListPage> m_list;
-  std::optional<QString> m_id;
   QString m_storedName;
   bool m_execAtOpen = false;
   // Stored targets the page does not offer (not "Ac", or not in the point list): saved again.

@@ -134,7 +134,7 @@ QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
 
 ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object schedule, std::optional<QString> selectedId,
                                          QWidget* parent)
-    : ZelmoPage(parent), m_list(list), m_schedule(std::move(schedule)), m_id(std::move(selectedId)) {
+    : ProgramEditor(list, std::move(selectedId), parent), m_schedule(std::move(schedule)) {
   title = QStringLiteral("interlock_summary");
   if (m_list) m_programsAtOpen = m_list->programs;
   const bj::object* record = m_id ? json::getObject(m_programsAtOpen, json::toStd(*m_id)) : nullptr;
@@ -172,13 +172,6 @@ void ModifyInterlockPage::keepNInRange(bool ruleB) {
 
 QWidget* ModifyInterlockPage::build() {
   ZelmoPage::build();
-  setBackButton();
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
-       }});
-  saveButton->setObjectName(QStringLiteral("save"));
   auto* nameInput =
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
   nameInput->setObjectName(QStringLiteral("programName"));
@@ -212,17 +205,7 @@ QWidget* ModifyInterlockPage::build() {
     }
   });
   columns->setObjectName(QStringLiteral("columns"));
-  QList<QWidget*> footer;
-  if (m_id) {
-    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
-                                                           .color = ZelmoColors::alert,
-                                                           .height = 44,
-                                                           .labelStyle = ZelmoStyle::buttonLabel});
-    del->setObjectName(QStringLiteral("delete"));
-    footer = {line(QFrame::HLine), del};
-  }
-  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, {columns},
-             {nameInput, tabs}, footer);
+  buildEditor({columns}, {nameInput, tabs});
   return body;
 }
 
@@ -444,10 +427,7 @@ QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
 }
 
 QCoro::Task<void> ModifyInterlockPage::save() {
-  QStringList names;
-  if (const bj::object* list = programs())
-    for (const auto& m : *list)
-      if (const bj::object* rec = m.value().if_object()) names.append(asText(rec->if_contains("name")));
+  const QStringList names = listedNames();
   const bj::array conds = conditions;
   const QString nm = name.value();
   QString refusal;
@@ -461,76 +441,42 @@ QCoro::Task<void> ModifyInterlockPage::save() {
     co_return;
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  bool sameName = false;
-  {
-    auto waiting = waitingScreen();
-    sameName = names.contains(nm) && (!m_id || nm != m_storedName);
-    if (!sameName && c) {
-      InterlockProgram p;
-      p.name = nm;
-      p.execCondition = choice.value() == QLatin1String("all_valid")   ? QStringLiteral("all")
-                        : choice.value() == QLatin1String("one_valid") ? QStringLiteral("one")
-                                                                       : n.value();
-      p.duration = timer.value().toLongLong();
-      p.condition = conds;
-      p.action = actions;
-      // The enable flag as the list holds it now: a switch turned while the editor was open counts.
-      p.exec = m_execAtOpen;
-      if (m_id)
-        if (const bj::object* rec = json::getObject(*programs(), json::toStd(*m_id))) p.exec = json::isTrue(*rec, "exec");
-      try {
-        if (m_id) {
-          auto task = alive(c->modifyInterlockProgram(*m_id, std::move(p)));
-          ok = co_await std::move(task);
-        } else {
-          auto task = alive(c->addInterlockProgram(std::move(p)));
-          ok = !(co_await std::move(task)).empty();
-        }
-      } catch (const RequestTimeout&) {
-        ok = false;
-      }
-    }
-  }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, sameName ? QStringLiteral("same_name") : QStringLiteral("set_fail")));
+  if (!c) co_return;
+  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
+    { auto waiting = waitingScreen(); }
+    auto told = finishSave(false, QStringLiteral("same_name"));
     co_await std::move(told);
     co_return;
   }
-  QPointer<ProgramListPage> list = m_list;
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  co_await std::move(told);
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  InterlockProgram p;
+  p.name = nm;
+  p.execCondition = choice.value() == QLatin1String("all_valid")   ? QStringLiteral("all")
+                    : choice.value() == QLatin1String("one_valid") ? QStringLiteral("one")
+                                                                   : n.value();
+  p.duration = timer.value().toLongLong();
+  p.condition = conds;
+  p.action = actions;
+  // The enable flag as the list holds it now: a switch turned while the editor was open counts.
+  p.exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
+  const std::optional<QString> id = m_id;
+  auto sent = guarded([c, id, p]() -> QCoro::Task<bool> {
+    if (id) return c->modifyInterlockProgram(*id, p);
+    return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<bool> {
+      auto task = c->addInterlockProgram(std::move(p));
+      co_return !(co_await std::move(task)).empty();
+    }(c, p);
+  });
+  const bool ok = co_await std::move(sent);
+  auto done = finishSave(ok);
+  co_await std::move(done);
 }
 
 QCoro::Task<void> ModifyInterlockPage::remove() {
-  if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this));
-  if (co_await std::move(asked) != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto task = alive(c->deleteInterlockProgram(*m_id));
-        ok = co_await std::move(task);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
-  }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  QPointer<ProgramListPage> list = m_list;
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  co_await std::move(told);
-  rsys().popPage();
-  if (list) list->listRefresh.bump();
+  if (!c) co_return;
+  const QString id = m_id.value_or(QString());
+  auto task = removeWith([c, id] { return c->deleteInterlockProgram(id); }, true);
+  co_await std::move(task);
 }
 
 }  // namespace zelmo

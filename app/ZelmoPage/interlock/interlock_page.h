@@ -28,7 +28,7 @@ class ZELMO_EXPORT InterlockPage : public ProgramListPage {
   QCoro::Task<void> open(std::optional<QString> id);
 };
 
-class ZELMO_EXPORT ModifyInterlockPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   Q_OBJECT
  public:
   // `list` holds the program map and the list refresh holder; `schedule` is the whole
@@ -44,7 +44,6 @@ class ZELMO_EXPORT ModifyInterlockPage : public ZelmoPage {
   RefreshHolder pageRefresh;
   boost::json::array conditions;
   boost::json::object actions;
-  bool isEditMode() const { return m_id.has_value(); }
 
   // The sheets (their pages are returned for tests).
   QWidget* openConditionSheet(std::optional<int> index);
@@ -52,14 +51,14 @@ class ZELMO_EXPORT ModifyInterlockPage : public ZelmoPage {
   QWidget* openChoiceSheet();
   void removeCondition(int index);
   void removeAction(const QString& target);
-  QCoro::Task<void> save();
-  QCoro::Task<void> remove();
+  QCoro::Task<void> save() override;
+  QCoro::Task<void> remove() override;
 
  protected:
   QWidget* build() override;
   // The first build may come before the page has its place; the layout follows the window from here.
   void showEvent(QShowEvent* e) override {
-    ZelmoPage::showEvent(e);
+    ProgramEditor::showEvent(e);
     refreshPage();
   }
 
@@ -72,10 +71,8 @@ class ZELMO_EXPORT ModifyInterlockPage : public ZelmoPage {
   QCoro::Task<void> confirmThen(std::function<void()> fn);
   const boost::json::object* programs() const;
 
-  QPointer<ProgramListPage> m_list;
   boost::json::object m_programsAtOpen;
   boost::json::object m_schedule;
-  std::optional<QString> m_id;
   QString m_storedName;
   bool m_execAtOpen = false;
   int m_generation = 0;

@@ -1,5 +1,7 @@
 #include "ZelmoPage/interlock/program_list_page.h"
 
+#include <QFrame>
+
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -12,6 +14,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/program_list.h"
 
 namespace zelmo {
@@ -110,6 +113,82 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
   }
   auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
   co_await std::move(told);
+}
+
+// ---- ProgramEditor ----------------------------------------------------------------------------
+
+ProgramEditor::ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
+    : ZelmoPage(parent), m_list(list), m_id(std::move(id)) {}
+
+const bj::object* ProgramEditor::listed() const {
+  return m_list && m_id ? json::getObject(m_list->programs, json::toStd(*m_id)) : nullptr;
+}
+
+QStringList ProgramEditor::listedNames() const {
+  QStringList names;
+  if (m_list)
+    for (const auto& m : m_list->programs)
+      if (const bj::object* rec = m.value().if_object()) names.append(json::stringOr(*rec, "name"));
+  return names;
+}
+
+void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QWidget*>& header) {
+  setBackButton();
+  auto* saveButton = new ZelmoTextButton(
+      QStringLiteral("save"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
+         launch(save());
+       }});
+  saveButton->setObjectName(QStringLiteral("save"));
+  QList<QWidget*> footer;
+  if (m_id) {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .height = 44,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("delete"));
+    footer = {line, del};
+  }
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, bodyItems,
+             header, footer);
+}
+
+QCoro::Task<bool> ProgramEditor::guarded(std::function<QCoro::Task<bool>()> send) {
+  auto waiting = waitingScreen();
+  try {
+    auto task = alive(send());
+    co_return co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    co_return false;
+  }
+}
+
+void ProgramEditor::close() {
+  QPointer<ProgramListPage> list = m_list;
+  rsys().popPage();
+  if (list) list->listRefresh.bump();
+}
+
+QCoro::Task<void> ProgramEditor::finishSave(bool ok, const QString& failure) {
+  auto told = alive(ok ? ZelmoDialog::message(this, QStringLiteral("succeed")) : ZelmoDialog::error(this, failure));
+  co_await std::move(told);
+  if (ok) close();
+}
+
+QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess) {
+  if (!m_id) co_return;
+  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  if (co_await std::move(asked) != true) co_return;
+  auto sent = guarded(std::move(send));
+  const bool ok = co_await std::move(sent);
+  if (!ok || tellSuccess) {
+    auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
+    co_await std::move(told);
+  }
+  if (ok) close();
 }
 
 }  // namespace zelmo

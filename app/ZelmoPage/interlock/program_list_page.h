@@ -9,6 +9,10 @@
 #include <optional>
 
 #include "ZelmoLib/observable.h"
+#include <QPointer>
+#include <functional>
+
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
 
@@ -49,6 +53,37 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   const char* m_flag;
   bool m_loadedOnce = false;
   int m_generation = 0;
+};
+
+// The base of the program editors opened by a `ProgramListPage`: the standard edit layout
+// with "save" and, for a stored program, "delete", and the endings of a save or delete.
+class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
+  Q_OBJECT
+ public:
+  bool isEditMode() const { return m_id.has_value(); }
+  virtual QCoro::Task<void> save() = 0;
+  virtual QCoro::Task<void> remove() = 0;
+
+ protected:
+  ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent);
+  // The list page's record of the program now: a switch turned meanwhile shows in it.
+  const boost::json::object* listed() const;
+  // The names of the listed programs, in list order.
+  QStringList listedNames() const;
+  // Back arrow, title and "save"; the header, the body; for a stored program "delete".
+  void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
+  // `send` behind the waiting screen; a time-out counts as a refusal.
+  QCoro::Task<bool> guarded(std::function<QCoro::Task<bool>()> send);
+  // Asks "conf_del", then deletes with `send`; a refusal shows "set_fail" and the editor
+  // stays; success closes the editor ("succeed" first when `tellSuccess`).
+  QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess);
+  // A refusal's error dialog, or after a save "succeed", the editor closes and the list reloads.
+  QCoro::Task<void> finishSave(bool ok, const QString& failure = QStringLiteral("set_fail"));
+  // The editor closes and the list reloads.
+  void close();
+
+  QPointer<ProgramListPage> m_list;
+  std::optional<QString> m_id;
 };
 
 }  // namespace zelmo
