@@ -27,13 +27,6 @@ namespace {
 
 QString word(const QString& key) { return rsys().getWord(key); }
 
-QFrame* divider() {
-  auto* l = new QFrame;
-  l->setFrameShape(QFrame::HLine);
-  l->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  return l;
-}
-
 QString pointIcon(const bj::object& p) {
   return ZelmoIcons::pointIconMap().value(json::stringOr(p, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
 }
@@ -248,7 +241,7 @@ QWidget* ModifyChangeoverPage::build() {
       auto* v = new QVBoxLayout(w);
       v->setContentsMargins(0, 0, 0, 0);
       v->addWidget(row);
-      v->addWidget(divider());
+      v->addWidget(programDivider());
       return w;
     });
     r.child(QStringLiteral("devices#") + gen, [&] { return devices(); });

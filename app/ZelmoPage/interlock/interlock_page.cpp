@@ -29,13 +29,6 @@ namespace {
 
 const QString kQuestion = QStringLiteral("assets/icons/question.svg");
 
-QFrame* line(QFrame::Shape shape) {
-  auto* l = new QFrame;
-  l->setFrameShape(shape);
-  l->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  return l;
-}
-
 QString word(const QString& key) { return rsys().getWord(key); }
 
 QString asText(const bj::value* v) {
@@ -194,7 +187,7 @@ QWidget* ModifyInterlockPage::build() {
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(conditionColumn(true), 1, Qt::AlignTop);
-        h->addWidget(line(QFrame::VLine));
+        h->addWidget(programDivider(Qt::Vertical));
         h->addWidget(actionColumn(), 1, Qt::AlignTop);
         return box;
       });

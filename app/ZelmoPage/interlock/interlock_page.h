@@ -56,11 +56,6 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
 
  protected:
   QWidget* build() override;
-  // The first build may come before the page has its place; the layout follows the window from here.
-  void showEvent(QShowEvent* e) override {
-    ProgramEditor::showEvent(e);
-    refreshPage();
-  }
 
  private:
   void keepNInRange(bool ruleB);

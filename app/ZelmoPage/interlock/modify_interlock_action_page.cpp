@@ -1,5 +1,7 @@
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 
+#include "ZelmoPage/interlock/program_list_page.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -28,13 +30,6 @@ const QStringList kPrefixes = {"", "grp", "sce", "sch", "int"};
 
 bj::object target(const QString& label, const QString& icon, bj::value point) {
   return bj::object{{"label", json::fromQ(label)}, {"icon", json::fromQ(icon)}, {"point", std::move(point)}};
-}
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  return line;
 }
 
 }  // namespace
@@ -134,7 +129,7 @@ QWidget* ModifyInterlockActionPage::build() {
         auto* v = new QVBoxLayout(w);
         v->setContentsMargins(0, 0, 0, 0);
         v->addWidget(row);
-        v->addWidget(divider());
+        v->addWidget(programDivider());
         return w;
       });
     }
@@ -161,7 +156,7 @@ QWidget* ModifyInterlockActionPage::build() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);
   col->addWidget(scroll, 1);
-  col->addWidget(divider());
+  col->addWidget(programDivider());
   auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { done(); },
                                                               .color = ZelmoColors::active,
                                                               .width = 300,

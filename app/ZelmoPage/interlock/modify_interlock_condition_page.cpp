@@ -1,5 +1,7 @@
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 
+#include "ZelmoPage/interlock/program_list_page.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -251,10 +253,7 @@ QWidget* ModifyInterlockConditionPage::build() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);
   col->addWidget(scroll, 1);
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  col->addWidget(line);
+  col->addWidget(programDivider());
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
                                                         .color = ZelmoColors::active,
                                                         .width = std::max(200, width() * 3 / 4),

@@ -21,6 +21,13 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
+QFrame* programDivider(Qt::Orientation orientation) {
+  auto* line = new QFrame;
+  line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+  return line;
+}
+
 ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
     : ZelmoPageWithSideMenu(parent), m_flag(flag) {
   title = titleKey;
@@ -142,9 +149,7 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
   saveButton->setObjectName(QStringLiteral("save"));
   QList<QWidget*> footer;
   if (m_id) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+    auto* line = programDivider();
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
                                                            .height = 44,

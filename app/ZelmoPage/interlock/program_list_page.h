@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ZelmoLib/observable.h"
+#include <QFrame>
 #include <QPointer>
 #include <functional>
 
@@ -17,6 +18,9 @@
 #include "app_export.h"
 
 namespace zelmo {
+
+// A thin line in the light grey of the editors.
+ZELMO_EXPORT QFrame* programDivider(Qt::Orientation orientation = Qt::Horizontal);
 
 class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   Q_OBJECT
@@ -66,6 +70,11 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
 
  protected:
   ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent);
+  // The first build may come before the page has its place; the layout follows the window from here.
+  void showEvent(QShowEvent* e) override {
+    ZelmoPage::showEvent(e);
+    refreshPage();
+  }
   // The list page's record of the program now: a switch turned meanwhile shows in it.
   const boost::json::object* listed() const;
   // The names of the listed programs, in list order.
