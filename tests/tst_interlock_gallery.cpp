@@ -24,7 +24,7 @@ QString galleryDir() {
 }
 
 void snap(InterlockRig& rig, const QString& name) {
-  QTest::qWait(150);
+  QTest::qWait(400);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/interlock_" + name + ".png"));
 }

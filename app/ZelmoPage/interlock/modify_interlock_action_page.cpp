@@ -154,7 +154,13 @@ QWidget* ModifyInterlockActionPage::build() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
+  // The rows keep their height; the room below them stays empty.
+  auto* holder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(content);
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
   col->addWidget(scroll, 1);
   col->addWidget(programDivider());
   auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { done(); },
