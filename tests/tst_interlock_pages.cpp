@@ -11,6 +11,7 @@
 #include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "ZelmoWidget/interlock/interlock_text.h"
 #include "ZelmoWidget/interlock/program_tile.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
@@ -101,6 +102,10 @@ class TstInterlockPages : public QObject {
   void conditionChecks();
   void unchangedConditionIsNoDuplicate();
   void actionPageRefusals();
+  void actionLines_data();
+  void actionLines();
+  void conditionSummaries_data();
+  void conditionSummaries();
 
   void newEmergencyStop();
   void emergencyStopEditTakesTheListFlag();
@@ -460,6 +465,81 @@ void TstInterlockPages::actionPageRefusals() {
   click(page, "done");
   QTRY_COMPARE(refresh.value(), qint64(2));
   QCOMPARE(json::writeQ(actions), QString(R"({"sw1":{"stat":"off"},"lk1":{"lock":"open"},"grp1":{"stat":"off"}})"));
+}
+
+void TstInterlockPages::actionLines_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("target");  // a point record, or "group" / "group rc_off"
+  QTest::addColumn<QStringList>("lines");
+  const QString light = R"({"name":"Lights","type":"Rgbw"})";
+  QTest::newRow("colour") << R"({"rgbw":8453888})" << light << QStringList{"rgbw=0x0080FF"};
+  QTest::newRow("setback off, point") << R"({"sb_csp":"--"})" << R"({"name":"AC","type":"Ac"})"
+                                      << QStringList{"sb_csp=--"};
+  QTest::newRow("setback off, group") << R"({"sb_csp":"--"})" << "group" << QStringList{"sb_csp=--"};
+  QTest::newRow("single prohibition switch")
+      << R"({"rop_proh":true,"rsp_proh":true,"rmode_proh":false,"rfan_proh":true,"notify":true})"
+      << R"({"name":"AC","type":"Ac","rc_sproh":true})" << QStringList{"rc_proh=enable"};
+  QTest::newRow("group without remote controllers")
+      << R"({"rop_proh":false,"rsp_proh":true})" << "group rc_off" << QStringList{"rc_proh=disable"};
+}
+
+void TstInterlockPages::actionLines() {
+  QFETCH(QString, entry);
+  QFETCH(QString, target);
+  QFETCH(QStringList, lines);
+  const bj::object e = *json::parseObject(json::toStd(entry));
+  std::vector<InterlockText::Line> made;
+  if (target.startsWith("group")) {
+    const bool rcOff = target.endsWith("rc_off");
+    made = InterlockText::groupLines(rcOff ? InterlockText::singleProhibition(e) : e, rcOff);
+  } else {
+    const bj::object p = *json::parseObject(json::toStd(target));
+    const bool single = json::isTrue(p, "rc_sproh");
+    made = InterlockText::pointLines(single ? InterlockText::singleProhibition(e) : e, p);
+  }
+  QStringList shown;
+  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  QStringList expected;
+  for (const QString& l : lines) {
+    const QString label = l.section('=', 0, 0);
+    const QString value = l.section('=', 1);
+    expected << rsys().getWord(label) + "=" + (value.startsWith("0x") || value == "--" ? value : rsys().getWord(value));
+  }
+  QCOMPARE(shown, expected);
+}
+
+void TstInterlockPages::conditionSummaries_data() {
+  QTest::addColumn<QString>("condition");
+  QTest::addColumn<QString>("summary");  // "-" for none
+  QTest::newRow("fixed temperature") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":22}})"
+                                     << "Value > 22.0°C";
+  QTest::newRow("compared percent") << R"({"mp":"v2","type":"value","condition":"<","value":{"mp":"v3","ofset":5}})"
+                                    << "Value < CO2 meeting A + 5ppm";
+  QTest::newRow("chiller water") << R"({"mp":"ch1","type":"rt","condition":"<","value":{"fix":7.5}})"
+                                 << "Water temperature < 7.5°C";
+  QTest::newRow("occupied") << R"({"mp":"oc1","type":"stat","condition":"=","value":{"fix":"on"}})" << "= Occupied";
+  QTest::newRow("alert cleared") << R"({"mp":"al1","type":"alert","condition":"!=","value":{"fix":false}})"
+                                 << "Alert != Clear";
+  QTest::newRow("status alone") << R"({"mp":"sel1","type":"status","condition":"","value":{}})" << "";
+  QTest::newRow("value missing") << R"({"mp":"v1","type":"value","condition":">"})" << "-";
+  QTest::newRow("fix not a number") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":"hot"}})" << "-";
+  QTest::newRow("unknown point") << R"({"mp":"nope","type":"stat","condition":"=","value":{"fix":"on"}})" << "-";
+}
+
+void TstInterlockPages::conditionSummaries() {
+  QFETCH(QString, condition);
+  QFETCH(QString, summary);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  ZelmoController* c = rig.conn.get();
+  const auto made = InterlockText::conditionSummary(*json::parseObject(json::toStd(condition)),
+                                                    [c](const QString& id) { return c->pointData(id); });
+  if (summary == "-") {
+    QVERIFY(!made);
+    return;
+  }
+  QVERIFY(made);
+  QCOMPARE(*made, summary);
 }
 
 // ---- emergency stop ---------------------------------------------------------------------------

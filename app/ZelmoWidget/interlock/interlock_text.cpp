@@ -49,7 +49,7 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   const auto op = json::getString(c, "condition");
   const auto mp = json::getString(c, "mp");
   const auto point = mp && lookup ? lookup(*mp) : nullptr;
-  if (!type || !point) return std::nullopt;
+  if (!type || !point || point->empty()) return std::nullopt;
   const bj::object* value = json::getObject(c, "value");
   const bj::value* fix = value ? value->if_contains("fix") : nullptr;
   const QString pointType = json::stringOr(*point, "type");
@@ -99,16 +99,17 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   const bj::value* ofset = value->if_contains("ofset");
   const auto cmp = cmpId && lookup ? lookup(*cmpId) : nullptr;
   const auto off = ofset ? json::asNumber(*ofset) : std::nullopt;
-  if (!cmp || !off) return std::nullopt;
+  if (!cmp || cmp->empty() || !off) return std::nullopt;
+  const double offset = off.value_or(0.0);
   const QString cmpName = json::stringOr(*cmp, "name");
   const bool cmpTemp = isTempPoint(*cmp);
   if (rt && cmpTemp)
     return join({word(head), word(*op), cmpName, QStringLiteral("+"),
-                 number(rsys().tempDiffConvert(*off), true) + word(QStringLiteral("DEG"))});
+                 number(rsys().tempDiffConvert(offset), true) + word(QStringLiteral("DEG"))});
   if (rt)
     return join({word(QStringLiteral("rt")), word(*op), cmpName, QStringLiteral("+"),
                  stored(*ofset) + json::stringOr(*cmp, "unit")});
-  const QString offText = cmpTemp ? number(rsys().tempDiffConvert(*off), true) : stored(*ofset);
+  const QString offText = cmpTemp ? number(rsys().tempDiffConvert(offset), true) : stored(*ofset);
   return join({word(QStringLiteral("value")), word(*op), cmpName, QStringLiteral("+"),
                offText + word(json::stringOr(*cmp, "unit", QStringLiteral("DEG")))});
 }
