@@ -7,6 +7,9 @@
 #include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+#include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
@@ -62,6 +65,9 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("SceneSettingsPage"), [](const PageArgs&) { return new SceneSettingsPage; }},
       {QStringLiteral("ScenePage"), [](const PageArgs&) { return new ScenePage; }},
       {QStringLiteral("ScheduleSettingsPage"), [](const PageArgs&) { return new ScheduleSettingsPage; }},
+      {QStringLiteral("InterlockPage"), [](const PageArgs&) { return new InterlockPage; }},
+      {QStringLiteral("EmergencyStopPage"), [](const PageArgs&) { return new EmergencyStopPage; }},
+      {QStringLiteral("AutomaticChangeoverPage"), [](const PageArgs&) { return new AutomaticChangeoverPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},

@@ -1,0 +1,308 @@
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QString word(const QString& key) { return rsys().getWord(key); }
+
+}  // namespace
+
+// ---- EmergencyStopPage ------------------------------------------------------------------------
+
+EmergencyStopPage::EmergencyStopPage(QWidget* parent) : ProgramListPage(QStringLiteral("em_stop"), "exec", parent) {}
+
+QCoro::Task<std::optional<bj::object>> EmergencyStopPage::readPrograms() {
+  auto task = readMap(QStringLiteral("em_stop"), "em_stop", "get_program");
+  std::optional<bj::object> read = co_await std::move(task);
+  if (!m_pointListAsked) {
+    m_pointListAsked = true;
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+      try {
+        auto points = c->getPointList();
+        pointList = co_await std::move(points);
+      } catch (const RequestTimeout&) {
+        m_pointListAsked = false;
+      }
+    }
+  }
+  co_return read;
+}
+
+QCoro::Task<bool> EmergencyStopPage::sendEnable(QString id, bool on) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  auto task = c->enableEmergencyStopProgram(id, on);
+  co_return co_await std::move(task);
+}
+
+void EmergencyStopPage::openEditor(std::optional<QString> id) {
+  rsys().popPage();
+  rsys().pushPage(new ModifyEmergencyStopPage(this, pointList, std::move(id)));
+}
+
+void EmergencyStopPage::add() {
+  rsys().popPage();
+  if (!loadedOnce() && load.value() == int(Load::Running)) return;
+  if (programs.size() >= 4) {
+    launch([](QPointer<EmergencyStopPage> self) -> QCoro::Task<void> {
+      if (!self) co_return;
+      auto told = self->alive(ZelmoDialog::error(self, QStringLiteral("em_stop_max_limit")));
+      co_await std::move(told);
+    }(this));
+    return;
+  }
+  rsys().pushPage(new ModifyEmergencyStopPage(this, pointList, std::nullopt));
+}
+
+// ---- ModifyEmergencyStopPage ------------------------------------------------------------------
+
+ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::object pointList,
+                                                 std::optional<QString> selectedId, QWidget* parent)
+    : ProgramEditor(list, std::move(selectedId), parent) {
+  title = m_id ? QStringLiteral("edit_em_stop") : QStringLiteral("add_em_stop");
+  const bj::object all = m_list ? m_list->programs : bj::object();
+  const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
+  QStringList ownTargets;
+  if (record) {
+    m_storedName = json::stringOr(*record, "name");
+    name.set(m_storedName);
+    trigger.set(json::stringOr(*record, "trigger"));
+    m_execAtOpen = json::isTrue(*record, "exec");
+    if (const bj::array* t = json::getArray(*record, "target")) ownTargets = json::toStringList(*t);
+  }
+  QStringList used;
+  for (const auto& m : all) {
+    const bj::object* rec = m.value().if_object();
+    if (!rec || (m_id && json::toQ(m.key()) == *m_id)) continue;
+    used.append(json::stringOr(*rec, "trigger"));
+    if (const bj::array* t = json::getArray(*rec, "target")) used += json::toStringList(*t);
+  }
+  for (const auto& m : pointList) {
+    const bj::object* p = m.value().if_object();
+    const QString id = json::toQ(m.key());
+    if (!p || used.contains(id)) continue;
+    const QString type = json::stringOr(*p, "type");
+    if (type != "Status" && type != "Switch" && type != "Ac") continue;
+    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))}, {"selected", false}, {"type", json::fromQ(type)}};
+    if (auto icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon"))) entry["icon"] = json::fromQ(*icon);
+    m_offered[m.key()] = std::move(entry);
+  }
+  for (const auto& m : m_offered)
+    if (!ownTargets.contains(json::toQ(m.key()))) m_triggerChoices[m.key()] = m.value();
+  sortDataTrigger();
+  m_targetChoices = offeredAc(trigger.value());
+  SelectionMap selection;
+  for (auto& m : m_targetChoices) {
+    const bool on = ownTargets.contains(json::toQ(m.key()));
+    m.value().as_object()["selected"] = on;
+    selection.insert(json::toQ(m.key()), on);
+  }
+  targetSelection.set(selection);
+  for (const QString& t : ownTargets)
+    if (!m_targetChoices.contains(json::toStd(t)) && t != trigger.value()) m_hiddenTargets.append(t);
+  connect(&trigger, &ObservableBase::changed, this, [this] { triggerChanged(); });
+  connect(&targetSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
+}
+
+bj::object ModifyEmergencyStopPage::offeredAc(const QString& without) const {
+  bj::object out;
+  for (const auto& m : m_offered) {
+    const bj::object& e = m.value().as_object();
+    if (json::stringOr(e, "type") == QLatin1String("Ac") && json::toQ(m.key()) != without) out[m.key()] = e;
+  }
+  return out;
+}
+
+void ModifyEmergencyStopPage::sortDataTrigger() {
+  std::vector<std::pair<std::string, bj::value>> items;
+  for (const auto& m : m_triggerChoices) items.emplace_back(std::string(m.key()), m.value());
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  m_triggerChoices = {};
+  for (auto& [k, v] : items) m_triggerChoices[k] = std::move(v);
+}
+
+void ModifyEmergencyStopPage::triggerChanged() {
+  const QString p = trigger.value();
+  bj::object next = offeredAc(p);
+  SelectionMap selection = targetSelection.value();
+  for (auto& m : next) {
+    const bj::object* before = json::getObject(m_targetChoices, m.key());
+    m.value().as_object()["selected"] = before && json::isTrue(*before, "selected");
+  }
+  m_targetChoices = std::move(next);
+  if (selection.contains(p)) selection[p] = false;
+  targetSelection.set(selection);
+  ++m_generation;
+  refreshPage();
+}
+
+void ModifyEmergencyStopPage::selectionChanged() {
+  const SelectionMap& selection = targetSelection.value();
+  for (auto& m : m_targetChoices) {
+    const QString id = json::toQ(m.key());
+    const bool on = selection.value(id, false);
+    m.value().as_object()["selected"] = on;
+    if (on) {
+      m_triggerChoices.erase(m.key());
+    } else if (!m_triggerChoices.contains(m.key())) {
+      if (const bj::value* offered = m_offered.if_contains(m.key())) m_triggerChoices[m.key()] = *offered;
+    }
+  }
+  sortDataTrigger();
+  ++m_generation;
+  refreshPage();
+}
+
+QWidget* ModifyEmergencyStopPage::openTargetSheet() {
+  auto* list = new MultiSelection(targetSelection, m_targetChoices);
+  list->setObjectName(QStringLiteral("targetChoice"));
+  launch([](QPointer<ModifyEmergencyStopPage> self, QWidget* list) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = list, .leftTitle = ZelmoStyle::text(word(QStringLiteral("no_target")), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, list));
+  return list;
+}
+
+QWidget* ModifyEmergencyStopPage::build() {
+  ZelmoPage::build();
+  auto* nameInput =
+      new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
+  nameInput->setObjectName(QStringLiteral("programName"));
+  auto* content = region([this](KeyedRegion& r) {
+    const QSize size = pageSize();
+    const bool wide = size.width() > 560;
+    const QString gen = QString::number(m_generation) + (wide ? "w" : "n") + QString::number(size.height());
+    r.child(QStringLiteral("trigger#") + gen, [&] {
+      auto* menu = new ZelmoPopupMenu(trigger, trigger.value(), ZelmoPopupMenu::entriesOf(m_triggerChoices),
+                                      {.hintText = word(QStringLiteral("select")), .isKeyword = false, .width = 300});
+      menu->setObjectName(QStringLiteral("triggerMenu"));
+      auto* label = ZelmoStyle::text(word(QStringLiteral("select_input_signal")), ZelmoStyle::std);
+      auto* box = new QWidget;
+      QBoxLayout* l = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
+      l->setContentsMargins(4, 8, 4, 8);
+      if (wide) label->setFixedWidth(200);
+      l->addWidget(label);
+      l->addWidget(menu);
+      if (wide) l->addStretch(1);
+      return box;
+    });
+    r.child(QStringLiteral("targets#") + gen, [&] {
+      auto* box = new QWidget;
+      auto* col = new QVBoxLayout(box);
+      col->setContentsMargins(4, 0, 4, 0);
+      auto* head = new QWidget;
+      auto* h = new QHBoxLayout(head);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(ZelmoStyle::text(word(QStringLiteral("sel_target")), ZelmoStyle::std), 1);
+      auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openTargetSheet(); }, 28,
+                                    ZelmoColors::active);
+      add->setObjectName(QStringLiteral("addTarget"));
+      h->addWidget(add);
+      col->addWidget(head);
+      auto* rows = new QWidget;
+      auto* v = new QVBoxLayout(rows);
+      v->setContentsMargins(8, 8, 8, 8);
+      const SelectionMap& selection = targetSelection.value();
+      for (auto it = selection.begin(); it != selection.end(); ++it) {
+        const bj::object* e = json::getObject(m_targetChoices, json::toStd(it.key()));
+        if (!it.value() || !e) continue;
+        const QString icon = json::stringOr(*e, "icon");
+        auto* row = new LabeledWidget(json::stringOr(*e, "label"),
+                                      {.icon = icon.isEmpty() ? nullptr : new IconView(icon, QSize(24, 24))});
+        row->setObjectName(QStringLiteral("target_") + it.key());
+        v->addWidget(row);
+      }
+      v->addStretch(1);
+      auto* scroll = new QScrollArea;
+      scroll->setWidgetResizable(true);
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidget(rows);
+      auto* sunken = new Frame({scroll}, {.concave = true, .margin = QMargins(0, 4, 0, 4)});
+      sunken->setFixedHeight(std::max(120, size.height() - 315));
+      col->addWidget(sunken);
+      return box;
+    });
+  });
+  content->setObjectName(QStringLiteral("emStopContent"));
+  buildEditor({content}, {nameInput});
+  return body;
+}
+
+QCoro::Task<void> ModifyEmergencyStopPage::save() {
+  const QStringList names = listedNames();
+  QStringList targets;
+  const SelectionMap& selection = targetSelection.value();
+  for (auto it = selection.begin(); it != selection.end(); ++it)
+    if (it.value() && m_targetChoices.contains(json::toStd(it.key()))) targets.append(it.key());
+  for (const QString& t : m_hiddenTargets)
+    if (t != trigger.value() && !targets.contains(t)) targets.append(t);
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  const QString nm = name.value();
+  const QString input = trigger.value();
+  QString refusal;
+  if (nm.isEmpty()) refusal = QStringLiteral("no_name");
+  else if (input.isEmpty() || !c->pointData(input)) refusal = QStringLiteral("no_input_signal");
+  else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
+  if (!refusal.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, refusal));
+    co_await std::move(told);
+    co_return;
+  }
+  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
+    { auto waiting = waitingScreen(); }
+    auto told = finishSave(false, QStringLiteral("same_name"));
+    co_await std::move(told);
+    co_return;
+  }
+  const EmergencyStopProgram p{nm, input, targets};
+  // The enable flag as the list holds it now: a switch turned while the editor was open counts.
+  const bool exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
+  const std::optional<QString> id = m_id;
+  auto sent = guarded([c, id, p, exec]() -> QCoro::Task<bool> {
+    if (id) return c->modifyEmergencyStopProgram(*id, exec, p);
+    return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<bool> {
+      auto task = c->addEmergencyStopProgram(std::move(p));
+      co_return !(co_await std::move(task)).empty();
+    }(c, p);
+  });
+  const bool ok = co_await std::move(sent);
+  auto done = finishSave(ok);
+  co_await std::move(done);
+}
+
+QCoro::Task<void> ModifyEmergencyStopPage::remove() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  const QString id = m_id.value_or(QString());
+  auto task = removeWith([c, id] { return c->deleteEmergencyStopProgram(id); }, true);
+  co_await std::move(task);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,69 @@
+#pragma once
+// Emergency-stop programs: the list (at most four programs) with an enable switch each,
+// and the editor of one program: its name, the input-signal point and the units it stops.
+#include <QPointer>
+#include <QString>
+#include <boost/json.hpp>
+#include <optional>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoPage/interlock/program_list_page.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT EmergencyStopPage : public ProgramListPage {
+  Q_OBJECT
+ public:
+  explicit EmergencyStopPage(QWidget* parent = nullptr);
+  void openEditor(std::optional<QString> id) override;
+  void add() override;
+  // The controller's point list ("get_point_list"), empty until it arrived.
+  boost::json::object pointList;
+
+ protected:
+  QCoro::Task<std::optional<boost::json::object>> readPrograms() override;
+  QCoro::Task<bool> sendEnable(QString id, bool on) override;
+
+ private:
+  bool m_pointListAsked = false;
+};
+
+class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
+  Q_OBJECT
+ public:
+  ModifyEmergencyStopPage(ProgramListPage* list, boost::json::object pointList,
+                          std::optional<QString> selectedId = std::nullopt, QWidget* parent = nullptr);
+
+  Observable<QString> name;
+  Observable<QString> trigger;
+  Observable<SelectionMap> targetSelection;
+  // id -> {"label", "icon", "selected"}; the input-signal choices sorted by id.
+  const boost::json::object& triggerChoices() const { return m_triggerChoices; }
+  const boost::json::object& targetChoices() const { return m_targetChoices; }
+  QWidget* openTargetSheet();
+  QCoro::Task<void> save() override;
+  QCoro::Task<void> remove() override;
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  void triggerChanged();
+  void selectionChanged();
+  void sortDataTrigger();
+  boost::json::object offeredAc(const QString& without) const;
+
+  QString m_storedName;
+  bool m_execAtOpen = false;
+  // Stored targets the page does not offer (not "Ac", or not in the point list): saved again.
+  QStringList m_hiddenTargets;
+  boost::json::object m_offered;
+  boost::json::object m_triggerChoices;
+  boost::json::object m_targetChoices;
+  int m_generation = 0;
+};
+
+}  // namespace zelmo

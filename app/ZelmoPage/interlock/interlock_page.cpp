@@ -1,0 +1,475 @@
+#include "ZelmoPage/interlock/interlock_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/interlock/modify_interlock_action_page.h"
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "ZelmoWidget/interlock/interlock_text.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+
+QString word(const QString& key) { return rsys().getWord(key); }
+
+QString asText(const bj::value* v) {
+  if (!v) return {};
+  if (auto s = json::asString(*v)) return *s;
+  if (v->is_bool()) return v->as_bool() ? QStringLiteral("true") : QStringLiteral("false");
+  return InterlockText::stored(*v);
+}
+
+// A row: the word `key` in the title style and a "+" button.
+QWidget* headRow(const QString& key, const QString& buttonName, std::function<void()> onAdd) {
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(4, 8, 4, 0);
+  h->addWidget(ZelmoStyle::text(word(key), ZelmoStyle::title), 1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), std::move(onAdd), 28, ZelmoColors::active);
+  add->setObjectName(buttonName);
+  h->addWidget(add);
+  return row;
+}
+
+// A tile: icon, title and the lines below it, a delete icon; a tap on the title opens it.
+QWidget* tile(const QString& icon, const QString& title, const std::vector<InterlockText::Line>& lines,
+              std::function<void()> onTap, std::function<void()> onDelete) {
+  auto* box = new QWidget;
+  auto* h = new QHBoxLayout(box);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(6);
+  auto* text = new QWidget;
+  auto* v = new QVBoxLayout(text);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* name = new ZelmoTextButton(title, {.leading = new IconView(icon, QSize(32, 32)),
+                                           .padding = QMargins(4, 4, 4, 4),
+                                           .onTap = std::move(onTap),
+                                           .maxLines = 1});
+  name->setObjectName(QStringLiteral("tileTitle"));
+  v->addWidget(name);
+  for (const auto& l : lines) {
+    auto* row = new QWidget;
+    auto* r = new QHBoxLayout(row);
+    r->setContentsMargins(40, 0, 4, 0);
+    r->addWidget(ZelmoStyle::text(l.label, ZelmoStyle::std), 1);
+    if (!l.icon.isEmpty()) r->addWidget(new IconView(l.icon, QSize(20, 20)));
+    else r->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
+    v->addWidget(row);
+  }
+  h->addWidget(text, 1);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 22, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("deleteItem"));
+  h->addWidget(del, 0, Qt::AlignVCenter);
+  return new Frame({box}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(6, 4, 6, 4)});
+}
+
+}  // namespace
+
+// ---- InterlockPage ----------------------------------------------------------------------------
+
+InterlockPage::InterlockPage(QWidget* parent) : ProgramListPage(QStringLiteral("interlock"), "exec", parent) {}
+
+QCoro::Task<std::optional<bj::object>> InterlockPage::readPrograms() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return std::nullopt;
+  auto task = c->getInterlockSettings();
+  const bj::object settings = co_await std::move(task);
+  const bj::object* list = json::getObject(settings, "program");
+  if (!list) co_return std::nullopt;
+  co_return *list;
+}
+
+QCoro::Task<bool> InterlockPage::sendEnable(QString id, bool on) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  auto task = c->enableInterlockProgram(id, on);
+  co_return co_await std::move(task);
+}
+
+void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::move(id))); }
+
+QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
+  rsys().popPage();
+  bj::object schedule;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  try {
+    if (c) {
+      auto task = alive(c->getScheduleSettings());
+      schedule = co_await std::move(task);
+    }
+  } catch (const RequestTimeout&) {
+    schedule = {};
+  }
+  rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));
+}
+
+// ---- ModifyInterlockPage ----------------------------------------------------------------------
+
+ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object schedule, std::optional<QString> selectedId,
+                                         QWidget* parent)
+    : ProgramEditor(list, std::move(selectedId), parent), m_schedule(std::move(schedule)) {
+  title = QStringLiteral("interlock_summary");
+  if (m_list) m_programsAtOpen = m_list->programs;
+  const bj::object* record = m_id ? json::getObject(m_programsAtOpen, json::toStd(*m_id)) : nullptr;
+  if (record) {
+    m_storedName = asText(record->if_contains("name"));
+    name.set(m_storedName);
+    const QString cond = asText(record->if_contains("exec_condition"));
+    choice.set(cond == QLatin1String("all")   ? QStringLiteral("all_valid")
+               : cond == QLatin1String("one") ? QStringLiteral("one_valid")
+                                              : QStringLiteral("n_valid"));
+    if (choice.value() == QLatin1String("n_valid")) n.set(cond);
+    timer.set(asText(record->if_contains("duration")));
+    if (const bj::array* c = json::getArray(*record, "condition")) conditions = *c;
+    if (const bj::object* a = json::getObject(*record, "action")) actions = *a;
+    m_execAtOpen = json::isTrue(*record, "exec");
+  }
+  connect(&choice, &ObservableBase::changed, this, [this] { keepNInRange(false); });
+  connect(&pageRefresh, &ObservableBase::changed, this, [this] {
+    keepNInRange(true);
+    ++m_generation;
+  });
+}
+
+const bj::object* ModifyInterlockPage::programs() const { return m_list ? &m_list->programs : &m_programsAtOpen; }
+
+void ModifyInterlockPage::keepNInRange(bool ruleB) {
+  const int count = int(conditions.size());
+  const bool nValid = choice.value() == QLatin1String("n_valid");
+  if (nValid && n.value().isEmpty() && count >= 2) n.set(QStringLiteral("2"));
+  else if (nValid && count < 2) n.set(QString());
+  if (!ruleB || n.value().isEmpty()) return;
+  if (count < 2) n.set(QString());
+  else if (count < n.value().toInt()) n.set(QString::number(count));
+}
+
+QWidget* ModifyInterlockPage::build() {
+  ZelmoPage::build();
+  auto* nameInput =
+      new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
+  nameInput->setObjectName(QStringLiteral("programName"));
+  auto* tabs = region([this](KeyedRegion& r) {
+    if (pageSize().width() > 800) return;
+    r.child(QStringLiteral("tabs#") + QString::number(r.watch(tab)), [&] {
+      auto* t = new TabSelection({QStringLiteral("condition"), QStringLiteral("action")}, tab);
+      t->setObjectName(QStringLiteral("columnTabs"));
+      return t;
+    });
+  });
+  auto* columns = region([this](KeyedRegion& r) {
+    r.watch(pageRefresh);
+    const int t = r.watch(tab);
+    const bool wide = pageSize().width() > 800;
+    const QString gen = QString::number(m_generation);
+    if (wide) {
+      r.child(QStringLiteral("wide#") + gen, [&] {
+        auto* box = new QWidget;
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(conditionColumn(true), 1, Qt::AlignTop);
+        h->addWidget(programDivider(Qt::Vertical));
+        h->addWidget(actionColumn(), 1, Qt::AlignTop);
+        return box;
+      });
+    } else if (t == 1) {
+      r.child(QStringLiteral("action#") + gen, [&] { return actionColumn(); });
+    } else {
+      r.child(QStringLiteral("condition#") + gen, [&] { return conditionColumn(false); });
+    }
+  });
+  columns->setObjectName(QStringLiteral("columns"));
+  buildEditor({columns}, {nameInput, tabs});
+  return body;
+}
+
+QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(4, 0, 4, 0);
+  col->setSpacing(0);
+  auto* add = headRow(QStringLiteral("condition"), QStringLiteral("addCondition"),
+                      [this] { openConditionSheet(std::nullopt); });
+  if (wide) col->addWidget(add);
+  // Execution condition.
+  auto* execRow = new QWidget;
+  {
+    auto* h = new QHBoxLayout(execRow);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* title = new ZelmoTextButton(QStringLiteral("exec_condition"),
+                                      {.padding = QMargins(12, 6, 4, 0), .onTap = [this] { openChoiceSheet(); }});
+    title->setObjectName(QStringLiteral("execCondition"));
+    auto* texts = new QWidget;
+    auto* v = new QVBoxLayout(texts);
+    v->setContentsMargins(0, 0, 0, 6);
+    v->setSpacing(0);
+    v->addWidget(title);
+    auto* subtitle = ZelmoStyle::text(word(choice.value()), ZelmoStyle::titleS, ZelmoColors::active);
+    subtitle->setContentsMargins(12, 0, 0, 0);
+    v->addWidget(subtitle);
+    h->addWidget(texts, 1);
+    auto* chevron = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { openChoiceSheet(); }, 20);
+    chevron->setObjectName(QStringLiteral("execChevron"));
+    h->addWidget(chevron);
+  }
+  col->addWidget(new Frame({execRow}, {.margin = QMargins(0, 4, 0, 4)}));
+  if (choice.value() == QLatin1String("n_valid")) {
+    const int count = int(conditions.size());
+    const QStringList texts = count >= 2 ? InputSelector::createDataFromNumber(2, count) : QStringList{QString()};
+    auto* picker = new InputSelector(&n, texts, 70);
+    picker->setObjectName(QStringLiteral("nPicker"));
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    h->addWidget(ZelmoStyle::text(word(QStringLiteral("n_cond")), ZelmoStyle::std), 1);
+    h->addWidget(picker);
+    col->addWidget(new Frame({row}, {.margin = QMargins(0, 4, 0, 4)}));
+  }
+  {
+    auto* picker = new InputSelector(&timer, InputSelector::createDataFromNumber(0, 60), 70);
+    picker->setObjectName(QStringLiteral("timerPicker"));
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    auto* texts = new QWidget;
+    auto* v = new QVBoxLayout(texts);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(ZelmoStyle::text(word(QStringLiteral("timer")), ZelmoStyle::std));
+    auto* explanation = ZelmoStyle::text(word(QStringLiteral("timer_explanation")), ZelmoStyle::titleS, ZelmoColors::active);
+    explanation->setWordWrap(true);
+    v->addWidget(explanation);
+    h->addWidget(texts, 1);
+    h->addWidget(picker);
+    h->addWidget(ZelmoStyle::text(word(QStringLiteral("min_short")), ZelmoStyle::std));
+    col->addWidget(new Frame({row}, {.margin = QMargins(0, 4, 0, 4)}));
+  }
+  if (!wide) col->addWidget(add);
+  ZelmoController* c = rsys().current();
+  for (int i = 0; i < int(conditions.size()); ++i) {
+    const bj::object* cond = conditions[std::size_t(i)].if_object();
+    if (!cond || !c) continue;
+    if (QWidget* t = conditionTile(i, *cond)) col->addWidget(t);
+  }
+  col->addStretch(1);
+  return box;
+}
+
+QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& condition) {
+  ZelmoController* c = rsys().current();
+  auto point = c->pointData(json::stringOr(condition, "mp"));
+  if (!point || point->empty()) return nullptr;
+  const auto summary = InterlockText::conditionSummary(condition, [c](const QString& id) { return c->pointData(id); });
+  if (!summary) return nullptr;
+  const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
+  std::vector<InterlockText::Line> lines;
+  if (!summary->isEmpty()) lines.push_back({QStringLiteral("   ") + *summary, QString(), QString(), QColor()});
+  auto* t = tile(icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
+                 [this, index] { launch(confirmThen([this, index] { removeCondition(index); })); });
+  t->setObjectName(QStringLiteral("condition_%1").arg(index));
+  return t;
+}
+
+QWidget* ModifyInterlockPage::actionColumn() {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(4, 0, 4, 0);
+  col->setSpacing(0);
+  col->addWidget(headRow(QStringLiteral("action"), QStringLiteral("addAction"), [this] { openActionSheet({}); }));
+  for (const auto& m : actions) {
+    const bj::object* entry = m.value().if_object();
+    if (!entry) continue;
+    // A target this page cannot find gets no tile; it stays in the program and is saved.
+    if (QWidget* t = actionTile(json::toQ(m.key()), *entry)) col->addWidget(t);
+  }
+  col->addStretch(1);
+  return box;
+}
+
+QWidget* ModifyInterlockPage::actionTile(const QString& target, const bj::object& entry) {
+  ZelmoController* c = rsys().current();
+  if (!c) return nullptr;
+  QString title;
+  QString icon;
+  std::vector<InterlockText::Line> lines;
+  const auto flagLine = [&entry](const QString& label, const char* key, const QString& onWord) {
+    const bool on = json::isTrue(entry, key);
+    return InterlockText::Line{word(label), word(on ? onWord : QStringLiteral("disable")), QString(),
+                               ZelmoColors::fontGray};
+  };
+  const auto named = [](const bj::object* programs, const QString& id) -> const bj::object* {
+    return programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+  };
+  if (target.startsWith(QLatin1String("scen"))) {
+    const bj::object scene = c->sceneData(target);
+    if (scene.empty()) return nullptr;
+    title = json::stringOr(scene, "name");
+    icon = ZelmoIcons::sceneIconMap()
+               .value(json::stringOr(scene, "icon"))
+               .value_or(QStringLiteral("assets/icons/default_scene.svg"));
+    lines.push_back(flagLine(QStringLiteral("program"), "exec", QStringLiteral("execute")));
+  } else if (target.startsWith(QLatin1String("intl"))) {
+    const bj::object* rec = named(programs(), target);
+    if (!rec) return nullptr;
+    title = json::stringOr(*rec, "name");
+    icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/interlock.svg"));
+    lines.push_back(flagLine(QStringLiteral("interlock"), "enable", QStringLiteral("enable")));
+  } else if (target.startsWith(QLatin1String("sched"))) {
+    const bj::object* rec = named(json::getObject(m_schedule, "program"), target);
+    if (!rec) return nullptr;
+    title = json::stringOr(*rec, "name");
+    icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/schedule.svg"));
+    lines.push_back(flagLine(QStringLiteral("schedule"), "enable", QStringLiteral("enable")));
+  } else if (target.startsWith(QLatin1String("grp"))) {
+    const bj::object group = c->groupData(target);
+    if (group.empty()) return nullptr;
+    title = word(json::stringOr(group, "name"));
+    icon = ZelmoIcons::groupIconMap()
+               .value(json::stringOr(group, "icon"))
+               .value_or(QStringLiteral("assets/icons/default_group.svg"));
+    const bj::array* advanced = json::getArray(group, "advanced");
+    const bool rcOff = advanced && json::toStringList(*advanced).contains(QStringLiteral("rc_off"));
+    lines = InterlockText::groupLines(rcOff ? InterlockText::singleProhibition(entry) : entry, rcOff);
+  } else {
+    auto point = c->pointData(target);
+    if (!point || point->empty()) return nullptr;
+    title = json::stringOr(*point, "name");
+    icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
+    const bool single = json::isTrue(*point, "rc_sproh");
+    lines = InterlockText::pointLines(single ? InterlockText::singleProhibition(entry) : entry, *point);
+  }
+  if (title.isEmpty()) return nullptr;
+  auto* t = tile(icon, title, lines, [this, target] { openActionSheet(target); },
+                 [this, target] { launch(confirmThen([this, target] { removeAction(target); })); });
+  t->setObjectName(QStringLiteral("action_") + target);
+  return t;
+}
+
+QCoro::Task<void> ModifyInterlockPage::confirmThen(std::function<void()> fn) {
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (co_await std::move(asked) == true) fn();
+}
+
+void ModifyInterlockPage::removeCondition(int index) {
+  if (index < 0 || std::size_t(index) >= conditions.size()) return;
+  conditions.erase(conditions.begin() + index);
+  pageRefresh.bump();
+}
+
+void ModifyInterlockPage::removeAction(const QString& target) {
+  actions.erase(json::toStd(target));
+  pageRefresh.bump();
+}
+
+QWidget* ModifyInterlockPage::openChoiceSheet() {
+  bj::object data;
+  for (const char* k : {"all_valid", "one_valid", "n_valid"})
+    data[k] = bj::object{{"label", json::fromQ(word(QString::fromLatin1(k)))}};
+  launch([](QPointer<ModifyInterlockPage> self, bj::object data) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = DrumSelector::open(self, self->choice.value(), std::move(data), &self->choice);
+    const auto chosen = co_await std::move(task);
+    if (self && chosen) self->pageRefresh.bump();
+  }(this, std::move(data)));
+  return nullptr;
+}
+
+QWidget* ModifyInterlockPage::openConditionSheet(std::optional<int> index) {
+  QString selectedId;
+  if (index)
+    if (const bj::object* c = conditions.at(std::size_t(*index)).if_object()) selectedId = json::stringOr(*c, "mp");
+  auto* page = new ModifyInterlockConditionPage(&pageRefresh, conditions, selectedId, index);
+  const bool wide = pageSize().width() > 800;
+  const double height = index ? 0.75 : (wide ? 0.75 : 0.9);
+  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, double height) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = page, .heightFactor = height, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, page, index ? QStringLiteral("edit_cond") : QStringLiteral("add_cond"), height));
+  return page;
+}
+
+QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
+  auto* page = new ModifyInterlockActionPage(&pageRefresh, target, m_schedule, *programs(), bj::object(), actions);
+  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = page, .heightFactor = 0.9, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, page, target.isEmpty() ? QStringLiteral("add_action") : QStringLiteral("edit_action")));
+  return page;
+}
+
+QCoro::Task<void> ModifyInterlockPage::save() {
+  const QStringList names = listedNames();
+  const bj::array conds = conditions;
+  const QString nm = name.value();
+  QString refusal;
+  if (nm.isEmpty()) refusal = QStringLiteral("no_name");
+  else if (conds.empty()) refusal = QStringLiteral("no_condition");
+  else if (actions.empty()) refusal = QStringLiteral("no_action");
+  else if (choice.value() == QLatin1String("n_valid") && n.value().isEmpty()) refusal = QStringLiteral("n_cond");
+  if (!refusal.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, refusal));
+    co_await std::move(told);
+    co_return;
+  }
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
+    { auto waiting = waitingScreen(); }
+    auto told = finishSave(false, QStringLiteral("same_name"));
+    co_await std::move(told);
+    co_return;
+  }
+  InterlockProgram p;
+  p.name = nm;
+  p.execCondition = choice.value() == QLatin1String("all_valid")   ? QStringLiteral("all")
+                    : choice.value() == QLatin1String("one_valid") ? QStringLiteral("one")
+                                                                   : n.value();
+  p.duration = timer.value().toLongLong();
+  p.condition = conds;
+  p.action = actions;
+  // The enable flag as the list holds it now: a switch turned while the editor was open counts.
+  p.exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
+  const std::optional<QString> id = m_id;
+  auto sent = guarded([c, id, p]() -> QCoro::Task<bool> {
+    if (id) return c->modifyInterlockProgram(*id, p);
+    return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<bool> {
+      auto task = c->addInterlockProgram(std::move(p));
+      co_return !(co_await std::move(task)).empty();
+    }(c, p);
+  });
+  const bool ok = co_await std::move(sent);
+  auto done = finishSave(ok);
+  co_await std::move(done);
+}
+
+QCoro::Task<void> ModifyInterlockPage::remove() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  const QString id = m_id.value_or(QString());
+  auto task = removeWith([c, id] { return c->deleteInterlockProgram(id); }, true);
+  co_await std::move(task);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,202 @@
+#include "ZelmoPage/interlock/modify_interlock_action_page.h"
+
+#include "ZelmoPage/interlock/program_list_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/operation_screen_2.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QStringList kOperable = {"Switch", "Level", "LevelSw", "Ac",     "Hrv",   "Rgbw",
+                               "Shutter", "Lock", "Dehumi",  "Apu", "Chiller"};
+const QStringList kPrefixes = {"", "grp", "sce", "sch", "int"};
+
+bj::object target(const QString& label, const QString& icon, bj::value point) {
+  return bj::object{{"label", json::fromQ(label)}, {"icon", json::fromQ(icon)}, {"point", std::move(point)}};
+}
+
+}  // namespace
+
+const QStringList ModifyInterlockActionPage::kTabs = {"dev", "group", "scene", "schedule", "interlock"};
+
+ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QString targetId,
+                                                     const bj::object& schedule, const bj::object& programs,
+                                                     bj::object working, bj::object& actions, QWidget* parent)
+    : ZelmoPage(parent), m_refresh(refresh), m_target(std::move(targetId)), m_working(std::move(working)),
+      m_actions(actions) {
+  if (!m_target.isEmpty())
+    if (const bj::object* stored = json::getObject(m_actions, json::toStd(m_target))) m_working = *stored;
+  selected.set(m_target);
+  const QString question = QStringLiteral("assets/icons/question.svg");
+  if (ZelmoController* c = rsys().current()) {
+    for (const QString& id : c->pointIdList()) {
+      auto p = c->pointData(id);
+      if (!p || !kOperable.contains(json::stringOr(*p, "type"))) continue;
+      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(question);
+      m_targets[json::toStd(id)] = target(json::stringOr(*p, "name"), icon, bj::array{json::fromQ(id)});
+    }
+    for (const QString& id : c->groupIdList()) {
+      const bj::object g = c->groupData(id);
+      const QString icon = ZelmoIcons::groupIconMap()
+                               .value(json::stringOr(g, "icon"))
+                               .value_or(QStringLiteral("assets/icons/default_group.svg"));
+      const bj::array* members = json::getArray(g, "mp");
+      m_targets[json::toStd(id)] = target(json::stringOr(g, "name"), icon, members ? *members : bj::array());
+    }
+    for (const QString& id : c->sceneIdList()) {
+      const bj::object s = c->sceneData(id);
+      const QString icon = ZelmoIcons::sceneIconMap()
+                               .value(json::stringOr(s, "icon"))
+                               .value_or(QStringLiteral("assets/icons/default_scene.svg"));
+      m_targets[json::toStd(id)] = target(json::stringOr(s, "name"), icon, json::fromQ(id));
+    }
+  }
+  // Without schedule programs (no feature, or their read failed) the page offers none.
+  if (const bj::object* sched = json::getObject(schedule, "program"))
+    for (const auto& m : *sched)
+      if (const bj::object* rec = m.value().if_object())
+        m_targets[m.key()] = target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/schedule.svg"),
+                                    bj::string(m.key()));
+  for (const auto& m : programs)
+    if (const bj::object* rec = m.value().if_object())
+      m_targets[m.key()] = target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/interlock.svg"),
+                                  bj::string(m.key()));
+  connect(&tab, &ObservableBase::changed, this, [this] { selected.set(QString()); });
+}
+
+QStringList ModifyInterlockActionPage::targetsOf(int t) const {
+  QStringList out;
+  for (const auto& m : m_targets) {
+    const QString id = json::toQ(m.key());
+    const QString head = id.left(3);
+    const int kind = int(kPrefixes.indexOf(head));
+    if (t >= 1 && t <= 4 ? kind == t : kind <= 0) out.append(id);
+  }
+  return out;
+}
+
+QWidget* ModifyInterlockActionPage::build() {
+  ZelmoPage::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(10, 10, 10, 10);
+  col->setSpacing(8);
+  const bool adding = m_target.isEmpty();
+  if (adding) {
+    auto* tabs = new TabSelection(kTabs, tab);
+    tabs->setObjectName(QStringLiteral("targetTabs"));
+    col->addWidget(tabs);
+  }
+  auto* content = region([this, adding](KeyedRegion& r) {
+    const int t = r.watch(tab);
+    const QString chosen = r.watch(selected);
+    if (adding) {
+      r.child(QStringLiteral("targets#") + QString::number(t) + QChar('#') + chosen, [&] {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        const QString key = kTabs.value(t, kTabs.first());
+        line->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select")) + QChar(' ') + rsys().getWord(key) +
+                                             QChar(':'),
+                                         ZelmoStyle::std),
+                        1);
+        bj::object choices;
+        for (const QString& id : targetsOf(t)) choices[json::toStd(id)] = m_targets.at(json::toStd(id));
+        auto* menu = new ZelmoPopupMenu(selected, selected.value(), ZelmoPopupMenu::entriesOf(choices),
+                                        {.hintText = rsys().getWord(QStringLiteral("select")),
+                                         .isKeyword = false,
+                                         .width = std::max(200, width() / 2)});
+        menu->setObjectName(QStringLiteral("targetMenu"));
+        line->addWidget(menu);
+        auto* w = new QWidget;
+        auto* v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(row);
+        v->addWidget(programDivider());
+        return w;
+      });
+    }
+    if (chosen != m_madeFor || (!m_editor && !chosen.isEmpty())) {
+      QStringList points;
+      if (chosen.startsWith(QLatin1String("grp"))) {
+        const bj::object* rec = json::getObject(m_targets, json::toStd(chosen));
+        if (const bj::array* members = rec ? json::getArray(*rec, "point") : nullptr)
+          points = json::toStringList(*members);
+      } else if (!chosen.isEmpty()) {
+        points = {chosen};
+      }
+      const int kind = chosen.startsWith(QLatin1String("grp")) ? 1 : t;
+      m_madeFor = chosen;
+      ++m_editors;
+      m_editor = new OperationScreen2(points, kind, m_working);
+      m_editor->setObjectName(QStringLiteral("actionEditor"));
+    }
+    if (m_editor) r.child(QStringLiteral("editor#") + QString::number(m_editors), [&] { return m_editor.data(); });
+  });
+  content->setObjectName(QStringLiteral("actionContent"));
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // The rows keep their height; the room below them stays empty.
+  auto* holder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(content);
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
+  col->addWidget(scroll, 1);
+  col->addWidget(programDivider());
+  auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { done(); },
+                                                              .color = ZelmoColors::active,
+                                                              .width = 300,
+                                                              .height = 44,
+                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  doneButton->setObjectName(QStringLiteral("done"));
+  col->addWidget(doneButton, 0, Qt::AlignHCenter);
+  return box;
+}
+
+void ModifyInterlockActionPage::refuse(const QString& key) {
+  launch([](QPointer<ModifyInterlockActionPage> self, QString key) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = self->alive(ZelmoDialog::error(self, key));
+    co_await std::move(task);
+  }(this, key));
+}
+
+bool ModifyInterlockActionPage::done() {
+  const QString chosen = selected.value();
+  if (!chosen.isEmpty() && m_actions.contains(json::toStd(chosen)) && chosen != m_target) {
+    refuse(QStringLiteral("target_alrdy_selected"));
+    return false;
+  }
+  bj::object entry = m_editor ? m_editor->getActions() : bj::object();
+  if (chosen.isEmpty() || entry.empty()) {
+    refuse(QStringLiteral("no_action"));
+    return false;
+  }
+  m_actions[json::toStd(chosen)] = std::move(entry);
+  QPointer<RefreshHolder> refresh = m_refresh;
+  Navigator::pop(this);
+  if (refresh) refresh->bump();
+  return true;
+}
+
+}  // namespace zelmo

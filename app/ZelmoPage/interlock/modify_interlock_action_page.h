@@ -1,0 +1,53 @@
+#pragma once
+// One action of an interlock program in the editor's bottom sheet: to add, the target is
+// chosen by kind (device, group, scene, schedule, interlock) and from a list; the action is
+// set on the embedded target-list action editor; "done" stores the entry in the program's
+// action map.
+#include <QPointer>
+#include <QString>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/scenes/operation_screen_2.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  ModifyInterlockActionPage(RefreshHolder* refresh, QString target, const boost::json::object& schedule,
+                            const boost::json::object& programs, boost::json::object working,
+                            boost::json::object& actions, QWidget* parent = nullptr);
+
+  Observable<int> tab{0};
+  Observable<QString> selected;
+  // Target id -> {"label", "icon", "point"}, in the order of points, groups, scenes,
+  // schedule programs and interlock programs.
+  const boost::json::object& targets() const { return m_targets; }
+  // The targets of a tab, in target-list order.
+  QStringList targetsOf(int tab) const;
+  OperationScreen2* editor() const { return m_editor; }
+  // Stores the entry; false (with the error shown) when refused.
+  bool done();
+
+  static const QStringList kTabs;
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  void refuse(const QString& key);
+
+  QPointer<RefreshHolder> m_refresh;
+  QString m_target;
+  boost::json::object m_working;
+  boost::json::object& m_actions;
+  boost::json::object m_targets;
+  QPointer<OperationScreen2> m_editor;
+  QString m_madeFor;
+  int m_editors = 0;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,421 @@
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+
+#include "ZelmoPage/interlock/program_list_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/switches.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+
+std::shared_ptr<const bj::object> info(const QString& id) {
+  ZelmoController* c = rsys().current();
+  return c && !id.isEmpty() ? c->pointData(id) : nullptr;
+}
+
+QString typeOf(const QString& id) {
+  auto p = info(id);
+  return p ? json::stringOr(*p, "type") : QString();
+}
+
+bool isTempPoint(const QString& id) {
+  auto p = info(id);
+  if (!p) return false;
+  const QString t = json::stringOr(*p, "type");
+  return t == QLatin1String("Ac") || t == QLatin1String("Chiller") || json::stringOr(*p, "usage") == "temp";
+}
+
+bool isValueType(const QString& t) { return t == QLatin1String("value") || t == QLatin1String("rt"); }
+
+std::optional<double> numberOf(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || text.trimmed().isEmpty() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// Numbers by value (25 equals 25.0), objects member by member, anything else exactly.
+bool sameValue(const bj::value& a, const bj::value& b) {
+  const auto na = json::asNumber(a);
+  const auto nb = json::asNumber(b);
+  if (na && nb && !a.is_bool() && !b.is_bool()) return *na == *nb;
+  if (a.is_object() && b.is_object()) {
+    const bj::object& oa = a.as_object();
+    const bj::object& ob = b.as_object();
+    if (oa.size() != ob.size()) return false;
+    for (const auto& m : oa) {
+      const bj::value* other = ob.if_contains(m.key());
+      if (!other || !sameValue(m.value(), *other)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+QString converted(double v) {
+  QString s = QString::number(v, 'g', 12);
+  if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
+  return s;
+}
+
+QString storedText(const bj::value& v) {
+  if (v.is_int64()) return QString::number(v.as_int64());
+  if (v.is_uint64()) return QString::number(v.as_uint64());
+  if (v.is_double()) return QString::number(v.as_double(), 'g', 12);
+  return json::asString(v).value_or(QString());
+}
+
+QWidget* hbox(const QList<QWidget*>& items, int spacing = 8) {
+  auto* box = new QWidget;
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(spacing);
+  for (QWidget* w : items) {
+    if (w) line->addWidget(w, 0, Qt::AlignVCenter);
+    else line->addStretch(1);
+  }
+  return box;
+}
+
+}  // namespace
+
+QStringList ModifyInterlockConditionPage::condTypesOf(const QString& t) {
+  if (t == "Ac" || t == "Chiller") return {"stat", "mode", "rt", "error", "alert"};
+  if (t == "Dehumi") return {"stat", "error", "alert", "value"};
+  if (t == "Value" || t == "Level") return {"value"};
+  if (t == "LevelSw") return {"stat", "value"};
+  if (t == "Hrv" || t == "SensorStat" || t == "Rgbw") return {"stat"};
+  if (t == "Switch" || t == "Status") return {"stat", "error", "alert"};
+  if (t == "Apu") return {"stat", "error"};
+  if (t == "Alert") return {"alert"};
+  if (t == "Error") return {"error"};
+  if (t == "Selection") return {"status"};
+  return {};
+}
+
+ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refresh, bj::array& conditions,
+                                                           QString selectedId, std::optional<int> selectedIndex,
+                                                           QWidget* parent)
+    : ZelmoPage(parent), m_refresh(refresh), m_conditions(conditions) {
+  getListData();
+  const bj::object* record = nullptr;
+  if (!selectedId.isEmpty() && selectedIndex && *selectedIndex >= 0 &&
+      std::size_t(*selectedIndex) < m_conditions.size()) {
+    m_index = selectedIndex;
+    record = m_conditions[std::size_t(*selectedIndex)].if_object();
+  }
+  if (record) {
+    point.set(selectedId);
+    m_cmpMenu.erase(json::toStd(selectedId));
+    m_fixUnit = unitOf(selectedId);
+    const QString type = json::stringOr(*record, "type");
+    const QString op = json::stringOr(*record, "condition");
+    condType.set(type);
+    operatorFlag.set(op == QLatin1String("=") || op == QLatin1String(">"));
+    const bj::object* value = json::getObject(*record, "value");
+    const bj::value* fix = value ? value->if_contains("fix") : nullptr;
+    const QString cmp = value ? json::stringOr(*value, "mp") : QString();
+    if (fix) valueFlag.set((fix->is_bool() && fix->as_bool()) || json::asString(*fix) == QStringLiteral("on"));
+    if (type == QLatin1String("mode") && fix && fix->is_string()) mode.set(json::toQ(fix->as_string()));
+    if (isValueType(type)) {
+      if (!cmp.isEmpty()) {
+        cmpBox.set(true);
+        cmpPoint.set(cmp);
+        valueFlag.set(op == QLatin1String(">"));
+        m_offsetUnit = unitOf(cmp);
+        if (const bj::value* ofset = value->if_contains("ofset")) {
+          const auto n = json::asNumber(*ofset);
+          offsetText.set(n && isTempPoint(cmp) ? converted(rsys().tempDiffConvert(*n)) : storedText(*ofset));
+        }
+      } else if (fix) {
+        fixBox.set(true);
+        const auto n = json::asNumber(*fix);
+        fixText.set(n && isTempPoint(selectedId) ? converted(rsys().tempConvert(*n)) : storedText(*fix));
+      }
+    }
+    getCondType(typeOf(selectedId));
+  }
+  // Later changes, made by the user.
+  connect(&point, &ObservableBase::changed, this, [this] { pointChanged(); });
+  connect(&cmpPoint, &ObservableBase::changed, this, [this] {
+    m_offsetUnit = unitOf(cmpPoint.value());
+    refreshPage();
+  });
+  connect(&fixBox, &ObservableBase::changed, this, [this] {
+    if (fixBox.value()) cmpBox.set(false);
+  });
+  connect(&cmpBox, &ObservableBase::changed, this, [this] {
+    if (cmpBox.value()) fixBox.set(false);
+  });
+}
+
+QString ModifyInterlockConditionPage::unitOf(const QString& id) const {
+  auto p = info(id);
+  if (!p) return {};
+  const QString t = json::stringOr(*p, "type");
+  if (t == QLatin1String("Ac") || t == QLatin1String("Chiller")) return QStringLiteral("DEG");
+  return json::stringOr(*p, "unit");
+}
+
+void ModifyInterlockConditionPage::getListData() {
+  m_pointMenu = {};
+  m_cmpMenu = {};
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  for (const QString& id : c->pointIdList()) {
+    auto p = c->pointData(id);
+    if (!p) continue;
+    const QString t = json::stringOr(*p, "type");
+    if ((t == "Value" && json::isTrue(*p, "no_intlock")) || t == "Refrige") continue;
+    if (t == "Ac" && json::isTrue(*p, "ir")) continue;
+    if (t == "Shutter" || t == "SMeter") continue;
+    const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(kQuestion);
+    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))}, {"icon", json::fromQ(icon)}};
+    if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw") m_cmpMenu[json::toStd(id)] = entry;
+    m_pointMenu[json::toStd(id)] = std::move(entry);
+  }
+}
+
+void ModifyInterlockConditionPage::getCondType(const QString& pointType) {
+  m_typeMenu.clear();
+  for (const QString& k : condTypesOf(pointType))
+    m_typeMenu.emplace_back(k, pointType == QLatin1String("Chiller") && k == QLatin1String("rt") ? QStringLiteral("wt") : k);
+}
+
+void ModifyInterlockConditionPage::pointChanged() {
+  const QString id = point.value();
+  m_fixUnit = unitOf(id);
+  getCondType(typeOf(id));
+  condType.set(QString());
+  cmpPoint.set(QString());
+  m_offsetUnit.clear();
+  getListData();
+  m_cmpMenu.erase(json::toStd(id));
+  ++m_generation;
+  refreshPage();
+}
+
+QWidget* ModifyInterlockConditionPage::build() {
+  ZelmoPage::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(10, 10, 10, 10);
+  col->setSpacing(8);
+  auto* content = region([this](KeyedRegion& r) {
+    r.watch(condType);
+    r.watch(fixBox);
+    r.watch(cmpBox);
+    const bool wide = pageSize().width() > 680;
+    const QString key = point.value() + QChar('#') + QString::number(m_generation);
+    r.child(QStringLiteral("point"), [&] {
+      auto* menu = new ZelmoPopupMenu(point, point.value(), ZelmoPopupMenu::entriesOf(m_pointMenu),
+                                      {.hintText = rsys().getWord(QStringLiteral("sel_device")), .isKeyword = false});
+      menu->setObjectName(QStringLiteral("pointMenu"));
+      return menu;
+    });
+    if (point.value().isEmpty()) return;
+    r.child(QStringLiteral("type:") + key, [&] {
+      std::vector<PopupMenuEntry> entries;
+      for (const auto& [k, label] : m_typeMenu) entries.push_back({k, label});
+      auto* menu = new ZelmoPopupMenu(condType, condType.value(), std::move(entries),
+                                      {.hintText = QStringLiteral("no_condition")});
+      menu->setObjectName(QStringLiteral("typeMenu"));
+      return menu;
+    });
+    const QString type = condType.value();
+    if (type.isEmpty() || type == QLatin1String("status")) return;
+    r.child(QStringLiteral("editor:") + key + type + (wide ? "w" : "n") + (fixBox.value() ? "f" : "") +
+                (cmpBox.value() ? "c" : ""),
+            [&] { return conditionEditor(); });
+  });
+  content->setObjectName(QStringLiteral("conditionContent"));
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // The rows keep their height; the room below them stays empty.
+  auto* holder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(content);
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
+  col->addWidget(scroll, 1);
+  col->addWidget(programDivider());
+  auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
+                                                        .color = ZelmoColors::active,
+                                                        .width = std::max(200, width() * 3 / 4),
+                                                        .height = 44,
+                                                        .labelStyle = ZelmoStyle::buttonLabel});
+  done->setObjectName(QStringLiteral("done"));
+  col->addWidget(done, 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ModifyInterlockConditionPage::conditionEditor() {
+  const QString type = condType.value();
+  const bool wide = pageSize().width() > 680;
+  auto opSwitch = [this](const QString& left, const QString& right) {
+    auto* sw = new ZelmoSwitch([this](bool v) { operatorFlag.set(v); }, operatorFlag.value(), right, left);
+    sw->setObjectName(QStringLiteral("operatorSwitch"));
+    return sw;
+  };
+  auto valueSwitch = [this](const QString& left, const QString& right) {
+    auto* sw = new ZelmoSwitch([this](bool v) { valueFlag.set(v); }, valueFlag.value(), right, left);
+    sw->setObjectName(QStringLiteral("valueSwitch"));
+    return sw;
+  };
+  auto framed = [](QWidget* content) { return new Frame({content}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(10, 8, 10, 8)}); };
+  if (type == QLatin1String("stat")) return framed(hbox({opSwitch("=", "!="), nullptr, valueSwitch("on", "off")}));
+  if (type == QLatin1String("error") || type == QLatin1String("alert"))
+    return framed(hbox({opSwitch("=", "!="), nullptr, valueSwitch("occur", "clear")}));
+  if (type == QLatin1String("mode")) {
+    const bool chiller = typeOf(point.value()) == QLatin1String("Chiller");
+    const IconMap* all = ZelmoIcons::getIconMap(chiller ? QStringLiteral("wmode") : QStringLiteral("mode"));
+    std::vector<IconMap::Entry> states;
+    const QStringList keys = chiller ? QStringList{"C", "H"} : QStringList{"C", "H", "F", "D", "A", "T"};
+    for (const QString& k : keys) states.emplace_back(k, all && all->value(k) ? *all->value(k) : kQuestion);
+    auto* button = new IconSelectButton(mode, [](const QString&) {}, IconMap(std::move(states)));
+    button->setObjectName(QStringLiteral("modeButton"));
+    return framed(hbox({opSwitch("=", "!="), nullptr, button}));
+  }
+  if (!isValueType(type)) return nullptr;
+  auto* box = new QWidget;
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto twoPart = [wide](QWidget* head, QWidget* rest) -> QWidget* {
+    if (wide) return hbox({head, nullptr, rest});
+    auto* w = new QWidget;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    v->addWidget(head);
+    v->addWidget(rest);
+    return w;
+  };
+  auto unitLabel = [](const QString& unit) {
+    return ZelmoStyle::text(unit.isEmpty() ? QString() : rsys().getWord(unit), ZelmoStyle::std);
+  };
+  // Fixed value.
+  auto* fixCheck = new CheckBox(&fixBox);
+  fixCheck->setObjectName(QStringLiteral("fixBox"));
+  auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90});
+  fixInput->setObjectName(QStringLiteral("fixInput"));
+  rows->addWidget(framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
+  // Compared point and offset.
+  auto* cmpCheck = new CheckBox(&cmpBox);
+  cmpCheck->setObjectName(QStringLiteral("cmpBox"));
+  auto* cmpMenu = new ZelmoPopupMenu(cmpPoint, cmpPoint.value(), ZelmoPopupMenu::entriesOf(m_cmpMenu),
+                                     {.hintText = rsys().getWord(QStringLiteral("no_condition")),
+                                      .isKeyword = false,
+                                      .width = 250});
+  cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
+  auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90});
+  offsetInput->setObjectName(QStringLiteral("offsetInput"));
+  auto* offUnit = unitLabel(m_offsetUnit);
+  bind(cmpPoint, offUnit, [this, offUnit](const QString&) {
+    offUnit->setText(m_offsetUnit.isEmpty() ? QString() : rsys().getWord(m_offsetUnit));
+  });
+  auto* cmpSwitch = valueSwitch(">", "<");
+  cmpSwitch->setObjectName(QStringLiteral("cmpSwitch"));
+  rows->addWidget(framed(twoPart(hbox({cmpCheck, cmpSwitch, nullptr}),
+                                 hbox({cmpMenu, ZelmoStyle::text(QStringLiteral("+"), ZelmoStyle::std), offsetInput,
+                                       offUnit}))));
+  return box;
+}
+
+void ModifyInterlockConditionPage::refuse(const QString& key) {
+  launch([](QPointer<ModifyInterlockConditionPage> self, QString key) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = self->alive(ZelmoDialog::error(self, key));
+    co_await std::move(task);
+  }(this, key));
+}
+
+bool ModifyInterlockConditionPage::validate(const QString& op, const bj::object& value) const {
+  const std::string mp = json::toStd(point.value());
+  const std::string type = json::toStd(condType.value());
+  for (std::size_t i = 0; i < m_conditions.size(); ++i) {
+    // The record being edited is not a duplicate of itself.
+    if (m_index && std::size_t(*m_index) == i) continue;
+    const bj::object* other = m_conditions[i].if_object();
+    if (!other) continue;
+    if (json::stringOr(*other, "mp") != point.value() || json::stringOr(*other, "type") != condType.value() ||
+        json::stringOr(*other, "condition") != op)
+      continue;
+    const bj::value* v = other->if_contains("value");
+    if (v && sameValue(*v, value)) return false;
+  }
+  Q_UNUSED(mp);
+  Q_UNUSED(type);
+  return true;
+}
+
+bool ModifyInterlockConditionPage::save() {
+  const QString type = condType.value();
+  if (point.value().isEmpty()) return refuse(QStringLiteral("no_device")), false;
+  if (type.isEmpty()) return refuse(QStringLiteral("no_condition")), false;
+  const bool valueType = isValueType(type);
+  std::optional<double> fixed;
+  std::optional<double> offset;
+  if (valueType) {
+    if (!fixBox.value() && !cmpBox.value()) return refuse(QStringLiteral("no_condition")), false;
+    if (fixBox.value() && !(fixed = numberOf(fixText.value()))) return refuse(QStringLiteral("invalid_input")), false;
+    if (cmpBox.value() && !fixBox.value()) {
+      if (cmpPoint.value().isEmpty()) return refuse(QStringLiteral("compared_dev")), false;
+      if (!(offset = numberOf(offsetText.value()))) return refuse(QStringLiteral("invalid_input")), false;
+    }
+  }
+  QString op;
+  bj::object value;
+  const auto eqOp = [this] { return operatorFlag.value() ? QStringLiteral("=") : QStringLiteral("!="); };
+  if (type == QLatin1String("error") || type == QLatin1String("alert")) {
+    op = eqOp();
+    value["fix"] = valueFlag.value();
+  } else if (type == QLatin1String("stat")) {
+    op = eqOp();
+    value["fix"] = valueFlag.value() ? "on" : "off";
+  } else if (type == QLatin1String("mode")) {
+    op = eqOp();
+    value["fix"] = json::fromQ(mode.value());
+  } else if (valueType && fixed) {
+    op = operatorFlag.value() ? QStringLiteral(">") : QStringLiteral("<");
+    value["fix"] = isTempPoint(point.value()) ? rsys().tempRevConvert(*fixed) : *fixed;
+  } else if (valueType && offset) {
+    op = valueFlag.value() ? QStringLiteral(">") : QStringLiteral("<");
+    value["mp"] = json::fromQ(cmpPoint.value());
+    value["ofset"] = isTempPoint(cmpPoint.value()) ? rsys().tempDiffRevConvert(*offset) : *offset;
+  }
+  if (!validate(op, value)) return refuse(QStringLiteral("same_cond")), false;
+  bj::object record{{"mp", json::fromQ(point.value())},
+                    {"type", json::fromQ(type)},
+                    {"condition", json::fromQ(op)},
+                    {"value", std::move(value)}};
+  if (m_index) m_conditions[std::size_t(*m_index)] = std::move(record);
+  else m_conditions.push_back(std::move(record));
+  QPointer<RefreshHolder> refresh = m_refresh;
+  Navigator::pop(this);
+  if (refresh) refresh->bump();
+  return true;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,77 @@
+#pragma once
+// One condition of an interlock program in the editor's bottom sheet: the watched point,
+// the condition type, the operator and a fixed value or a compared point with an offset.
+// "done" checks the input and writes the record into the program's condition list.
+#include <QPointer>
+#include <QString>
+#include <boost/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `conditions` belongs to the program editor, whose `refresh` holder is bumped after
+  // "done". With `selectedId` the page edits element `selectedIndex`.
+  ModifyInterlockConditionPage(RefreshHolder* refresh, boost::json::array& conditions, QString selectedId = {},
+                               std::optional<int> selectedIndex = std::nullopt, QWidget* parent = nullptr);
+
+  Observable<QString> point;
+  Observable<QString> condType;
+  Observable<bool> operatorFlag{false};
+  Observable<bool> valueFlag{false};
+  Observable<QString> mode{QStringLiteral("C")};
+  Observable<bool> fixBox{false};
+  Observable<QString> fixText;
+  Observable<bool> cmpBox{false};
+  Observable<QString> cmpPoint;
+  Observable<QString> offsetText;
+
+  const boost::json::object& pointMenu() const { return m_pointMenu; }
+  const boost::json::object& comparedMenu() const { return m_cmpMenu; }
+  // The condition types offered for the chosen point: key -> label word.
+  const std::vector<std::pair<QString, QString>>& typeMenu() const { return m_typeMenu; }
+  QString fixUnit() const { return m_fixUnit; }
+  QString offsetUnit() const { return m_offsetUnit; }
+
+  // Checks and writes the record; false (with the error shown) when refused.
+  bool save();
+  // Condition types of a point type, in menu order.
+  static QStringList condTypesOf(const QString& pointType);
+
+ protected:
+  QWidget* build() override;
+  // The first build may come before the page has its place; the layout follows the window from here.
+  void showEvent(QShowEvent* e) override {
+    ZelmoPage::showEvent(e);
+    refreshPage();
+  }
+
+ private:
+  void getListData();
+  void getCondType(const QString& pointType);
+  void pointChanged();
+  QString unitOf(const QString& id) const;
+  bool validate(const QString& op, const boost::json::object& value) const;
+  QWidget* conditionEditor();
+  void refuse(const QString& key);
+
+  QPointer<RefreshHolder> m_refresh;
+  boost::json::array& m_conditions;
+  std::optional<int> m_index;
+  boost::json::object m_pointMenu;
+  boost::json::object m_cmpMenu;
+  std::vector<std::pair<QString, QString>> m_typeMenu;
+  QString m_fixUnit;
+  QString m_offsetUnit;
+  int m_generation = 0;
+};
+
+}  // namespace zelmo

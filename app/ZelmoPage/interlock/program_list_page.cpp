@@ -1,0 +1,199 @@
+#include "ZelmoPage/interlock/program_list_page.h"
+
+#include <QFrame>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/interlock/program_tile.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/program_list.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+QFrame* programDivider(Qt::Orientation orientation) {
+  auto* line = new QFrame;
+  line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+  return line;
+}
+
+ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
+    : ZelmoPageWithSideMenu(parent), m_flag(flag) {
+  title = titleKey;
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  leading = back;
+  setLent(back);
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
+                                 {.size = 26, .color = ZelmoColors::active});
+  plus->setObjectName(QStringLiteral("addButton"));
+  actions = {plus};
+  setLent(plus);
+  connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+}
+
+QWidget* ProgramListPage::build() {
+  QWidget* w = ZelmoPageWithSideMenu::build();
+  launch(reload());
+  return w;
+}
+
+QCoro::Task<std::optional<bj::object>> ProgramListPage::readMap(QString feature, const char* family,
+                                                                const char* sub) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c || !c->isAvailable(feature) || c->accountClass() != QLatin1String("Admin")) co_return std::nullopt;
+  auto read = c->api().readFuncData(ApiImpl::funcMessage(family, sub));
+  co_return co_await std::move(read);
+}
+
+QCoro::Task<void> ProgramListPage::reload() {
+  load.set(int(Load::Running));
+  std::optional<bj::object> read;
+  try {
+    auto task = alive(readPrograms());
+    read = co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    read.reset();
+  }
+  if (read) {
+    programs = std::move(*read);
+    m_loadedOnce = true;
+  }
+  // A failed re-read keeps the programs of the last load and lists them.
+  ++m_generation;
+  load.set(int(m_loadedOnce ? Load::Done : Load::Failed));
+}
+
+QList<QWidget*> ProgramListPage::contentPages() {
+  auto* list = new KeyedRegion([this](KeyedRegion& r) {
+    const Load state = Load(r.watch(load));
+    if (state != Load::Done) {
+      ProgramList::loadStateChild(r, state == Load::Running);
+      return;
+    }
+    for (const auto& m : programs) {
+      const QString id = json::toQ(m.key());
+      const bj::object* record = m.value().if_object();
+      if (!record) continue;
+      r.child(id + QChar('#') + QString::number(m_generation), [&] {
+        auto* tile = new ProgramTile(
+            json::stringOr(*record, "name"), json::isTrue(*record, m_flag), [this, id] { openEditor(id); },
+            [this, id](bool on) { launch(enable(id, on)); });
+        tile->setObjectName(QStringLiteral("program_") + id);
+        return tile;
+      });
+    }
+  });
+  list->setObjectName(QStringLiteral("programList"));
+  return {list};
+}
+
+QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
+  bool ok = false;
+  try {
+    auto task = alive(sendEnable(id, on));
+    ok = co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    ok = false;
+  }
+  if (ok) {
+    if (bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) v->as_object()[m_flag] = on;
+    co_return;
+  }
+  // The switch goes back to what the controller keeps, and the user is told.
+  if (const bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) {
+    const bool held = json::isTrue(v->as_object(), m_flag);
+    for (auto* tile : findChildren<ProgramTile*>(QStringLiteral("program_") + id))
+      if (tile->enableSwitch()->value() != held) tile->enableSwitch()->state().set(held);
+  }
+  auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  co_await std::move(told);
+}
+
+// ---- ProgramEditor ----------------------------------------------------------------------------
+
+ProgramEditor::ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
+    : ZelmoPage(parent), m_list(list), m_id(std::move(id)) {}
+
+const bj::object* ProgramEditor::listed() const {
+  return m_list && m_id ? json::getObject(m_list->programs, json::toStd(*m_id)) : nullptr;
+}
+
+QStringList ProgramEditor::listedNames() const {
+  QStringList names;
+  if (m_list)
+    for (const auto& m : m_list->programs)
+      if (const bj::object* rec = m.value().if_object()) names.append(json::stringOr(*rec, "name"));
+  return names;
+}
+
+void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QWidget*>& header) {
+  setBackButton();
+  auto* saveButton = new ZelmoTextButton(
+      QStringLiteral("save"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
+         launch(save());
+       }});
+  saveButton->setObjectName(QStringLiteral("save"));
+  QList<QWidget*> footer;
+  if (m_id) {
+    auto* line = programDivider();
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .height = 44,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("delete"));
+    footer = {line, del};
+  }
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, bodyItems,
+             header, footer);
+}
+
+QCoro::Task<bool> ProgramEditor::guarded(std::function<QCoro::Task<bool>()> send) {
+  auto waiting = waitingScreen();
+  try {
+    auto task = alive(send());
+    co_return co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    co_return false;
+  }
+}
+
+void ProgramEditor::close() {
+  QPointer<ProgramListPage> list = m_list;
+  rsys().popPage();
+  if (list) list->listRefresh.bump();
+}
+
+QCoro::Task<void> ProgramEditor::finishSave(bool ok, const QString& failure) {
+  auto told = alive(ok ? ZelmoDialog::message(this, QStringLiteral("succeed")) : ZelmoDialog::error(this, failure));
+  co_await std::move(told);
+  if (ok) close();
+}
+
+QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess) {
+  if (!m_id) co_return;
+  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  if (co_await std::move(asked) != true) co_return;
+  auto sent = guarded(std::move(send));
+  const bool ok = co_await std::move(sent);
+  if (!ok || tellSuccess) {
+    auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
+    co_await std::move(told);
+  }
+  if (ok) close();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,98 @@
+#pragma once
+// The base of the automation program lists (interlock, emergency stop, changeover): a
+// side-menu page that lists the controller's programs by name with an enable switch each,
+// reloads them when its refresh holder is written, and opens one editor at a time on the
+// side-menu page stack.
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+
+#include "ZelmoLib/observable.h"
+#include <QFrame>
+#include <QPointer>
+#include <functional>
+
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+// A thin line in the light grey of the editors.
+ZELMO_EXPORT QFrame* programDivider(Qt::Orientation orientation = Qt::Horizontal);
+
+class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
+  Q_OBJECT
+ public:
+  enum class Load { Running, Failed, Done };
+  RefreshHolder listRefresh;
+  Observable<int> load{int(Load::Running)};
+  // Program id -> record, in the controller's order, as of the last load that succeeded.
+  boost::json::object programs;
+  bool loadedOnce() const { return m_loadedOnce; }
+
+  // The tile tap: closes an open editor and opens one for `id` (none: a new program).
+  virtual void openEditor(std::optional<QString> id) = 0;
+  // The "+" button.
+  virtual void add() { openEditor(std::nullopt); }
+
+ protected:
+  // `flag`: the record member the switch shows ("exec" or "enable").
+  ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent);
+  // The program map, or none when the read failed.
+  virtual QCoro::Task<std::optional<boost::json::object>> readPrograms() = 0;
+  virtual QCoro::Task<bool> sendEnable(QString id, bool on) = 0;
+  // Reads {family, sub} as program id -> record, after the feature and account checks.
+  static QCoro::Task<std::optional<boost::json::object>> readMap(QString feature, const char* family,
+                                                                 const char* sub);
+
+  QList<QWidget*> contentPages() override;
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> reload();
+  QCoro::Task<void> enable(QString id, bool on);
+
+  const char* m_flag;
+  bool m_loadedOnce = false;
+  int m_generation = 0;
+};
+
+// The base of the program editors opened by a `ProgramListPage`: the standard edit layout
+// with "save" and, for a stored program, "delete", and the endings of a save or delete.
+class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
+  Q_OBJECT
+ public:
+  bool isEditMode() const { return m_id.has_value(); }
+  virtual QCoro::Task<void> save() = 0;
+  virtual QCoro::Task<void> remove() = 0;
+
+ protected:
+  ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent);
+  // The first build may come before the page has its place; the layout follows the window from here.
+  void showEvent(QShowEvent* e) override {
+    ZelmoPage::showEvent(e);
+    refreshPage();
+  }
+  // The list page's record of the program now: a switch turned meanwhile shows in it.
+  const boost::json::object* listed() const;
+  // The names of the listed programs, in list order.
+  QStringList listedNames() const;
+  // Back arrow, title and "save"; the header, the body; for a stored program "delete".
+  void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
+  // `send` behind the waiting screen; a time-out counts as a refusal.
+  QCoro::Task<bool> guarded(std::function<QCoro::Task<bool>()> send);
+  // Asks "conf_del", then deletes with `send`; a refusal shows "set_fail" and the editor
+  // stays; success closes the editor ("succeed" first when `tellSuccess`).
+  QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess);
+  // A refusal's error dialog, or after a save "succeed", the editor closes and the list reloads.
+  QCoro::Task<void> finishSave(bool ok, const QString& failure = QStringLiteral("set_fail"));
+  // The editor closes and the list reloads.
+  void close();
+
+  QPointer<ProgramListPage> m_list;
+  std::optional<QString> m_id;
+};
+
+}  // namespace zelmo

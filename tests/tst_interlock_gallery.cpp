@@ -1,0 +1,128 @@
+// Gallery of the interlock, emergency-stop and changeover pages and sheets, grabbed to PNG
+// for a look by eye (build/tests/gallery), wide and narrow (addresses 127.0.23.1 to 99).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+#include "ZelmoPage/interlock/interlock_page.h"
+#include "ZelmoPage/interlock/modify_interlock_action_page.h"
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "tst_interlock_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void snap(InterlockRig& rig, const QString& name) {
+  QTest::qWait(400);
+  settle();
+  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/interlock_" + name + ".png"));
+}
+
+int g_next = 2;
+
+}  // namespace
+
+class TstInterlockGallery : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> m_env;
+ private Q_SLOTS:
+  void initTestCase() {
+    m_env = SimulatedSite::prepareProcess("interlock-gallery", interlockAddress(23, 1));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void pages_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 600;
+  }
+
+  void pages() {
+    QFETCH(int, width);
+    const QString tag = width > 800 ? "wide" : "narrow";
+    {
+      InterlockRig rig(23, g_next++);
+      QVERIFY(rig.start({width, 720}));
+      // A program with conditions of several kinds and actions on each kind of target.
+      auto& il1 = rig.section("interlock")["program"].as_object()["il1"].as_object();
+      il1["exec_condition"] = "2";
+      il1["duration"] = 10;
+      il1["condition"] = json::parse(std::string_view(R"([
+        {"mp":"al1","type":"alert","condition":"=","value":{"fix":true}},
+        {"mp":"v1","type":"value","condition":">","value":{"fix":30}},
+        {"mp":"ac1","type":"rt","condition":"<","value":{"mp":"ac2","ofset":1.5}},
+        {"mp":"ac3","type":"mode","condition":"!=","value":{"fix":"H"}}])"))
+                             .value();
+      il1["action"] = json::parse(std::string_view(R"([["ac1",{"stat":"on","sp":22.5,"mode":"C","fanstep":"H"}],
+        ["rgb1",{"rgbw":33023}],["grp1",{"stat":"off","sb_csp":"--"}],["scen1",{"exec":true}],
+        ["il1",{"enable":false}],["lk2",{"lock":"close"}]])"))
+                          .value();
+      auto* list = rig.show(new InterlockPage);
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
+      snap(rig, "list_" + tag);
+      list->openEditor("il1");
+      auto* editor = rig.top<ModifyInterlockPage>();
+      QVERIFY(editor);
+      snap(rig, "editor_" + tag);
+      if (width <= 800) {
+        editor->tab.set(1);
+        snap(rig, "editor_actions_" + tag);
+      }
+      editor->openConditionSheet(2);
+      snap(rig, "condition_sheet_" + tag);
+      rsys().popPage();
+      settle();
+    }
+    {
+      InterlockRig rig(23, g_next++);
+      QVERIFY(rig.start({width, 720}));
+      auto* list = rig.show(new InterlockPage);
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
+      list->openEditor("il1");
+      auto* editor = rig.top<ModifyInterlockPage>();
+      QVERIFY(editor);
+      editor->openActionSheet(QString());
+      auto* action = qobject_cast<ModifyInterlockActionPage*>(rig.root->findChild<ModifyInterlockActionPage*>());
+      QVERIFY(action);
+      action->selected.set("ac1");
+      snap(rig, "action_sheet_" + tag);
+    }
+    {
+      InterlockRig rig(23, g_next++);
+      QVERIFY(rig.start({width, 720}));
+      auto* list = rig.show(new EmergencyStopPage);
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
+      QTRY_VERIFY(!list->pointList.empty());
+      snap(rig, "em_stop_list_" + tag);
+      list->openEditor("es1");
+      QVERIFY(rig.top<ModifyEmergencyStopPage>());
+      snap(rig, "em_stop_editor_" + tag);
+    }
+    {
+      InterlockRig rig(23, g_next++);
+      QVERIFY(rig.start({width, 720}));
+      rig.section("changeover")["co1"].as_object()["mode"] = "vote";
+      auto* list = rig.show(new AutomaticChangeoverPage);
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
+      list->openEditor("co1");
+      auto* editor = rig.top<ModifyChangeoverPage>();
+      QVERIFY(editor);
+      snap(rig, "changeover_vote_" + tag);
+      editor->mode.set("fix");
+      snap(rig, "changeover_fix_" + tag);
+    }
+  }
+};
+
+QTEST_MAIN(TstInterlockGallery)
+#include "tst_interlock_gallery.moc"

@@ -1,0 +1,673 @@
+// The interlock, emergency-stop and changeover pages end to end against the simulator,
+// driven as a user does: the program the site keeps after each save, as exact JSON text;
+// refusals and time-outs that leave the site unchanged and the editor open with its edits;
+// the condition and action sheets' checks (addresses 127.0.22.N).
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+#include "ZelmoPage/interlock/interlock_page.h"
+#include "ZelmoPage/interlock/modify_interlock_action_page.h"
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "ZelmoWidget/interlock/interlock_text.h"
+#include "ZelmoWidget/interlock/program_tile.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "tst_interlock_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using Failure = sim::SiteModel::Failure;
+namespace bj = boost::json;
+
+namespace {
+
+int g_next = 2;
+
+void type(QWidget* in, const char* name, const QString& text) {
+  auto* input = visibleChild<ZelmoTextInput>(in, name);
+  QVERIFY2(input, name);
+  input->editor()->setFocus();
+  input->editor()->end(false);
+  QTest::keyClicks(input->editor(), text);
+  settle();
+}
+
+template <class P>
+P* sheetPage(QWidget* root) {
+  P* page = nullptr;
+  for (int i = 0; i < 200 && !(page = visibleChild<P>(root)); ++i) QTest::qWait(10);
+  return page;
+}
+
+void tapRow(MultiSelection* list, int row) {
+  list->view()->scrollTo(list->view()->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+  settle();
+}
+
+int rowOf(const bj::object& choices, const char* id) {
+  int i = 0;
+  for (const auto& m : choices) {
+    if (m.key() == id) return i;
+    ++i;
+  }
+  return -1;
+}
+
+template <class L>
+void waitLoaded(L* list) {
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  settle();
+}
+
+// Turns the enable switch of a listed program.
+void flipSwitch(ProgramListPage* list, const QString& id) {
+  auto* tile = visibleChild<ProgramTile>(list, "program_" + id);
+  QVERIFY(tile);
+  QTest::mouseClick(tile->enableSwitch(), Qt::LeftButton, {}, tile->enableSwitch()->rect().center());
+  settle();
+}
+
+// Keeps the reply time-out short while it lives.
+struct ShortTimeout {
+  std::chrono::milliseconds old = Timing::current().replyTimeout;
+  ShortTimeout() { Timing::current().replyTimeout = std::chrono::milliseconds(700); }
+  ~ShortTimeout() { Timing::current().replyTimeout = old; }
+};
+
+}  // namespace
+
+class TstInterlockPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void newInterlockProgram();
+  void editKeepsUnknownTargetsAndTakesTheListFlag();
+  void refusedSaveKeepsTheEdits_data();
+  void refusedSaveKeepsTheEdits();
+  void refusedEnableGoesBack();
+  void failedReadKeepsTheList();
+  void nFollowsTheConditions();
+  void deleteProgram();
+
+  void conditionChecks_data();
+  void conditionChecks();
+  void unchangedConditionIsNoDuplicate();
+  void actionPageRefusals();
+  void actionLines_data();
+  void actionLines();
+  void conditionSummaries_data();
+  void conditionSummaries();
+
+  void newEmergencyStop();
+  void emergencyStopEditTakesTheListFlag();
+  void emergencyStopLimit();
+
+  void newChangeoverInVoteMode();
+  void changeoverDeleteRefused();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstInterlockPages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("interlock-pages", interlockAddress(22, 1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+// ---- interlock programs -----------------------------------------------------------------------
+
+void TstInterlockPages::newInterlockProgram() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
+  click(list, "addButton");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  type(editor, "programName", "Night");
+  // A condition: the fire door's state, untouched switches.
+  click(editor, "addCondition");
+  auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
+  QVERIFY(cond);
+  cond->point.set("st1");
+  settle();
+  QCOMPARE(cond->typeMenu().size(), std::size_t(3));
+  cond->condType.set("stat");
+  settle();
+  click(cond, "done");
+  QCOMPARE(editor->conditions.size(), std::size_t(1));
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "condition_0"));
+  // Two actions: lights on, and a scene.
+  click(editor, "addAction");
+  auto* action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
+  QVERIFY(action);
+  action->selected.set("sw1");
+  settle();
+  QVERIFY(action->editor());
+  action->editor()->state().include("stat")->set(true);
+  action->editor()->state().stat.set(true);
+  click(action, "done");
+  QTRY_VERIFY(!visibleChild<ModifyInterlockActionPage>(rig.root.get()));
+  click(editor, "addAction");
+  action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
+  QVERIFY(action);
+  action->tab.set(2);
+  settle();
+  QCOMPARE(action->targetsOf(2), QStringList({"scen1", "scen2", "scen3"}));
+  action->selected.set("scen1");
+  settle();
+  click(action, "done");
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "action_scen1"));
+  QVERIFY(visibleChild<QWidget>(editor, "action_sw1"));
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.interlock("intl2"),
+           QString(R"({"name":"Night","exec":false,"exec_condition":"all","duration":0,)"
+                   R"("condition":[{"mp":"st1","type":"stat","condition":"!=","value":{"fix":"off"}}],)"
+                   R"("action":[["sw1",{"stat":"on"}],["scen1",{"exec":true}]]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+  QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_intl2"));
+}
+
+void TstInterlockPages::editKeepsUnknownTargetsAndTakesTheListFlag() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  // An action on a point this site no longer has.
+  rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array().push_back(
+      bj::array{"gone9", bj::object{{"stat", "on"}}});
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "action_sw2"));
+  QVERIFY(!editor->findChild<QWidget*>("action_gone9"));
+  // The program is switched off from the list while the editor is open.
+  flipSwitch(list, "il1");
+  QTRY_VERIFY(!json::isTrue(list->programs.at("il1").as_object(), "exec"));
+  editor->timer.set("5");
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.interlock("il1"),
+           QString(R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
+                   R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+                   R"("action":[["sw2",{"stat":"off"}],["lk2",{"lock":"close"}],["gone9",{"stat":"on"}]]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstInterlockPages::refusedSaveKeepsTheEdits_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("no answer") << true;
+}
+
+void TstInterlockPages::refusedSaveKeepsTheEdits() {
+  QFETCH(bool, silent);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  const QString before = rig.interlock("il1");
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  type(editor, "programName", " 2");
+  editor->removeAction("lk2");
+  ShortTimeout shortTimeout;
+  rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
+  click(editor, "save");
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 5000);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.interlock("il1"), before);
+  QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
+  QCOMPARE(editor->name.value(), QString("Leak closes valves 2"));
+  QVERIFY(!editor->actions.contains("lk2"));
+  QVERIFY(!editor->isWaiting);
+}
+
+void TstInterlockPages::refusedEnableGoesBack() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  rig.site.sim().model().failOnce("enable", Failure::Refuse);
+  flipSwitch(list, "il1");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  auto* tile = visibleChild<ProgramTile>(list, "program_il1");
+  QVERIFY(tile->enableSwitch()->value());
+  QVERIFY(json::isTrue(list->programs.at("il1").as_object(), "exec"));
+  QCOMPARE(rig.section("interlock")["program"].as_object()["il1"].as_object()["exec"], bj::value(true));
+}
+
+void TstInterlockPages::failedReadKeepsTheList() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  // The first read fails: the time-out word stands in the side menu.
+  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
+  auto* list = rig.show(new InterlockPage);
+  QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Failed));
+  settle();
+  QVERIFY(visibleChild<QWidget>(list, "loadFailed"));
+  list->listRefresh.bump();
+  waitLoaded(list);
+  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
+  // A failed re-read keeps the programs read before.
+  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
+  list->listRefresh.bump();
+  waitLoaded(list);
+  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
+  QVERIFY(list->programs.contains("il1"));
+}
+
+void TstInterlockPages::nFollowsTheConditions() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto& il1 = rig.section("interlock")["program"].as_object()["il1"].as_object();
+  il1["exec_condition"] = "3";
+  il1["condition"] = json::parse(std::string_view(R"([{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}},
+      {"mp":"st1","type":"stat","condition":"=","value":{"fix":"on"}},
+      {"mp":"st2","type":"stat","condition":"=","value":{"fix":"on"}}])"))
+                         .value();
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  QCOMPARE(editor->choice.value(), QString("n_valid"));
+  QCOMPARE(editor->n.value(), QString("3"));
+  editor->removeCondition(2);
+  QCOMPARE(editor->n.value(), QString("2"));
+  editor->removeCondition(1);
+  QCOMPARE(editor->n.value(), QString());
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "n_cond"));
+  QVERIFY(answerDialog(rig.root.get()));
+  // Choosing "n_valid" with two conditions sets n to "2" at once.
+  editor->choice.set("all_valid");
+  editor->conditions.push_back(json::parse(std::string_view(R"({"mp":"st2","type":"stat","condition":"=","value":{"fix":"on"}})")).value());
+  editor->pageRefresh.bump();
+  editor->choice.set("n_valid");
+  QCOMPARE(editor->n.value(), QString("2"));
+}
+
+void TstInterlockPages::deleteProgram() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  rig.site.sim().model().failOnce("delete_program", Failure::Refuse);
+  click(editor, "delete");
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!rig.interlock("il1").isEmpty());
+  QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
+  click(editor, "delete");
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(rig.interlock("il1").isEmpty());
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+  waitLoaded(list);
+  QVERIFY(!visibleChild<ProgramTile>(list, "program_il1"));
+}
+
+// ---- condition and action sheets --------------------------------------------------------------
+
+void TstInterlockPages::conditionChecks_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("condType");
+  QTest::addColumn<int>("box");  // 0 none, 1 fixed value, 2 compared point
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("compared");
+  QTest::addColumn<QString>("refusal");
+  QTest::addColumn<QString>("record");
+  QTest::newRow("no point") << "" << "" << 0 << "" << "" << "no_device" << "";
+  QTest::newRow("no type") << "st1" << "" << 0 << "" << "" << "no_condition" << "";
+  QTest::newRow("value without a box") << "v3" << "value" << 0 << "" << "" << "no_condition" << "";
+  QTest::newRow("empty fixed value") << "v3" << "value" << 1 << "" << "" << "invalid_input" << "";
+  QTest::newRow("letters") << "v3" << "value" << 1 << "abc" << "" << "invalid_input" << "";
+  QTest::newRow("no compared point") << "v3" << "value" << 2 << "" << "" << "compared_dev" << "";
+  QTest::newRow("stat untouched") << "st1" << "stat" << 0 << "" << "" << ""
+                                  << R"({"mp":"st1","type":"stat","condition":"!=","value":{"fix":"off"}})";
+  QTest::newRow("mode untouched") << "ac1" << "mode" << 0 << "" << "" << ""
+                                  << R"({"mp":"ac1","type":"mode","condition":"!=","value":{"fix":"C"}})";
+  QTest::newRow("selection status") << "sel1" << "status" << 0 << "" << "" << ""
+                                    << R"({"mp":"sel1","type":"status","condition":"","value":{}})";
+  QTest::newRow("fixed temperature") << "v1" << "value" << 1 << " 25 " << "" << ""
+                                     << R"({"mp":"v1","type":"value","condition":"<","value":{"fix":25.0}})";
+  QTest::newRow("compared room temperature")
+      << "ac1" << "rt" << 2 << "1.5" << "ac2" << ""
+      << R"({"mp":"ac1","type":"rt","condition":"<","value":{"mp":"ac2","ofset":1.5}})";
+}
+
+void TstInterlockPages::conditionChecks() {
+  QFETCH(QString, point);
+  QFETCH(QString, condType);
+  QFETCH(int, box);
+  QFETCH(QString, value);
+  QFETCH(QString, compared);
+  QFETCH(QString, refusal);
+  QFETCH(QString, record);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::array conditions;
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  // The point menu leaves out shutters, meters and refrigerators.
+  QVERIFY(!page->pointMenu().contains("sh1") && !page->pointMenu().contains("m3") && !page->pointMenu().contains("rf1"));
+  page->point.set(point);
+  settle();
+  QVERIFY(!page->comparedMenu().contains(json::toStd(point)));
+  page->condType.set(condType);
+  settle();
+  if (box == 1) {
+    page->fixBox.set(true);
+    page->fixText.set(value);
+  } else if (box == 2) {
+    page->cmpBox.set(true);
+    page->cmpPoint.set(compared);
+    page->offsetText.set(value);
+  }
+  settle();
+  click(page, "done");
+  if (!refusal.isEmpty()) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
+    QVERIFY(conditions.empty());
+    QVERIFY(answerDialog(rig.root.get()));
+    QCOMPARE(page->point.value(), point);
+    return;
+  }
+  QCOMPARE(conditions.size(), std::size_t(1));
+  QCOMPARE(json::writeQ(conditions[0]), record);
+  QCOMPARE(refresh.value(), qint64(1));
+}
+
+void TstInterlockPages::unchangedConditionIsNoDuplicate() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::array conditions = json::parse(std::string_view(R"([{"mp":"v1","type":"value","condition":">","value":{"fix":25}},
+      {"mp":"v1","type":"value","condition":">","value":{"fix":30}}])"))
+                             ->as_array();
+  // Opened on the first condition and closed with "done" unchanged: accepted.
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions, "v1", 0);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  QCOMPARE(page->fixText.value(), QString("25.0"));
+  click(page, "done");
+  QTRY_COMPARE(refresh.value(), qint64(1));
+  QCOMPARE(json::writeQ(conditions[0]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":25.0}})"));
+  // The second one changed into the first: a duplicate (25 equals 25.0).
+  page = new ModifyInterlockConditionPage(&refresh, conditions, "v1", 1);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->fixText.set("25");
+  click(page, "done");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "same_cond"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(conditions[1]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":30}})"));
+}
+
+void TstInterlockPages::actionPageRefusals() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::object actions{{"sw1", bj::object{{"stat", "on"}}}, {"lk1", bj::object{{"lock", "open"}}}};
+  const bj::object programs{{"intl5", bj::object{{"name", "Other"}}}};
+  auto* page = new ModifyInterlockActionPage(&refresh, "", bj::object(), programs, bj::object(), actions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  QCOMPARE(page->targetsOf(4), QStringList{"intl5"});
+  QVERIFY(page->targetsOf(3).isEmpty());
+  click(page, "done");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "no_action"));
+  QVERIFY(answerDialog(rig.root.get()));
+  page->selected.set("sw1");
+  settle();
+  click(page, "done");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "target_alrdy_selected"));
+  QVERIFY(answerDialog(rig.root.get()));
+  // A group target edits its member points.
+  page->tab.set(1);
+  settle();
+  QVERIFY(page->selected.value().isEmpty());
+  page->selected.set("grp1");
+  settle();
+  QVERIFY(page->editor());
+  page->editor()->state().include("stat")->set(true);
+  click(page, "done");
+  QTRY_COMPARE(refresh.value(), qint64(1));
+  QCOMPARE(json::writeQ(actions), QString(R"({"sw1":{"stat":"on"},"lk1":{"lock":"open"},"grp1":{"stat":"off"}})"));
+  // Editing a stored action keeps its place.
+  page = new ModifyInterlockActionPage(&refresh, "sw1", bj::object(), programs, bj::object(), actions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  QVERIFY(!visibleChild<QWidget>(page, "targetMenu"));
+  page->editor()->state().stat.set(false);
+  click(page, "done");
+  QTRY_COMPARE(refresh.value(), qint64(2));
+  QCOMPARE(json::writeQ(actions), QString(R"({"sw1":{"stat":"off"},"lk1":{"lock":"open"},"grp1":{"stat":"off"}})"));
+}
+
+void TstInterlockPages::actionLines_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("target");  // a point record, or "group" / "group rc_off"
+  QTest::addColumn<QStringList>("lines");
+  const QString light = R"({"name":"Lights","type":"Rgbw"})";
+  QTest::newRow("colour") << R"({"rgbw":8453888})" << light << QStringList{"rgbw=0x0080FF"};
+  QTest::newRow("setback off, point") << R"({"sb_csp":"--"})" << R"({"name":"AC","type":"Ac"})"
+                                      << QStringList{"sb_csp=--"};
+  QTest::newRow("setback off, group") << R"({"sb_csp":"--"})" << "group" << QStringList{"sb_csp=--"};
+  QTest::newRow("single prohibition switch")
+      << R"({"rop_proh":true,"rsp_proh":true,"rmode_proh":false,"rfan_proh":true,"notify":true})"
+      << R"({"name":"AC","type":"Ac","rc_sproh":true})" << QStringList{"rc_proh=enable"};
+  QTest::newRow("group without remote controllers")
+      << R"({"rop_proh":false,"rsp_proh":true})" << "group rc_off" << QStringList{"rc_proh=disable"};
+}
+
+void TstInterlockPages::actionLines() {
+  QFETCH(QString, entry);
+  QFETCH(QString, target);
+  QFETCH(QStringList, lines);
+  const bj::object e = *json::parseObject(json::toStd(entry));
+  std::vector<InterlockText::Line> made;
+  if (target.startsWith("group")) {
+    const bool rcOff = target.endsWith("rc_off");
+    made = InterlockText::groupLines(rcOff ? InterlockText::singleProhibition(e) : e, rcOff);
+  } else {
+    const bj::object p = *json::parseObject(json::toStd(target));
+    const bool single = json::isTrue(p, "rc_sproh");
+    made = InterlockText::pointLines(single ? InterlockText::singleProhibition(e) : e, p);
+  }
+  QStringList shown;
+  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  QStringList expected;
+  for (const QString& l : lines) {
+    const QString label = l.section('=', 0, 0);
+    const QString value = l.section('=', 1);
+    expected << rsys().getWord(label) + "=" + (value.startsWith("0x") || value == "--" ? value : rsys().getWord(value));
+  }
+  QCOMPARE(shown, expected);
+}
+
+void TstInterlockPages::conditionSummaries_data() {
+  QTest::addColumn<QString>("condition");
+  QTest::addColumn<QString>("summary");  // "-" for none
+  QTest::newRow("fixed temperature") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":22}})"
+                                     << "Value > 22.0°C";
+  QTest::newRow("compared percent") << R"({"mp":"v2","type":"value","condition":"<","value":{"mp":"v3","ofset":5}})"
+                                    << "Value < CO2 meeting A + 5ppm";
+  QTest::newRow("chiller water") << R"({"mp":"ch1","type":"rt","condition":"<","value":{"fix":7.5}})"
+                                 << "Water temperature < 7.5°C";
+  QTest::newRow("occupied") << R"({"mp":"oc1","type":"stat","condition":"=","value":{"fix":"on"}})" << "= Occupied";
+  QTest::newRow("alert cleared") << R"({"mp":"al1","type":"alert","condition":"!=","value":{"fix":false}})"
+                                 << "Alert != Clear";
+  QTest::newRow("status alone") << R"({"mp":"sel1","type":"status","condition":"","value":{}})" << "";
+  QTest::newRow("value missing") << R"({"mp":"v1","type":"value","condition":">"})" << "-";
+  QTest::newRow("fix not a number") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":"hot"}})" << "-";
+  QTest::newRow("unknown point") << R"({"mp":"nope","type":"stat","condition":"=","value":{"fix":"on"}})" << "-";
+}
+
+void TstInterlockPages::conditionSummaries() {
+  QFETCH(QString, condition);
+  QFETCH(QString, summary);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  ZelmoController* c = rig.conn.get();
+  const auto made = InterlockText::conditionSummary(*json::parseObject(json::toStd(condition)),
+                                                    [c](const QString& id) { return c->pointData(id); });
+  if (summary == "-") {
+    QVERIFY(!made);
+    return;
+  }
+  QVERIFY(made);
+  QCOMPARE(*made, summary);
+}
+
+// ---- emergency stop ---------------------------------------------------------------------------
+
+void TstInterlockPages::newEmergencyStop() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new EmergencyStopPage);
+  waitLoaded(list);
+  QTRY_VERIFY(!list->pointList.empty());
+  click(list, "addButton");
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  // Points of the stored program are offered neither as input signal nor as target.
+  QVERIFY(!editor->triggerChoices().contains("st1") && !editor->targetChoices().contains("ac1"));
+  type(editor, "programName", "Gas stop");
+  editor->trigger.set("ac7");
+  settle();
+  QVERIFY(!editor->targetChoices().contains("ac7"));
+  click(editor, "addTarget");
+  auto* sheet = sheetPage<MultiSelection>(rig.root.get());
+  QVERIFY(sheet);
+  tapRow(sheet, rowOf(editor->targetChoices(), "ac6"));
+  tapRow(sheet, rowOf(editor->targetChoices(), "ac5"));
+  // A target leaves the input-signal choices.
+  QVERIFY(!editor->triggerChoices().contains("ac5"));
+  editor->trigger.set("st2");
+  settle();
+  QVERIFY(editor->targetChoices().contains("ac7"));
+  Navigator::pop(sheet);
+  settle();
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("em_stop", "em_2"), QString(R"({"name":"Gas stop","exec":false,"trigger":"st2","target":["ac5","ac6"]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_em_2"));
+}
+
+void TstInterlockPages::emergencyStopEditTakesTheListFlag() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new EmergencyStopPage);
+  waitLoaded(list);
+  QTRY_VERIFY(!list->pointList.empty());
+  list->openEditor("es1");
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  flipSwitch(list, "es1");
+  QTRY_VERIFY(!json::isTrue(list->programs.at("es1").as_object(), "exec"));
+  type(editor, "programName", " B");
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("em_stop", "es1"),
+           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4","hrv1","hrv2"]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstInterlockPages::emergencyStopLimit() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  for (const char* id : {"es2", "es3", "es4"})
+    rig.section("em_stop")[id] = bj::object{{"name", id}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
+  auto* list = rig.show(new EmergencyStopPage);
+  waitLoaded(list);
+  click(list, "addButton");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "em_stop_max_limit"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(rsys().pageController.pages().empty());
+}
+
+// ---- changeover -------------------------------------------------------------------------------
+
+void TstInterlockPages::newChangeoverInVoteMode() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new AutomaticChangeoverPage);
+  waitLoaded(list);
+  click(list, "addButton");
+  auto* editor = rig.top<ModifyChangeoverPage>();
+  QVERIFY(editor);
+  // "Ac" points of no other program, in point-list order.
+  QCOMPARE(editor->candidates(), QStringList({"ac2", "ac3", "ac6", "ac7", "ac8"}));
+  type(editor, "programName", "2F");
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "no_device"));
+  QVERIFY(answerDialog(rig.root.get()));
+  editor->mode.set("vote");
+  settle();
+  click(editor, "addMember");
+  auto* sheet = sheetPage<MultiSelection>(rig.root.get());
+  QVERIFY(sheet);
+  tapRow(sheet, 1);
+  tapRow(sheet, 0);
+  Navigator::pop(sheet);
+  settle();
+  QCOMPARE(editor->members, QStringList({"ac2", "ac3"}));
+  editor->setWeight("ac3", 3);
+  settle();
+  QVERIFY(visibleChild<QWidget>(editor, "member_ac3"));
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("changeover", "cha2"),
+           QString(R"({"enable":false,"name":"2F","guard_timer":15,"points":["ac2","ac3"],"mode":"vote",)"
+                   R"("target":"","heat_override":false,"diff":0.75,"hodiff":2,"weight":{"ac2":1,"ac3":3}})"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+void TstInterlockPages::changeoverDeleteRefused() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new AutomaticChangeoverPage);
+  waitLoaded(list);
+  list->openEditor("co1");
+  auto* editor = rig.top<ModifyChangeoverPage>();
+  QVERIFY(editor);
+  rig.site.sim().model().failOnce("delete", Failure::Refuse);
+  click(editor, "delete");
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!rig.stored("changeover", "co1").isEmpty());
+  QCOMPARE(rig.top<ModifyChangeoverPage>(), editor);
+  click(editor, "delete");
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QTRY_VERIFY(rig.stored("changeover", "co1").isEmpty());
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+QTEST_MAIN(TstInterlockPages)
+#include "tst_interlock_pages.moc"

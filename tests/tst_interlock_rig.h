@@ -1,0 +1,91 @@
+#pragma once
+// Shared rig of the automation program tests: the simulated demo site on the test's own
+// loopback address, the Admin account logged in and current, a shown root view with one
+// list page on it; and the helpers that read the editor on the side-menu page stack and the
+// programs the site keeps, as exact JSON text. Addresses 127.0.22.N (tst_interlock_pages)
+// and 127.0.23.N (tst_interlock_gallery 1-99, tst_scenes_delete 100-199); discovery at N = 1.
+#include <QTest>
+#include <memory>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "settings_support.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+inline QHostAddress interlockAddress(int block, int n) {
+  return QHostAddress(QStringLiteral("127.0.%1.%2").arg(block).arg(n));
+}
+
+struct InterlockRig {
+  InterlockRig(int block, int n) : site(interlockAddress(block, n)) {}
+  ~InterlockRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+  bool start(QSize size = {1280, 720}, const QString& user = fixtures::SimulatedSite::kAdmin,
+             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
+    if (!site.start()) return false;
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    if (!test::await(conn->login(user, password))) return false;
+    rsys().setCurrent(conn);
+    root = shownRoot(size);
+    return true;
+  }
+  // Pushes `page` (a list page) as the root's route.
+  template <class P>
+  P* show(P* page) {
+    root->navigator()->pushRoute(page);
+    settle();
+    return page;
+  }
+  // The page on top of the side-menu page stack, once it shows.
+  template <class P>
+  P* top() {
+    P* page = nullptr;
+    for (int i = 0; i < 300 && !page; ++i) {
+      if (!rsys().pageController.pages().empty())
+        page = qobject_cast<P*>(rsys().pageController.pages().back().data());
+      if (!page || !page->isVisible()) {
+        page = nullptr;
+        QTest::qWait(10);
+      }
+    }
+    settle();
+    return page;
+  }
+
+  boost::json::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }
+  // A member of a section as JSON text ("" when absent).
+  QString stored(const char* sectionName, const char* id) {
+    const boost::json::value* v = section(sectionName).if_contains(id);
+    return v ? json::writeQ(*v) : QString();
+  }
+  QString interlock(const char* id) {
+    const boost::json::value* v = section("interlock")["program"].as_object().if_contains(id);
+    return v ? json::writeQ(*v) : QString();
+  }
+
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+};
+
+inline void click(QWidget* in, const char* name) {
+  QAbstractButton* b = nullptr;
+  for (QAbstractButton* c : in->findChildren<QAbstractButton*>(name))
+    if (c->isVisible()) b = c;
+  QVERIFY2(b, name);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  settle();
+}
+
+}  // namespace zelmo::test
