@@ -102,6 +102,12 @@ QFont PdfFrame::font(double size, bool bold) const {
   return f;
 }
 
+QFont PdfFrame::standardFont(double size, bool bold) const {
+  QFont f = font(size, bold);
+  f.setFamilies(pdfFontFamilies(QString()));
+  return f;
+}
+
 void PdfFrame::newPage(double reserveFoot) {
   if (!m_painter) {
     m_painter = std::make_unique<QPainter>(m_writer.get());
@@ -180,51 +186,74 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   if (cols == 0) return;
   const double avail = kTextWidth - 2 * t.sideInset;
   const double x0 = kMargin + t.sideInset;
-  const double pad = t.padding;
-  const QFont cellFont = font(t.fontSize);
-
-  auto fontOf = [&](const PdfCell& c, bool header) { return font(header ? t.headerFontSize : t.fontSize, c.bold); };
-
-  // Column widths: each column's widest content, filling the width. When that is too wide,
-  // every column first gets the widest word of its body cells (names and numbers stay whole;
-  // header words may break) and the rest goes in proportion to what each still lacks.
-  std::vector<double> natural(cols, 2 * pad + 1), minimum(cols, 2 * pad + 1);
-  auto measure = [&](const PdfRow& row, bool header) {
-    for (std::size_t c = 0; c < cols && c < row.size(); ++c) {
-      const auto [line, word] = widths(row[c].text, fontOf(row[c], header), dev);
-      natural[c] = std::max(natural[c], line + 2 * pad + 1);
-      if (!header) minimum[c] = std::max(minimum[c], word + 2 * pad + 1);
-    }
+  auto padOf = [&](std::size_t c) {
+    return c < t.columnPadding.size() ? t.columnPadding[c] : QMarginsF(t.padding, t.padding, t.padding, t.padding);
   };
-  measure(t.header, true);
-  for (const PdfRow& r : t.rows) measure(r, false);
+  auto fontOf = [&](const PdfCell& c, bool header) {
+    const double size = header ? t.headerFontSize : t.fontSize;
+    return c.standard ? standardFont(size, c.bold) : font(size, c.bold);
+  };
+
   std::vector<double> width(cols);
-  double sumNatural = 0, sumMinimum = 0;
-  for (std::size_t c = 0; c < cols; ++c) {
-    minimum[c] = std::min(minimum[c], natural[c]);
-    sumNatural += natural[c];
-    sumMinimum += minimum[c];
-  }
-  if (sumNatural <= avail) {
-    for (std::size_t c = 0; c < cols; ++c) width[c] = natural[c] * avail / sumNatural;
-  } else if (sumMinimum >= avail) {
-    for (std::size_t c = 0; c < cols; ++c) width[c] = minimum[c] * avail / sumMinimum;
+  if (!t.columnWidths.empty()) {
+    // Fixed widths; the last column takes the rest of the table's width.
+    double used = 0;
+    for (std::size_t c = 0; c + 1 < cols; ++c) {
+      width[c] = c < t.columnWidths.size() ? t.columnWidths[c] : 0;
+      used += width[c];
+    }
+    width[cols - 1] = std::max(1.0, avail - used);
   } else {
-    const double rest = avail - sumMinimum;
-    for (std::size_t c = 0; c < cols; ++c)
-      width[c] = minimum[c] + rest * (natural[c] - minimum[c]) / (sumNatural - sumMinimum);
+    // Column widths: each column's widest content, filling the width. When that is too wide,
+    // every column first gets the widest word of its body cells (names and numbers stay whole;
+    // header words may break) and the rest goes in proportion to what each still lacks.
+    std::vector<double> natural(cols), minimum(cols);
+    for (std::size_t c = 0; c < cols; ++c) natural[c] = minimum[c] = padOf(c).left() + padOf(c).right() + 1;
+    auto measure = [&](const PdfRow& row, bool header) {
+      for (std::size_t c = 0; c < cols && c < row.size(); ++c) {
+        const auto [line, word] = widths(row[c].text, fontOf(row[c], header), dev);
+        const double pads = padOf(c).left() + padOf(c).right() + 1;
+        natural[c] = std::max(natural[c], line + pads);
+        if (!header || t.wholeHeaderWords) minimum[c] = std::max(minimum[c], word + pads);
+      }
+    };
+    measure(t.header, true);
+    for (const PdfRow& r : t.rows) measure(r, false);
+    double sumNatural = 0, sumMinimum = 0;
+    for (std::size_t c = 0; c < cols; ++c) {
+      minimum[c] = std::min(minimum[c], natural[c]);
+      sumNatural += natural[c];
+      sumMinimum += minimum[c];
+    }
+    if (sumNatural <= avail) {
+      for (std::size_t c = 0; c < cols; ++c) width[c] = natural[c] * avail / sumNatural;
+    } else if (sumMinimum >= avail) {
+      for (std::size_t c = 0; c < cols; ++c) width[c] = minimum[c] * avail / sumMinimum;
+    } else {
+      const double rest = avail - sumMinimum;
+      for (std::size_t c = 0; c < cols; ++c)
+        width[c] = minimum[c] + rest * (natural[c] - minimum[c]) / (sumNatural - sumMinimum);
+    }
   }
 
   struct Laid {
     std::vector<Wrapped> cells;
+    std::vector<double> top;  // where each cell's first line stands below the row's top
     double height = 0;
   };
   auto layRow = [&](const PdfRow& row, bool header) {
     Laid l;
+    double content = 0;
     for (std::size_t c = 0; c < cols; ++c) {
       const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
-      l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - 2 * pad, dev, cell.align));
-      l.height = std::max(l.height, l.cells.back().height + 2 * pad);
+      const QMarginsF pad = padOf(c);
+      l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - pad.left() - pad.right(), dev, cell.align));
+      content = std::max(content, l.cells.back().height);
+      l.height = std::max(l.height, l.cells.back().height + pad.top() + pad.bottom());
+    }
+    for (std::size_t c = 0; c < cols; ++c) {
+      const double offset = t.middle ? (content - l.cells[c].height) / 2 : 0;
+      l.top.push_back(padOf(c).top() + offset);
     }
     return l;
   };
@@ -234,16 +263,23 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     const double h = to - from;
     double x = x0;
     m_painter->setPen(QPen(Qt::black, kLineWidth));
+    m_painter->setBrush(Qt::NoBrush);
+    if (t.innerLines) {
+      for (std::size_t c = 0; c < cols; ++c) {
+        m_painter->drawRect(QRectF(x, m_y, width[c], h));
+        x += width[c];
+      }
+    } else {
+      m_painter->drawRect(QRectF(x0, m_y, avail, h));
+    }
+    x = x0;
     for (std::size_t c = 0; c < cols; ++c) {
-      const QRectF cellRect(x, m_y, width[c], h);
-      m_painter->setBrush(Qt::NoBrush);
-      m_painter->drawRect(cellRect);
       const QTextLayout& layout = *l.cells[c].layout;
       for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const double top = pad + line.y();
+        const double top = l.top[c] + line.y();
         if (top + 0.01 < from || top + line.height() > to + 0.01) continue;
-        line.draw(m_painter.get(), QPointF(x + pad, m_y + top - from - line.y()));
+        line.draw(m_painter.get(), QPointF(x + padOf(c).left(), m_y + top - from - line.y()));
       }
       x += width[c];
     }
@@ -255,30 +291,33 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     double cut = from + limit;
     for (int pass = 0; pass < 64; ++pass) {
       bool moved = false;
-      for (const Wrapped& w : l.cells)
+      for (std::size_t c = 0; c < l.cells.size(); ++c) {
+        const Wrapped& w = l.cells[c];
         for (int i = 0; i < w.layout->lineCount(); ++i) {
           const QTextLine line = w.layout->lineAt(i);
-          const double top = pad + line.y();
+          const double top = l.top[c] + line.y();
           if (top < cut - 0.01 && top + line.height() > cut + 0.01) {
             cut = top;
             moved = true;
           }
         }
+      }
       if (!moved) break;
     }
     return cut > from + 0.01 ? cut : from + limit;
   };
 
   const Laid header = layRow(t.header, true);
+  const double repeated = t.repeatHeader ? header.height : 0;
   auto startPage = [&]() {
     continuePage();
-    drawSlice(header, 0, header.height);
+    if (t.repeatHeader) drawSlice(header, 0, header.height);
   };
   // The header row and at least the first row on one page.
-  if (room() < header.height + (t.rows.empty() ? 0 : layRow(t.rows.front(), false).height) && m_y > kMargin + 1)
-    startPage();
-  else
-    drawSlice(header, 0, header.height);
+  if (room() < header.height + (t.rows.empty() ? 0 : layRow(t.rows.front(), false).height) && m_y > kMargin + 1) {
+    continuePage();
+  }
+  drawSlice(header, 0, header.height);
 
   for (const PdfRow& r : t.rows) {
     const Laid l = layRow(r, false);
@@ -289,12 +328,12 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
         drawSlice(l, from, l.height);
         break;
       }
-      const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - header.height - 20;
+      const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - repeated - 20;
       if (from == 0 && l.height <= fullRoom) {
         startPage();  // the row fits whole on a fresh page
         continue;
       }
-      if (room() < 3 * pad + 12) {
+      if (room() < 3 * t.padding + 12) {
         startPage();
         continue;
       }
