@@ -1,5 +1,6 @@
 // Gallery of the report menu and both reports in every period, wide and narrow, against the
 // simulated demo site on 127.0.31.N, grabbed to PNG under build/tests/gallery.
+#include <QAbstractButton>
 #include <QDir>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -73,7 +75,12 @@ void TstReportsGallery::pages() {
     launch(menu->open(page == QLatin1String("op") ? QStringLiteral("op_report") : QStringLiteral("err_report")));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()), 5000);
     auto* report = qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data());
-    report->periodIndex.set(period);
+    // Chosen as a user does, on the tab.
+    auto* tabs = report->findChild<TabSelection*>(QStringLiteral("periodTabs"));
+    QVERIFY(tabs);
+    QAbstractButton* tab = tabs->tabs().at(static_cast<std::size_t>(period));
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    QCOMPARE(report->periodIndex.value(), period);
     QTest::qWait(50);
     QTRY_VERIFY_WITH_TIMEOUT(report->state.value() != ReportPeriodPage::State::Loading, 5000);
     QTest::qWait(100);

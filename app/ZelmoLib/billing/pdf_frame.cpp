@@ -319,8 +319,12 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   }
   drawSlice(header, 0, header.height);
 
+  const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - repeated - 20;
   for (const PdfRow& r : t.rows) {
-    const Laid l = layRow(r, false);
+    Laid l = layRow(r, false);
+    // A row taller than a page starts every cell at its top, so none begins on a later page.
+    if (t.middle && l.height > fullRoom)
+      for (std::size_t c = 0; c < cols; ++c) l.top[c] = padOf(c).top();
     double from = 0;
     while (from < l.height - 0.01) {
       const double left = l.height - from;
@@ -328,7 +332,6 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
         drawSlice(l, from, l.height);
         break;
       }
-      const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - repeated - 20;
       if (from == 0 && l.height <= fullRoom) {
         startPage();  // the row fits whole on a fresh page
         continue;

@@ -89,7 +89,8 @@ QList<QWidget*> ReportPage::contentPages() {
       button->setObjectName(QStringLiteral("entry:") + key);
       entries << button;
     }
-    auto* panel = new Frame(entries, {.width = std::nullopt});
+    auto* panel = new Frame(entries, {.margin = {10, 0, 10, 0},
+                                      .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
     panel->setObjectName(QStringLiteral("menuGroup"));
     items << panel << spacer();
   }

@@ -88,9 +88,17 @@ class RowDelegate : public QStyledItemDelegate {
     const QRect inner = r.adjusted(m_options->inset, m_options->topInset, -m_options->inset, 0);
     const auto cols = columns(inner, m_columns, m_options->stretch);
     const QFontMetrics fm(p->font());
+    const int rowLines = linesOf(row);
     for (int c = 0; c < m_columns && c < row.size(); ++c) {
       const QStringList lines = row[c].split(u'\n');
       const QRect cell = cols[static_cast<std::size_t>(c)].adjusted(0, 0, -6, 0);
+      if (lines.size() == 1 && rowLines > 1) {
+        // Beside stacked lines a single text stands at the first of them.
+        const QRect first(cell.left(), cell.top() + (cell.height() - rowLines * m_options->lineHeight) / 2,
+                          cell.width(), m_options->lineHeight);
+        p->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(lines[0], Qt::ElideRight, first.width()));
+        continue;
+      }
       if (lines.size() == 1) {
         p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(lines[0], Qt::ElideRight, cell.width()));
         continue;
