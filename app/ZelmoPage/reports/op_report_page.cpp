@@ -56,18 +56,19 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   }
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = opReportRows(data, period, currentPointNames());
+    m_rows = std::make_shared<const OpReport>(opReportRows(data, period, currentPointNames()));
     m_shownPeriod = period;
   }
   finish(failed);
 }
 
 bool OperationReportPage::showReport() {
-  std::vector<QStringList> rows;
-  rows.reserve(m_rows.size());
-  for (const OpRow& r : m_rows) rows.push_back({r.name, r.duration});
-  m_table->setRows(std::move(rows));
-  return !m_rows.empty();
+  // The table reads only the rows it shows.
+  m_table->setRows(static_cast<int>(m_rows->size()), [shown = m_rows](int i) {
+    const OpRow& r = shown->at(static_cast<std::size_t>(i));
+    return QStringList{r.name, r.duration};
+  });
+  return !m_rows->empty();
 }
 
 QWidget* OperationReportPage::table() {
@@ -83,7 +84,7 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+  return opReportCsv(*m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
 }
 
 QString OperationReportPage::csvFileName() const {
@@ -93,7 +94,7 @@ QString OperationReportPage::csvFileName() const {
 
 PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {
   return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeOpReportPdf(rows, first, last, period);
+    return makeOpReportPdf(*rows, first, last, period);
   };
 }
 

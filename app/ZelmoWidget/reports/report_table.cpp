@@ -16,30 +16,30 @@ namespace zelmo {
 
 class ReportTableModel : public QAbstractListModel {
  public:
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
-  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows.size())) return {};
-    const QStringList& r = rows[static_cast<std::size_t>(index.row())];
+    if (!index.isValid() || index.row() >= count) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
       QStringList flat;
-      for (const QString& c : r) flat << QString(c).replace(u'\n', QStringLiteral(", "));
+      for (const QString& c : row(index.row())) flat << QString(c).replace(u'\n', QStringLiteral(", "));
       return flat.join(QStringLiteral(" | "));
     }
     return {};
   }
+  QStringList row(int index) const { return index >= 0 && index < count && source ? source(index) : QStringList(); }
   // The view measures its rows anew (it keeps the size of uniform rows otherwise).
   void remeasure() {
     beginResetModel();
     endResetModel();
   }
-  void reset(std::vector<QStringList> next) {
+  void reset(int rows, ReportTable::RowSource next) {
     beginResetModel();
-    rows = std::move(next);
+    count = rows;
+    source = std::move(next);
     endResetModel();
   }
-  std::vector<QStringList> rows;
+  int count = 0;
+  ReportTable::RowSource source;
 };
 
 namespace {
@@ -71,8 +71,7 @@ class RowDelegate : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), m_model(model), m_options(options), m_columns(columnCount) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto& row = m_model->rows[static_cast<std::size_t>(index.row())];
-    return {option.rect.width(), heightOf(row)};
+    return {option.rect.width(), heightOf(m_model->row(index.row()))};
   }
 
   int heightOf(const QStringList& row) const {
@@ -80,7 +79,7 @@ class RowDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto& row = m_model->rows[static_cast<std::size_t>(index.row())];
+    const QStringList row = m_model->row(index.row());
     const QRect r = option.rect;
     p->save();
     p->setFont(ZelmoStyle::std.font());
@@ -165,11 +164,17 @@ ReportTable::ReportTable(const QStringList& titleKeys, Options options, QWidget*
 ReportTable::~ReportTable() = default;
 
 void ReportTable::setRows(std::vector<QStringList> rows) {
-  // Rows of one line each are laid out at once, without asking every row for its size.
   bool single = true;
   for (const QStringList& r : rows) single = single && linesOf(r) == 1;
+  auto shared = std::make_shared<const std::vector<QStringList>>(std::move(rows));
+  // Rows of one line each are laid out at once, without asking every row for its size.
   m_view->setUniformItemSizes(single);
-  m_model->reset(std::move(rows));
+  m_model->reset(static_cast<int>(shared->size()), [shared](int i) { return shared->at(static_cast<std::size_t>(i)); });
+}
+
+void ReportTable::setRows(int count, RowSource row) {
+  m_view->setUniformItemSizes(true);
+  m_model->reset(count, std::move(row));
 }
 
 void ReportTable::setRowHeight(int height) {
@@ -180,7 +185,7 @@ void ReportTable::setRowHeight(int height) {
 
 int ReportTable::rowCount() const { return m_model->rowCount(); }
 
-const QStringList& ReportTable::row(int index) const { return m_model->rows.at(static_cast<std::size_t>(index)); }
+QStringList ReportTable::row(int index) const { return m_model->row(index); }
 
 QRect ReportTable::rowRect(int index) const { return m_view->visualRect(m_model->index(index)); }
 

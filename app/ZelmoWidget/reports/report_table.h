@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "app_export.h"
@@ -34,11 +35,15 @@ class ZELMO_EXPORT ReportTable : public QWidget {
 
   // Replaces the rows (each one text per column).
   void setRows(std::vector<QStringList> rows);
+  // Replaces the rows by `count` rows of one line each, asked of `row` only as they show:
+  // a long report costs no more to show than a short one.
+  using RowSource = std::function<QStringList(int index)>;
+  void setRows(int count, RowSource row);
   // Height of a one-line row; the layout follows.
   void setRowHeight(int height);
 
   int rowCount() const;
-  const QStringList& row(int index) const;
+  QStringList row(int index) const;
   QListView* view() const { return m_view; }
   QWidget* titles() const { return m_titles; }
   // The rectangle of a row in the view's viewport.
