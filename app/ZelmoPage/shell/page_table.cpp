@@ -5,7 +5,9 @@
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -60,6 +62,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
+      {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {

@@ -1,0 +1,442 @@
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/api/command_args.h"
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/schedules/calendar.h"
+#include "ZelmoWidget/scenes/program_list.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+  return line;
+}
+
+bj::object objectOr(const bj::object& o, std::string_view key) {
+  const auto* v = json::getObject(o, key);
+  return v ? *v : bj::object{};
+}
+
+// A rule entry's text: a whole number as digits, anything else as its JSON text.
+QString entryText(const bj::value& v) {
+  if (const auto n = json::asInt(v)) return QString::number(*n);
+  if (const auto s = json::asString(v)) return *s;
+  return json::writeQ(v);
+}
+
+bool monthFirst() {
+  static const QStringList first = {"JP", "CH", "TW", "HK"};
+  return first.contains(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+}
+
+const QString kLine = QStringLiteral("     - ");
+
+}  // namespace
+
+// ---- editor --------------------------------------------------------------------------------
+
+ModifyCalendarPage::ModifyCalendarPage(RefreshHolder* listRefreshHolder, QString id, QWidget* parent)
+    : ZelmoPage(parent), calendarId(std::move(id)), m_listRefresh(listRefreshHolder) {
+  setObjectName(QStringLiteral("calendarEditor"));
+  for (int m = 1; m <= 12; ++m)
+    m_monthWords.insert(QString::number(m), rsys().getWord(QStringLiteral("month%1").arg(m)));
+  for (int w = 1; w <= 4; ++w) m_weekWords.insert(QString::number(w), rsys().getWord(QStringLiteral("week%1").arg(w)));
+  m_weekWords.insert(QStringLiteral("last"), rsys().getWord(QStringLiteral("week6")));
+  static const char* const days[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+  for (int d = 0; d < 7; ++d) m_weekdayWords.insert(QString::number(d), rsys().getWord(QString::fromLatin1(days[d])));
+}
+
+QWidget* ModifyCalendarPage::build() {
+  ZelmoPage::build();
+  auto* area = region([this](KeyedRegion& r) {
+    const auto state = CalendarLoad(r.watch(load));
+    if (state != CalendarLoad::Done) {
+      ProgramList::loadStateChild(r, state == CalendarLoad::Running);
+      return;
+    }
+    r.child(QStringLiteral("content"), [this] { return content(); });
+  });
+  launch(loadDocument());
+  return area;
+}
+
+QCoro::Task<void> ModifyCalendarPage::loadDocument() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bj::object document;
+  try {
+    if (c) {
+      auto read = alive(c->getScheduleSettings());
+      document = co_await std::move(read);
+    }
+  } catch (const RequestTimeout&) {
+    load.set(int(CalendarLoad::Failed));
+    co_return;
+  }
+  if (!isLoaded) {
+    const bj::object* calendars = json::getObject(document, "calendar");
+    const bj::object* record =
+        calendars && !calendarId.isEmpty() ? json::getObject(*calendars, json::toStd(calendarId)) : nullptr;
+    calendarHolder.set(record ? *record : bj::object{});
+    nameHolder.set(record ? json::stringOr(*record, "name") : QString());
+    isLoaded = true;
+  }
+  load.set(int(CalendarLoad::Done));
+}
+
+QWidget* ModifyCalendarPage::content() {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(8, 8, 8, 8);
+  col->setSpacing(6);
+  auto* name = new ZelmoTextInput(nameHolder.value(), &nameHolder,
+                                  {.counter = true, .hintText = QStringLiteral("cal_name"), .length = 30});
+  name->setObjectName(QStringLiteral("calendarName"));
+  col->addWidget(name);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("ruleScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  auto* innerCol = new QVBoxLayout(inner);
+  innerCol->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { openRuleSheet(); }, 24,
+                                 ZelmoColors::active);
+  edit->setObjectName(QStringLiteral("editRules"));
+  edit->setAccessibleName(rsys().getWord(QStringLiteral("edit_calendar")));
+  innerCol->addWidget(new LabeledWidget(QStringLiteral("sp_cal"), {.child = edit, .padding = QMargins(4, 4, 4, 4)}));
+  auto* rules = new KeyedRegion([this](KeyedRegion& r) {
+    const bj::object& record = r.watch(calendarHolder);
+    bj::object source;
+    if (!record.empty())
+      for (const char* k : {"date", "dow"})
+        if (const bj::value* v = record.if_contains(k)) source[k] = *v;
+    r.child(json::writeQ(source), [&] {
+      QWidget* tiles = getCalendarTiles(source);
+      return tiles ? tiles : new QWidget;
+    });
+  });
+  rules->setObjectName(QStringLiteral("ruleList"));
+  innerCol->addWidget(rules);
+  innerCol->addStretch(1);
+  scroll->setWidget(inner);
+  col->addWidget(scroll, 1);
+  col->addWidget(divider());
+  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(this->save()); },
+                                                        .color = ZelmoColors::active,
+                                                        .width = 240,
+                                                        .height = 44,
+                                                        .labelStyle = ZelmoStyle::buttonLabel});
+  save->setObjectName(QStringLiteral("saveCalendar"));
+  col->addWidget(save, 0, Qt::AlignHCenter);
+  return box;
+}
+
+QStringList ModifyCalendarPage::ruleLines(const bj::object& rules) const {
+  QStringList byDate;
+  for (const auto& [monthKey, days] : objectOr(rules, "date")) {
+    const auto* list = days.if_array();
+    if (!list) continue;
+    const QString month = json::toQ(monthKey);
+    for (const auto& day : *list) {
+      const QString d = entryText(day);
+      byDate.append(kLine + (monthFirst() ? month + QLatin1Char('/') + d : d + QLatin1Char('/') + month));
+    }
+  }
+  QStringList byWeekday;
+  for (const auto& [monthKey, weeks] : objectOr(rules, "dow")) {
+    const auto* byWeek = weeks.if_object();
+    if (!byWeek) continue;
+    const QString month = json::toQ(monthKey);
+    for (const auto& [weekKey, weekdays] : *byWeek) {
+      const auto* list = weekdays.if_array();
+      if (!list) continue;
+      const QString week = json::toQ(weekKey);
+      for (const auto& weekday : *list) {
+        const QString n = entryText(weekday);
+        // A key without a word shows as itself.
+        byWeekday.append(kLine + m_monthWords.value(month, month) + QLatin1Char(' ') + m_weekWords.value(week, week) +
+                         QLatin1Char(' ') + m_weekdayWords.value(n, n));
+      }
+    }
+  }
+  QStringList lines;
+  if (!byDate.isEmpty()) lines << QStringLiteral("[specified_by_date]") << byDate;
+  if (!byWeekday.isEmpty()) lines << QStringLiteral("[specified_by_day_of_week]") << byWeekday;
+  return lines;
+}
+
+QWidget* ModifyCalendarPage::getCalendarTiles(const bj::object& rules) const {
+  const QStringList lines = ruleLines(rules);
+  if (lines.isEmpty()) return nullptr;
+  QList<QWidget*> rows;
+  for (const QString& line : lines) {
+    QLabel* label;
+    if (line.startsWith(QLatin1Char('['))) {
+      label = ZelmoStyle::text(rsys().getWord(line.mid(1, line.size() - 2)), ZelmoStyle::titleS);
+      label->setContentsMargins(0, 6, 0, 2);
+    } else {
+      label = ZelmoStyle::text(line, ZelmoStyle::std);
+    }
+    label->setObjectName(QStringLiteral("ruleLine"));
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    rows.append(label);
+  }
+  auto* frame = new Frame(rows, {.margin = QMargins(0, 6, 0, 6), .padding = QMargins(12, 8, 12, 12)});
+  frame->setObjectName(QStringLiteral("ruleFrame"));
+  return frame;
+}
+
+bj::object ModifyCalendarPage::recordAfterSheet(const bj::object& record, const bj::object& source,
+                                                const QString& name) {
+  const bj::object* cdate = json::getObject(source, "cdate");
+  const bj::object* cdow = json::getObject(source, "cdow");
+  bj::object date = cdate ? *cdate : objectOr(record, "date");
+  bj::object dow;
+  for (const auto& [month, weeks] : cdow ? *cdow : objectOr(record, "dow"))
+    if (const auto* w = weeks.if_object(); w && !w->empty()) dow[month] = *w;
+  // A calendar left with weekday rules only keeps them.
+  if (date.empty() && dow.empty()) return {};
+  return bj::object{{"name", json::fromQ(name)}, {"date", std::move(date)}, {"dow", std::move(dow)}};
+}
+
+Calendar* ModifyCalendarPage::openRuleSheet() {
+  const bj::object& record = calendarHolder.value();
+  auto source = std::make_shared<bj::object>();
+  if (!record.empty())
+    for (const char* k : {"date", "dow"})
+      if (const bj::value* v = record.if_contains(k)) (*source)[k] = *v;
+  auto* calendar = new Calendar(*source);
+  // The map lives as long as the control that edits it.
+  connect(calendar, &QObject::destroyed, [source] {});
+  launch([](QPointer<ModifyCalendarPage> self, Calendar* calendar,
+            std::shared_ptr<bj::object> source) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto shown = ZelmoBottomSheet::show(
+        self, {.content = calendar,
+               .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_calendar")), ZelmoStyle::title)});
+    co_await std::move(shown);
+    if (!self) co_return;
+    self->calendarHolder.set(recordAfterSheet(self->calendarHolder.value(), *source, self->nameHolder.value()));
+  }(this, calendar, source));
+  return calendar;
+}
+
+QCoro::Task<void> ModifyCalendarPage::save() {
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+  if (co_await std::move(asked) != true) co_return;  // declined: nothing changes
+  const QString name = nameHolder.value();
+  if (name.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
+    co_await std::move(told);
+    co_return;
+  }
+  const bj::object record = calendarHolder.value();
+  const bj::object date = objectOr(record, "date");
+  const bj::object dow = objectOr(record, "dow");
+  if (date.empty() && dow.empty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_date")));
+    co_await std::move(told);
+    co_return;
+  }
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    try {
+      if (c && calendarId.isEmpty()) {
+        auto sent = alive(c->addCalendar({name, date, dow}));
+        ok = !(co_await std::move(sent)).empty();
+      } else if (c) {
+        auto sent = alive(c->modifyCalendar(calendarId, {name, date, dow}));
+        ok = co_await std::move(sent);
+      }
+    } catch (const RequestTimeout&) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    // The page stays with the user's edits for another try.
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_await std::move(told);
+    co_return;
+  }
+  if (m_listRefresh) m_listRefresh->bump();
+  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  co_await std::move(told);
+  rsys().popPage();
+}
+
+// ---- list page -----------------------------------------------------------------------------
+
+ModifyScheduleCalendarPage2::ModifyScheduleCalendarPage2(QWidget* parent) : ZelmoPage(parent) {
+  title = QStringLiteral("cal_set");
+  setObjectName(QStringLiteral("calendarList"));
+  connect(&refreshProvider, &ObservableBase::changed, this, [this] { launch(reload()); });
+  connect(&selectedCalendarId, &ObservableBase::changed, this, [this] {
+    if (m_adding) return;
+    isAddingCalendar.set(false);
+    setEditor(new ModifyCalendarPage(&refreshProvider, selectedCalendarId.value()));
+    refreshPage();
+  });
+}
+
+QWidget* ModifyScheduleCalendarPage2::build() {
+  ZelmoPage::build();
+  setBackButton();
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  appBar = createAppBar(titleLabel(), {.leading = leading});
+  col->addWidget(appBar);
+  auto* head = region([this](KeyedRegion& r) { header(r); });
+  head->setObjectName(QStringLiteral("calendarHeader"));
+  col->addWidget(head);
+  auto* host = new QWidget;
+  host->setObjectName(QStringLiteral("editorHost"));
+  m_editorBox = new QVBoxLayout(host);
+  m_editorBox->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(host, 1);
+  auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(deleteCalendar()); },
+                                                         .color = ZelmoColors::alert,
+                                                         .width = 240,
+                                                         .height = 44,
+                                                         .labelStyle = ZelmoStyle::buttonLabel});
+  del->setObjectName(QStringLiteral("deleteCalendar"));
+  col->addWidget(del, 0, Qt::AlignHCenter);
+  bind(selectedCalendarId, del, [del](const QString& id) { del->setVisible(!id.isEmpty()); });
+  launch(reload());
+  return page;
+}
+
+QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
+  const auto state = CalendarLoad(r.watch(load));
+  r.watch(m_itemsVersion);
+  if (r.watch(isAddingCalendar)) return nullptr;
+  if (state != CalendarLoad::Done) {
+    ProgramList::loadStateChild(r, state == CalendarLoad::Running);
+    return nullptr;
+  }
+  r.child(QStringLiteral("menu\n") + json::writeQ(calendarItems), [this] {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(8, 8, 8, 0);
+    auto* row = new QHBoxLayout;
+    // Calendar names are the controller's and show as they are.
+    auto* menu = new ZelmoPopupMenu(
+        selectedCalendarId, selectedCalendarId.value(), ZelmoPopupMenu::entriesOf(calendarItems),
+        {.hintText = rsys().getWord(QStringLiteral("sel_calendar")), .isKeyword = false, .width = 250});
+    menu->setObjectName(QStringLiteral("calendarMenu"));
+    auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addCalendar(); }, 28,
+                                  ZelmoColors::active);
+    add->setObjectName(QStringLiteral("addCalendar"));
+    row->addWidget(menu);
+    row->addStretch(1);
+    row->addWidget(add);
+    col->addLayout(row);
+    col->addWidget(divider());
+    return box;
+  });
+  return nullptr;
+}
+
+QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
+  const int n = ++m_loads;
+  // The first load shows the spinner; later ones keep the menu until the new list is in.
+  if (n == 1) load.set(int(CalendarLoad::Running));
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bj::object document;
+  try {
+    if (c) {
+      auto read = alive(c->getScheduleSettings());
+      document = co_await std::move(read);
+    }
+  } catch (const RequestTimeout&) {
+    if (n == m_loads) load.set(int(CalendarLoad::Failed));
+    co_return;
+  }
+  if (n != m_loads) co_return;  // a later load took over
+  calendarItems.clear();
+  if (const bj::object* calendars = json::getObject(document, "calendar"))
+    for (const auto& [id, record] : *calendars) {
+      const auto* o = record.if_object();
+      calendarItems[id] = bj::object{{"label", json::fromQ(o ? json::stringOr(*o, "name") : QString())}};
+    }
+  m_itemsVersion.set(m_itemsVersion.value() + 1);
+  load.set(int(CalendarLoad::Done));
+}
+
+void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
+  if (m_editor) {
+    m_editor->hide();
+    m_editor->deleteLater();
+  }
+  m_editor = next;
+  if (m_editorBox) m_editorBox->addWidget(next);
+}
+
+void ModifyScheduleCalendarPage2::addCalendar() {
+  m_adding = true;
+  selectedCalendarId.set(QString());
+  m_adding = false;
+  setEditor(new ModifyCalendarPage(&refreshProvider));
+  isAddingCalendar.set(true);
+  refreshPage();
+}
+
+QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
+  const QString id = selectedCalendarId.value();
+  if (id.isEmpty()) co_return;
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (co_await std::move(asked) != true) co_return;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    try {
+      if (c) {
+        auto sent = alive(c->deleteCalendar(id));
+        ok = co_await std::move(sent);
+      }
+    } catch (const RequestTimeout&) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("del_fail")));
+    co_await std::move(told);
+    co_return;
+  }
+  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  co_await std::move(told);
+  rsys().popPage();
+}
+
+}  // namespace zelmo

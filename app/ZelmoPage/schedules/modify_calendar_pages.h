@@ -1,0 +1,92 @@
+#pragma once
+// The schedule calendars of the controller: the calendar list page, which offers the
+// calendars in a menu with "+" and delete, and the calendar editor it embeds, which edits
+// the name and the day rules (on the month calendar, in a bottom sheet), lists the rules in
+// words and sends the calendar with one "add_calendar" or "modify_calendar" command.
+#include <QPointer>
+#include <QString>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+class QVBoxLayout;
+
+namespace zelmo {
+
+class Calendar;
+
+enum class CalendarLoad { Running, Failed, Done };
+
+class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `listRefreshHolder` is bumped after a successful save; `calendarId` "" edits a new calendar.
+  explicit ModifyCalendarPage(RefreshHolder* listRefreshHolder, QString calendarId = {}, QWidget* parent = nullptr);
+
+  const QString calendarId;
+  Observable<int> load{int(CalendarLoad::Running)};
+  Observable<boost::json::object> calendarHolder;
+  Observable<QString> nameHolder;
+  bool isLoaded = false;
+
+  QCoro::Task<void> save();
+  // Opens the rule sheet over the record's rules; gives its calendar (for tests).
+  Calendar* openRuleSheet();
+  // The rule list in words of a map with "date" and "dow"; none when it has no line.
+  QWidget* getCalendarTiles(const boost::json::object& rules) const;
+  // The lines of that list: headings as word keys in brackets ("[specified_by_date]").
+  QStringList ruleLines(const boost::json::object& rules) const;
+
+  // The record once the rule sheet has closed: `source` is the map the calendar edited,
+  // `record` the record before. Months without weekday rules are dropped; the record
+  // becomes empty only when it is left without any rule.
+  static boost::json::object recordAfterSheet(const boost::json::object& record, const boost::json::object& source,
+                                              const QString& name);
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> loadDocument();
+  QWidget* content();
+
+  QPointer<RefreshHolder> m_listRefresh;
+  QHash<QString, QString> m_monthWords;
+  QHash<QString, QString> m_weekWords;
+  QHash<QString, QString> m_weekdayWords;
+};
+
+class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit ModifyScheduleCalendarPage2(QWidget* parent = nullptr);
+
+  Observable<int> load{int(CalendarLoad::Running)};
+  Observable<QString> selectedCalendarId;
+  Observable<bool> isAddingCalendar{false};
+  // Popup entries: calendar id -> {"label": name}, in the controller's order.
+  boost::json::object calendarItems;
+  ModifyCalendarPage* editor() const { return m_editor; }
+
+  // "+": an editor for a new calendar, the menu hidden.
+  void addCalendar();
+  QCoro::Task<void> deleteCalendar();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> reload();
+  QWidget* header(KeyedRegion& r);
+  void setEditor(ModifyCalendarPage* editor);
+
+  QPointer<ModifyCalendarPage> m_editor;
+  QVBoxLayout* m_editorBox = nullptr;
+  Observable<int> m_itemsVersion{0};
+  int m_loads = 0;
+  bool m_adding = false;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,414 @@
+#include "ZelmoWidget/schedules/calendar.h"
+
+#include <QHBoxLayout>
+#include <algorithm>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+constexpr QColor kByDate{0xE5, 0x39, 0x35};     // red
+constexpr QColor kByWeekday{0xFF, 0xB3, 0x00};  // amber
+constexpr int kYearsAround = 3;
+constexpr int kHeadingHeight = 24;
+constexpr int kRowHeight = 40;
+constexpr int kMaxGridWidth = 480;
+
+// The rule map under `first`, else under `second`, when it is an object.
+bj::object rulesOf(const bj::object& map, std::string_view first, std::string_view second) {
+  if (const auto* o = json::getObject(map, first)) return *o;
+  if (const auto* o = json::getObject(map, second)) return *o;
+  return {};
+}
+
+// The month number of a month key "1".."12", else 0.
+int monthOf(std::string_view key) {
+  static const QHash<QString, int> months = [] {
+    QHash<QString, int> m;
+    for (int i = 1; i <= 12; ++i) m.insert(QString::number(i), i);
+    return m;
+  }();
+  return months.value(json::toQ(key), 0);
+}
+
+// The days of `key`'s range in a month of `length` days; an unknown key covers none.
+std::pair<int, int> weekRange(std::string_view key, int length) {
+  if (key == "last") return {29, length};
+  if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') {
+    const int n = key[0] - '0';
+    return {7 * n - 6, 7 * n};
+  }
+  return {1, 0};
+}
+
+std::optional<int> numberIn(const bj::value& v, int low, int high) {
+  const auto n = json::asInt(v);
+  if (!n || *n < low || *n > high) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+// Removes every entry equal to `number`; true when one was there.
+bool removeNumber(bj::array& list, int number) {
+  bool found = false;
+  for (std::size_t i = list.size(); i-- > 0;)
+    if (json::asInt(list[i]) == number) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      found = true;
+    }
+  return found;
+}
+
+bool holdsNumber(const bj::array& list, int number) {
+  for (const auto& v : list)
+    if (json::asInt(v) == number) return true;
+  return false;
+}
+
+// The list under `key`, made an empty one when missing or of another kind.
+bj::array& listIn(bj::object& o, std::string_view key) {
+  auto* v = o.if_contains(key);
+  if (!v || !v->is_array()) {
+    o[key] = bj::array{};
+    v = o.if_contains(key);
+  }
+  return v->as_array();
+}
+
+bj::object& objectIn(bj::object& o, std::string_view key) {
+  auto* v = o.if_contains(key);
+  if (!v || !v->is_object()) {
+    o[key] = bj::object{};
+    v = o.if_contains(key);
+  }
+  return v->as_object();
+}
+
+}  // namespace
+
+// ---- rules ---------------------------------------------------------------------------------
+
+CalendarRules::CalendarRules(const bj::object& calendarMap, QDate today)
+    : m_date(rulesOf(calendarMap, "cdate", "date")),
+      m_dow(rulesOf(calendarMap, "cdow", "dow")),
+      m_first(today.year() - kYearsAround, 1, 1),
+      m_last(today.year() + kYearsAround, 12, 31) {
+  mark();
+}
+
+const char* CalendarRules::weekKey(int day) {
+  static const char* const keys[] = {"1", "2", "3", "4", "last"};
+  return keys[std::clamp((day - 1) / 7, 0, 4)];
+}
+
+void CalendarRules::mark() {
+  m_marks.clear();
+  const int firstYear = m_first.year();
+  const int lastYear = m_last.year();
+  for (const auto& [monthKey, days] : m_date) {
+    const int month = monthOf(monthKey);
+    const auto* list = days.if_array();
+    if (!month || !list) continue;
+    for (const auto& v : *list) {
+      const auto day = numberIn(v, 1, 31);
+      if (!day) continue;
+      // A day the month lacks in a year (31 April, 29 February) marks nothing that year.
+      for (int year = firstYear; year <= lastYear; ++year)
+        if (const QDate d(year, month, *day); d.isValid()) m_marks.insert(d, Mark::ByDate);
+    }
+  }
+  for (const auto& [monthKey, weeks] : m_dow) {
+    const int month = monthOf(monthKey);
+    const auto* byWeek = weeks.if_object();
+    if (!month || !byWeek) continue;
+    for (const auto& [week, weekdays] : *byWeek) {
+      const auto* list = weekdays.if_array();
+      if (!list) continue;
+      for (const auto& v : *list) {
+        const auto weekday = numberIn(v, 0, 6);
+        if (!weekday) continue;
+        for (int year = firstYear; year <= lastYear; ++year) {
+          const auto [from, to] = weekRange(week, QDate(year, month, 1).daysInMonth());
+          for (int day = from; day <= to; ++day) {
+            const QDate d(year, month, day);
+            if (weekdayNumber(d) == *weekday && !m_marks.contains(d)) m_marks.insert(d, Mark::ByWeekday);
+          }
+        }
+      }
+    }
+  }
+}
+
+QDate CalendarRules::tap(QDate day) {
+  if (!isTappable(day)) return day;
+  const int d = day.day();
+  const std::string monthKey = std::to_string(day.month());
+  const char* week = weekKey(d);
+  const int weekday = weekdayNumber(day);
+  switch (markOf(day)) {
+    case Mark::ByDate: {
+      // By date becomes by weekday. Every entry of the day number goes, so that a list the
+      // controller gave with a number twice does not keep the day marked by date.
+      if (auto* days = json::getArrayMut(m_date, monthKey)) {
+        removeNumber(*days, d);
+        if (days->empty()) m_date.stable_erase(monthKey);
+      }
+      bj::array& weekdays = listIn(objectIn(m_dow, monthKey), week);
+      if (!holdsNumber(weekdays, weekday)) weekdays.push_back(weekday);
+      break;
+    }
+    case Mark::ByWeekday: {
+      // By weekday becomes none; the month entry stays, even without week keys.
+      if (auto* weeks = json::getObjectMut(m_dow, monthKey))
+        if (auto* weekdays = json::getArrayMut(*weeks, week)) {
+          removeNumber(*weekdays, weekday);
+          if (weekdays->empty()) weeks->stable_erase(week);
+        }
+      break;
+    }
+    case Mark::None:
+      listIn(m_date, monthKey).push_back(d);
+      break;
+  }
+  mark();
+  return day.addDays(d <= 14 ? 1 : -1);
+}
+
+void CalendarRules::writeTo(bj::object& calendarMap) const {
+  calendarMap["cdate"] = m_date;
+  calendarMap["cdow"] = m_dow;
+}
+
+// ---- control -------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* legendRow(const QColor& color, const QString& wordKey) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(8);
+  auto* dot = new QLabel;
+  QPixmap pm(10 * 4, 10 * 4);
+  pm.setDevicePixelRatio(4);
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, 0, 10, 10));
+  }
+  dot->setPixmap(pm);
+  dot->setFixedSize(10, 10);
+  auto* label = ZelmoStyle::text(rsys().getWord(wordKey), ZelmoStyle::std);
+  label->setObjectName(QStringLiteral("legend:") + wordKey);
+  layout->addWidget(dot);
+  layout->addWidget(label, 1);
+  return row;
+}
+
+}  // namespace
+
+Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
+    : QWidget(parent), m_map(&calendarMap), m_rules(calendarMap, today), focusHolder(today) {
+  setObjectName(QStringLiteral("calendar"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The month and its legend scroll together.
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll);
+
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* centre = new QHBoxLayout(content);
+  centre->setContentsMargins(8, 4, 8, 8);
+  // The month, its header and the legend stand in one centred column.
+  auto* columnBox = new QWidget;
+  columnBox->setMaximumWidth(kMaxGridWidth);
+  columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(columnBox);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  centre->addStretch(1);
+  centre->addWidget(columnBox, 100);
+  centre->addStretch(1);
+
+  auto* header = new QWidget;
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(0, 0, 0, 0);
+  m_previous = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); },
+                                 28, ZelmoColors::fontBlack);
+  m_previous->setObjectName(QStringLiteral("previousMonth"));
+  m_previous->setAccessibleName(QStringLiteral("previous month"));
+  m_next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28,
+                             ZelmoColors::fontBlack);
+  m_next->setObjectName(QStringLiteral("nextMonth"));
+  m_next->setAccessibleName(QStringLiteral("next month"));
+  m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, QColor(), Qt::AlignCenter);
+  m_title->setObjectName(QStringLiteral("monthTitle"));
+  headerRow->addWidget(m_previous);
+  headerRow->addWidget(m_title, 1);
+  headerRow->addWidget(m_next);
+
+  m_grid = new CalendarMonthGrid(this);
+  column->addWidget(header);
+  column->addWidget(m_grid);
+  column->addWidget(legendRow(kByDate, QStringLiteral("specified_by_date")));
+  column->addWidget(legendRow(kByWeekday, QStringLiteral("specified_by_day_of_week")));
+  column->addStretch(1);
+  scroll->setWidget(content);
+
+  bind(focusHolder, this, [this](const QDate& focus) { shown(focus); });
+}
+
+QDate Calendar::shownMonth() const {
+  const QDate f = focusHolder.value();
+  return QDate(f.year(), f.month(), 1);
+}
+
+void Calendar::shown(QDate focus) {
+  const QDate month(focus.year(), focus.month(), 1);
+  // The view has no language of its own: English month titles and weekday headings.
+  m_title->setText(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")));
+  m_previous->setEnabled(month > m_rules.firstDay());
+  m_next->setEnabled(month.addMonths(1) <= m_rules.lastDay());
+  m_grid->setAccessibleName(m_title->text());
+  m_grid->updateGeometry();
+  m_grid->update();
+}
+
+void Calendar::showPreviousMonth() {
+  const QDate month = shownMonth().addMonths(-1);
+  if (month.addMonths(1) > m_rules.firstDay()) focusHolder.set(month);
+}
+
+void Calendar::showNextMonth() {
+  const QDate month = shownMonth().addMonths(1);
+  if (month <= m_rules.lastDay()) focusHolder.set(month);
+}
+
+void Calendar::tapDay(QDate day) {
+  if (!m_rules.isTappable(day)) return;
+  const QDate focus = m_rules.tap(day);
+  m_rules.writeTo(*m_map);
+  focusHolder.set(focus);
+  // The same focus twice in a row still repaints the new marks.
+  m_grid->update();
+  Q_EMIT rulesChanged();
+}
+
+QRect Calendar::cellRect(QDate day) const { return m_grid->cellRect(day); }
+
+// ---- month grid ----------------------------------------------------------------------------
+
+CalendarMonthGrid::CalendarMonthGrid(Calendar* calendar) : QWidget(calendar), m_calendar(calendar) {
+  setObjectName(QStringLiteral("monthGrid"));
+  setAccessibleRole(this, QAccessible::Table);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+int CalendarMonthGrid::rows() const {
+  const QDate first = m_calendar->shownMonth();
+  const int lead = CalendarRules::weekdayNumber(first);
+  return (lead + first.daysInMonth() + 6) / 7;
+}
+
+int CalendarMonthGrid::cellWidth() const { return std::min(width(), kMaxGridWidth) / 7; }
+
+int CalendarMonthGrid::left() const { return (width() - 7 * cellWidth()) / 2; }
+
+QSize CalendarMonthGrid::sizeHint() const { return {kMaxGridWidth, kHeadingHeight + rows() * kRowHeight}; }
+
+QSize CalendarMonthGrid::minimumSizeHint() const { return {7 * 32, kHeadingHeight + rows() * kRowHeight}; }
+
+QRect CalendarMonthGrid::cellRect(QDate day) const {
+  const QDate first = m_calendar->shownMonth();
+  if (!day.isValid() || day.year() != first.year() || day.month() != first.month()) return {};
+  const int index = CalendarRules::weekdayNumber(first) + day.day() - 1;
+  return QRect(left() + (index % 7) * cellWidth(), kHeadingHeight + (index / 7) * kRowHeight, cellWidth(),
+               kRowHeight);
+}
+
+QDate CalendarMonthGrid::dayAt(QPoint pos) const {
+  const int w = cellWidth();
+  if (w <= 0 || pos.y() < kHeadingHeight || pos.x() < left() || pos.x() >= left() + 7 * w) return {};
+  const QDate first = m_calendar->shownMonth();
+  const int index = ((pos.y() - kHeadingHeight) / kRowHeight) * 7 + (pos.x() - left()) / w;
+  const int day = index - CalendarRules::weekdayNumber(first) + 1;
+  if (day < 1 || day > first.daysInMonth()) return {};  // a neighbouring month's cell
+  return QDate(first.year(), first.month(), day);
+}
+
+void CalendarMonthGrid::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int w = cellWidth();
+  static const char* const headings[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  p.setFont(ZelmoStyle::titleS.font());
+  p.setPen(ZelmoColors::fontGray);
+  for (int i = 0; i < 7; ++i)
+    p.drawText(QRect(left() + i * w, 0, w, kHeadingHeight), Qt::AlignCenter, QString::fromLatin1(headings[i]));
+
+  const QDate first = m_calendar->shownMonth();
+  const CalendarRules& rules = m_calendar->rules();
+  p.setFont(ZelmoStyle::std.font());
+  for (int day = 1; day <= first.daysInMonth(); ++day) {
+    const QDate d(first.year(), first.month(), day);
+    const QRect cell = cellRect(d);
+    const CalendarRules::Mark mark = rules.markOf(d);
+    QColor text = rules.isTappable(d) ? ZelmoColors::fontBlack : ZelmoColors::inactive;
+    if (mark != CalendarRules::Mark::None) {
+      const int side = std::min(cell.width(), cell.height()) - 8;
+      const QRectF circle(cell.center().x() - side / 2.0 + 0.5, cell.center().y() - side / 2.0 + 0.5, side, side);
+      p.setPen(Qt::NoPen);
+      p.setBrush(mark == CalendarRules::Mark::ByWeekday ? kByWeekday : kByDate);
+      p.drawEllipse(circle);
+      text = ZelmoColors::white;
+    }
+    p.setPen(text);
+    p.drawText(cell, Qt::AlignCenter, QString::number(day));
+  }
+}
+
+void CalendarMonthGrid::mousePressEvent(QMouseEvent* e) {
+  m_pressAt = e->position().toPoint();
+  m_pressed = dayAt(m_pressAt);
+  e->accept();
+}
+
+void CalendarMonthGrid::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint at = e->position().toPoint();
+  const QPoint moved = at - m_pressAt;
+  const QDate pressed = std::exchange(m_pressed, QDate());
+  if (std::abs(moved.x()) > 40 && std::abs(moved.x()) > std::abs(moved.y())) {
+    // A swipe to the left shows the next month.
+    if (moved.x() < 0)
+      m_calendar->showNextMonth();
+    else
+      m_calendar->showPreviousMonth();
+    return;
+  }
+  if (pressed.isValid() && dayAt(at) == pressed) m_calendar->tapDay(pressed);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,146 @@
+#pragma once
+// The rig of the calendar page tests: a logged-in administrator on the simulated site (on
+// 127.0.26.N), the side-menu frame shown and the calendar list page pushed on its stack, and
+// the taps a user makes on the list, the editor and the rule sheet.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/schedules/calendar.h"
+#include "settings_support.h"
+
+namespace zelmo::test {
+
+namespace bj = boost::json;
+
+inline QHostAddress calendarAddress(int n) { return QHostAddress(QStringLiteral("127.0.26.%1").arg(n)); }
+
+class CalendarHost : public ZelmoPageWithSideMenu {
+ protected:
+  QList<QWidget*> contentPages() override { return {}; }
+};
+
+inline bj::object jobj(const char* text) {
+  auto o = json::parseObject(text);
+  if (!o) qFatal("bad JSON in test: %s", text);
+  return *o;
+}
+
+// A logged-in administrator on the simulated site, the side-menu frame shown and the
+// calendar list page pushed on its stack.
+struct CalendarRig {
+  static inline int next = 2;
+  fixtures::SimulatedSite site{calendarAddress(next++)};
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+  QPointer<ModifyScheduleCalendarPage2> page;
+
+  ~CalendarRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+  bj::object& calendars() {
+    return site.sim().model().site()["schedule"].as_object()["calendar"].as_object();
+  }
+
+  bool start(QSize size = {1280, 720}) {
+    if (!site.start()) return false;
+    // Calendars the tests start from, beside the demo site's.
+    calendars()["calw"] = jobj(R"({"name":"Shift days","date":{},"dow":{"6":{"1":[1]}}})");
+    calendars()["cald"] = jobj(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
+    calendars()["calg"] = jobj(R"({"name":"Both marks","date":{"3":[10,24]},"dow":{"3":{"2":[3],"last":[1]}}})");
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    rsys().setCurrent(conn);
+    root = shownRoot(size);
+    root->navigator()->pushRoute(new CalendarHost);
+    settle();
+    page = new ModifyScheduleCalendarPage2;
+    rsys().pushPage(page.data());
+    settle();
+    for (int i = 0; i < 500 && page->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
+    settle();
+    return page->load.value() == int(CalendarLoad::Done);
+  }
+
+  ZelmoPopupMenu* menu() const { return visibleChild<ZelmoPopupMenu>(page, "calendarMenu"); }
+
+  // Chooses a calendar in the popup menu, as a tap does, and waits for its editor.
+  ModifyCalendarPage* choose(const QString& id) {
+    ZelmoPopupMenu* m = menu();
+    if (!m) return nullptr;
+    Route* route = m->openMenu();
+    settle();
+    auto* entry = route ? route->findChild<QAbstractButton*>(id) : nullptr;
+    if (!entry) return nullptr;
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    settle();
+    return loadedEditor();
+  }
+
+  ModifyCalendarPage* add() {
+    if (!clickNamed(page, "addCalendar")) return nullptr;
+    settle();
+    return loadedEditor();
+  }
+
+  ModifyCalendarPage* loadedEditor() {
+    ModifyCalendarPage* e = page->editor();
+    for (int i = 0; i < 500 && e && e->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
+    settle();
+    return e && e->load.value() == int(CalendarLoad::Done) ? e : nullptr;
+  }
+
+  // Opens the rule sheet with the pencil; gives its calendar.
+  Calendar* openSheet(ModifyCalendarPage* editor) {
+    if (!clickNamed(editor, "editRules")) return nullptr;
+    settle();
+    Route* top = root->navigator()->top();
+    return top ? top->findChild<Calendar*>() : nullptr;
+  }
+
+  void closeSheet() {
+    Route* top = root->navigator()->top();
+    QVERIFY(top && clickNamed(top, "sheetClose"));
+    settle();
+    QTest::qWait(50);
+    settle();
+  }
+
+  void tap(Calendar* c, QDate day) {
+    while (c->shownMonth() > QDate(day.year(), day.month(), 1)) QVERIFY(clickNamed(c, "previousMonth"));
+    while (c->shownMonth() < QDate(day.year(), day.month(), 1)) QVERIFY(clickNamed(c, "nextMonth"));
+    settle();
+    QTest::mouseClick(c->grid(), Qt::LeftButton, {}, c->cellRect(day).center());
+    settle();
+  }
+
+  void typeName(ModifyCalendarPage* editor, const QString& text) {
+    QLineEdit* edit = editor->findChild<ZelmoTextInput*>("calendarName")->editor();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  bool modalOnTop() const {
+    Route* top = root->navigator()->top();
+    return top && top->kind() == Route::Kind::Modal;
+  }
+
+  QStringList shownRuleLines(ModifyCalendarPage* editor) const {
+    QStringList lines;
+    for (QLabel* l : editor->findChildren<QLabel*>("ruleLine"))
+      if (l->isVisible()) lines << l->text();
+    return lines;
+  }
+};
+
+}  // namespace zelmo::test
