@@ -7,6 +7,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/billing/issue_bill_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoPage/reports/error_report_page.h"
@@ -145,7 +146,7 @@ QCoro::Task<void> ReportPage::open(QString entry) {
       // (No co_await inside a conditional expression: g++ 12 mishandles its temporaries.)
       bj::object tenants;
       if (c) tenants = co_await alive(orEmpty(c->loadTenantInfo(), "tenants"));
-      if (current(sequence)) page = PageTable::make(QStringLiteral("IssueBillPage"), {.titleKey = entry, .data = tenants});
+      if (current(sequence)) page = new IssueBillPage(std::move(tenants));
     } else {
       bj::object settings;
       if (c) settings = co_await alive(orEmpty(c->loadReportSettings(), "report settings"));
@@ -157,7 +158,7 @@ QCoro::Task<void> ReportPage::open(QString entry) {
       else if (entry == QLatin1String("err_report"))
         page = new ErrorReportPage(settings);
       else if (entry == QLatin1String("qor_data_analysis"))
-        page = PageTable::make(QStringLiteral("QorDataAnalysisPage"), {.titleKey = entry, .data = settings});
+        page = PageTable::make(QStringLiteral("QorDataAnalysisPage"), {.reportSettings = &settings, .titleKey = entry});
     }
     // Made after the last wait: pushed at once, before the waiting screen closes.
     if (page) rsys().pushPage(page);

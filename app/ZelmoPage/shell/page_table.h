@@ -43,8 +43,6 @@ struct PageArgs {
   QString titleKey = {};
   // The page stands inside another page (a main tab, a home view), not on a route of its own.
   bool embedded = false;
-  // A document the opener loaded for the page (the report settings, the tenant map).
-  boost::json::object data = {};
 };
 
 class ZELMO_EXPORT PageTable {
