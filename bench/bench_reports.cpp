@@ -31,13 +31,7 @@ struct Site {
   fixtures::SimulatedSite site;
   std::shared_ptr<ZelmoController> conn;
   bj::object day;  // a day's operating times of every point
-  static bj::object withReports(int points) {
-    bj::object s = sim::SiteModel::generated(points);
-    s["functions"].as_object()["op_report"] = true;
-    s["functions"].as_object()["err_report"] = true;
-    return s;
-  }
-  Site(int n, int points) : site(benchAddress(n), withReports(points)) {
+  Site(int n, int points) : site(benchAddress(n), sim::SiteModel::generated(points)) {
     if (!site.start()) return;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
   }

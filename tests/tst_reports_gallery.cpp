@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"
 #include "ZelmoPage/reports/report_page.h"
@@ -58,6 +59,8 @@ void TstReportsGallery::pages_data() {
   for (int width : {1280, 600}) {
     const QString w = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
     QTest::newRow(qPrintable("menu_" + w)) << "menu" << 0 << width;
+    QTest::newRow(qPrintable("op_preview_" + w)) << "op_preview" << 1 << width;
+    QTest::newRow(qPrintable("err_preview_" + w)) << "err_preview" << 1 << width;
     for (int p = 0; p < 4; ++p) QTest::newRow(qPrintable(QStringLiteral("op_%1_%2").arg(p).arg(w))) << "op" << p << width;
     for (int p = 0; p < 2; ++p) QTest::newRow(qPrintable(QStringLiteral("err_%1_%2").arg(p).arg(w))) << "err" << p << width;
   }
@@ -72,7 +75,7 @@ void TstReportsGallery::pages() {
   root->setScreen(menu);
   settle();
   if (page != QLatin1String("menu")) {
-    launch(menu->open(page == QLatin1String("op") ? QStringLiteral("op_report") : QStringLiteral("err_report")));
+    launch(menu->open(page.startsWith(QLatin1String("op")) ? QStringLiteral("op_report") : QStringLiteral("err_report")));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()), 5000);
     auto* report = qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data());
     // Chosen as a user does, on the tab.
@@ -84,6 +87,15 @@ void TstReportsGallery::pages() {
     QTest::qWait(50);
     QTRY_VERIFY_WITH_TIMEOUT(report->state.value() != ReportPeriodPage::State::Loading, 5000);
     QTest::qWait(100);
+    if (page.endsWith(QLatin1String("_preview"))) {
+      // Printed as a user does: the print button, then the preview's pages.
+      auto* print = report->findChild<QAbstractButton*>(QStringLiteral("printReport"));
+      QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
+      QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(rsys().pageProvider().value().data()));
+      auto* preview = qobject_cast<PdfPreviewPage*>(rsys().pageProvider().value().data());
+      QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+      QTest::qWait(300);
+    }
   }
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));

@@ -123,24 +123,25 @@ QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate 
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 
-}  // namespace
-
 // The inputs are shared with the worker rather than moved into a lambda inside the await
 // expression, which g++ 12 destroys twice.
-QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period) {
-  auto shared = std::make_shared<const OpReport>(std::move(rows));
+template <class Rows, class Render>
+QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int period, Render render) {
+  auto shared = std::make_shared<const Rows>(std::move(rows));
   const auto in = co_await loadInput(first, last, period);
-  QFuture<QByteArray> layout = QtConcurrent::run([shared, in] { return renderOpReportPdf(*shared, *in); });
+  QFuture<QByteArray> layout = QtConcurrent::run([shared, in, render] { return render(*shared, *in, nullptr); });
   const QByteArray bytes = co_await layout;
   co_return bytes;
 }
 
+}  // namespace
+
+QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period) {
+  return makeOnWorker(std::move(rows), first, last, period, &renderOpReportPdf);
+}
+
 QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period) {
-  auto shared = std::make_shared<const ErrReport>(std::move(rows));
-  const auto in = co_await loadInput(first, last, period);
-  QFuture<QByteArray> layout = QtConcurrent::run([shared, in] { return renderErrReportPdf(*shared, *in); });
-  const QByteArray bytes = co_await layout;
-  co_return bytes;
+  return makeOnWorker(std::move(rows), first, last, period, &renderErrReportPdf);
 }
 
 }  // namespace zelmo::reports
