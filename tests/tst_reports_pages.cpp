@@ -73,6 +73,7 @@ class TstReportsPages : public QObject {
   void entriesOpenTheirPages_data();
   void entriesOpenTheirPages();
   void lastTapWins();
+  void refusalsGiveDefaultsAndNoData();
   void wireForms_data();
   void wireForms();
   void daySteps_data();
@@ -257,6 +258,32 @@ void TstReportsPages::lastTapWins() {
   QVERIFY(click(m_root.get(), "entry:report_settings"));
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   QVERIFY(!qobject_cast<ErrorReportPage*>(topPage()));
+}
+
+void TstReportsPages::refusalsGiveDefaultsAndNoData() {
+  QVERIFY(login());
+  m_root = shownRoot({1280, 720});
+  auto* menu = new ReportPage;
+  m_root->setScreen(menu);
+  settle();
+  // Settings refused: the report counts from start day 1, start month 0.
+  m_site->sim().model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
+  m_site->sim().model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
+  QVERIFY(click(m_root.get(), "entry:op_report"));
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), 5000);
+  auto* page = qobject_cast<OperationReportPage*>(topPage());
+  QCOMPARE(page->billingPeriods().startDay(), 1);
+  QCOMPARE(page->billingPeriods().startMonth(), 0);
+  // The refused request: the no-data screen, and nothing to export.
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Empty);
+  QTRY_VERIFY(page->findChild<QWidget*>("noData")->isVisible());
+  QVERIFY(!page->reportTable()->isVisible());
+  QVERIFY(click(page, "saveReport"));
+  QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
+  closeDialog(m_root.get());
+  // The next day answers again.
+  QVERIFY(click(page, "nextDay"));
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
 }
 
 // ---- requests ---------------------------------------------------------------------------
