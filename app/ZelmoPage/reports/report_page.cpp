@@ -84,9 +84,9 @@ QList<QWidget*> ReportPage::contentPages() {
     for (const QString& key : group) {
       auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/terms_conditions.svg"),
                                    {.color = ZelmoColors::active, .width = 20});
-      auto* button = new ZelmoTextButton(key, {.leading = icon, .chevron = true, .onTap = [this, key] {
-                                                 launch(open(key));
-                                               }});
+      // At most two lines: a narrow layout pass never makes the menu taller than its entries.
+      auto* button = new ZelmoTextButton(
+          key, {.leading = icon, .chevron = true, .onTap = [this, key] { launch(open(key)); }, .maxLines = 2});
       button->setObjectName(QStringLiteral("entry:") + key);
       entries << button;
     }
