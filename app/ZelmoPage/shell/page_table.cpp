@@ -2,8 +2,10 @@
 
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
@@ -55,11 +57,14 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ReportPage; }},
+      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
+      {QStringLiteral("ReportSettingsPage"), [](const PageArgs&) { return new ReportSettingsPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
