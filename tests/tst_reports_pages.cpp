@@ -214,6 +214,7 @@ void TstReportsPages::entriesOpenTheirPages() {
   QFETCH(QString, page);
   QFETCH(int, width);
   QVERIFY(login(QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor"}));
+  m_site->sim().model().section("report_settings") = bj::object{{"start_day", 1}, {"start_month", 3}};
   m_root = shownRoot({width, 720});
   auto* menu = new ReportPage;
   m_root->setScreen(menu);
@@ -238,6 +239,7 @@ void TstReportsPages::entriesOpenTheirPages() {
     // The settings of the site count the billing periods (fiscal year from April).
     QCOMPARE(qobject_cast<OperationReportPage*>(top)->billingPeriods().startMonth(), 3);
   }
+  m_site->sim().model().section("report_settings") = bj::object{};
   QVERIFY(login());
 }
 

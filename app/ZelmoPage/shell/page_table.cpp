@@ -57,7 +57,6 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ReportPage; }},
-      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
       {QStringLiteral("ReportSettingsPage"), [](const PageArgs&) { return new ReportSettingsPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},

@@ -1,8 +1,7 @@
-// The reports of the simulated controller: the report settings, operating times by hour, day,
-// month and in total, and error counts by day and by billing month.
+// The reports of the simulated controller: operating times by hour, day, month and in total,
+// and error counts by day and by billing month (the report settings are the "repset" area's).
 //
 // The site's "reports" member shapes the answers:
-//   "settings"   the "load_report_setting" data ({"start_day", "start_month", ...})
 //   "op_time"    {point id: {"hourly": [seconds], "daily": seconds a day, "monthly": seconds a
 //                month, "total": seconds}}: fixed answers for these points (each member optional)
 //   "errors"     {point id: {code: count}}: the error counts of a day (a billing month counts
@@ -22,8 +21,8 @@ namespace bj = boost::json;
 
 namespace {
 
-const QStringList kSubs = {"load_report_setting", "hourly_op_time", "daily_op_time",   "monthly_op_time",
-                           "total_op_time",       "daily_error_info", "monthly_error_info"};
+const QStringList kSubs = {"hourly_op_time",   "daily_op_time",    "monthly_op_time",
+                           "total_op_time",    "daily_error_info", "monthly_error_info"};
 
 std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
   const auto year = json::getInt(arg, y);
@@ -156,12 +155,6 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
 bool handle(SiteModel& site, const Request& request, Output& out) {
   if (request.word != QLatin1String("data") || !kSubs.contains(request.sub)) return false;
   keep(site, request);
-  if (request.sub == QLatin1String("load_report_setting")) {
-    const auto* settings = json::getObject(site.section("reports"), "settings");
-    out.replies.push_back(settings ? func("data", request.sub, bj::object{{"result", "OK"}, {"data", *settings}})
-                                   : funcNg("data", request.sub));
-    return true;
-  }
   const auto* arg = request.arg ? request.arg->if_object() : nullptr;
   if (!arg) {
     out.replies.push_back(funcNg("data", request.sub));
