@@ -6,6 +6,8 @@
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
+#include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
@@ -64,6 +66,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
+      {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
+      {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
       {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
