@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
@@ -247,14 +247,14 @@ void TstChartPagesEnergy::reportMenuOpensBothPages() {
                           fixtures::Steps{fixtures::Step::reply(bj::array{
                               "data", bj::array{"trend_point_list", bj::array{bj::array{"m1", "non"}}}})});
   m_root = test::shownRoot({1000, 700});
-  m_root->setScreen(new ChartReportMenuPage);
+  m_root->setScreen(new ReportPage);
   settle();
-  click(m_root->findChild<QWidget*>("energyManagementEntry"));
+  click(m_root->findChild<QWidget*>("entry:energy_man"));
   QTRY_VERIFY(qobject_cast<BarChart*>(rsys().pageProvider().value().data()));
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   auto* energy = qobject_cast<BarChart*>(rsys().pageProvider().value().data());
   QCOMPARE(energy->model().startMonth(), 3);
-  click(m_root->findChild<QWidget*>("trendGraphEntry"));
+  click(m_root->findChild<QWidget*>("entry:trend_graph"));
   QTRY_VERIFY(qobject_cast<TimeAxis*>(rsys().pageProvider().value().data()));
   // The stack holds the one page opened last.
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));

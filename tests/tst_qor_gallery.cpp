@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_details_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
@@ -83,7 +83,7 @@ class TstQorGallery : public QObject {
     rig.answer("qor_point_list", ids);
     rig.answerRows(rows(points));
     rig.root = shownRoot(size);
-    rig.root->setScreen(new ChartReportMenuPage);
+    rig.root->setScreen(new ReportPage);
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
@@ -107,7 +107,7 @@ class TstQorGallery : public QObject {
     QVERIFY(rig.start(kRange, m_next++, acPoints(3)));
     rig.answerRows(rows(1));
     rig.root = shownRoot(size);
-    rig.root->setScreen(new ChartReportMenuPage);
+    rig.root->setScreen(new ReportPage);
     settle();
     const ChartDateData dates =
         kind == 0 ? ChartDateData{{0, QDate(2026, 3, 15)}}
@@ -126,7 +126,7 @@ class TstQorGallery : public QObject {
     QorSimRig rig(qorAddress(kRange, m_next++));
     QVERIFY(rig.start());
     rig.root = shownRoot({1280, 720});
-    rig.root->setScreen(new ChartReportMenuPage);
+    rig.root->setScreen(new ReportPage);
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);

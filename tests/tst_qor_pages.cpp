@@ -11,7 +11,7 @@
 
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoLib/words/number_text.h"
-#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_details_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/shell/page_table.h"
@@ -98,7 +98,7 @@ void TstQorPages::cleanup() {
 }
 
 QorDataAnalysisPage* TstQorPages::openAnalysis(RootView* root, bj::object settings) {
-  root->setScreen(new ChartReportMenuPage);
+  root->setScreen(new ReportPage);
   settle();
   auto* page = new QorDataAnalysisPage(std::move(settings));
   rsys().pushPage(page);
@@ -371,7 +371,7 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   QorSimRig rig(qorAddress(kRange, m_next++));
   QVERIFY(rig.start());
   rig.root = shownRoot({1280, 720});
-  rig.root->setScreen(new ChartReportMenuPage);
+  rig.root->setScreen(new ReportPage);
   settle();
   const QDate day(2026, 1, 12);
   // What the site sends for that day: its own rows and the first hour of the next day.

@@ -850,7 +850,7 @@ bj::object SiteModel::generated(int count) {
       {"identity", bj::object{{"mac", "02:00:00:5a:00:02"}, {"model", "alder"}, {"version", "3.1.0"},
                               {"name", "Generated site"}}},
       {"temp_unit", "C"},
-      {"functions", bj::object{{"group", true}, {"scene", true}}},
+      {"functions", bj::object{{"group", true}, {"scene", true}, {"op_report", true}, {"err_report", true}}},
       {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "admin"}, {"class", "Admin"},
                                                {"auth", bj::object{}}}}}},
       {"points", std::move(points)},

@@ -114,6 +114,12 @@ QFont PdfFrame::font(double size, bool bold) const {
   return f;
 }
 
+QFont PdfFrame::standardFont(double size, bool bold) const {
+  QFont f = font(size, bold);
+  f.setFamilies(pdfFontFamilies(QString()));
+  return f;
+}
+
 void PdfFrame::newPage(double reserveFoot) {
   if (!m_painter) {
     m_painter = std::make_unique<QPainter>(m_writer.get());
@@ -192,13 +198,20 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   if (cols == 0) return;
   const double avail = kTextWidth - 2 * t.sideInset;
   const double x0 = kMargin + t.sideInset;
-  const double pad = t.padding;
-  const QFont cellFont = font(t.fontSize);
+  auto padOf = [&](std::size_t c) {
+    return c < t.columnPadding.size() ? t.columnPadding[c] : QMarginsF(t.padding, t.padding, t.padding, t.padding);
+  };
+  auto sidePads = [&](std::size_t c) { return padOf(c).left() + padOf(c).right(); };
 
-  // The four fonts of the table, made once.
-  const QFont fonts[2][2] = {{font(t.fontSize, false), font(t.fontSize, true)},
-                             {font(t.headerFontSize, false), font(t.headerFontSize, true)}};
-  auto fontOf = [&](const PdfCell& c, bool header) -> const QFont& { return fonts[header ? 1 : 0][c.bold ? 1 : 0]; };
+  // The fonts of the table, made once: body or header size, regular or bold, body or
+  // standard face.
+  const QFont fonts[2][2][2] = {
+      {{font(t.fontSize, false), font(t.fontSize, true)}, {standardFont(t.fontSize, false), standardFont(t.fontSize, true)}},
+      {{font(t.headerFontSize, false), font(t.headerFontSize, true)},
+       {standardFont(t.headerFontSize, false), standardFont(t.headerFontSize, true)}}};
+  auto fontOf = [&](const PdfCell& c, bool header) -> const QFont& {
+    return fonts[header ? 1 : 0][c.standard ? 1 : 0][c.bold ? 1 : 0];
+  };
 
   // Each cell is shaped once, unbounded: that gives its width, and the same layout is drawn
   // when the cell fits its column. Only a cell that must wrap is laid out again.
@@ -215,43 +228,56 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   shapeRow(t.header, true, single[0]);
   for (std::size_t r = 0; r < t.rows.size(); ++r) shapeRow(t.rows[r], false, single[r + 1]);
 
-  // Column widths: each column's widest content, filling the width. When that is too wide,
-  // every column first gets the widest word of its body cells (names and numbers stay whole;
-  // header words may break) and the rest goes in proportion to what each still lacks.
-  std::vector<double> natural(cols, 2 * pad + 1), minimum(cols, 2 * pad + 1);
-  auto measure = [&](const PdfRow& row, bool header, const std::vector<Wrapped>& shaped) {
-    for (std::size_t c = 0; c < cols; ++c) {
-      const double line = shaped[c].naturalWidth;
-      natural[c] = std::max(natural[c], line + 2 * pad + 1);
-      if (header || c >= row.size()) continue;
-      // A text without blanks is one word as wide as its line.
-      const QString& text = row[c].text;
-      const bool oneWord = !text.contains(u' ') && !text.contains(u'\n');
-      const double word = oneWord ? line : widths(text, fontOf(row[c], header), dev).second;
-      minimum[c] = std::max(minimum[c], word + 2 * pad + 1);
-    }
-  };
-  measure(t.header, true, single[0]);
-  for (std::size_t r = 0; r < t.rows.size(); ++r) measure(t.rows[r], false, single[r + 1]);
   std::vector<double> width(cols);
-  double sumNatural = 0, sumMinimum = 0;
-  for (std::size_t c = 0; c < cols; ++c) {
-    minimum[c] = std::min(minimum[c], natural[c]);
-    sumNatural += natural[c];
-    sumMinimum += minimum[c];
-  }
-  if (sumNatural <= avail) {
-    for (std::size_t c = 0; c < cols; ++c) width[c] = natural[c] * avail / sumNatural;
-  } else if (sumMinimum >= avail) {
-    for (std::size_t c = 0; c < cols; ++c) width[c] = minimum[c] * avail / sumMinimum;
+  if (!t.columnWidths.empty()) {
+    // Fixed widths; the last column takes the rest of the table's width.
+    double used = 0;
+    for (std::size_t c = 0; c + 1 < cols; ++c) {
+      width[c] = c < t.columnWidths.size() ? t.columnWidths[c] : 0;
+      used += width[c];
+    }
+    width[cols - 1] = std::max(1.0, avail - used);
   } else {
-    const double rest = avail - sumMinimum;
-    for (std::size_t c = 0; c < cols; ++c)
-      width[c] = minimum[c] + rest * (natural[c] - minimum[c]) / (sumNatural - sumMinimum);
+    // Column widths: each column's widest content, filling the width. When that is too wide,
+    // every column first gets the widest word of its body cells (names and numbers stay
+    // whole; header words may break unless they must stay whole) and the rest goes in
+    // proportion to what each still lacks.
+    std::vector<double> natural(cols), minimum(cols);
+    for (std::size_t c = 0; c < cols; ++c) natural[c] = minimum[c] = sidePads(c) + 1;
+    auto measure = [&](const PdfRow& row, bool header, const std::vector<Wrapped>& shaped) {
+      for (std::size_t c = 0; c < cols; ++c) {
+        const double line = shaped[c].naturalWidth;
+        natural[c] = std::max(natural[c], line + sidePads(c) + 1);
+        if ((header && !t.wholeHeaderWords) || c >= row.size()) continue;
+        // A text without blanks is one word as wide as its line.
+        const QString& text = row[c].text;
+        const bool oneWord = !text.contains(u' ') && !text.contains(u'\n');
+        const double word = oneWord ? line : widths(text, fontOf(row[c], header), dev).second;
+        minimum[c] = std::max(minimum[c], word + sidePads(c) + 1);
+      }
+    };
+    measure(t.header, true, single[0]);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) measure(t.rows[r], false, single[r + 1]);
+    double sumNatural = 0, sumMinimum = 0;
+    for (std::size_t c = 0; c < cols; ++c) {
+      minimum[c] = std::min(minimum[c], natural[c]);
+      sumNatural += natural[c];
+      sumMinimum += minimum[c];
+    }
+    if (sumNatural <= avail) {
+      for (std::size_t c = 0; c < cols; ++c) width[c] = natural[c] * avail / sumNatural;
+    } else if (sumMinimum >= avail) {
+      for (std::size_t c = 0; c < cols; ++c) width[c] = minimum[c] * avail / sumMinimum;
+    } else {
+      const double rest = avail - sumMinimum;
+      for (std::size_t c = 0; c < cols; ++c)
+        width[c] = minimum[c] + rest * (natural[c] - minimum[c]) / (sumNatural - sumMinimum);
+    }
   }
 
   struct Laid {
     std::vector<Wrapped> cells;
+    std::vector<double> top;  // where each cell's first line stands below the row's top
     double height = 0;
   };
   // Row `index` of `single` (0: the header row); the shaped cells that fit are taken over.
@@ -259,15 +285,22 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     const bool header = index == 0;
     const PdfRow& row = header ? t.header : t.rows[index - 1];
     Laid l;
+    double content = 0;
     for (std::size_t c = 0; c < cols; ++c) {
       Wrapped& shaped = single[index][c];
-      if (shaped.layout && shaped.naturalWidth <= width[c] - 2 * pad + 0.01) {
+      const QMarginsF pad = padOf(c);
+      if (shaped.layout && shaped.naturalWidth <= width[c] - sidePads(c) + 0.01) {
         l.cells.push_back(std::move(shaped));
       } else {
         const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
-        l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - 2 * pad, dev, cell.align));
+        l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - sidePads(c), dev, cell.align));
       }
-      l.height = std::max(l.height, l.cells.back().height + 2 * pad);
+      content = std::max(content, l.cells.back().height);
+      l.height = std::max(l.height, l.cells.back().height + pad.top() + pad.bottom());
+    }
+    for (std::size_t c = 0; c < cols; ++c) {
+      const double offset = t.middle ? (content - l.cells[c].height) / 2 : 0;
+      l.top.push_back(padOf(c).top() + offset);
     }
     return l;
   };
@@ -277,19 +310,26 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     const double h = to - from;
     double x = x0;
     m_painter->setPen(QPen(Qt::black, kLineWidth));
+    m_painter->setBrush(Qt::NoBrush);
+    if (t.innerLines) {
+      for (std::size_t c = 0; c < cols; ++c) {
+        m_painter->drawRect(QRectF(x, m_y, width[c], h));
+        x += width[c];
+      }
+    } else {
+      m_painter->drawRect(QRectF(x0, m_y, avail, h));
+    }
+    x = x0;
     for (std::size_t c = 0; c < cols; ++c) {
-      const QRectF cellRect(x, m_y, width[c], h);
-      m_painter->setBrush(Qt::NoBrush);
-      m_painter->drawRect(cellRect);
       const Wrapped& cell = l.cells[c];
       const QTextLayout& layout = *cell.layout;
       for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const double top = pad + line.y();
+        const double top = l.top[c] + line.y();
         if (top + 0.01 < from || top + line.height() > to + 0.01) continue;
         const double shift =
-            cell.unbounded ? alignShift(cell.align, width[c] - 2 * pad, line.naturalTextWidth()) : 0;
-        line.draw(m_painter.get(), QPointF(x + pad + shift, m_y + top - from - line.y()));
+            cell.unbounded ? alignShift(cell.align, width[c] - sidePads(c), line.naturalTextWidth()) : 0;
+        line.draw(m_painter.get(), QPointF(x + padOf(c).left() + shift, m_y + top - from - line.y()));
       }
       x += width[c];
     }
@@ -301,35 +341,40 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     double cut = from + limit;
     for (int pass = 0; pass < 64; ++pass) {
       bool moved = false;
-      for (const Wrapped& w : l.cells)
+      for (std::size_t c = 0; c < l.cells.size(); ++c) {
+        const Wrapped& w = l.cells[c];
         for (int i = 0; i < w.layout->lineCount(); ++i) {
           const QTextLine line = w.layout->lineAt(i);
-          const double top = pad + line.y();
+          const double top = l.top[c] + line.y();
           if (top < cut - 0.01 && top + line.height() > cut + 0.01) {
             cut = top;
             moved = true;
           }
         }
+      }
       if (!moved) break;
     }
     return cut > from + 0.01 ? cut : from + limit;
   };
 
   const Laid header = layRow(0);
+  const double repeated = t.repeatHeader ? header.height : 0;
   auto startPage = [&]() {
     continuePage();
-    drawSlice(header, 0, header.height);
+    if (t.repeatHeader) drawSlice(header, 0, header.height);
   };
   std::optional<Laid> first;
   if (!t.rows.empty()) first = layRow(1);
   // The header row and at least the first row on one page.
-  if (room() < header.height + (first ? first->height : 0) && m_y > kMargin + 1)
-    startPage();
-  else
-    drawSlice(header, 0, header.height);
+  if (room() < header.height + (first ? first->height : 0) && m_y > kMargin + 1) continuePage();
+  drawSlice(header, 0, header.height);
 
+  const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - repeated - 20;
   for (std::size_t r = 0; r < t.rows.size(); ++r) {
-    const Laid l = r == 0 ? std::move(*first) : layRow(r + 1);
+    Laid l = r == 0 ? std::move(*first) : layRow(r + 1);
+    // A row taller than a page starts every cell at its top, so none begins on a later page.
+    if (t.middle && l.height > fullRoom)
+      for (std::size_t c = 0; c < cols; ++c) l.top[c] = padOf(c).top();
     double from = 0;
     while (from < l.height - 0.01) {
       const double left = l.height - from;
@@ -337,12 +382,11 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
         drawSlice(l, from, l.height);
         break;
       }
-      const double fullRoom = kTextHeight - m_footReserve - (m_header ? kHeaderBoxHeight : 0) - header.height - 20;
       if (from == 0 && l.height <= fullRoom) {
         startPage();  // the row fits whole on a fresh page
         continue;
       }
-      if (room() < 3 * pad + 12) {
+      if (room() < 3 * t.padding + 12) {
         startPage();
         continue;
       }

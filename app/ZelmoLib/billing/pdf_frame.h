@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
+#include <QMarginsF>
 #include <QRectF>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,8 @@ struct PdfCell {
   QString text;
   Qt::Alignment align = Qt::AlignLeft;
   bool bold = false;
+  // In the standard face (`PdfFrame::standardFont`) rather than the body font.
+  bool standard = false;
 };
 using PdfRow = std::vector<PdfCell>;
 
@@ -50,6 +53,14 @@ struct PdfTable {
   double headerFontSize = 12;
   double padding = 5;
   double sideInset = 0;  // free space left and right of the table
+  // Fixed column widths (the last column takes what is left); empty: by content.
+  std::vector<double> columnWidths = {};
+  // Inner space per column (left, top, right, bottom); empty: `padding` on every side.
+  std::vector<QMarginsF> columnPadding = {};
+  bool innerLines = true;    // vertical lines between the columns
+  bool repeatHeader = true;  // the header row again on every continued page
+  bool middle = false;       // cells centred vertically against each other
+  bool wholeHeaderWords = false;  // header words never break (else they may, to save width)
 };
 
 // A box placed on a page (for checks of the layout).
@@ -67,6 +78,8 @@ class ZELMO_EXPORT PdfFrame {
   PdfFrame& operator=(const PdfFrame&) = delete;
 
   QFont font(double size, bool bold = false) const;
+  // The writer's standard face, whatever the language: dates, times, codes and counts.
+  QFont standardFont(double size, bool bold = false) const;
 
   // Starts a page with the header image; `reserveFoot` is kept free at the foot.
   void newPage(double reserveFoot = 0);

@@ -1,6 +1,5 @@
 #include "ZelmoPage/shell/page_table.h"
 
-#include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/guest/guest_room_management_page.h"
@@ -12,6 +11,7 @@
 #include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
@@ -70,7 +70,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("AutomaticChangeoverPage"), [](const PageArgs&) { return new AutomaticChangeoverPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
-      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
+      {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ReportPage; }},
       {QStringLiteral("ReportSettingsPage"), [](const PageArgs&) { return new ReportSettingsPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},

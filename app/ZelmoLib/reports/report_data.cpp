@@ -1,0 +1,141 @@
+#include "ZelmoLib/reports/report_data.h"
+
+#include <cmath>
+#include <limits>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/words/number_text.h"
+
+namespace zelmo::reports {
+
+namespace bj = boost::json;
+
+PointName currentPointNames() {
+  return [](const QString& id) -> std::optional<QString> {
+    ZelmoController* c = rsys().current();
+    const auto info = c ? c->pointData(id) : nullptr;
+    if (!info || info->empty()) return std::nullopt;
+    const QString name = json::stringOr(*info, "name");
+    return name.isEmpty() ? id : name;
+  };
+}
+
+QString durationToString(qint64 minutes) {
+  if (minutes < 0) minutes = 0;
+  return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// A finite number of seconds, or 0.
+double secondsOf(const bj::value& v) {
+  const auto n = json::asNumber(v);
+  return n && std::isfinite(*n) ? *n : 0.0;
+}
+
+qint64 whole(double seconds) {
+  if (!(seconds > 0)) return 0;
+  constexpr double kMax = 9.0e15;  // far beyond any operating time, still exact in a double
+  return static_cast<qint64>(std::floor(std::min(seconds, kMax)));
+}
+
+// Plain number form: integers bare, other numbers with at least one decimal; texts as they are.
+std::optional<QString> countText(const bj::value& v) {
+  if (v.is_int64() || v.is_uint64() || v.is_double()) {
+    if (v.is_double() && !std::isfinite(v.get_double())) return std::nullopt;
+    return json::writeQ(v);
+  }
+  if (const auto s = json::asString(v)) return *s;
+  return std::nullopt;
+}
+
+}  // namespace
+
+qint64 operatingSeconds(const bj::value& entry, int period) {
+  double sum = 0;
+  if (period == kDay) {
+    if (const auto* list = entry.if_array())
+      for (const auto& v : *list) sum += secondsOf(v);
+  } else if (period == kMonth || period == kYear) {
+    if (const auto* map = entry.if_object())
+      for (const auto& [k, v] : *map) sum += secondsOf(v);
+  } else {
+    sum = secondsOf(entry);
+  }
+  return whole(sum);
+}
+
+OpReport opReportRows(const bj::object& data, int period, const PointName& names) {
+  OpReport out;
+  out.reserve(data.size());
+  for (const auto& [key, value] : data) {
+    const QString id = json::toQ(key);
+    const auto name = names(id);
+    if (!name) continue;
+    out.push_back({id, *name, durationToString(operatingSeconds(value, period) / 60)});
+  }
+  return out;
+}
+
+ErrReport errReportRows(const bj::object& data, const PointName& names) {
+  ErrReport out;
+  for (const auto& [key, value] : data) {
+    const QString id = json::toQ(key);
+    const auto name = names(id);
+    if (!name) continue;
+    ErrRow row{id, *name, {}};
+    if (const auto* codes = value.if_object())
+      for (const auto& [code, count] : *codes)
+        if (auto text = countText(count)) row.errors.emplace_back(json::toQ(code), *text);
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+namespace {
+
+CsvRow periodRow(const QDate& first, const QDate& last, int period, const QString& pattern) {
+  if (period == kLifetime) return {CsvCell::text(QStringLiteral("lifetime"))};
+  if (period == kDay) return {CsvCell::text(QStringLiteral("Period")), CsvCell::text(first.toString(pattern))};
+  return {CsvCell::text(QStringLiteral("Period")), CsvCell::text(first.toString(pattern)),
+          CsvCell::text(QStringLiteral("To")), CsvCell::text(last.toString(pattern))};
+}
+
+}  // namespace
+
+CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
+                    const QString& datePattern) {
+  CsvRows out{{CsvCell::text(QStringLiteral("operation_report"))},
+              periodRow(first, last, period, datePattern),
+              {},
+              {CsvCell::text(QStringLiteral("device")), CsvCell::text(QStringLiteral("operation time"))}};
+  for (const OpRow& r : rows) out.push_back({CsvCell::text(r.name), CsvCell::text(r.duration)});
+  return out;
+}
+
+CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
+                     const QString& datePattern) {
+  CsvRows out{{CsvCell::text(QStringLiteral("err_report"))},
+              periodRow(first, last, period == kDay ? kDay : kMonth, datePattern),
+              {},
+              {CsvCell::text(QStringLiteral("device")), CsvCell::text(QStringLiteral("error type")),
+               CsvCell::text(QStringLiteral("total number of errors"))}};
+  for (const ErrRow& r : rows)
+    for (const auto& [code, count] : r.errors)
+      out.push_back({CsvCell::text(r.name), CsvCell::text(code), CsvCell::text(count)});
+  return out;
+}
+
+QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
+                       const std::optional<QString>& language) {
+  if (period == kLifetime) return prefix + QStringLiteral(" all.csv");
+  const QString pattern = isYearFirstLanguage(language) ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy");
+  QString name = prefix + u' ' + first.toString(pattern);
+  if (period != kDay) name += u'-' + last.toString(pattern);
+  return name + QStringLiteral(".csv");
+}
+
+}  // namespace zelmo::reports

@@ -1,0 +1,73 @@
+#pragma once
+// The operation-time and error reports as data: the rows made from a controller reply, the
+// CSV rows and file names, and the period of a request. No widgets; the pages and the PDF
+// builders share it.
+#include <QDate>
+#include <QString>
+#include <boost/json.hpp>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ZelmoLib/reports/csv_file.h"
+#include "app_export.h"
+
+namespace zelmo::reports {
+
+// Period indexes of both reports.
+enum Period : int { kDay = 0, kMonth = 1, kYear = 2, kLifetime = 3 };
+
+// One row of the operation-time report.
+struct OpRow {
+  QString id;
+  QString name;
+  QString duration;  // "HH:MM"
+  bool operator==(const OpRow&) const = default;
+};
+using OpReport = std::vector<OpRow>;
+
+// One device of the error report with its codes in the order received.
+struct ErrRow {
+  QString id;
+  QString name;
+  std::vector<std::pair<QString, QString>> errors;  // code -> count in plain number form
+  bool operator==(const ErrRow&) const = default;
+};
+using ErrReport = std::vector<ErrRow>;
+
+// The name of a point of the point list; none for a point the list lacks.
+using PointName = std::function<std::optional<QString>(const QString& id)>;
+// The names of the current controller's point list (a point without a name shows its id).
+ZELMO_EXPORT PointName currentPointNames();
+
+// Hours with at least two digits, ":", minutes in two: 5 -> "00:05", 6000 -> "100:00".
+ZELMO_EXPORT QString durationToString(qint64 minutes);
+
+// The operating seconds of one reply entry for the period: the sum of a day's list, of a
+// month's or year's map, or the lifetime number. What is not a number counts 0; the sum is
+// made whole (and never below 0).
+ZELMO_EXPORT qint64 operatingSeconds(const boost::json::value& entry, int period);
+
+// The rows of a reply's "data" in its order; points the point list lacks are left out.
+ZELMO_EXPORT OpReport opReportRows(const boost::json::object& data, int period, const PointName& names);
+ZELMO_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names);
+
+// The period of a request: its first and last day, and what the request carries as "to".
+struct RequestPeriod {
+  QDate first;
+  QDate last;
+  QDate to;
+};
+
+// The CSV rows of the two reports; dates in `datePattern`, headings in English.
+ZELMO_EXPORT CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
+                                 const QString& datePattern);
+ZELMO_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
+                                  const QString& datePattern);
+// "op_report 01032026-31032026.csv", "op_report all.csv", "err_report 15032026.csv"; dates
+// "yyyyMMdd" for the year-first languages, "ddMMyyyy" for the others.
+ZELMO_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
+                                    const std::optional<QString>& language);
+
+}  // namespace zelmo::reports

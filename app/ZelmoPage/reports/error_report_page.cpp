@@ -1,0 +1,88 @@
+#include "ZelmoPage/reports/error_report_page.h"
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/report_pdf.h"
+#include "ZelmoWidget/reports/report_table.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using namespace reports;
+
+ErrorReportPage::ErrorReportPage(const bj::object& settings, const QDateTime& today, QWidget* parent)
+    : ReportPeriodPage(settings, {QStringLiteral("day"), QStringLiteral("month")}, QStringLiteral("err"), today,
+                       parent) {
+  setObjectName(QStringLiteral("errorReportPage"));
+  title = QStringLiteral("err_report");
+}
+
+QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
+  const int period = periodIndex.value() == kDay ? kDay : kMonth;
+  const RequestPeriod p = requestPeriod();
+  setRequestedPeriod(p.first, p.last);
+  bj::object data;
+  bool failed = false;
+  try {
+    if (auto c = rsys().currentShared()) {
+      if (period == kDay)
+        data = co_await alive(c->getErrReportDailyData(p.first.year(), p.first.month(), p.first.day()));
+      else
+        data = co_await alive(c->getErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
+                                                         p.to.month(), p.to.day()));
+    }
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "error counts not loaded:" << e.what();
+    failed = true;
+  }
+  if (!isNewest(generation)) co_return;
+  if (!failed) {
+    m_rows = errReportRows(data, currentPointNames());
+    m_shownPeriod = period;
+  }
+  finish(failed);
+}
+
+bool ErrorReportPage::showReport() {
+  std::vector<QStringList> rows;
+  for (const ErrRow& r : m_rows) {
+    // One row per device: its codes and counts one under the other; no codes, no row.
+    if (r.errors.empty()) continue;
+    QStringList codes, counts;
+    for (const auto& [code, count] : r.errors) {
+      codes << code;
+      counts << count;
+    }
+    rows.push_back({r.name, codes.join(u'\n'), counts.join(u'\n')});
+  }
+  m_table->setRows(std::move(rows));
+  return !m_rows.empty();
+}
+
+QWidget* ErrorReportPage::table() {
+  m_table = new ReportTable({QStringLiteral("dev_name"), QStringLiteral("err_code"), QStringLiteral("err_code_freq")},
+                            {.rowHeight = 25, .lineHeight = 18, .inset = 10, .topInset = 5, .rules = true,
+                             .titleVerticalSpace = 20});
+  m_table->setObjectName(QStringLiteral("errReportTable"));
+  return m_table;
+}
+
+CsvRows ErrorReportPage::csvRows() const {
+  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+}
+
+QString ErrorReportPage::csvFileName() const {
+  return reportFileName(QStringLiteral("err_report"), firstDay(), lastDay(), m_shownPeriod,
+                        rsys().localSettings.language);
+}
+
+PdfPreviewPage::Builder ErrorReportPage::pdfBuilder() const {
+  return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
+    return makeErrReportPdf(rows, first, last, period);
+  };
+}
+
+}  // namespace zelmo

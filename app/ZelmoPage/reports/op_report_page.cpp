@@ -1,0 +1,101 @@
+#include "ZelmoPage/reports/op_report_page.h"
+
+#include <QResizeEvent>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/report_pdf.h"
+#include "ZelmoWidget/reports/report_table.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using namespace reports;
+
+OperationReportPage::OperationReportPage(const bj::object& settings, QStringList points, const QDateTime& today,
+                                         QWidget* parent)
+    : ReportPeriodPage(settings,
+                       {QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("year"),
+                        QStringLiteral("lifetime")},
+                       QStringLiteral("op"), today, parent),
+      m_points(std::move(points)) {
+  setObjectName(QStringLiteral("operationReportPage"));
+  title = QStringLiteral("op_report");
+}
+
+QCoro::Task<void> OperationReportPage::request(quint64 generation) {
+  const int period = periodIndex.value();
+  const RequestPeriod p = requestPeriod();
+  if (period != kLifetime) setRequestedPeriod(p.first, p.last);
+  bj::object data;
+  bool failed = false;
+  try {
+    if (auto c = rsys().currentShared()) {
+      switch (period) {
+        case kDay:
+          data = co_await alive(c->getDailyOpReportData(p.first.year(), p.first.month(), p.first.day(), m_points));
+          break;
+        case kMonth:
+          data = co_await alive(c->getMonthlyOpReportData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
+                                                          p.to.month(), p.to.day(), m_points));
+          break;
+        case kYear:
+          data = co_await alive(c->getYearlyOpReportData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
+                                                         p.to.month(), p.to.day(), m_points));
+          break;
+        default:
+          data = co_await alive(c->getTotalOpTime(m_points));
+      }
+    }
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "operation times not loaded:" << e.what();
+    failed = true;
+  }
+  if (!isNewest(generation)) co_return;
+  if (!failed) {
+    m_rows = std::make_shared<const OpReport>(opReportRows(data, period, currentPointNames()));
+    m_shownPeriod = period;
+  }
+  finish(failed);
+}
+
+bool OperationReportPage::showReport() {
+  // The table reads only the rows it shows.
+  m_table->setRows(static_cast<int>(m_rows->size()), [shown = m_rows](int i) {
+    const OpRow& r = shown->at(static_cast<std::size_t>(i));
+    return QStringList{r.name, r.duration};
+  });
+  return !m_rows->empty();
+}
+
+QWidget* OperationReportPage::table() {
+  m_table = new ReportTable({QStringLiteral("dev_name"), QStringLiteral("op_info")});
+  m_table->setObjectName(QStringLiteral("opReportTable"));
+  return m_table;
+}
+
+void OperationReportPage::resizeEvent(QResizeEvent* e) {
+  ReportPeriodPage::resizeEvent(e);
+  // Rows are 25 pixels high in a window wider than 800 pixels, 40 otherwise.
+  if (m_table) m_table->setRowHeight(window()->width() > wideScreenWidth ? 25 : 40);
+}
+
+CsvRows OperationReportPage::csvRows() const {
+  return opReportCsv(*m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+}
+
+QString OperationReportPage::csvFileName() const {
+  return reportFileName(QStringLiteral("op_report"), firstDay(), lastDay(), m_shownPeriod,
+                        rsys().localSettings.language);
+}
+
+PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {
+  return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
+    return makeOpReportPdf(*rows, first, last, period);
+  };
+}
+
+}  // namespace zelmo

@@ -1,0 +1,168 @@
+#include "ZelmoPage/reports/report_page.h"
+
+#include <QShowEvent>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/billing/issue_bill_page.h"
+#include "ZelmoPage/charts/energy_management_page.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoPage/reports/error_report_page.h"
+#include "ZelmoPage/reports/op_report_page.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/charts/chart_state.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool offered(const char* feature) {
+  ZelmoController* c = rsys().current();
+  return c && c->isAvailable(QString::fromLatin1(feature));
+}
+
+// Runs a controller load; a failure gives the empty value and the page opens with its defaults.
+template <class T>
+QCoro::Task<T> orEmpty(QCoro::Task<T> task, const char* what) {
+  try {
+    co_return co_await std::move(task);
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << what << "not loaded:" << e.what();
+    co_return T{};
+  }
+}
+
+}  // namespace
+
+ReportPage::ReportPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  setObjectName(QStringLiteral("reportPage"));
+  title = QStringLiteral("report");
+  hideAppBar = true;
+}
+
+QList<QStringList> ReportPage::composition() {
+  QList<QStringList> groups;
+  const bool trend = offered("trend_graph");
+  const bool energy = offered("energy_graph");
+  const bool op = offered("op_report");
+  const bool err = offered("err_report");
+  const bool qor = offered("qor");
+  const bool billing = offered("qor_billing");
+  if (trend && energy) groups << QStringList{QStringLiteral("trend_graph"), QStringLiteral("energy_man")};
+  if (trend && !energy) groups << QStringList{QStringLiteral("trend_graph")};
+  if (op && err) groups << QStringList{QStringLiteral("op_report"), QStringLiteral("err_report")};
+  if (qor || billing) {
+    QStringList g;
+    if (billing) g << QStringLiteral("issue_bill");
+    g << QStringLiteral("qor_data_analysis");
+    groups << g;
+  }
+  if (op || err || trend || energy || billing) groups << QStringList{QStringLiteral("report_settings")};
+  return groups;
+}
+
+QList<QWidget*> ReportPage::contentPages() {
+  m_shown = composition();
+  QList<QWidget*> items;
+  auto spacer = [] {
+    auto* gap = new QWidget;
+    gap->setFixedHeight(12);
+    gap->setObjectName(QStringLiteral("menuSpacer"));
+    return gap;
+  };
+  for (const QStringList& group : m_shown) {
+    QList<QWidget*> entries;
+    for (const QString& key : group) {
+      auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/terms_conditions.svg"),
+                                   {.color = ZelmoColors::active, .width = 20});
+      // At most two lines: a narrow layout pass never makes the menu taller than its entries.
+      auto* button = new ZelmoTextButton(
+          key, {.leading = icon, .chevron = true, .onTap = [this, key] { launch(open(key)); }, .maxLines = 2});
+      button->setObjectName(QStringLiteral("entry:") + key);
+      entries << button;
+    }
+    auto* panel = new Frame(entries, {.margin = {10, 0, 10, 0},
+                                      .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+    panel->setObjectName(QStringLiteral("menuGroup"));
+    items << panel << spacer();
+  }
+  // With no group at all the menu is one spacer.
+  if (m_shown.isEmpty()) items << spacer();
+  return items;
+}
+
+void ReportPage::showEvent(QShowEvent* e) {
+  ZelmoPageWithSideMenu::showEvent(e);
+  recompose();
+}
+
+void ReportPage::recompose() {
+  if (!isBuilt() || composition() == m_shown) return;
+  // This page's own menu, not one of a side-menu page shown in its pane.
+  for (auto* menu : findChildren<ZelmoSideMenu*>()) {
+    QWidget* owner = menu->parentWidget();
+    while (owner && !qobject_cast<ZelmoPageWithSideMenu*>(owner)) owner = owner->parentWidget();
+    if (owner == this) {
+      menu->setMenuItems(contentPages());
+      return;
+    }
+  }
+}
+
+QCoro::Task<void> ReportPage::open(QString entry) {
+  const quint64 sequence = ++m_sequence;
+  auto c = rsys().currentShared();
+  rsys().clearPages();
+  if (entry == QLatin1String("report_settings")) {
+    rsys().pushPage(PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = entry}));
+    co_return;
+  }
+  if (entry == QLatin1String("trend_graph")) {
+    rsys().chartState().clearHighlight();
+    co_await alive(QCoro::sleepFor(40ms));
+    bj::array points;
+    if (c && c->isAvailable(QStringLiteral("trend_graph")))
+      points = co_await alive(orEmpty(c->getPointListTrend(), "trend point list"));
+    if (current(sequence)) rsys().pushPage(new TimeAxis(points));
+    co_return;
+  }
+  QWidget* page = nullptr;
+  {
+    auto waiting = waitingScreen();
+    if (entry == QLatin1String("qor_data_analysis")) rsys().chartState().clearHighlight();
+    co_await alive(QCoro::sleepFor(500ms));
+    if (entry == QLatin1String("energy_man")) rsys().chartState().clearHighlight();
+    if (!current(sequence)) co_return;
+    if (entry == QLatin1String("issue_bill")) {
+      // (No co_await inside a conditional expression: g++ 12 mishandles its temporaries.)
+      bj::object tenants;
+      if (c) tenants = co_await alive(orEmpty(c->loadTenantInfo(), "tenants"));
+      if (current(sequence)) page = new IssueBillPage(std::move(tenants));
+    } else {
+      bj::object settings;
+      if (c) settings = co_await alive(orEmpty(c->loadReportSettings(), "report settings"));
+      if (!current(sequence)) co_return;
+      if (entry == QLatin1String("energy_man"))
+        page = new BarChart(settings);
+      else if (entry == QLatin1String("op_report"))
+        page = new OperationReportPage(settings, c ? c->pointIdList() : QStringList{});
+      else if (entry == QLatin1String("err_report"))
+        page = new ErrorReportPage(settings);
+      else if (entry == QLatin1String("qor_data_analysis"))
+        page = PageTable::make(QStringLiteral("QorDataAnalysisPage"), {.reportSettings = &settings, .titleKey = entry});
+    }
+    // Made after the last wait: pushed at once, before the waiting screen closes.
+    if (page) rsys().pushPage(page);
+  }
+}
+
+}  // namespace zelmo

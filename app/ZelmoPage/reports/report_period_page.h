@@ -1,0 +1,94 @@
+#pragma once
+// What the operation-time and error report pages share: the period tabs and the period row
+// (day arrows and date, billing month and its year, fiscal year), the request that follows
+// them (only the newest reply is shown; the report is empty from the moment a request
+// starts), the result area (spinner, no-data screen, table) and the print and save actions.
+#include <QDate>
+#include <QPointer>
+#include <boost/json.hpp>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/reports/newest_load.h"
+#include "ZelmoLib/reports/report_data.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  enum class State { Loading, Failed, Empty, Data };
+
+  // `periodWords`: the word keys of the tabs; `today` is "today" for the billing periods.
+  ReportPeriodPage(const boost::json::object& settings, QStringList periodWords, QString typeWord,
+                   const QDateTime& today, QWidget* parent = nullptr);
+  ~ReportPeriodPage() override;
+
+  const QStringList periods;
+  Observable<int> periodIndex{reports::kDay};
+  Observable<QDate> day;
+  Observable<QDate> billingYear;
+  Observable<QString> monthKey;
+  Observable<QString> fiscalYearKey;
+  Observable<State> state{State::Loading};
+
+  const BillingPeriods& billingPeriods() const { return m_periods; }
+  // The period of the last request (for a day both are the day).
+  QDate firstDay() const { return m_first; }
+  QDate lastDay() const { return m_last; }
+  // The period the inputs name now: its days and the "to" its request carries.
+  reports::RequestPeriod requestPeriod() const;
+
+  // The save and print actions: "nodata" while the report is empty.
+  QCoro::Task<void> exportCsv();
+  QCoro::Task<void> print();
+
+ protected:
+  QWidget* build() override;
+
+  // The request of the period for load `generation`; fills the report through `accept`.
+  virtual QCoro::Task<void> request(quint64 generation) = 0;
+  // Empties the report.
+  virtual void clearReport() = 0;
+  virtual bool reportEmpty() const = 0;
+  // The CSV rows and the file name of the report on show.
+  virtual CsvRows csvRows() const = 0;
+  virtual QString csvFileName() const = 0;
+  // The builder of the report on show.
+  virtual PdfPreviewPage::Builder pdfBuilder() const = 0;
+  // The table control (made once).
+  virtual QWidget* table() = 0;
+  // After a new report is in: whether it has rows to show.
+  virtual bool showReport() = 0;
+
+  // Whether load `generation` is still the newest; sets the period of the request.
+  bool isNewest(quint64 generation) const { return m_load.isNewest(generation); }
+  void setRequestedPeriod(const QDate& first, const QDate& last) {
+    m_first = first;
+    m_last = last;
+  }
+  // The newest load's reply is in (`failed` for an error): shows it.
+  void finish(bool failed);
+
+ private:
+  QWidget* periodRow();
+  QWidget* resultArea();
+  void startLoad(quint64 generation);
+
+  BillingPeriods m_periods;
+  NewestLoad m_load;
+  QDate m_first;
+  QDate m_last;
+  QString m_type;
+  QPointer<QWidget> m_spinner;
+  QPointer<QWidget> m_empty;
+  QPointer<QWidget> m_table;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,191 @@
+// The report data: durations, the rows made from controller replies, the CSV bytes of both
+// reports and their file names.
+#include <QTest>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/reports/report_data.h"
+
+using namespace zelmo;
+using namespace zelmo::reports;
+namespace bj = boost::json;
+
+namespace {
+
+bj::value parse(const char* text) {
+  auto v = json::parse(std::string_view(text));
+  if (!v) qFatal("bad JSON in test: %s", text);
+  return *v;
+}
+
+// The demo site's names; "ghost" is not in the point list.
+std::optional<QString> names(const QString& id) {
+  static const QHash<QString, QString> known{{"ac1", "Meeting room A"},
+                                             {"rp1", "Floor 2, east"},
+                                             {"rp2", "Lobby \"main\""},
+                                             {"rp3", "=Store room"},
+                                             {"rp4", QString::fromUtf8("会議室 B")}};
+  if (!known.contains(id)) return std::nullopt;
+  return known.value(id);
+}
+
+QByteArray bom() { return QByteArray("\xEF\xBB\xBF"); }
+
+}  // namespace
+
+class TstReportsData : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void durations_data();
+  void durations();
+  void seconds_data();
+  void seconds();
+  void opRowsKeepReplyOrder();
+  void errRowsKeepCodeOrder();
+  void csvBytes_data();
+  void csvBytes();
+  void fileNames_data();
+  void fileNames();
+};
+
+void TstReportsData::durations_data() {
+  QTest::addColumn<qint64>("minutes");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("none") << qint64(0) << "00:00";
+  QTest::newRow("five minutes") << qint64(5) << "00:05";
+  QTest::newRow("two hours five") << qint64(125) << "02:05";
+  QTest::newRow("a day and more") << qint64(1500) << "25:00";
+  QTest::newRow("hundred hours, not cut") << qint64(6000) << "100:00";
+  QTest::newRow("negative counts none") << qint64(-3) << "00:00";
+}
+
+void TstReportsData::durations() {
+  QFETCH(qint64, minutes);
+  QFETCH(QString, text);
+  QCOMPARE(durationToString(minutes), text);
+}
+
+void TstReportsData::seconds_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<qint64>("minutes");
+  QTest::newRow("59 s") << "[59]" << int(kDay) << qint64(0);
+  QTest::newRow("60 s") << "[60]" << int(kDay) << qint64(1);
+  QTest::newRow("empty hourly list") << "[]" << int(kDay) << qint64(0);
+  QTest::newRow("fractions summed before the cut") << "[30.5, 29.6]" << int(kDay) << qint64(1);
+  QTest::newRow("hour list with a text") << R"([3600, "x", null])" << int(kDay) << qint64(60);
+  QTest::newRow("day map") << R"({"20260301": 3600, "20260302": 3600})" << int(kMonth) << qint64(120);
+  QTest::newRow("empty month map") << "{}" << int(kYear) << qint64(0);
+  QTest::newRow("lifetime 100 h") << "360000" << int(kLifetime) << qint64(6000);
+  QTest::newRow("lifetime text") << R"("360000")" << int(kLifetime) << qint64(0);
+  QTest::newRow("negative") << "[-500]" << int(kDay) << qint64(0);
+  QTest::newRow("list for a month") << "[3600]" << int(kMonth) << qint64(0);
+  QTest::newRow("huge lifetime stays whole") << "1e300" << int(kLifetime) << qint64(150000000000000);
+}
+
+void TstReportsData::seconds() {
+  QFETCH(QString, entry);
+  QFETCH(int, period);
+  QFETCH(qint64, minutes);
+  QCOMPARE(operatingSeconds(parse(entry.toUtf8().constData()), period) / 60, minutes);
+}
+
+void TstReportsData::opRowsKeepReplyOrder() {
+  const auto data = parse(R"({"rp2": [60], "ghost": [3600], "ac1": [3600, 3600], "rp3": []})").as_object();
+  const OpReport rows = opReportRows(data, kDay, names);
+  QCOMPARE(rows, (OpReport{{"rp2", "Lobby \"main\"", "00:01"}, {"ac1", "Meeting room A", "02:00"},
+                           {"rp3", "=Store room", "00:00"}}));
+}
+
+void TstReportsData::errRowsKeepCodeOrder() {
+  const auto data =
+      parse(R"({"rp1": {"U4": 2, "A6": 1.5, "L5": "3", "x": null}, "ghost": {"E1": 1}, "ac1": {}, "rp4": 7})")
+          .as_object();
+  const ErrReport rows = errReportRows(data, names);
+  QCOMPARE(rows.size(), std::size_t(3));
+  QCOMPARE(rows[0].name, QString("Floor 2, east"));
+  QCOMPARE(rows[0].errors, (std::vector<std::pair<QString, QString>>{{"U4", "2"}, {"A6", "1.5"}, {"L5", "3"}}));
+  QVERIFY(rows[1].errors.empty());
+  QCOMPARE(rows[2].id, QString("rp4"));
+  QVERIFY(rows[2].errors.empty());
+}
+
+void TstReportsData::csvBytes_data() {
+  QTest::addColumn<bool>("error");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("operation day") << false << int(kDay) << "dd/MM/yyyy"
+                                 << bom() + "operation_report\r\nPeriod,15/03/2026\r\n\r\ndevice,operation time\r\n"
+                                            "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
+                                        QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+  QTest::newRow("operation billing month, year first")
+      << false << int(kMonth) << "yyyy/MM/dd"
+      << bom() + "operation_report\r\nPeriod,2026/03/01,To,2026/03/31\r\n\r\ndevice,operation time\r\n"
+                 "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
+             QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+  QTest::newRow("operation lifetime")
+      << false << int(kLifetime) << "dd/MM/yyyy"
+      << bom() + "operation_report\r\nlifetime\r\n\r\ndevice,operation time\r\n"
+                 "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
+             QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+  QTest::newRow("errors of a day") << true << int(kDay) << "dd/MM/yyyy"
+                                   << bom() + "err_report\r\nPeriod,15/03/2026\r\n\r\n"
+                                              "device,error type,total number of errors\r\n"
+                                              "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
+  QTest::newRow("errors of a billing month")
+      << true << int(kMonth) << "dd/MM/yyyy"
+      << bom() + "err_report\r\nPeriod,01/03/2026,To,31/03/2026\r\n\r\n"
+                 "device,error type,total number of errors\r\n"
+                 "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
+}
+
+void TstReportsData::csvBytes() {
+  QFETCH(bool, error);
+  QFETCH(int, period);
+  QFETCH(QString, pattern);
+  QFETCH(QByteArray, bytes);
+  const QDate first = period == kDay ? QDate(2026, 3, 15) : QDate(2026, 3, 1);
+  const QDate last = period == kDay ? first : QDate(2026, 3, 31);
+  CsvRows rows;
+  if (error) {
+    const ErrReport err{{"rp1", "Floor 2, east", {{"U4", "2"}, {"A6", "1"}}},
+                        {"ac1", "Meeting room A", {}},
+                        {"rp3", "=Store room", {{"P1", "7"}}}};
+    rows = errReportCsv(err, first, last, period, pattern);
+  } else {
+    const OpReport op{{"rp1", "Floor 2, east", "00:00"},
+                      {"rp2", "Lobby \"main\"", "00:01"},
+                      {"rp3", "=Store room", "100:00"},
+                      {"rp4", QString::fromUtf8("会議室 B"), "01:00"}};
+    rows = opReportCsv(op, first, last, period, pattern);
+  }
+  QCOMPARE(zelmo::csvBytes(rows), bytes);
+}
+
+void TstReportsData::fileNames_data() {
+  QTest::addColumn<QString>("prefix");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("op day EN") << "op_report" << int(kDay) << "EN" << "op_report 15032026.csv";
+  QTest::newRow("op month EN") << "op_report" << int(kMonth) << "EN" << "op_report 01032026-31032026.csv";
+  QTest::newRow("op month JP") << "op_report" << int(kMonth) << "JP" << "op_report 20260301-20260331.csv";
+  QTest::newRow("op year no language") << "op_report" << int(kYear) << "" << "op_report 01032026-31032026.csv";
+  QTest::newRow("op lifetime") << "op_report" << int(kLifetime) << "JP" << "op_report all.csv";
+  QTest::newRow("err day HK") << "err_report" << int(kDay) << "HK" << "err_report 20260315.csv";
+  QTest::newRow("err month BR") << "err_report" << int(kMonth) << "BR" << "err_report 01032026-31032026.csv";
+}
+
+void TstReportsData::fileNames() {
+  QFETCH(QString, prefix);
+  QFETCH(int, period);
+  QFETCH(QString, language);
+  QFETCH(QString, name);
+  const QDate first = period == kDay ? QDate(2026, 3, 15) : QDate(2026, 3, 1);
+  const QDate last = period == kDay ? first : QDate(2026, 3, 31);
+  const std::optional<QString> lang = language.isEmpty() ? std::nullopt : std::optional<QString>(language);
+  QCOMPARE(reportFileName(prefix, first, last, period, lang), name);
+}
+
+QTEST_GUILESS_MAIN(TstReportsData)
+#include "tst_reports_data.moc"

@@ -1,0 +1,108 @@
+// Gallery of the report menu and both reports in every period, wide and narrow, against the
+// simulated demo site on 127.0.31.N, grabbed to PNG under build/tests/gallery.
+#include <QAbstractButton>
+#include <QDir>
+#include <QTest>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoPage/reports/error_report_page.h"
+#include "ZelmoPage/reports/op_report_page.h"
+#include "ZelmoPage/reports/report_page.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+
+namespace {
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.31.%1").arg(n)); }
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+}  // namespace
+
+class TstReportsGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void pages_data();
+  void pages();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<SimulatedSite> m_site;
+  std::shared_ptr<ZelmoController> m_conn;
+};
+
+void TstReportsGallery::initTestCase() {
+  m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-gallery"), address(1));
+  QVERIFY(await(rsys().load()));
+  m_site = std::make_unique<SimulatedSite>(address(2));
+  QVERIFY(m_site->start());
+  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
+  QVERIFY(await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  rsys().setCurrent(m_conn);
+}
+
+void TstReportsGallery::pages_data() {
+  QTest::addColumn<QString>("page");  // "menu", "op", "err"
+  QTest::addColumn<int>("period");
+  QTest::addColumn<int>("width");
+  for (int width : {1280, 600}) {
+    const QString w = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
+    QTest::newRow(qPrintable("menu_" + w)) << "menu" << 0 << width;
+    QTest::newRow(qPrintable("op_preview_" + w)) << "op_preview" << 1 << width;
+    QTest::newRow(qPrintable("err_preview_" + w)) << "err_preview" << 1 << width;
+    for (int p = 0; p < 4; ++p) QTest::newRow(qPrintable(QStringLiteral("op_%1_%2").arg(p).arg(w))) << "op" << p << width;
+    for (int p = 0; p < 2; ++p) QTest::newRow(qPrintable(QStringLiteral("err_%1_%2").arg(p).arg(w))) << "err" << p << width;
+  }
+}
+
+void TstReportsGallery::pages() {
+  QFETCH(QString, page);
+  QFETCH(int, period);
+  QFETCH(int, width);
+  auto root = shownRoot({width, 720});
+  auto* menu = new ReportPage;
+  root->setScreen(menu);
+  settle();
+  if (page != QLatin1String("menu")) {
+    launch(menu->open(page.startsWith(QLatin1String("op")) ? QStringLiteral("op_report") : QStringLiteral("err_report")));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()), 5000);
+    auto* report = qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data());
+    // Chosen as a user does, on the tab.
+    auto* tabs = report->findChild<TabSelection*>(QStringLiteral("periodTabs"));
+    QVERIFY(tabs);
+    QAbstractButton* tab = tabs->tabs().at(static_cast<std::size_t>(period));
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    QCOMPARE(report->periodIndex.value(), period);
+    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(report->state.value() != ReportPeriodPage::State::Loading, 5000);
+    QTest::qWait(100);
+    if (page.endsWith(QLatin1String("_preview"))) {
+      // Printed as a user does: the print button, then the preview's pages.
+      auto* print = report->findChild<QAbstractButton*>(QStringLiteral("printReport"));
+      QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
+      QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(rsys().pageProvider().value().data()));
+      auto* preview = qobject_cast<PdfPreviewPage*>(rsys().pageProvider().value().data());
+      QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+      QTest::qWait(300);
+    }
+  }
+  settle();
+  QVERIFY(root->grab().toImage().save(galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+  rsys().clearPages();
+  root.reset();
+  settle();
+}
+
+QTEST_MAIN(TstReportsGallery)
+#include "tst_reports_gallery.moc"

@@ -1,0 +1,505 @@
+// The report menu and the two report pages end to end against the simulated site on
+// 127.0.30.N: the menu for sets of feature words, each entry opening its page, the last tap
+// winning, the wire form of every period, day steps across daylight-saving changes, the
+// table's durations and stacked codes, the CSV files byte for byte, "nodata" while a request
+// runs, and the print action's preview.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <ctime>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoPage/charts/energy_management_page.h"
+#include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoPage/reports/error_report_page.h"
+#include "ZelmoPage/reports/op_report_page.h"
+#include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/reports/report_table.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.30.%1").arg(n)); }
+
+QString dialogText(QWidget* root) {
+  QString text;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) text = l->text();
+  return text;
+}
+
+bool click(QWidget* in, const QString& name) {
+  QAbstractButton* found = nullptr;
+  for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
+    if (b->isVisible() && b->isEnabled()) found = b;
+  if (!found) return false;
+  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+  return true;
+}
+
+void closeDialog(QWidget* root) {
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) click(p, QStringLiteral("ok"));
+  settle();
+}
+
+QWidget* topPage() { return rsys().pageProvider().value().data(); }
+
+}  // namespace
+
+class TstReportsPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup();
+
+  void menu_data();
+  void menu();
+  void entriesOpenTheirPages_data();
+  void entriesOpenTheirPages();
+  void lastTapWins();
+  void refusalsGiveDefaultsAndNoData();
+  void wireForms_data();
+  void wireForms();
+  void daySteps_data();
+  void daySteps();
+  void durationsAndUnknownPoints();
+  void stackedCodes();
+  void csvFiles_data();
+  void csvFiles();
+  void nodataWhileLoading();
+  void printOpensPreview();
+
+ private:
+  // Logs a new connection in with the site's functions set to `features` (none: as they are).
+  bool login(const std::optional<QStringList>& features = std::nullopt);
+  bj::array received();
+  bj::object lastReceived(const char* sub);
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<SimulatedSite> m_site;
+  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<RootView> m_root;
+};
+
+void TstReportsPages::initTestCase() {
+  // A zone with daylight saving: the day steps must stay calendar days.
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-pages"), address(1));
+  QVERIFY(await(rsys().load()));
+  m_site = std::make_unique<SimulatedSite>(address(2));
+  QVERIFY(m_site->start());
+  QVERIFY(login());
+}
+
+void TstReportsPages::cleanup() {
+  rsys().clearPages();
+  m_root.reset();
+  rsys().localSettings.language = QStringLiteral("EN");
+  settle();
+}
+
+bool TstReportsPages::login(const std::optional<QStringList>& features) {
+  if (features) {
+    bj::object functions;
+    for (const char* f : {"trend_graph", "energy_graph", "op_report", "err_report", "qor", "qor_billing"})
+      functions[f] = features->contains(QString::fromLatin1(f));
+    functions["group"] = true;
+    m_site->sim().model().site()["functions"] = functions;
+  }
+  rsys().setCurrent(nullptr);
+  if (m_conn) m_conn->logout();
+  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
+  if (!await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
+  rsys().setCurrent(m_conn);
+  return true;
+}
+
+bj::array TstReportsPages::received() {
+  const auto* log = json::getArray(m_site->sim().model().site(), "reports_received");
+  return log ? *log : bj::array{};
+}
+
+bj::object TstReportsPages::lastReceived(const char* sub) {
+  const bj::array log = received();
+  for (auto it = log.rbegin(); it != log.rend(); ++it) {
+    const auto* r = it->if_array();
+    if (r && r->size() == 2 && json::asString((*r)[0]) == QString::fromLatin1(sub))
+      return (*r)[1].is_object() ? (*r)[1].as_object() : bj::object{};
+  }
+  return {};
+}
+
+// ---- menu ------------------------------------------------------------------------------
+
+void TstReportsPages::menu_data() {
+  QTest::addColumn<QStringList>("features");
+  QTest::addColumn<QStringList>("groups");  // entries of each group joined by "+"
+  QTest::newRow("everything") << QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor", "qor_billing"}
+                              << QStringList{"trend_graph+energy_man", "op_report+err_report",
+                                             "issue_bill+qor_data_analysis", "report_settings"};
+  QTest::newRow("energy without trend") << QStringList{"energy_graph"} << QStringList{"report_settings"};
+  QTest::newRow("trend alone") << QStringList{"trend_graph"} << QStringList{"trend_graph", "report_settings"};
+  QTest::newRow("op report without err report") << QStringList{"op_report"} << QStringList{"report_settings"};
+  QTest::newRow("err report without op report") << QStringList{"err_report"} << QStringList{"report_settings"};
+  QTest::newRow("qor alone") << QStringList{"qor"} << QStringList{"qor_data_analysis"};
+  QTest::newRow("qor billing alone") << QStringList{"qor_billing"}
+                                     << QStringList{"issue_bill+qor_data_analysis", "report_settings"};
+  QTest::newRow("nothing") << QStringList{} << QStringList{};
+}
+
+void TstReportsPages::menu() {
+  QFETCH(QStringList, features);
+  QFETCH(QStringList, groups);
+  QVERIFY(login(features));
+  m_root = shownRoot({1280, 720});
+  auto* page = new ReportPage;
+  m_root->setScreen(page);
+  settle();
+  QStringList shown;
+  for (const QStringList& g : page->shownComposition()) shown << g.join(u'+');
+  QCOMPARE(shown, groups);
+  // The panels and their entries as drawn: one panel per group, each followed by a spacer.
+  QStringList drawn;
+  for (QWidget* panel : page->findChildren<QWidget*>(QStringLiteral("menuGroup"))) {
+    QStringList keys;
+    for (auto* b : panel->findChildren<ZelmoTextButton*>()) keys << b->labelKey();
+    drawn << keys.join(u'+');
+  }
+  QCOMPARE(drawn, groups);
+  QCOMPARE(page->findChildren<QWidget*>(QStringLiteral("menuSpacer")).size(), std::max<qsizetype>(1, groups.size()));
+  // A change of the features (a site entered or left) composes the menu anew when it shows.
+  QVERIFY(login(QStringList{"trend_graph"}));
+  page->hide();
+  page->show();
+  settle();
+  QCOMPARE(page->shownComposition(), (QList<QStringList>{{"trend_graph"}, {"report_settings"}}));
+  QVERIFY(page->findChild<QWidget*>(QStringLiteral("entry:trend_graph")));
+  QVERIFY(login());
+}
+
+void TstReportsPages::entriesOpenTheirPages_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<int>("width");
+  for (int width : {1280, 600}) {
+    const QString w = QString::number(width);
+    QTest::newRow(qPrintable("trend " + w)) << "trend_graph" << "TimeAxis" << width;
+    QTest::newRow(qPrintable("energy " + w)) << "energy_man" << "BarChart" << width;
+    QTest::newRow(qPrintable("op " + w)) << "op_report" << "OperationReportPage" << width;
+    QTest::newRow(qPrintable("err " + w)) << "err_report" << "ErrorReportPage" << width;
+    QTest::newRow(qPrintable("settings " + w)) << "report_settings" << "ReportSettingsPage" << width;
+    QTest::newRow(qPrintable("qor " + w)) << "qor_data_analysis" << "QorDataAnalysisPage" << width;
+  }
+}
+
+void TstReportsPages::entriesOpenTheirPages() {
+  QFETCH(QString, entry);
+  QFETCH(QString, page);
+  QFETCH(int, width);
+  QVERIFY(login(QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor"}));
+  m_site->sim().model().section("report_settings") = bj::object{{"start_day", 1}, {"start_month", 3}};
+  m_root = shownRoot({width, 720});
+  auto* menu = new ReportPage;
+  m_root->setScreen(menu);
+  settle();
+  QVERIFY(click(m_root.get(), "entry:" + entry));
+  QTRY_VERIFY_WITH_TIMEOUT(topPage() != nullptr, 5000);
+  QWidget* top = topPage();
+  const QString cls = QString::fromLatin1(top->metaObject()->className()).section(QStringLiteral("::"), -1);
+  // Pages of other parts open through the page table; one not registered yet is the table's
+  // not-ready page.
+  const bool throughTable = entry == QLatin1String("report_settings") || entry == QLatin1String("qor_data_analysis");
+  if (throughTable && !PageTable::has(page))
+    QCOMPARE(top->objectName(), "notReady:" + page);
+  else
+    QCOMPARE(cls, page);
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  // The page fills the right pane beside the menu (wide) or the whole page (narrow).
+  QTRY_VERIFY(top->isVisible());
+  auto* side = menu->findChild<ZelmoSideMenu*>();
+  QCOMPARE(side->isVisible(), width > 800);
+  if (entry == QLatin1String("op_report")) {
+    // The settings of the site count the billing periods (fiscal year from April).
+    QCOMPARE(qobject_cast<OperationReportPage*>(top)->billingPeriods().startMonth(), 3);
+  }
+  m_site->sim().model().section("report_settings") = bj::object{};
+  QVERIFY(login());
+}
+
+void TstReportsPages::lastTapWins() {
+  QVERIFY(login());
+  m_root = shownRoot({1280, 720});
+  auto* menu = new ReportPage;
+  m_root->setScreen(menu);
+  settle();
+  // The trend graph has no waiting screen; a report tapped meanwhile is what stays.
+  QVERIFY(click(m_root.get(), "entry:trend_graph"));
+  launch(menu->open(QStringLiteral("err_report")));
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorReportPage*>(topPage()), 5000);
+  QTest::qWait(200);
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  QVERIFY(qobject_cast<ErrorReportPage*>(topPage()));
+  // "report_settings" replaces a report at once.
+  QVERIFY(click(m_root.get(), "entry:report_settings"));
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
+  QVERIFY(!qobject_cast<ErrorReportPage*>(topPage()));
+}
+
+void TstReportsPages::refusalsGiveDefaultsAndNoData() {
+  QVERIFY(login());
+  m_root = shownRoot({1280, 720});
+  auto* menu = new ReportPage;
+  m_root->setScreen(menu);
+  settle();
+  // Settings refused: the report counts from start day 1, start month 0.
+  m_site->sim().model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
+  m_site->sim().model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
+  QVERIFY(click(m_root.get(), "entry:op_report"));
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), 5000);
+  auto* page = qobject_cast<OperationReportPage*>(topPage());
+  QCOMPARE(page->billingPeriods().startDay(), 1);
+  QCOMPARE(page->billingPeriods().startMonth(), 0);
+  // The refused request: the no-data screen, and nothing to export.
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Empty);
+  QTRY_VERIFY(page->findChild<QWidget*>("noData")->isVisible());
+  QVERIFY(!page->reportTable()->isVisible());
+  QVERIFY(click(page, "saveReport"));
+  QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
+  closeDialog(m_root.get());
+  // The next day answers again.
+  QVERIFY(click(page, "nextDay"));
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
+}
+
+// ---- requests ---------------------------------------------------------------------------
+
+void TstReportsPages::wireForms_data() {
+  QTest::addColumn<bool>("error");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<QString>("sub");
+  QTest::addColumn<QString>("argument");  // without "points"
+  // Start day 25, fiscal year from April, opened on 10 January 2026: billing month "11" of 2025.
+  QTest::newRow("op day") << false << 0 << "hourly_op_time" << R"({"year":2026,"month":1,"day":10})";
+  QTest::newRow("op month") << false << 1 << "daily_op_time"
+                            << R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25})";
+  QTest::newRow("op year") << false << 2 << "monthly_op_time"
+                           << R"({"fy":2025,"fm":4,"fd":25,"ty":2026,"tm":4,"td":24})";
+  QTest::newRow("op lifetime") << false << 3 << "total_op_time" << "{}";
+  QTest::newRow("err day") << true << 0 << "daily_error_info" << R"({"year":2026,"month":1,"day":10})";
+  QTest::newRow("err month") << true << 1 << "monthly_error_info"
+                             << R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25})";
+}
+
+void TstReportsPages::wireForms() {
+  QFETCH(bool, error);
+  QFETCH(int, period);
+  QFETCH(QString, sub);
+  QFETCH(QString, argument);
+  const bj::object settings{{"start_day", 25}, {"start_month", "3"}};
+  const QDateTime today(QDate(2026, 1, 10), QTime(9, 0));
+  ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage(settings, today))
+                                 : new OperationReportPage(settings, m_conn->pointIdList(), today);
+  QCOMPARE(page->monthKey.value(), QStringLiteral("11"));
+  QCOMPARE(page->billingYear.value(), QDate(2025, 1, 1));
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  QTRY_VERIFY(page->state.value() != ReportPeriodPage::State::Loading);
+  page->periodIndex.set(period);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() != ReportPeriodPage::State::Loading, 5000);
+  bj::object got = lastReceived(sub.toLatin1().constData());
+  QVERIFY2(!got.empty(), qPrintable(sub));
+  if (!error) {
+    QCOMPARE(json::toStringList(*json::getArray(got, "points")), m_conn->pointIdList());
+    got.erase("points");
+  }
+  QCOMPARE(json::writeQ(got), argument);
+  // The page shows and exports the last day, not the "to" day.
+  if (period == 1) QCOMPARE(page->lastDay(), QDate(2026, 1, 24));
+  if (period == 2) QCOMPARE(page->lastDay(), QDate(2026, 4, 24));
+}
+
+void TstReportsPages::daySteps_data() {
+  QTest::addColumn<QDate>("opened");
+  QTest::addColumn<int>("steps");  // negative: back
+  QTest::addColumn<QDate>("shown");
+  // Europe/Berlin: clocks go forward on 29 March 2026 and back on 25 October 2026.
+  QTest::newRow("back from the day after spring change") << QDate(2026, 3, 30) << -1 << QDate(2026, 3, 29);
+  QTest::newRow("back across spring change") << QDate(2026, 3, 30) << -2 << QDate(2026, 3, 28);
+  QTest::newRow("forward across spring change") << QDate(2026, 3, 28) << 2 << QDate(2026, 3, 30);
+  QTest::newRow("back from the day after autumn change") << QDate(2026, 10, 26) << -1 << QDate(2026, 10, 25);
+  QTest::newRow("forward across autumn change") << QDate(2026, 10, 24) << 2 << QDate(2026, 10, 26);
+}
+
+void TstReportsPages::daySteps() {
+  QFETCH(QDate, opened);
+  QFETCH(int, steps);
+  QFETCH(QDate, shown);
+  for (bool error : {false, true}) {
+    // Opened just after midnight, where a 24-hour step would land on the wrong day.
+    const QDateTime today(opened, QTime(0, 30));
+    ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
+                                   : new OperationReportPage({}, {"ac1"}, today);
+    m_root = shownRoot({1280, 720});
+    m_root->setScreen(page);
+    settle();
+    for (int i = 0; i < std::abs(steps); ++i) {
+      QVERIFY(click(page, steps < 0 ? "previousDay" : "nextDay"));
+      settle();
+    }
+    QCOMPARE(page->day.value(), shown);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state.value() != ReportPeriodPage::State::Loading, 5000);
+    const bj::object got = lastReceived(error ? "daily_error_info" : "hourly_op_time");
+    QCOMPARE(json::getInt(got, "day").value_or(0), shown.day());
+    QCOMPARE(json::getInt(got, "month").value_or(0), shown.month());
+    m_root.reset();
+  }
+}
+
+void TstReportsPages::durationsAndUnknownPoints() {
+  auto* page = new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"});
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  // 59 s, 60 s, an empty hourly list, an hour; the point the list lacks is left out.
+  QCOMPARE(page->reportTable()->rowCount(), 4);
+  QCOMPARE(page->reportTable()->row(0), (QStringList{"Floor 2, east", "00:00"}));
+  QCOMPARE(page->reportTable()->row(1), (QStringList{"Lobby \"main\"", "00:01"}));
+  QCOMPARE(page->reportTable()->row(2), (QStringList{"=Store room", "00:00"}));
+  QCOMPARE(page->reportTable()->row(3), (QStringList{QString::fromUtf8("会議室 B"), "01:00"}));
+  QCOMPARE(page->reportTable()->rowRect(0).height(), 25);
+  // The lifetime hides the period panel and shows the totals: 360,000 s are 100:00.
+  page->periodIndex.set(3);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QVERIFY(!page->findChild<QWidget*>("periodPanel")->isVisible());
+  QCOMPARE(page->reportTable()->row(2), (QStringList{"=Store room", "100:00"}));
+  // A narrow window: rows 40 pixels high.
+  m_root->resize(700, 720);
+  settle();
+  QTRY_COMPARE(page->reportTable()->rowRect(0).height(), 40);
+}
+
+void TstReportsPages::stackedCodes() {
+  auto* page = new ErrorReportPage({});
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  // ac3 with two codes stacked in one row, ac7 and rp1 with one, rp5 with forty; ghost1 left out.
+  ReportTable* table = page->reportTable();
+  QCOMPARE(table->rowCount(), 4);
+  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_conn->pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
+  QCOMPARE(table->row(2), (QStringList{"Floor 2, east", "P1", "1"}));
+  QCOMPARE(table->row(3)[1].count(u'\n'), 39);
+  QVERIFY(table->rowRect(0).height() > table->rowRect(1).height());
+}
+
+void TstReportsPages::csvFiles_data() {
+  QTest::addColumn<bool>("error");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QByteArray>("bytes");
+  const QByteArray jp = QString::fromUtf8("会議室 B").toUtf8();
+  QTest::newRow("op EN") << false << "EN" << "op_report 15032026.csv"
+                         << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,15/03/2026\r\n\r\ndevice,operation time\r\n"
+                                       "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,00:00\r\n") +
+                                jp + ",01:00";
+  QTest::newRow("op JP") << false << "JP" << "op_report 20260315.csv"
+                         << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,2026/03/15\r\n\r\ndevice,operation time\r\n"
+                                       "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,00:00\r\n") +
+                                jp + ",01:00";
+  QByteArray err("\xEF\xBB\xBF" "err_report\r\nPeriod,01/03/2026,To,31/03/2026\r\n\r\ndevice,error type,total number of errors\r\n");
+  QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-31032026.csv" << err;
+}
+
+void TstReportsPages::csvFiles() {
+  QFETCH(bool, error);
+  QFETCH(QString, language);
+  QFETCH(QString, file);
+  QFETCH(QByteArray, bytes);
+  rsys().localSettings.language = language;
+  const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
+  ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
+                                 : new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"}, today);
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  if (error) page->periodIndex.set(1);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  if (error) {
+    // Every code of every listed device, counted three times in a billing month.
+    auto* ep = static_cast<ErrorReportPage*>(page);
+    for (const auto& r : ep->rows())
+      for (const auto& [code, count] : r.errors) {
+        QString name = r.name;
+        if (name.contains(u',')) name = u'"' + name + u'"';
+        bytes += (name + u',' + code + u',' + count + QStringLiteral("\r\n")).toUtf8();
+      }
+    bytes.chop(2);
+    QVERIFY(bytes.contains("\"Floor 2, east\",P1,3\r\n"));
+  }
+  QVERIFY(click(page, "saveReport"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(rsys().getWord("succeed")), 5000);
+  closeDialog(m_root.get());
+  QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+  QCOMPARE(f.readAll(), bytes);
+  f.close();
+  f.remove();
+}
+
+void TstReportsPages::nodataWhileLoading() {
+  auto* page = new OperationReportPage({}, {"rp1"});
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  page->periodIndex.set(1);
+  // The report is empty from the moment the period changed until the new reply is shown.
+  QVERIFY(page->rows().empty());
+  QVERIFY(click(page, "saveReport"));
+  QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
+  closeDialog(m_root.get());
+  QVERIFY(click(page, "printReport"));
+  QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
+  closeDialog(m_root.get());
+  QVERIFY(rsys().pageController.pages().empty());
+}
+
+void TstReportsPages::printOpensPreview() {
+  for (bool error : {false, true}) {
+    m_root = shownRoot({1280, 720});
+    auto* menu = new ReportPage;
+    m_root->setScreen(menu);
+    settle();
+    QVERIFY(click(m_root.get(), error ? "entry:err_report" : "entry:op_report"));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), 5000);
+    auto* page = qobject_cast<ReportPeriodPage*>(topPage());
+    QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+    QVERIFY(click(page, "printReport"));
+    QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
+    auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
+    QCOMPARE(preview->typeWord(), error ? QStringLiteral("err") : QStringLiteral("op"));
+    QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+    QVERIFY(preview->bytes().startsWith("%PDF"));
+    rsys().clearPages();
+    m_root.reset();
+    settle();
+  }
+}
+
+QTEST_MAIN(TstReportsPages)
+#include "tst_reports_pages.moc"
