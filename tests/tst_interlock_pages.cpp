@@ -621,7 +621,7 @@ void TstInterlockPages::newChangeoverInVoteMode() {
   auto* editor = rig.top<ModifyChangeoverPage>();
   QVERIFY(editor);
   // "Ac" points of no other program, in point-list order.
-  QCOMPARE(editor->candidates(), QStringList({"ac2", "ac3", "ac6", "ac7", "ac8"}));
+  QCOMPARE(editor->candidates(), QStringList({"ac2", "ac3", "ac6", "ac7", "ac8", "iaq_ac1"}));
   type(editor, "programName", "2F");
   click(editor, "save");
   QTRY_VERIFY(dialogShows(rig.root.get(), "no_device"));
