@@ -82,6 +82,7 @@ class TstRepsetPages : public QObject {
   void monthMovesDay_data();
   void monthMovesDay();
   void failedSettingsLoadShowsTimeout();
+  void failedItemNeitherEditableNorSent_data();
   void failedItemNeitherEditableNorSent();
   void refusedStepStopsSequence();
   void categoryAddedWithHighestKey();
@@ -197,23 +198,43 @@ void TstRepsetPages::failedSettingsLoadShowsTimeout() {
   QCOMPARE(stored(rig, "report_settings"), before);
 }
 
+void TstRepsetPages::failedItemNeitherEditableNorSent_data() {
+  QTest::addColumn<QString>("load");
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("section");
+  QTest::newRow("tenants") << "load_tenant" << int(ReportSettingsPage::Tenants) << "tenantsFailed" << "tenants";
+  QTest::newRow("qor points") << "qor_point_list" << int(ReportSettingsPage::QorPoints) << "tenantsFailed"
+                              << "tenants";
+  QTest::newRow("owner") << "load_owner_info" << int(ReportSettingsPage::Owner) << "owner_settingsFailed" << "owner";
+  QTest::newRow("tariffs") << "load_price_info" << int(ReportSettingsPage::Tariffs) << "unit_price_settingsFailed"
+                           << "qor/price_info";
+  QTest::newRow("holiday calendar") << "load_holiday_calendar" << int(ReportSettingsPage::Calendar)
+                                    << "unit_price_settingsFailed" << "qor/holiday_calendar";
+}
+
 void TstRepsetPages::failedItemNeitherEditableNorSent() {
+  QFETCH(QString, load);
+  QFETCH(int, item);
+  QFETCH(QString, shown);
+  QFETCH(QString, section);
   SettingsRig rig;
   prepare(rig, true);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const QString tenants = stored(rig, "tenants");
-  rig.site.sim().model().failOnce("load_tenant", Failure::Refuse);
+  rig.site.sim().model().failOnce(load, Failure::Refuse);
   auto* page = openPage(rig);
-  QCOMPARE(page->loadState(ReportSettingsPage::Tenants), ReportSettingsPage::Load::Failed);
-  QVERIFY(visibleNamed(page, "tenantsFailed"));
-  QVERIFY(!visibleNamed(page, "addTenant"));
-  // Saved without the tenants: the stored ones stay as they were.
-  rig.model().erase("tenants");
+  QCOMPARE(page->loadState(ReportSettingsPage::Item(item)), ReportSettingsPage::Load::Failed);
+  QVERIFY(visibleNamed(page, shown));
+  // Saved without it: whatever the site holds for it stays untouched, as if it were new.
+  bj::object* store = &rig.model();
+  const QStringList path = section.split('/');
+  for (int i = 0; i + 1 < path.size(); ++i) store = &rig.site.sim().model().section(json::toStd(path[i]));
+  const std::string key = json::toStd(path.last());
+  (*store)[key] = bj::string("untouched");
   QVERIFY(clickNamed(rig.root.get(), "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QVERIFY(!rig.model().contains("tenants"));
+  QCOMPARE((*store)[key], bj::value("untouched"));
   QVERIFY(answerDialog(rig.root.get()));
-  Q_UNUSED(tenants);
 }
 
 void TstRepsetPages::refusedStepStopsSequence() {
