@@ -507,7 +507,8 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
 }
 
 QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {
-  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del"))) != true) co_return;
+  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (answered != true) co_return;
   m_tenants.erase(json::toStd(name));
   m_tenantRows.bump();
 }
@@ -606,7 +607,8 @@ QCoro::Task<void> ReportSettingsPage::save() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }
-  if (co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed"))) == true) rsys().popPage();
+  const std::optional<bool> answered = co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  if (answered == true) rsys().popPage();
 }
 
 }  // namespace zelmo

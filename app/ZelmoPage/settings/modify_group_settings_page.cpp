@@ -271,7 +271,8 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
 
 QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   if (!m_id) co_return;
-  if (co_await alive(ZelmoDialog::confirmDelete(this)) != true) co_return;
+  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirmDelete(this));
+  if (answered != true) co_return;
   bool ok = false;
   {
     auto waiting = waitingScreen();

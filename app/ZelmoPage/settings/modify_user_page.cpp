@@ -338,7 +338,8 @@ QCoro::Task<void> ModifyUserPage::_save() {
 }
 
 QCoro::Task<void> ModifyUserPage::_delete() {
-  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del"))) != true) co_return;
+  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (answered != true) co_return;
   QString result = QStringLiteral("fail");
   {
     auto waiting = waitingScreen();

@@ -97,7 +97,8 @@ QCoro::Task<void> PasswordPage::save() {
   // Tasks are made in statements of their own: a temporary copied into a call inside a
   // co_await expression is destroyed twice by this compiler.
   QCoro::Task<std::optional<bool>> question = ZelmoDialog::confirm(this, QStringLiteral("conf_save"));
-  if (co_await alive(std::move(question)) != true) co_return;
+  const std::optional<bool> answered = co_await alive(std::move(question));
+  if (answered != true) co_return;
   const boost::json::object* entry = rsys().localSettings.selectedEntry();
   const QString user = entry ? json::stringOr(*entry, "user") : QString();
   const QString password = newPassword.value();

@@ -105,7 +105,8 @@ QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
   // The task in a statement of its own: temporaries inside a co_await expression are
   // destroyed twice by this compiler.
   QCoro::Task<std::optional<bool>> question = ZelmoDialog::confirm(this, QStringLiteral("confirm_update"));
-  if (co_await alive(std::move(question)) != true) co_return;
+  const std::optional<bool> confirmed = co_await alive(std::move(question));
+  if (confirmed != true) co_return;
   co_await _updateController();
 }
 
