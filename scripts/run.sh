@@ -5,15 +5,19 @@
 #                                  127.0.100.1 and the application pointed at it, with
 #                                  preferences under build/demo/ and a private, unlocked
 #                                  credential store; closing the window stops the simulator
+#   bash scripts/run.sh --manager  the demo with a simulated multi-site manager (three sites)
+#                                  in place of the site; the information file of a fourth site
+#                                  controller waits in build/demo/downloads for "add site"
 #   bash scripts/run.sh --no-demo  the application alone, for a real controller
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
 
 demo=1
+manager=0
 args=()
 for a in "$@"; do
-  if [ "$a" = "--no-demo" ]; then demo=0; else args+=("$a"); fi
+  if [ "$a" = "--no-demo" ]; then demo=0; elif [ "$a" = "--manager" ]; then manager=1; else args+=("$a"); fi
 done
 
 bash "$here/scripts/install-deps.sh"
@@ -31,6 +35,11 @@ export ZELMO_SETTINGS_FILE="$demo_dir/settings.ini"
 export ZELMO_CACHE_DIR="$demo_dir/cache"
 export ZELMO_CREDENTIAL_SERVICE="ZelmoOffice-demo"
 export ZELMO_DISCOVERY_ADDRESS="$sim_address"
+sim_args=(--address "$sim_address")
+if [ "$manager" = 1 ]; then
+  export ZELMO_DOWNLOADS_DIR="$demo_dir/downloads"
+  sim_args+=(--manager --write-qrc "$ZELMO_DOWNLOADS_DIR")
+fi
 
 # Inside a private D-Bus session with its own unlocked keyring (as the test command has), so
 # that a fresh desktop's keyring does not ask for a new keyring password first. The window
@@ -38,8 +47,9 @@ export ZELMO_DISCOVERY_ADDRESS="$sim_address"
 export ZELMO_RUN_RUNTIME_DIR="${XDG_RUNTIME_DIR:-}" ZELMO_RUN_DATA_HOME="${XDG_DATA_HOME:-}"
 exec dbus-run-session -- bash "$here/scripts/with-keyring.sh" bash -c '
   set -euo pipefail
-  build="$1"; sim_address="$2"; shift 2
-  "$build/zelmo-sim" --address "$sim_address" &
+  build="$1"; sim_address="$2"; sim_args="$3"; shift 3
+  # shellcheck disable=SC2086
+  "$build/zelmo-sim" $sim_args &
   sim_pid=$!
   trap "kill $sim_pid 2>/dev/null || true; wait $sim_pid 2>/dev/null || true" EXIT
   # The application finds the simulator the way it finds any controller.
@@ -54,4 +64,4 @@ exec dbus-run-session -- bash "$here/scripts/with-keyring.sh" bash -c '
   status=0
   "$build/ZelmoOffice" "$@" || status=$?
   exit $status
-' run-demo "$build" "$sim_address" "${args[@]}"
+' run-demo "$build" "$sim_address" "${sim_args[*]}" "${args[@]}"

@@ -1,17 +1,21 @@
 // zelmo-sim: a simulated site controller on one address, for the demo run and for trying
 // the application without a controller.
 //
-//   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N] [--port 52001] [--no-discovery]
+//   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N | --manager] [--port 52001] [--no-discovery]
+//             [--write-qrc DIR]
 //   zelmo-sim --probe     runs the application's own discovery search once (where
 //                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
 #include <QHostAddress>
 #include <cstdio>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/link/link_config.h"
+#include "sim/areas/msm.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -45,12 +49,18 @@ int main(int argc, char** argv) {
   QCommandLineOption pointsOpt(QStringLiteral("points"),
                                QStringLiteral("Serve a generated site of N points (one group per ten points)."),
                                QStringLiteral("N"));
+  QCommandLineOption managerOpt(QStringLiteral("manager"),
+                                QStringLiteral("Serve the multi-site manager demo (three sites) instead of a site."));
+  QCommandLineOption qrcOpt(QStringLiteral("write-qrc"),
+                            QStringLiteral("With --manager: write the information file of a site controller that the "
+                                           "manager has no site for yet into DIR (for adding a site)."),
+                            QStringLiteral("DIR"));
   QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"), QStringLiteral("Do not answer discovery searches."));
   QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Simulation step in milliseconds (0: none)."),
                              QStringLiteral("ms"), QStringLiteral("3000"));
   QCommandLineOption probeOpt(QStringLiteral("probe"),
                               QStringLiteral("Search for controllers as the application does, print them and exit."));
-  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, noDiscoveryOpt, tickOpt, probeOpt});
+  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, managerOpt, qrcOpt, noDiscoveryOpt, tickOpt, probeOpt});
   parser.process(app);
 
   if (parser.isSet(probeOpt)) {
@@ -92,6 +102,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     site = zelmo::sim::SiteModel::generated(n);
+  } else if (parser.isSet(managerOpt)) {
+    site = zelmo::sim::area_msm::managerSite();
+    if (parser.isSet(qrcOpt)) {
+      const QDir dir(parser.value(qrcOpt));
+      QSaveFile file(dir.filePath(QStringLiteral("new_annex.qrc")));
+      if (!QDir().mkpath(dir.path()) || !file.open(QIODevice::WriteOnly) ||
+          file.write(zelmo::sim::area_msm::spareControllerQrc(*site)) < 0 || !file.commit()) {
+        std::fprintf(stderr, "zelmo-sim: cannot write the information file into %s\n", qPrintable(dir.path()));
+        return 2;
+      }
+    }
   } else if (parser.isSet(siteOpt)) {
     QString error;
     site = zelmo::sim::SiteModel::readSiteFile(parser.value(siteOpt), &error);

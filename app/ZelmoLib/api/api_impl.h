@@ -235,6 +235,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
 
   // The reply's "data"; null on failure.
   QCoro::Task<boost::json::value> readJsonFile(QString name);
+  // A document that may be written over after the read: none when the read failed (no
+  // answer, "NG"), null when the controller has no such document.
+  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name);
   QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data);
   // The image text of the reply's "data"; empty for an empty name or on failure.
   QCoro::Task<std::optional<QString>> loadImage(QString name);

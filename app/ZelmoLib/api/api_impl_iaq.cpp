@@ -13,7 +13,7 @@ namespace {
 
 // Built outside the coroutines: g++ 12 cannot keep a string literal of a braced list in a
 // coroutine frame.
-bj::array readRequest() { return bj::array{"read_json", bj::object{{"name", IaqRoomMap::kDocumentName}}}; }
+bj::array readRequest(const QString& name) { return bj::array{"read_json", bj::object{{"name", json::fromQ(name)}}}; }
 
 bj::array saveRequest(bj::object document) {
   return bj::array{"save_json", bj::object{{"name", IaqRoomMap::kDocumentName}, {"data", std::move(document)}}};
@@ -22,9 +22,13 @@ bj::array saveRequest(bj::object document) {
 }  // namespace
 
 QCoro::Task<std::optional<bj::value>> ApiImpl::readIaqDocument() {
+  co_return co_await readJsonDocument(QString::fromLatin1(IaqRoomMap::kDocumentName));
+}
+
+QCoro::Task<std::optional<bj::value>> ApiImpl::readJsonDocument(QString name) {
   // Read here rather than through the plain document read, which gives null both for a
   // failed request and for a document that does not exist; only the second may be written over.
-  const bj::array reply = co_await m_controller.sendSync(readRequest());
+  const bj::array reply = co_await m_controller.sendSync(readRequest(name));
   if (wordOf(reply) != "read_json") co_return std::nullopt;
   const auto* payload = json::at(reply, 1);
   const auto* o = payload ? payload->if_object() : nullptr;

@@ -253,6 +253,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> deleteScene(QString sceneId) { return m_api->deleteScene(std::move(sceneId)); }
 
   QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
+  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name) {
+    return m_api->readJsonDocument(std::move(name));
+  }
   QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data) {
     return m_api->saveJsonFile(std::move(name), std::move(data));
   }

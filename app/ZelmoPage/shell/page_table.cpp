@@ -4,6 +4,8 @@
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -60,6 +62,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
+      {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
+      {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {

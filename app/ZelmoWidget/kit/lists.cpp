@@ -524,7 +524,9 @@ ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(co
     const auto* entry = json::asObject(v);
     const QString key = json::toQ(k);
     m_keys << key;
-    rows.push_back({key, key, entry ? json::stringOr(*entry, "icon") : QString(), false, QColor()});
+    // A card shows its key, or its "label" when the entry gives one (two cards may show one text).
+    const auto label = entry ? json::getString(*entry, "label") : std::nullopt;
+    rows.push_back({key, label.value_or(key), entry ? json::stringOr(*entry, "icon") : QString(), false, QColor()});
   }
   m_model = new KitListModel(std::move(rows), false, this);
   m_view = new ArrangeableView(this, kCardHeight + 2 * kCardGap);

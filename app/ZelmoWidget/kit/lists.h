@@ -104,7 +104,8 @@ struct ArrangeableListOptions {
 
 class ArrangeableView;
 
-// Entries: the key is the card's text (shown unchanged) -> {"icon": asset path (optional)}.
+// Entries: the key is the card's text (shown unchanged) -> {"icon": asset path (optional),
+// "label": a text shown in place of the key (optional)}.
 class ZELMO_EXPORT ArrangeableList2 : public QWidget {
   Q_OBJECT
  public:

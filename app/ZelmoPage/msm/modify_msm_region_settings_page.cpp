@@ -1,0 +1,174 @@
+#include "ZelmoPage/msm/modify_msm_region_settings_page.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoPage/msm/msm_parts.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+using msm::siteName;
+
+ModifyMSMRegionSettingsPage::ModifyMSMRegionSettingsPage(RefreshHolder& callerRefresh, bj::object regions,
+                                                         Observable<bj::object>& regionHolder, QString name,
+                                                         QWidget* parent)
+    : ZelmoPage(parent),
+      m_callerRefresh(callerRefresh),
+      m_regions(std::move(regions)),
+      m_regionHolder(regionHolder),
+      m_regionName(std::move(name)) {
+  setObjectName(QStringLiteral("modifyMsmRegion"));
+  title = isEditMode() ? QStringLiteral("edit_region") : QStringLiteral("add_region");
+  regionName.set(m_regionName);
+  QStringList siteIds;
+  if (ZelmoController* c = rsys().current()) {
+    m_siteList = c->getSiteList();
+    siteIds = c->siteIdList();
+  }
+  m_candidates = msm::freeSites(m_regions, siteIds);
+  if (isEditMode()) {
+    if (const auto* own = json::getArray(m_regions, json::toStd(m_regionName))) m_members = json::toStringList(*own);
+    m_candidates += m_members;
+    SelectionMap chosen;
+    for (const QString& id : m_members) chosen.insert(id, true);
+    selection.set(chosen);
+  }
+}
+
+bj::object ModifyMSMRegionSettingsPage::options() const {
+  bj::object out;
+  for (const QString& id : m_candidates) {
+    if (!m_siteList.contains(json::toStd(id))) continue;
+    out[json::toStd(id)] =
+        bj::object{{"label", json::fromQ(siteName(m_siteList, id))}, {"selected", selection.value().value(id, false)}};
+  }
+  return out;
+}
+
+void ModifyMSMRegionSettingsPage::followSelection(const SelectionMap& chosen) {
+  for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+    if (it.value() && !m_members.contains(it.key())) m_members << it.key();
+    if (!it.value()) m_members.removeAll(it.key());
+  }
+  refreshPage();
+}
+
+QWidget* ModifyMSMRegionSettingsPage::build() {
+  ZelmoPage::build();
+  selection.listen(this, [this](const SelectionMap&, const SelectionMap& now) { followSelection(now); });
+
+  const int width = std::max(160, pageSize().width() / 2 - 20);
+  auto* nameInput = new ZelmoTextInput(regionName.value(), &regionName, {.hintText = QStringLiteral("no_name"), .width = width});
+  nameInput->setObjectName(QStringLiteral("regionName"));
+  auto* header = new LabeledWidget(QStringLiteral("name"), {.child = nameInput, .padding = {4, 4, 4, 4}});
+
+  auto* addRow = new QWidget;
+  auto* h = new QHBoxLayout(addRow);
+  h->setContentsMargins(4, 4, 4, 4);
+  h->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::std), 1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(chooseSites()); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("chooseSites"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_site")));
+  h->addWidget(add);
+
+  auto* members = region([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    bj::object data;
+    for (const QString& id : m_members)
+      if (m_siteList.contains(json::toStd(id)))
+        data[json::toStd(id)] = bj::object{{"label", json::fromQ(siteName(m_siteList, id))}};
+    // A new list when the members change; a drag keeps its own.
+    const QString key = QStringLiteral("members:") + m_members.join(QLatin1Char(','));
+    r.child(key, [this, data] {
+      auto* list = new ArrangeableList2(data, [this](const QStringList& keys) {
+        // After a drag the list holds exactly the sites shown, in their new order.
+        m_members = keys;
+      });
+      list->setObjectName(QStringLiteral("regionMembers"));
+      return list;
+    });
+  });
+  members->setObjectName(QStringLiteral("memberRegion"));
+
+  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
+  save->setObjectName(QStringLiteral("save"));
+
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(8, 0, 8, 8);
+  col->setSpacing(4);
+  col->addWidget(header);
+  auto* inner = new QWidget;
+  auto* innerCol = new QVBoxLayout(inner);
+  innerCol->setContentsMargins(0, 0, 0, 0);
+  innerCol->addWidget(addRow);
+  innerCol->addWidget(msmparts::divider());
+  innerCol->addWidget(members);
+  innerCol->addStretch(1);
+  col->addWidget(msmparts::verticalScroll(inner), 1);
+  col->addWidget(msmparts::divider());
+  col->addWidget(save, 0, Qt::AlignHCenter);
+  body = page;
+  return body;
+}
+
+QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
+  auto* choice = new MultiSelection(selection, options());
+  choice->setObjectName(QStringLiteral("siteChoice"));
+  auto task = ZelmoBottomSheet::show(
+      this, {.content = msmparts::verticalScroll(choice), .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::title)});
+  co_await alive(std::move(task));
+}
+
+QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
+  const QString name = regionName.value();
+  if (name.isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
+    co_return;
+  }
+  for (const auto& [key, list] : m_regions) {
+    const QString other = json::toQ(key);
+    if (other == name && !(isEditMode() && other == m_regionName)) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
+      co_return;
+    }
+  }
+  bj::object next = m_regions;
+  next[json::toStd(name)] = json::fromStringList(m_members);
+  if (isEditMode()) next = msm::renameMapKey(next, m_regionName, name);
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bool ok = false;
+  if (ctrl) {
+    auto waiting = waitingScreen();
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
+                                          "the region document"));
+  }
+  if (!ok) {
+    // The manager holds the document as it was: so does the caller; the entries stay here.
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  m_regionHolder.set(std::move(next));
+  refresh(m_callerRefresh);
+  co_await msmparts::closeSheetWithSuccess(this);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,238 @@
+#include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoPage/msm/msm_parts.h"
+#include "ZelmoPage/shell/qr_pages.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// A text of the record; "" when it is absent, null or no text. A whole number is written
+// as its digits (a floor area of 120 gives "120").
+QString fieldText(const bj::object& rec, std::string_view key) {
+  const auto* v = rec.if_contains(key);
+  if (!v || v->is_null()) return {};
+  if (v->is_int64()) return QString::number(v->get_int64());
+  if (v->is_uint64()) return QString::number(v->get_uint64());
+  return json::asString(*v).value_or(QString());
+}
+
+}  // namespace
+
+ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefresh, Args args, QWidget* parent)
+    : ZelmoPage(parent),
+      m_callerRefresh(callerRefresh),
+      m_id(std::move(args.id)),
+      m_tempList(std::move(args.tempList)),
+      m_valList(std::move(args.valList)) {
+  setObjectName(QStringLiteral("modifyMsmSite"));
+  title = isEditMode() ? QStringLiteral("edit_site") : QStringLiteral("add_site");
+  if (!isEditMode()) return;
+  // Without the site's record (its read failed) every field stays empty.
+  const auto* rec = json::getObject(args.siteData, json::toStd(m_id));
+  if (!rec) return;
+  macAddress.set(fieldText(*rec, "mac"));
+  siteName.set(fieldText(*rec, "name"));
+  account.set(fieldText(*rec, "account"));
+  password.set(fieldText(*rec, "passwd"));
+  location.set(fieldText(*rec, "location"));
+  floorArea.set(fieldText(*rec, "size"));
+  tempTarget.set(fieldText(*rec, "temp_targ"));
+  valueTarget.set(fieldText(*rec, "val_targ"));
+  m_storedPassword = !password.value().isEmpty();
+}
+
+QWidget* ModifyMSMSiteSettingsPage::build() {
+  ZelmoPage::build();
+  scanResult.listen(this, [this](const bj::object&, const bj::object& now) { scanned(now); });
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(8, 0, 8, 8);
+  col->setSpacing(0);
+  col->addWidget(form(), 1);
+  col->addWidget(formFooter());
+  body = page;
+  return body;
+}
+
+void ModifyMSMSiteSettingsPage::scanned(const bj::object& result) {
+  if (result.empty()) return;
+  const auto* first = result.begin()->value().if_object();
+  if (!first) return;
+  siteName.set(json::stringOr(*first, "name"));
+  macAddress.set(json::stringOr(*first, "macaddr"));
+  if (m_nameInput && m_nameInput->editor()->text() != siteName.value()) m_nameInput->editor()->setText(siteName.value());
+  refreshPage();
+}
+
+QWidget* ModifyMSMSiteSettingsPage::scanRow() {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("scanRow"));
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(4, 8, 4, 8);
+  h->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("scan_qr")) + QStringLiteral(":"), ZelmoStyle::std));
+  auto open = [this](bool gallery) {
+    launch([](QPointer<ModifyMSMSiteSettingsPage> self, bool gallery) -> QCoro::Task<void> {
+      if (!self) co_return;
+      auto task = self->navigatorPush(new QrScanPage(self->scanResult, true, gallery));
+      co_await std::move(task);
+    }(this, gallery));
+  };
+  auto* camera = new StdIconButton(QStringLiteral("assets/icons/camera.svg"), [open] { open(false); }, 28,
+                                   ZelmoColors::fontBlack);
+  camera->setObjectName(QStringLiteral("scanCamera"));
+  camera->setToolTip(rsys().getWord(QStringLiteral("qr_fcamera")));
+  camera->setAccessibleName(camera->toolTip());
+  auto* picture = new StdIconButton(QStringLiteral("assets/icons/image.svg"), [open] { open(true); }, 28,
+                                    ZelmoColors::fontBlack);
+  picture->setObjectName(QStringLiteral("scanPicture"));
+  picture->setToolTip(rsys().getWord(QStringLiteral("qr_fgallery")));
+  picture->setAccessibleName(picture->toolTip());
+  h->addWidget(camera);
+  h->addWidget(picture);
+  h->addStretch(1);
+  return row;
+}
+
+QWidget* ModifyMSMSiteSettingsPage::input(const QString& key, Observable<QString>& holder, bool isPassword) {
+  const int width = std::max(160, pageSize().width() / 2 - 20);
+  auto* field = new ZelmoTextInput(holder.value(), &holder,
+                                   {.hintText = key, .password = isPassword, .width = width,
+                                    .storedPassword = isPassword && m_storedPassword});
+  field->setObjectName(QStringLiteral("input:") + key);
+  if (key == QLatin1String("site_name")) m_nameInput = field;
+  auto* row = new LabeledWidget(key, {.child = field, .padding = {4, 4, 4, 4}});
+  row->setObjectName(QStringLiteral("row:") + key);
+  return row;
+}
+
+QWidget* ModifyMSMSiteSettingsPage::targetRow(const QString& key, Observable<QString>& holder, const bj::object& list) {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("target:") + key);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(4, 4, 4, 4);
+  h->addWidget(ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::std), 1);
+  auto* clear = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
+                                  [this, &holder] {
+                                    holder.set(QString());
+                                    refreshPage();
+                                  },
+                                  24, ZelmoColors::alert);
+  clear->setObjectName(QStringLiteral("clear:") + key);
+  clear->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  h->addWidget(clear);
+  std::vector<PopupMenuEntry> entries;
+  for (const auto& [id, name] : list)
+    entries.push_back({json::toQ(id), json::asString(name).value_or(QString())});
+  auto* menu = new ZelmoPopupMenu(holder, holder.value(), std::move(entries),
+                                  {.hintText = rsys().getWord(key), .isKeyword = false,
+                                   .width = std::max(160, pageSize().width() / 2 - 20)});
+  menu->setObjectName(QStringLiteral("menu:") + key);
+  h->addWidget(menu);
+  return row;
+}
+
+QWidget* ModifyMSMSiteSettingsPage::form() {
+  auto* form = region([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    const bool shown = !r.watch(macAddress).isEmpty();
+    if (!isEditMode()) r.child(QStringLiteral("scan"), [this] { return scanRow(); });
+    if (shown) {
+      r.child(QStringLiteral("site_name"), [this] { return input(QStringLiteral("site_name"), siteName); });
+      r.child(QStringLiteral("usrname"), [this] { return input(QStringLiteral("usrname"), account); });
+      r.child(QStringLiteral("passwd"), [this] { return input(QStringLiteral("passwd"), password, true); });
+      r.child(QStringLiteral("site_location"), [this] { return input(QStringLiteral("site_location"), location); });
+      r.child(QStringLiteral("floor_area"), [this] { return input(QStringLiteral("floor_area"), floorArea); });
+    }
+    if (isEditMode()) {
+      // The selectors show the chosen point; a delete button empties them at once.
+      r.child(QStringLiteral("temp:") + tempTarget.value(),
+              [this] { return targetRow(QStringLiteral("temp"), tempTarget, m_tempList); });
+      r.child(QStringLiteral("value:") + valueTarget.value(),
+              [this] { return targetRow(QStringLiteral("value"), valueTarget, m_valList); });
+    }
+  });
+  form->setObjectName(QStringLiteral("siteForm"));
+  form->setTrailingStretch(true);
+  return msmparts::verticalScroll(form);
+}
+
+QWidget* ModifyMSMSiteSettingsPage::formFooter() {
+  auto* foot = region([this](KeyedRegion& r) {
+    const bool shown = isEditMode() || !r.watch(macAddress).isEmpty();
+    if (!shown) return;
+    r.child(QStringLiteral("divider"), [] { return msmparts::divider(); });
+    r.child(QStringLiteral("save"), [this] {
+      auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
+      save->setObjectName(QStringLiteral("save"));
+      auto* row = new QWidget;
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addStretch(1);
+      h->addWidget(save);
+      h->addStretch(1);
+      return row;
+    });
+  });
+  foot->setObjectName(QStringLiteral("siteFooter"));
+  return foot;
+}
+
+QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
+  if (macAddress.value().isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
+    co_return;
+  }
+  if (account.value().isEmpty() || (!isEditMode() && scanResult.value().empty())) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
+    co_return;
+  }
+  // A floor area is a whole number of square metres; anything else is refused unsent.
+  const msm::FloorArea size = msm::parseFloorArea(floorArea.value());
+  if (!size.valid) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+    co_return;
+  }
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bool ok = false;
+  if (ctrl) {
+    auto waiting = waitingScreen();
+    QCoro::Task<bool> change = [&] {
+      if (isEditMode())
+        return ctrl->modifySite(m_id, macAddress.value(), account.value(), password.value(), siteName.value(),
+                                location.value(), size.size, tempTarget.value(), valueTarget.value());
+      const auto* first = scanResult.value().begin()->value().if_object();
+      const QString mac = first ? json::stringOr(*first, "macaddr") : QString();
+      return ctrl->addSite(mac, account.value(), password.value(), siteName.value(), location.value(), size.size);
+    }();
+    ok = co_await alive(msmparts::orDefault(std::move(change), "the site command"));
+  }
+  if (!ok) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
+    co_return;
+  }
+  refresh(m_callerRefresh);
+  co_await msmparts::closeSheetWithSuccess(this);
+}
+
+}  // namespace zelmo

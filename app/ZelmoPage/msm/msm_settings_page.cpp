@@ -1,0 +1,338 @@
+#include "ZelmoPage/msm/msm_settings_page.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoPage/msm/modify_msm_region_settings_page.h"
+#include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+#include "ZelmoPage/msm/msm_parts.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+namespace {
+
+using msm::siteName;
+
+QWidget* sheetTitle(const char* key) { return ZelmoStyle::text(rsys().getWord(QString::fromLatin1(key)), ZelmoStyle::title); }
+
+}  // namespace
+
+MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("msmSettingsPage"));
+  title = QStringLiteral("msm_settings");
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("msmAdd"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
+  actions = {add};
+  setLent(add);
+  m_tab.listen(this, [this](const int&, const int&) { resetRegionSiteList(); });
+}
+
+bool MSMSettingsPage::loggedIn() const {
+  const ZelmoController* c = rsys().current();
+  return c && const_cast<ZelmoController*>(c)->loginStatus().value() == QLatin1String("login");
+}
+
+int MSMSettingsPage::contentWidth() { return std::max(280, pageSize().width() * 85 / 100); }
+
+QWidget* MSMSettingsPage::build() {
+  ZelmoPage::build();
+  auto* tabs = new TabSelection({QStringLiteral("sites"), QStringLiteral("regions")}, m_tab);
+  tabs->setObjectName(QStringLiteral("msmTabs"));
+  auto* content = settings::loadRegion(m_load, [this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    const int tab = r.watch(m_tab);
+    const int width = contentWidth();
+    if (m_reload) computeLists();
+    const ZelmoController* c = rsys().current();
+    const bj::object siteList = c ? c->getSiteList() : bj::object{};
+    // The view is made anew when what it shows changes, and kept otherwise.
+    const QString shows = QStringLiteral("%1:%2:%3:").arg(tab).arg(m_version).arg(width) + json::writeQ(m_regions) +
+                          m_order.join(QLatin1Char(',')) + json::writeQ(siteList);
+    auto* view = r.child(shows, [this, tab] { return tab == 0 ? sitesView() : regionsView(); });
+    view->setFixedWidth(width);
+  }, false);
+  content->setObjectName(QStringLiteral("msmSettingsContent"));
+  QList<QWidget*> items{content};
+  QuickBuild(
+      [&] {
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0).data()}});
+      },
+      items, {tabs});
+  launch(readDocuments());
+  return body;
+}
+
+QCoro::Task<void> MSMSettingsPage::readDocuments() {
+  const int read = ++m_reads;
+  m_load.set(LoadState::Loading);
+  auto docs = co_await alive(msm::readDocuments(rsys().currentShared()));
+  if (read != m_reads) co_return;
+  if (!docs) {
+    // Nothing is written over what could not be read: the page shows the failure only.
+    m_load.set(LoadState::Failed);
+    co_return;
+  }
+  m_documents = std::move(*docs);
+  m_reload = true;
+  m_load.set(LoadState::Done);
+  refreshPage();
+}
+
+void MSMSettingsPage::computeLists() {
+  m_reload = false;
+  const ZelmoController* c = rsys().current();
+  msm::SettingsLists lists = msm::settingsLists(m_documents, c ? c->siteIdList() : QStringList{});
+  m_regions = std::move(lists.regions);
+  m_order = std::move(lists.order);
+}
+
+void MSMSettingsPage::adopt(bj::object regions) {
+  // What the manager holds now: a later computation of the lists starts from it.
+  m_regions = std::move(regions);
+  m_documents.region = m_regions;
+}
+
+void MSMSettingsPage::resetRegionSiteList() {
+  m_reload = true;
+  launch(readDocuments());
+  refreshPage();
+}
+
+QWidget* MSMSettingsPage::sitesView() {
+  const ZelmoController* c = rsys().current();
+  const bj::object siteList = c ? c->getSiteList() : bj::object{};
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("msmSitesView"));
+  auto* col = new QVBoxLayout(view);
+  col->setContentsMargins(0, 8, 0, 8);
+  col->setSpacing(6);
+  bj::object data;
+  QStringList listed;
+  for (const QString& id : m_order) {
+    if (!siteList.contains(json::toStd(id))) continue;
+    data[json::toStd(id)] = bj::object{{"label", json::fromQ(siteName(siteList, id))}};
+    listed << id;
+  }
+  QPointer<MSMSettingsPage> self(this);
+  auto* list = new ArrangeableList2(
+      data, [self](const QStringList& ids) { if (self) launch(self->reorderSites(ids)); },
+      {.deleteCallback = [self](int, const QString& id, const QStringList&) { if (self) launch(self->_deleteSite(id)); },
+       .tapCallback = [self](int, const QString& id) { if (self) launch(self->_edit(id)); }});
+  list->setObjectName(QStringLiteral("msmSiteOrder"));
+  col->addWidget(list);
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(2);
+  line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
+  col->addWidget(line);
+  for (const QString& id : c ? c->siteIdList() : QStringList{})
+    if (!listed.contains(id)) col->addWidget(siteRow(id, siteList));
+  return view;
+}
+
+QWidget* MSMSettingsPage::siteRow(const QString& id, const bj::object& siteList) {
+  QPointer<MSMSettingsPage> self(this);
+  auto* edit = new ZelmoTextButton(siteName(siteList, id) + QStringLiteral(" - ") + msm::regionOf(m_regions, id),
+                                   {.onTap = [self, id] { if (self) launch(self->_edit(id)); }, .maxLines = 1});
+  edit->setObjectName(QStringLiteral("siteRow:") + id);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
+                                [self, id] { if (self) launch(self->_deleteSite(id)); }, 28, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("deleteSite:") + id);
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(edit, 1);
+  h->addWidget(del);
+  auto* frame = new Frame({row}, {.margin = {2, 2, 2, 2}, .padding = {4, 2, 4, 2}, .width = contentWidth()});
+  frame->setObjectName(QStringLiteral("siteFrame:") + id);
+  return frame;
+}
+
+QWidget* MSMSettingsPage::regionsView() {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("msmRegionsView"));
+  auto* col = new QVBoxLayout(view);
+  col->setContentsMargins(0, 8, 0, 8);
+  if (m_regions.empty()) return view;
+  bj::object data;
+  for (const auto& [name, list] : m_regions) data[name] = bj::object{};
+  QPointer<MSMSettingsPage> self(this);
+  auto* list = new ArrangeableList2(
+      data, [self](const QStringList& names) { if (self) launch(self->reorderRegions(names)); },
+      {.deleteCallback = [self](int, const QString& name, const QStringList&) { if (self) launch(self->deleteRegion(name)); },
+       .tapCallback = [self](int, const QString& name) { if (self) launch(self->_edit(name)); }});
+  list->setObjectName(QStringLiteral("msmRegionList"));
+  col->addWidget(list);
+  return view;
+}
+
+QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
+  bool ok = false;
+  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
+    auto waiting = waitingScreen();
+    bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), std::move(doc)),
+                                          "the site order"));
+  }
+  if (ok) {
+    m_order = ids;
+    m_documents.site = bj::object{{"not_registered_sites", json::fromStringList(ids)}};
+    refreshPage();
+    co_return;
+  }
+  // The list shows the stored order again.
+  ++m_version;
+  refreshPage();
+  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+}
+
+QCoro::Task<void> MSMSettingsPage::reorderRegions(QStringList names) {
+  bj::object next;
+  for (const QString& name : names)
+    if (const auto* list = m_regions.if_contains(json::toStd(name))) next[json::toStd(name)] = *list;
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    ok = co_await alive(saveRegionListSettings(std::move(next), false));
+  }
+  if (ok) co_return;
+  ++m_version;
+  refreshPage();
+  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+}
+
+QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bool dialog) {
+  bool ok = false;
+  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared())
+    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions),
+                                          "the region document"));
+  if (ok) adopt(std::move(regions));
+  if (!dialog) {
+    if (ok) refreshPage();
+    co_return ok;
+  }
+  if (ok) {
+    refreshPage();
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  } else {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  }
+  co_return ok;
+}
+
+QCoro::Task<void> MSMSettingsPage::deleteRegion(QString name) {
+  std::optional<bool> answer;
+  {
+    auto waiting = waitingScreen();
+    answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  }
+  if (answer != true) co_return;
+  bj::object next = m_regions;
+  next.stable_erase(json::toStd(name));
+  co_await alive(saveRegionListSettings(std::move(next), true));
+}
+
+QCoro::Task<void> MSMSettingsPage::_add() {
+  if (!loggedIn()) co_return;
+  if (m_tab.value() == 0) {
+    auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider);
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("add_site")});
+    co_await alive(std::move(task));
+    // A new site outside regions joins the order at its end.
+    m_reload = true;
+    refreshPage();
+    co_return;
+  }
+  if (m_load.value() != LoadState::Done) co_return;
+  m_regionHolder.set(m_regions);
+  auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder);
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("add_region")});
+  co_await alive(std::move(task));
+  adopt(m_regionHolder.value());
+  refreshPage();
+}
+
+QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
+  if (!loggedIn()) co_return;
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return;
+  if (m_tab.value() == 0) {
+    ModifyMSMSiteSettingsPage::Args args{.id = key};
+    {
+      auto waiting = waitingScreen();
+      args.siteData = co_await alive(msmparts::orDefault(ctrl->getSite(key), "the site record"));
+      args.tempList = co_await alive(msmparts::orDefault(ctrl->tempTargetList(key), "the temperature points"));
+      args.valList = co_await alive(msmparts::orDefault(ctrl->valueTargetList(key), "the value points"));
+    }
+    auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("edit_site")});
+    co_await alive(std::move(task));
+    co_return;
+  }
+  std::optional<bj::object> read;
+  {
+    auto waiting = waitingScreen();
+    read = co_await alive(msm::readRegions(ctrl));
+  }
+  if (!read) {
+    // Without the stored regions the editor could only write over them.
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("connection_timeout")));
+    co_return;
+  }
+  adopt(msm::settingsLists({*read, {}}, {}).regions);
+  m_regionHolder.set(m_regions);
+  auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder, key);
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("edit_region")});
+  co_await alive(std::move(task));
+  adopt(m_regionHolder.value());
+  refreshPage();
+}
+
+QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
+  std::optional<bool> answer;
+  {
+    auto waiting = waitingScreen();
+    answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  }
+  if (answer != true) co_return;
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bool deleted = false;
+  bool saved = false;
+  bj::object next = msm::withoutSite(m_regions, siteId);
+  if (ctrl) {
+    auto waiting = waitingScreen();
+    deleted = co_await alive(msmparts::orDefault(ctrl->deleteSite(siteId), "the site deletion"));
+    // A site the manager kept stays in its region.
+    if (deleted)
+      saved = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
+                                               "the region document"));
+  }
+  if (saved) adopt(std::move(next));
+  refreshPage();
+  if (!deleted || !saved) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,62 @@
+#pragma once
+// The tile of one site of a multi-site manager: name, location, floor area, operating air
+// conditioners, and a status panel (set-point range, value, temperature, energy per square
+// metre, error and alert chips). It follows the site's status holder and repaints itself at
+// each "site_stat" push; a tap (or Space/Enter) on a connected site runs the entry action.
+#include <QString>
+#include <QWidget>
+#include <boost/json.hpp>
+#include <functional>
+
+#include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT MSMTile : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWideFrom = 800;
+  static constexpr int kWideWidth = 360;
+
+  MSMTile(QString siteId, std::function<void()> entry, QWidget* parent = nullptr);
+
+  const QString& siteId() const { return m_id; }
+  const msm::TileTexts& texts() const { return m_texts; }
+  // Whether a tap enters the site now (read from the holder, not from the last paint).
+  bool enterable() const;
+  // Runs the entry action when the site is connected.
+  void tap();
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  bool event(QEvent*) override;
+
+ private:
+  struct Row {
+    QString label;
+    QString value;
+    bool heading = false;
+  };
+  void apply(const StateMap& record);
+  void follow();
+  std::vector<Row> rows() const;
+  int windowWidth() const;
+  int tileWidth() const;
+  int panelHeight() const;
+
+  QString m_id;
+  std::function<void()> m_entry;
+  boost::json::object m_attr;
+  msm::TileTexts m_texts;
+  bool m_pressed = false;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,136 @@
+// Gallery of the multi-site manager's pages, grabbed to PNG for a look by eye
+// (build/tests/gallery): the overview in the manager's main page (°C and °F), both tabs of
+// the settings page, the site editor (add before and after the scan, edit) and the region
+// editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.0.33.N).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/link/qrc_file_reader.h"
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoPage/msm/modify_msm_region_settings_page.h"
+#include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
+#include "ZelmoPage/shell/main_page.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "settings_support.h"
+#include "tst_msm_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using settings::LoadState;
+
+namespace {
+
+constexpr int kNet = 33;
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(MsmRig& rig, const QString& name) {
+  settle();
+  QTest::qWait(80);
+  settle();
+  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/msm_" + name + ".png"));
+}
+
+template <class P>
+P* waitVisible(QWidget* in, const QString& name = {}) {
+  P* found = nullptr;
+  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  return found;
+}
+
+void waitLoaded(Observable<LoadState>& state) {
+  for (int i = 0; i < 500 && state.value() != LoadState::Done; ++i) QTest::qWait(10);
+  settle();
+}
+
+}  // namespace
+
+class TstMsmGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    m_env = SimulatedSite::prepareProcess("msm-gallery", MsmRig::address(kNet, 1));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(600, 720);
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    MsmRig rig(kNet);
+    QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
+
+    for (const char* unit : {"C", "F"}) {
+      test::await(rsys().setTempUnit(QString::fromLatin1(unit)));
+      auto* main = new MainPage(boost::json::object{});
+      rig.root->setScreen(main);
+      settle();
+      QTest::qWait(200);
+      shoot(rig, QStringLiteral("overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      // The site with an error and an alert, found by the search.
+      main->appliedSearchText().set(QStringLiteral("riverside"));
+      shoot(rig, QStringLiteral("overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
+    }
+    test::await(rsys().setTempUnit(QStringLiteral("C")));
+
+    auto* page = new MSMSettingsPage;
+    rig.root->setScreen(page);
+    waitLoaded(page->loadState());
+    shoot(rig, "settings_sites_" + tag);
+
+    // The site editor: add before and after the scan.
+    QDir().mkpath(paths::downloadsDir());
+    QFile qrc(QDir(paths::downloadsDir()).filePath("annex.qrc"));
+    QVERIFY(qrc.open(QIODevice::WriteOnly));
+    qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
+    qrc.close();
+    QVERIFY(clickNamed(page, "msmAdd"));
+    auto* add = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+    QVERIFY(add);
+    shoot(rig, "site_add_" + tag);
+    QrcFileReader reader;
+    add->scanResult.set(test::await(reader.getRecentlyScanned()));
+    shoot(rig, "site_add_scanned_" + tag);
+    Navigator::pop(add);
+    settle();
+
+    QVERIFY(clickNamed(page, "siteRow:s1"));
+    auto* edit = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+    QVERIFY(edit);
+    QTest::qWait(200);
+    shoot(rig, "site_edit_" + tag);
+    Navigator::pop(edit);
+    settle();
+
+    auto* tabs = page->findChild<TabSelection*>("msmTabs");
+    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+    settle();
+    waitLoaded(page->loadState());
+    shoot(rig, "settings_regions_" + tag);
+    auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+    QVERIFY(regions);
+    QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->view()->rowRect(0).center());
+    auto* region = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+    QVERIFY(region);
+    shoot(rig, "region_edit_" + tag);
+    QVERIFY(clickNamed(region, "chooseSites"));
+    QVERIFY(waitVisible<MultiSelection>(rig.root.get(), "siteChoice"));
+    shoot(rig, "region_choice_" + tag);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstMsmGallery)
+#include "tst_msm_gallery.moc"

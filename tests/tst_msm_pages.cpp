@@ -1,0 +1,647 @@
+// The multi-site manager's pages end to end against the simulator's manager demo: the
+// overview with its regions, search and live tiles, entering a site and leaving it, the
+// sites and regions of the settings page with their editors. After each save the manager's
+// site records and documents are compared with the expected JSON, member order included;
+// refusals leave them as they were (addresses 127.0.32.N).
+#include <QBuffer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/layout_cache/layout_bg_cache.h"
+#include "ZelmoLib/link/qrc_file_reader.h"
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/msm/modify_msm_region_settings_page.h"
+#include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+#include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
+#include "ZelmoPage/shell/main_page.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/msm/msm_tile.h"
+#include "settings_support.h"
+#include "tst_msm_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using settings::LoadState;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr int kNet = 32;
+const char* kMac1 = "02:00:00:5a:20:01";
+
+template <class P>
+P* waitVisible(QWidget* in, const QString& name = {}) {
+  P* found = nullptr;
+  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  return found;
+}
+
+// Replaces the text of a form's input as typing does.
+void typeInto(QWidget* in, const QString& name, const QString& text) {
+  auto* input = in->findChild<ZelmoTextInput*>(name);
+  QVERIFY2(input, qPrintable(name));
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Backspace);
+  QTest::keyClicks(input->editor(), text);
+}
+
+void tapRow(KitListView* view, int row) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
+  settle();
+}
+
+// The manager's reply to a status push for one site.
+bj::array siteStat(const char* site, bj::object changes) {
+  return bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{site, std::move(changes)}}}}};
+}
+
+struct Overview {
+  Observable<QString> field{QStringLiteral("name")};
+  Observable<QString> text;
+  MSMPage* page = nullptr;
+  MSMScreen* screen() const { return page->screen(); }
+  MSMTile* tile(const QString& region, const QString& id) const {
+    MSMSection* s = screen()->section(region);
+    return s ? s->tile(id) : nullptr;
+  }
+};
+
+bool showOverview(MsmRig& rig, Overview& o) {
+  o.page = new MSMPage(&o.field, &o.text);
+  rig.root->setScreen(o.page);
+  settle();
+  for (int i = 0; i < 500 && !(o.screen() && o.screen()->loadState().value() == LoadState::Done); ++i) QTest::qWait(10);
+  settle();
+  return o.screen() && o.screen()->loadState().value() == LoadState::Done;
+}
+
+MSMSettingsPage* showSettings(MsmRig& rig) {
+  auto* page = new MSMSettingsPage;
+  rig.root->setScreen(page);
+  settle();
+  for (int i = 0; i < 500 && page->loadState().value() != LoadState::Done; ++i) QTest::qWait(10);
+  settle();
+  return page->loadState().value() == LoadState::Done ? page : nullptr;
+}
+
+void chooseTab(MSMSettingsPage* page, int index) {
+  auto* tabs = page->findChild<TabSelection*>("msmTabs");
+  QVERIFY(tabs);
+  QTest::mouseClick(tabs->tabs()[size_t(index)], Qt::LeftButton);
+  settle();
+  for (int i = 0; i < 500 && page->loadState().value() != LoadState::Done; ++i) QTest::qWait(10);
+  settle();
+}
+
+}  // namespace
+
+class TstMsmPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+  // overview
+  void regionsAndSearch();
+  void pushRepaintsItsTileAndDisconnectionStopsTaps();
+  void returnToLoginReadsDocumentsAgain();
+  void enterSiteAndExit_data();
+  void enterSiteAndExit();
+  void failedEntryLeavesSiteModeAndSaysSo();
+  void unreadableDocumentsShowTheFailure();
+  // sites
+  void addSiteFromInformationFile();
+  void addSiteRefusedUnsent_data();
+  void addSiteRefusedUnsent();
+  void editSiteTargetsAndFloorArea();
+  void deleteSite();
+  void refusedDeletionChangesNothing_data();
+  void refusedDeletionChangesNothing();
+  void refusedSiteOrderShowsStoredOrder();
+  // regions
+  void addRenameReorderDeleteRegions();
+  void refusedRegionSaveKeepsEditorAndMap();
+  void unreadableRegionsAreNotEdited();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstMsmPages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("msm-pages", MsmRig::address(kNet, 1));
+  // A request left unanswered fails soon.
+  Timing::current().replyTimeout = std::chrono::seconds(2);
+  QVERIFY(test::await(rsys().load()));
+}
+
+// ---- overview -----------------------------------------------------------------------------
+
+void TstMsmPages::regionsAndSearch() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  QCOMPARE(o.screen()->sectionOrder(), QStringList({"Kansai", ""}));
+  QCOMPARE(o.screen()->section("Kansai")->shownIds(), QStringList({"s1", "s3"}));
+  QCOMPARE(o.screen()->section("")->shownIds(), QStringList{"s2"});
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  MSMTile* depot = o.tile("Kansai", "s3");
+  QVERIFY(harbour && harbour->isVisible() && depot && depot->isVisible());
+
+  // By name, in any case: the other tile of the region is hidden in place.
+  o.text.set("HARBOUR");
+  settle();
+  QCOMPARE(o.screen()->sectionOrder(), QStringList{"Kansai"});
+  QCOMPARE(o.tile("Kansai", "s1"), harbour);
+  QVERIFY(harbour->isVisible());
+  QVERIFY(!depot->isVisible());
+  // By location.
+  o.field.set("location");
+  o.text.set("nagoya");
+  settle();
+  QCOMPARE(o.screen()->sectionOrder(), QStringList{""});
+  QCOMPARE(o.screen()->section("")->shownIds(), QStringList{"s2"});
+  o.text.set("");
+  settle();
+  QCOMPARE(o.screen()->sectionOrder(), QStringList({"Kansai", ""}));
+}
+
+void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  MSMTile* depot = o.tile("Kansai", "s3");
+  MSMTile* plaza = o.tile("", "s2");
+  QCOMPARE(harbour->texts().temp, QString("25.5 °C"));
+  QCOMPARE(plaza->texts().today, QString("0.05 kWh/m²"));
+  QVERIFY(plaza->texts().error && plaza->texts().alert);
+  QVERIFY(!depot->texts().connected && !depot->texts().panel);
+  const QString depotBefore = depot->accessibleDescription();
+
+  // One step of the manager: temperatures drift, energy grows.
+  rig.site.sim().tick();
+  QTRY_COMPARE(harbour->texts().temp, QString("26.0 °C"));
+  QTRY_COMPARE(plaza->texts().temp, QString("25.0 °C"));
+  QCOMPARE(depot->accessibleDescription(), depotBefore);
+
+  // A push of one site's location changes that tile's location only.
+  rig.site.sim().push(siteStat("s1", bj::object{{"location", "Umeda"}}));
+  QTRY_COMPARE(harbour->texts().location, QString("Umeda"));
+  QCOMPARE(plaza->texts().location, QString("Nagoya, Naka"));
+
+  // The connection drops: the tile greys out and a tap does nothing, at once.
+  rig.site.sim().push(siteStat("s1", bj::object{{"connection", false}}));
+  QTRY_VERIFY(!harbour->enterable());
+  QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
+  settle();
+  QVERIFY(!o.screen()->isWaiting);
+  QVERIFY(!rig.conn->siteId());
+  QTRY_VERIFY(!harbour->texts().connected);
+  // A tap on a site that was never connected does nothing either.
+  QTest::mouseClick(depot, Qt::LeftButton, {}, depot->rect().center());
+  settle();
+  QVERIFY(!rig.conn->siteId());
+}
+
+void TstMsmPages::returnToLoginReadsDocumentsAgain() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  // Another window of the manager groups the third site; then the link drops and returns.
+  rig.documents()["msm_region_settings.json"] =
+      bj::object{{"Kansai", bj::array{"s1", "s3"}}, {"Chubu", bj::array{"s2"}}};
+  rig.site.sim().server().endAll(false);
+  QTRY_COMPARE(o.screen()->sectionOrder(), QStringList({"Kansai", "Chubu"}));
+  QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
+  QCOMPARE(o.tile("Kansai", "s1"), harbour);
+  QTRY_VERIFY(harbour->texts().connected);
+}
+
+void TstMsmPages::enterSiteAndExit_data() {
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("password");
+  QTest::newRow("Admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword;
+  // The site record is the administrator's: a user enters without it.
+  QTest::newRow("User") << SimulatedSite::kUser << SimulatedSite::kUserPassword;
+}
+
+void TstMsmPages::enterSiteAndExit() {
+  QFETCH(QString, account);
+  QFETCH(QString, password);
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(account, password));
+  // The second floor plan's new image does not decode: the cached one must stay.
+  const QString plan2 = LayoutBgCache::cacheKey(kMac1, "lay2");
+  QImage cachedImage(8, 8, QImage::Format_RGB32);
+  cachedImage.fill(Qt::green);
+  QByteArray cached;
+  QBuffer buffer(&cached);
+  QVERIFY(buffer.open(QIODevice::WriteOnly) && cachedImage.save(&buffer, "PNG"));
+  QVERIFY(LayoutBgCache::store(plan2, cached));
+  auto& controllers = rig.model().section("msm")["controllers"].as_object();
+  controllers[kMac1].as_object()["images"].as_object()["s1_floor2.png"] = "data:image/png;base64,bm90IGFuIGltYWdl";
+  // The local favourite-group list is empty before the entry.
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
+  MainPage* site = nullptr;
+  for (int i = 0; i < 500 && !site; ++i) {
+    QTest::qWait(10);
+    for (MainPage* m : rig.root->findChildren<MainPage*>())
+      if (m->isVisible()) site = m;
+  }
+  QVERIFY(site);
+  QCOMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
+  QCOMPARE(rig.conn->pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
+  QCOMPARE(rig.conn->roomIaqList().size(), 1);
+  // Both floor plans, converted, with their backgrounds in hashed cache files.
+  QCOMPARE(json::toStringList([&] {
+             bj::array keys;
+             for (const auto& [k, v] : site->layouts()) keys.push_back(bj::string(k));
+             return keys;
+           }()),
+           QStringList({"lay1", "lay2"}));
+  for (const auto& [k, v] : site->layouts()) QVERIFY(!json::getArray(v.as_object(), "target"));
+  for (const char* lay : {"lay1", "lay2"}) {
+    const QString key = LayoutBgCache::cacheKey(kMac1, lay);
+    QVERIFY(LayoutBgCache::bytes(key).has_value());
+    QVERIFY(!LayoutBgCache::background(key).isNull());
+    QVERIFY(!LayoutBgCache::filePath(key).contains(kMac1));
+  }
+  QCOMPARE(*LayoutBgCache::bytes(plan2), cached);
+  QFile versions(LayoutBgCache::versionFilePath());
+  QVERIFY(versions.open(QIODevice::ReadOnly));
+  QCOMPARE(versions.readAll(), QByteArray("{}"));
+  // The site's groups joined the empty local favourite-group list.
+  QTRY_COMPARE(json::toStringList(*json::getArray(rsys().favoriteList(), "group")), QStringList({"grp1", "grp2"}));
+  // The site's main page offers "exit" in its system menu.
+  int sys = -1;
+  for (int i = 0; i < site->tabs().size(); ++i)
+    if (site->tabs()[i].page == QLatin1String("SystemPage")) sys = i;
+  QVERIFY(sys >= 0);
+  site->tabIndex().set(sys);
+  settle();
+  auto* menu = waitVisible<SystemPage>(site);
+  QVERIFY(menu && menu->isSiteMode());
+  QWidget* exitPanel = menu->findChild<QWidget*>("logoutPanel");
+  QVERIFY(exitPanel);
+  auto buttons = exitPanel->findChildren<QAbstractButton*>();
+  QVERIFY(!buttons.isEmpty());
+  QTest::mouseClick(buttons.first(), Qt::LeftButton);
+  QTRY_VERIFY(!rig.conn->siteId());
+}
+
+void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  // The manager loses the site while its tile still shows it connected.
+  rig.sites()["s1"].as_object()["stat"].as_object()["connection"] = false;
+  MSMTile* harbour = o.tile("Kansai", "s1");
+  QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  QVERIFY(!o.screen()->isWaiting);
+  QVERIFY(!rig.conn->siteId());
+  QVERIFY(answerDialog(rig.root.get()));
+  // The manager's overview still talks to the manager.
+  QCOMPARE(rig.conn->siteIdList(), QStringList({"s1", "s2", "s3"}));
+}
+
+void TstMsmPages::unreadableDocumentsShowTheFailure() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  Overview o;
+  o.page = new MSMPage(&o.field, &o.text);
+  rig.root->setScreen(o.page);
+  QTRY_COMPARE(o.screen()->loadState().value(), LoadState::Failed);
+  settle();
+  QVERIFY(visibleChild<QLabel>(o.page, "loadFailed"));
+
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  const QString before = rig.document("msm_region_settings.json");
+  auto* page = new MSMSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_COMPARE(page->loadState().value(), LoadState::Failed);
+  settle();
+  QVERIFY(visibleChild<QLabel>(page, "loadFailed"));
+  QCOMPARE(rig.document("msm_region_settings.json"), before);
+}
+
+// ---- sites --------------------------------------------------------------------------------
+
+namespace {
+
+// Opens the add sheet and reads the spare controller's information file, as the scanner does
+// when the user leaves it.
+ModifyMSMSiteSettingsPage* addSheetScanned(MsmRig& rig, MSMSettingsPage* page) {
+  QFile qrc(QDir(paths::downloadsDir()).filePath("annex.qrc"));
+  QDir().mkpath(paths::downloadsDir());
+  if (!qrc.open(QIODevice::WriteOnly)) return nullptr;
+  qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
+  qrc.close();
+  if (!clickNamed(page, "msmAdd")) return nullptr;
+  auto* editor = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+  if (!editor) return nullptr;
+  // Before a scan: the scan row alone.
+  if (visibleChild<ZelmoTextInput>(editor, "input:site_name") || visibleChild<QAbstractButton>(editor, "save"))
+    return nullptr;
+  QrcFileReader reader;
+  editor->scanResult.set(test::await(reader.getRecentlyScanned()));
+  settle();
+  return editor;
+}
+
+}  // namespace
+
+void TstMsmPages::addSiteFromInformationFile() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  QCOMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList{"s2"});
+  auto* editor = addSheetScanned(rig, page);
+  QVERIFY(editor);
+  QCOMPARE(editor->findChild<ZelmoTextInput*>("input:site_name")->editor()->text(), QString("New annex"));
+  typeInto(editor, "input:usrname", "msm");
+  typeInto(editor, "input:passwd", "Site-Link1");
+  typeInto(editor, "input:site_location", "Kobe");
+  typeInto(editor, "input:floor_area", "150");
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.sites()["s4"]),
+           QString(R"({"mac":"02:00:00:5a:20:04","account":"msm","passwd":"Site-Link1","name":"New annex",)"
+                   R"("location":"Kobe","size":150,"temp_targ":null,"val_targ":null,)"
+                   R"("stat":{"ac":[0,0],"sp":[null,null],"error":false,"alert":false,"connection":true}})"));
+  // The new site outside regions joins the order after the sites it names.
+  QTRY_COMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList({"s2", "s4"}));
+}
+
+void TstMsmPages::addSiteRefusedUnsent_data() {
+  QTest::addColumn<bool>("admin");
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("floorArea");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("floor area not all digits") << true << "msm" << "12a" << "invalid_input";
+  QTest::newRow("no account, before the floor area") << true << "" << "12a" << "fields_empty";
+  QTest::newRow("a user's command is refused locally") << false << "msm" << "" << "set_failed";
+}
+
+void TstMsmPages::addSiteRefusedUnsent() {
+  QFETCH(bool, admin);
+  QFETCH(QString, account);
+  QFETCH(QString, floorArea);
+  QFETCH(QString, word);
+  MsmRig rig(kNet);
+  QVERIFY(admin ? rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)
+                : rig.start(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  auto* editor = addSheetScanned(rig, page);
+  QVERIFY(editor);
+  const QString before = rig.sitesText();
+  typeInto(editor, "input:usrname", account);
+  typeInto(editor, "input:floor_area", floorArea);
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), word));
+  QVERIFY(answerDialog(rig.root.get()));
+  // The entries stay for another try; the manager holds what it held.
+  QVERIFY(editor->isVisible());
+  QCOMPARE(rig.sitesText(), before);
+}
+
+void TstMsmPages::editSiteTargetsAndFloorArea() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  QVERIFY(clickNamed(page, "siteRow:s1"));
+  auto* editor = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+  QVERIFY(editor && editor->isEditMode());
+  QTRY_VERIFY(visibleChild<ZelmoTextInput>(editor, "input:floor_area"));
+  QCOMPARE(editor->findChild<ZelmoTextInput*>("input:floor_area")->editor()->text(), QString("120"));
+  // The stored password stays dots and is sent as it is.
+  auto* passwd = editor->findChild<ZelmoTextInput*>("input:passwd");
+  QVERIFY(!passwd->eyeOffered());
+  QCOMPARE(passwd->editor()->echoMode(), QLineEdit::Password);
+  QCOMPARE(editor->tempTarget.value(), QString("ac1"));
+  QVERIFY(clickNamed(editor, "clear:value"));
+  settle();
+  QCOMPARE(editor->valueTarget.value(), QString());
+  typeInto(editor, "input:floor_area", "200");
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.sites()["s1"]),
+           QString(R"({"mac":"02:00:00:5a:20:01","account":"msm","passwd":"Site-Link1","name":"Harbour tower",)"
+                   R"("location":"Osaka, Kita","size":200,"temp_targ":"ac1","val_targ":"",)"
+                   R"("stat":{"ac":[2,3],"sp":[24.0,26.0],"error":false,"alert":false,"temp":25.5,)"
+                   R"("energy":[12.3,340.5],"connection":true}})"));
+}
+
+void TstMsmPages::deleteSite() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  // "cancel" changes nothing.
+  QVERIFY(clickNamed(page, "deleteSite:s3"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  QVERIFY(rig.sites().contains("s3"));
+  QVERIFY(clickNamed(page, "deleteSite:s3"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!rig.sites().contains("s3"));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s1"]})"));
+  QCOMPARE(rig.document("msm_site_settings.json"), QString(R"({"not_registered_sites":["s2"]})"));
+  QCOMPARE(page->regions().at("Kansai").as_array().size(), 1u);
+}
+
+void TstMsmPages::refusedDeletionChangesNothing_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("no answer") << true;
+}
+
+void TstMsmPages::refusedDeletionChangesNothing() {
+  QFETCH(bool, silent);
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  const QString sites = rig.sitesText();
+  const QString regions = rig.document("msm_region_settings.json");
+  sim::area_msm::failOnce(rig.model(), "del_site",
+                          silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(page, "deleteSite:s1"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 10000);
+  QVERIFY(answerDialog(rig.root.get()));
+  // The deletion stopped there: the site stays in its region.
+  QCOMPARE(rig.sitesText(), sites);
+  QCOMPARE(rig.document("msm_region_settings.json"), regions);
+  QCOMPARE(json::writeQ(page->regions()), regions);
+}
+
+void TstMsmPages::refusedSiteOrderShowsStoredOrder() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // Two sites outside regions.
+  rig.documents()["msm_region_settings.json"] = bj::object{{"Kansai", bj::array{"s1"}}};
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  auto* list = page->findChild<ArrangeableList2*>("msmSiteOrder");
+  QCOMPARE(list->keys(), QStringList({"s2", "s3"}));
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  list->move(1, 0);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(page->order(), QStringList({"s2", "s3"}));
+  QCOMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList({"s2", "s3"}));
+  QCOMPARE(rig.document("msm_site_settings.json"), QString(R"({"not_registered_sites":["s2"]})"));
+  // Stored when the manager takes it.
+  page->findChild<ArrangeableList2*>("msmSiteOrder")->move(1, 0);
+  QTRY_COMPARE(rig.document("msm_site_settings.json"), QString(R"({"not_registered_sites":["s3","s2"]})"));
+  QTRY_COMPARE(page->order(), QStringList({"s3", "s2"}));
+}
+
+// ---- regions ------------------------------------------------------------------------------
+
+void TstMsmPages::addRenameReorderDeleteRegions() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  chooseTab(page, 1);
+  // Add "Chubu" with the one free site.
+  QVERIFY(clickNamed(page, "msmAdd"));
+  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  QCOMPARE(editor->candidates(), QStringList{"s2"});
+  typeInto(editor, "regionName", "Chubu");
+  QVERIFY(clickNamed(editor, "chooseSites"));
+  auto* choice = waitVisible<MultiSelection>(rig.root.get(), "siteChoice");
+  QVERIFY(choice);
+  tapRow(choice->view(), 0);
+  QCOMPARE(editor->members(), QStringList{"s2"});
+  Navigator::pop(choice);
+  settle();
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s1","s3"],"Chubu":["s2"]})"));
+  QCOMPARE(json::writeQ(page->regions()), rig.document("msm_region_settings.json"));
+
+  // Rename "Kansai" to "West", dropping "s3": it keeps its place.
+  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QVERIFY(regions);
+  QCOMPARE(regions->keys(), QStringList({"Kansai", "Chubu"}));
+  tapRow(regions->view(), 0);
+  editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  QVERIFY(editor && editor->isEditMode());
+  QCOMPARE(editor->candidates(), QStringList({"s1", "s3"}));
+  // A name another region has is refused.
+  typeInto(editor, "regionName", "Chubu");
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_failed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  typeInto(editor, "regionName", "West");
+  QVERIFY(clickNamed(editor, "chooseSites"));
+  choice = waitVisible<MultiSelection>(rig.root.get(), "siteChoice");
+  QVERIFY(choice);
+  tapRow(choice->view(), 1);
+  Navigator::pop(choice);
+  settle();
+  QCOMPARE(editor->members(), QStringList{"s1"});
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"West":["s1"],"Chubu":["s2"]})"));
+
+  // Reorder: stored at once.
+  regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QTRY_COMPARE(regions->keys(), QStringList({"West", "Chubu"}));
+  regions->move(1, 0);
+  QTRY_COMPARE(rig.document("msm_region_settings.json"), QString(R"({"Chubu":["s2"],"West":["s1"]})"));
+  QTRY_COMPARE(json::writeQ(page->regions()), rig.document("msm_region_settings.json"));
+
+  // Delete "Chubu".
+  regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QTRY_COMPARE(regions->keys(), QStringList({"Chubu", "West"}));
+  QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"West":["s1"]})"));
+}
+
+void TstMsmPages::refusedRegionSaveKeepsEditorAndMap() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  chooseTab(page, 1);
+  const QString before = rig.document("msm_region_settings.json");
+  QVERIFY(clickNamed(page, "msmAdd"));
+  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  typeInto(editor, "regionName", "Chubu");
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(editor->isVisible());
+  QCOMPARE(editor->regionName.value(), QString("Chubu"));
+  QCOMPARE(rig.document("msm_region_settings.json"), before);
+  QCOMPARE(json::writeQ(page->regions()), before);
+
+  // A refused region deletion keeps the region.
+  Navigator::pop(editor);
+  settle();
+  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QVERIFY(regions);
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(page->regions()), before);
+  QCOMPARE(rig.document("msm_region_settings.json"), before);
+}
+
+void TstMsmPages::unreadableRegionsAreNotEdited() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  chooseTab(page, 1);
+  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QVERIFY(regions);
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  tapRow(regions->view(), 0);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!visibleChild<ModifyMSMRegionSettingsPage>(rig.root.get()));
+}
+
+QTEST_MAIN(TstMsmPages)
+#include "tst_msm_pages.moc"

@@ -1,0 +1,439 @@
+// The multi-site manager: its site list and site commands, the status pushes of its sites,
+// and the site-mode wrapping that hands a site's requests to that site's own controller.
+#include "sim/areas/msm.h"
+
+#include <cmath>
+
+#include "ZelmoLib/json_util.h"
+#include "sim/area.h"
+#include "sim/replies.h"
+#include "sim/simulator.h"
+
+namespace zelmo::sim::area_msm {
+
+namespace bj = boost::json;
+
+namespace {
+
+bool isManager(SiteModel& site) { return site.site().contains("msm"); }
+
+bj::object& msm(SiteModel& site) { return site.section("msm"); }
+
+bj::object& sub(bj::object& o, std::string_view k) {
+  auto* v = o.if_contains(k);
+  if (!v || !v->is_object()) o[k] = bj::object{};
+  return o[k].as_object();
+}
+
+// ---- the demo -------------------------------------------------------------------------
+
+bj::object acPoint(const char* name, bool on, double csp, double temp) {
+  return bj::object{{"name", name},
+                    {"type", "Ac"},
+                    {"icon", "AC1.png"},
+                    {"comm_stat", true},
+                    {"stat", on ? "on" : "off"},
+                    {"mode", "C"},
+                    {"csp", csp},
+                    {"hsp", 22.0},
+                    {"temp", temp},
+                    {"fanstep", "M"},
+                    {"sp_cap", true},
+                    {"csp_range", bj::array{18.0, 32.0}},
+                    {"hsp_range", bj::array{16.0, 30.0}},
+                    {"mode_cap", bj::object{{"C", true}, {"H", true}, {"F", true}, {"D", true}, {"A", true}}},
+                    {"fanstep_cap", bj::object{{"S", 3}, {"A", true}, {"Q", false}}},
+                    {"error", bj::object{}},
+                    {"alert", bj::object{}}};
+}
+
+bj::object layoutScreen(const char* name, const std::string& image, int version) {
+  bj::object label{{"pos", bj::array{80, 100}}, {"size", 3}, {"visible", true}, {"additional", name}};
+  bj::object icon{{"pos", bj::array{80, 60}}, {"size", 3}, {"visible", true}, {"additional", "AC1.png"}};
+  return bj::object{{"name", name},
+                    {"icon", "Floor.png"},
+                    {"bgImage", image},
+                    {"sres", bj::array{"800", "500"}},
+                    {"ires", bj::array{"800", "500"}},
+                    {"timestamp", 0},
+                    {"version", version},
+                    {"target", bj::object{{"points", bj::object{{"ac1", bj::object{{"label", label}, {"icon", icon}}}}}}}};
+}
+
+// One site controller: a few air conditioners, two value sensors and a switch, two groups,
+// a scene, two floor plans and an air-quality room.
+bj::object siteController(const char* mac, const char* name, const char* tag) {
+  const std::string t(tag);
+  bj::object points{{"ac1", acPoint("Entrance", true, 24.0, 25.5)},
+                    {"ac2", acPoint("Office east", true, 25.0, 26.0)},
+                    {"ac3", acPoint("Office west", false, 26.0, 27.5)},
+                    {"v1", bj::object{{"name", "Room temperature"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
+                                      {"av", 24.5}, {"unit", "DEG"}, {"usage", "temp"}}},
+                    {"co2", bj::object{{"name", "CO2 lobby"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
+                                       {"av", 612.0}, {"unit", "ppm"}, {"usage", "co2"}}},
+                    {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true},
+                                       {"stat", "off"}}}};
+  bj::object groups{{"grp1", bj::object{{"name", "Offices"}, {"icon", "Office.png"}, {"mp", bj::array{"ac1", "ac2", "ac3"}},
+                                        {"temp_targ", "v1"}, {"value_targ", nullptr}}},
+                    {"grp2", bj::object{{"name", "Lighting"}, {"icon", ""}, {"mp", bj::array{"sw1"}},
+                                        {"temp_targ", nullptr}, {"value_targ", nullptr}}}};
+  bj::object scenes{{"scen1", bj::object{{"name", "Open"}, {"icon", ""}, {"owner", kSiteAccount},
+                                         {"action", bj::object{{"ac1", bj::object{{"stat", "on"}}}}}}}};
+  bj::object layouts{{"lay1", layoutScreen("Ground floor", t + "_floor1.png", 3)},
+                     {"lay2", layoutScreen("First floor", t + "_floor2.png", 1)}};
+  bj::object iaq{{"Lobby", bj::array{bj::object{{"id", "co2"}, {"type", "co2"}, {"threshold_yellow", 1000.0},
+                                                 {"threshold_red", 1500.0}}}}};
+  bj::object site{
+      {"identity", bj::object{{"mac", mac}, {"model", "alder"}, {"version", "3.1.0"}, {"name", name}}},
+      {"temp_unit", "C"},
+      {"functions", bj::object{{"group", true}, {"scene", true}, {"layout", true}, {"iaq_mon", true}}},
+      {"accounts", bj::object{{"1", bj::object{{"name", kSiteAccount}, {"passwd", kSitePassword}, {"class", "Admin"},
+                                               {"auth", bj::object{{"user_reg", true}}},
+                                               {"favorite", bj::object{{"device", bj::array{"ac1"}},
+                                                                       {"group", bj::array{}},
+                                                                       {"scene", bj::array{}}}}}}}},
+      {"points", std::move(points)},
+      {"groups", std::move(groups)},
+      {"scenes", std::move(scenes)},
+      {"documents", bj::object{{"layout_list.json", std::move(layouts)}, {"iaq_monitoring_settings.json", std::move(iaq)}}}};
+  Simulator::addFloorPlans(site);
+  return site;
+}
+
+bj::object record(const char* mac, const char* name, const char* location, bj::value size, bj::value tempTarg,
+                  bj::value valTarg, bj::object stat) {
+  return bj::object{{"mac", mac},           {"account", kSiteAccount},    {"passwd", kSitePassword},
+                    {"name", name},         {"location", location},       {"size", std::move(size)},
+                    {"temp_targ", std::move(tempTarg)}, {"val_targ", std::move(valTarg)}, {"stat", std::move(stat)}};
+}
+
+// ---- the manager's answers --------------------------------------------------------------
+
+bj::object* controllerOf(SiteModel& manager, const bj::object& rec) {
+  const std::string mac = json::toStd(json::stringOr(rec, "mac"));
+  return json::getObjectMut(sub(msm(manager), "controllers"), mac);
+}
+
+// The account id with which a site's record logs in to its controller; none when it cannot.
+std::optional<QString> loginOf(const bj::object& controller, const bj::object& rec) {
+  const auto* accounts = json::getObject(controller, "accounts");
+  if (!accounts) return std::nullopt;
+  for (const auto& [id, v] : *accounts)
+    if (const auto* a = v.if_object(); a && json::stringOr(*a, "name") == json::stringOr(rec, "account") &&
+                                       json::stringOr(*a, "passwd") == json::stringOr(rec, "passwd"))
+      return json::toQ(id);
+  return std::nullopt;
+}
+
+bool reachable(SiteModel& manager, const bj::object& rec) {
+  const bj::object* ctrl = controllerOf(manager, rec);
+  return ctrl && loginOf(*ctrl, rec).has_value();
+}
+
+// The tile's readings of the target points, taken from the site's controller.
+void takeTargets(SiteModel& manager, bj::object& rec) {
+  auto& stat = sub(rec, "stat");
+  const bool up = reachable(manager, rec);
+  stat["connection"] = up;
+  const bj::object* ctrl = up ? controllerOf(manager, rec) : nullptr;
+  const bj::object* points = ctrl ? json::getObject(*ctrl, "points") : nullptr;
+  auto targetPoint = [&](std::string_view k) -> const bj::object* {
+    const auto id = json::getString(rec, k);
+    return points && id && !id->isEmpty() ? json::getObject(*points, json::toStd(*id)) : nullptr;
+  };
+  if (const auto* p = targetPoint("temp_targ")) {
+    const bj::value* v = p->if_contains("temp") ? p->if_contains("temp") : p->if_contains("av");
+    stat["temp"] = v ? *v : bj::value(nullptr);
+  } else {
+    stat.stable_erase("temp");
+  }
+  if (const auto* p = targetPoint("val_targ")) {
+    stat["value"] = p->if_contains("av") ? p->at("av") : bj::value(nullptr);
+    stat["val_unit"] = p->if_contains("unit") ? p->at("unit") : bj::value("");
+  } else {
+    stat.stable_erase("value");
+    stat.stable_erase("val_unit");
+  }
+}
+
+bj::object siteList(SiteModel& manager) {
+  bj::object out;
+  for (const auto& [id, v] : sub(msm(manager), "sites")) {
+    const auto* rec = v.if_object();
+    if (!rec) continue;
+    const bj::object* ctrl = controllerOf(manager, *rec);
+    const bj::object* ident = ctrl ? json::getObject(*ctrl, "identity") : nullptr;
+    bj::object attr{{"name", rec->if_contains("name") ? rec->at("name") : bj::value("")},
+                    {"location", rec->if_contains("location") ? rec->at("location") : bj::value("")},
+                    {"size", rec->if_contains("size") ? rec->at("size") : bj::value(nullptr)},
+                    {"model", ident ? json::fromQ(json::stringOr(*ident, "model")) : bj::value("")},
+                    {"ver", ident ? json::fromQ(json::stringOr(*ident, "version")) : bj::value("")}};
+    const auto* stat = json::getObject(*rec, "stat");
+    out[id] = bj::object{{"mac", rec->if_contains("mac") ? rec->at("mac") : bj::value("")},
+                         {"attr", std::move(attr)},
+                         {"stat", stat ? *stat : bj::object{}}};
+  }
+  return out;
+}
+
+bj::object siteRecordReply(const bj::object& rec) {
+  bj::object out;
+  for (const char* k : {"mac", "account", "passwd", "name", "location", "size", "temp_targ", "val_targ"})
+    out[k] = rec.if_contains(k) ? rec.at(k) : bj::value(nullptr);
+  return out;
+}
+
+// The record fields of "add_site" and "modify_site"; none unless "mac" is a text.
+std::optional<bj::object> recordFields(const bj::value* arg) {
+  const auto* o = arg ? arg->if_object() : nullptr;
+  if (!o || !json::getString(*o, "mac")) return std::nullopt;
+  bj::object out;
+  for (const char* k : {"mac", "account", "passwd", "name", "location", "size", "temp_targ", "val_targ"})
+    out[k] = o->if_contains(k) ? o->at(k) : bj::value(nullptr);
+  if (!out["size"].is_null() && !out["size"].is_int64() && !out["size"].is_uint64()) return std::nullopt;
+  return out;
+}
+
+bj::array managerReply(const QString& command, bj::value data) {
+  return bj::array{"msm", bj::array{nullptr, bj::array{json::fromQ(command), std::move(data)}}};
+}
+
+bj::array siteReply(const bj::value& siteId, bj::array inner) {
+  return bj::array{"msm", bj::array{siteId, std::move(inner)}};
+}
+
+// The points of a site whose readings a tile may show: temperatures or values.
+bj::object targetList(SiteModel& manager, const bj::object& rec, bool temperatures) {
+  bj::object out;
+  const bj::object* ctrl = controllerOf(manager, rec);
+  const bj::object* points = ctrl ? json::getObject(*ctrl, "points") : nullptr;
+  if (!points) return out;
+  for (const auto& [id, v] : *points) {
+    const auto* p = v.if_object();
+    if (!p) continue;
+    const bool temp = p->contains("temp") || json::stringOr(*p, "usage") == QLatin1String("temp");
+    const bool value = json::stringOr(*p, "type") == QLatin1String("Value") && p->contains("av");
+    if (temperatures ? temp : value) out[id] = json::fromQ(json::stringOr(*p, "name"));
+  }
+  return out;
+}
+
+bj::array managerCommand(SiteModel& manager, const Request& request, const QString& command, const bj::value* arg) {
+  const bj::object ng{{"result", "NG"}};
+  auto& sites = sub(msm(manager), "sites");
+  const auto id = idOf(arg);
+  bj::object* rec = id ? json::getObjectMut(sites, json::toStd(*id)) : nullptr;
+  if (command == QLatin1String("site_list")) return managerReply(command, siteList(manager));
+  if (command == QLatin1String("controller_info")) {
+    bj::object* ctrl = rec ? controllerOf(manager, *rec) : nullptr;
+    const auto login = ctrl ? loginOf(*ctrl, *rec) : std::nullopt;
+    if (!login) return managerReply(command, ng);
+    const auto* ident = json::getObject(*ctrl, "identity");
+    return managerReply(command, bj::object{{"result", "OK"},
+                                            {"macaddr", ident ? ident->at("mac") : bj::value("")},
+                                            {"name", ident ? ident->at("name") : bj::value("")},
+                                            {"model", ident ? ident->at("model") : bj::value("")},
+                                            {"ver", ident ? ident->at("version") : bj::value("")},
+                                            {"functions", (*ctrl)["functions"]},
+                                            {"account_id", json::fromQ(*login)}});
+  }
+  // The site commands are the administrator's.
+  if (!request.admin) return managerReply(command, ng);
+  if (command == QLatin1String("get_site")) {
+    if (!rec) return managerReply(command, ng);
+    return managerReply(command, bj::object{{json::toStd(*id), siteRecordReply(*rec)}});
+  }
+  if (command == QLatin1String("temp_targ_list") || command == QLatin1String("val_targ_list")) {
+    if (!rec || !reachable(manager, *rec)) return managerReply(command, ng);
+    return managerReply(command, targetList(manager, *rec, command == QLatin1String("temp_targ_list")));
+  }
+  if (command == QLatin1String("add_site")) {
+    auto fields = recordFields(arg);
+    if (!fields || json::stringOr(*fields, "mac").isEmpty()) return managerReply(command, ng);
+    auto& m = msm(manager);
+    const auto next = json::getInt(m, "next").value_or(1);
+    m["next"] = next + 1;
+    bj::object stat{{"ac", bj::array{0, 0}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false}, {"alert", false},
+                    {"connection", false}};
+    (*fields)["stat"] = std::move(stat);
+    takeTargets(manager, *fields);
+    sites[json::toStd(QStringLiteral("s%1").arg(next))] = std::move(*fields);
+    return managerReply(command, bj::object{{"result", "OK"}});
+  }
+  if (command == QLatin1String("modify_site")) {
+    const auto* a = arg ? arg->if_array() : nullptr;
+    const auto target = a ? idOf(json::at(*a, 0)) : std::nullopt;
+    bj::object* old = target ? json::getObjectMut(sites, json::toStd(*target)) : nullptr;
+    auto fields = a ? recordFields(json::at(*a, 1)) : std::nullopt;
+    if (!old || !fields) return managerReply(command, ng);
+    for (auto& [k, v] : *fields) (*old)[k] = v;
+    takeTargets(manager, *old);
+    return managerReply(command, bj::object{{"result", "OK"}});
+  }
+  if (command == QLatin1String("del_site")) {
+    if (!rec) return managerReply(command, ng);
+    sites.stable_erase(json::toStd(*id));
+    return managerReply(command, bj::object{{"result", "OK"}});
+  }
+  return {};
+}
+
+// A site's message, answered by the site's controller as the manager's account on it.
+void siteMessage(SiteModel& manager, const bj::value& siteValue, const bj::array& inner, Output& out) {
+  const auto id = json::asString(siteValue);
+  auto* rec = id ? json::getObjectMut(sub(msm(manager), "sites"), json::toStd(*id)) : nullptr;
+  bj::object* ctrl = rec && json::isTrue(sub(*rec, "stat"), "connection") ? controllerOf(manager, *rec) : nullptr;
+  auto login = ctrl ? loginOf(*ctrl, *rec) : std::nullopt;
+  if (!login) {
+    // The manager cannot reach the site: a refusal in the message's own form.
+    const auto w = inner.empty() ? std::nullopt : json::asString(inner[0]);
+    const QString word = w.value_or(QStringLiteral("error"));
+    const auto* a = json::at(inner, 1) ? json::at(inner, 1)->if_array() : nullptr;
+    const auto subWord = a && !a->empty() ? json::asString((*a)[0]) : std::nullopt;
+    out.replies.push_back(siteReply(siteValue, isFamily(word) && subWord ? funcNg(word, *subWord) : ng(word)));
+    return;
+  }
+  SiteModel site(std::move(*ctrl));
+  QString session = *login;
+  Output answered = site.handle(inner, session);
+  *ctrl = std::move(site.site());
+  for (auto& r : answered.replies) out.replies.push_back(siteReply(siteValue, std::move(r)));
+  for (auto& p : answered.pushes) out.pushes.push_back(siteReply(siteValue, std::move(p)));
+}
+
+}  // namespace
+
+bj::object& siteRecords(SiteModel& manager) { return sub(msm(manager), "sites"); }
+
+void failOnce(SiteModel& manager, const QString& command, SiteModel::Failure how) {
+  sub(msm(manager), "fail_once")[json::toStd(command)] = how == SiteModel::Failure::Refuse ? "refuse" : "silent";
+}
+
+bj::object managerSite() {
+  const char* m1 = "02:00:00:5a:20:01";
+  const char* m2 = "02:00:00:5a:20:02";
+  const char* m3 = "02:00:00:5a:20:03";
+  bj::object controllers{{m1, siteController(m1, "Harbour tower", "s1")},
+                         {m2, siteController(m2, "Riverside plaza", "s2")},
+                         {kSpareMac, siteController(kSpareMac, "New annex", "s4")}};
+  bj::object sites{
+      {"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
+                    bj::object{{"ac", bj::array{2, 3}}, {"sp", bj::array{24.0, 26.0}}, {"error", false},
+                               {"alert", false}, {"temp", 25.5}, {"value", 612.0}, {"val_unit", "ppm"},
+                               {"energy", bj::array{12.3, 340.5}}, {"connection", true}})},
+      {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
+                    bj::object{{"ac", bj::array{1, 3}}, {"sp", bj::array{22.0, 25.0}}, {"error", true},
+                               {"alert", true}, {"temp", 24.5}, {"energy", bj::array{"45.2", "1203.9"}},
+                               {"connection", true}})},
+      {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
+                    bj::object{{"ac", bj::array{0, 4}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
+                               {"alert", false}, {"connection", false}})}};
+  bj::object documents{{"msm_region_settings.json", bj::object{{"Kansai", bj::array{"s1", "s3"}}}},
+                       {"msm_site_settings.json", bj::object{{"not_registered_sites", bj::array{"s2"}}}}};
+  return bj::object{
+      {"identity", bj::object{{"mac", "02:00:00:5a:10:01"}, {"model", "cedar"}, {"version", "1.4.0"},
+                              {"name", "Demo manager"}}},
+      {"temp_unit", "C"},
+      {"functions", bj::object{{"err_report", true}}},
+      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}, {"class", "Admin"},
+                                               {"auth", bj::object{{"user_reg", true}}},
+                                               {"favorite", bj::object{{"device", bj::array{}},
+                                                                       {"group", bj::array{}},
+                                                                       {"scene", bj::array{}}}}}},
+                              {"2", bj::object{{"name", "User"}, {"passwd", "Demo-User1"}, {"class", "User"},
+                                               {"auth", bj::object{{"user_reg", false}}},
+                                               {"favorite", bj::object{{"device", bj::array{}},
+                                                                       {"group", bj::array{}},
+                                                                       {"scene", bj::array{}}}}}}}},
+      {"documents", std::move(documents)},
+      {"msm", bj::object{{"sites", std::move(sites)}, {"controllers", std::move(controllers)}, {"next", 4}}}};
+}
+
+QByteArray spareControllerQrc(const bj::object& manager) {
+  const auto* m = json::getObject(manager, "msm");
+  const auto* ctrls = m ? json::getObject(*m, "controllers") : nullptr;
+  const auto* spare = ctrls ? json::getObject(*ctrls, kSpareMac) : nullptr;
+  const auto* ident = spare ? json::getObject(*spare, "identity") : nullptr;
+  if (!ident) return {};
+  const bj::object info{{"mac_addr", kSpareMac},
+                        {"ip_addr", "127.0.0.1"},
+                        {"name", ident->at("name")},
+                        {"model", ident->at("model")},
+                        {"appVer", "2.7.0"},
+                        {"version", ident->at("version")},
+                        {"vuq_connect", false},
+                        {"vuq_url", ""}};
+  return QByteArray::fromStdString(json::write(info)).toBase64();
+}
+
+bool handle(SiteModel& site, const Request& request, Output& out) {
+  if (request.word != QLatin1String("msm") || !isManager(site)) return false;
+  const auto* p = request.payload ? request.payload->if_array() : nullptr;
+  const auto* target = p ? json::at(*p, 0) : nullptr;
+  const auto* innerV = p ? json::at(*p, 1) : nullptr;
+  const auto* inner = innerV ? innerV->if_array() : nullptr;
+  if (!target || !inner || inner->empty()) return false;
+  if (!target->is_null()) {
+    siteMessage(site, *target, *inner, out);
+    return true;
+  }
+  const auto command = json::asString((*inner)[0]);
+  if (!command) return false;
+  auto& failing = sub(msm(site), "fail_once");
+  if (const auto how = json::getString(failing, json::toStd(*command))) {
+    failing.stable_erase(json::toStd(*command));
+    if (*how == QLatin1String("refuse")) out.replies.push_back(managerReply(*command, bj::object{{"result", "NG"}}));
+    return true;
+  }
+  bj::array reply = managerCommand(site, request, *command, json::at(*inner, 1));
+  if (reply.empty()) return false;  // another area's manager command
+  out.replies.push_back(std::move(reply));
+  return true;
+}
+
+void tick(SiteModel& site, std::vector<bj::array>& pushes) {
+  if (!isManager(site)) return;
+  auto& m = msm(site);
+  const auto step = json::getInt(m, "tick").value_or(0) + 1;
+  m["tick"] = step;
+  bj::object changes;
+  for (auto& [id, v] : sub(m, "sites")) {
+    auto* rec = v.if_object();
+    if (!rec) continue;
+    auto& stat = sub(*rec, "stat");
+    bj::object change;
+    // The second site's link drops every eighth step and comes back three steps later.
+    if (id == "s2" && (step % 8 == 0 || step % 8 == 3)) {
+      const bool up = step % 8 == 3 && reachable(site, *rec);
+      stat["connection"] = up;
+      change["connection"] = up;
+    }
+    if (!json::isTrue(stat, "connection")) {
+      if (!change.empty()) changes[id] = std::move(change);
+      continue;
+    }
+    if (const auto t = json::getNumber(stat, "temp")) {
+      const double next = *t + (step % 2 ? 0.5 : -0.5);
+      stat["temp"] = next;
+      change["temp"] = next;
+    }
+    if (auto* e = json::getArrayMut(stat, "energy"); e && e->size() == 2) {
+      const double today = json::asNumber((*e)[0]).value_or(
+          json::asString((*e)[0]).value_or(QStringLiteral("0")).toDouble());
+      (*e)[0] = std::round((today + 0.4) * 10.0) / 10.0;
+      change["energy"] = *e;
+    }
+    if (!change.empty()) changes[id] = std::move(change);
+    // The site's own controller lives on too: its pushes come through the manager.
+    if (bj::object* ctrl = controllerOf(site, *rec)) {
+      SiteModel model(std::move(*ctrl));
+      for (auto& push : model.tick()) pushes.push_back(siteReply(bj::value(id), std::move(push)));
+      *ctrl = std::move(model.site());
+    }
+  }
+  if (!changes.empty()) pushes.push_back(managerReply(QStringLiteral("site_stat"), std::move(changes)));
+}
+
+QStringList families() { return {}; }
+
+}  // namespace zelmo::sim::area_msm
