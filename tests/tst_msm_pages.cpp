@@ -225,6 +225,14 @@ void TstMsmPages::returnToLoginReadsDocumentsAgain() {
   QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
   QCOMPARE(o.tile("Kansai", "s1"), harbour);
   QTRY_VERIFY(harbour->texts().connected);
+
+  // Back from a page over the overview (the settings page): read again as well.
+  Route* over = Navigator::of(o.page)->pushRoute(new QWidget);
+  settle();
+  rig.documents()["msm_region_settings.json"] = bj::object{{"Chubu", bj::array{"s2", "s3"}}};
+  over->close();
+  QTRY_COMPARE(o.screen()->sectionOrder(), QStringList({"Chubu", ""}));
+  QCOMPARE(o.screen()->section("")->shownIds(), QStringList{"s1"});
 }
 
 void TstMsmPages::enterSiteAndExit_data() {
@@ -250,7 +258,13 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(LayoutBgCache::store(plan2, cached));
   auto& controllers = rig.model().section("msm")["controllers"].as_object();
   controllers[kMac1].as_object()["images"].as_object()["s1_floor2.png"] = "data:image/png;base64,bm90IGFuIGltYWdl";
-  // The local favourite-group list is empty before the entry.
+  // An unreadable version file counts as one without entries.
+  QDir().mkpath(QFileInfo(LayoutBgCache::versionFilePath()).absolutePath());
+  QFile broken(LayoutBgCache::versionFilePath());
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("{not json");
+  broken.close();
+  // The local favourite-group list is empty before the first entry.
   Overview o;
   QVERIFY(showOverview(rig, o));
   MSMTile* harbour = o.tile("Kansai", "s1");

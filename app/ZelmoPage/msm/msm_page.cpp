@@ -238,6 +238,17 @@ QCoro::Task<void> MSMScreen::readDocuments() {
   refreshPage();
 }
 
+bool MSMScreen::event(QEvent* e) {
+  // Back from a page that covered the overview (the settings page, a site): the sites and
+  // both documents are read again, and the sections follow in place.
+  if (e->type() == QEvent::Hide && !e->spontaneous() && body) m_covered = true;
+  if (e->type() == QEvent::Show && !e->spontaneous() && std::exchange(m_covered, false)) {
+    if (ZelmoController* c = rsys().current()) m_siteIds = c->siteIdList();
+    launch(readDocuments());
+  }
+  return ZelmoPage::event(e);
+}
+
 MSMSection* MSMScreen::section(const QString& region) const {
   if (!m_sections) return nullptr;
   return qobject_cast<MSMSection*>(

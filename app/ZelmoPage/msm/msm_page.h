@@ -62,6 +62,7 @@ class ZELMO_EXPORT MSMScreen : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  bool event(QEvent* e) override;
 
  private:
   QCoro::Task<void> readDocuments();
@@ -76,6 +77,7 @@ class ZELMO_EXPORT MSMScreen : public ZelmoPage {
   QPointer<KeyedRegion> m_sections;
   int m_reads = 0;
   bool m_entering = false;
+  bool m_covered = false;
 };
 
 // The home page's view "msm": the overview under a divider, with the disconnected mark.

@@ -8,6 +8,7 @@
 #include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/msm_report/error_report_msm_page.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -63,11 +64,12 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
-      {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
       {QStringLiteral("ErrorReportMsmPage"), [](const PageArgs& a) -> QWidget* { return a.errorReportProvs ? static_cast<QWidget*>(new ErrorReportMsmPage(*a.errorReportProvs)) : new NotReadyPage(QStringLiteral("ErrorReportMsmPage"), a.titleKey, a.embedded); }},
       {QStringLiteral("MsmReportSettingsPage"), [](const PageArgs&) { return new MsmReportSettingsPage; }},
+      {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
+      {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.
   static const bool linked = [] {

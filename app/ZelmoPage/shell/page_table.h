@@ -52,6 +52,8 @@ struct PageArgs {
   QStringList ids = {};
   // The favourite screens: show the account's favourites among `ids`.
   bool favorite = false;
+  // The report settings document (`loadReportSettings`) of the report pages.
+  const boost::json::object* reportSettings = nullptr;
   // The word key that titles the page.
   QString titleKey = {};
   // The page stands inside another page (a main tab, a home view), not on a route of its own.

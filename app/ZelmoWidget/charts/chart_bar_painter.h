@@ -60,6 +60,11 @@ class ZELMO_EXPORT ChartBarPainter : public QObject {
   void handleTap(const QString& label);
   const QString& lastTappedLabel() const { return m_lastTappedLabel; }
 
+  // What a later tap hands to the detail page, changed in place (the analysis page's chart
+  // lives across loads and scrolls).
+  void setDateData(std::optional<ChartDateData> dateData) { m_options.dateData = std::move(dateData); }
+  void setScOffset(std::optional<QPointF> offset) { m_options.scOffset = offset; }
+
   // The detail page maker; none (the default) opens nothing.
   static void setDetailPageFactory(QorDetailPageFactory factory);
 

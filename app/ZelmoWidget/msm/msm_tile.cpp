@@ -13,6 +13,7 @@
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -36,6 +37,7 @@ const QColor kChipBg = chipcolors::errorBg;
 
 MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
     : QWidget(parent), m_id(std::move(siteId)), m_entry(std::move(entry)) {
+  setAccessibleRole(this, QAccessible::Button);
   setObjectName(QStringLiteral("msmTile:") + m_id);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

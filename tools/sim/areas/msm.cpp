@@ -219,6 +219,9 @@ bj::object targetList(SiteModel& manager, const bj::object& rec, bool temperatur
 }
 
 bj::array managerCommand(SiteModel& manager, const Request& request, const QString& command, const bj::value* arg) {
+  static const QStringList mine = {"site_list", "controller_info", "get_site",  "temp_targ_list",
+                                    "val_targ_list", "add_site",     "modify_site", "del_site"};
+  if (!mine.contains(command)) return {};  // another area's manager command
   const bj::object ng{{"result", "NG"}};
   auto& sites = sub(msm(manager), "sites");
   const auto id = idOf(arg);

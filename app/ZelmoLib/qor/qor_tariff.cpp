@@ -1,0 +1,227 @@
+#include "ZelmoLib/qor/qor_tariff.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
+
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
+
+namespace zelmo::qor {
+
+namespace bj = boost::json;
+
+QString convertPriceInfoToTime(const QString& text) {
+  switch (text.size()) {
+    case 0:
+    case 1:
+      return QStringLiteral("00:00");
+    case 2:
+      return QStringLiteral("00:") + text;
+    case 3:
+      return QLatin1Char('0') + text.left(1) + QLatin1Char(':') + text.mid(1, 2);
+    default:
+      return text.left(2) + QLatin1Char(':') + text.mid(2, 2);
+  }
+}
+
+int convertTimeToPriceInfo(const QString& time) {
+  static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+  const auto m = form.match(time);
+  if (!m.hasMatch()) return 0;
+  return m.captured(1).toInt() * 100 + m.captured(2).toInt();
+}
+
+std::optional<int> hhmmMinutes(std::int64_t hhmm) {
+  if (hhmm < 0 || hhmm > 2400 || hhmm % 100 >= 60) return std::nullopt;
+  return static_cast<int>(hhmm / 100 * 60 + hhmm % 100);
+}
+
+QString periodItemText(const bj::value* item) {
+  const auto v = item ? json::asInt(*item) : std::nullopt;
+  if (!v || !hhmmMinutes(*v)) return QStringLiteral("00:00");
+  return convertPriceInfoToTime(QString::number(*v));
+}
+
+QString priceText(const bj::value* price) {
+  if (!price) return {};
+  if (price->is_int64()) return QString::number(price->get_int64());
+  if (price->is_uint64()) return QString::number(price->get_uint64());
+  if (price->is_double()) return QString::fromStdString(doubleText(price->get_double()));
+  return {};
+}
+
+std::optional<bj::value> priceValue(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return bj::value(std::int64_t{0});
+  static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+  if (!form.match(t).hasMatch()) return std::nullopt;
+  const QByteArray bytes = t.toLatin1();
+  const double v = std::strtod(bytes.constData(), nullptr);
+  // Infinity cannot stand in the document, and a price below zero is no price.
+  if (!std::isfinite(v) || v < 0) return std::nullopt;
+  return bj::value(v == 0 ? 0.0 : v);
+}
+
+bj::object defaultZone() {
+  return bj::object{{"name", ""}, {"period", bj::array{0, 2400}}, {"price", bj::array{0.0, 0.0}}, {"enable", false}};
+}
+
+namespace {
+
+// The minutes of a stored period item; none unless it is a whole time of day.
+std::optional<int> minutesOf(const bj::value* item) {
+  if (!item) return std::nullopt;
+  const auto v = json::asInt(*item);
+  if (!v) return std::nullopt;
+  return hhmmMinutes(*v);
+}
+
+}  // namespace
+
+std::vector<BarSpan> timeBarSpans(const bj::object& priceInfo, int tab) {
+  std::vector<BarSpan> spans;
+  const bj::object* set = json::getObject(priceInfo, kTabKeys[tab == 0 ? 0 : 1]);
+  if (!set) return spans;
+  for (const auto& [key, value] : *set) {
+    const bj::object* zone = value.if_object();
+    if (!zone || !json::isTrue(*zone, "enable")) continue;
+    const QString name = json::toQ(key);
+    bool known = false;
+    for (const char* z : kZoneKeys) known = known || name == QLatin1String(z);
+    if (!known) continue;
+    const bj::array* period = json::getArray(*zone, "period");
+    const auto sm = period ? minutesOf(json::at(*period, 0)) : std::nullopt;
+    const auto em = period ? minutesOf(json::at(*period, 1)) : std::nullopt;
+    if (!sm || !em || *em <= *sm) continue;
+    spans.push_back(BarSpan{name, *sm / 1440.0, *em / 1440.0});
+  }
+  return spans;
+}
+
+TariffModel::TariffModel(std::shared_ptr<bj::object> priceInfo, std::shared_ptr<bj::object> holidayCalendar)
+    : m_priceInfo(priceInfo ? std::move(priceInfo) : std::make_shared<bj::object>()),
+      m_holidayCalendar(holidayCalendar ? std::move(holidayCalendar) : std::make_shared<bj::object>()) {
+  read();
+}
+
+void TariffModel::read() {
+  const bj::object& info = *m_priceInfo;
+  if (!info.empty()) {
+    m_currency = json::stringOr(info, "currency");
+    for (int t = 0; t < kTabCount; ++t) {
+      const bj::object* set = json::getObject(info, kTabKeys[t]);
+      for (int z = 0; z < kZoneCount; ++z) readZone(t, z, set ? json::getObject(*set, kZoneKeys[z]) : nullptr);
+    }
+  }
+  if (const bj::array* dow = json::getArray(*m_holidayCalendar, "dow")) {
+    for (const bj::value& v : *dow) {
+      const auto n = json::asInt(v);
+      if (!n || *n < 0 || *n > 6 || m_weekdays[*n]) continue;
+      m_weekdays[*n] = true;
+      m_selectedWeekdays << static_cast<int>(*n);
+    }
+  }
+}
+
+void TariffModel::readZone(int tab, int zone, const bj::object* record) {
+  ZoneState s;
+  if (record) {
+    s.name = json::stringOr(*record, "name");
+    const bj::array* price = json::getArray(*record, "price");
+    s.price = priceText(price ? json::at(*price, 0) : nullptr);
+    s.enabled = json::getBool(*record, "enable").value_or(false);
+    const bj::array* period = json::getArray(*record, "period");
+    s.start = periodItemText(period ? json::at(*period, 0) : nullptr);
+    s.end = periodItemText(period ? json::at(*period, 1) : nullptr);
+  }
+  m_zones[tab][zone] = s;
+}
+
+const ZoneState& TariffModel::zone(int tab, int zone) const { return m_zones.at(tab).at(zone); }
+
+QString TariffModel::weekdaySummary(const std::function<QString(const QString&)>& word) const {
+  QStringList words;
+  for (int n : m_selectedWeekdays) words << word(QString::fromLatin1(kDayShortWords[n]));
+  return words.join(QLatin1Char(','));
+}
+
+bj::object& TariffModel::zoneRecord(int tab, int zone) {
+  bj::object& info = *m_priceInfo;
+  if (!info.contains("currency")) info["currency"] = json::fromQ(m_currency);
+  for (int t = 0; t < kTabCount; ++t) {
+    bj::value& set = info[kTabKeys[t]];
+    if (!set.is_object()) set = bj::object{};
+    for (int z = 0; z < kZoneCount; ++z) {
+      const bj::value* record = set.as_object().if_contains(kZoneKeys[z]);
+      if (record && record->is_object()) continue;
+      set.as_object()[kZoneKeys[z]] = defaultZone();
+      readZone(t, z, &set.as_object()[kZoneKeys[z]].as_object());
+    }
+  }
+  return info[kTabKeys[tab]].as_object()[kZoneKeys[zone]].as_object();
+}
+
+void TariffModel::setCurrency(const QString& text) {
+  m_currency = text;
+  (*m_priceInfo)["currency"] = json::fromQ(text);
+}
+
+void TariffModel::setName(int tab, int zone, const QString& text) {
+  bj::object& record = zoneRecord(tab, zone);
+  m_zones[tab][zone].name = text;
+  record["name"] = json::fromQ(text);
+}
+
+bool TariffModel::setPrice(int tab, int zone, const QString& text) {
+  const auto value = priceValue(text);
+  if (!value) {
+    m_zones[tab][zone].price = text;
+    return false;
+  }
+  bj::object& record = zoneRecord(tab, zone);
+  m_zones[tab][zone].price = text;
+  bj::value& price = record["price"];
+  if (price.is_array() && !price.as_array().empty())
+    price.as_array()[0] = *value;
+  else
+    price = bj::array{*value};
+  return true;
+}
+
+void TariffModel::setEnabled(int tab, int zone, bool on) {
+  bj::object& record = zoneRecord(tab, zone);
+  m_zones[tab][zone].enabled = on;
+  record["enable"] = on;
+}
+
+bool TariffModel::setTime(int tab, int zone, Bound bound, const QString& time) {
+  const ZoneState& shown = m_zones[tab][zone];
+  const int next = convertTimeToPriceInfo(time);
+  const bool ok = bound == Bound::Start ? next <= convertTimeToPriceInfo(shown.end)
+                                        : next >= convertTimeToPriceInfo(shown.start);
+  if (!ok) return false;
+  bj::object& record = zoneRecord(tab, zone);
+  ZoneState& s = m_zones[tab][zone];
+  (bound == Bound::Start ? s.start : s.end) = time;
+  bj::value& period = record["period"];
+  if (period.is_array() && period.as_array().size() >= 2)
+    period.as_array()[bound == Bound::Start ? 0 : 1] = next;
+  else
+    period = bj::array{convertTimeToPriceInfo(s.start), convertTimeToPriceInfo(s.end)};
+  return true;
+}
+
+void TariffModel::setWeekdays(const std::array<bool, 7>& days) {
+  m_weekdays = days;
+  m_selectedWeekdays.clear();
+  bj::array dow;
+  for (int n = 0; n < 7; ++n) {
+    if (!days[n]) continue;
+    m_selectedWeekdays << n;
+    dow.push_back(n);
+  }
+  (*m_holidayCalendar)["dow"] = std::move(dow);
+}
+
+}  // namespace zelmo::qor

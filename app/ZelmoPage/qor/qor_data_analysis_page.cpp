@@ -1,0 +1,304 @@
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/charts/chart_page_support.h"
+#include "ZelmoPage/qor/qor_data_analysis_details_page.h"
+#include "ZelmoWidget/charts/chart_bar.h"
+#include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+using chartpages::ChartDataArea;
+
+namespace {
+
+// The analysed period as the detail page takes it.
+ChartDateData dateDataOf(const qor::AnalysisPeriod& p) {
+  if (p.kind == 0) return ChartDateData{{0, p.day}};
+  return ChartDateData{{1, QVariantMap{{QStringLiteral("start"), p.first}, {QStringLiteral("end"), p.to}}}};
+}
+
+}  // namespace
+
+namespace {
+
+// Gives the legend the height of its rows at the column's width (a scroll view sizes its
+// content by the content's size hint, which a wrapping legend cannot give).
+class LegendFit : public QObject {
+ public:
+  LegendFit(QScrollArea* scroll, ChartDataArea* area) : QObject(scroll), m_scroll(scroll), m_area(area) {
+    scroll->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize) qorFitLegend(m_scroll, m_area);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QScrollArea* m_scroll;
+  QPointer<ChartDataArea> m_area;
+};
+
+}  // namespace
+
+void qorFitLegend(QScrollArea* column, ChartDataArea* area) {
+  if (!column || !area || !area->legend()) return;
+  ChartLegendList* legend = area->legend();
+  legend->setFixedHeight(legend->heightForWidth(column->viewport()->width()));
+}
+
+QScrollArea* qorResultColumn(ChartDataArea* area, QScrollArea* strip) {
+  // The strip takes the column's whole width and scrolls the chart within it.
+  if (QLayout* data = strip->parentWidget() ? strip->parentWidget()->layout() : nullptr)
+    data->setAlignment(strip, Qt::Alignment());
+  strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("resultScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(area);
+  new LegendFit(scroll, area);
+  return scroll;
+}
+
+QorDataAnalysisPage::QorDataAnalysisPage(bj::object reportSettings, const QDateTime& now, QWidget* parent)
+    : ZelmoPage(parent), m_model(std::make_unique<qor::QorAnalysisModel>(std::move(reportSettings), now)) {
+  setObjectName(QStringLiteral("qorDataAnalysisPage"));
+  title = QStringLiteral("qor_data_analysis");
+  setBackButton();
+  auto* save = chartpages::csvAction([this] { launch(createCsvV1()); });
+  actions = {save};
+  setLent(save);
+  // A tap under a bar of an analysis chart opens the detail page of its point.
+  static const bool registered = [] {
+    ChartBarPainter::setDetailPageFactory(
+        [](const QString& id, const ChartDateData& dates, std::optional<QPointF> offset) -> PageHandle {
+          return new QorDataAnalysisDetailsPage(id, dates, offset.value_or(QPointF(0, 0)));
+        });
+    return true;
+  }();
+  Q_UNUSED(registered);
+}
+
+QorDataAnalysisPage::~QorDataAnalysisPage() = default;
+
+QWidget* QorDataAnalysisPage::build() {
+  ZelmoPage::build();
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0)}});
+
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(appBar);
+  auto* inner = new QVBoxLayout;
+  inner->setContentsMargins(8, 8, 8, 8);
+  inner->setSpacing(0);
+  auto* tabs = new TabSelection({QStringLiteral("day"), QStringLiteral("month")}, m_model->periodProvider);
+  tabs->setObjectName(QStringLiteral("periodTabs"));
+  inner->addWidget(tabs);
+  inner->addWidget(selectorRow());
+  inner->addWidget(resultArea(), 1);
+  col->addLayout(inner, 1);
+
+  zelmo::bind(m_model->resultProvider, this, [this](const qor::AnalysisLoad& load) { showResult(load); });
+  m_model->start();
+  body = page;
+  return body;
+}
+
+QWidget* QorDataAnalysisPage::selectorRow() {
+  auto& day = m_model->dayProvider;
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
+                                 [&day] { day.set(day.value().addDays(-1)); }, 30);
+  back->setObjectName(QStringLiteral("previousDay"));
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
+                                 [&day] { day.set(day.value().addDays(1)); }, 30);
+  next->setObjectName(QStringLiteral("nextDay"));
+  auto* dayField = new DateSelector(day, day.value());
+  dayField->setObjectName(QStringLiteral("dayField"));
+  auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
+  yearField->setObjectName(QStringLiteral("billingYear"));
+  // The month labels are those of the last load's billing year.
+  auto* monthField = region(
+      [this](KeyedRegion& r) {
+        const auto& months = r.watch(m_model->monthListProvider);
+        QStringList labels;
+        PopupSelector::Entries entries;
+        for (const PeriodEntry& e : months) {
+          labels << e.label;
+          entries.emplace_back(e.key, e.label);
+        }
+        r.child(QStringLiteral("months:") + labels.join(u'|'), [&] {
+          auto* s = new PopupSelector(m_model->billingMonthProvider.value(), entries,
+                                      {.drum = true, .selectedKey = &m_model->billingMonthProvider, .width = 150});
+          s->setObjectName(QStringLiteral("billingMonth"));
+          return s;
+        });
+      },
+      Qt::Horizontal);
+  auto* show = new ZelmoTextButton(QStringLiteral("show"),
+                                   {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active), .onTap = [this] {
+                                      auto& load = m_model->loadProvider;
+                                      load.set(std::max(QDateTime::currentMSecsSinceEpoch(), load.value() + 1));
+                                    }});
+  show->setObjectName(QStringLiteral("showButton"));
+  show->setMinimumWidth(show->sizeHint().width() + 8);
+
+  auto* row = new QWidget;
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(back);
+  box->addStretch(1);
+  box->addWidget(dayField);
+  box->addWidget(yearField);
+  box->addWidget(monthField);
+  box->addSpacing(8);
+  box->addWidget(show);
+  box->addStretch(1);
+  box->addWidget(next);
+  // The controls of the other tab are hidden and take no room.
+  bind(m_model->periodProvider, [=](const int& period) {
+    for (QWidget* w : {static_cast<QWidget*>(back), static_cast<QWidget*>(next), static_cast<QWidget*>(dayField)})
+      w->setVisible(period == 0);
+    yearField->setVisible(period == 1);
+    monthField->setVisible(period == 1);
+  });
+  return new Frame({row}, {.margin = {0, 4, 0, 8}, .padding = {4, 4, 4, 4}});
+}
+
+QWidget* QorDataAnalysisPage::resultArea() {
+  m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100), {.isDataAnalysis = true});
+  m_chart->setObjectName(QStringLiteral("analysisChart"));
+  m_strip = new QScrollArea;
+  m_strip->setObjectName(QStringLiteral("chartStrip"));
+  m_strip->setFrameShape(QFrame::NoFrame);
+  m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_strip->viewport()->setAutoFillBackground(false);
+  auto* holder = new QWidget;
+  auto* pad = new QVBoxLayout(holder);
+  pad->setContentsMargins(0, 15, 0, 8);
+  pad->addWidget(m_chart);
+  m_strip->setWidget(holder);
+  // Each scroll step is kept for the detail page; the chart itself stays as it is.
+  connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int x) { m_model->scrollOffsetProvider.set(QPointF(x, 0)); });
+  zelmo::bind(m_model->scrollOffsetProvider, this,
+              [this](const QPointF& offset) { m_chart->chartPainter().setScOffset(offset); });
+
+  m_area = new ChartDataArea(m_strip);
+  m_column = qorResultColumn(m_area, m_strip);
+  return m_column;
+}
+
+void QorDataAnalysisPage::showEvent(QShowEvent* e) {
+  ZelmoPage::showEvent(e);
+  // Back from a detail page: the chart reopens where it was tapped.
+  if (m_strip && qor::savedChartOffset()) m_strip->horizontalScrollBar()->setValue(int(qor::savedChartOffset()->x()));
+}
+
+ChartLegendList* QorDataAnalysisPage::legend() const { return m_area ? m_area->legend() : nullptr; }
+
+QSize QorDataAnalysisPage::chartSize(QSize window, int points, double heightShare) {
+  const int w = window.width();
+  const double factor = w > 1680 ? 0.8 : w > 800 ? 0.75 : w > 680 ? 1.5 : 1.8;
+  double width = w * factor;
+  if (points > 30) width *= points / 30.0;
+  return {std::max(1, int(width)), std::max(1, int(window.height() / 4.0 * heightShare))};
+}
+
+void QorDataAnalysisPage::showResult(const qor::AnalysisLoad& load) {
+  using State = ChartDataArea::State;
+  if (load.state == qor::AnalysisLoad::State::Loading) {
+    m_area->setState(State::Loading);
+    return;
+  }
+  if (load.state == qor::AnalysisLoad::State::Failed) {
+    m_area->setState(State::Failed);
+    return;
+  }
+  if (m_model->exportData.empty()) {
+    m_area->setState(State::Empty);
+    return;
+  }
+  m_shown = chartpages::toChartSeries(m_model->series);
+  m_shownPoints = int(m_model->exportData.size());
+  m_area->legend()->setSeries(m_shown);
+  qorFitLegend(m_column, m_area);
+  m_chart->chartPainter().setDateData(dateDataOf(*m_model->exportPeriod));
+  m_chart->setSeries(m_shown);
+  m_area->setState(State::Data);
+  placeChart();
+  // A chart that comes back from a detail page starts where the tap was; a new one at 0.
+  const int x = qor::savedChartOffset() ? int(qor::savedChartOffset()->x()) : 0;
+  m_strip->horizontalScrollBar()->setValue(x);
+  QTimer::singleShot(0, m_strip, [strip = m_strip, x] {
+    if (strip) strip->horizontalScrollBar()->setValue(x);
+  });
+}
+
+QSize QorDataAnalysisPage::windowSize() const {
+  // The page may be built before it stands on the navigator: ask at each placing.
+  if (const Navigator* nav = Navigator::of(this)) return nav->windowSize().value();
+  return window()->size();
+}
+
+void QorDataAnalysisPage::resizeEvent(QResizeEvent* e) {
+  ZelmoPage::resizeEvent(e);
+  placeChart();
+}
+
+void QorDataAnalysisPage::placeChart() {
+  if (!m_chart || !m_strip) return;
+  const QSize window = windowSize();
+  const QSize s = chartSize(window, m_shownPoints);
+  m_chart->setChartSize(s);
+  m_strip->widget()->setFixedSize(s + QSize(0, 23));
+  m_strip->setFixedHeight(s.height() + 23 + m_strip->horizontalScrollBar()->sizeHint().height());
+}
+
+QCoro::Task<void> QorDataAnalysisPage::createCsvV1() {
+  std::optional<qor::CsvExport> csv;
+  CsvSaveResult result;
+  {
+    // Closed before any dialog shows, however the export ends.
+    auto waiting = waitingScreen();
+    if (!m_model->exportData.empty()) {
+      co_await alive(QCoro::sleepFor(200ms));
+      csv = m_model->csvExport(qor::now());
+      if (csv) result = co_await alive(saveCsvToDownloads(std::move(csv->rows), csv->fileName));
+    }
+  }
+  if (!csv) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("nodata")));
+    co_return;
+  }
+  if (result.ok)
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  else
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,421 @@
+// The QOR pages end to end, driven with QTest input: the analysis page against a scripted
+// controller (its CSV files byte for byte, the requests of each period, refusals and
+// silence) and against the simulated site (64-point runs, the detail page and back, the
+// "to" day's rows).
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ZelmoLib/qor/qor_analysis.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoPage/charts/chart_report_menu_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_details_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/charts/chart_bar.h"
+#include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "kit_support.h"
+#include "tst_qor_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr int kRange = 28;
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bj::object expectedRows() {
+  return qorObject(QString::fromUtf8(readFile(QStringLiteral(ZELMO_QOR_EXPECTED_DIR "/rows.json"))));
+}
+
+
+
+
+
+// The bar labels as the chart lays them out.
+QStringList barLabels(ChartBar* chart) {
+  chart->chartPainter().ensureLayout(QSizeF(chart->size()));
+  return chart->chartPainter().xLabels();
+}
+
+bool loaded(QorDataAnalysisPage* page) {
+  return page->model().resultProvider.value().state != qor::AnalysisLoad::State::Loading;
+}
+
+
+QString downloads() { return qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"); }
+
+void clearDownloads() {
+  QDir(downloads()).removeRecursively();
+  QDir().mkpath(downloads());
+}
+
+}  // namespace
+
+class TstQorPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup();
+  void csvFiles_data();
+  void csvFiles();
+  void billingMonthRequests();
+  void nothingToAnalyse_data();
+  void nothingToAnalyse();
+  void silentControllerShowsNoData();
+  void onlyTheNewestLoadShows();
+  void seventyPointsInRunsOf64();
+  void tapOpensDetailAndBackRestoresScroll();
+  void detailPageCountsTheChosenDayOnly();
+  void registeredInPageTable();
+
+ private:
+  QorDataAnalysisPage* openAnalysis(RootView* root, bj::object settings = {});
+  std::unique_ptr<QTemporaryDir> m_env;
+  int m_next = 2;
+};
+
+void TstQorPages::initTestCase() { m_env = prepareQorProcess(QStringLiteral("qor-pages"), kRange); }
+
+void TstQorPages::cleanup() {
+  qor::setClock({});
+  qor::savedChartOffset().reset();
+  rsys().localSettings.language = QStringLiteral("EN");
+}
+
+QorDataAnalysisPage* TstQorPages::openAnalysis(RootView* root, bj::object settings) {
+  root->setScreen(new ChartReportMenuPage);
+  settle();
+  auto* page = new QorDataAnalysisPage(std::move(settings));
+  rsys().pushPage(page);
+  settle();
+  return page;
+}
+
+// ---- the analysis page against the scripted controller --------------------------------------
+
+void TstQorPages::csvFiles_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<int>("daysBack");     // taps on the previous-day arrow
+  QTest::addColumn<int>("monthRow");     // -1: stay on the day tab
+  QTest::addColumn<bool>("switchBack");  // to the day tab after the load, before saving
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<QString>("fileName");
+  const QString points = QStringLiteral(R"("points":["ac1","zz9"])");
+  QTest::newRow("a past day") << QDateTime(QDate(2026, 3, 20), QTime(12, 0)) << 5 << -1 << false
+                              << QStringLiteral(R"({"fy":2026,"fm":3,"fd":15,"ty":2026,"tm":3,"td":16,%1})").arg(points)
+                              << "day_15032026.csv" << "qor_data_analysis 15032026.csv";
+  QTest::newRow("today at 10:07") << QDateTime(QDate(2026, 3, 15), QTime(10, 7)) << 0 << -1 << false
+                                  << QStringLiteral(R"({"fy":2026,"fm":3,"fd":15,"ty":2026,"tm":3,"td":16,%1})").arg(points)
+                                  << "today_1007.csv" << "qor_data_analysis 15032026.csv";
+  QTest::newRow("March") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << false
+                         << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
+                         << "march_2026.csv" << "qor_data_analysis 20263.csv";
+  // The rows export the period they were loaded for, not the tab shown at saving.
+  QTest::newRow("March, then the day tab") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << true
+                                           << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
+                                           << "march_2026.csv" << "qor_data_analysis 20263.csv";
+}
+
+void TstQorPages::csvFiles() {
+  QFETCH(QDateTime, now);
+  QFETCH(int, daysBack);
+  QFETCH(int, monthRow);
+  QFETCH(bool, switchBack);
+  QFETCH(QString, request);
+  QFETCH(QString, expected);
+  QFETCH(QString, fileName);
+  qor::setClock([now] { return now; });
+  clearDownloads();
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, qorObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
+  rig.answer("qor_point_list", bj::array{"ac1", "zz9"});
+  rig.answerRows(expectedRows());
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":1,"start_month":0})"));
+  QTRY_VERIFY(loaded(page));
+  QString asked = rig.takeQorRequests().value(0);
+  for (int i = 0; i < daysBack; ++i) tapOn(named(page, "previousDay"));
+  if (monthRow >= 0) {
+    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    chooseOnDrum<DrumSelector>(rig.root.get(), named(page, "billingMonth"), monthRow);
+  }
+  if (daysBack > 0 || monthRow >= 0) {
+    tapOn(named(page, "showButton"));
+    QTRY_VERIFY(loaded(page));
+    asked = rig.takeQorRequests().value(0);
+  }
+  QCOMPARE(asked, request);
+  if (switchBack) tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+  tapOn(named(rig.root.get(), "csvButton"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("succeed")));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{fileName});
+  const QByteArray got = readFile(downloads() + u'/' + fileName);
+  const QByteArray want = readFile(QStringLiteral(ZELMO_QOR_EXPECTED_DIR "/") + expected);
+  QVERIFY(!want.isEmpty());
+  QCOMPARE(got, want);
+}
+
+void TstQorPages::billingMonthRequests() {
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  rig.answer("qor_point_list", bj::array{"ac1"});
+  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  // 10 January 2026 with start day 25: billing month "11" of 2025.
+  qor::setClock([] { return QDateTime(QDate(2026, 1, 10), QTime(8, 0)); });
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":25,"start_month":0})"));
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(page->model().yearProvider.value(), QDate(2025, 1, 1));
+  QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
+  rig.takeQorRequests();
+  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+  QVERIFY(named(page, "billingYear") && !named(page, "dayField"));
+  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("25/12  - 24/1 "));
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
+
+  // Start day 30: 2028 is a leap year, 2027 not; the labels follow the year of the load.
+  rig.root.reset();
+  rsys().clearPages();
+  qor::setClock([] { return QDateTime(QDate(2028, 6, 1), QTime(8, 0)); });
+  rig.root = shownRoot({1280, 720});
+  page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":30})"));
+  QTRY_VERIFY(loaded(page));
+  rig.takeQorRequests();
+  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+  page->model().billingMonthProvider.set(QStringLiteral("0"));
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 29/2 "));
+  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":1,"fd":30,"ty":2028,"tm":3,"td":1,"points":["ac1"]})"});
+  page->model().billingMonthProvider.set(QStringLiteral("1"));
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":3,"fd":1,"ty":2028,"tm":3,"td":30,"points":["ac1"]})"});
+  QCOMPARE(page->model().monthStart, QDateTime(QDate(2028, 3, 1), QTime(0, 0)));
+  QCOMPARE(page->model().monthEnd, QDateTime(QDate(2028, 3, 30), QTime(0, 0)));
+  // The year selector's drum offers this year and the two before it; 2027 is set as it writes.
+  page->model().yearProvider.set(QDate(2027, 1, 1));
+  page->model().billingMonthProvider.set(QStringLiteral("0"));
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 28/2 "));
+  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
+}
+
+void TstQorPages::nothingToAnalyse_data() {
+  QTest::addColumn<QString>("functions");
+  QTest::addColumn<QString>("pointList");
+  QTest::addColumn<bool>("askedForPoints");
+  QTest::newRow("no QOR feature") << R"({"qor":false})" << R"(["ac1"])" << false;
+  QTest::newRow("empty point list") << R"({"qor_billing":true})" << "[]" << true;
+  QTest::newRow("point list refused") << R"({"qor":true})" << R"({"result":"NG"})" << true;
+}
+
+void TstQorPages::nothingToAnalyse() {
+  QFETCH(QString, functions);
+  QFETCH(QString, pointList);
+  QFETCH(bool, askedForPoints);
+  clearDownloads();
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, acPoints(1), qorObject(functions)));
+  rig.answer("qor_point_list", *json::parse(pointList));
+  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  settle();
+  QCOMPARE(rig.ctrl->count(QStringLiteral("data")) > 0, askedForPoints);
+  QVERIFY(rig.takeQorRequests().isEmpty());
+  QVERIFY(named(page, "noData"));
+  QVERIFY(!page->chart()->isVisible());
+  // Nothing to export: "nodata", no file, no waiting screen left.
+  tapOn(named(rig.root.get(), "csvButton"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("nodata")));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!page->isWaiting);
+  QVERIFY(QDir(downloads()).entryList(QDir::Files).isEmpty());
+}
+
+void TstQorPages::silentControllerShowsNoData() {
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  rig.answer("qor_point_list", bj::array{"ac1"});
+  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,2,3,4,5]]})"));
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  QVERIFY(page->chart()->isVisible());
+  QCOMPARE(barLabels(page->chart()), QStringList{"ac1"});
+  // The next "get_qor" gets no answer: the reply time-out fails the load.
+  rig.ctrl->script().remove("data", "get_qor");
+  rig.ctrl->script().on("data", "get_qor", fixtures::Steps{});
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Failed, 10000);
+  settle();
+  QVERIFY(named(page, "noData"));
+  // The rows of the last good load stay for the export.
+  QVERIFY(page->model().csvExport().has_value());
+}
+
+void TstQorPages::onlyTheNewestLoadShows() {
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, acPoints(3)));
+  rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
+  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  // Two loads; the controller answers in order, the first after 0.6 s, the second after 0.9 s.
+  rig.ctrl->script().remove("data", "get_qor");
+  rig.ctrl->script().once("data", "get_qor",
+                          fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
+                              {"result", "OK"}, {"data", qorObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
+                                              .after(std::chrono::milliseconds(600))});
+  rig.ctrl->script().once("data", "get_qor",
+                          fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
+                              {"result", "OK"}, {"data", qorObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
+                                              .after(std::chrono::milliseconds(900))});
+  rig.takeQorRequests();
+  tapOn(named(page, "showButton"));
+  QTRY_COMPARE(rig.qorRequests().size(), 1);
+  tapOn(named(page, "showButton"));
+  // The first load's answer comes while the second runs: the spinner stays.
+  QTest::qWait(750);
+  QVERIFY(!loaded(page));
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(barLabels(page->chart()), QStringList{"ac2"});
+  QCOMPARE(*page->model().series[1].points[0].value, 3.0);
+}
+
+// ---- the analysis and detail pages against the simulated site ----------------------------
+
+void TstQorPages::seventyPointsInRunsOf64() {
+  QorSimRig rig(qorAddress(kRange, m_next++));
+  bj::array ids;
+  for (int i = 1; i <= 70; ++i) ids.push_back(json::fromQ(QStringLiteral("q%1").arg(i)));
+  rig.qor()["points"] = ids;
+  QVERIFY(rig.start());
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  const bj::array& log = rig.qor()["log"].as_array();
+  QCOMPARE(json::writeQ(log.at(0).at("points")) + u' ' + json::writeQ(log.at(1).at("points")), QStringLiteral("64 6"));
+  QCOMPARE(log.size(), std::size_t(2));
+  QCOMPARE(barLabels(page->chart()).size(), 70);
+  QCOMPARE(page->chart()->width(), QorDataAnalysisPage::chartSize({1280, 720}, 70).width());
+  QCOMPARE(page->chart()->width(), int(1280 * 0.75 * 70 / 30.0));
+  QCOMPARE(page->chart()->height(), int(720 / 4.0 * 2.8));
+  QCOMPARE(page->legend()->entries().size(), std::size_t(5));
+}
+
+void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
+  QorSimRig rig(qorAddress(kRange, m_next++));
+  QVERIFY(rig.start());
+  rig.root = shownRoot({600, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  ChartBar* chart = page->chart();
+  QScrollBar* bar = page->chartStrip()->horizontalScrollBar();
+  QVERIFY(bar->maximum() > 200);
+  bar->setValue(200);
+  settle();
+  QCOMPARE(page->model().scrollOffsetProvider.value(), QPointF(200, 0));
+  // A tap in the label band under the fourth bar.
+  ChartBarPainter& painter = chart->chartPainter();
+  const QString id = painter.xLabels().at(3);
+  const QPoint at(int(painter.columnLeft(3) + painter.rectWidth() / 2), int(painter.startY() + 12));
+  QTest::mouseClick(chart, Qt::LeftButton, {}, at);
+  QTRY_VERIFY(qobject_cast<QorDataAnalysisDetailsPage*>(rsys().pageProvider().value().data()));
+  auto* detail = qobject_cast<QorDataAnalysisDetailsPage*>(rsys().pageProvider().value().data());
+  QCOMPARE(detail->pointId(), id);
+  QCOMPARE(detail->periodKind(), 0);
+  QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
+  QCOMPARE(barLabels(detail->chart()).size(), 24);
+  QVERIFY(detail->findChild<QLabel*>("pointName")->text() == json::stringOr(*rig.conn->pointData(id), "name"));
+  // Back: the analysis page again, where it was, without a new load.
+  const int requests = int(rig.qor()["log"].as_array().size());
+  tapOn(named(detail, "backButton"));
+  QTRY_COMPARE(rsys().pageProvider().value().data(), static_cast<QWidget*>(page));
+  QCOMPARE(qor::savedChartOffset(), std::optional<QPointF>(QPointF(200, 0)));
+  QTRY_VERIFY(page->chartStrip()->isVisible());
+  QCOMPARE(page->chartStrip()->horizontalScrollBar()->value(), 200);
+  QCOMPARE(int(rig.qor()["log"].as_array().size()), requests);
+  // "show" loads anew and starts the chart at 0.
+  tapOn(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  settle();
+  QVERIFY(!qor::savedChartOffset());
+  QCOMPARE(page->chartStrip()->horizontalScrollBar()->value(), 0);
+}
+
+void TstQorPages::detailPageCountsTheChosenDayOnly() {
+  QorSimRig rig(qorAddress(kRange, m_next++));
+  QVERIFY(rig.start());
+  rig.root = shownRoot({1280, 720});
+  rig.root->setScreen(new ChartReportMenuPage);
+  settle();
+  const QDate day(2026, 1, 12);
+  // What the site sends for that day: its own rows and the first hour of the next day.
+  const bj::object reply = await(rig.conn->getQorData(2026, 1, 12, 2026, 1, 13, {"ac1"}));
+  double own = 0, next = 0;
+  for (const auto& r : reply.at("ac1").as_array()) {
+    const QString stamp = *json::asString(r.as_array()[0]);
+    const double standby = *json::asNumber(r.as_array()[3]);
+    if (stamp.startsWith(QStringLiteral("2026011200"))) own += standby;
+    if (stamp.startsWith(QStringLiteral("2026011300"))) next += standby;
+  }
+  QVERIFY(next > 0);
+  auto* detail = new QorDataAnalysisDetailsPage(QStringLiteral("ac1"), ChartDateData{{0, day}}, QPointF(0, 0));
+  rsys().pushPage(detail);
+  QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
+  QCOMPARE(*detail->series().at(2).points.at(0).value, roundTo(own, 3));
+  QCOMPARE(detail->series().at(2).points.at(0).label, QStringLiteral("00"));
+
+  // A billing month: one bar per day, "dd/MM".
+  auto* month = new QorDataAnalysisDetailsPage(
+      QStringLiteral("ac1"),
+      ChartDateData{{1, QVariantMap{{"start", QDate(2026, 4, 16)}, {"end", QDate(2026, 5, 16)}}}}, QPointF(0, 0));
+  rsys().pushPage(month);
+  QTRY_COMPARE(month->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
+  QCOMPARE(barLabels(month->chart()).size(), 30);
+  QCOMPARE(barLabels(month->chart()).first(), QStringLiteral("16/04"));
+  const bj::array& log = rig.qor()["log"].as_array();
+  QCOMPARE(json::writeQ(log.back()), QStringLiteral(R"({"from":"20260416","to":"20260516","points":1})"));
+  // Back from a detail page reached without a tap leaves its (zero) offset.
+  tapOn(named(month, "backButton"));
+  QCOMPARE(qor::savedChartOffset(), std::optional<QPointF>(QPointF(0, 0)));
+}
+
+void TstQorPages::registeredInPageTable() {
+  const bj::object settings{{"start_day", 25}};
+  PageArgs args;
+  args.reportSettings = &settings;
+  qor::setClock([] { return QDateTime(QDate(2026, 1, 10), QTime(8, 0)); });
+  std::unique_ptr<QWidget> w(PageTable::make(QStringLiteral("QorDataAnalysisPage"), args));
+  auto* page = qobject_cast<QorDataAnalysisPage*>(w.get());
+  QVERIFY(page);
+  QCOMPARE(page->model().periods.startDay(), 25);
+  QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
+}
+
+QTEST_MAIN(TstQorPages)
+#include "tst_qor_pages.moc"

@@ -1,0 +1,203 @@
+#pragma once
+// The QOR page tests' rigs: a scripted controller (fixed rows, refusals, silence) and the
+// simulated site, each logged in as the current connection of `rsys` and shown in a root
+// view. Loopback addresses: tst_qor_pages 127.0.28.1-98 (discovery .1), tst_qor_tariff_sheet
+// 127.0.28.99-199 (discovery .99), tst_qor_gallery 127.0.29.N (discovery .1).
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/qor/qor_analysis.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/fake_controller.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "kit_support.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+namespace bj = boost::json;
+
+inline QHostAddress qorAddress(int range, int n) { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(range).arg(n)); }
+
+inline bj::object qorObject(const QString& text) {
+  auto o = json::parseObject(json::toStd(text));
+  if (!o) qFatal("bad JSON object in test: %s", qPrintable(text));
+  return std::move(*o);
+}
+
+// Prepares the test process once: environment, key pair, discovery on `range`.`discovery`
+// (nobody answers there), downloads in the temporary folder, the word table.
+inline std::unique_ptr<QTemporaryDir> prepareQorProcess(const QString& tag, int range, int discovery = 1) {
+  auto env = fixtures::SimulatedSite::prepareProcess(tag, qorAddress(range, discovery));
+  qputenv("ZELMO_DOWNLOADS_DIR", env->filePath(QStringLiteral("downloads")).toUtf8());
+  Timing::current().replyTimeout = std::chrono::milliseconds(1500);
+  if (!await(rsys().load())) qFatal("settings not loaded");
+  rsys().localSettings.language = QStringLiteral("EN");
+  return env;
+}
+
+// A scripted controller with the "qor" feature and the given point list ({id: point}).
+class QorFakeRig {
+ public:
+  bool start(int range, int n, const bj::object& points, const bj::object& functions = bj::object{{"qor", true}}) {
+    ctrl = std::make_unique<fixtures::FakeController>(qorAddress(range, n));
+    ctrl->identity().mac = QStringLiteral("02:00:00:1c:%1:%2").arg(range, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
+    bj::object login = ctrl->loginOk();
+    login["result"] = "OK";
+    login["class"] = "Admin";
+    login["id"] = "acc1";
+    login["auth"] = bj::object{};
+    login["temp_unit"] = "C";
+    login["functions"] = functions;
+    ctrl->script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", login})});
+    ctrl->script().on("mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", points})});
+    ctrl->script().on("group", "get_groups",
+                      fixtures::Steps{fixtures::Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{}}})});
+    ctrl->script().on("scene", "get_scenes",
+                      fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"get_scenes", bj::object{}}})});
+    if (!ctrl->listen()) return false;
+    ZelmoController::Identity id;
+    id.model = QStringLiteral("alder");
+    id.macaddr = ctrl->identity().mac;
+    id.ipaddr = ctrl->ip();
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    if (!await(conn->login(QStringLiteral("user1"), QStringLiteral("Rig-Passw0rd")))) return false;
+    rsys().setCurrent(conn);
+    return true;
+  }
+  ~QorFakeRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+    if (conn) conn->logout();
+  }
+
+  // ["data", [sub, payload]] from now on.
+  void answer(const char* sub, bj::value payload) {
+    ctrl->script().remove("data", sub);
+    ctrl->script().on("data", sub, fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{sub, std::move(payload)}})});
+  }
+  void answerRows(const bj::object& rows) { answer("get_qor", bj::object{{"result", "OK"}, {"data", rows}}); }
+
+  // The arguments of the "get_qor" requests received, as JSON text, since the last take.
+  QStringList qorRequests() const {
+    QStringList out;
+    for (const auto& r : ctrl->received()) {
+      const auto* arr = r.message.size() > 1 ? r.message[1].if_array() : nullptr;
+      if (r.word() == QLatin1String("data") && arr && arr->size() > 1 && (*arr)[0] == "get_qor")
+        out << json::writeQ((*arr)[1]);
+    }
+    return out;
+  }
+  QStringList takeQorRequests() {
+    const QStringList out = qorRequests();
+    ctrl->clearReceived();
+    return out;
+  }
+
+  std::unique_ptr<fixtures::FakeController> ctrl;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+};
+
+// The simulated demo site, logged in as its administrator.
+class QorSimRig {
+ public:
+  explicit QorSimRig(QHostAddress address, std::optional<bj::object> site = std::nullopt) : site(address, std::move(site)) {}
+  bool start() {
+    if (!site.start()) return false;
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    if (!await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    rsys().setCurrent(conn);
+    return true;
+  }
+  ~QorSimRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+    if (conn) conn->logout();
+  }
+  bj::object& qor() { return site.sim().model().section("qor"); }
+
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+};
+
+// A point list of `n` air-conditioning units "ac1" ... named "Unit 1" ...
+inline bj::object acPoints(int n) {
+  bj::object points;
+  for (int i = 1; i <= n; ++i)
+    points[json::toStd(QStringLiteral("ac%1").arg(i))] =
+        bj::object{{"type", "Ac"}, {"name", json::fromQ(QStringLiteral("Unit %1").arg(i))}, {"stat", "on"}};
+  return points;
+}
+
+
+// ---- input helpers of the QOR page tests ----
+
+inline void tapOn(QWidget* w) {
+  QVERIFY2(w, "nothing to click");
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  settle();
+}
+
+template <class W = QWidget>
+W* named(QWidget* in, const char* name) {
+  return visibleChild<W>(in, QString::fromLatin1(name));
+}
+
+// The text of the dialog on top, empty when none shows.
+inline QString dialogText(QWidget* root) {
+  QString text;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) text = l->text();
+  return text;
+}
+
+// Answers the dialog on top with "ok".
+inline bool answerDialog(QWidget* root) {
+  QWidget* panel = nullptr;
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) panel = p;
+  if (!panel) return false;
+  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(QStringLiteral("ok")))
+    if (b->isVisible()) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      settle();
+      return true;
+    }
+  return false;
+}
+
+// Chooses row `row` on the drum sheet that a click on `field` opens.
+template <class Drum>
+void chooseOnDrum(RootView* root, QWidget* field, int row) {
+  tapOn(field);
+  auto* drum = onTop<Drum>(root);
+  QVERIFY(drum);
+  drum->wheel()->turnTo(row, false);
+  QTRY_VERIFY(!drum->wheel()->isMoving());
+  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
+  settle();
+}
+
+// Closes the sheet on top with its close cross.
+inline void closeTopSheet(RootView* root) {
+  Route* top = root->navigator()->top();
+  QVERIFY(top);
+  tapOn(top->findChild<QAbstractButton*>(QStringLiteral("sheetClose")));
+}
+
+}  // namespace zelmo::test

@@ -1,0 +1,224 @@
+// The QOR tariff sheet end to end, driven with QTest input in a small host that holds the
+// report settings page's two maps: typing, switching, times refused and reverted, the
+// weekday sheet and the holiday calendar, then the maps saved to the simulated site and
+// compared member by member. Loopback addresses 127.0.28.100 and up.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ZelmoLib/qor/qor_analysis.h"
+#include "ZelmoPage/qor/qor_unit_price_settings_page.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/qor/qor_tariff_widgets.h"
+#include "ZelmoWidget/schedules/calendar.h"
+#include "kit_support.h"
+#include "tst_qor_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr int kRange = 28;
+
+
+
+
+
+
+
+
+QorUnitPriceSettingsPage* openTariff(RootView* root, std::shared_ptr<bj::object> info,
+                                     std::shared_ptr<bj::object> calendar) {
+  launch(QorUnitPriceSettingsPage::open(root, std::move(info), std::move(calendar)));
+  settle();
+  return onTop<QorUnitPriceSettingsPage>(root);
+}
+
+QorZoneBlock* block(QorUnitPriceSettingsPage* page, int zone) { return page->zoneBlocks().value(zone); }
+
+void typeInto(ZelmoTextInput* input, const QString& text) {
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Backspace);
+  QTest::keyClicks(input->editor(), text);
+  settle();
+}
+
+QString zoneText(const bj::object& info, const char* tab, const char* zone) {
+  return json::writeQ(info.at(tab).at(zone));
+}
+
+}  // namespace
+
+class TstQorTariffSheet : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { m_env = prepareQorProcess(QStringLiteral("qor-tariff-sheet"), kRange, 99); }
+  void cleanup() { qor::setClock({}); }
+  void tariffSheetEditsAndSaves();
+  void tariffSheetOnEmptyMaps();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  int m_next = 100;
+};
+
+
+void TstQorTariffSheet::tariffSheetEditsAndSaves() {
+  qor::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
+  QorSimRig rig(qorAddress(kRange, m_next++));
+  QVERIFY(rig.start());
+  // The host: the maps as the report settings page loads and keeps them.
+  auto info = std::make_shared<bj::object>(await(rig.conn->loadPriceInfo()));
+  auto calendar = std::make_shared<bj::object>(await(rig.conn->loadHolidayCalendar()));
+  rig.root = shownRoot({1280, 720});
+  auto* page = openTariff(rig.root.get(), info, calendar);
+  QVERIFY(page);
+  QCOMPARE(page->zone(0, 0).start.value(), QStringLiteral("08:00"));
+  QVERIFY(!block(page, 0)->isNarrow());
+  QCOMPARE(named(page, "weekdaySummary") ? static_cast<QLabel*>(named(page, "weekdaySummary"))->text() : QString(),
+           QStringLiteral("Sun,Sat"));
+
+  // Currency: every keystroke, and the unit labels follow on both tabs.
+  typeInto(named<ZelmoTextInput>(page, "currencyInput"), QStringLiteral("JPY"));
+  QCOMPARE(json::writeQ(info->at("currency")), QStringLiteral(R"("JPY")"));
+  QCOMPARE(block(page, 1)->unitLabel()->text(), QStringLiteral("JPY/kWh"));
+
+  // Weekday zone 4: name, a price, its switch, an end time.
+  typeInto(block(page, 3)->nameInput(), QStringLiteral("Shoulder"));
+  typeInto(block(page, 3)->priceInput(), QStringLiteral("0.2"));
+  QCOMPARE(zoneText(*info, "weekday", "zone4"), QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":false,"period":[0,2400]})"));
+  // A comma is no decimal point: the dialog, and the map keeps 0.2.
+  QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Comma);
+  settle();
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("invalid_input")));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(block(page, 3)->priceInput()->editor()->text(), QStringLiteral("0.2,"));
+  QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("price")), QStringLiteral("[0.2,0.0]"));
+  QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Backspace);
+  settle();
+  tapOn(block(page, 3)->enableSwitch());
+  QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("enable")), QStringLiteral("true"));
+  chooseOnDrum<InputDrumSelector>(rig.root.get(), block(page, 3)->endField(), 48);  // 12:00
+  QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("period")), QStringLiteral("[0,1200]"));
+  QCOMPARE(page->timeBar()->spans().back(), (qor::BarSpan{"zone4", 0, 0.5}));
+
+  // An end before the start: one dialog naming the end in force, the field back at it.
+  chooseOnDrum<InputDrumSelector>(rig.root.get(), block(page, 0)->endField(), 28);  // 07:00
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(QStringLiteral("18:00")));
+  QCOMPARE(page->zone(0, 0).end.value(), QStringLiteral("18:00"));
+  QVERIFY(answerDialog(rig.root.get()));
+  settle();
+  QCOMPARE(dialogText(rig.root.get()), QString());
+  QCOMPARE(json::writeQ(info->at("weekday").at("zone1").at("period")), QStringLiteral("[800,1800]"));
+
+  // The holiday tab: its zone blocks, and the unit still follows the currency.
+  tapOn(page->findChild<TabSelection*>("tariffTabs")->tabs()[1]);
+  settle();
+  QCOMPARE(block(page, 0)->objectName(), QStringLiteral("zoneBlock:zone1"));
+  QCOMPARE(block(page, 0)->nameInput()->editor()->text(), QStringLiteral("All day"));
+  typeInto(named<ZelmoTextInput>(page, "currencyInput"), QStringLiteral("EUR"));
+  QCOMPARE(block(page, 4)->unitLabel()->text(), QStringLiteral("EUR/kWh"));
+  tapOn(block(page, 1)->enableSwitch());
+  QCOMPARE(page->timeBar()->spans().size(), std::size_t(2));
+
+  // The weekday sheet: Monday too.
+  tapOn(named(page, "weekdayRow"));
+  auto* list = onTop<MultiSelection>(rig.root.get());
+  QVERIFY(list);
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(1).center());
+  settle();
+  QCOMPARE(json::writeQ(calendar->at("dow")), QStringLiteral("[0,1,6]"));
+  QCOMPARE(static_cast<QLabel*>(named(page, "weekdaySummary"))->text(), QStringLiteral("Sun,Mon,Sat"));
+  closeTopSheet(rig.root.get());
+
+  // The holiday calendar: a tap on 4 July marks it by date.
+  tapOn(named(page, "holidayCalendarButton"));
+  auto* cal = onTop<Calendar>(rig.root.get());
+  QVERIFY(cal);
+  const QDate july4(2026, 7, 4);
+  while (cal->shownMonth() < QDate(2026, 7, 1)) cal->showNextMonth();
+  settle();
+  QTest::mouseClick(cal->grid(), Qt::LeftButton, {}, cal->cellRect(july4).center());
+  settle();
+  QCOMPARE(json::writeQ(calendar->at("cdate").at("7")), QStringLiteral("[4]"));
+  closeTopSheet(rig.root.get());
+
+  // The host saves the maps as they stand: the site's documents, member by member.
+  const auto zones = [&](const char* tab) {
+    std::array<bj::object, 5> z;
+    for (int i = 0; i < 5; ++i) z[i] = info->at(tab).at(qor::kZoneKeys[i]).as_object();
+    return z;
+  };
+  const auto w = zones("weekday");
+  const auto h = zones("holiday");
+  QVERIFY(await(rig.conn->saveHolidayCalendar(calendar->at("dow").as_array(), calendar->at("cdate").as_object(),
+                                              calendar->at("cdow").as_object())));
+  QVERIFY(await(rig.conn->savePriceInfo(json::stringOr(*info, "currency"), w[0], w[1], w[2], w[3], w[4], h[0], h[1],
+                                        h[2], h[3], h[4])));
+  const bj::object& saved = rig.qor()["price_info"].as_object();
+  QCOMPARE(json::writeQ(saved.at("currency")), QStringLiteral(R"("EUR")"));
+  const bj::object& weekday = saved.at("zone").at("weekday").as_object();
+  QCOMPARE(json::writeQ(weekday.at("zone1")), QStringLiteral(R"({"name":"Peak","price":[0.32,0.0],"enable":true,"period":[800,1800]})"));
+  QCOMPARE(json::writeQ(weekday.at("zone4")), QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":true,"period":[0,1200]})"));
+  QCOMPARE(json::writeQ(saved.at("zone").at("holiday").at("zone2")), QStringLiteral(R"({"name":"","price":[0.0,0.0],"enable":true,"period":[0,2400]})"));
+  const bj::object& savedCalendar = rig.qor()["holiday_calendar"].as_object();
+  QCOMPARE(json::writeQ(savedCalendar.at("dow")), QStringLiteral("[0,1,6]"));
+  const bj::object& dates = savedCalendar.at("calendar").at("date").as_object();
+  QCOMPARE(dates.size(), std::size_t(3));
+  QCOMPARE(json::writeQ(dates.at("7")), QStringLiteral("[4]"));
+  QCOMPARE(json::writeQ(dates.at("12")), QStringLiteral("[25,26]"));
+  QCOMPARE(json::writeQ(savedCalendar.at("calendar").at("dow")), QStringLiteral(R"({"5":{"last":[1]}})"));
+  // Reopened, the sheet shows the edits.
+  closeTopSheet(rig.root.get());
+  page = openTariff(rig.root.get(), info, calendar);
+  QCOMPARE(page->zone(0, 3).name.value(), QStringLiteral("Shoulder"));
+  QCOMPARE(page->zone(0, 3).end.value(), QStringLiteral("12:00"));
+}
+
+void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
+  auto info = std::make_shared<bj::object>();
+  auto calendar = std::make_shared<bj::object>();
+  auto root = shownRoot({600, 720});
+  auto* page = openTariff(root.get(), info, calendar);
+  QVERIFY(page);
+  // No tariff: no bar; fresh zones; the narrow layout puts the period under the price.
+  QCOMPARE(page->timeBar()->height(), 0);
+  QVERIFY(block(page, 0)->isNarrow());
+  QVERIFY(block(page, 0)->periodRow()->y() > block(page, 0)->priceInput()->y());
+  QCOMPARE(block(page, 0)->nameInput()->width(), 240);
+  QCOMPARE(page->zone(0, 0).end.value(), QStringLiteral("00:00"));
+  // Switching a zone on makes both zone sets; that zone alone is on, and the bar shows.
+  tapOn(block(page, 2)->enableSwitch());
+  QCOMPARE(zoneText(*info, "weekday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":true})"));
+  QCOMPARE(zoneText(*info, "holiday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":false})"));
+  QCOMPARE(page->zone(0, 2).end.value(), QStringLiteral("24:00"));
+  settle();
+  QVERIFY(page->timeBar()->height() > 0);
+  QCOMPARE(page->timeBar()->spans(), (std::vector<qor::BarSpan>{{"zone3", 0, 1}}));
+  // Weekdays chosen on an empty calendar: only "dow"; the calendar opens without rules.
+  tapOn(named(page, "weekdayRow"));
+  auto* list = onTop<MultiSelection>(root.get());
+  QVERIFY(list);
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(3).center());
+  settle();
+  closeTopSheet(root.get());
+  QCOMPARE(json::writeQ(*calendar), QStringLiteral(R"({"dow":[3]})"));
+  tapOn(named(page, "holidayCalendarButton"));
+  auto* cal = onTop<Calendar>(root.get());
+  QVERIFY(cal);
+  QVERIFY(cal->rules().dateRules().empty());
+  QVERIFY(cal->rules().weekdayRules().empty());
+  closeTopSheet(root.get());
+  root.reset();
+  settle();
+}
+
+QTEST_MAIN(TstQorTariffSheet)
+#include "tst_qor_tariff_sheet.moc"

@@ -1,0 +1,148 @@
+// QOR of the simulated site: its point list, the quarter-hour consumption rows of
+// ["data", ["get_qor", ...]], and the tariff and holiday-calendar documents of the "bill"
+// family, kept and read back. The site's "qor" section holds
+//   "points"            the QOR point ids (default: every air-conditioning unit)
+//   "price_info"        {"currency", "zone": {"weekday", "holiday"}} as last saved
+//   "holiday_calendar"  {"dow", "calendar": {"date", "dow"}} as last saved
+//   "log"               one entry per "get_qor" request: {"from", "to", "points"}
+// Rows are made up from the point and the time: one row per quarter hour of the requested
+// days, one row seven minutes past midnight of each day (off the grid), and the first hour
+// of the "to" day.
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <functional>
+
+#include "sim/area.h"
+#include "sim/replies.h"
+
+namespace zelmo::sim::area_qor {
+
+namespace {
+
+bool offered(SiteModel& site) {
+  const auto& functions = site.section("functions");
+  return json::isTrue(functions, "qor") || json::isTrue(functions, "qor_billing");
+}
+
+bj::array pointList(SiteModel& site) {
+  if (const auto* list = json::getArray(site.section("qor"), "points")) return *list;
+  bj::array ids;
+  for (const auto& [id, p] : site.section("points"))
+    if (const auto* o = p.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Ac")) ids.push_back(bj::string(id));
+  return ids;
+}
+
+std::optional<QDate> dateOf(const bj::object& a, std::string_view y, std::string_view m, std::string_view d) {
+  const auto year = json::getInt(a, y);
+  const auto month = json::getInt(a, m);
+  const auto day = json::getInt(a, d);
+  if (!year || !month || !day || *year < 1 || *year > 9999 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+    return std::nullopt;
+  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// A kWh value with at most four decimals, the same for the same point and time.
+double value(std::string_view id, const QDateTime& t, int state, double scale) {
+  const std::size_t h = std::hash<std::string>{}(std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() +
+                                                  char('0' + state));
+  return std::round(scale * static_cast<double>(h % 1000)) / 10000.0;
+}
+
+bj::array row(std::string_view id, const QDateTime& t) {
+  const int hour = t.time().hour();
+  const bool working = hour >= 8 && hour < 19 && t.date().dayOfWeek() <= 5;
+  const bool summer = t.date().month() >= 5 && t.date().month() <= 9;
+  bj::array r{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm")))};
+  r.push_back(working && summer ? 0.1 + value(id, t, 0, 1.0) : 0.0);   // cool
+  r.push_back(working && !summer ? 0.1 + value(id, t, 1, 1.0) : 0.0);  // heat
+  r.push_back(working ? 0.0 : value(id, t, 2, 0.1));                   // standby
+  r.push_back(working ? value(id, t, 3, 0.3) : 0.0);                   // fan
+  r.push_back(working && !summer && hour < 10 ? value(id, t, 4, 0.5) : 0.0);  // heater
+  return r;
+}
+
+bj::array qorData(SiteModel& site, const Request& request) {
+  const QString word = request.word;
+  const auto* a = request.arg ? request.arg->if_object() : nullptr;
+  const auto from = a ? dateOf(*a, "fy", "fm", "fd") : std::nullopt;
+  const auto to = a ? dateOf(*a, "ty", "tm", "td") : std::nullopt;
+  const auto* list = a ? json::getArray(*a, "points") : nullptr;
+  if (!from || !to || !list || *to < *from) return funcNg(word, request.sub);
+  auto& log = site.section("qor")["log"];
+  if (!log.is_array()) log = bj::array{};
+  log.as_array().push_back(bj::object{{"from", json::fromQ(from->toString(QStringLiteral("yyyyMMdd")))},
+                                      {"to", json::fromQ(to->toString(QStringLiteral("yyyyMMdd")))},
+                                      {"points", static_cast<std::int64_t>(list->size())}});
+  const bj::array known = pointList(site);
+  // A request for a long period is cut, so that it cannot make the site build a huge answer.
+  const QDate last = std::min(*to, from->addDays(40));
+  bj::object data;
+  for (const auto& v : *list) {
+    const auto id = json::asStringView(v);
+    if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
+    bj::array rows;
+    for (QDate d = *from; d <= last; d = d.addDays(1)) {
+      const QDateTime midnight(d, QTime(0, 0));
+      // The "to" day: its first hour only.
+      const int quarters = d == *to ? 4 : 96;
+      for (int q = 0; q < quarters; ++q) rows.push_back(row(*id, midnight.addSecs(q * 900)));
+      if (d != *to) rows.push_back(row(*id, midnight.addSecs(7 * 60)));
+    }
+    data[*id] = std::move(rows);
+  }
+  return func(word, request.sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
+}
+
+bj::array loadDocument(SiteModel& site, const Request& request, std::string_view name) {
+  const auto* doc = json::getObject(site.section("qor"), name);
+  bj::object reply = doc ? *doc : bj::object{};
+  reply["result"] = "OK";
+  return func(request.word, request.sub, std::move(reply));
+}
+
+bj::array saveDocument(SiteModel& site, const Request& request, std::string_view name, bool priceInfo) {
+  const auto* doc = request.arg ? request.arg->if_object() : nullptr;
+  const bool ok = doc && (priceInfo ? json::getString(*doc, "currency") && json::getObject(*doc, "zone")
+                                    : json::getArray(*doc, "dow") && json::getObject(*doc, "calendar"));
+  if (!ok || !request.admin) return funcNg(request.word, request.sub);
+  site.section("qor")[name] = *doc;
+  return funcOk(request.word, request.sub);
+}
+
+}  // namespace
+
+bool handle(SiteModel& site, const Request& request, Output& out) {
+  if (!request.family) return false;
+  const bool data = request.word == QLatin1String("data");
+  const bool bill = request.word == QLatin1String("bill");
+  const QString& sub = request.sub;
+  const bool mine = (data && (sub == QLatin1String("qor_point_list") || sub == QLatin1String("get_qor"))) ||
+                    (bill && (sub == QLatin1String("load_price_info") || sub == QLatin1String("save_price_info") ||
+                              sub == QLatin1String("load_holiday_calendar") ||
+                              sub == QLatin1String("save_holiday_calendar")));
+  if (!mine) return false;
+  if (!offered(site)) {
+    out.replies.push_back(funcNg(request.word, sub));
+  } else if (sub == QLatin1String("qor_point_list")) {
+    out.replies.push_back(func(request.word, sub, pointList(site)));
+  } else if (sub == QLatin1String("get_qor")) {
+    out.replies.push_back(qorData(site, request));
+  } else if (sub == QLatin1String("load_price_info")) {
+    out.replies.push_back(loadDocument(site, request, "price_info"));
+  } else if (sub == QLatin1String("save_price_info")) {
+    out.replies.push_back(saveDocument(site, request, "price_info", true));
+  } else if (sub == QLatin1String("load_holiday_calendar")) {
+    out.replies.push_back(loadDocument(site, request, "holiday_calendar"));
+  } else {
+    out.replies.push_back(saveDocument(site, request, "holiday_calendar", false));
+  }
+  return true;
+}
+
+void tick(SiteModel&, std::vector<bj::array>&) {}
+
+QStringList families() { return {}; }
+
+}  // namespace zelmo::sim::area_qor
