@@ -18,8 +18,15 @@
 
 namespace zelmo::test {
 
-// Loopback addresses 127.0.17.N: discovery at 1, one simulator per rig from 2 on.
-inline QHostAddress settingsAddress(int n) { return QHostAddress(QStringLiteral("127.0.17.%1").arg(n)); }
+// Loopback addresses 127.0.17.N (another test sets its own third number first): discovery
+// at 1, one simulator per rig from 2 on.
+inline int& settingsSubnet() {
+  static int subnet = 17;
+  return subnet;
+}
+inline QHostAddress settingsAddress(int n) {
+  return QHostAddress(QStringLiteral("127.0.%1.%2").arg(settingsSubnet()).arg(n));
+}
 
 struct SettingsRig {
   static inline int nextAddress = 2;

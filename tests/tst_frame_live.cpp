@@ -471,8 +471,9 @@ void TstFrameLive::waitingScreenClosesOnEveryPath() {
   root->setScreen(page);
   settle();
   bool failed = false;
+  // Long enough that the waiting screen is still up when the test looks, also under load.
   auto fails = []() -> QCoro::Task<bool> {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
     throw std::runtime_error("time-out");
   };
   auto save = [&](LivePage* p) -> QCoro::Task<void> {

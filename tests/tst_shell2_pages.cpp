@@ -3,9 +3,11 @@
 // on loopback 127.0.13.N while status pushes arrive.
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
@@ -514,6 +516,10 @@ void TstShell2Pages::logoutRoundsLeaveOneMainPage() {
 }
 
 void TstShell2Pages::pageTableSaysWhatIsNotReady() {
+  // The history page stands aside while the menu shows an entry whose page has not come.
+  PageTable::set("HistoryPage", {});
+  const auto restore = qScopeGuard(
+      [] { PageTable::set("HistoryPage", [](const PageArgs&) { return new HistoryPage; }); });
   QVERIFY(m_bench->login({.functions = {"group", "scene", "history"}}));
   auto root = shownRoot();
   MainPage* page = showMain(root.get());
@@ -546,7 +552,6 @@ void TstShell2Pages::pageTableSaysWhatIsNotReady() {
   QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("history"), Qt::LeftButton);
   settle();
   QCOMPARE(topPage(root.get())->objectName(), QString("historyPage"));
-  PageTable::set("HistoryPage", {});
 }
 
 void TstShell2Pages::endToEndAgainstTheSimulatedSite() {

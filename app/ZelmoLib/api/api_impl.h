@@ -119,6 +119,15 @@ class ZELMO_EXPORT ApiImpl : public QObject {
                                        bool isRecycledWaterEnabled, boost::json::object energy,
                                        boost::json::object energyGenerator, boost::json::object waterConsumption,
                                        boost::json::object recycledWater);
+  // The same loads, checked: none when the read failed (no answer, refused, another form),
+  // so that a page that saves what it loaded never saves over what it could not read. An
+  // empty answer is an empty map (list); without "qor"/"qor_billing" nothing is sent.
+  QCoro::Task<std::optional<boost::json::object>> loadPriceInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadHolidayCalendarChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadTenantInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadOwnerInfoChecked();
+  QCoro::Task<std::optional<boost::json::object>> loadReportSettingsChecked();
+  QCoro::Task<std::optional<QStringList>> getPointListQorChecked();
   // {} without sending unless both dates are [year, month, day].
   QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant);
 
@@ -186,6 +195,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // gives none, so that a refresh can tell it from a successful read of an empty list.
   QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
   QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
+  // `readFuncData`, with no answer in time read as a failed read.
+  QCoro::Task<std::optional<boost::json::object>> readFuncDataChecked(boost::json::array message);
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
 

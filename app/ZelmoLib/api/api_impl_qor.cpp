@@ -81,6 +81,76 @@ QCoro::Task<bool> ApiImpl::saveReportSettings(int startMonth, int startDay, bool
       funcMessage("data", "save_report_setting", qor::reportSettingsToWire(settings)));
 }
 
+namespace {
+
+bool offersQor(ZelmoController& c) {
+  return c.isAvailable(QStringLiteral("qor")) || c.isAvailable(QStringLiteral("qor_billing"));
+}
+
+}  // namespace
+
+// A read that does not come in time is a failed read here, like a refused one.
+QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncDataChecked(bj::array message) {
+  try {
+    co_return co_await readFuncData(std::move(message));
+  } catch (const RequestTimeout&) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::loadPriceInfoChecked() {
+  if (!offersQor(m_controller)) co_return bj::object{};
+  const auto payload = co_await readFuncDataChecked(funcMessage("bill", "load_price_info"));
+  if (!payload) co_return std::nullopt;
+  if (payload->empty()) co_return bj::object{};
+  co_return qor::priceInfoFromWire(*payload);
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::loadHolidayCalendarChecked() {
+  if (!offersQor(m_controller)) co_return bj::object{};
+  const auto payload = co_await readFuncDataChecked(funcMessage("bill", "load_holiday_calendar"));
+  if (!payload) co_return std::nullopt;
+  if (payload->empty()) co_return bj::object{};
+  co_return qor::holidayCalendarFromWire(*payload);
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::loadTenantInfoChecked() {
+  if (!offersQor(m_controller)) co_return bj::object{};
+  const auto payload = co_await readFuncDataChecked(funcMessage("bill", "load_tenant"));
+  if (!payload) co_return std::nullopt;
+  co_return qor::tenantsFromWire(*payload);
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::loadOwnerInfoChecked() {
+  if (!offersQor(m_controller)) co_return bj::object{};
+  const auto payload = co_await readFuncDataChecked(funcMessage("bill", "load_owner_info"));
+  if (!payload) co_return std::nullopt;
+  co_return qor::ownerFromWire(*payload);
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::loadReportSettingsChecked() {
+  const auto payload = co_await readFuncDataChecked(funcMessage("data", "load_report_setting"));
+  if (!payload) co_return std::nullopt;
+  const auto result = json::getString(*payload, "result");
+  const auto* data = json::getObject(*payload, "data");
+  if (!result || *result != QLatin1String("OK") || !data) co_return std::nullopt;
+  co_return *data;
+}
+
+QCoro::Task<std::optional<QStringList>> ApiImpl::getPointListQorChecked() {
+  if (!offersQor(m_controller)) co_return QStringList{};
+  bj::array reply;
+  try {
+    reply = co_await m_controller.sendSync(funcMessage("data", "qor_point_list"));
+  } catch (const RequestTimeout&) {
+    co_return std::nullopt;
+  }
+  const auto* body = bodyOf(reply);
+  const auto* data = body && wordOf(*body) == "qor_point_list" ? json::at(*body, 1) : nullptr;
+  if (!data || !data->is_array()) co_return std::nullopt;
+  co_return json::toStringList(data->get_array());
+}
+
 QCoro::Task<bj::object> ApiImpl::getBillData(QList<int> from, QList<int> to, QString tenant) {
   auto argument = qor::billDataArgument(from, to, tenant);
   if (!argument) co_return bj::object{};

@@ -150,6 +150,17 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Named members: saveOwnerInfo({.name = ..., .tel = ...}); members left out travel as null.
   QCoro::Task<bool> saveOwnerInfo(qor::OwnerInfo owner) { return m_api->saveOwnerInfo(std::move(owner)); }
   QCoro::Task<boost::json::object> loadReportSettings() { return m_api->loadReportSettings(); }
+  // Checked loads: none when the read failed, so that what could not be read is never saved.
+  QCoro::Task<std::optional<boost::json::object>> loadPriceInfoChecked() { return m_api->loadPriceInfoChecked(); }
+  QCoro::Task<std::optional<boost::json::object>> loadHolidayCalendarChecked() {
+    return m_api->loadHolidayCalendarChecked();
+  }
+  QCoro::Task<std::optional<boost::json::object>> loadTenantInfoChecked() { return m_api->loadTenantInfoChecked(); }
+  QCoro::Task<std::optional<boost::json::object>> loadOwnerInfoChecked() { return m_api->loadOwnerInfoChecked(); }
+  QCoro::Task<std::optional<boost::json::object>> loadReportSettingsChecked() {
+    return m_api->loadReportSettingsChecked();
+  }
+  QCoro::Task<std::optional<QStringList>> getPointListQorChecked() { return m_api->getPointListQorChecked(); }
   // Named members: saveReportSettings({.startMonth = ..., .startDay = ..., ...}).
   QCoro::Task<bool> saveReportSettings(qor::ReportSettings s) {
     return m_api->saveReportSettings(s.startMonth, s.startDay, s.isShowEnergyCategories, s.isEnergyGeneratorEnabled,

@@ -3,7 +3,9 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/msm_report/error_report_msm_page.h"
@@ -59,11 +61,13 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
+      {QStringLiteral("ReportSettingsPage"), [](const PageArgs&) { return new ReportSettingsPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
       {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
       {QStringLiteral("ErrorReportMsmPage"), [](const PageArgs& a) -> QWidget* { return a.errorReportProvs ? static_cast<QWidget*>(new ErrorReportMsmPage(*a.errorReportProvs)) : new NotReadyPage(QStringLiteral("ErrorReportMsmPage"), a.titleKey, a.embedded); }},

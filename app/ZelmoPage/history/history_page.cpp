@@ -1,0 +1,292 @@
+#include "ZelmoPage/history/history_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kChevronUp = QStringLiteral("assets/icons/chevron_up.svg");
+const QString kChevronDown = QStringLiteral("assets/icons/chevron_down.svg");
+
+// The option map of collected values, each ticked as the last selection says.
+bj::object optionsOf(const QStringList& values, const SelectionMap& selection) {
+  bj::object options;
+  for (const QString& v : values)
+    options[json::toStd(v)] = bj::object{{"label", json::fromQ(v)}, {"selected", selection.value(v)}};
+  return options;
+}
+
+QString summaryOf(const QStringList& filter) {
+  QStringList words;
+  for (const QString& v : filter) words << rsys().getWord(v);
+  return words.join(QStringLiteral(" | "));
+}
+
+QWidget* dividerLine() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+  return line;
+}
+
+}  // namespace
+
+HistoryPage::HistoryPage(QWidget* parent) : ZelmoPage(parent), dateProvider(QDate::currentDate()) {
+  title = QStringLiteral("history");
+  setObjectName(QStringLiteral("historyPage"));
+  selectedDate = dateProvider.value();
+  // Every change of the day loads that day; filters and the order stay.
+  connect(&dateProvider, &ObservableBase::changed, this, [this] {
+    selectedDate = dateProvider.value();
+    launch(loadDay(selectedDate));
+  });
+  connect(&typeGroup.provider, &ObservableBase::changed, this, [this] { onTypeSelection(typeGroup.provider.value()); });
+  connect(&actionGroup.provider, &ObservableBase::changed, this,
+          [this] { onActionSelection(actionGroup.provider.value()); });
+  connect(&targetGroup.provider, &ObservableBase::changed, this,
+          [this] { onTargetSelection(targetGroup.provider.value()); });
+  connect(&operatorGroup.provider, &ObservableBase::changed, this,
+          [this] { onOperatorSelection(operatorGroup.provider.value()); });
+  connect(&reverseOrder, &ObservableBase::changed, this, [this] { m_filterVersion.set(m_filterVersion.value() + 1); });
+}
+
+QString HistoryPage::checkPointName(const QString& id) { return HistoryRecord::checkPointName(id); }
+
+QWidget* HistoryPage::build() {
+  ZelmoPage::build();
+  setBackButton();
+  auto* filterButton = new ZelmoTextButton(
+      QStringLiteral("hist_filter"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
+         openFilterSheet();
+       }});
+  filterButton->setObjectName(QStringLiteral("filterButton"));
+
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {filterButton}});
+  col->addWidget(appBar);
+
+  // The day: chevrons around the date field.
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { stepDay(-1); }, 28,
+                                 ZelmoColors::fontBlack);
+  back->setObjectName(QStringLiteral("previousDay"));
+  back->setAccessibleName(QStringLiteral("previous day"));
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { stepDay(1); }, 28,
+                                 ZelmoColors::fontBlack);
+  next->setObjectName(QStringLiteral("nextDay"));
+  next->setAccessibleName(QStringLiteral("next day"));
+  auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
+  date->setObjectName(QStringLiteral("historyDate"));
+  auto* dayBox = new QWidget;
+  auto* dayRow = new QHBoxLayout(dayBox);
+  dayRow->setContentsMargins(8, 4, 8, 4);
+  dayRow->addWidget(back);
+  dayRow->addStretch(1);
+  dayRow->addWidget(date);
+  dayRow->addStretch(1);
+  dayRow->addWidget(next);
+  col->addWidget(new Frame({dayBox}, {.margin = QMargins(8, 8, 8, 4)}), 0, Qt::AlignHCenter);
+
+  // The order toggle.
+  auto* order = new StdIconButton(kChevronUp, [this] { reverseOrder.set(!reverseOrder.value()); }, 22,
+                                  ZelmoColors::fontBlack);
+  order->setObjectName(QStringLiteral("orderToggle"));
+  bind(reverseOrder, order, [order](const bool& reversed) {
+    order->setAsset(reversed ? kChevronUp : kChevronDown);
+    order->setAccessibleName(reversed ? QStringLiteral("newest first") : QStringLiteral("oldest first"));
+  });
+  auto* orderRow = new QHBoxLayout;
+  orderRow->setContentsMargins(8, 0, 8, 0);
+  orderRow->addWidget(dividerLine(), 1);
+  orderRow->addWidget(new FrameCircle(order, QMargins(8, 4, 4, 4)));
+  col->addLayout(orderRow);
+
+  auto* area = region([this](KeyedRegion& r) { listArea(r); });
+  area->setObjectName(QStringLiteral("historyArea"));
+  col->addWidget(area, 1);
+  launch(loadDay(dateProvider.value()));
+  return page;
+}
+
+void HistoryPage::listArea(KeyedRegion& r) {
+  const auto state = Load(r.watch(load));
+  r.watch(m_filterVersion);
+  if (state == Load::Running) {
+    r.child(QStringLiteral("spinner"), [] {
+      auto* box = new QWidget;
+      auto* c = new QVBoxLayout(box);
+      auto* spinner = new ProgressSpinner;
+      spinner->setObjectName(QStringLiteral("loadSpinner"));
+      c->addStretch(1);
+      c->addWidget(spinner, 0, Qt::AlignHCenter);
+      c->addStretch(1);
+      return box;
+    });
+    return;
+  }
+  getFilterData(historyData);
+  std::vector<bj::array> kept =
+      state == Load::Done ? filters.kept(historyData, reverseOrder.value()) : std::vector<bj::array>{};
+  if (kept.empty()) {
+    r.child(QStringLiteral("empty"), [] {
+      auto* empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
+      empty->setObjectName(QStringLiteral("noData"));
+      return empty;
+    });
+    return;
+  }
+  // One list view for the page's life; a refilter only gives it other rows.
+  auto* list = r.child(QStringLiteral("list"), [this] {
+    if (!m_list) m_list = new HistoryListView;
+    return m_list.data();
+  });
+  list->setRecords(std::move(kept));
+}
+
+void HistoryPage::stepDay(int days) { dateProvider.set(selectedDate.addDays(days)); }
+
+QCoro::Task<void> HistoryPage::loadDay(QDate day) {
+  // Only the answer for the day asked last is shown.
+  const int request = ++m_request;
+  load.set(int(Load::Running));
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bj::array records;
+  bool failed = false;
+  try {
+    if (c) {
+      auto read = alive(c->readHistory(day.year(), day.month(), day.day()));
+      records = co_await std::move(read);
+    }
+  } catch (const RequestTimeout&) {
+    failed = true;
+  }
+  if (request != m_request) co_return;
+  if (failed) {
+    historyData.clear();
+    load.set(int(Load::Failed));
+    co_return;
+  }
+  showDay(std::move(records));
+}
+
+void HistoryPage::showDay(bj::array records) {
+  historyData = std::move(records);
+  load.set(int(Load::Done));
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+void HistoryPage::getFilterData(const bj::array& records) {
+  QStringList types, actions, targets, operators;
+  const auto collect = [](QStringList& list, const QString& v) {
+    if (!v.isEmpty() && !list.contains(v)) list << v;
+  };
+  QHash<QString, QString> names;
+  for (const auto& entry : records) {
+    const bj::array record = historyRecordOf(entry);
+    collect(types, HistoryRecord::element(record, 1));
+    collect(actions, HistoryRecord::element(record, 2));
+    const QString target = HistoryRecord::element(record, 3);
+    if (!target.isEmpty()) {
+      auto it = names.find(target);
+      if (it == names.end()) it = names.insert(target, checkPointName(target));
+      collect(targets, *it);
+    }
+    collect(operators, HistoryRecord::element(record, 5));
+  }
+  typeGroup.options = optionsOf(types, typeGroup.selection);
+  actionGroup.options = optionsOf(actions, actionGroup.selection);
+  targetGroup.options = optionsOf(targets, targetGroup.selection);
+  operatorGroup.options = optionsOf(operators, operatorGroup.selection);
+}
+
+void HistoryPage::onTypeSelection(const SelectionMap& selection) {
+  typeGroup.selection = selection;
+  filters.type = tickedValues(typeGroup.options, selection);
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+void HistoryPage::onActionSelection(const SelectionMap& selection) {
+  actionGroup.selection = selection;
+  filters.action = tickedValues(actionGroup.options, selection);
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+void HistoryPage::onTargetSelection(const SelectionMap& selection) {
+  targetGroup.selection = selection;
+  filters.target = targetFilterOf(tickedValues(targetGroup.options, selection));
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+void HistoryPage::onOperatorSelection(const SelectionMap& selection) {
+  operatorGroup.selection = selection;
+  filters.operators = tickedValues(operatorGroup.options, selection);
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+ExpandFilterTile* HistoryPage::filterTile(const char* titleKey, Group& group, QStringList HistoryFilters::*filter) {
+  auto* list = new MultiSelection(group.provider, group.options, {.margin = QMargins(0, 8, 0, 0)});
+  list->setObjectName(QStringLiteral("filterList:") + QLatin1String(titleKey));
+  return new ExpandFilterTile(
+      QString::fromLatin1(titleKey),
+      [self = QPointer<HistoryPage>(this), filter] { return self ? summaryOf(self->filters.*filter) : QString(); },
+      m_filterVersion, list);
+}
+
+ExpandFilterTile* HistoryPage::_expandType() { return filterTile("type", typeGroup, &HistoryFilters::type); }
+ExpandFilterTile* HistoryPage::_expandAction() { return filterTile("action", actionGroup, &HistoryFilters::action); }
+ExpandFilterTile* HistoryPage::_expandTarget() { return filterTile("target", targetGroup, &HistoryFilters::target); }
+ExpandFilterTile* HistoryPage::_expandOperator() {
+  return filterTile("operator", operatorGroup, &HistoryFilters::operators);
+}
+
+QWidget* HistoryPage::openFilterSheet() {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("filterSheet"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(8, 8, 8, 8);
+  for (ExpandFilterTile* tile : {_expandType(), _expandAction(), _expandTarget(), _expandOperator()}) {
+    col->addWidget(tile);
+    col->addWidget(dividerLine());
+  }
+  col->addStretch(1);
+  scroll->setWidget(inner);
+  launch([](QPointer<HistoryPage> self, QWidget* content) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto shown = ZelmoBottomSheet::show(
+        self.data(), {.content = content,
+               .heightFactor = 0.75,
+               .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("hist_filter")), ZelmoStyle::title)});
+    co_await std::move(shown);
+  }(this, scroll));
+  return scroll;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,75 @@
+#pragma once
+// The controller's event history of one day: day steps and a date field, the order toggle,
+// the filter sheet (type, action, target, operator) and the day's records as a painted list.
+#include <QDate>
+#include <QPointer>
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/history/history_filter.h"
+#include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class HistoryListView;
+
+class ZELMO_EXPORT HistoryPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  enum class Load { Running, Failed, Done };
+
+  explicit HistoryPage(QWidget* parent = nullptr);
+
+  Observable<bool> reverseOrder{true};
+  Observable<QDate> dateProvider;
+  QDate selectedDate;
+  Observable<int> load{int(Load::Running)};
+  // The chosen day's records as the controller sent them.
+  boost::json::array historyData;
+  HistoryFilters filters;
+
+  // One group of the filter sheet: the holder its list writes, the last written selection,
+  // the values offered by the day's records.
+  struct Group {
+    Observable<SelectionMap> provider;
+    SelectionMap selection;
+    boost::json::object options;
+  };
+  Group typeGroup, actionGroup, targetGroup, operatorGroup;
+
+  void getFilterData(const boost::json::array& records);
+  static QString checkPointName(const QString& id);
+  ExpandFilterTile* _expandType();
+  ExpandFilterTile* _expandAction();
+  ExpandFilterTile* _expandTarget();
+  ExpandFilterTile* _expandOperator();
+  void onTypeSelection(const SelectionMap& selection);
+  void onActionSelection(const SelectionMap& selection);
+  void onTargetSelection(const SelectionMap& selection);
+  void onOperatorSelection(const SelectionMap& selection);
+
+  // The filter sheet; gives its content (for tests).
+  QWidget* openFilterSheet();
+  void stepDay(int days);
+  // Shows a day's records as if they had just arrived.
+  void showDay(boost::json::array records);
+  HistoryListView* listView() const { return m_list; }
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> loadDay(QDate day);
+  ExpandFilterTile* filterTile(const char* titleKey, Group& group, QStringList HistoryFilters::*filter);
+  void listArea(KeyedRegion& r);
+
+  Observable<int> m_filterVersion{0};
+  QPointer<HistoryListView> m_list;
+  int m_request = 0;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,612 @@
+#include "ZelmoPage/report_settings/report_settings_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include <qcoro/qcorotimer.h>
+
+#include "ZelmoLib/api/qor_forms.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/report_settings/report_settings_model.h"
+#include "ZelmoPage/billing/bill_owner_page.h"
+#include "ZelmoPage/qor/qor_unit_price_settings_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/report_settings/energy_category_list.h"
+#include "ZelmoWidget/report_settings/meter_choices.h"
+#include "ZelmoWidget/report_settings/meter_group_list.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+namespace rs = report_settings;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class T>
+QCoro::Task<void> takeLoad(QPointer<QObject> page, QCoro::Task<std::optional<T>> task,
+                           std::function<void(std::optional<T>)> done) {
+  std::optional<T> value;
+  try {
+    value = co_await alive<std::optional<T>>(page, std::move(task));
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "report settings: load failed:" << e.what();
+  }
+  done(std::move(value));
+}
+
+QString textOf(const bj::object& o, std::string_view key) {
+  const auto* v = o.if_contains(key);
+  if (!v) return QString();
+  if (const auto s = json::asString(*v)) return *s;
+  if (const auto i = json::asInt(*v)) return QString::number(*i);
+  return QString();
+}
+
+// The tenant row: a tap edits, the button deletes.
+class TenantRow : public QWidget {
+ public:
+  explicit TenantRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+  }
+
+ private:
+  std::function<void()> m_onTap;
+};
+
+QWidget* centredText(const QString& key, const QString& objectName) {
+  auto* l = new QLabel(rsys().getWord(key));
+  l->setObjectName(objectName);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFont(TextStyle{24, 400}.font());
+  return l;
+}
+
+// What a section shows in place of an item that could not be read.
+QWidget* notLoaded(const QString& objectName) {
+  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std, ZelmoColors::alert);
+  l->setObjectName(objectName);
+  return l;
+}
+
+}  // namespace
+
+ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("reportSettingsPage"));
+  title = QStringLiteral("report_settings");
+  setBackButton();
+  if (ZelmoController* c = rsys().current()) {
+    const QStringList ids = c->pointIdList();
+    m_energyMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("emeter"));
+    m_waterMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("wmeter"));
+  }
+  m_settings = rs::defaultSettings();
+  startDay.listen(this, [this](const QString&, const QString& d) { m_settings["start_day"] = json::fromQ(d); });
+  startMonth.listen(this, [this](const QString&, const QString& m) { monthChanged(m); });
+  const std::pair<Observable<bool>*, const char*> switches[] = {{&showCategories, "is_show_energy_categories"},
+                                                                {&energyGenerator, "is_energy_generator_enabled"},
+                                                                {&waterConsumption, "is_water_consumption_enabled"},
+                                                                {&recycledWater, "is_recycled_water_enabled"}};
+  for (const auto& [holder, key] : switches) {
+    const char* k = key;
+    holder->listen(this, [this, k](const bool&, const bool& on) { switchChanged(k, on); });
+  }
+}
+
+bool ReportSettingsPage::offers(const char* feature) const {
+  ZelmoController* c = rsys().current();
+  return c && c->isAvailable(QLatin1String(feature));
+}
+
+bool ReportSettingsPage::loadsRunning() const {
+  for (Load l : m_load)
+    if (l == Load::Running) return true;
+  return false;
+}
+
+QStringList ReportSettingsPage::dayKeys() const {
+  QStringList out;
+  for (const auto& [k, v] : rs::dayChoices(startMonth.value().toInt())) out << json::toQ(k);
+  return out;
+}
+
+void ReportSettingsPage::startLoads() {
+  if (std::exchange(m_started, true)) return;
+  ZelmoController* c = rsys().current();
+  if (!c) {
+    for (int i = 0; i < ItemCount; ++i) finish(static_cast<Item>(i), false);
+    return;
+  }
+  QPointer<QObject> self(this);
+  // Sent in this order; each value is taken whenever it arrives.
+  launch(takeLoad<bj::object>(self, c->loadTenantInfoChecked(), [this](std::optional<bj::object> v) {
+    if (v) m_tenants = std::move(*v);
+    m_tenantRows.bump();
+    finish(Tenants, v.has_value());
+  }));
+  launch(takeLoad<bj::object>(self, c->loadOwnerInfoChecked(), [this](std::optional<bj::object> v) {
+    if (v) *m_owner = std::move(*v);
+    finish(Owner, v.has_value());
+  }));
+  launch(takeLoad<bj::object>(self, c->loadPriceInfoChecked(), [this](std::optional<bj::object> v) {
+    if (v) *m_tariffs = v->empty() ? rs::defaultTariffMap() : std::move(*v);
+    finish(Tariffs, v.has_value());
+  }));
+  launch(takeLoad<bj::object>(self, c->loadHolidayCalendarChecked(), [this](std::optional<bj::object> v) {
+    if (v) *m_calendar = std::move(*v);
+    finish(Calendar, v.has_value());
+  }));
+  launch(takeLoad<bj::object>(self, c->loadReportSettingsChecked(),
+                              [this](std::optional<bj::object> v) { settingsArrived(v); }));
+  launch(takeLoad<QStringList>(self, c->getPointListQorChecked(), [this](std::optional<QStringList> v) {
+    if (v) m_qorPoints = std::move(*v);
+    m_tenantRows.bump();
+    finish(QorPoints, v.has_value());
+  }));
+}
+
+void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded) {
+  if (!loaded) {
+    finish(Settings, false);
+    return;
+  }
+  m_settings = rs::normalized(*loaded);
+  const bj::object& cats = m_settings["categories"].as_object();
+  // The day first, so that the month's rule checks the loaded day.
+  startDay.set(textOf(m_settings, "start_day"));
+  const QString month = textOf(m_settings, "start_month");
+  startMonth.set(month);
+  monthChanged(month);
+  energyGenerator.set(json::isTrue(cats, "is_energy_generator_enabled"));
+  showCategories.set(json::isTrue(cats, "is_show_energy_categories"));
+  waterConsumption.set(json::isTrue(cats, "is_water_consumption_enabled"));
+  recycledWater.set(json::isTrue(cats, "is_recycled_water_enabled"));
+  finish(Settings, true);
+}
+
+void ReportSettingsPage::finish(Item item, bool ok) {
+  m_load[item] = ok ? Load::Done : Load::Failed;
+  m_structure.bump();
+  Q_EMIT loaded(item);
+}
+
+void ReportSettingsPage::monthChanged(const QString& month) {
+  m_settings["start_month"] = json::fromQ(month);
+  const QString day = rs::startDayFor(startDay.value(), month.toInt());
+  if (day != startDay.value()) startDay.set(day);
+  m_settings["start_day"] = json::fromQ(startDay.value());
+}
+
+void ReportSettingsPage::switchChanged(const char* key, bool on) {
+  if (!m_settings.contains("categories") || !m_settings["categories"].is_object())
+    m_settings["categories"] = bj::object{};
+  m_settings["categories"].as_object()[key] = on;
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+QWidget* ReportSettingsPage::build() {
+  ZelmoPage::build();
+  QuickBuild(
+      [this] {
+        auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
+        saveAction->setFixedWidth(std::max(50, saveAction->sizeHint().width()));
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
+        // Nothing to save while the settings are not there.
+        bind(m_structure, saveAction, [this, saveAction](qint64) {
+          saveAction->setVisible(m_load[Settings] == Load::Done);
+        });
+        auto* content = region([this](KeyedRegion& r) {
+          r.watch(m_structure);
+          if (m_load[Settings] == Load::Running) {
+            r.child(QStringLiteral("loading"), [] {
+              auto* box = new QWidget;
+              auto* col = new QVBoxLayout(box);
+              col->addStretch(1);
+              col->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+              col->addStretch(1);
+              box->setMinimumHeight(300);
+              return box;
+            });
+            return;
+          }
+          if (m_load[Settings] == Load::Failed) {
+            r.child(QStringLiteral("failed"), [] {
+              auto* l = centredText(QStringLiteral("connection_timeout"), QStringLiteral("settingsLoadFailed"));
+              l->setMinimumHeight(300);
+              return l;
+            });
+            return;
+          }
+          const QString generation = QString::number(m_structure.value());
+          const bool categories = r.watch(showCategories);
+          const bool reports = offers("err_report") && offers("op_report") && offers("trend_graph");
+          if (reports) {
+            r.child(QStringLiteral("billing:") + r.watch(startMonth), [this] { return billingSection(); });
+            r.child(QStringLiteral("categories:") + generation + (categories ? QStringLiteral("+") : QStringLiteral("-")),
+                    [this] { return categorySection(); });
+          }
+          if (categories) r.child(QStringLiteral("water:") + generation, [this] { return waterSection(); });
+          if (offers("qor_billing")) {
+            r.child(QStringLiteral("qor:") + generation, [this] { return qorSection(); });
+            r.child(QStringLiteral("tenants:") + generation, [this] { return tenantSection(); });
+          }
+        });
+        m_items = {content};
+      },
+      m_items);
+  startLoads();
+  return body;
+}
+
+QWidget* ReportSettingsPage::sectionHeading(const QString& key, QWidget* trailing) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(5, 15, 5, 5);
+  line->addWidget(ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::title), 1);
+  if (trailing) line->addWidget(trailing);
+  return row;
+}
+
+QWidget* ReportSettingsPage::billingSection() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("billingSection"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(sectionHeading(QStringLiteral("start_date_month")));
+  auto* innerBox = new QWidget;
+  auto* line = new QHBoxLayout(innerBox);
+  bj::object months;
+  for (int m = 0; m < 12; ++m)
+    months[std::to_string(m)] = bj::object{{"label", json::fromQ(QStringLiteral("month%1").arg(m + 1))}};
+  auto* month = new ZelmoPopupMenu(startMonth, startMonth.value(), ZelmoPopupMenu::entriesOf(months),
+                                   {.isKeyword = true, .width = 150});
+  month->setObjectName(QStringLiteral("startMonth"));
+  auto* day = new ZelmoPopupMenu(startDay, startDay.value(),
+                                 ZelmoPopupMenu::entriesOf(rs::dayChoices(startMonth.value().toInt())),
+                                 {.isKeyword = false, .width = 150});
+  day->setObjectName(QStringLiteral("startDay"));
+  // The day menu shows the day the month's rule may have moved.
+  bind(startDay, day, [day](const QString&) { day->update(); });
+  line->addWidget(new LabeledWidget(QStringLiteral("month"), {.child = month}));
+  line->addWidget(new LabeledWidget(QStringLiteral("date"), {.child = day}));
+  line->addStretch(1);
+  col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ReportSettingsPage::categorySection() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("categorySection"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(sectionHeading(QStringLiteral("energy_meter_cat")));
+  auto* innerBox = new QWidget;
+  auto* inner = new QVBoxLayout(innerBox);
+  auto* list = new CreateEnergyCategoryList(m_settings, m_energyMeters, m_structure);
+  auto* tile = new ExpandSwitchTile(QStringLiteral("show_cat"), list, showCategories);
+  tile->setObjectName(QStringLiteral("showCatTile"));
+  inner->addWidget(tile);
+  if (showCategories.value()) {
+    auto* gen = new CreateEnergyGeneratorList(m_settings, m_energyMeters);
+    auto* genTile = new ExpandSwitchTile(QStringLiteral("energy_gen"), gen, energyGenerator);
+    genTile->setObjectName(QStringLiteral("energyGenTile"));
+    inner->addWidget(genTile);
+  }
+  col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ReportSettingsPage::waterSection() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("waterSection"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(sectionHeading(QStringLiteral("water_man")));
+  auto* innerBox = new QWidget;
+  auto* inner = new QVBoxLayout(innerBox);
+  auto* consumption = new CreateWaterComsumptionList(m_settings, m_waterMeters, wcSelection);
+  auto* recycle = new CreateWaterRecycleList(m_settings, m_waterMeters, wrSelection);
+  consumption->pairWith(recycle);
+  recycle->pairWith(consumption);
+  auto* t1 = new ExpandSwitchTile(QStringLiteral("water_consumption"), consumption, waterConsumption);
+  t1->setObjectName(QStringLiteral("waterConsumptionTile"));
+  auto* t2 = new ExpandSwitchTile(QStringLiteral("water_recycle"), recycle, recycledWater);
+  t2->setObjectName(QStringLiteral("waterRecycleTile"));
+  inner->addWidget(t1);
+  inner->addWidget(t2);
+  col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ReportSettingsPage::qorSection() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("qorSection"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(sectionHeading(QStringLiteral("qor_setting")));
+  auto* innerBox = new QWidget;
+  auto* inner = new QVBoxLayout(innerBox);
+  const auto entry = [&](const QString& key, Load state, std::function<void()> open) {
+    if (state == Load::Failed) {
+      inner->addWidget(new LabeledWidget(key, {.child = notLoaded(key + QStringLiteral("Failed"))}));
+      return;
+    }
+    auto* b = new ZelmoTextButton(key, {.chevron = true, .onTap = std::move(open)});
+    b->setObjectName(key);
+    b->setEnabled(state == Load::Done);
+    inner->addWidget(b);
+  };
+  entry(QStringLiteral("owner_settings"), m_load[Owner], [this] { launch(openOwnerSheet()); });
+  const Load tariffs = m_load[Tariffs] == Load::Failed || m_load[Calendar] == Load::Failed ? Load::Failed
+                       : m_load[Tariffs] == Load::Done && m_load[Calendar] == Load::Done ? Load::Done
+                                                                                         : Load::Running;
+  entry(QStringLiteral("unit_price_settings"), tariffs, [this] { launch(openTariffSheet()); });
+  col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
+  return box;
+}
+
+QWidget* ReportSettingsPage::tenantSection() {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("tenantSection"));
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  // Tenants are edited over the QOR point list: both must be there.
+  const bool failed = m_load[Tenants] == Load::Failed || m_load[QorPoints] == Load::Failed;
+  const bool ready = m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done;
+  QWidget* add = nullptr;
+  if (ready) {
+    add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addTenant()); }, 24,
+                            ZelmoColors::fontBlack);
+    add->setObjectName(QStringLiteral("addTenant"));
+    add->setAccessibleName(rsys().getWord(QStringLiteral("add_tenant")));
+  }
+  col->addWidget(sectionHeading(QStringLiteral("tenant_settings"), add));
+  auto* innerBox = new QWidget;
+  auto* inner = new QVBoxLayout(innerBox);
+  if (failed) {
+    inner->addWidget(notLoaded(QStringLiteral("tenantsFailed")));
+  } else if (ready) {
+    inner->addWidget(new KeyedRegion([this](KeyedRegion& r) {
+      r.watch(m_tenantRows);
+      for (const auto& [name, points] : m_tenants) {
+        const QString tenant = json::toQ(name);
+        r.child(tenant + QLatin1Char('\n') + json::writeQ(points), [this, tenant] { return tenantRow(tenant); });
+      }
+    }));
+  } else {
+    inner->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+  }
+  col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
+  return box;
+}
+
+// ---- tenants --------------------------------------------------------------------------
+
+QWidget* ReportSettingsPage::tenantRow(const QString& name) {
+  auto* row = new TenantRow([this, name] { launch(editTenant(name)); });
+  row->setObjectName(QStringLiteral("tenant:") + name);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(10, 2, 5, 2);
+  line->addWidget(new ListItem(name, {.isKeyword = false}), 1);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
+                                30, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("deleteTenant:") + name);
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  line->addWidget(del);
+  return new Frame({row}, {.margin = {0, 3, 0, 3}});
+}
+
+QList<QWidget*> ReportSettingsPage::createTenantList() {
+  QList<QWidget*> rows;
+  for (const auto& [k, v] : m_tenants) rows << tenantRow(json::toQ(k));
+  return rows;
+}
+
+bj::object ReportSettingsPage::tenantChoices() const {
+  QStringList known;
+  for (const QString& id : m_qorPoints)
+    if (!rs::pointInfo(id).empty()) known << id;
+  return rs::choiceRows(known, tenantSelection.value());
+}
+
+QWidget* ReportSettingsPage::addEditTenantInfo(const QString& name, const QStringList& points) {
+  tenantName.set(name);
+  SelectionMap sel;
+  if (points.isEmpty()) {
+    for (const QString& id : m_qorPoints) sel.insert(id, false);
+  } else {
+    for (const QString& id : points) sel.insert(id, m_qorPoints.contains(id));
+  }
+  tenantSelection.set(sel);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* input = new ZelmoTextInput(name, &tenantName, {.hintText = QStringLiteral("name")});
+  input->setObjectName(QStringLiteral("tenantName"));
+  col->addWidget(new LabeledWidget(QStringLiteral("name"), {.child = input}));
+  col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  col->addWidget(line);
+  auto* list = new MultiSelection(tenantSelection, tenantChoices());
+  list->setObjectName(QStringLiteral("tenantPoints"));
+  col->addWidget(list, 1);
+  return content;
+}
+
+QStringList ReportSettingsPage::chosenTenantPoints() const {
+  // After a tap the list's order; untouched, the points in their loaded order.
+  const SelectionMap& sel = tenantSelection.value();
+  QStringList out;
+  for (const QString& id : m_qorPoints)
+    if (sel.value(id, false)) out << id;
+  return out;
+}
+
+QCoro::Task<void> ReportSettingsPage::addTenant() {
+  QWidget* content = addEditTenantInfo(QString(), {});
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_tenant")), ZelmoStyle::title);
+  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .leftTitle = title}));
+  switch (rs::addTenant(m_tenants, tenantName.value(), chosenTenantPoints())) {
+    case rs::TenantChange::Duplicate:
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+      break;
+    case rs::TenantChange::Applied:
+      m_tenantRows.bump();
+      break;
+    case rs::TenantChange::Ignored:
+      break;
+  }
+}
+
+QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
+  const bj::value* stored = m_tenants.if_contains(json::toStd(name));
+  if (!stored) co_return;
+  const QStringList before = stored->is_array() ? json::toStringList(stored->get_array()) : QStringList();
+  tenantSelection.set(SelectionMap{});
+  QWidget* content = addEditTenantInfo(name, before);
+  const SelectionMap initial = tenantSelection.value();
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_tenant")), ZelmoStyle::title);
+  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title}));
+  QStringList points;
+  if (tenantSelection.value() == initial) {
+    for (const QString& id : before)
+      if (m_qorPoints.contains(id)) points << id;
+  } else {
+    points = chosenTenantPoints();
+  }
+  if (rs::editTenant(m_tenants, name, tenantName.value(), points) == rs::TenantChange::Duplicate) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  m_tenantRows.bump();
+}
+
+QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {
+  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del"))) != true) co_return;
+  m_tenants.erase(json::toStd(name));
+  m_tenantRows.bump();
+}
+
+// ---- sheets -----------------------------------------------------------------------------
+
+QCoro::Task<void> ReportSettingsPage::openOwnerSheet() {
+  if (m_load[Owner] != Load::Done) co_return;
+  co_await alive(BillOwnerPage::open(this, m_owner));
+}
+
+QCoro::Task<void> ReportSettingsPage::openTariffSheet() {
+  if (m_load[Tariffs] != Load::Done || m_load[Calendar] != Load::Done) co_return;
+  co_await alive(QorUnitPriceSettingsPage::open(this, m_tariffs, m_calendar));
+}
+
+// ---- saving -----------------------------------------------------------------------------
+
+bool ReportSettingsPage::validateInput() {
+  if (!rs::hasEmptyTenantName(m_tenants)) return true;
+  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
+    if (context) co_await ZelmoDialog::error(context, QStringLiteral("set_fail"));
+  }(this));
+  return false;
+}
+
+QCoro::Task<void> ReportSettingsPage::save() {
+  if (m_load[Settings] != Load::Done) co_return;
+  if (!validateInput()) co_return;
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    // What is still loading would otherwise be sent as nothing.
+    while (loadsRunning()) co_await alive(QCoro::sleepFor(50ms));
+    ZelmoController* c = rsys().current();
+    try {
+      ok = c != nullptr;
+      if (ok && (offers("qor") || offers("qor_billing"))) {
+        // Only what was read is sent back.
+        if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done)
+          ok = co_await alive(c->saveTenantInfo(m_tenants));
+        if (ok && m_load[Owner] == Load::Done && !m_owner->empty()) {
+          qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
+          const std::pair<std::optional<QString>*, const char*> fields[] = {
+              {&owner.addr1, "addr1"},     {&owner.addr2, "addr2"}, {&owner.postalcode, "postalcode"},
+              {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
+          for (const auto& [field, key] : fields)
+            if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
+          ok = co_await alive(c->saveOwnerInfo(std::move(owner)));
+        }
+        if (ok && m_load[Calendar] == Load::Done) {
+          rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
+          ok = co_await alive(c->saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week)));
+        }
+        if (ok && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
+          // A zone the map lacks goes as the default zone.
+          const bj::object defaults = rs::defaultTariffMap();
+          const auto zone = [&](const char* kind, int n) {
+            const std::string z = "zone" + std::to_string(n);
+            const auto* set = json::getObject(*m_tariffs, kind);
+            const auto* rec = set ? json::getObject(*set, z) : nullptr;
+            return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
+          };
+          ok = co_await alive(c->savePriceInfo(json::stringOr(*m_tariffs, "currency"), zone("weekday", 1),
+                                               zone("weekday", 2), zone("weekday", 3), zone("weekday", 4),
+                                               zone("weekday", 5), zone("holiday", 1), zone("holiday", 2),
+                                               zone("holiday", 3), zone("holiday", 4), zone("holiday", 5)));
+        }
+      }
+      if (ok) {
+        const bj::object& cats = m_settings["categories"].as_object();
+        const auto map = [&](const char* key) {
+          const auto* m = json::getObject(cats, key);
+          return m ? *m : bj::object{};
+        };
+        qor::ReportSettings s{rs::toInt(m_settings.if_contains("start_month"), 0),
+                              rs::toInt(m_settings.if_contains("start_day"), 1),
+                              json::isTrue(cats, "is_show_energy_categories"),
+                              json::isTrue(cats, "is_energy_generator_enabled"),
+                              json::isTrue(cats, "is_water_consumption_enabled"),
+                              json::isTrue(cats, "is_recycled_water_enabled"),
+                              map("energy"),
+                              map("energy_generator"),
+                              map("water_consumption"),
+                              map("recycled_water")};
+        ok = co_await alive(c->saveReportSettings(std::move(s)));
+      }
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "report settings: save not answered:" << e.what();
+      ok = false;
+    }
+  }
+  if (!ok) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  if (co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed"))) == true) rsys().popPage();
+}
+
+}  // namespace zelmo

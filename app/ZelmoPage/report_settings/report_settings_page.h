@@ -1,0 +1,103 @@
+#pragma once
+// The report settings: the billing start month and day, the energy categories and the
+// meters of the energy and water charts, and for a controller with QOR billing the owner,
+// the tariffs with their holiday calendar, and the tenants. Nothing is written until "save",
+// which sends everything in one sequence.
+//
+// Every item is loaded with a checked load: the page shows "connection_timeout" when the
+// settings cannot be read; another item that cannot be read can be neither edited nor
+// sent, so a save never writes over what the page could not read. "save" waits for the
+// loads still running.
+#include <QStringList>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit ReportSettingsPage(QWidget* parent = nullptr);
+
+  enum class Load { Running, Done, Failed };
+  enum Item { Tenants, Owner, Tariffs, Calendar, Settings, QorPoints, ItemCount };
+  Load loadState(Item item) const { return m_load[item]; }
+  bool loadsRunning() const;
+
+  Observable<QString> startMonth;
+  Observable<QString> startDay;
+  Observable<bool> showCategories;
+  Observable<bool> energyGenerator;
+  Observable<bool> waterConsumption;
+  Observable<bool> recycledWater;
+  // The selections of the two water lists, which exclude each other's choice.
+  Observable<SelectionMap> wcSelection;
+  Observable<SelectionMap> wrSelection;
+  // The tenant editor's name and chosen points.
+  Observable<QString> tenantName;
+  Observable<SelectionMap> tenantSelection;
+
+  const boost::json::object& settings() const { return m_settings; }
+  const boost::json::object& tenants() const { return m_tenants; }
+  std::shared_ptr<boost::json::object> owner() const { return m_owner; }
+  std::shared_ptr<boost::json::object> tariffs() const { return m_tariffs; }
+  std::shared_ptr<boost::json::object> holidayCalendar() const { return m_calendar; }
+  QStringList dayKeys() const;
+  bool offers(const char* feature) const;
+
+  QCoro::Task<void> save();
+  bool validateInput();
+  // The tenant rows, in the tenant map's order.
+  QList<QWidget*> createTenantList();
+  QWidget* tenantRow(const QString& name);
+  QWidget* addEditTenantInfo(const QString& name, const QStringList& points);
+  QCoro::Task<void> addTenant();
+  QCoro::Task<void> editTenant(QString name);
+  QCoro::Task<void> deleteTenant(QString name);
+  QCoro::Task<void> openOwnerSheet();
+  QCoro::Task<void> openTariffSheet();
+
+ Q_SIGNALS:
+  void loaded(Item item);
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  void startLoads();
+  void settingsArrived(const std::optional<boost::json::object>& loaded);
+  void finish(Item item, bool ok);
+  void monthChanged(const QString& month);
+  void switchChanged(const char* key, bool on);
+  QWidget* sectionHeading(const QString& key, QWidget* trailing = nullptr);
+  QWidget* billingSection();
+  QWidget* categorySection();
+  QWidget* waterSection();
+  QWidget* qorSection();
+  QWidget* tenantSection();
+  boost::json::object tenantChoices() const;
+  QStringList chosenTenantPoints() const;
+
+  Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
+  bool m_started = false;
+  boost::json::object m_settings;
+  boost::json::object m_tenants;
+  std::shared_ptr<boost::json::object> m_owner = std::make_shared<boost::json::object>();
+  std::shared_ptr<boost::json::object> m_tariffs = std::make_shared<boost::json::object>();
+  std::shared_ptr<boost::json::object> m_calendar = std::make_shared<boost::json::object>();
+  QStringList m_qorPoints;
+  QStringList m_energyMeters;
+  QStringList m_waterMeters;
+  // Bumped when the loads change what is shown and after a category change, so that the
+  // meter lists are made anew from the changed settings.
+  RefreshHolder m_structure;
+  RefreshHolder m_tenantRows;
+  QList<QWidget*> m_items;
+};
+
+}  // namespace zelmo

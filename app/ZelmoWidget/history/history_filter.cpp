@@ -1,0 +1,148 @@
+#include "ZelmoWidget/history/history_filter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+bj::array historyRecordOf(const bj::value& entry) {
+  if (const auto* a = entry.if_array()) return *a;
+  return bj::array{"", "", "", "", entry, ""};
+}
+
+bool HistoryFilters::passes(const bj::array& record) const {
+  const auto holds = [&record](const QStringList& list, std::size_t i) {
+    if (list.isEmpty()) return true;
+    const QString v = HistoryRecord::element(record, i);
+    return !v.isEmpty() && list.contains(v);
+  };
+  return holds(type, 1) && holds(action, 2) && holds(target, 3) && holds(operators, 5);
+}
+
+std::vector<bj::array> HistoryFilters::kept(const bj::array& day, bool reverse) const {
+  std::vector<bj::array> out;
+  out.reserve(day.size());
+  for (const auto& entry : day) {
+    bj::array record = historyRecordOf(entry);
+    if (passes(record)) out.push_back(std::move(record));
+  }
+  if (reverse) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+QStringList tickedValues(const bj::object& options, const SelectionMap& selection) {
+  QStringList out;
+  for (const auto& [k, v] : options) {
+    const QString key = json::toQ(k);
+    if (selection.value(key)) out << key;
+  }
+  for (auto it = selection.cbegin(); it != selection.cend(); ++it)
+    if (it.value() && !out.contains(it.key())) out << it.key();
+  return out;
+}
+
+QStringList targetFilterOf(const QStringList& labels) {
+  ZelmoController* c = rsys().current();
+  const QStringList ids = c ? c->pointIdList() : QStringList();
+  QStringList out;
+  for (const QString& label : labels) {
+    bool named = false;
+    for (const QString& id : ids)
+      if (const auto data = c->pointData(id); data && json::getString(*data, "name") == label) {
+        named = true;
+        if (!out.contains(id)) out << id;
+      }
+    // A target the point list lacks is offered under its identifier, which stands for itself.
+    if (!named && !out.contains(label)) out << label;
+  }
+  return out;
+}
+
+// ---- tile ----------------------------------------------------------------------------------
+
+namespace {
+
+class HeadRow : public QWidget {
+ public:
+  explicit HeadRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("filterHead"));
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+  }
+
+ private:
+  std::function<void()> m_onTap;
+};
+
+}  // namespace
+
+ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary,
+                                   Observable<int>& changed, MultiSelection* list, QWidget* parent)
+    : ZelmoWidget(parent), m_titleKey(titleKey), m_summary(std::move(summary)), m_changed(changed), m_list(list) {
+  setObjectName(QStringLiteral("filterTile:") + titleKey);
+  if (m_list) {
+    m_list->hide();
+    m_list->setParent(this);
+  }
+}
+
+void ExpandFilterTile::setExpanded(bool expanded) {
+  m_expanded = expanded;
+  if (m_body) m_body->setVisible(expanded);
+}
+
+QString ExpandFilterTile::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
+
+QWidget* ExpandFilterTile::build() {
+  ZelmoWidget::build();
+  auto* tile = new QWidget;
+  auto* col = new QVBoxLayout(tile);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* head = new HeadRow([this] { setExpanded(!m_expanded); });
+  auto* texts = new QVBoxLayout(head);
+  texts->setContentsMargins(16, 8, 16, 8);
+  texts->setSpacing(2);
+  auto* title = ZelmoStyle::text(rsys().getWord(m_titleKey), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
+  title->setObjectName(QStringLiteral("tileTitle"));
+  texts->addWidget(title);
+  m_subtitle = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);
+  m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+  m_subtitle->setWordWrap(true);
+  texts->addWidget(m_subtitle);
+  col->addWidget(head);
+  m_body = new QWidget;
+  m_body->setObjectName(QStringLiteral("tileBody"));
+  auto* bodyBox = new QVBoxLayout(m_body);
+  bodyBox->setContentsMargins(0, 8, 0, 8);
+  if (m_list) {
+    bodyBox->addWidget(m_list, 0, Qt::AlignHCenter);
+    m_list->show();
+  }
+  col->addWidget(m_body);
+  m_body->setVisible(m_expanded);
+  bind(m_changed, [this](const int&) {
+    const QString s = m_summary ? m_summary() : QString();
+    m_subtitle->setText(s.isEmpty() ? QStringLiteral("\u2014") : s);
+  });
+  return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
+}
+
+}  // namespace zelmo

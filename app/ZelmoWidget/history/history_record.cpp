@@ -1,0 +1,351 @@
+#include "ZelmoWidget/history/history_record.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolTip>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kJoin = QStringLiteral(",  ");
+
+QString word(const QString& key) { return rsys().getWord(key); }
+
+// The text of a value: a text unchanged, a whole number in digits, a real number in its
+// shortest form with a fraction, true and false, nothing for null; maps and lists as JSON.
+QString valueText(const bj::value& v) {
+  switch (v.kind()) {
+    case bj::kind::string: return json::toQ(v.get_string());
+    case bj::kind::int64: return QString::number(v.get_int64());
+    case bj::kind::uint64: return QString::number(v.get_uint64());
+    case bj::kind::double_: return QString::fromStdString(doubleText(v.get_double()));
+    case bj::kind::bool_: return v.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case bj::kind::null: return {};
+    default: return json::writeQ(v);
+  }
+}
+
+QString member(const bj::object& o, const char* key) {
+  const bj::value* v = o.if_contains(key);
+  return v ? valueText(*v) : QString();
+}
+
+bool isTrueFlag(const bj::value& v) {
+  return (v.is_bool() && v.get_bool()) || (v.is_string() && v.get_string() == "true");
+}
+
+// The point's data; an empty map for a point the controller does not have.
+bj::object pointData(const QString& id) {
+  ZelmoController* c = rsys().current();
+  const auto data = c ? c->pointData(id) : nullptr;
+  return data ? *data : bj::object{};
+}
+
+}  // namespace
+
+const HistoryKeySets& HistoryKeySets::standard() {
+  static const HistoryKeySets sets{
+      {QStringLiteral("temp"), QStringLiteral("otemp")},
+      {QStringLiteral("sb_csp"), QStringLiteral("sb_hsp"), QStringLiteral("csp"), QStringLiteral("hsp"),
+       QStringLiteral("sp"), QStringLiteral("sp_r")},
+      {QStringLiteral("av"), QStringLiteral("av_r")},
+      {QStringLiteral("temp_limit"), QStringLiteral("limit"), QStringLiteral("range"), QStringLiteral("wtemp_limit"),
+       QStringLiteral("csp_range"), QStringLiteral("hsp_range"), QStringLiteral("cwsp_range"),
+       QStringLiteral("hwsp_range"), QStringLiteral("csp_limit"), QStringLiteral("hsp_limit"),
+       QStringLiteral("off_dely"), QStringLiteral("name"), QStringLiteral("icon"), QStringLiteral("enotify"),
+       QStringLiteral("notify"), QStringLiteral("off_duration"), QStringLiteral("limit_valid"), QStringLiteral("unit"),
+       QStringLiteral("sub_unit"), QStringLiteral("csp_limit_valid"), QStringLiteral("hsp_limit_valid"),
+       QStringLiteral("temp_limit_valid"), QStringLiteral("wtemp_limit_valid")}};
+  return sets;
+}
+
+HistoryRecord::HistoryRecord(bj::array record, const HistoryKeySets& keys)
+    : m_record(std::move(record)), m_keys(keys) {}
+
+QString HistoryRecord::element(const bj::array& record, std::size_t i) {
+  const bj::value* v = json::at(record, i);
+  if (!v) return {};
+  if (const auto n = json::asInt(*v)) return QString::number(*n);
+  return valueText(*v);
+}
+
+QString HistoryRecord::checkPointName(const QString& id) {
+  const auto name = json::getString(pointData(id), "name");
+  return name ? *name : id;
+}
+
+QString HistoryRecord::attributeList(const bj::object& detail, const QString& target) const {
+  QStringList pieces;
+  for (const auto& [k, v] : detail) {
+    const QString key = json::toQ(k);
+    if (v.is_null() || m_keys.hiddenKeys.contains(key)) continue;
+    QString text = valueText(v);
+    QString unit;
+    const auto number = json::asNumber(v);
+    if (m_keys.tempKeys.contains(key) && number) {
+      text = QString::fromStdString(doubleText(rsys().tempConvert(*number)));
+      unit = QStringLiteral("DEG");
+    } else if (m_keys.spKeys.contains(key) && number) {
+      text = QString::fromStdString(doubleText(rsys().spConvert(*number)));
+      unit = QStringLiteral("DEG");
+    } else if (m_keys.avKeys.contains(key) && number) {
+      const bj::object point = pointData(target);
+      const double shown = json::stringOr(point, "usage") == QLatin1String("temp") ? rsys().tempConvert(*number) : *number;
+      text = QString::fromStdString(doubleText(shown));
+      unit = json::stringOr(point, "unit");
+    }
+    pieces << word(key) + QStringLiteral(": ") + word(text) + (unit.isEmpty() ? QString() : word(unit));
+  }
+  return pieces.join(kJoin);
+}
+
+HistoryRowText HistoryRecord::text() const {
+  const QString stamp = element(m_record, 0);
+  const QString type = element(m_record, 1);
+  const QString action = element(m_record, 2);
+  const QString target = element(m_record, 3);
+  const QString op = element(m_record, 5);
+  const bj::value* detailValue = json::at(m_record, 4);
+  const bj::object* d = detailValue ? detailValue->if_object() : nullptr;
+  // The detail as it came, for a rule that cannot read it.
+  const QString plain = detailValue ? valueText(*detailValue) : QString();
+
+  HistoryRowText row;
+  row.time = stamp.size() >= 12 ? stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2) : stamp;
+  row.typeLabel = word(type);
+  row.title = word(action);
+  const QString opWord = word(op);
+  auto needsMap = [&](auto&& make) { row.detail = d ? make(*d) : plain; };
+
+  if (type == QLatin1String("system")) {
+    if (action == QLatin1String("login_fail") || action == QLatin1String("login") ||
+        action == QLatin1String("logout")) {
+      if (!opWord.isEmpty()) row.title += QStringLiteral(": ") + opWord;
+      if (action == QLatin1String("login_fail"))
+        needsMap([](const bj::object& m) { return word(member(m, "result")); });
+    } else if (action == QLatin1String("find")) {
+      needsMap([&](const bj::object& m) {
+        return word(member(m, "dev")) + QStringLiteral(" (") + checkPointName(target) + kJoin + word(member(m, "key")) +
+               QLatin1Char(')');
+      });
+    } else if (action == QLatin1String("connect") || action == QLatin1String("disconnect")) {
+      needsMap([&](const bj::object& m) { return word(member(m, "dev")) + QStringLiteral(": ") + checkPointName(target); });
+    } else if (action == QLatin1String("sys_start")) {
+      needsMap([](const bj::object& m) { return word(member(m, "model")) + QLatin1Char(' ') + member(m, "ver"); });
+    } else if (action == QLatin1String("not_registered")) {
+      needsMap([](const bj::object& m) {
+        return QStringList{member(m, "pro_name"), member(m, "manu_id"), member(m, "pro_id"), member(m, "pro_type")}
+            .join(kJoin);
+      });
+    } else {
+      row.detail = d ? plain : word(plain);
+    }
+  } else if (type == QLatin1String("func")) {
+    if (action == QLatin1String("changeover")) {
+      row.title = word(QStringLiteral("change_over"));
+      needsMap([](const bj::object& m) { return word(QStringLiteral("exec")) + QLatin1Char(' ') + member(m, "exec"); });
+    } else if (action == QLatin1String("interlock") || action == QLatin1String("scene") ||
+               action == QLatin1String("schedule") || action == QLatin1String("em_stop")) {
+      needsMap(
+          [](const bj::object& m) { return word(QStringLiteral("exec")) + QStringLiteral(": ") + member(m, "exec"); });
+    } else if (action == QLatin1String("em_stop_rel")) {
+      needsMap([](const bj::object& m) { return member(m, "exec"); });
+    } else if (action == QLatin1String("qor_calc")) {
+      row.detail.clear();
+    } else {
+      row.detail = d ? plain : word(plain);
+    }
+  } else if (type == QLatin1String("error") || type == QLatin1String("alert")) {
+    row.title = checkPointName(target);
+    const bj::object* flags = d ? json::getObject(*d, json::toStd(type)) : nullptr;
+    if (!flags) {
+      row.detail = plain;
+    } else {
+      // Every entry shows, so that a cleared flag cannot hide an active one.
+      QStringList pieces;
+      for (const auto& [k, flag] : *flags) {
+        const QString name = json::toQ(k);
+        if (!isTrueFlag(flag))
+          pieces << word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
+        else if (name == type)
+          pieces << word(name);
+        else
+          pieces << word(type) + QStringLiteral(": ") + word(name);
+      }
+      row.detail = pieces.join(kJoin);
+    }
+  } else if (type == QLatin1String("cos") || type == QLatin1String("op")) {
+    row.title = checkPointName(target);
+    if (!d) {
+      row.detail = plain;
+    } else {
+      row.detail = attributeList(*d, target);
+      if (row.detail.isEmpty())
+        row.detail = word(type == QLatin1String("cos") ? QStringLiteral("attr_changed") : QStringLiteral("attr_change"));
+    }
+    if (type == QLatin1String("op") && !opWord.isEmpty()) row.detail += QStringLiteral(" - ") + opWord;
+  } else {
+    row.detail = d ? plain : word(plain);
+  }
+  return row;
+}
+
+// ---- list ----------------------------------------------------------------------------------
+
+void HistoryListModel::setRecords(std::vector<bj::array> records) {
+  beginResetModel();
+  m_records = std::move(records);
+  m_texts.assign(m_records.size(), std::nullopt);
+  m_made = 0;
+  endResetModel();
+}
+
+int HistoryListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_records.size());
+}
+
+const HistoryRowText& HistoryListModel::rowText(int row) const {
+  auto& slot = m_texts[std::size_t(row)];
+  if (!slot) {
+    slot = HistoryRecord(m_records[std::size_t(row)]).text();
+    ++m_made;
+  }
+  return *slot;
+}
+
+QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const HistoryRowText& t = rowText(index.row());
+  switch (role) {
+    case TimeRole: return t.time;
+    case TitleRole: return t.title;
+    case DetailRole: return t.detail;
+    case TypeRole: return t.typeLabel;
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+      return t.time + QLatin1Char(' ') + t.title + QLatin1Char('\n') + t.detail + QLatin1Char('\n') + t.typeLabel;
+    default: return {};
+  }
+}
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr int kSide = 8;
+
+class HistoryDelegate : public QStyledItemDelegate {
+ public:
+  explicit HistoryDelegate(HistoryListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {m_view->viewport()->width(), m_view->rowHeight() + 2 * kMargin};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* model = static_cast<const HistoryListModel*>(index.model());
+    const HistoryRowText& t = model->rowText(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(option.rect).adjusted(kSide, kMargin, -kSide, -kMargin);
+    ControlPaint::raisedFace(*p, face, 8, ZelmoColors::background, false, true);
+    const QRect inner = face.toRect().adjusted(12, 2, -12, -2);
+    const bool wide = m_view->isWide();
+    const int lines = wide ? 2 : 3;
+    const int lineHeight = inner.height() / lines;
+    auto line = [&](int i) { return QRect(inner.left(), inner.top() + i * lineHeight, inner.width(), lineHeight); };
+
+    const QFont timeFont = ZelmoStyle::tileTitle.font();
+    const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(t.time) + 4;
+    const QFont pillFont = ZelmoStyle::titleS.font();
+    const int pillWidth = QFontMetrics(pillFont).horizontalAdvance(t.typeLabel) + 16;
+
+    // Title and time.
+    QRect titleRect = line(0);
+    titleRect.setRight(titleRect.right() - timeWidth - 8);
+    drawText(p, titleRect, t.title, ZelmoStyle::title.font(), ZelmoColors::fontBlack, Qt::AlignLeft);
+    drawText(p, line(0), t.time, timeFont, ZelmoColors::fontGray, Qt::AlignRight);
+    // Detail, with the type pill beside it in a wide row or under it in a narrow one.
+    QRect detailRect = line(1);
+    if (wide) detailRect.setRight(detailRect.right() - pillWidth - 8);
+    drawText(p, detailRect, t.detail, timeFont, ZelmoColors::fontGray, Qt::AlignLeft);
+    const QRect pillLine = wide ? line(1) : line(2);
+    const int pillHeight = std::min(pillLine.height() - 2, 20);
+    const QRect pill(wide ? pillLine.right() - pillWidth : pillLine.left(),
+                     pillLine.center().y() - pillHeight / 2, pillWidth, pillHeight);
+    p->setPen(Qt::NoPen);
+    p->setBrush(ZelmoColors::inputArea);
+    p->drawRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
+    drawText(p, pill, t.typeLabel, pillFont, ZelmoColors::fontBlack, Qt::AlignHCenter);
+    p->restore();
+  }
+
+ private:
+  static void drawText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
+                       Qt::Alignment align) {
+    p->setFont(font);
+    p->setPen(color);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
+    p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  }
+
+  HistoryListView* m_view;
+};
+
+}  // namespace
+
+HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(new HistoryListModel(this)) {
+  setObjectName(QStringLiteral("historyList"));
+  setModel(m_model);
+  setItemDelegate(new HistoryDelegate(this));
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setMouseTracking(false);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+  setAccessibleName(QStringLiteral("history"));
+}
+
+void HistoryListView::setRecords(std::vector<bj::array> records) { m_model->setRecords(std::move(records)); }
+
+bool HistoryListView::isWide() const { return window() && window()->width() > 680; }
+
+int HistoryListView::rowHeight() const { return isWide() ? 45 : 75; }
+
+void HistoryListView::resizeEvent(QResizeEvent* e) {
+  QListView::resizeEvent(e);
+  // Rows change height and layout when the window crosses 680 pixels.
+  if (const bool wide = isWide(); wide != m_wide || e->oldSize().width() != e->size().width()) {
+    m_wide = wide;
+    scheduleDelayedItemsLayout();
+  }
+}
+
+bool HistoryListView::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid()) QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), this);
+    return true;
+  }
+  return QListView::viewportEvent(e);
+}
+
+}  // namespace zelmo

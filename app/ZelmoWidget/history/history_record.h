@@ -1,0 +1,97 @@
+#pragma once
+// One record of the controller's event history, [time "yyyyMMddHHmm", type, action, target,
+// detail, operator], in words: its time "HH:mm", title, one-line detail and type label; and
+// the list that shows a day of them, one painted row per record (no widget per row).
+#include <QListView>
+#include <QSet>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <boost/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+// The attribute keys the detail of a change of state or an operation treats apart.
+struct ZELMO_EXPORT HistoryKeySets {
+  QSet<QString> tempKeys;    // temperatures, in the display unit
+  QSet<QString> spKeys;      // set points, in the display unit ("--": setback off)
+  QSet<QString> avKeys;      // analogue values, with the point's unit
+  QSet<QString> hiddenKeys;  // left out of the detail
+  static const HistoryKeySets& standard();
+};
+
+struct HistoryRowText {
+  QString time;
+  QString title;
+  QString detail;
+  QString typeLabel;
+};
+
+class ZELMO_EXPORT HistoryRecord {
+ public:
+  explicit HistoryRecord(boost::json::array record, const HistoryKeySets& keys = HistoryKeySets::standard());
+
+  // The texts of the row, read from the word table, the display unit and the current
+  // controller's point data now. A detail of another form than its rule reads shows as
+  // plain text; a record is never dropped.
+  HistoryRowText text() const;
+
+  // The point's name, or the identifier when the point list has none.
+  static QString checkPointName(const QString& id);
+  // Element `i` of a record as text: absent or null "", a number in decimal digits.
+  static QString element(const boost::json::array& record, std::size_t i);
+
+  const boost::json::array& record() const { return m_record; }
+
+ private:
+  QString attributeList(const boost::json::object& detail, const QString& target) const;
+
+  boost::json::array m_record;
+  const HistoryKeySets& m_keys;
+};
+
+// The list model: the kept records; the texts of a row are made when it is first asked for.
+class ZELMO_EXPORT HistoryListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  enum Role { TimeRole = Qt::UserRole + 1, TitleRole, DetailRole, TypeRole };
+
+  void setRecords(std::vector<boost::json::array> records);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  const HistoryRowText& rowText(int row) const;
+  // Rows whose texts were made so far.
+  int madeRows() const { return m_made; }
+
+ private:
+  std::vector<boost::json::array> m_records;
+  mutable std::vector<std::optional<HistoryRowText>> m_texts;
+  mutable int m_made = 0;
+};
+
+// The day's rows: a raised panel each, two lines 45 high in a window wider than 680, three
+// lines 75 high otherwise. Texts longer than their room end in an ellipsis; the whole text
+// is the row's tooltip and accessible text.
+class ZELMO_EXPORT HistoryListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit HistoryListView(QWidget* parent = nullptr);
+  HistoryListModel* historyModel() const { return m_model; }
+  void setRecords(std::vector<boost::json::array> records);
+  bool isWide() const;
+  int rowHeight() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+
+ private:
+  HistoryListModel* m_model;
+  bool m_wide = true;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,190 @@
+#include "ZelmoWidget/report_settings/energy_category_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/report_settings/report_settings_model.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/report_settings/meter_choices.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+namespace rs = report_settings;
+
+namespace {
+
+// A row that runs `onTap` when clicked outside its switch and button.
+class TapRow : public QWidget {
+ public:
+  explicit TapRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
+  }
+
+ private:
+  std::function<void()> m_onTap;
+};
+
+}  // namespace
+
+CreateEnergyCategoryList::CreateEnergyCategoryList(bj::object& settings, QStringList energyMeters,
+                                                   RefreshHolder& pageRefresh, QWidget* parent)
+    : ZelmoWidget(parent), m_settings(settings), m_energyMeters(std::move(energyMeters)), m_pageRefresh(&pageRefresh) {
+  setObjectName(QStringLiteral("energyCategoryList"));
+}
+
+bj::object& CreateEnergyCategoryList::energy() {
+  if (!m_settings.contains("categories") || !m_settings["categories"].is_object()) m_settings["categories"] = bj::object{};
+  auto& cats = m_settings["categories"].as_object();
+  if (!cats.contains("energy") || !cats["energy"].is_object()) cats["energy"] = bj::object{};
+  return cats["energy"].as_object();
+}
+
+QWidget* CreateEnergyCategoryList::build() {
+  ZelmoWidget::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  auto* head = new QHBoxLayout;
+  head->addStretch(1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 20,
+                                ZelmoColors::active);
+  add->setObjectName(QStringLiteral("addCategory"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_category")));
+  head->addWidget(add);
+  col->addLayout(head);
+  col->addWidget(new KeyedRegion([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    for (const auto& [k, v] : energy()) {
+      const QString key = json::toQ(k);
+      const bj::object* rec = v.if_object();
+      const QString catName = rec ? json::stringOr(*rec, "name") : QString();
+      const bool enabled = rec && json::isTrue(*rec, "is_enabled");
+      // The key carries what the row shows, so a changed category gets a new row.
+      r.child(key + QLatin1Char('\n') + catName + (enabled ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
+        auto* row = new TapRow([this, key] { launch(editCategory(key)); });
+        row->setObjectName(QStringLiteral("category:") + key);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 5, 5, 5);
+        auto* sw = new StdSwitch([this, key](bool on) { setCategoryEnabled(key, on); }, enabled);
+        sw->setObjectName(QStringLiteral("categorySwitch:") + key);
+        line->addWidget(sw);
+        auto* label = new ListItem(catName, {.isKeyword = false});
+        line->addWidget(label, 1);
+        auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); },
+                                      30, ZelmoColors::alert);
+        del->setObjectName(QStringLiteral("deleteCategory:") + key);
+        del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+        line->addWidget(del);
+        return new Frame({row}, {.margin = {0, 3, 0, 3}});
+      });
+    }
+  }));
+  return box;
+}
+
+void CreateEnergyCategoryList::setCategoryEnabled(const QString& key, bool on) {
+  auto& map = energy();
+  auto* rec = json::getObjectMut(map, json::toStd(key));
+  if (!rec) return;
+  // Only the flag changes; the page's other lists stay as they are.
+  (*rec)["is_enabled"] = on;
+  refreshProvider.bump();
+}
+
+QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName, const QString& key) {
+  const bj::object& map = energy();
+  QStringList taken = rs::categoryPoints(map, key);
+  taken += rs::pointsOf(json::member(m_settings["categories"].as_object(), "energy_generator"));
+  const QStringList own = key.isEmpty() ? QStringList() : rs::pointsOf(map.if_contains(json::toStd(key)));
+  if (key.isEmpty()) taken += rs::categoryPoints(map);
+  SelectionMap sel;
+  m_editorKeys.clear();
+  for (const QString& id : m_energyMeters) {
+    if (json::stringOr(rs::pointInfo(id), "usage") != QLatin1String("emeter")) continue;
+    sel.insert(id, own.contains(id));
+    if (!taken.contains(id)) m_editorKeys << id;
+  }
+  name.set(newName);
+  selection.set(sel);
+
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* input = new ZelmoTextInput(newName, &name, {.hintText = QStringLiteral("name"), .length = 30});
+  input->setObjectName(QStringLiteral("categoryName"));
+  col->addWidget(new LabeledWidget(QStringLiteral("name"), {.child = input}));
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  col->addWidget(line);
+  col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
+  auto* list = new MultiSelection(selection, rs::choiceRows(m_editorKeys, sel));
+  list->setObjectName(QStringLiteral("categoryMeters"));
+  col->addWidget(list, 1);
+  return content;
+}
+
+QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
+  QPointer<CreateEnergyCategoryList> self(this);
+  QWidget* content = addEditEnergyCategory(QString(), QString());
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
+  co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title});
+  if (!self) co_return;
+  const QString newName = name.value();
+  if (newName.isEmpty()) co_return;  // an untouched sheet adds nothing
+  const QString key = rs::nextCategoryKey(energy());
+  energy()[json::toStd(key)] = bj::object{{"is_enabled", true},
+                                          {"name", json::fromQ(newName)},
+                                          {"points", json::fromStringList(rs::chosen(m_editorKeys, selection.value()))}};
+  refreshProvider.bump();
+  if (m_pageRefresh) m_pageRefresh->bump();
+}
+
+QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
+  QPointer<CreateEnergyCategoryList> self(this);
+  const bj::object* rec = json::getObject(energy(), json::toStd(key));
+  if (!rec) co_return;
+  const bool enabled = json::isTrue(*rec, "is_enabled");
+  const QStringList before = rs::pointsOf(energy().if_contains(json::toStd(key)));
+  QWidget* content = addEditEnergyCategory(json::stringOr(*rec, "name"), key);
+  const SelectionMap initial = selection.value();
+  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_category")), ZelmoStyle::title);
+  co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title});
+  if (!self) co_return;
+  // Untouched, the category keeps its meters, also those the editor could not show.
+  const QStringList points =
+      selection.value() == initial ? before : rs::chosen(m_editorKeys, selection.value());
+  energy()[json::toStd(key)] =
+      bj::object{{"is_enabled", enabled}, {"name", json::fromQ(name.value())}, {"points", json::fromStringList(points)}};
+  refreshProvider.bump();
+  if (m_pageRefresh) m_pageRefresh->bump();
+}
+
+QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {
+  QPointer<CreateEnergyCategoryList> self(this);
+  const auto answer = co_await ZelmoDialog::confirm(this, QStringLiteral("conf_del"));
+  if (!self || answer != true) co_return;
+  energy().erase(json::toStd(key));
+  refreshProvider.bump();
+  if (m_pageRefresh) m_pageRefresh->bump();
+}
+
+}  // namespace zelmo

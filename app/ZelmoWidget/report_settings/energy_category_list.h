@@ -1,0 +1,52 @@
+#pragma once
+// The energy categories of the report settings: one row per category (switch, name,
+// delete), a plus to add one, a tap on a row to edit it in a sheet of name and meters.
+// It edits "categories" -> "energy" of the page's settings map in place and sends nothing;
+// after an addition, an edit or a deletion it bumps the page's refresh holder so that the
+// page builds its meter lists anew from the changed categories.
+#include <QPointer>
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_widget.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
+  Q_OBJECT
+ public:
+  CreateEnergyCategoryList(boost::json::object& settings, QStringList energyMeters, RefreshHolder& pageRefresh,
+                           QWidget* parent = nullptr);
+
+  // The editor's state: the name being typed and the meters chosen.
+  Observable<QString> name;
+  Observable<SelectionMap> selection;
+
+  // The category map inside the settings map (made when missing).
+  boost::json::object& energy();
+  // Prepares the editor for a category (`key` empty: a new one) and gives its content.
+  QWidget* addEditEnergyCategory(const QString& name, const QString& key);
+  // The meters the editor shows now, in its order.
+  const QStringList& editorKeys() const { return m_editorKeys; }
+
+  QCoro::Task<void> addCategory();
+  QCoro::Task<void> editCategory(QString key);
+  QCoro::Task<void> deleteCategory(QString key);
+  void setCategoryEnabled(const QString& key, bool on);
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  boost::json::object& m_settings;
+  QStringList m_energyMeters;
+  QPointer<RefreshHolder> m_pageRefresh;
+  QStringList m_editorKeys;
+};
+
+}  // namespace zelmo

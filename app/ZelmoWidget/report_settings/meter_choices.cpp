@@ -1,0 +1,33 @@
+#include "ZelmoWidget/report_settings/meter_choices.h"
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+
+namespace zelmo::report_settings {
+
+namespace bj = boost::json;
+
+bj::object pointInfo(const QString& id) {
+  ZelmoController* c = rsys().current();
+  if (!c) return {};
+  const auto info = c->pointData(id);
+  return info ? *info : bj::object{};
+}
+
+bj::object choiceRows(const QStringList& keys, const SelectionMap& selection) {
+  bj::object rows;
+  for (const QString& id : keys) {
+    const bj::object p = pointInfo(id);
+    const QString asset = ZelmoIcons::pointIconMap()
+                              .value(json::stringOr(p, "icon"))
+                              .value_or(QStringLiteral("assets/icons/question.svg"));
+    rows[json::toStd(id)] = bj::object{{"label", json::fromQ(json::stringOr(p, "name", id))},
+                                       {"selected", selection.value(id, false)},
+                                       {"icon", json::fromQ(asset)}};
+  }
+  return rows;
+}
+
+}  // namespace zelmo::report_settings

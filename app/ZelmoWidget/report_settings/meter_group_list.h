@@ -1,0 +1,70 @@
+#pragma once
+// The meter choices of the three fixed meter groups of the report settings: energy
+// generator meters, water consumption meters and recycled water meters. Each tap writes the
+// chosen meters into its group of the page's settings map (the group keeps its "name").
+// The two water lists exclude each other's choice while both are shown: the page pairs them.
+#include <QPointer>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_widget.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT MeterGroupList : public ZelmoWidget {
+  Q_OBJECT
+ public:
+  // `group`: "energy_generator", "water_consumption" or "recycled_water". `selection` is
+  // the list's holder (the page's, for the water lists; none: a holder of its own); it is
+  // set to the list's choices.
+  MeterGroupList(const char* group, boost::json::object& settings, QStringList meters,
+                 Observable<SelectionMap>* selection, QWidget* parent = nullptr);
+
+  // The water list that excludes this one's choice and whose choice this one excludes.
+  void pairWith(MeterGroupList* other);
+  const QStringList& shownKeys() const { return m_shown; }
+  Observable<SelectionMap>& selection() { return m_selection; }
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  void chosenByUser(const SelectionMap& map);
+  void partnerChose(const SelectionMap& partnerMap);
+
+  const char* m_group;
+  boost::json::object& m_settings;
+  std::unique_ptr<Observable<SelectionMap>> m_ownHolder;
+  Observable<SelectionMap>& m_selection;
+  QStringList m_meterKeys;  // every meter it could show, in order
+  QStringList m_shown;
+  QPointer<MeterGroupList> m_partner;
+  bool m_quiet = false;
+};
+
+// The three lists under their own names.
+class ZELMO_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
+  Q_OBJECT
+ public:
+  CreateEnergyGeneratorList(boost::json::object& settings, QStringList energyMeters, QWidget* parent = nullptr);
+};
+
+class ZELMO_EXPORT CreateWaterComsumptionList : public MeterGroupList {
+  Q_OBJECT
+ public:
+  CreateWaterComsumptionList(boost::json::object& settings, QStringList waterMeters,
+                             Observable<SelectionMap>& selection, QWidget* parent = nullptr);
+};
+
+class ZELMO_EXPORT CreateWaterRecycleList : public MeterGroupList {
+  Q_OBJECT
+ public:
+  CreateWaterRecycleList(boost::json::object& settings, QStringList waterMeters, Observable<SelectionMap>& selection,
+                         QWidget* parent = nullptr);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,73 @@
+// Gallery of the event history, grabbed to PNG for a look by eye (build/tests/gallery): the
+// demo day and the filter sheet, wide (1280x720) and narrow (600x720), in English and
+// Japanese, in °C and °F (addresses 127.0.27.100 and up).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "tst_history_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+
+namespace {
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(HistoryRig& rig, const QString& name) {
+  settle();
+  QTest::qWait(80);
+  settle();
+  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/history_" + name + ".png"));
+}
+
+}  // namespace
+
+class TstHistoryGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    HistoryRig::next = 100;
+    m_env = fixtures::SimulatedSite::prepareProcess("history-gallery", historyAddress(99));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void cleanup() { test::await(rsys().setLang(QStringLiteral("EN"))); }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("wide EN") << QSize(1280, 720) << "EN" << "C";
+    QTest::newRow("narrow EN") << QSize(600, 720) << "EN" << "F";
+    QTest::newRow("wide JP") << QSize(1280, 720) << "JP" << "F";
+    QTest::newRow("narrow JP") << QSize(600, 720) << "JP" << "C";
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(QString, unit);
+    test::await(rsys().setLang(lang));
+    const QString tag = QString(size.width() > 800 ? "wide_" : "narrow_") + lang + "_" + unit;
+    HistoryRig rig;
+    QVERIFY(rig.start(size));
+    test::await(rsys().setTempUnit(unit));
+    HistoryPage* page = rig.open();
+    QCOMPARE(page->load.value(), int(HistoryPage::Load::Done));
+    // Scrolled to the changes of state and operations of the morning.
+    page->listView()->scrollTo(page->listView()->model()->index(22, 0), QAbstractItemView::PositionAtTop);
+    shoot(rig, "day_" + tag);
+    page->openFilterSheet();
+    settle();
+    if (auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:type")) tile->setExpanded(true);
+    shoot(rig, "filter_" + tag);
+    test::await(rsys().setTempUnit("C"));
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstHistoryGallery)
+#include "tst_history_gallery.moc"

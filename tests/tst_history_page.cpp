@@ -1,0 +1,320 @@
+// The event history page against the simulator, driven as a user does: the demo day in the
+// reverse of the reply's order, filters ticked in the filter sheet, day steps across the
+// daylight-saving changes, the order toggle without a request, and failed or overtaken
+// loads (addresses 127.0.27.10 and up).
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <ctime>
+
+#include "ZelmoLib/timing.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "settings_support.h"
+#include "tst_history_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+HistoryPage::Group& groupOf(HistoryPage* page, const QString& name) {
+  if (name == "type") return page->typeGroup;
+  if (name == "action") return page->actionGroup;
+  if (name == "target") return page->targetGroup;
+  return page->operatorGroup;
+}
+
+// Ticks `value` in the filter sheet's tile `group`, opening the tile first.
+void tick(RootView* root, HistoryPage* page, const QString& group, const QString& value) {
+  auto* tile = visibleChild<ExpandFilterTile>(root, "filterTile:" + group);
+  QVERIFY(tile);
+  if (!tile->isExpanded()) {
+    auto* head = tile->findChild<QWidget*>("filterHead");
+    QTest::mouseClick(head, Qt::LeftButton, {}, head->rect().center());
+    settle();
+  }
+  MultiSelection* list = tile->list();
+  QVERIFY(list && list->isVisible());
+  int row = 0;
+  bool found = false;
+  for (const auto& [k, v] : groupOf(page, group).options) {
+    if (json::toQ(k) == value) {
+      found = true;
+      break;
+    }
+    ++row;
+  }
+  QVERIFY2(found, qPrintable(group + ": " + value));
+  list->view()->scrollTo(list->view()->model()->index(row, 0));
+  settle();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+  settle();
+}
+
+QStringList timesOf(HistoryPage* page) {
+  QStringList times;
+  for (const QString& r : shownRows(page)) times << r.section(' ', 0, 0);
+  return times;
+}
+
+bj::array record(const char* stamp, const char* type, const char* op) {
+  return bj::array{stamp, type, "login", "", bj::object{}, op};
+}
+
+}  // namespace
+
+class TstHistoryPage : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() {
+    settle();
+    Timing::current().replyTimeout = 10s;
+  }
+  void firstOpening();
+  void filters_data();
+  void filters();
+  void filterKeptAcrossDays();
+  void daySteps_data();
+  void daySteps();
+  void orderToggleSendsNothing();
+  void failedLoadShowsNoData_data();
+  void failedLoadShowsNoData();
+  void overtakenLoadIsNotShown();
+  void rowsFollowTheWindowWidth();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstHistoryPage::initTestCase() {
+  // Day steps are checked across the changes of this zone.
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  HistoryRig::next = 10;
+  m_env = fixtures::SimulatedSite::prepareProcess("history-page", historyAddress(9));
+  QVERIFY(test::await(rsys().load()));
+  Timing::current().replyTimeout = 10s;
+}
+
+void TstHistoryPage::firstOpening() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  HistoryPage* page = rig.open();
+  QCOMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QCOMPARE(page->dateProvider.value(), QDate::currentDate());
+  // Every record of the day, malformed ones too, newest first.
+  const int total = int(page->historyData.size());
+  QVERIFY(total >= 36);
+  QTRY_COMPARE(shownRows(page).size(), total);
+  const HistoryRowText first = page->listView()->historyModel()->rowText(0);
+  QCOMPARE(first.detail, QString("garbage"));
+  QCOMPARE(page->listView()->historyModel()->rowText(total - 1).time, QString("00:02"));
+  page->openFilterSheet();
+  settle();
+  for (const char* group : {"type", "action", "target", "operator"}) {
+    auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), QString("filterTile:") + group);
+    QVERIFY(tile);
+    QCOMPARE(tile->subtitle(), QString("\u2014"));
+  }
+}
+
+// Ticks in the filter sheet -> the rows shown (times, newest first; "D" is today's date).
+void TstHistoryPage::filters_data() {
+  QTest::addColumn<QStringList>("ticks");
+  QTest::addColumn<QStringList>("times");
+  QTest::addColumn<QString>("summary");  // group:summary of one tile afterwards
+  QTest::newRow("one type") << QStringList{"type:system"}
+                            << QStringList{"18:30", "17:00", "14:00", "13:00", "08:11", "08:10", "07:46", "07:45",
+                                           "00:15", "00:02"}
+                            << "type:{system}";
+  QTest::newRow("two types") << QStringList{"type:alert", "type:error"}
+                             << QStringList{"17:01", "11:31", "11:30", "09:16", "09:15"} << "type:{error} | {alert}";
+  QTest::newRow("types and an operator")
+      << QStringList{"type:op", "type:system", "operator:Admin"}
+      << QStringList{"18:30", "D17", "16:00", "10:31", "08:02", "07:46"} << "operator:Admin";
+  QTest::newRow("an operator drops records without one") << QStringList{"operator:User"} << QStringList{"08:03"}
+                                                          << "operator:User";
+  QTest::newRow("a target by name") << QStringList{"target:Büro Nord"} << QStringList{"11:30", "09:15"}
+                                    << "target:ac3";
+  QTest::newRow("a name two points bear") << QStringList{"target:Reception"}
+                                          << QStringList{"15:00", "13:00", "08:11", "08:10"} << "target:ac5 | ac8";
+  QTest::newRow("a target the point list lacks") << QStringList{"target:gone9"} << QStringList{"16:00"}
+                                                 << "target:gone9";
+  QTest::newRow("an action") << QStringList{"action:find"} << QStringList{"17:00", "08:10"} << "action:{find}";
+  QTest::newRow("ticked and unticked") << QStringList{"action:find", "action:find"} << QStringList() << "action:";
+}
+
+void TstHistoryPage::filters() {
+  QFETCH(QStringList, ticks);
+  QFETCH(QStringList, times);
+  QFETCH(QString, summary);
+  HistoryRig rig;
+  QVERIFY(rig.site.start());
+  // ac5 takes the name of ac8.
+  rig.model()["points"].as_object()["ac5"].as_object()["name"] = "Reception";
+  rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
+  QVERIFY(test::await(rig.conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  rsys().setCurrent(rig.conn);
+  rig.root = shownRoot({1280, 720});
+  HistoryPage* page = rig.open();
+  const int total = int(page->historyData.size());
+  page->openFilterSheet();
+  settle();
+  for (const QString& t : ticks) tick(rig.root.get(), page, t.section(':', 0, 0), t.section(':', 1));
+  settle();
+  const QString today = QDate::currentDate().toString("yyyyMMdd");
+  if (times.isEmpty()) {
+    QCOMPARE(shownRows(page).size(), total);
+  } else {
+    times.replaceInStrings("D17", today + "17");
+    QCOMPARE(timesOf(page), times);
+  }
+  const QString group = summary.section(':', 0, 0);
+  QString expected = summary.section(':', 1);
+  for (const char* key : {"system", "error", "alert", "find"})
+    expected.replace(QString("{%1}").arg(key), rsys().getWord(key));
+  auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:" + group);
+  QTRY_COMPARE(tile->subtitle(), expected.isEmpty() ? QString("\u2014") : expected);
+}
+
+void TstHistoryPage::filterKeptAcrossDays() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  const QDate today = QDate::currentDate();
+  rig.model()["history"] = bj::array{record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", "")};
+  HistoryPage* page = rig.open();
+  page->openFilterSheet();
+  settle();
+  tick(rig.root.get(), page, "type", "alert");
+  Route* sheet = rig.root->navigator()->top();
+  QVERIFY(sheet && clickNamed(sheet, "sheetClose"));
+  settle();
+  QVERIFY(clickNamed(page, "previousDay"));
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  settle();
+  // Yesterday has no alert: nothing shows, the sheet no longer offers "alert", the tile
+  // still names it.
+  QVERIFY(visibleChild<QWidget>(page, "noData"));
+  QVERIFY(shownRows(page).isEmpty());
+  page->openFilterSheet();
+  settle();
+  QVERIFY(!page->typeGroup.options.contains("alert"));
+  QCOMPARE(visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:type")->subtitle(), rsys().getWord("alert"));
+  // The next tick covers the offered types only, and drops "alert".
+  tick(rig.root.get(), page, "type", "func");
+  QTRY_COMPARE(page->filters.type, QStringList{"func"});
+  QCOMPARE(shownRows(page).size(), 1);
+}
+
+void TstHistoryPage::daySteps_data() {
+  QTest::addColumn<QDate>("start");
+  QTest::addColumn<int>("step");
+  QTest::newRow("into summer time") << QDate(2026, 3, 28) << 1;
+  QTest::newRow("back out of summer time") << QDate(2026, 3, 30) << -1;
+  QTest::newRow("into winter time") << QDate(2026, 10, 24) << 1;
+  QTest::newRow("back out of winter time") << QDate(2026, 10, 26) << -1;
+}
+
+void TstHistoryPage::daySteps() {
+  QFETCH(QDate, start);
+  QFETCH(int, step);
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  bj::array log;
+  for (int i = -1; i <= 3; ++i) {
+    const QDate d = start.addDays(i * step);
+    // One record just after midnight and one just before the next one.
+    for (const char* t : {"0005", "2355"})
+      log.push_back(record(qPrintable(d.toString("yyyyMMdd") + t), "system", qPrintable(d.toString("MMdd"))));
+  }
+  rig.model()["history"] = log;
+  HistoryPage* page = rig.open();
+  page->dateProvider.set(start);
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  for (int i = 0; i <= 2; ++i) {
+    const QDate d = start.addDays(i * step);
+    QTRY_COMPARE(page->selectedDate, d);
+    QTRY_COMPARE(shownRows(page).size(), 2);
+    QCOMPARE(page->listView()->historyModel()->rowText(0).title, rsys().getWord("login") + ": " + d.toString("MMdd"));
+    QCOMPARE(timesOf(page), QStringList({"23:55", "00:05"}));
+    QVERIFY(clickNamed(page, step > 0 ? "nextDay" : "previousDay"));
+    settle();
+  }
+  // The date field follows the steps.
+  QTRY_COMPARE(page->findChild<DateSelector*>("historyDate")->shownDate(), start.addDays(3 * step));
+}
+
+void TstHistoryPage::orderToggleSendsNothing() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  HistoryPage* page = rig.open();
+  const QStringList newestFirst = shownRows(page);
+  QSignalSpy requests(&rig.site.sim(), &sim::Simulator::requestHandled);
+  QVERIFY(clickNamed(page, "orderToggle"));
+  settle();
+  QStringList oldestFirst = shownRows(page);
+  std::reverse(oldestFirst.begin(), oldestFirst.end());
+  QCOMPARE(oldestFirst, newestFirst);
+  QCOMPARE(page->findChild<StdIconButton*>("orderToggle")->asset(), QString("assets/icons/chevron_down.svg"));
+  QVERIFY(clickNamed(page, "orderToggle"));
+  settle();
+  QCOMPARE(shownRows(page), newestFirst);
+  QTest::qWait(50);
+  QCOMPARE(requests.count(), 0);
+}
+
+void TstHistoryPage::failedLoadShowsNoData_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("silent") << true;
+}
+
+void TstHistoryPage::failedLoadShowsNoData() {
+  QFETCH(bool, silent);
+  Timing::current().replyTimeout = silent ? 1500ms : 10s;
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  rig.site.sim().model().failOnce("get_history", silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
+  HistoryPage* page = rig.open();
+  QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), 8000);
+  settle();
+  QVERIFY(visibleChild<EmptyScreen>(page, "noData"));
+  QVERIFY(shownRows(page).isEmpty());
+}
+
+void TstHistoryPage::overtakenLoadIsNotShown() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  const QDate today = QDate::currentDate();
+  rig.model()["history"] = bj::array{record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", "")};
+  HistoryPage* page = rig.open();
+  // Two steps before the first answer: the day shown is the one asked last.
+  page->stepDay(1);
+  page->stepDay(-2);
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QTest::qWait(100);
+  settle();
+  QCOMPARE(page->selectedDate, today.addDays(-1));
+  QCOMPARE(shownRows(page).size(), 1);
+}
+
+void TstHistoryPage::rowsFollowTheWindowWidth() {
+  HistoryRig rig;
+  QVERIFY(rig.start({681, 720}));
+  HistoryPage* page = rig.open();
+  QVERIFY(page->listView()->isWide());
+  QCOMPARE(page->listView()->rowHeight(), 45);
+  rig.root->resize(680, 720);
+  settle();
+  QVERIFY(!page->listView()->isWide());
+  QCOMPARE(page->listView()->rowHeight(), 75);
+  QTRY_COMPARE(page->listView()->visualRect(page->listView()->model()->index(1, 0)).top(), 83);
+}
+
+QTEST_MAIN(TstHistoryPage)
+#include "tst_history_page.moc"

@@ -1,0 +1,299 @@
+// The report settings page end to end against the simulator: what it loads, what its
+// rules make of it and what "save" stores; items the page could not read are neither
+// editable nor sent, and a refused step stops the sequence (addresses 127.0.38.N).
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoPage/report_settings/report_settings_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/report_settings/meter_group_list.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using Failure = sim::SiteModel::Failure;
+namespace bj = boost::json;
+
+namespace {
+
+bj::object parse(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
+
+// Meters of both usages, a category and a tenant on top of the demo site; `qor` offers QOR
+// billing.
+void prepare(SettingsRig& rig, bool qor) {
+  auto& points = rig.section("points");
+  points["em1"] = parse(R"({"name":"Main","type":"Meter","usage":"emeter","icon":"meter"})");
+  points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"meter"})");
+  points["wm1"] = parse(R"({"name":"Tap","type":"Meter","usage":"wmeter","icon":"meter"})");
+  points["wm2"] = parse(R"({"name":"Rain","type":"Meter","usage":"wmeter","icon":"meter"})");
+  auto& functions = rig.section("functions");
+  functions["qor"] = false;
+  functions["qor_billing"] = qor;
+  rig.model()["report_settings"] = parse(
+      R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,"is_energy_generator_enabled":false,)"
+      R"("is_water_consumption_enabled":true,"is_recycled_water_enabled":false,)"
+      R"("energy":{"100":{"is_enabled":true,"name":"Lights","points":["em1"]}},)"
+      R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},"recycled_water":{}}})");
+  rig.model()["tenants"] = parse(R"({"Shop":{"points":["em1"]}})");
+  rig.model()["owner"] = parse(R"({"name":"Owner Ltd","addr1":"1 Street","tel":"123"})");
+}
+
+ReportSettingsPage* openPage(SettingsRig& rig) {
+  auto* page = new ReportSettingsPage;
+  rig.root->setScreen(page);
+  for (int i = 0; i < 1000 && page->loadsRunning(); ++i) QTest::qWait(10);
+  settle();
+  return page;
+}
+
+QString stored(SettingsRig& rig, const char* section) { return json::writeQ(rig.model()[section]); }
+
+bool visibleNamed(QWidget* in, const QString& name) {
+  for (QWidget* w : in->findChildren<QWidget*>(name))
+    if (w->isVisible()) return true;
+  return false;
+}
+
+void closeSheet(SettingsRig& rig) {
+  StdIconButton* close = nullptr;
+  for (auto* b : rig.root->findChildren<StdIconButton*>("sheetClose"))
+    if (b->isVisible()) close = b;
+  QVERIFY(close);
+  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+  settle();
+}
+
+}  // namespace
+
+class TstRepsetPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void emptySettingsSaveDefaults();
+  void loadedSettingsSavedBack();
+  void monthMovesDay_data();
+  void monthMovesDay();
+  void failedSettingsLoadShowsTimeout();
+  void failedItemNeitherEditableNorSent();
+  void refusedStepStopsSequence();
+  void categoryAddedWithHighestKey();
+  void waterListsExcludeEachOther();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstRepsetPages::initTestCase() {
+  settingsSubnet() = 38;
+  m_env = SimulatedSite::prepareProcess("repset-pages", settingsAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstRepsetPages::emptySettingsSaveDefaults() {
+  SettingsRig rig;
+  rig.section("functions")["qor_billing"] = false;
+  rig.section("functions")["qor"] = false;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Done);
+  QCOMPARE(page->startMonth.value(), QStringLiteral("0"));
+  QCOMPARE(page->startDay.value(), QStringLiteral("1"));
+  QVERIFY(visibleNamed(page, "billingSection"));
+  QVERIFY(!visibleNamed(page, "waterSection"));
+  QVERIFY(!visibleNamed(page, "tenantSection"));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(stored(rig, "report_settings"),
+           QStringLiteral(R"({"start_month":0,"start_day":1,"categories":{"is_show_energy_categories":false,)"
+                          R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":false,)"
+                          R"("is_recycled_water_enabled":false,"energy":{},"energy_generator":{},)"
+                          R"("water_consumption":{},"recycled_water":{}}})"));
+  // Without QOR nothing of the bills is sent.
+  QVERIFY(!rig.model().contains("tenants"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstRepsetPages::loadedSettingsSavedBack() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const QString tenantsBefore = stored(rig, "tenants");
+  auto* page = openPage(rig);
+  QCOMPARE(page->startMonth.value(), QStringLiteral("3"));
+  QCOMPARE(page->startDay.value(), QStringLiteral("25"));
+  QVERIFY(page->showCategories.value());
+  QVERIFY(visibleNamed(page, "waterSection"));
+  QVERIFY(visibleNamed(page, "tenant:Shop"));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(stored(rig, "tenants"), tenantsBefore);
+  QCOMPARE(stored(rig, "owner"), QStringLiteral(R"({"name":"Owner Ltd","addr1":"1 Street","addr2":null,)"
+                                                R"("postalcode":null,"contact":null,"tel":"123","email":null})"));
+  QCOMPARE(stored(rig, "report_settings"),
+           QStringLiteral(R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,)"
+                          R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,)"
+                          R"("is_recycled_water_enabled":false,)"
+                          R"("energy":{"100":{"is_enabled":true,"name":"Lights","points":["em1"]}},)"
+                          R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},)"
+                          R"("recycled_water":{}}})"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstRepsetPages::monthMovesDay_data() {
+  QTest::addColumn<int>("loadedMonth");
+  QTest::addColumn<int>("loadedDay");
+  QTest::addColumn<QString>("shownDay");
+  QTest::addColumn<QString>("newMonth");
+  QTest::addColumn<QString>("expectedDay");
+  QTest::newRow("January 31 to April") << 0 << 31 << "31" << "3" << "30";
+  QTest::newRow("January 31 to February") << 0 << 31 << "31" << "1" << "28";
+  QTest::newRow("15 kept") << 0 << 15 << "15" << "3" << "15";
+  QTest::newRow("loaded February 31") << 1 << 31 << "28" << "1" << "28";
+}
+
+void TstRepsetPages::monthMovesDay() {
+  QFETCH(int, loadedMonth);
+  QFETCH(int, loadedDay);
+  QFETCH(QString, shownDay);
+  QFETCH(QString, newMonth);
+  QFETCH(QString, expectedDay);
+  SettingsRig rig;
+  rig.model()["report_settings"] = bj::object{{"start_month", loadedMonth}, {"start_day", loadedDay}};
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QCOMPARE(page->startDay.value(), shownDay);
+  page->startMonth.set(newMonth);
+  settle();
+  QCOMPARE(page->startDay.value(), expectedDay);
+  QCOMPARE(page->dayKeys().size(), newMonth == "1" ? 28 : newMonth == "3" ? 30 : 31);
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const bj::object& s = rig.model()["report_settings"].as_object();
+  QCOMPARE(json::getInt(s, "start_month").value_or(-1), newMonth.toInt());
+  QCOMPARE(json::getInt(s, "start_day").value_or(-1), expectedDay.toInt());
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstRepsetPages::failedSettingsLoadShowsTimeout() {
+  SettingsRig rig;
+  prepare(rig, false);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const QString before = stored(rig, "report_settings");
+  rig.site.sim().model().failOnce("load_report_setting", Failure::Refuse);
+  auto* page = openPage(rig);
+  QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Failed);
+  QVERIFY(visibleNamed(page, "settingsLoadFailed"));
+  QVERIFY(!clickNamed(rig.root.get(), "saveAction"));
+  launch(page->save());
+  settle();
+  QCOMPARE(stored(rig, "report_settings"), before);
+}
+
+void TstRepsetPages::failedItemNeitherEditableNorSent() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const QString tenants = stored(rig, "tenants");
+  rig.site.sim().model().failOnce("load_tenant", Failure::Refuse);
+  auto* page = openPage(rig);
+  QCOMPARE(page->loadState(ReportSettingsPage::Tenants), ReportSettingsPage::Load::Failed);
+  QVERIFY(visibleNamed(page, "tenantsFailed"));
+  QVERIFY(!visibleNamed(page, "addTenant"));
+  // Saved without the tenants: the stored ones stay as they were.
+  rig.model().erase("tenants");
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(!rig.model().contains("tenants"));
+  QVERIFY(answerDialog(rig.root.get()));
+  Q_UNUSED(tenants);
+}
+
+void TstRepsetPages::refusedStepStopsSequence() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  page->startMonth.set("5");
+  settle();
+  const QString before = stored(rig, "report_settings");
+  rig.site.sim().model().failOnce("save_owner_info", Failure::Refuse);
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(stored(rig, "report_settings"), before);
+  QVERIFY(answerDialog(rig.root.get()));
+  // The page stays with its edit, and the next save sends it.
+  QCOMPARE(page->startMonth.value(), QStringLiteral("5"));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(json::getInt(rig.model()["report_settings"].as_object(), "start_month").value_or(-1), 5);
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstRepsetPages::categoryAddedWithHighestKey() {
+  SettingsRig rig;
+  prepare(rig, false);
+  // The last key is not the highest: a new category must not take "101" again.
+  auto& energy = rig.model()["report_settings"].as_object()["categories"].as_object()["energy"].as_object();
+  energy["101"] = parse(R"({"is_enabled":false,"name":"Pumps","points":[]})");
+  energy.erase("100");
+  energy["100"] = parse(R"({"is_enabled":true,"name":"Lights","points":["em1"]})");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  auto* tile = page->findChild<ExpandSwitchTile*>("showCatTile");
+  QVERIFY(tile);
+  tile->setExpanded(true);
+  settle();
+  QVERIFY(clickNamed(page, "addCategory"));
+  settle();
+  ZelmoTextInput* name = nullptr;
+  for (auto* t : rig.root->findChildren<ZelmoTextInput*>("categoryName"))
+    if (t->isVisible()) name = t;
+  QVERIFY(name);
+  name->holder().set(QStringLiteral("Kitchen"));
+  MultiSelection* meters = nullptr;
+  for (auto* m : rig.root->findChildren<MultiSelection*>("categoryMeters"))
+    if (m->isVisible()) meters = m;
+  QVERIFY(meters);
+  // em1 belongs to "Lights" and em2 to the generator: nothing is offered.
+  QCOMPARE(meters->view()->model()->rowCount(), 0);
+  closeSheet(rig);
+  const bj::object& cats = page->settings().at("categories").as_object();
+  QCOMPARE(json::writeQ(cats.at("energy")),
+           QStringLiteral(R"({"101":{"is_enabled":false,"name":"Pumps","points":[]},)"
+                          R"("100":{"is_enabled":true,"name":"Lights","points":["em1"]},)"
+                          R"("102":{"is_enabled":true,"name":"Kitchen","points":[]}})"));
+}
+
+void TstRepsetPages::waterListsExcludeEachOther() {
+  SettingsRig rig;
+  prepare(rig, false);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  auto* consumption = page->findChild<MeterGroupList*>("water_consumptionList");
+  auto* recycle = page->findChild<MeterGroupList*>("recycled_waterList");
+  QVERIFY(consumption && recycle);
+  QCOMPARE(consumption->shownKeys(), QStringList({"wm1", "wm2"}));
+  QCOMPARE(recycle->shownKeys(), QStringList({"wm2"}));
+  // Choosing wm2 for consumption takes it from the recycled list; giving it up brings it back.
+  SelectionMap pick{{"wm1", true}, {"wm2", true}};
+  page->wcSelection.set(pick);
+  settle();
+  QCOMPARE(recycle->shownKeys(), QStringList());
+  QCOMPARE(json::writeQ(page->settings().at("categories").at("water_consumption")),
+           QStringLiteral(R"({"name":null,"points":["wm1","wm2"]})"));
+  page->wcSelection.set(SelectionMap{{"wm1", true}, {"wm2", false}});
+  settle();
+  QCOMPARE(recycle->shownKeys(), QStringList({"wm2"}));
+  QCOMPARE(page->wrSelection.value().value("wm2", true), false);
+}
+
+QTEST_MAIN(TstRepsetPages)
+#include "tst_repset_pages.moc"
