@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
 #include "tst_msmreport_support.h"
 
@@ -59,13 +60,11 @@ class TstMsmReportGallery : public QObject {
     shoot(rig, "empty_" + tag);
     rig.refresh();
     shoot(rig, "day_" + tag);
-    rig.provs().periodIndex.set(1);
+    auto* tabs = rig.page()->findChild<TabSelection*>("msmReportTabs");
+    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
     settle();
     rig.refresh();
     shoot(rig, "month_" + tag);
-    rig.controller("02:00:00:5a:20:07")["err_mode"] = "silent";
-    rig.refresh();
-    shoot(rig, "stopped_" + tag);
 
     QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
     MsmReportSettingsPage* page = nullptr;
@@ -73,6 +72,13 @@ class TstMsmReportGallery : public QObject {
     QVERIFY(page);
     for (int i = 0; i < 300 && page->loadState().value() == LoadState::Loading; ++i) QTest::qWait(10);
     shoot(rig, "settings_" + tag);
+    QVERIFY(clickNamed(page, "backButton"));
+    settle();
+
+    // A site that never answers stops the load.
+    rig.controller("02:00:00:5a:20:07")["err_mode"] = "silent";
+    rig.refresh();
+    shoot(rig, "stopped_" + tag);
   }
 
  private:

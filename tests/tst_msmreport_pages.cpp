@@ -35,9 +35,9 @@ const char* kMac7 = "02:00:00:5a:20:07";
 QStringList rowsOf(ReusableTable* table) {
   QStringList out;
   if (!table) return out;
-  for (int r = 0; r < table->model()->rowCount(); ++r) {
+  for (int r = 0; r < table->rowCount(); ++r) {
     QStringList cells;
-    for (int c = 0; c < table->model()->columnCount(); ++c) cells << table->cellText(r, c);
+    for (int c = 0; c < table->columnCount(); ++c) cells << table->cellText(r, c);
     out << cells.join(QLatin1Char('|'));
   }
   return out;

@@ -88,7 +88,7 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   setLent(saveButton);
   for (int m = 0; m < 12; ++m)
     m_monthMap[json::toStd(QString::number(m))] =
-        bj::object{{"label", json::fromQ(QStringLiteral("month%1").arg(m + 1))}, {"selected", false}};
+        bj::object{{"label", json::fromQ(rsys().getWord(QStringLiteral("month%1").arg(m + 1)))}, {"selected", false}};
   for (const char* k : {"site_name", "total", "odu", "idu", "communication", "others", "err_code"})
     m_siteHeaders << words(k);
   for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);

@@ -106,11 +106,13 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
 QWidget* MsmReportSettingsPage::form() {
   auto* test = new ZelmoTextButton(QStringLiteral("test"),
                                    {.width = 50,
+                                    .padding = {2, 10, 2, 10},
                                     .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
                                     .onTap = [this] { launch(this->test()); }});
   test->setObjectName(QStringLiteral("msmReportTest"));
   auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
                                          {.width = 50,
+                                          .padding = {2, 10, 2, 10},
                                           .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
                                           .onTap = [this] { launch(save()); }});
   saveButton->setObjectName(QStringLiteral("msmReportSaveSettings"));
