@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev clang-14 libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth
   fonts-inter fonts-noto-cjk fonts-noto-core
+  poppler-utils
   nodejs
 )
 

@@ -1,4 +1,5 @@
-// The bill PDF read back with QtPdf: every point row once and in order, every total, every
+// The bill PDF read back with QtPdf and with poppler's pdftotext (rendered by pdftoppm for the
+// gallery; skipped when poppler-utils is missing): every point row once and in order, every total, every
 // placed block inside the text area, pages that continue with their header row, and the
 // header image only when it is usable. The documents are kept under gallery/bills.
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "ZelmoLib/billing/bill_pdf.h"
@@ -84,6 +87,30 @@ BillPdfInput inputFor(const BillShape& s) {
 
 QString pageText(QPdfDocument& doc, int page) { return doc.getAllText(page).text(); }
 
+// Checks that the text read back holds each point row once and in order, tenant after
+// tenant; gives the first tenant or point that breaks it, empty when none does.
+QString rowsOutOfOrder(const QString& all, const BillTable& table) {
+  qsizetype at = 0;
+  for (const TenantBill& t : table.tenants) {
+    at = all.indexOf(t.tenant, at);
+    if (at < 0) return t.tenant;
+    for (const PointRow& p : t.points) {
+      const qsizetype found = all.indexOf(p.id, at);
+      if (found <= at || all.count(p.id) != 1) return p.id;
+      at = found;
+    }
+  }
+  return QString();
+}
+
+// A text without marks and blanks, which text extraction may place differently.
+QString baseLetters(const QString& s) {
+  QString out;
+  for (QChar c : s.normalized(QString::NormalizationForm_C))
+    if (!c.isMark() && !c.isSpace()) out += c;
+  return out;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(BillShape)
@@ -96,6 +123,8 @@ class TstBillPdf : public QObject {
   void emptyTableHasNoPages();
   void headerImage_data();
   void headerImage();
+  void popplerReadsTheDocument_data() { document_data(); }
+  void popplerReadsTheDocument();
 };
 
 void TstBillPdf::document_data() {
@@ -151,17 +180,7 @@ void TstBillPdf::document() {
   }
   // Each point row once and in order, tenant by tenant; each page count of a tenant holds the
   // header row of the point table on every point page.
-  qsizetype at = 0;
-  for (const TenantBill& t : in.table->tenants) {
-    at = all.indexOf(t.tenant, at);
-    QVERIFY2(at >= 0, qPrintable(t.tenant));
-    for (const PointRow& p : t.points) {
-      const qsizetype found = all.indexOf(p.id, at);
-      QVERIFY2(found > at, qPrintable(p.id));
-      QCOMPARE(all.count(p.id), 1);
-      at = found;
-    }
-  }
+  QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
   // Totals: the amount, the zone table's kWh total and each zone's column total.
   const TenantBill& t0 = in.table->tenants.front();
   QVERIFY(all.contains(QStringLiteral("JPY") + QString::number(totalAmount(t0), 'f', 2)));
@@ -173,13 +192,7 @@ void TstBillPdf::document() {
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), doc.pageCount());
   // Text in other scripts is drawn, not left blank.
   // (Compared without marks and blanks, which text extraction may place differently.)
-  auto base = [](const QString& s) {
-    QString out;
-    for (QChar c : s.normalized(QString::NormalizationForm_C))
-      if (!c.isMark() && !c.isSpace()) out += c;
-    return out;
-  };
-  for (const QString& name : shape.scriptNames) QVERIFY2(base(all).contains(base(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
 }
 
 void TstBillPdf::emptyTableHasNoPages() {
@@ -217,4 +230,57 @@ void TstBillPdf::headerImage() {
 }
 
 QTEST_MAIN(TstBillPdf)
+
+namespace {
+// The standard output of a poppler tool; none when it fails.
+std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(QStandardPaths::findExecutable(tool), args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
+}
+}  // namespace
+
+void TstBillPdf::popplerReadsTheDocument() {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+    QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+  QFETCH(BillShape, shape);
+  const BillPdfInput in = inputFor(shape);
+  const QByteArray bytes = renderBillPdf(in);
+  const QString tag = QString::fromLatin1(QTest::currentDataTag());
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  QDir().mkpath(dir);
+  const QString path = dir + QStringLiteral("/poppler_%1.pdf").arg(tag);
+  QFile out(path);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+
+  const auto text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  QVERIFY(text);
+  // Compatibility forms: the ligatures the fonts draw ("ffi") read back as letters.
+  const QString all = QString::fromUtf8(*text).normalized(QString::NormalizationForm_KC);
+  const int pages = int(all.count(u'\f'));
+  QVERIFY(pages >= 2 * int(in.table->tenants.size()));
+  // Every point row once and in order, tenant after tenant.
+  QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
+  // Every total: each tenant's amount and kWh, and each zone column of the point table.
+  for (const TenantBill& t : in.table->tenants) {
+    QVERIFY(all.contains(QString::number(totalAmount(t), 'f', 2)));
+    QVERIFY(all.contains(QString::number(totalKwh(t), 'f', 3)));
+    const std::vector<BillSum> columns = zoneColumnSums(t);
+    for (const BillSum& c : columns) QVERIFY(all.contains(QString::number(c.result().value(), 'f', 3)));
+  }
+  QCOMPARE(all.count(QStringLiteral("owner@example.com")), pages);
+  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
+
+  // Every page rendered for the gallery.
+  const QString prefix = dir + QStringLiteral("/poppler_%1").arg(tag);
+  QVERIFY(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), path, prefix}));
+  const QStringList pngs =
+      QDir(dir).entryList({QStringLiteral("poppler_%1-*.png").arg(tag)}, QDir::Files);
+  QCOMPARE(int(pngs.size()), pages);
+}
+
 #include "tst_bill_pdf.moc"

@@ -226,7 +226,7 @@ void TstBillTable::exportWritesEveryTenant() {
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
   for (const char* n : {"A/B", "AB", "A_B"}) t.tenants.push_back({n, "JPY", {}, {}});
-  const BillExportResult r = test::await(exportBillCsv(t, word, "dd/MM/yyyy", pointName));
+  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
   QCOMPARE(r.failed, QStringList{});
   QCOMPARE(r.written.size(), 3);
   for (int i = 0; i < 3; ++i) {

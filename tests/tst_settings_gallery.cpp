@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
 
 using namespace zelmo;
@@ -80,6 +84,22 @@ class TstSettingsGallery : public QObject {
       editor->permittedShown.set(boost::json::object{{"ac1", true}, {"sw1", true}});
     }
     shoot(rig, "user_editor_user_" + tag);
+
+    // The point sheet of an administrator: the advanced settings beside the operation page,
+    // or under their tab.
+    rsys().clearPages();
+    rig.root->setScreen(new QWidget);
+    QVERIFY(openPointSheet(rig.root.get(), "ac1"));
+    settle();
+    if (auto* tabs = visibleChild<TabSelection>(rig.root.get(), "sheetTabs")) {
+      QTest::qWait(400);
+      shoot(rig, "point_sheet_op_" + tag);
+      QTest::mouseClick(tabs->tabs().at(1), Qt::LeftButton);
+    }
+    if (auto* cool = rig.root->findChild<ExpandSwitchTile*>("adv:csp_limit")) cool->setExpanded(true);
+    if (auto* setback = rig.root->findChild<ExpandSwitchTile*>("adv:sb_csp")) setback->setExpanded(true);
+    QTest::qWait(400);  // the set point dial draws itself in once the sheet has risen
+    shoot(rig, "point_sheet_advanced_" + tag);
   }
 
  private:

@@ -335,7 +335,7 @@ void TstShell2Pages::tappingTheCurrentItem() {
   QTest::mouseClick(iaqButton, Qt::LeftButton);
   QCOMPARE(page->homeView().value(), QString("iaq_monitoring"));
   settle();
-  QVERIFY(home->findChild<NotReadyPage*>());
+  QVERIFY(home->findChild<QWidget*>("iaqPage"));
   rsys().pushPage(new QWidget);
   m_bench->fake().clearReceived();
   tapNav(page, "home");

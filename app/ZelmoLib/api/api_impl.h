@@ -165,6 +165,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
   QCoro::Task<bool> deleteRoomIaq(QString key);
   QCoro::Task<bool> saveRoomIaqData();
+  // Whether the room document was read (changes are refused until it is).
+  bool roomIaqReadable() const { return m_iaqRooms.writable(); }
 
  private:
   // Sends a site change to the manager ("Admin" only) and reads the site list again when

@@ -1,6 +1,12 @@
 #include "ZelmoLib/billing/bill_csv.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <numeric>
+#include <qcoro/qcorofuture.h>
+
+#include "ZelmoLib/settings/app_paths.h"
 
 namespace zelmo::billing {
 
@@ -30,6 +36,7 @@ QString safeName(const QString& tenant) {
 CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
                     const QString& datePattern, const PointNameLookup& pointName) {
   CsvRows rows;
+  rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;
   rows.push_back({text(bill.tenant)});
   rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
@@ -50,10 +57,12 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   for (const ZoneRow& z : bill.zones) header.push_back(text(zoneLabel(z, word)));
   rows.push_back(header);
   for (const PointRow& p : bill.points) {
-    CsvRow row{text(pointName(p.id))};
+    CsvRow row;
+    row.reserve(bill.zones.size() + 1);
+    row.push_back(text(pointName(p.id)));
     for (std::size_t k = 0; k < bill.zones.size(); ++k)
       row.push_back(numberCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt));
-    rows.push_back(row);
+    rows.push_back(std::move(row));
   }
   CsvRow total{text(word("total"))};
   for (const BillSum& s : zoneColumnSums(bill)) total.push_back(numberCell(s.result()));
@@ -76,19 +85,46 @@ QStringList billCsvFileNames(const BillTable& table) {
   return names;
 }
 
-QCoro::Task<BillExportResult> exportBillCsv(BillTable table, WordLookup word, QString datePattern,
-                                            PointNameLookup pointName) {
-  BillExportResult result;
-  const QStringList names = billCsvFileNames(table);
-  for (std::size_t i = 0; i < table.tenants.size(); ++i) {
-    CsvRows rows = billCsvRows(table.tenants[i], table.first, table.last, word, datePattern, pointName);
-    const CsvSaveResult saved = co_await saveCsvToDownloads(std::move(rows), names[static_cast<int>(i)]);
-    if (saved.ok)
-      result.written << saved.path;
-    else
-      result.failed << names[static_cast<int>(i)];
-  }
-  co_return result;
+QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> shared, WordLookup word,
+                                            QString datePattern, PointNameLookup pointName) {
+  if (!shared) co_return BillExportResult{};
+  // The words and point names are looked up here, on the UI thread. The files' contents are
+  // then made in parallel on workers and the files written one after the other, so that a
+  // building of hundreds of tenants neither holds up the event loop nor waits on one core.
+  QHash<QString, QString> words;
+  for (const char* key : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday",
+                          "holiday"})
+    words.insert(QLatin1String(key), word(QLatin1String(key)));
+  for (const TenantBill& t : shared->tenants)
+    for (const ZoneRow& z : t.zones)
+      if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
+  QHash<QString, QString> names;
+  for (const TenantBill& t : shared->tenants)
+    for (const PointRow& p : t.points)
+      if (!names.contains(p.id)) names.insert(p.id, pointName(p.id));
+
+  QFuture<BillExportResult> job = QtConcurrent::run([shared, words = std::move(words), names = std::move(names),
+                                                     datePattern, folder = paths::downloadsDir()] {
+    const BillTable& table = *shared;
+    const WordLookup wordOf = [&words](const QString& k) { return words.value(k, k); };
+    const PointNameLookup nameOf = [&names](const QString& id) { return names.value(id, id); };
+    std::vector<int> indices(table.tenants.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    const QList<QByteArray> contents = QtConcurrent::blockingMapped<QList<QByteArray>>(indices, [&](int i) {
+      return csvBytes(billCsvRows(table.tenants[std::size_t(i)], table.first, table.last, wordOf, datePattern, nameOf));
+    });
+    const QStringList fileNames = billCsvFileNames(table);
+    BillExportResult result;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+      const CsvSaveResult saved = writeNewFile(folder, fileNames[i], contents[i]);
+      if (saved.ok)
+        result.written << saved.path;
+      else
+        result.failed << fileNames[i];
+    }
+    return result;
+  });
+  co_return co_await job;
 }
 
 }  // namespace zelmo::billing

@@ -32,7 +32,8 @@ struct BillExportResult {
 };
 
 // Writes the files one after the other into the downloads folder.
-ZELMO_EXPORT QCoro::Task<BillExportResult> exportBillCsv(BillTable table, WordLookup word, QString datePattern,
-                                                         PointNameLookup pointName);
+// The table is shared, not copied: a building of hundreds of tenants is a large table.
+ZELMO_EXPORT QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> table, WordLookup word,
+                                                         QString datePattern, PointNameLookup pointName);
 
 }  // namespace zelmo::billing

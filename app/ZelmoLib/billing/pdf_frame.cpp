@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace zelmo::billing {
@@ -21,7 +22,18 @@ struct Wrapped {
   std::unique_ptr<QTextLayout> layout;
   double height = 0;
   double naturalWidth = 0;
+  // Laid out unbounded and left-aligned (one line per text line): the drawing aligns each
+  // line itself in this width.
+  bool unbounded = false;
+  Qt::Alignment align = Qt::AlignLeft;
 };
+
+// The offset that aligns a line of `lineWidth` in `width`.
+double alignShift(Qt::Alignment align, double width, double lineWidth) {
+  if (align & Qt::AlignRight) return std::max(0.0, width - lineWidth);
+  if (align & Qt::AlignHCenter) return std::max(0.0, (width - lineWidth) / 2);
+  return 0;
+}
 
 Wrapped wrap(const QString& text, const QFont& font, double width, QPaintDevice* device, Qt::Alignment align) {
   Wrapped w;
@@ -183,21 +195,44 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   const double pad = t.padding;
   const QFont cellFont = font(t.fontSize);
 
-  auto fontOf = [&](const PdfCell& c, bool header) { return font(header ? t.headerFontSize : t.fontSize, c.bold); };
+  // The four fonts of the table, made once.
+  const QFont fonts[2][2] = {{font(t.fontSize, false), font(t.fontSize, true)},
+                             {font(t.headerFontSize, false), font(t.headerFontSize, true)}};
+  auto fontOf = [&](const PdfCell& c, bool header) -> const QFont& { return fonts[header ? 1 : 0][c.bold ? 1 : 0]; };
+
+  // Each cell is shaped once, unbounded: that gives its width, and the same layout is drawn
+  // when the cell fits its column. Only a cell that must wrap is laid out again.
+  std::vector<std::vector<Wrapped>> single(t.rows.size() + 1);
+  auto shapeRow = [&](const PdfRow& row, bool header, std::vector<Wrapped>& out) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
+      Wrapped w = wrap(cell.text, fontOf(cell, header), 1e7, dev, Qt::AlignLeft);
+      w.unbounded = true;
+      w.align = cell.align;
+      out.push_back(std::move(w));
+    }
+  };
+  shapeRow(t.header, true, single[0]);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) shapeRow(t.rows[r], false, single[r + 1]);
 
   // Column widths: each column's widest content, filling the width. When that is too wide,
   // every column first gets the widest word of its body cells (names and numbers stay whole;
   // header words may break) and the rest goes in proportion to what each still lacks.
   std::vector<double> natural(cols, 2 * pad + 1), minimum(cols, 2 * pad + 1);
-  auto measure = [&](const PdfRow& row, bool header) {
-    for (std::size_t c = 0; c < cols && c < row.size(); ++c) {
-      const auto [line, word] = widths(row[c].text, fontOf(row[c], header), dev);
+  auto measure = [&](const PdfRow& row, bool header, const std::vector<Wrapped>& shaped) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const double line = shaped[c].naturalWidth;
       natural[c] = std::max(natural[c], line + 2 * pad + 1);
-      if (!header) minimum[c] = std::max(minimum[c], word + 2 * pad + 1);
+      if (header || c >= row.size()) continue;
+      // A text without blanks is one word as wide as its line.
+      const QString& text = row[c].text;
+      const bool oneWord = !text.contains(u' ') && !text.contains(u'\n');
+      const double word = oneWord ? line : widths(text, fontOf(row[c], header), dev).second;
+      minimum[c] = std::max(minimum[c], word + 2 * pad + 1);
     }
   };
-  measure(t.header, true);
-  for (const PdfRow& r : t.rows) measure(r, false);
+  measure(t.header, true, single[0]);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) measure(t.rows[r], false, single[r + 1]);
   std::vector<double> width(cols);
   double sumNatural = 0, sumMinimum = 0;
   for (std::size_t c = 0; c < cols; ++c) {
@@ -219,11 +254,19 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     std::vector<Wrapped> cells;
     double height = 0;
   };
-  auto layRow = [&](const PdfRow& row, bool header) {
+  // Row `index` of `single` (0: the header row); the shaped cells that fit are taken over.
+  auto layRow = [&](std::size_t index) {
+    const bool header = index == 0;
+    const PdfRow& row = header ? t.header : t.rows[index - 1];
     Laid l;
     for (std::size_t c = 0; c < cols; ++c) {
-      const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
-      l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - 2 * pad, dev, cell.align));
+      Wrapped& shaped = single[index][c];
+      if (shaped.layout && shaped.naturalWidth <= width[c] - 2 * pad + 0.01) {
+        l.cells.push_back(std::move(shaped));
+      } else {
+        const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
+        l.cells.push_back(wrap(cell.text, fontOf(cell, header), width[c] - 2 * pad, dev, cell.align));
+      }
       l.height = std::max(l.height, l.cells.back().height + 2 * pad);
     }
     return l;
@@ -238,12 +281,15 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
       const QRectF cellRect(x, m_y, width[c], h);
       m_painter->setBrush(Qt::NoBrush);
       m_painter->drawRect(cellRect);
-      const QTextLayout& layout = *l.cells[c].layout;
+      const Wrapped& cell = l.cells[c];
+      const QTextLayout& layout = *cell.layout;
       for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const double top = pad + line.y();
         if (top + 0.01 < from || top + line.height() > to + 0.01) continue;
-        line.draw(m_painter.get(), QPointF(x + pad, m_y + top - from - line.y()));
+        const double shift =
+            cell.unbounded ? alignShift(cell.align, width[c] - 2 * pad, line.naturalTextWidth()) : 0;
+        line.draw(m_painter.get(), QPointF(x + pad + shift, m_y + top - from - line.y()));
       }
       x += width[c];
     }
@@ -269,19 +315,21 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     return cut > from + 0.01 ? cut : from + limit;
   };
 
-  const Laid header = layRow(t.header, true);
+  const Laid header = layRow(0);
   auto startPage = [&]() {
     continuePage();
     drawSlice(header, 0, header.height);
   };
+  std::optional<Laid> first;
+  if (!t.rows.empty()) first = layRow(1);
   // The header row and at least the first row on one page.
-  if (room() < header.height + (t.rows.empty() ? 0 : layRow(t.rows.front(), false).height) && m_y > kMargin + 1)
+  if (room() < header.height + (first ? first->height : 0) && m_y > kMargin + 1)
     startPage();
   else
     drawSlice(header, 0, header.height);
 
-  for (const PdfRow& r : t.rows) {
-    const Laid l = layRow(r, false);
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    const Laid l = r == 0 ? std::move(*first) : layRow(r + 1);
     double from = 0;
     while (from < l.height - 0.01) {
       const double left = l.height - from;
@@ -313,13 +361,26 @@ double PdfFrame::footBlockHeight(const std::vector<std::pair<QString, QFont>>& l
 }
 
 void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
-  double y = kMargin + kTextHeight - footBlockHeight(lines);
+  QStringList key;
+  for (const auto& [t, f] : lines) key << t + QChar(0x1f) + f.key();
+  if (key != m_footKey) {
+    m_footKey = key;
+    m_footLayouts.clear();
+    m_footHeights.clear();
+    for (const auto& [t, f] : lines) {
+      Wrapped w = wrap(t, f, kTextWidth, m_writer.get(), Qt::AlignRight);
+      m_footHeights.push_back(w.height);
+      m_footLayouts.push_back(std::move(w.layout));
+    }
+  }
+  double height = 0;
+  for (double h : m_footHeights) height += h;
+  double y = kMargin + kTextHeight - height;
   m_painter->setPen(Qt::black);
   const double top = y;
-  for (const auto& [t, f] : lines) {
-    Wrapped w = wrap(t, f, kTextWidth, m_writer.get(), Qt::AlignRight);
-    w.layout->draw(m_painter.get(), QPointF(kMargin, y));
-    y += w.height;
+  for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
+    m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
+    y += m_footHeights[i];
   }
   place(QRectF(kMargin, top, kTextWidth, y - top), QStringLiteral("owner"));
 }

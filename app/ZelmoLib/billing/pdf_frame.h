@@ -17,6 +17,7 @@
 #include "app_export.h"
 
 class QPainter;
+class QTextLayout;
 class QPdfWriter;
 class QBuffer;
 
@@ -106,6 +107,10 @@ class ZELMO_EXPORT PdfFrame {
   double m_y = 0;
   double m_footReserve = 0;
   std::vector<PlacedBox> m_boxes;
+  // The foot block as last laid out: the same lines on every page are laid out once.
+  QStringList m_footKey;
+  std::vector<std::unique_ptr<QTextLayout>> m_footLayouts;
+  std::vector<double> m_footHeights;
 };
 
 // The header image from a "load_image" data text: none when the text is too short, too

@@ -210,6 +210,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     return m_api->modifyRoomIaq(std::move(key), std::move(name), std::move(data));
   }
   QCoro::Task<bool> deleteRoomIaq(QString key) { return m_api->deleteRoomIaq(std::move(key)); }
+  bool roomIaqReadable() const { return m_api->roomIaqReadable(); }
   // ==== end of command set II ==========================================================
 
   // Whether `word` is one of the function-command families, whose replies wait under

@@ -207,7 +207,7 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
   billing::BillExportResult result;
   {
     auto waiting = waitingScreen();
-    result = co_await alive(billing::exportBillCsv(*table, word, rsys().dateFormat(), pointName));
+    result = co_await alive(billing::exportBillCsv(table, word, rsys().dateFormat(), pointName));
   }
   if (result.failed.isEmpty())
     co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));

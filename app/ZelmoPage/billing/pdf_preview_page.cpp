@@ -188,12 +188,17 @@ bool PdfPreviewPage::printTo(QPrinter& printer) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const double dpi = printer.resolution();
+  // Pages go to the printer as images; at a high-resolution printer's own density an A4
+  // page would take hundreds of megabytes, so they are rendered at 300 dpi at most and
+  // scaled up by the painter.
+  constexpr double kMaxRenderDpi = 300;
+  const double renderScale = dpi > kMaxRenderDpi ? kMaxRenderDpi / dpi : 1.0;
   for (int i = 0; i < m_document->pageCount(); ++i) {
     if (i > 0) printer.newPage();
     const QRectF area = printer.pageRect(QPrinter::DevicePixel).translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
     QSizeF size = m_document->pagePointSize(i) * dpi / 72.0;
     size.scale(area.size(), Qt::KeepAspectRatio);
-    const QImage image = m_document->render(i, size.toSize());
+    const QImage image = m_document->render(i, (size * renderScale).toSize());
     painter.drawImage(QRectF(area.topLeft() + QPointF((area.width() - size.width()) / 2, 0), size), image);
   }
   return painter.end();

@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoWidget/equipment/op_controls.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
@@ -332,7 +333,8 @@ class SheetHeader : public QWidget {
 Route* openPointSheet(QWidget* context, const QString& pointId) {
   Navigator* nav = Navigator::of(context);
   if (!nav) return nullptr;
-  auto* page = new DeviceOperationPage(pointId);
+  // Administrators get the advanced settings beside the operation page.
+  QWidget* page = makePointSheetContent(pointId);
   auto* header = new SheetHeader(pointId);
   launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
     co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});

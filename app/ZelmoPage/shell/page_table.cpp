@@ -3,6 +3,10 @@
 #include "ZelmoPage/charts/chart_report_menu_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/guest/guest_room_management_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/iaq/iaq_page.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
@@ -12,6 +16,7 @@
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/modify_calendar_pages.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
@@ -58,6 +63,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("UserAdminPage"), [](const PageArgs&) { return new UserAdminPage; }},
       {QStringLiteral("SceneSettingsPage"), [](const PageArgs&) { return new SceneSettingsPage; }},
       {QStringLiteral("ScenePage"), [](const PageArgs&) { return new ScenePage; }},
+      {QStringLiteral("ScheduleSettingsPage"), [](const PageArgs&) { return new ScheduleSettingsPage; }},
       {QStringLiteral("VersionInfoPage"), [](const PageArgs&) { return new VersionInfoPage; }},
       {QStringLiteral("RealtimeEnergyViewerPage"), [](const PageArgs&) { return new RealtimeEnergyViewerPage; }},
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ChartReportMenuPage; }},
@@ -67,6 +73,10 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
       {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
+      {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
+      {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
+      {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
+      {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},

@@ -333,7 +333,8 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     const bool selected = entry && json::isTrue(*entry, "selected");
     m_selection.insert(key, selected);
     // The 2nd, 4th, ... rows lie on the background colour.
-    rows.push_back({key, rsys().getWord(entry ? json::stringOr(*entry, "label") : QString()),
+    const QString label = entry ? json::stringOr(*entry, "label") : QString();
+    rows.push_back({key, options.isKeyword ? rsys().getWord(label) : label,
                     entry ? json::stringOr(*entry, "icon") : QString(), selected,
                     count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent)});
     ++count;

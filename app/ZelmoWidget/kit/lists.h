@@ -53,6 +53,7 @@ class ZELMO_EXPORT KitListView : public QListView {
 struct MultiSelectionOptions {
   bool heart = false;
   QMargins margin = {};
+  bool isKeyword = true;  // labels are word keys; false: names shown as they are
 };
 
 // Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional)}.

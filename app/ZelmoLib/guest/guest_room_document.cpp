@@ -1,0 +1,223 @@
+#include "ZelmoLib/guest/guest_room_document.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+
+namespace zelmo::guest {
+
+namespace bj = boost::json;
+
+namespace {
+
+QStringList textsOf(const bj::value* v) {
+  QStringList out;
+  if (const auto* a = v ? v->if_array() : nullptr)
+    for (const auto& x : *a)
+      if (const auto s = json::asString(x)) out << *s;
+  return out;
+}
+
+const bj::array* locationsOf(const bj::object& doc) { return json::getArray(doc, "locations"); }
+
+bj::array& locationsMut(bj::object& doc) {
+  auto* v = doc.if_contains("locations");
+  if (!v || !v->is_array()) doc["locations"] = bj::array{};
+  return doc["locations"].as_array();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bj::object>> readDocument(ZelmoController& c) {
+  const std::optional<bj::value> read = co_await c.readJsonDocument(QString::fromLatin1(kDocumentName));
+  if (!read) co_return std::nullopt;
+  if (read->is_null()) co_return bj::object{};
+  if (const auto* o = read->if_object()) co_return *o;
+  qCWarning(lcApi) << "guest-room document is not an object";
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> saveDocument(ZelmoController& c, bj::object document) {
+  co_return co_await c.saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
+}
+
+QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {
+  QPointer<ZelmoController> conn(&c);
+  try {
+    if (unitsFirst) {
+      const bool loaded = co_await c.initUnitStatus();
+      if (!conn || !loaded) co_return std::nullopt;
+    }
+    std::optional<bj::object> doc = co_await readDocument(c);
+    if (!conn || !doc) co_return std::nullopt;
+    if (!unitsFirst) {
+      const bool loaded = co_await c.initUnitStatus();
+      if (!conn || !loaded) co_return std::nullopt;
+    }
+    co_return doc;
+  } catch (const std::exception& e) {
+    qCWarning(lcApi) << "guest rooms: not loaded:" << e.what();
+  }
+  co_return std::nullopt;
+}
+
+QStringList locationNames(const bj::object& doc) {
+  QStringList names;
+  if (const auto* list = locationsOf(doc))
+    for (const auto& v : *list)
+      if (const auto* o = v.if_object()) names << json::stringOr(*o, "name");
+  return names;
+}
+
+std::optional<QStringList> locationRooms(const bj::object& doc, const QString& name) {
+  if (const auto* list = locationsOf(doc))
+    for (const auto& v : *list)
+      if (const auto* o = v.if_object(); o && json::getString(*o, "name") == name)
+        return textsOf(json::member(*o, "room_order"));
+  return std::nullopt;
+}
+
+bool hasRoomObject(const bj::object& doc, const QString& unit) {
+  const auto* rooms = json::getObject(doc, "rooms");
+  return rooms && json::getObject(*rooms, json::toStd(unit));
+}
+
+QString storedIcon(const bj::object& doc, const QString& unit) {
+  const auto* rooms = json::getObject(doc, "rooms");
+  const auto* room = rooms ? json::getObject(*rooms, json::toStd(unit)) : nullptr;
+  if (!room) return kDefaultIcon;
+  return json::getString(*room, "icon").value_or(QString());
+}
+
+std::vector<OverviewSection> overviewSections(const bj::object& doc, const QStringList& units,
+                                              const QStringList& reported) {
+  if (doc.empty()) return {OverviewSection{std::nullopt, units}};
+  const auto* locations = locationsOf(doc);
+  if (!locations || locations->empty()) {
+    const QSet<QString> known(units.begin(), units.end());
+    QStringList order;
+    QSet<QString> placed;
+    for (const QString& id : textsOf(json::member(doc, "roomOrder")))
+      if (known.contains(id)) {
+        order << id;
+        placed.insert(id);
+      }
+    for (const QString& id : units)
+      if (!placed.contains(id)) order << id;
+    return {OverviewSection{std::nullopt, order}};
+  }
+  const QSet<QString> shown(reported.begin(), reported.end());
+  std::vector<OverviewSection> sections;
+  for (const auto& v : *locations) {
+    const auto* o = v.if_object();
+    if (!o) continue;
+    OverviewSection s{json::stringOr(*o, "name"), {}};
+    for (const QString& id : textsOf(json::member(*o, "room_order")))
+      if (shown.contains(id)) s.units << id;
+    sections.push_back(std::move(s));
+  }
+  return sections;
+}
+
+QStringList settingsOrder(const bj::object& doc, const QStringList& units, const QStringList& removed) {
+  const QSet<QString> known(units.begin(), units.end());
+  const QSet<QString> gone(removed.begin(), removed.end());
+  QStringList order;
+  for (const QString& id : textsOf(json::member(doc, "roomOrder")))
+    if (known.contains(id) && !gone.contains(id) && !order.contains(id)) order << id;
+  for (const QString& id : units)
+    if (!gone.contains(id) && !order.contains(id)) order << id;
+  return order;
+}
+
+QStringList candidateRooms(const bj::object& doc, const QStringList& units, const std::optional<QString>& editing) {
+  QSet<QString> taken;
+  if (const auto* list = locationsOf(doc))
+    for (const auto& v : *list)
+      if (const auto* o = v.if_object())
+        for (const QString& id : textsOf(json::member(*o, "room_order"))) taken.insert(id);
+  QStringList out;
+  for (const QString& id : units)
+    if (!taken.contains(id)) out << id;
+  if (editing)
+    if (const auto own = locationRooms(doc, *editing)) out << *own;
+  return out;
+}
+
+void setRoomIcon(bj::object& doc, const QString& unit, const QString& icon) {
+  auto* rooms = doc.if_contains("rooms");
+  if (!rooms || !rooms->is_object()) doc["rooms"] = bj::object{};
+  auto& map = doc["rooms"].as_object();
+  auto& room = map[json::toStd(unit)];
+  if (!room.is_object()) room = bj::object{};
+  room.as_object()["icon"] = json::fromQ(icon);
+}
+
+void setRoomOrder(bj::object& doc, const QStringList& order) { doc["roomOrder"] = json::fromStringList(order); }
+
+void forgetRoom(bj::object& doc, const QString& unit) {
+  const bj::value id = json::fromQ(unit);
+  const auto without = [&](bj::array& a) {
+    bj::array kept;
+    for (auto& v : a)
+      if (v != id) kept.push_back(std::move(v));
+    a = std::move(kept);
+  };
+  if (auto* order = json::getArrayMut(doc, "roomOrder")) without(*order);
+  if (auto* rooms = json::getObjectMut(doc, "rooms")) rooms->stable_erase(json::toStd(unit));
+  if (auto* list = json::getArrayMut(doc, "locations"))
+    for (auto& v : *list)
+      if (auto* o = v.if_object())
+        if (auto* members = json::getArrayMut(*o, "room_order")) without(*members);
+}
+
+void reorderLocations(bj::object& doc, const QStringList& names) {
+  const auto* list = locationsOf(doc);
+  if (!list) return;
+  bj::array reordered;
+  std::vector<bool> used(list->size(), false);
+  for (const QString& name : names)
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const auto* o = (*list)[i].if_object();
+      if (!used[i] && o && json::getString(*o, "name") == name) {
+        reordered.push_back((*list)[i]);
+        used[i] = true;
+        break;
+      }
+    }
+  doc["locations"] = std::move(reordered);
+}
+
+bool deleteLocation(bj::object& doc, int index) {
+  auto* list = json::getArrayMut(doc, "locations");
+  if (!list || index < 0 || static_cast<std::size_t>(index) >= list->size()) return false;
+  list->erase(list->begin() + index);
+  return true;
+}
+
+bool locationNameTaken(const bj::object& doc, const QString& name, const std::optional<QString>& editing) {
+  if (editing && name == *editing) return false;
+  return locationNames(doc).contains(name);
+}
+
+bool putLocation(bj::object& doc, const std::optional<QString>& editing, const QString& name,
+                 const QStringList& rooms) {
+  if (editing) {
+    auto* list = json::getArrayMut(doc, "locations");
+    if (!list) return false;
+    for (auto& v : *list)
+      if (auto* o = v.if_object(); o && json::getString(*o, "name") == *editing) {
+        (*o)["name"] = json::fromQ(name);
+        (*o)["room_order"] = json::fromStringList(rooms);
+        return true;
+      }
+    return false;
+  }
+  locationsMut(doc).push_back(bj::object{{"name", json::fromQ(name)}, {"room_order", json::fromStringList(rooms)}});
+  return true;
+}
+
+}  // namespace zelmo::guest

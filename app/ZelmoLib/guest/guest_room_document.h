@@ -1,0 +1,89 @@
+#pragma once
+// The controller's guest-room document "guest_room_settings.json": locations, room icons
+// and room order, read and written whole. This is its one reader and writer.
+//
+//   {"locations": [{"name", "room_order": [unit id, ...]}, ...],
+//    "rooms": {unit id: {"icon": stored icon name, ...}} or null,
+//    "roomOrder": [unit id, ...]}
+//
+// The read tells a failure from absence: a document that could not be read is never taken
+// for an empty one, so nothing is written over it. Every change keeps the members it does
+// not touch, in their order.
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZelmoController;
+
+namespace guest {
+
+inline constexpr const char* kDocumentName = "guest_room_settings.json";
+inline const QString kDefaultIcon = QStringLiteral("Single.png");
+
+// The document: none when the read failed, was refused or gave something other than an
+// object; an empty object when the controller holds none. A time-out throws.
+ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> readDocument(ZelmoController& c);
+ZELMO_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::object document);
+// What the guest-room pages load: the document and the units (the units first with
+// `unitsFirst`). None when either failed or was not answered in time.
+ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
+
+// ---- reading ----
+// The location names in list order ("locations" missing or not a list: none).
+ZELMO_EXPORT QStringList locationNames(const boost::json::object& doc);
+// The "room_order" of the first location named `name`; none when there is no such location.
+ZELMO_EXPORT std::optional<QStringList> locationRooms(const boost::json::object& doc, const QString& name);
+// The stored icon name of a room: its room object's "icon"; "Single.png" when the document
+// has no room object for it; "" when the object has no text "icon".
+ZELMO_EXPORT QString storedIcon(const boost::json::object& doc, const QString& unit);
+// Whether the document has a room object for the unit.
+ZELMO_EXPORT bool hasRoomObject(const boost::json::object& doc, const QString& unit);
+
+// One group of tiles of the overview: a location with its heading, or the rooms without one.
+struct OverviewSection {
+  std::optional<QString> heading;
+  QStringList units;
+};
+// The overview's layout rules: an empty document lists `units` in order; a document
+// without locations lists "roomOrder" (entries that are units), then the rest of
+// `units`; else one section per location with the rooms that `reported` holds.
+ZELMO_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units,
+                                                           const QStringList& reported);
+// The room list of the room settings: "roomOrder" entries that are units, then the other
+// units in `units` order, less `removed`.
+ZELMO_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,
+                                       const QStringList& removed);
+// The rooms a location editor offers: `units` that no location lists, then the rooms of
+// the location `editing` (when given and found).
+ZELMO_EXPORT QStringList candidateRooms(const boost::json::object& doc, const QStringList& units,
+                                        const std::optional<QString>& editing);
+
+// ---- changes (each keeps every member it does not change) ----
+// Sets "icon" in the room's object (made when missing; "rooms" made when missing or null).
+ZELMO_EXPORT void setRoomIcon(boost::json::object& doc, const QString& unit, const QString& icon);
+ZELMO_EXPORT void setRoomOrder(boost::json::object& doc, const QStringList& order);
+// A deleted unit: out of "roomOrder", "rooms" and every location's "room_order".
+ZELMO_EXPORT void forgetRoom(boost::json::object& doc, const QString& unit);
+// "locations" in the order of `names` (a name without an entry is skipped).
+ZELMO_EXPORT void reorderLocations(boost::json::object& doc, const QStringList& names);
+// Removes the location at `index`; false when there is none.
+ZELMO_EXPORT bool deleteLocation(boost::json::object& doc, int index);
+// Whether `name` is taken by a location other than `editing`.
+ZELMO_EXPORT bool locationNameTaken(const boost::json::object& doc, const QString& name,
+                                    const std::optional<QString>& editing);
+// Stores a location: the first one named `editing` gets the name and rooms; without
+// `editing` a new one is appended ("locations" made when missing). False when `editing`
+// names no location.
+ZELMO_EXPORT bool putLocation(boost::json::object& doc, const std::optional<QString>& editing, const QString& name,
+                              const QStringList& rooms);
+
+}  // namespace guest
+}  // namespace zelmo

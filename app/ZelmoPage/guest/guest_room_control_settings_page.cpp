@@ -1,0 +1,189 @@
+#include "ZelmoPage/guest/guest_room_control_settings_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/guest/control_params.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using guest::ParamKind;
+using settings::LoadState;
+
+GuestRoomControlSettingsPage::GuestRoomControlSettingsPage(QWidget* parent)
+    : ZelmoPage(parent), fahrenheit(rsys().tempUnit() == QLatin1String("F")) {
+  setObjectName(QStringLiteral("guestRoomControlSettingsPage"));
+  title = QStringLiteral("set_ctrl_param");
+  setBackButton();
+}
+
+QWidget* GuestRoomControlSettingsPage::build() {
+  ZelmoPage::build();
+  auto* content = settings::loadRegion(
+      load, [this](KeyedRegion& r) { r.child(QStringLiteral("sections"), [this] { return sections(); }); }, false);
+  QuickBuild(
+      [this] {
+        auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
+        saveAction->setObjectName(QStringLiteral("saveAction"));
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
+        bind(load, appBar.data(), [bar = appBar](LoadState s) {
+          if (bar) bar->setVisible(s == LoadState::Done);
+        });
+      },
+      {content});
+  launch(loadRecord());
+  return body;
+}
+
+QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
+  ZelmoController* c = rsys().current();
+  bj::object got;
+  if (c) {
+    try {
+      got = co_await alive(c->getMasterGuestRoomControlParam());
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "control parameters: not read:" << e.what();
+    }
+  }
+  // An empty record (a failed read) or one without a member the page shows is not shown.
+  if (!guest::isCompleteRecord(got)) {
+    load.set(LoadState::Failed);
+    co_return;
+  }
+  record = std::move(got);
+  for (const auto& f : guest::paramFields()) {
+    const bj::value v = guest::fieldValue(record, f);
+    switch (f.kind) {
+      case ParamKind::Rcp:
+      case ParamKind::RemRentOp:
+        flags[f.id] = std::make_unique<Observable<bool>>(json::asBool(v).value_or(false));
+        break;
+      case ParamKind::CoolSp:
+      case ParamKind::HeatSp:
+        texts[f.id] = std::make_unique<Observable<QString>>(guest::setPointText(v, fahrenheit));
+        break;
+      case ParamKind::WinDelay:
+      case ParamKind::UnoccDelay:
+        texts[f.id] = std::make_unique<Observable<QString>>(QString::number(json::asInt(v).value_or(0)));
+        break;
+      default:
+        texts[f.id] = std::make_unique<Observable<QString>>(json::asString(v).value_or(QString()));
+        break;
+    }
+  }
+  load.set(LoadState::Done);
+}
+
+QWidget* GuestRoomControlSettingsPage::sections() {
+  auto* column = new QWidget;
+  auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(0, 0, 0, 0);
+  const bj::object states = guest::stateChoices();
+  const bj::object setPoints = guest::setPointChoices(fahrenheit);
+  const bj::object winDelays = guest::windowDelayChoices();
+  const bj::object unoccDelays = guest::unoccDelayChoices();
+  const QString degree = fahrenheit ? QString(QChar(0x2109)) : QString(QChar(0x2103));
+  QString section;
+  QList<QWidget*> rows;
+  const auto flush = [&] {
+    if (rows.isEmpty()) return;
+    auto* heading = ZelmoStyle::text(rsys().getWord(section), ZelmoStyle::title);
+    heading->setContentsMargins(10, 12, 0, 4);
+    col->addWidget(heading);
+    auto* frame = new Frame(rows, {.concave = true, .margin = {5, 0, 5, 5}, .padding = {10, 5, 10, 5}});
+    frame->setObjectName(QStringLiteral("section:") + section);
+    col->addWidget(frame);
+    rows.clear();
+  };
+  for (const auto& f : guest::paramFields()) {
+    if (f.section != section) {
+      flush();
+      section = f.section;
+    }
+    QWidget* control = nullptr;
+    switch (f.kind) {
+      case ParamKind::Stat:
+      case ParamKind::WinDelay:
+      case ParamKind::UnoccDelay: {
+        auto& holder = *texts[f.id];
+        const bj::object& table = f.kind == ParamKind::Stat ? states : f.kind == ParamKind::WinDelay ? winDelays
+                                                                                                    : unoccDelays;
+        control = new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(table), {.width = 175});
+        break;
+      }
+      case ParamKind::CoolSp:
+      case ParamKind::HeatSp: {
+        auto& holder = *texts[f.id];
+        control = new ZelmoPopupMenu(holder, guest::setPointKey(holder.value(), fahrenheit),
+                                     ZelmoPopupMenu::entriesOf(setPoints),
+                                     {.hintText = holder.value() + QLatin1Char(' ') + degree, .width = 175});
+        break;
+      }
+      case ParamKind::FanStep: {
+        auto& holder = *texts[f.id];
+        const IconMap* map = ZelmoIcons::getIconMap(QStringLiteral("fanstep3_hotel"));
+        control = new IconSelectButton(holder, [](const QString&) {}, map ? *map : IconMap{},
+                                       {.label = QStringLiteral("fanstep")});
+        break;
+      }
+      case ParamKind::Rcp:
+      case ParamKind::RemRentOp: {
+        auto* holder = flags[f.id].get();
+        control = new StdSwitch([holder](bool on) { holder->set(on); }, holder->value());
+        break;
+      }
+    }
+    control->setObjectName(QStringLiteral("field:") + f.id);
+    rows << new LabeledWidget(f.label, {.child = control});
+  }
+  flush();
+  return column;
+}
+
+QCoro::Task<void> GuestRoomControlSettingsPage::save() {
+  if (load.value() != LoadState::Done) co_return;
+  guest::ParamEdits edits;
+  for (const auto& [id, h] : texts) edits.texts.emplace_back(id, h->value());
+  for (const auto& [id, h] : flags) edits.flags.emplace_back(id, h->value());
+  const bj::object out = guest::buildRecord(record, edits, fahrenheit);
+  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+  if (answer != true) co_return;
+  ZelmoController* c = rsys().current();
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    if (c) {
+      try {
+        ok = co_await alive(c->setMasterGuestRoomControlParam(out));
+      } catch (const PageGone&) {
+        throw;
+      } catch (const std::exception& e) {
+        qCWarning(lcUi) << "control parameters: save not answered:" << e.what();
+      }
+    }
+  }
+  if (!ok) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  record = out;
+  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  rsys().popPage();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,39 @@
+#pragma once
+// The master control parameters of the guest rooms: state, set points and fan step while
+// a room is not rented, during pre-cooling or pre-heating and while it is unoccupied; the
+// set points at first occupancy; the delays; the rent signal from the office.
+#include <QString>
+#include <boost/json.hpp>
+#include <map>
+#include <memory>
+
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit GuestRoomControlSettingsPage(QWidget* parent = nullptr);
+
+  Observable<settings::LoadState> load{settings::LoadState::Loading};
+  // The display unit, read once.
+  const bool fahrenheit;
+  boost::json::object record;
+  // One holder per field of the record, by field id ("unrent.sp.0", "win_delay", ...).
+  std::map<QString, std::unique_ptr<Observable<QString>>> texts;
+  std::map<QString, std::unique_ptr<Observable<bool>>> flags;
+
+  QCoro::Task<void> save();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> loadRecord();
+  QWidget* sections();
+};
+
+}  // namespace zelmo

@@ -1,0 +1,103 @@
+#include "ZelmoPage/guest/guest_room_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/guest/guest_room_document.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/unit_status.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+GuestRoomPage::GuestRoomPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("guestRoomPage"));
+  title = QStringLiteral("hotel_gr_man");
+}
+
+QWidget* GuestRoomPage::build() {
+  ZelmoPage::build();
+  m_tiles = new guest::GuestRoomTileView;
+  connect(m_tiles, &guest::GuestRoomTileView::rentTapped, this, [this](const QString& unit) { launch(rent(unit)); });
+  // The spinner or the failure word while not loaded; the tiles once loaded.
+  auto* state = settings::loadRegion(load, [](KeyedRegion&) {}, false);
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(8, 8, 8, 0);
+  col->addWidget(state);
+  col->addWidget(m_tiles, 1);
+  bind(load, [state, tiles = m_tiles](LoadState s) {
+    state->setVisible(s != LoadState::Done);
+    tiles->setVisible(s == LoadState::Done);
+  });
+  body = page;
+  // The unit holders are made anew at each login: the tiles follow the new ones.
+  if (ZelmoController* c = rsys().current())
+    connect(c, &ZelmoController::listsReloaded, this, [this] { launch(loadAll()); });
+  launch(loadAll());
+  return body;
+}
+
+QCoro::Task<void> GuestRoomPage::loadAll() {
+  ZelmoController* c = rsys().current();
+  const int run = ++m_loads;
+  load.set(LoadState::Loading);
+  if (!c) {
+    load.set(LoadState::Failed);
+    co_return;
+  }
+  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
+  if (run != m_loads) co_return;  // a later load takes over
+  if (!doc) {
+    load.set(LoadState::Failed);
+    co_return;
+  }
+  document = std::move(*doc);
+  layOut();
+  load.set(LoadState::Done);
+}
+
+void GuestRoomPage::layOut() {
+  ZelmoController* c = rsys().current();
+  const QStringList units = c ? c->unitNameList() : QStringList();
+  QStringList reported;
+  for (const QString& id : units)
+    if (c && !c->getUnitStatus(id).empty()) reported << id;
+  std::vector<guest::TileSection> sections;
+  const bool empty = document.empty();
+  for (const auto& s : guest::overviewSections(document, units, reported)) {
+    guest::TileSection t{s.heading, {}};
+    for (const QString& id : s.units)
+      t.rooms.emplace_back(id, guest::roomIconAsset(empty ? guest::kDefaultIcon : guest::storedIcon(document, id)));
+    sections.push_back(std::move(t));
+  }
+  m_tiles->setSections(sections);
+}
+
+QCoro::Task<void> GuestRoomPage::rent(QString unit) {
+  ZelmoController* c = rsys().current();
+  if (!c) co_return;
+  const StateMap state = c->getUnitStatusProvider(unit)->state();
+  const bool rented = state && guest::tileStateOf(*state).rented;
+  const auto answer = co_await alive(ZelmoDialog::confirm(this, rented ? QStringLiteral("check_out")
+                                                                       : QStringLiteral("check_in")));
+  if (answer != true) co_return;
+  bool ok = false;
+  try {
+    ok = co_await alive(c->rentOperation(unit, rented ? QStringLiteral("off") : QStringLiteral("on")));
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "guest rooms: rent operation not answered:" << e.what();
+  }
+  // The tile changes with the unit's push; only a refusal is told here.
+  if (!ok) co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,196 @@
+#include "ZelmoPage/guest/guest_room_settings_page.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/guest/guest_room_document.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/guest/page_parts.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+GuestRoomSettingsPage::GuestRoomSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("guestRoomSettingsPage"));
+  title = QStringLiteral("guest_rooms");
+  setBackButton();
+  // An icon chosen in the sheet goes into the room's object at once; nothing is sent.
+  iconChoice.listen(this, [this](const QString&, const QString& icon) {
+    if (m_iconRoom.isEmpty() || icon.isEmpty()) return;
+    guest::setRoomIcon(document, m_iconRoom, icon);
+    refreshPage();
+  });
+}
+
+QWidget* GuestRoomSettingsPage::build() {
+  ZelmoPage::build();
+  auto* listRegion = settings::loadRegion(
+      load,
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        updateRooms();
+        QStringList key;
+        bj::object items;
+        for (const QString& id : m_rooms) {
+          const QString asset = guest::roomIconAsset(guest::storedIcon(document, id));
+          items[json::toStd(id)] = bj::object{{"icon", json::fromQ(asset)}};
+          key << id + QLatin1Char('=') + asset;
+        }
+        m_list = r.child(key.join(QLatin1Char('|')), [this, &items] {
+          auto* list = new ArrangeableList2(
+              items,
+              [this](const QStringList& order) {
+                rearranged = order;
+                m_rooms = order;
+              },
+              {.deleteCallback = [this](int, const QString& unit,
+                                        const QStringList&) { launch(removeRoom(unit)); },
+               .tapCallback = [this](int, const QString& unit) { chooseIcon(unit); }});
+          list->setObjectName(QStringLiteral("roomList"));
+          return list;
+        });
+      },
+      false);
+  QuickBuild(
+      [this] {
+        auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
+        saveAction->setObjectName(QStringLiteral("saveAction"));
+        bind(saveOffered, saveAction, [saveAction](bool on) { saveAction->setVisible(on); });
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
+        bind(load, appBar.data(), [bar = appBar](LoadState s) {
+          if (bar) bar->setVisible(s == LoadState::Done);
+        });
+      },
+      {listRegion});
+  launch(loadAll());
+  return body;
+}
+
+QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
+  ZelmoController* c = rsys().current();
+  if (!c) {
+    load.set(LoadState::Failed);
+    co_return;
+  }
+  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
+  // A document that could not be read is never edited, so never saved over.
+  if (!doc) {
+    load.set(LoadState::Failed);
+    co_return;
+  }
+  document = std::move(*doc);
+  if (!c->unitNameList().isEmpty()) saveOffered.set(true);
+  load.set(LoadState::Done);
+  refreshPage();
+}
+
+void GuestRoomSettingsPage::updateRooms() {
+  ZelmoController* c = rsys().current();
+  const QStringList units = c ? c->unitNameList() : QStringList();
+  if (!rearranged.isEmpty()) {
+    QStringList order;
+    for (const QString& id : rearranged)
+      if (!removed.contains(id)) order << id;
+    m_rooms = order;
+    return;
+  }
+  m_rooms = guest::settingsOrder(document, units, removed);
+}
+
+void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
+  m_iconRoom.clear();
+  iconChoice.set(guest::hasRoomObject(document, unit) ? guest::storedIcon(document, unit) : QString());
+  m_iconRoom = unit;
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("iconSheet"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(new settings::IconChooser(iconChoice, ZelmoIcons::guestRoomIconMap()));
+  auto* heading = ZelmoStyle::text(unit, ZelmoStyle::title);
+  pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.5, .middleTitle = heading});
+}
+
+QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
+  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (answer != true) co_return;
+  // Only the list forgets the room now; the document loses it once its unit is deleted.
+  if (!removed.contains(unit)) removed << unit;
+  rearranged.removeAll(unit);
+  refreshPage();
+}
+
+QCoro::Task<void> GuestRoomSettingsPage::save() {
+  if (load.value() != LoadState::Done) co_return;
+  ZelmoController* c = rsys().current();
+  if (!c) co_return;
+  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+  if (answer != true) co_return;
+  bool saved = false;
+  bool refused = false;
+  {
+    auto waiting = waitingScreen();
+    std::optional<bj::object> stored;
+    try {
+      stored = co_await alive(guest::readDocument(*c));
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "guest room settings: document not read again:" << e.what();
+    }
+    if (stored) {
+      bj::object out;
+      if (stored->empty()) {
+        const bj::value* rooms = json::member(document, "rooms");
+        out = bj::object{{"locations", bj::array{}}, {"rooms", rooms ? *rooms : bj::value(nullptr)}};
+      } else {
+        out = document;
+      }
+      if (!rearranged.isEmpty()) guest::setRoomOrder(out, rearranged);
+      QStringList deleted;
+      for (const QString& unit : removed) {
+        bool ok = false;
+        try {
+          ok = co_await alive(c->deleteUnit(unit));
+        } catch (const PageGone&) {
+          throw;
+        } catch (const std::exception& e) {
+          qCWarning(lcUi) << "guest room settings: deletion not answered:" << e.what();
+        }
+        if (ok) {
+          guest::forgetRoom(out, unit);
+          guest::forgetRoom(document, unit);
+          deleted << unit;
+        } else {
+          refused = true;
+        }
+      }
+      // Deleted rooms are gone; a room whose deletion was refused is a room again.
+      removed.clear();
+      saved = co_await alive(guest::saveDocument(*c, out));
+      if (saved) document = std::move(out);
+    }
+  }
+  if (saved && !refused) {
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    rsys().popPage();
+    co_return;
+  }
+  // The page stays with its edits; rooms whose deletion was refused are back in the list.
+  refreshPage();
+  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+}
+
+}  // namespace zelmo

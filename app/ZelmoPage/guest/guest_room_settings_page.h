@@ -1,0 +1,48 @@
+#pragma once
+// The guest rooms with their icons, in an order the user can rearrange; rooms can get
+// another icon or be removed. Saving deletes the removed rooms' units on the controller
+// and writes the icons and the order into the guest-room document.
+#include <QStringList>
+#include <boost/json.hpp>
+
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+
+class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit GuestRoomSettingsPage(QWidget* parent = nullptr);
+
+  Observable<settings::LoadState> load{settings::LoadState::Loading};
+  Observable<bool> saveOffered{false};
+  Observable<QString> iconChoice{QString()};
+  // The document as read, with the edits of this visit.
+  boost::json::object document;
+  QStringList rearranged;
+  QStringList removed;
+  // The rooms in list order.
+  QStringList rooms() const { return m_rooms; }
+  ArrangeableList2* list() const { return m_list; }
+
+  void chooseIcon(const QString& unit);
+  QCoro::Task<void> removeRoom(QString unit);
+  QCoro::Task<void> save();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> loadAll();
+  void updateRooms();
+
+  QStringList m_rooms;
+  QPointer<ArrangeableList2> m_list;
+  QString m_iconRoom;
+};
+
+}  // namespace zelmo

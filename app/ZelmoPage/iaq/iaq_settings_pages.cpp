@@ -1,0 +1,438 @@
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/guest/page_parts.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+bool fahrenheit() { return rsys().tempUnit() == QLatin1String("F"); }
+
+bj::object pointOf(const QString& id) {
+  ZelmoController* c = rsys().current();
+  const auto p = c ? c->pointData(id) : nullptr;
+  return p ? *p : bj::object{};
+}
+
+// A point's name as the controller gives it; its identifier when it has none.
+QString deviceName(const QString& id) { return json::getString(pointOf(id), "name").value_or(id); }
+
+bool readable() {
+  ZelmoController* c = rsys().current();
+  return c && c->roomIaqReadable();
+}
+
+using pageparts::divider;
+using pageparts::Dot;
+using pageparts::failedWord;
+
+// A row: a coloured dot, the word of `labelKey`, and `value` at the right end.
+QWidget* thresholdRow(const QString& labelKey, QColor dot, QWidget* value) {
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(5, 2, 5, 2);
+  h->addWidget(new Dot(dot));
+  h->addWidget(ZelmoStyle::text(rsys().getWord(labelKey), ZelmoStyle::std), 1);
+  h->addWidget(value);
+  return row;
+}
+
+// The device choices: value points with a usage, air conditioners and dehumidifiers.
+bool eligible(const bj::object& p) {
+  const QString type = json::stringOr(p, "type");
+  return (type == QLatin1String("Value") && json::getString(p, "usage")) || type == QLatin1String("Ac") ||
+         type == QLatin1String("Dehumi");
+}
+
+}  // namespace
+
+ListTitle::ListTitle(QWidget* parent) : QLabel(parent) {
+  setText(rsys().getWord(QStringLiteral("threshold")));
+  ZelmoStyle::apply(this, ZelmoStyle::titleS);
+  setContentsMargins(5, 8, 5, 2);
+}
+
+// ---- the room list ---------------------------------------------------------------------
+
+IaqMonitoringSettingsPage::IaqMonitoringSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  setObjectName(QStringLiteral("iaqMonitoringSettingsPage"));
+  title = QStringLiteral("iaq_room_set");
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("addRoom"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_room")));
+  m_add = add;
+  actions = {add};
+  setLent(add);
+}
+
+void IaqMonitoringSettingsPage::openEditor(const std::optional<QString>& roomId) {
+  if (!readable()) return;
+  if (roomId) rsys().popPage();
+  rsys().pushPage(new ModifyIaqMonitoringSettingsPage(listRefresh, roomId));
+}
+
+QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
+  const bool wide = isWide;
+  // Nothing is added over a room document that was not read.
+  if (m_add) {
+    m_add->setEnabled(readable());
+    m_add->setVisible(readable());
+  }
+  auto* list = new KeyedRegion([this, wide](KeyedRegion& r) {
+    r.watch(listRefresh);
+    ZelmoController* c = rsys().current();
+    if (!readable()) {
+      r.child(QStringLiteral("failed"), [] { return failedWord(); });
+      return;
+    }
+    const QStringList rooms = c->roomIaqList();
+    if (rooms.isEmpty()) return;
+    QStringList key;
+    for (const QString& id : rooms)
+      if (const bj::object* room = c->roomIaqData(id)) key << id + QChar(0x1f) + json::stringOr(*room, "name");
+    r.child(key.join(QChar(0x1e)), [this, c, rooms, wide] {
+      QList<QWidget*> buttons;
+      for (const QString& id : rooms) {
+        const bj::object* room = c->roomIaqData(id);
+        auto* b = new ZelmoTextButton(QString(), {.chevron = true, .onTap = [this, id] { openEditor(id); }});
+        // The room's name as it was given, never looked up as a word.
+        b->setText(room ? json::stringOr(*room, "name") : id);
+        b->setObjectName(QStringLiteral("room:") + id);
+        buttons << b;
+      }
+      auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5},
+                                        .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+      frame->setObjectName(QStringLiteral("iaqRooms"));
+      return frame;
+    });
+  });
+  return {list};
+}
+
+// ---- the room editor -------------------------------------------------------------------
+
+ModifyIaqMonitoringSettingsPage::ModifyIaqMonitoringSettingsPage(RefreshHolder& listRefresh,
+                                                                 std::optional<QString> selected, QWidget* parent)
+    : ZelmoPage(parent), selectedId(std::move(selected)), m_listRefresh(&listRefresh) {
+  setObjectName(QStringLiteral("modifyIaqMonitoringSettingsPage"));
+  title = selectedId ? QStringLiteral("edit_iaq_room") : QStringLiteral("add_iaq_room");
+  setBackButton();
+  ZelmoController* c = rsys().current();
+  if (selectedId && c)
+    if (const bj::object* room = c->roomIaqData(*selectedId)) {
+      name.set(json::stringOr(*room, "name"));
+      if (const bj::object* data = json::getObject(*room, "data"))
+        for (const auto& [pid, pair] : *data) {
+          const auto* a = pair.if_array();
+          IaqDeviceEntry e{json::toQ(pid), 0, 0};
+          if (a && a->size() == 2) {
+            e.first = json::asNumber((*a)[0]).value_or(0);
+            e.second = json::asNumber((*a)[1]).value_or(0);
+          }
+          devices.push_back(e);
+          unavailable << e.pointId;
+        }
+    }
+}
+
+QWidget* ModifyIaqMonitoringSettingsPage::build() {
+  ZelmoPage::build();
+  if (!readable()) {
+    QuickBuild([this] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, {failedWord()});
+    return body;
+  }
+  auto* input = new ZelmoTextInput(name.value(), &name,
+                                   {.counter = true, .hintText = QStringLiteral("room_name"), .length = 30});
+  input->setObjectName(QStringLiteral("roomName"));
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openThresholds(std::nullopt); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("addDevice"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_val")));
+  auto* cards = region([this](KeyedRegion& r) {
+    r.watch(devicesRefresh);
+    for (const IaqDeviceEntry& d : devices) {
+      const QString key = d.pointId + QChar(0x1f) + QString::fromStdString(doubleText(d.first)) + QChar(0x1f) +
+                          QString::fromStdString(doubleText(d.second)) + QChar(0x1f) + rsys().tempUnit();
+      r.child(key, [this, d] {
+        auto* card = new IaqSettings(
+            d, [this, id = d.pointId] { launch(removeDevice(id)); }, [this, id = d.pointId] { openThresholds(id); });
+        card->setObjectName(QStringLiteral("device:") + d.pointId);
+        return card;
+      });
+    }
+  });
+  QList<QWidget*> footer;
+  if (selectedId) {
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("deleteRoom"));
+    footer = {divider(), del};
+  }
+  QuickBuild(
+      [this] {
+        auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
+        saveAction->setObjectName(QStringLiteral("saveAction"));
+        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
+      },
+      {cards}, {input, new LabeledWidget(QStringLiteral("select_devices"), {.child = add}), divider()}, footer);
+  return body;
+}
+
+void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString>& pointId) {
+  auto* editor = new ModifyIaqMonitoringRoomSettings(*this, pointId);
+  auto* heading = ZelmoStyle::text(rsys().getWord(pointId ? QStringLiteral("edit_iaq_val") : QStringLiteral("add_iaq_val")),
+                                   ZelmoStyle::title);
+  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
+}
+
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId) {
+  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirmDelete(this));
+  if (answer != true) co_return;
+  // Its identifier stays unavailable: it is offered again only in a new editor.
+  std::erase_if(devices, [&](const IaqDeviceEntry& d) { return d.pointId == pointId; });
+  devicesRefresh.bump();
+}
+
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
+  ZelmoController* c = rsys().current();
+  if (!c || !readable()) co_return;
+  const QString entered = name.value();
+  for (const QString& id : c->roomIaqList())
+    if (const bj::object* room = c->roomIaqData(id); room && id != selectedId && json::stringOr(*room, "name") == entered) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
+      co_return;
+    }
+  if (entered.isEmpty() || devices.empty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
+    co_return;
+  }
+  bj::object data;
+  for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
+  if (selectedId) {
+    co_await store(c->modifyRoomIaq(*selectedId, entered, data));
+  } else {
+    co_await store([](QCoro::Task<IaqRoomAdded> added) -> QCoro::Task<bool> {
+      co_return (co_await std::move(added)).key.has_value();
+    }(c->addRoomIaq(entered, data)));
+  }
+}
+
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
+  ZelmoController* c = rsys().current();
+  if (!c || !selectedId || !readable()) co_return;
+  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (answer != true) co_return;
+  co_await store(c->deleteRoomIaq(*selectedId));
+}
+
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(QCoro::Task<bool> change) {
+  bool ok = false;
+  {
+    auto waiting = waitingScreen();
+    try {
+      ok = co_await alive(std::move(change));
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "air-quality room: change not answered:" << e.what();
+    }
+  }
+  if (!ok) {
+    // The editor stays with what was entered.
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return;
+  }
+  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  if (m_listRefresh) m_listRefresh->bump();
+  rsys().popPage();
+}
+
+// ---- the device card -------------------------------------------------------------------
+
+IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onRemove, std::function<void()> onTap,
+                         QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+  const bj::object point = pointOf(device.pointId);
+  const iaq::Device d = iaq::deviceOf(point);
+  const bool f = fahrenheit();
+  auto* head = new QWidget;
+  auto* h = new QHBoxLayout(head);
+  h->setContentsMargins(5, 0, 0, 0);
+  h->addWidget(ZelmoStyle::text(deviceName(device.pointId), ZelmoStyle::title), 1);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onRemove), 24, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("removeDevice"));
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  h->addWidget(del);
+  const QString unit = d.unit.isEmpty() ? QString() : rsys().getWord(d.unit);
+  const auto valueLabel = [&](double stored) {
+    const QString text = iaq::thresholdText(d, stored, f) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    m_rows << text;
+    return ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontGray);
+  };
+  const bool bounds = d.thresholds == iaq::ThresholdKind::Bounds;
+  QList<QWidget*> rows{head, divider(),
+                       new ListItem(QStringLiteral("type"), {.value = d.kind.isEmpty() ? QString() : d.kind}),
+                       new ListTitle,
+                       thresholdRow(bounds ? QStringLiteral("upper") : QStringLiteral("warning"),
+                                    bounds ? ZelmoColors::yellow : ZelmoColors::alert, valueLabel(device.second)),
+                       thresholdRow(bounds ? QStringLiteral("lower") : QStringLiteral("caution"), ZelmoColors::yellow,
+                                    valueLabel(device.first))};
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(new Frame(rows, {.margin = {5, 5, 5, 5}, .padding = {10, 8, 10, 8}}));
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(deviceName(device.pointId));
+}
+
+void IaqSettings::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && m_onTap) m_onTap();
+}
+
+// ---- the threshold editor --------------------------------------------------------------
+
+ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonitoringSettingsPage& room,
+                                                                 std::optional<QString> selected, QWidget* parent)
+    : ZelmoPage(parent), m_room(&room), m_edit(selected.has_value()) {
+  setObjectName(QStringLiteral("modifyIaqMonitoringRoomSettings"));
+  ZelmoController* c = rsys().current();
+  if (m_edit) {
+    chosen.set(*selected);
+    choices << *selected;
+    for (const IaqDeviceEntry& d : room.devices)
+      if (d.pointId == *selected) m_stored = d;
+    if (m_stored) {
+      const iaq::Device d = iaq::deviceOf(pointOf(*selected));
+      m_firstShown = iaq::thresholdText(d, m_stored->first, fahrenheit());
+      m_secondShown = iaq::thresholdText(d, m_stored->second, fahrenheit());
+      firstText.set(m_firstShown);
+      secondText.set(m_secondShown);
+    }
+  } else if (c) {
+    for (const QString& id : c->pointIdList()) {
+      const auto p = c->pointData(id);
+      if (p && eligible(*p) && !room.unavailable.contains(id)) choices << id;
+    }
+  }
+  chosen.listen(this, [this](const QString&, const QString&) { refreshPage(); });
+}
+
+QWidget* ModifyIaqMonitoringRoomSettings::build() {
+  ZelmoPage::build();
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(10, 5, 10, 5);
+  if (m_edit) {
+    col->addWidget(ZelmoStyle::text(deviceName(chosen.value()), ZelmoStyle::title));
+  } else {
+    std::vector<PopupMenuEntry> entries;
+    for (const QString& id : choices) {
+      const bj::object p = pointOf(id);
+      entries.push_back({id, deviceName(id),
+                         settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(p, "icon")), QColor()});
+    }
+    auto* menu = new ZelmoPopupMenu(chosen, chosen.value(), std::move(entries),
+                                    {.hintText = QStringLiteral("sel_device"), .isKeyword = false});
+    menu->setObjectName(QStringLiteral("deviceChoice"));
+    col->addWidget(menu);
+  }
+  const int inputWidth = std::max(120, int(pageSize().width() * 0.3));
+  auto* rows = region([this, inputWidth](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    const QString id = r.watch(chosen);
+    const iaq::Device d = iaq::deviceOf(pointOf(id));
+    const bool bounds = !id.isEmpty() && d.thresholds == iaq::ThresholdKind::Bounds;
+    r.child(QStringLiteral("type:") + d.kind, [&] {
+      auto* l = ZelmoStyle::text(id.isEmpty() || d.kind.isEmpty() ? QStringLiteral("-") : rsys().getWord(d.kind),
+                                 ZelmoStyle::std);
+      l->setObjectName(QStringLiteral("deviceKind"));
+      return new LabeledWidget(QStringLiteral("type"), {.child = l});
+    });
+    r.child(QStringLiteral("title"), [] { return new ListTitle; });
+    r.child(QStringLiteral("inputs:") + QString::number(int(bounds)), [this, bounds, inputWidth] {
+      auto* box = new QWidget;
+      auto* v = new QVBoxLayout(box);
+      v->setContentsMargins(0, 0, 0, 0);
+      auto* second = new ZelmoTextInput(secondText.value(), &secondText,
+                                        {.textAlign = Qt::AlignRight, .width = inputWidth});
+      second->setObjectName(QStringLiteral("secondThreshold"));
+      auto* first = new ZelmoTextInput(firstText.value(), &firstText, {.textAlign = Qt::AlignRight, .width = inputWidth});
+      first->setObjectName(QStringLiteral("firstThreshold"));
+      v->addWidget(thresholdRow(bounds ? QStringLiteral("upper") : QStringLiteral("warning"),
+                                bounds ? ZelmoColors::yellow : ZelmoColors::alert, second));
+      v->addWidget(thresholdRow(bounds ? QStringLiteral("lower") : QStringLiteral("caution"), ZelmoColors::yellow, first));
+      return box;
+    });
+  });
+  col->addWidget(rows);
+  col->addWidget(divider());
+  auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { launch(done()); },
+                                                              .color = ZelmoColors::active,
+                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  doneButton->setObjectName(QStringLiteral("doneThresholds"));
+  col->addWidget(doneButton, 0, Qt::AlignHCenter);
+  col->addStretch(1);
+  body = page;
+  return body;
+}
+
+QCoro::Task<void> ModifyIaqMonitoringRoomSettings::done() {
+  const QString id = chosen.value();
+  if (id.isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
+    co_return;
+  }
+  static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+  const QString firstT = firstText.value(), secondT = secondText.value();
+  if (!plain.match(firstT).hasMatch() || !plain.match(secondT).hasMatch()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+    co_return;
+  }
+  const iaq::Device d = iaq::deviceOf(pointOf(id));
+  // A threshold left as it was shown keeps its stored value; an entered temperature is
+  // turned back into °C.
+  const auto value = [&](const QString& text, const QString& shown, std::optional<double> stored) {
+    if (stored && text == shown) return *stored;
+    const double v = text.toDouble();
+    return d.temperature ? rsys().tempRevConvert(v) : v;
+  };
+  IaqDeviceEntry entry{id, value(firstT, m_firstShown, m_stored ? std::optional(m_stored->first) : std::nullopt),
+                       value(secondT, m_secondShown, m_stored ? std::optional(m_stored->second) : std::nullopt)};
+  if (m_room) {
+    auto& list = m_room->devices;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const IaqDeviceEntry& e) { return e.pointId == id; });
+    if (it != list.end())
+      *it = entry;
+    else
+      list.push_back(entry);
+    if (!m_room->unavailable.contains(id)) m_room->unavailable << id;
+    m_room->devicesRefresh.bump();
+  }
+  Navigator::pop(this);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,114 @@
+#pragma once
+// The administrator's air-quality rooms: the list of rooms, the room editor (name and
+// devices) with a card per device, and the threshold editor of one device in a bottom
+// sheet. Nothing reaches the controller before a room is saved or deleted; while the room
+// document is unread nothing can be added, saved or deleted.
+#include <QLabel>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "ZelmoLib/iaq/iaq_device.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+// The section title "threshold" of a device card.
+class ZELMO_EXPORT ListTitle : public QLabel {
+  Q_OBJECT
+ public:
+  explicit ListTitle(QWidget* parent = nullptr);
+};
+
+class ZELMO_EXPORT IaqMonitoringSettingsPage : public ZelmoPageWithSideMenu {
+  Q_OBJECT
+ public:
+  explicit IaqMonitoringSettingsPage(QWidget* parent = nullptr);
+  RefreshHolder listRefresh;
+  void openEditor(const std::optional<QString>& roomId);
+
+ protected:
+  QList<QWidget*> contentPages() override;
+
+ private:
+  QPointer<QWidget> m_add;
+};
+
+// One device of a room: point identifier and its threshold pair (°C for temperatures).
+struct IaqDeviceEntry {
+  QString pointId;
+  double first = 0;
+  double second = 0;
+};
+
+class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  ModifyIaqMonitoringSettingsPage(RefreshHolder& listRefresh, std::optional<QString> selectedId = std::nullopt,
+                                  QWidget* parent = nullptr);
+
+  const std::optional<QString> selectedId;
+  Observable<QString> name;
+  std::vector<IaqDeviceEntry> devices;
+  // Devices not offered by "+": those of the room when it opened and those added since.
+  QStringList unavailable;
+  RefreshHolder devicesRefresh;
+
+  void openThresholds(const std::optional<QString>& pointId);
+  QCoro::Task<void> removeDevice(QString pointId);
+  QCoro::Task<void> save();
+  QCoro::Task<void> remove();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  // Waits for a room change with the waiting screen up; "succeed" and back to the list, or
+  // "set_fail" with the editor as it is.
+  QCoro::Task<void> store(QCoro::Task<bool> change);
+  QPointer<RefreshHolder> m_listRefresh;
+};
+
+// The card of one device: name, kind and its two thresholds; a tap edits the thresholds.
+class ZELMO_EXPORT IaqSettings : public QWidget {
+  Q_OBJECT
+ public:
+  IaqSettings(const IaqDeviceEntry& device, std::function<void()> onRemove, std::function<void()> onTap,
+              QWidget* parent = nullptr);
+  QStringList rowTexts() const { return m_rows; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  std::function<void()> m_onTap;
+  QStringList m_rows;
+};
+
+// The threshold editor of one device (or of a device to add), shown in a bottom sheet.
+class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public ZelmoPage {
+  Q_OBJECT
+ public:
+  ModifyIaqMonitoringRoomSettings(ModifyIaqMonitoringSettingsPage& room, std::optional<QString> selectedId,
+                                  QWidget* parent = nullptr);
+  Observable<QString> chosen;
+  Observable<QString> secondText;
+  Observable<QString> firstText;
+  // The devices the editor offers, by point identifier, in point-list order.
+  QStringList choices;
+  QCoro::Task<void> done();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QPointer<ModifyIaqMonitoringSettingsPage> m_room;
+  const bool m_edit;
+  QString m_firstShown, m_secondShown;
+  std::optional<IaqDeviceEntry> m_stored;
+};
+
+}  // namespace zelmo

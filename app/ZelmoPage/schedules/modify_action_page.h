@@ -1,0 +1,65 @@
+#pragma once
+// The timed action editor, shown in a bottom sheet of the pattern editor: the time of day
+// and, in four sections (columns above 800 pixels, tabs below), an include switch and a
+// value per attribute. "done" puts the entry into the pattern's "action" map in memory.
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/schedules/timed_entry.h"
+#include "app_export.h"
+
+class QLabel;
+
+namespace zelmo {
+
+class ZelmoTextInput;
+
+class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `actions`: the pattern's time key -> entry map, changed in place by "done"; `time`:
+  // the entry to edit, "" for a new one.
+  ModifyActionDayPage(RefreshHolder& patternRefresh, std::shared_ptr<boost::json::object> actions, QString time = {},
+                      QWidget* parent = nullptr);
+
+  Observable<QString> time;
+  Observable<int> tabIndex{0};
+  TimedEntry entry;
+  const std::pair<double, double>& spRange() const { return m_spRange; }
+  // Whether the level text is a whole number (the field is marked otherwise).
+  bool levelValid() const;
+
+  // "done": puts the entry and closes the sheet; false (nothing changed) while the level
+  // is not a whole number.
+  bool save();
+
+ protected:
+  QWidget* build() override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QWidget* general();
+  QWidget* ac();
+  QWidget* others();
+  QWidget* vent();
+  QWidget* column(const QString& titleKey, const QList<QWidget*>& rows, bool titled);
+  void arrange();
+
+  QPointer<RefreshHolder> m_refresh;
+  std::shared_ptr<boost::json::object> m_actions;
+  QString m_openedAt;
+  std::pair<double, double> m_spRange;
+  std::array<QPointer<QWidget>, 4> m_sections;
+  QList<QPointer<QWidget>> m_titles;
+  QPointer<QWidget> m_tabs;
+  QPointer<ZelmoTextInput> m_level;
+  QPointer<QWidget> m_done;
+  int m_arrangedWidth = -1;
+};
+
+}  // namespace zelmo

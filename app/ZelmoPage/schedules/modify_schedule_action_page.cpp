@@ -1,0 +1,152 @@
+#include "ZelmoPage/schedules/modify_schedule_action_page.h"
+
+#include <QScrollArea>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/modify_action_page.h"
+#include "ZelmoPage/schedules/schedule_support.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// "07:30" -> 730; a key that is no time sorts last.
+int timeOrder(const QString& key) {
+  bool ok = false;
+  const int n = QString(key).remove(QLatin1Char(':')).toInt(&ok);
+  return ok ? n : std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+ModifyScheduleActionPage::ModifyScheduleActionPage(bj::object patterns, QString pattern, QWidget* parent)
+    : ZelmoPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()) {
+  setObjectName(QStringLiteral("ModifyScheduleActionPage"));
+  if (const bj::object* record = isEditing() ? json::getObject(patterns, json::toStd(m_id)) : nullptr) {
+    name.set(json::stringOr(*record, "name"));
+    if (const bj::object* action = json::getObject(*record, "action")) *m_entries = *action;
+  }
+}
+
+QStringList ModifyScheduleActionPage::orderedTimes() const {
+  QStringList keys;
+  for (const auto& m : *m_entries) keys.append(json::toQ(m.key()));
+  std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return timeOrder(a) < timeOrder(b); });
+  return keys;
+}
+
+QWidget* ModifyScheduleActionPage::build() {
+  ZelmoPage::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(8, 8, 8, 8);
+  col->setSpacing(6);
+  auto* input = new ZelmoTextInput(name.value(), &name,
+                                   {.counter = true, .hasElevation = true, .hintText = QStringLiteral("name"),
+                                    .length = 30});
+  input->setObjectName(QStringLiteral("patternName"));
+  col->addWidget(input);
+
+  auto* head = new QWidget;
+  auto* row = new QHBoxLayout(head);
+  row->setContentsMargins(4, 4, 4, 0);
+  row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("act_of_the_day")), ZelmoStyle::title), 1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
+                                ZelmoColors::active);
+  add->setObjectName(QStringLiteral("addEntry"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
+  row->addWidget(add);
+  col->addWidget(head);
+
+  auto* tiles = region([this](KeyedRegion& r) {
+    r.watch(tilesRefresh);
+    for (const QString& t : orderedTimes()) {
+      const bj::object* entry = json::getObject(*m_entries, json::toStd(t));
+      const bj::object shown = entry ? *entry : bj::object{};
+      // A changed entry is a new tile; an unchanged one stays.
+      r.child(t + QChar('\n') + json::writeQ(shown), [&] {
+        return new ScheduleActionTile(shown, [this, t] { deleteEntry(t); }, [this, t] { openEditor(t); }, t);
+      });
+    }
+  });
+  tiles->setObjectName(QStringLiteral("entryTiles"));
+  col->addWidget(schedules::verticalScroll(tiles), 1);
+  col->addWidget(schedules::divider());
+  auto* saveButton = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(save()); },
+                                                              .color = ZelmoColors::active,
+                                                              .width = 200,
+                                                              .height = 44,
+                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  saveButton->setObjectName(QStringLiteral("savePattern"));
+  col->addWidget(saveButton, 0, Qt::AlignHCenter);
+  return box;
+}
+
+ModifyActionDayPage* ModifyScheduleActionPage::openEditor(const QString& time) {
+  auto* editor = new ModifyActionDayPage(tilesRefresh, m_entries, time);
+  launch([](QPointer<ModifyScheduleActionPage> self, QWidget* editor) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = editor,
+               .heightFactor = 0.75,
+               .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_act_of_the_day")), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, editor));
+  return editor;
+}
+
+void ModifyScheduleActionPage::deleteEntry(const QString& time) {
+  m_entries->stable_erase(json::toStd(time));
+  tilesRefresh.bump();
+}
+
+QCoro::Task<void> ModifyScheduleActionPage::save() {
+  if (m_busy) co_return;  // a request of this page is still out
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+  if (co_await std::move(asked) != true) co_return;
+  const QString n = name.value();
+  if (n.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
+    co_await std::move(told);
+    co_return;
+  }
+  if (m_entries->empty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_action")));
+    co_await std::move(told);
+    co_return;
+  }
+  const QString id = m_id;
+  const bj::object entries = *m_entries;
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+    if (!id.isEmpty()) {
+      auto modify = c.modifyActions(id, {n, entries});
+      co_return co_await std::move(modify);
+    }
+    auto add = c.addActions({n, entries});
+    const bj::object reply = co_await std::move(add);
+    // The new pattern's record comes back as the reply's first value.
+    const bj::object* record = reply.empty() ? nullptr : reply.begin()->value().if_object();
+    co_return record && json::getString(*record, "name") == n;
+  }));
+  const bool ok = co_await std::move(sent);
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
+}
+
+}  // namespace zelmo

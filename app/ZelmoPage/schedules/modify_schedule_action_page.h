@@ -1,0 +1,48 @@
+#pragma once
+// The pattern editor: a day pattern's name and its timed entries, each a tile in time
+// order; entries are composed in the timed action editor and the whole pattern is sent
+// with one "add_pattern" or "modify_pattern" command.
+#include <QPointer>
+#include <QString>
+#include <boost/json.hpp>
+#include <memory>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ModifyActionDayPage;
+
+class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `patterns`: the schedule document's pattern id -> record map; `pattern`: the id to
+  // edit, "" for a new pattern.
+  explicit ModifyScheduleActionPage(boost::json::object patterns, QString pattern = {}, QWidget* parent = nullptr);
+
+  Observable<QString> name;
+  // Written by the timed editor after "done"; the tiles follow it.
+  RefreshHolder tilesRefresh;
+  bool isEditing() const { return !m_id.isEmpty(); }
+  // The entries, time key -> entry.
+  const boost::json::object& entries() const { return *m_entries; }
+  // The time keys in the order the tiles show them.
+  QStringList orderedTimes() const;
+
+  // Opens the timed editor for `time` ("" for a new entry); gives the editor.
+  ModifyActionDayPage* openEditor(const QString& time);
+  void deleteEntry(const QString& time);
+  QCoro::Task<void> save();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  QString m_id;
+  std::shared_ptr<boost::json::object> m_entries;
+  bool m_busy = false;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,456 @@
+#include "ZelmoPage/schedules/modify_schedule_page.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/program_list.h"
+#include "ZelmoWidget/schedules/schedule_rows.h"
+#include "ZelmoPage/schedules/schedule_support.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using schedules::divider;
+using schedules::verticalScroll;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+const QString kHoliday = QStringLiteral("assets/icons/holiday_calender.svg");
+const char* const kDayWords[7] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+
+bj::object choice(const QString& label, const QString& icon, bool selected) {
+  return bj::object{{"label", json::fromQ(label)}, {"icon", json::fromQ(icon)}, {"selected", selected}};
+}
+
+QString assetOf(const IconMap& map, const QString& name) { return map.value(name).value_or(kQuestion); }
+
+}  // namespace
+
+ModifySchedulePage::ModifySchedulePage(RefreshHolder* listRefresh, QString scheduleId, QWidget* parent)
+    : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(scheduleId)) {
+  title = m_id.isEmpty() ? QStringLiteral("add_sched") : QStringLiteral("edit_sched");
+  setObjectName(QStringLiteral("ModifySchedulePage"));
+  connect(&targetSelection, &ObservableBase::changed, this, [this] {
+    const SelectionMap& sel = targetSelection.value();
+    for (auto& [k, v] : targetChoices)
+      if (bj::object* o = v.if_object(); o && sel.contains(json::toQ(k))) (*o)["selected"] = sel.value(json::toQ(k));
+  });
+  connect(&calendarSelection, &ObservableBase::changed, this, [this] {
+    const SelectionMap& sel = calendarSelection.value();
+    for (auto it = sel.begin(); it != sel.end(); ++it) {
+      auto held = std::find_if(calendarPatterns.begin(), calendarPatterns.end(),
+                               [&](const CalendarPattern& p) { return p.calendar == it.key(); });
+      if (it.value() && held == calendarPatterns.end())
+        calendarPatterns.push_back({it.key(), std::make_unique<Observable<QString>>(QString()), ++m_serial});
+      else if (!it.value() && held != calendarPatterns.end())
+        calendarPatterns.erase(held);
+      if (bj::object* o = json::getObjectMut(calendarChoices, json::toStd(it.key()))) (*o)["selected"] = it.value();
+    }
+  });
+  launch(loadDocuments());
+}
+
+QCoro::Task<void> ModifySchedulePage::loadDocuments() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) {
+    load.set(int(Load::Failed));
+    co_return;
+  }
+  bj::object interlocks;
+  try {
+    auto settings = alive(c->getScheduleSettings());
+    m_settings = co_await std::move(settings);
+    auto inter = alive(c->getInterlockSettings());
+    interlocks = co_await std::move(inter);
+  } catch (const RequestTimeout&) {
+    load.set(int(Load::Failed));
+    co_return;
+  }
+  const bj::object* programs = json::getObject(m_settings, "program");
+  if (isEditMode() && (!programs || !json::getObject(*programs, json::toStd(m_id)))) {
+    // Deleted elsewhere, or the read was refused: nothing to edit, nothing to save over.
+    load.set(int(Load::Missing));
+    co_return;
+  }
+  initialise(interlocks);
+  load.set(int(Load::Done));
+}
+
+void ModifySchedulePage::initialise(const bj::object& interlocks) {
+  ZelmoController* c = rsys().current();
+  const bj::object* programs = json::getObject(m_settings, "program");
+  const bj::object* program = programs && isEditMode() ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
+  QStringList stored;
+  if (program)
+    if (const bj::array* t = json::getArray(*program, "target")) stored = json::toStringList(*t);
+
+  patternChoices = bj::object{{"", bj::object{{"label", json::fromQ(rsys().getWord(QStringLiteral("no_act")))}}}};
+  if (const bj::object* patterns = json::getObject(m_settings, "pattern"))
+    for (const auto& [id, p] : *patterns) {
+      const bj::object* rec = p.if_object();
+      patternChoices[id] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : json::toQ(id))}};
+    }
+
+  auto offer = [&](const QString& id, const QString& label, const QString& icon) {
+    targetChoices[json::toStd(id)] = choice(label, icon, stored.contains(id));
+  };
+  if (c) {
+    for (const QString& id : c->pointIdList()) {
+      const auto info = c->pointData(id);
+      if (!info || !json::isTrue(*info, "op_cap") || json::stringOr(*info, "type") == QLatin1String("Refrige")) continue;
+      offer(id, json::stringOr(*info, "name"), assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
+    }
+    for (const QString& id : c->groupIdList()) {
+      const bj::object g = c->groupData(id);
+      offer(id, json::stringOr(g, "name"), assetOf(ZelmoIcons::groupIconMap(), json::stringOr(g, "icon")));
+    }
+    for (const QString& id : c->sceneIdList()) {
+      const bj::object s = c->sceneData(id);
+      offer(id, json::stringOr(s, "name"), assetOf(ZelmoIcons::sceneIconMap(), json::stringOr(s, "icon")));
+    }
+  }
+  if (const bj::object* inter = json::getObject(interlocks, "program"))
+    for (const auto& [id, p] : *inter) {
+      const bj::object* rec = p.if_object();
+      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id), QStringLiteral("assets/icons/interlock.svg"));
+    }
+  if (programs)
+    for (const auto& [id, p] : *programs) {
+      if (json::toQ(id) == m_id) continue;
+      const bj::object* rec = p.if_object();
+      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id), QStringLiteral("assets/icons/schedule.svg"));
+    }
+  // Targets the program names that are no longer offered stay, under their ids, to be kept or
+  // unticked.
+  for (const QString& id : stored)
+    if (!targetChoices.contains(json::toStd(id))) offer(id, id, kQuestion);
+  SelectionMap targets;
+  for (const auto& [id, v] : targetChoices) targets.insert(json::toQ(id), json::isTrue(v.as_object(), "selected"));
+  targetSelection.set(targets);
+
+  const RunRules rules = program ? RunRules::read(json::getObject(*program, "action") ? *json::getObject(*program, "action")
+                                                                                    : bj::object{})
+                                 : RunRules{};
+  programName.set(program ? json::stringOr(*program, "name") : QString());
+  for (int d = 0; d < 7; ++d) weekdayPatterns[size_t(d)].set(rules.weekdays.value(d));
+  if (const bj::object* calendars = json::getObject(m_settings, "calendar"))
+    for (const auto& [id, cal] : *calendars) {
+      const bj::object* rec = cal.if_object();
+      const QString cid = json::toQ(id);
+      const bool selected =
+          std::any_of(rules.calendars.begin(), rules.calendars.end(), [&](const auto& p) { return p.first == cid; });
+      calendarChoices[id] = choice(rec ? json::stringOr(*rec, "name") : cid, kHoliday, selected);
+    }
+  SelectionMap calendars;
+  for (const auto& [cal, pattern] : rules.calendars) {
+    calendars.insert(cal, true);
+    calendarPatterns.push_back({cal, std::make_unique<Observable<QString>>(pattern), ++m_serial});
+  }
+  // The calendar selection is changed only through the sheet; its handler would make
+  // holders anew.
+  const QSignalBlocker quiet(&calendarSelection);
+  calendarSelection.set(calendars);
+}
+
+QStringList ModifySchedulePage::targets() const {
+  QStringList out;
+  const SelectionMap& sel = targetSelection.value();
+  for (const auto& [id, v] : targetChoices)
+    if (sel.value(json::toQ(id), false)) out.append(json::toQ(id));
+  return out;
+}
+
+RunRules ModifySchedulePage::runRules() const {
+  RunRules r;
+  for (int d = 0; d < 7; ++d) r.weekdays[d] = weekdayPatterns[size_t(d)].value();
+  for (const auto& p : calendarPatterns) r.calendars.append({p.calendar, p.pattern->value()});
+  return r;
+}
+
+QWidget* ModifySchedulePage::build() {
+  ZelmoPage::build();
+  setBackButton();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  auto* state = region([this](KeyedRegion& r) {
+    switch (Load(r.watch(load))) {
+      case Load::Running:
+        ProgramList::loadStateChild(r, true);
+        return;
+      case Load::Failed:
+        ProgramList::loadStateChild(r, false);
+        return;
+      case Load::Missing:
+        r.child(QStringLiteral("missing"), [] {
+          return new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
+        });
+        return;
+      case Load::Done:
+        r.child(QStringLiteral("editor"), [this] { return editor(); });
+        return;
+    }
+  });
+  state->setObjectName(QStringLiteral("programEditor"));
+  col->addWidget(state, 1);
+  return box;
+}
+
+QWidget* ModifySchedulePage::editor() {
+  auto* saveButton = new ZelmoTextButton(
+      QStringLiteral("save"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
+         launch(save());
+       }});
+  saveButton->setObjectName(QStringLiteral("save"));
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}});
+
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(appBar);
+  auto* name = new ZelmoTextInput(programName.value(), &programName,
+                                  {.counter = true, .hintText = QStringLiteral("name"), .length = 30,
+                                   .margin = QMargins(8, 8, 8, 8)});
+  name->setObjectName(QStringLiteral("programName"));
+  col->addWidget(name);
+  col->addWidget(divider());
+
+  auto* sections = new QWidget;
+  m_sections = new QBoxLayout(QBoxLayout::TopToBottom, sections);
+  m_sections->setContentsMargins(8, 8, 8, 8);
+  m_sections->setSpacing(12);
+  m_frames.clear();
+  m_sections->addWidget(targetSection(), 1);
+  m_sections->addWidget(weekSection(), 1);
+  m_sections->addWidget(calendarSection(), 1);
+  auto* scroll = verticalScroll(sections);
+  scroll->setObjectName(QStringLiteral("sections"));
+  col->addWidget(scroll, 1);
+  if (isEditMode()) {
+    col->addWidget(divider());
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .width = 200,
+                                                           .height = 44,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("delete"));
+    col->addWidget(del, 0, Qt::AlignHCenter);
+    col->addSpacing(8);
+  }
+  m_editor = page;
+  arrange();
+  return page;
+}
+
+// A heading with an optional "+" and a framed body of a fixed height.
+static QWidget* section(const QString& titleKey, std::function<void()> onAdd, const QString& addName, QWidget* content,
+                        QList<QPointer<QWidget>>& frames) {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+  auto* head = new QWidget;
+  auto* row = new QHBoxLayout(head);
+  row->setContentsMargins(4, 0, 4, 0);
+  row->addWidget(ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title), 1);
+  if (onAdd) {
+    auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), std::move(onAdd), 26, ZelmoColors::active);
+    add->setObjectName(addName);
+    add->setAccessibleName(rsys().getWord(titleKey));
+    row->addWidget(add);
+  }
+  head->setFixedHeight(40);
+  col->addWidget(head);
+  // The rows stand at the top of the frame, however tall it is.
+  auto* top = new QWidget;
+  auto* topCol = new QVBoxLayout(top);
+  topCol->setContentsMargins(0, 0, 0, 0);
+  topCol->addWidget(content);
+  topCol->addStretch(1);
+  auto* frame = new Frame({verticalScroll(top)}, {.padding = QMargins(4, 4, 4, 4)});
+  frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  frames.append(frame);
+  col->addWidget(frame);
+  col->addStretch(1);
+  return box;
+}
+
+QWidget* ModifySchedulePage::targetSection() {
+  auto* list = region([this](KeyedRegion& r) {
+    const SelectionMap& sel = r.watch(targetSelection);
+    for (const auto& [k, v] : targetChoices) {
+      const QString id = json::toQ(k);
+      if (!sel.value(id, false)) continue;
+      const bj::object& c = v.as_object();
+      r.child(id, [&] {
+        auto* row = new NameRow(json::stringOr(c, "label"), json::stringOr(c, "icon"));
+        row->setObjectName(QStringLiteral("target_") + id);
+        return row;
+      });
+    }
+  });
+  list->setObjectName(QStringLiteral("targetList"));
+  return section(QStringLiteral("sel_target"), [this] { openTargetSheet(); }, QStringLiteral("addTarget"), list,
+                 m_frames);
+}
+
+QWidget* ModifySchedulePage::patternMenu(Observable<QString>& holder) {
+  const QString noAct = rsys().getWord(QStringLiteral("no_act"));
+  return new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(patternChoices),
+                            {.hintText = noAct, .isKeyword = false, .width = 150});
+}
+
+QWidget* ModifySchedulePage::weekSection() {
+  auto* rows = new QWidget;
+  auto* col = new QVBoxLayout(rows);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(2);
+  for (int d = 0; d < 7; ++d) {
+    auto* menu = patternMenu(weekdayPatterns[size_t(d)]);
+    menu->setObjectName(QStringLiteral("day_") + QString::number(d));
+    auto* row = new NameRow(rsys().getWord(QString::fromLatin1(kDayWords[d])), {}, menu);
+    col->addWidget(row);
+  }
+  col->addStretch(1);
+  return section(QStringLiteral("day_of_the_week"), {}, {}, rows, m_frames);
+}
+
+QWidget* ModifySchedulePage::calendarSection() {
+  auto* list = region([this](KeyedRegion& r) {
+    r.watch(calendarSelection);
+    for (const CalendarPattern& p : calendarPatterns) {
+      const bj::object* c = json::getObject(calendarChoices, json::toStd(p.calendar));
+      // A calendar the controller no longer lists stays chosen without a row.
+      if (!c) continue;
+      Observable<QString>* holder = p.pattern.get();
+      const QString id = p.calendar;
+      r.child(id + QChar('#') + QString::number(p.serial), [&] {
+        auto* menu = patternMenu(*holder);
+        menu->setObjectName(QStringLiteral("calendarPattern_") + id);
+        auto* row = new NameRow(json::stringOr(*c, "label"), kHoliday, menu);
+        row->setObjectName(QStringLiteral("calendar_") + id);
+        return row;
+      });
+    }
+  });
+  list->setObjectName(QStringLiteral("calendarList"));
+  return section(QStringLiteral("sel_calendar"), [this] { openCalendarSheet(); }, QStringLiteral("addCalendar"), list,
+                 m_frames);
+}
+
+void ModifySchedulePage::resizeEvent(QResizeEvent* e) {
+  ZelmoPage::resizeEvent(e);
+  arrange();
+}
+
+void ModifySchedulePage::arrange() {
+  if (!m_sections || m_frames.size() != 3) return;
+  const QSize windowSize = window() ? window()->size() : size();
+  const bool wide = windowSize.width() > wideScreenWidth;
+  m_sections->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  const int heights[3] = {200, 380, 220};
+  for (int i = 0; i < 3; ++i)
+    if (m_frames[i]) m_frames[i]->setFixedHeight(wide ? qMax(120, windowSize.height() - 300) : heights[i]);
+}
+
+QWidget* ModifySchedulePage::openSheet(QWidget* content) {
+  launch([](QPointer<ModifySchedulePage> self, QWidget* content) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto task = ZelmoBottomSheet::show(
+        self, {.content = content,
+               .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("no_target")), ZelmoStyle::title)});
+    co_await std::move(task);
+  }(this, content));
+  return content;
+}
+
+QWidget* ModifySchedulePage::openTargetSheet() {
+  auto* list = new MultiSelection(targetSelection, targetChoices, {.isKeyword = false});
+  list->setObjectName(QStringLiteral("targetChoices"));
+  return openSheet(list);
+}
+
+QWidget* ModifySchedulePage::openCalendarSheet() {
+  auto* list = new MultiSelection(calendarSelection, calendarChoices, {.isKeyword = false});
+  list->setObjectName(QStringLiteral("calendarChoices"));
+  return openSheet(list);
+}
+
+QCoro::Task<void> ModifySchedulePage::save() {
+  if (m_busy) co_return;  // a request of this page is still out
+  const QString name = programName.value();
+  if (name.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
+    co_await std::move(told);
+    co_return;
+  }
+  const QStringList ids = targets();
+  if (ids.isEmpty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_target")));
+    co_await std::move(told);
+    co_return;
+  }
+  const bj::object action = runRules().build();
+  if (action.empty()) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_action")));
+    co_await std::move(told);
+    co_return;
+  }
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+  if (co_await std::move(asked) != true) co_return;
+  const QString id = m_id;
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+    if (id.isEmpty()) {
+      auto add = c.addScheduleProgram({name, ids, action});
+      co_return !(co_await std::move(add)).empty();
+    }
+    // The list's switch may have changed "exec" since this page read it: send what the
+    // controller keeps now, or nothing when that cannot be read.
+    auto read = c.getScheduleSettings();
+    const bj::object now = co_await std::move(read);
+    const bj::object* programs = json::getObject(now, "program");
+    const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    const auto exec = stored ? json::getBool(*stored, "exec") : std::nullopt;
+    if (!exec) co_return false;
+    auto modify = c.modifyScheduleProgram(id, *exec, {name, ids, action});
+    co_return co_await std::move(modify);
+  }));
+  const bool ok = co_await std::move(sent);
+  if (ok && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
+}
+
+QCoro::Task<void> ModifySchedulePage::remove() {
+  if (m_busy) co_return;  // a request of this page is still out
+  if (!isEditMode()) co_return;
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (co_await std::move(asked) != true) co_return;
+  const QString id = m_id;
+  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteScheduleProgram(id); }));
+  const bool ok = co_await std::move(sent);
+  if (ok && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, ok, QStringLiteral("del_fail"), true));
+  co_await std::move(told);
+}
+
+}  // namespace zelmo

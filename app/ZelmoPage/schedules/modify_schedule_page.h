@@ -1,0 +1,85 @@
+#pragma once
+// The schedule program editor: name, targets, the pattern of each weekday and of each chosen
+// calendar; saved with one "add_program" or "modify_program" command, or deleted.
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <boost/json.hpp>
+#include <memory>
+#include <vector>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoLib/selection_map.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/schedules/program_record.h"
+#include "app_export.h"
+
+class QBoxLayout;
+
+namespace zelmo {
+
+class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  // `listRefresh`: the program list's holder, bumped after a save or delete; an empty
+  // `scheduleId` makes a new program.
+  explicit ModifySchedulePage(RefreshHolder* listRefresh, QString scheduleId = {}, QWidget* parent = nullptr);
+
+  enum class Load { Running, Failed, Missing, Done };
+  Observable<int> load{int(Load::Running)};
+
+  Observable<QString> programName;
+  // Sunday to Saturday: a pattern id, or "" for none.
+  std::array<Observable<QString>, 7> weekdayPatterns;
+  Observable<SelectionMap> targetSelection;
+  Observable<SelectionMap> calendarSelection;
+  // Calendar id -> its pattern holder, one per selected calendar.
+  struct CalendarPattern {
+    QString calendar;
+    std::unique_ptr<Observable<QString>> pattern;
+    int serial = 0;
+  };
+  std::vector<CalendarPattern> calendarPatterns;
+  boost::json::object patternChoices;
+  boost::json::object targetChoices;
+  boost::json::object calendarChoices;
+  const boost::json::object& loadedSettings() const { return m_settings; }
+  bool isEditMode() const { return !m_id.isEmpty(); }
+
+  // The targets ticked now, in choice order.
+  QStringList targets() const;
+  // The run rules for the choices now.
+  RunRules runRules() const;
+
+  QWidget* openTargetSheet();
+  QWidget* openCalendarSheet();
+  QCoro::Task<void> save();
+  QCoro::Task<void> remove();
+
+ protected:
+  QWidget* build() override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QCoro::Task<void> loadDocuments();
+  void initialise(const boost::json::object& interlocks);
+  QWidget* editor();
+  QWidget* targetSection();
+  QWidget* weekSection();
+  QWidget* calendarSection();
+  QWidget* patternMenu(Observable<QString>& holder);
+  QWidget* openSheet(QWidget* content);
+  void arrange();
+
+  QPointer<RefreshHolder> m_listRefresh;
+  QString m_id;
+  boost::json::object m_settings;
+  boost::json::object m_interlocks;
+  bool m_busy = false;
+  int m_serial = 0;
+  QPointer<QWidget> m_editor;
+  QBoxLayout* m_sections = nullptr;
+  QList<QPointer<QWidget>> m_frames;
+};
+
+}  // namespace zelmo

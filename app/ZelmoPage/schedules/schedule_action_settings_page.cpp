@@ -1,0 +1,146 @@
+#include "ZelmoPage/schedules/schedule_action_settings_page.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/modify_schedule_action_page.h"
+#include "ZelmoPage/schedules/schedule_support.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/program_list.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+ScheduleActionSettingsPage::ScheduleActionSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  title = QStringLiteral("act_set");
+  setObjectName(QStringLiteral("ScheduleActionSettingsPage"));
+  connect(&m_documentRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+  selectedPattern.listen(this, [this](const QString&, const QString& next) { chosen(next); });
+}
+
+ModifyScheduleActionPage* ScheduleActionSettingsPage::patternEditor() const { return m_editor; }
+
+bj::object ScheduleActionSettingsPage::patternMap() const {
+  const bj::object* patterns = json::getObject(m_document, "pattern");
+  return patterns ? *patterns : bj::object{};
+}
+
+void ScheduleActionSettingsPage::chosen(const QString& id) {
+  if (id.isEmpty()) return;
+  m_editorPatterns = patternMap();
+  m_editorPattern = id;
+  ++m_editorSerial;
+  addingPattern = false;
+  m_documentRefresh.bump();
+}
+
+void ScheduleActionSettingsPage::addPattern() {
+  {
+    // Emptying the choice hides the delete button; it makes no editor.
+    selectedPattern.set(QString());
+  }
+  m_editorPatterns = patternMap();
+  m_editorPattern.clear();
+  ++m_editorSerial;
+  addingPattern = true;
+  m_documentRefresh.bump();
+}
+
+QWidget* ScheduleActionSettingsPage::build() {
+  ZelmoPage::build();
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  auto* state = region([this](KeyedRegion& r) {
+    const Load s = Load(r.watch(load));
+    if (s != Load::Done) {
+      ProgramList::loadStateChild(r, s == Load::Running);
+      return;
+    }
+    // Each reading shows anew: the menu's choices come from it.
+    r.child(QStringLiteral("content#") + QString::number(m_reads), [this] { return content(); });
+  });
+  state->setObjectName(QStringLiteral("patternPage"));
+  col->addWidget(state, 1);
+  launch(reload());
+  return box;
+}
+
+QCoro::Task<void> ScheduleActionSettingsPage::reload() {
+  auto task = alive(schedules::reread(this, m_reads, load, m_document));
+  co_await std::move(task);
+}
+
+QWidget* ScheduleActionSettingsPage::content() {
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  // The back arrow went with the previous reading's app bar.
+  setBackButton();
+  appBar = createAppBar(titleLabel(), {.leading = leading});
+  col->addWidget(appBar);
+  if (!addingPattern) {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 8, 8, 8);
+    std::vector<PopupMenuEntry> entries;
+    for (const auto& [id, p] : patternMap()) {
+      const bj::object* rec = p.if_object();
+      entries.push_back({json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id)});
+    }
+    auto* menu = new ZelmoPopupMenu(selectedPattern, selectedPattern.value(), std::move(entries),
+                                    {.hintText = rsys().getWord(QStringLiteral("sel_action")), .isKeyword = false,
+                                     .width = 250});
+    menu->setObjectName(QStringLiteral("patternMenu"));
+    row->addWidget(menu);
+    row->addStretch(1);
+    auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addPattern(); }, 26,
+                                  ZelmoColors::active);
+    add->setObjectName(QStringLiteral("addPattern"));
+    add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
+    row->addWidget(add);
+    col->addWidget(header);
+    col->addWidget(schedules::divider());
+  }
+  if (m_editorSerial > 0) {
+    m_editor = new ModifyScheduleActionPage(m_editorPatterns, m_editorPattern);
+    col->addWidget(m_editor, 1);
+  } else {
+    col->addStretch(1);
+  }
+  if (!selectedPattern.value().isEmpty()) {
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                           .color = ZelmoColors::alert,
+                                                           .width = 200,
+                                                           .height = 44,
+                                                           .labelStyle = ZelmoStyle::buttonLabel});
+    del->setObjectName(QStringLiteral("deletePattern"));
+    col->addWidget(del, 0, Qt::AlignHCenter);
+  }
+  return page;
+}
+
+QCoro::Task<void> ScheduleActionSettingsPage::remove() {
+  if (m_busy) co_return;  // a request of this page is still out
+  const QString id = selectedPattern.value();
+  if (id.isEmpty()) co_return;
+  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  if (co_await std::move(asked) != true) co_return;
+  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteActions(id); }));
+  const bool ok = co_await std::move(sent);
+  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  co_await std::move(told);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,134 @@
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+
+#include <QLabel>
+#include <QFrame>
+#include <QHBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/modify_schedule_page.h"
+#include "ZelmoPage/schedules/schedule_action_settings_page.h"
+#include "ZelmoPage/schedules/schedule_support.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/program_list.h"
+#include "ZelmoWidget/schedules/schedule_rows.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+ScheduleSettingsPage::ScheduleSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
+  title = QStringLiteral("schedule");
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  leading = back;
+  setLent(back);
+  connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+}
+
+QWidget* ScheduleSettingsPage::build() {
+  QWidget* w = ZelmoPageWithSideMenu::build();
+  launch(reload());
+  return w;
+}
+
+QCoro::Task<void> ScheduleSettingsPage::reload() {
+  auto task = alive(schedules::reread(this, m_reads, load, m_document));
+  co_await std::move(task);
+}
+
+QList<QWidget*> ScheduleSettingsPage::contentPages() {
+  auto* patterns = new ZelmoTextButton(QStringLiteral("act_set"), {.chevron = true, .onTap = [this] { openPatterns(); }});
+  patterns->setObjectName(QStringLiteral("act_set"));
+  auto* calendars =
+      new ZelmoTextButton(QStringLiteral("cal_set"), {.chevron = true, .onTap = [this] { openCalendars(); }});
+  calendars->setObjectName(QStringLiteral("cal_set"));
+
+  auto* heading = new QWidget;
+  auto* row = new QHBoxLayout(heading);
+  row->setContentsMargins(12, 12, 4, 4);
+  row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("program")), ZelmoStyle::title), 1);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openProgram(std::nullopt); }, 26,
+                                ZelmoColors::active);
+  add->setObjectName(QStringLiteral("addProgram"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add_sched")));
+  row->addWidget(add);
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+
+  auto* programs = new KeyedRegion([this](KeyedRegion& r) { programTiles(r); });
+  programs->setObjectName(QStringLiteral("programList"));
+  return {patterns, calendars, heading, line, programs};
+}
+
+void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
+  const Load state = Load(r.watch(load));
+  if (state != Load::Done) {
+    ProgramList::loadStateChild(r, state == Load::Running);
+    return;
+  }
+  const bj::object* programs = json::getObject(m_document, "program");
+  if (!programs) return;
+  for (const auto& [k, v] : *programs) {
+    const bj::object* program = v.if_object();
+    if (!program) continue;
+    const QString id = json::toQ(k);
+    // A record without a text name shows its id; one without a boolean "exec" shows off.
+    const QString name = json::getString(*program, "name").value_or(id);
+    const bool exec = json::getBool(*program, "exec").value_or(false);
+    // A tile shows one reading: a new name or a new stored switch makes a new tile.
+    r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0'), [&] {
+      auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
+      sw->setObjectName(QStringLiteral("enable_") + id);
+      sw->setAccessibleName(name);
+      auto* tile = new NameRow(name, {}, sw, [this, id] { openProgram(id); });
+      tile->setObjectName(QStringLiteral("program_") + id);
+      return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
+    });
+  }
+}
+
+QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  bool ok = false;
+  try {
+    if (c) {
+      auto task = alive(c->enableScheduleProgram(id, on));
+      ok = co_await std::move(task);
+    }
+  } catch (const RequestTimeout&) {
+    ok = false;
+  }
+  // The list shows what the controller keeps, whatever the answer was.
+  listRefresh.bump();
+  if (!ok) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_await std::move(told);
+  }
+}
+
+void ScheduleSettingsPage::openProgram(std::optional<QString> id) {
+  rsys().popPage();
+  rsys().pushPage(new ModifySchedulePage(&listRefresh, id.value_or(QString())));
+}
+
+void ScheduleSettingsPage::openPatterns() {
+  rsys().popPage();
+  rsys().pushPage(new ScheduleActionSettingsPage);
+}
+
+void ScheduleSettingsPage::openCalendars() {
+  rsys().popPage();
+  rsys().pushPage(PageTable::make(QStringLiteral("ModifyScheduleCalendarPage2"), {.titleKey = QStringLiteral("cal_set")}));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,46 @@
+#pragma once
+// The schedule hub: the side menu with the pattern list, the calendar list and the
+// controller's schedule programs (name and enable switch each), which open the program
+// editor. The programs are read from the controller whenever the list's refresh holder
+// changes.
+#include <QString>
+#include <boost/json.hpp>
+#include <optional>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoPage/schedules/schedule_support.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
+  Q_OBJECT
+ public:
+  explicit ScheduleSettingsPage(QWidget* parent = nullptr);
+
+  using Load = schedules::ListLoad;
+  // Bumped by the editors after a save or delete; every bump reads the programs again.
+  RefreshHolder listRefresh;
+  Observable<int> load{int(Load::Running)};
+  const boost::json::object& document() const { return m_document; }
+
+  void openProgram(std::optional<QString> id);
+  void openPatterns();
+  void openCalendars();
+  // The switch of a program: sends "enable", then reads the list again.
+  QCoro::Task<void> enableProgram(QString id, bool on);
+
+ protected:
+  QList<QWidget*> contentPages() override;
+  QWidget* build() override;
+
+ private:
+  QCoro::Task<void> reload();
+  void programTiles(KeyedRegion& r);
+
+  boost::json::object m_document;
+  int m_reads = 0;
+};
+
+}  // namespace zelmo

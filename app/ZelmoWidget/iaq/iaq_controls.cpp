@@ -1,0 +1,419 @@
+#include "ZelmoWidget/iaq/iaq_controls.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoWidget/charts/chart_line.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace iaq {
+QColor levelColor(std::optional<int> level) {
+  if (!level) return ZelmoColors::fontGray;
+  return *level >= 2 ? ZelmoColors::orange : *level == 1 ? ZelmoColors::yellow : ZelmoColors::green;
+}
+}  // namespace iaq
+
+namespace {
+
+bool fahrenheit() { return rsys().tempUnit() == QLatin1String("F"); }
+
+std::pair<double, double> pairOf(const bj::value& v) {
+  const auto* a = v.if_array();
+  const auto at = [&](std::size_t i) {
+    const bj::value* x = a ? json::at(*a, i) : nullptr;
+    return x ? json::asNumber(*x).value_or(0.0) : 0.0;
+  };
+  return {at(0), at(1)};
+}
+
+bj::object pointOf(const QString& id) {
+  ZelmoController* c = rsys().current();
+  const auto p = c ? c->pointData(id) : nullptr;
+  return p ? *p : bj::object{};
+}
+
+}  // namespace
+
+// ---- IaqValue, IaqInfo -------------------------------------------------------------------
+
+IaqValue::IaqValue(const QString& value, const QString& unit, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  m_value = ZelmoStyle::text(value, ZelmoStyle::largeValue);
+  m_unit = ZelmoStyle::text(unit, ZelmoStyle::unit);
+  row->addWidget(m_value, 0, Qt::AlignBottom);
+  row->addWidget(m_unit, 0, Qt::AlignBottom);
+  row->addStretch(1);
+}
+
+void IaqValue::set(const QString& value, const QString& unit) {
+  m_value->setText(value);
+  m_unit->setText(unit);
+}
+
+QString IaqValue::valueText() const { return m_value->text(); }
+
+IaqInfo::IaqInfo(QWidget* parent) : QWidget(parent) {
+  setFixedSize(110, 52);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(10, 2, 2, 2);
+  col->setSpacing(0);
+  m_label = ZelmoStyle::text(QString(), ZelmoStyle::iconLabel);
+  m_value = new IaqValue(QString(), QString());
+  col->addWidget(m_label);
+  col->addWidget(m_value);
+}
+
+void IaqInfo::set(const QColor& color, const QString& unitKey, const QString& labelKey, const QString& value) {
+  m_color = color;
+  m_label->setText(labelKey.isEmpty() ? QString() : rsys().getWord(labelKey));
+  m_value->set(value, unitKey.isEmpty() ? QString() : rsys().getWord(unitKey));
+  setAccessibleName(m_label->text() + QLatin1Char(' ') + value + QLatin1Char(' ') + rsys().getWord(unitKey));
+  update();
+}
+
+void IaqInfo::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(m_color);
+  p.drawRoundedRect(QRectF(2, 10, 4, height() - 20), 2, 2);
+}
+
+// ---- IaqTile ----------------------------------------------------------------------------
+
+IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(std::move(roomId)) {
+  setFixedSize(360, 140);
+  setObjectName(QStringLiteral("iaqTile:") + m_roomId);
+  setCursor(Qt::PointingHandCursor);
+  // The cells scroll inside the tile when they need more than its height.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Scrolled by the wheel; a bar would take a cell's room.
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_cellBox = new QWidget;
+  m_cellBox->setObjectName(QStringLiteral("iaqCells"));
+  m_cellBox->setAutoFillBackground(false);
+  m_scroll->setWidget(m_cellBox);
+  ZelmoController* c = rsys().current();
+  const bj::object* room = c ? c->roomIaqData(m_roomId) : nullptr;
+  const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
+  if (data && c)
+    for (const auto& [pid, pair] : *data) {
+      Q_UNUSED(pair);
+      auto holder = c->getPointStatusProvider(json::toQ(pid));
+      m_holders.push_back(holder);
+      // Any change of a device's status judges the tile again, once per event-loop turn.
+      connect(holder.get(), &ObservableBase::changed, this, [this] {
+        if (std::exchange(m_pending, true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              m_pending = false;
+              refresh();
+            },
+            Qt::QueuedConnection);
+      });
+      auto* cell = new IaqInfo(m_cellBox);
+      cell->setObjectName(QStringLiteral("iaqCell:") + json::toQ(pid));
+      m_cells << cell;
+    }
+  refresh();
+}
+
+void IaqTile::refresh() {
+  ZelmoController* c = rsys().current();
+  const bj::object* room = c ? c->roomIaqData(m_roomId) : nullptr;
+  m_name = room ? json::stringOr(*room, "name") : QString();
+  const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
+  m_level = 0;
+  int i = 0;
+  const bool f = fahrenheit();
+  if (data)
+    for (const auto& [pid, pair] : *data) {
+      if (i >= m_cells.size()) break;
+      const bj::object point = pointOf(json::toQ(pid));
+      const iaq::Device d = iaq::deviceOf(point);
+      const auto [first, second] = pairOf(pair);
+      const std::optional<double> value =
+          d.valueAttribute.isEmpty() ? std::nullopt : json::getNumber(point, json::toStd(d.valueAttribute));
+      const iaq::Judged j = iaq::judge(d, value, json::isTrue(point, "comm_stat"), first, second, d.tileDecimals, f);
+      if (j.level) m_level = std::max(m_level, *j.level);
+      m_cells[i++]->set(iaq::levelColor(j.level), d.unit, d.label, j.text);
+    }
+  setAccessibleName(m_name);
+  update();
+}
+
+void IaqTile::resizeEvent(QResizeEvent*) { placeCells(); }
+
+void IaqTile::placeCells() {
+  m_scroll->setGeometry(12, 40, width() - 24, height() - 40 - 14);
+  const int inner = m_scroll->width();
+  const int perRow = std::max(1, inner / 110);
+  for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->move((i % perRow) * 110, (i / perRow) * 52);
+  const int rows = (int(m_cells.size()) + perRow - 1) / perRow;
+  m_cellBox->resize(inner, std::max(1, rows) * 52);
+}
+
+void IaqTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).adjusted(4, 4, -4, -4);
+  const QColor color = iaq::levelColor(m_level);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Frame::darkShadeOf(ZelmoColors::background));
+  p.drawRoundedRect(face.translated(2, 2), 10, 10);
+  p.setBrush(Frame::lightShadeOf(ZelmoColors::background));
+  p.drawRoundedRect(face.translated(-2, -2), 10, 10);
+  // The level's colour along the bottom edge, fading into the face over a twentieth.
+  QLinearGradient fade(face.bottomLeft(), face.bottomLeft() - QPointF(0, face.height() / 20.0));
+  fade.setColorAt(0, color);
+  fade.setColorAt(1, ZelmoColors::background);
+  p.setBrush(ZelmoColors::background);
+  p.drawRoundedRect(face, 10, 10);
+  p.save();
+  p.setClipRect(QRectF(face.left(), face.bottom() - face.height() / 20.0 - 1, face.width(), face.height() / 20.0 + 1));
+  p.setBrush(fade);
+  p.drawRoundedRect(face, 10, 10);
+  p.restore();
+  // Header: the level's dot, the room name as the controller gives it, the chevron.
+  p.setBrush(color);
+  p.drawEllipse(QRectF(face.left() + 12, face.top() + 14, 14, 14));
+  p.setPen(ZelmoColors::fontBlack);
+  p.setFont(ZelmoStyle::tileTitle.font());
+  const QRectF title(face.left() + 34, face.top() + 6, face.width() - 70, 30);
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+             p.fontMetrics().elidedText(m_name, Qt::ElideRight, int(title.width())));
+  const QPixmap chevron = ZelmoIcons::pixmap(QStringLiteral("assets/icons/chevron_right.svg"), {20, 20},
+                                             ZelmoColors::fontGray, devicePixelRatioF());
+  p.drawPixmap(QRectF(face.right() - 28, face.top() + 11, 20, 20), chevron, chevron.rect());
+}
+
+void IaqTile::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT tapped(m_roomId);
+}
+
+// ---- IaqExpandInfo ----------------------------------------------------------------------
+
+std::function<QDateTime()>& IaqExpandInfo::clock() {
+  static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+  return now;
+}
+
+IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::optional<double> caution,
+                             std::optional<double> warning, QWidget* parent)
+    : QWidget(parent),
+      m_pointId(std::move(pointId)),
+      m_first(first),
+      m_second(second),
+      m_caution(caution),
+      m_warning(warning) {
+  setObjectName(QStringLiteral("iaqEntry:") + m_pointId);
+  const bj::object point = pointOf(m_pointId);
+  m_device = iaq::deviceOf(point);
+  m_name = json::getString(point, "name").value_or(QStringLiteral("Device Name"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(36, 6, 10, 6);
+  col->setSpacing(2);
+  auto* head = new QWidget;
+  auto* row = new QHBoxLayout(head);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* texts = new QVBoxLayout;
+  m_label = ZelmoStyle::text(QString(), ZelmoStyle::std);
+  m_nameLabel = ZelmoStyle::text(m_name, ZelmoStyle::message, ZelmoColors::fontGray);
+  m_nameLabel->setMinimumWidth(40);
+  texts->addWidget(m_label);
+  texts->addWidget(m_nameLabel);
+  row->addLayout(texts, 1);
+  m_value = new IaqValue(QString(), QString());
+  row->addWidget(m_value);
+  head->setFixedHeight(48);
+  col->addWidget(head);
+  m_area = new QWidget;
+  m_area->setFixedHeight(250);
+  auto* areaCol = new QVBoxLayout(m_area);
+  areaCol->setContentsMargins(0, 0, 0, 0);
+  m_spinner = new ProgressSpinner;
+  areaCol->addWidget(m_spinner, 0, Qt::AlignCenter);
+  m_area->hide();
+  col->addWidget(m_area);
+  if (ZelmoController* c = rsys().current()) {
+    m_holder = c->getPointStatusProvider(m_pointId);
+    connect(m_holder.get(), &ObservableBase::changed, this, [this] { refreshHeader(); });
+  }
+  setCursor(Qt::PointingHandCursor);
+  refreshHeader();
+}
+
+QString IaqExpandInfo::valueText() const { return m_value->valueText(); }
+
+void IaqExpandInfo::refreshHeader() {
+  const StateMap state = m_holder ? m_holder->state() : nullptr;
+  const std::optional<double> raw =
+      state && !m_device.valueAttribute.isEmpty() ? json::getNumber(*state, json::toStd(m_device.valueAttribute))
+                                                  : std::nullopt;
+  const bool linked = state && json::isTrue(*state, "comm_stat");
+  const iaq::Judged j = iaq::judge(m_device, raw, linked, m_first, m_second, m_device.sheetDecimals, fahrenheit());
+  m_color = iaq::levelColor(j.level);
+  m_label->setText(m_device.label.isEmpty() ? QStringLiteral("Type of IAQ") : rsys().getWord(m_device.label));
+  m_value->set(j.level ? j.text : QString(), m_device.unit.isEmpty() ? QString() : rsys().getWord(m_device.unit));
+  setAccessibleName(m_label->text() + QLatin1Char(' ') + m_name + QLatin1Char(' ') + m_value->valueText());
+  update();
+}
+
+void IaqExpandInfo::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(m_color);
+  p.drawEllipse(QRectF(12, 6 + 24 - 7, 14, 14));
+}
+
+void IaqExpandInfo::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && e->position().y() < 60) toggle();
+}
+
+void IaqExpandInfo::toggle() {
+  m_expanded = !m_expanded;
+  m_area->setVisible(m_expanded);
+  if (m_expanded) load();
+}
+
+void IaqExpandInfo::load() {
+  const int generation = ++m_generation;
+  m_loading = true;
+  if (m_chart) m_chart->hide();
+  m_spinner->show();
+  const iaq::DayWindow window = iaq::dayWindow(clock()());
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  bj::array points{bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)}};
+  launch([](QPointer<IaqExpandInfo> self, ZelmoController* c, iaq::DayWindow w, bj::array points,
+            int generation) -> QCoro::Task<void> {
+    bj::object data;
+    try {
+      data = co_await c->getTrendData(w.from.date().year(), w.from.date().month(), w.from.date().day(), 0, 0,
+                                      w.to.date().year(), w.to.date().month(), w.to.date().day(), w.to.time().hour(),
+                                      w.to.time().minute(), std::move(points));
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "air quality: day chart not read:" << e.what();
+    }
+    // A reply to an expansion that another has followed since is dropped.
+    if (!self || generation != self->m_generation) co_return;
+    self->m_loading = false;
+    ChartSeries series;
+    QDateTime first, last;
+    const bool f = fahrenheit();
+    const bj::object point = pointOf(self->m_pointId);
+    for (const auto& [pid, attrs] : data) {
+      const auto* byAttr = attrs.if_object();
+      if (!byAttr) continue;
+      for (const auto& [attr, samples] : *byAttr) {
+        ChartProperty prop;
+        prop.color = QColor(0x17, 0x9B, 0xE0);
+        prop.name = json::stringOr(point, "name");
+        const bool temperature = attr == "temp" || self->m_device.temperature;
+        if (const auto* list = samples.if_array())
+          for (const auto& s : *list) {
+            const auto* pair = s.if_array();
+            const bj::value* stamp = pair ? json::at(*pair, 0) : nullptr;
+            const bj::value* value = pair ? json::at(*pair, 1) : nullptr;
+            const QString label = stamp ? json::asString(*stamp).value_or(QString()) : QString();
+            std::optional<double> v = value ? json::asNumber(*value) : std::nullopt;
+            if (v && temperature) v = iaq::displayTemperature(*v, f);
+            prop.points.emplace_back(label, v);
+            const QDateTime t = QDateTime::fromString(label.left(8) + QLatin1Char('T') + label.mid(8),
+                                                      QStringLiteral("yyyyMMdd'T'HHmm"));
+            if (t.isValid()) {
+              if (!first.isValid()) first = t;
+              last = t;
+            }
+          }
+        series.push_back(std::move(prop));
+      }
+    }
+    if (!first.isValid()) first = last = w.from;
+    const QDateTime end(last.date(), QTime(last.time().hour(), 0));
+    const QDateTime chartEnd = series.empty() ? first : end.addSecs(3600);
+    const int span = int(first.secsTo(chartEnd) / 3600);
+    const bool levels = self->m_device.thresholds == iaq::ThresholdKind::Levels;
+    const double upper = self->m_device.temperature ? iaq::displayTemperature(self->m_second, f) : self->m_second;
+    const double lower = self->m_device.temperature ? iaq::displayTemperature(self->m_first, f) : self->m_first;
+    if (self->m_chart) self->m_chart->deleteLater();
+    self->m_chart = new ChartLine(series, span, QSize(std::max(200, self->m_area->width()), 240), first,
+                                  {.chartId = self->m_pointId,
+                                   .isIaq = true,
+                                   .upperLimit = upper,
+                                   .lowerLimit = lower,
+                                   .thresholdColor = levels});
+    self->m_chart->setObjectName(QStringLiteral("iaqChart"));
+    self->m_area->layout()->addWidget(self->m_chart);
+    self->m_spinner->hide();
+  }(this, c, window, std::move(points), generation));
+}
+
+// ---- IaqTileFlow ------------------------------------------------------------------------
+
+IaqTileFlow::IaqTileFlow(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void IaqTileFlow::setTiles(const QList<QWidget*>& tiles) {
+  for (auto& t : m_tiles)
+    if (t) t->deleteLater();
+  m_tiles.clear();
+  for (QWidget* t : tiles) {
+    t->setParent(this);
+    t->show();
+    m_tiles << t;
+  }
+  place();
+  updateGeometry();
+}
+
+int IaqTileFlow::heightForWidth(int w) const {
+  const int perRow = std::max(1, w / 370);
+  const int rows = (int(m_tiles.size()) + perRow - 1) / perRow;
+  return rows * 150 + 10;
+}
+
+QSize IaqTileFlow::sizeHint() const { return {760, heightForWidth(760)}; }
+
+void IaqTileFlow::resizeEvent(QResizeEvent*) { place(); }
+
+void IaqTileFlow::place() {
+  const int perRow = std::max(1, width() / 370);
+  const int n = int(m_tiles.size());
+  for (int i = 0; i < n; ++i) {
+    const int rowIndex = i / perRow;
+    const int inRow = std::min(perRow, n - rowIndex * perRow);
+    const int left = (width() - inRow * 370) / 2 + 5;
+    if (m_tiles[i]) m_tiles[i]->move(left + (i % perRow) * 370, 5 + rowIndex * 150);
+  }
+  setMinimumHeight(heightForWidth(width()));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,177 @@
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/equipment/value_icon.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+
+// The text of a value as stored: a text unchanged, anything else as JSON text.
+QString textOf(const bj::value& v) {
+  if (auto s = json::asString(v)) return *s;
+  return json::writeQ(v);
+}
+
+// A set point in the display unit with at least one fraction digit (24.0, 24.5).
+QString setPointText(const bj::value& v) {
+  auto n = json::asNumber(v);
+  if (!n)
+    if (auto s = json::asString(v)) {
+      bool ok = false;
+      const double d = s->toDouble(&ok);
+      if (ok) n = d;
+    }
+  if (!n) return textOf(v);
+  return QString::fromStdString(doubleText(rsys().spConvert(*n)));
+}
+
+QWidget* sideScroll(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
+  area->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  area->setFixedHeight(content->sizeHint().height() + 4);
+  return area;
+}
+
+}  // namespace
+
+ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
+  Items items;
+  auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  auto enabledWord = [&](const bj::value& v) { return textOf(v) == QLatin1String("true") ? word("enable") : word("disable"); };
+  auto kindIcon = [&](const char* kind, const bj::value& v, int height) {
+    const auto asset = ZelmoIcons::getIcon(QString::fromLatin1(kind), textOf(v));
+    items.icons.append({asset.value_or(kQuestion), QColor(), height});
+  };
+  for (const auto& [k, v] : entry) {
+    const QString key = json::toQ(k);
+    if (key == QLatin1String("stat") || key == QLatin1String("off_timer")) {
+      const bool on = textOf(v) == QLatin1String("on");
+      items.icons.append({key == QLatin1String("stat") ? QStringLiteral("assets/icons/power.svg")
+                                                       : QStringLiteral("assets/icons/timer.svg"),
+                          on ? ZelmoColors::active : ZelmoColors::inactive, 22});
+    } else if (key == QLatin1String("sp")) {
+      items.icons.append({QStringLiteral("assets/icons/thermometer_cool.svg"), ZelmoColors::white, 15,
+                          setPointText(v), QStringLiteral("DEG")});
+    } else if (key == QLatin1String("hum_sp")) {
+      items.icons.append({QStringLiteral("assets/icons/humid.svg"), ZelmoColors::white, 15, textOf(v), QStringLiteral("%")});
+    } else if (key == QLatin1String("fanstep")) {
+      kindIcon("fanstep3", v, 22);
+    } else if (key == QLatin1String("mode")) {
+      kindIcon("mode", v, 22);
+    } else if (key == QLatin1String("apu_mode")) {
+      kindIcon("apu_mode", v, 23);
+    } else if (key == QLatin1String("vmode")) {
+      kindIcon("vmode", v, 25);
+    } else if (key == QLatin1String("vamount")) {
+      kindIcon("vamount", v, 22);
+    } else if (key == QLatin1String("notify") || key == QLatin1String("rfan_proh") ||
+               key == QLatin1String("rsp_proh") || key == QLatin1String("rmode_proh") ||
+               key == QLatin1String("rop_proh")) {
+      items.texts.append(rsys().getWord(key) + QStringLiteral(": ") + enabledWord(v));
+    } else if (key == QLatin1String("sb_csp") || key == QLatin1String("sb_hsp")) {
+      const QString value = textOf(v) == QLatin1String("--") ? QStringLiteral("--") : setPointText(v) + word("DEG");
+      items.texts.append(rsys().getWord(key) + QStringLiteral(": ") + value);
+    } else if (key == QLatin1String("enable")) {
+      items.texts.append(word("program") + QStringLiteral(": ") + enabledWord(v));
+    } else if (key == QLatin1String("exec")) {
+      items.texts.append(word("execute") + QLatin1Char(' ') + word("scene"));
+    } else if (key == QLatin1String("av")) {
+      items.texts.append(word("av") + QStringLiteral(": ") + textOf(v));
+    }
+  }
+  return items;
+}
+
+ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<void()> onDelete,
+                                       std::function<void()> onEdit, QString time, QWidget* parent)
+    : QWidget(parent), m_onEdit(std::move(onEdit)), m_time(std::move(time)), m_items(itemsOf(entry)) {
+  setObjectName(QStringLiteral("actionTile_") + m_time);
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(m_time);
+
+  auto* top = new QWidget;
+  auto* topRow = new QHBoxLayout(top);
+  topRow->setContentsMargins(0, 0, 0, 0);
+  auto* timeLabel = ZelmoStyle::text(m_time, ZelmoStyle::title);
+  timeLabel->setObjectName(QStringLiteral("time"));
+  topRow->addWidget(timeLabel, 1);
+  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 30, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("deleteEntry"));
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  topRow->addWidget(del);
+
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+
+  auto* iconRow = new QWidget;
+  iconRow->setObjectName(QStringLiteral("entryIcons"));
+  auto* icons = new QHBoxLayout(iconRow);
+  icons->setContentsMargins(0, 2, 0, 2);
+  icons->setSpacing(8);
+  QStringList spoken;
+  for (const Icon& icon : m_items.icons) {
+    if (icon.value.isEmpty()) {
+      auto* view = new IconView(icon.asset, ZelmoIcons::iconSize(icon.asset, -1, icon.height), icon.color);
+      icons->addWidget(view, 0, Qt::AlignVCenter);
+      continue;
+    }
+    // Value chips: size 12, drawn 1.25 times larger.
+    Chip chip = makeChip(icon.asset, icon.value, icon.unit, ZelmoColors::active, ZelmoColors::white,
+                         QMarginsF(0, 0, 0, 0));
+    chip.size = 12 * 1.25;
+    auto* view = new ValueIcon(chip);
+    spoken << ChipPainter::text(chip);
+    icons->addWidget(view, 0, Qt::AlignVCenter);
+  }
+  icons->addStretch(1);
+
+  auto* textBox = new QWidget;
+  textBox->setObjectName(QStringLiteral("entryTexts"));
+  auto* texts = new QVBoxLayout(textBox);
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(2);
+  for (const QString& t : m_items.texts) texts->addWidget(ZelmoStyle::text(t, ZelmoStyle::std));
+  spoken += m_items.texts;
+  setAccessibleDescription(spoken.join(QStringLiteral(", ")));
+
+  QList<QWidget*> children{top, line};
+  if (!m_items.icons.isEmpty()) children.append(sideScroll(iconRow));
+  if (!m_items.texts.isEmpty()) children.append(sideScroll(textBox));
+  auto* frame = new Frame(children, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(12, 8, 12, 8)});
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(frame);
+}
+
+void ScheduleActionTile::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onEdit) m_onEdit();
+  QWidget::mouseReleaseEvent(e);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,36 @@
+#include "ZelmoWidget/schedules/schedule_rows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, std::function<void()> onTap,
+                 QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 6, 10, 6);
+  row->setSpacing(8);
+  if (!icon.isEmpty()) row->addWidget(new IconView(icon, QSize(24, 24)), 0, Qt::AlignVCenter);
+  m_label = ZelmoStyle::text(name, ZelmoStyle::std);
+  m_label->setObjectName(QStringLiteral("name"));
+  m_label->setTextFormat(Qt::PlainText);
+  m_label->setMinimumWidth(20);
+  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(m_label, 1);
+  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+  setAccessibleName(name);
+  setMinimumHeight(40);
+  if (m_onTap) setCursor(Qt::PointingHandCursor);
+}
+
+void NameRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+  QWidget::mouseReleaseEvent(e);
+}
+
+}  // namespace zelmo

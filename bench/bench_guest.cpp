@@ -1,0 +1,130 @@
+// The guest-room overview of a large hotel, against the simulator's demo site with 500
+// generated units (and one of 20 for the baseline), over real websockets on loopback:
+//   - opening the overview with 500 rooms against opening it with 20 (goal: 2x at most): the
+//     page reads the document and the units, lays the tiles out and paints what shows;
+//   - a unit's push: tiles repainted for it (goal: one, the unit's own).
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/unit_status.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "ratio_reporter.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+namespace bj = boost::json;
+
+namespace {
+// 127.0.35.n: this benchmark uses 1-9.
+QHostAddress benchAddress(int n) { return QHostAddress(QStringLiteral("127.0.35.%1").arg(n)); }
+
+bj::object hotel(int units) {
+  bj::object site = sim::Simulator::demoSite().value_or(bj::object{});
+  site["unit_manage"] = bj::object{{"generated", units}};
+  // No locations: every unit in one group, in the controller's order.
+  site["documents"].as_object()["guest_room_settings.json"] = bj::object{{"locations", bj::array{}}};
+  return site;
+}
+
+struct Site {
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  Site(int n, int units) : site(benchAddress(n), hotel(units)) {
+    if (!site.start()) return;
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+  }
+  bool login() {
+    rsys().setCurrent(conn);
+    return conn && test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword));
+  }
+};
+
+std::unique_ptr<Site> g_small;
+std::unique_ptr<Site> g_large;
+
+GuestRoomPage* open(RootView& root) {
+  auto* page = new GuestRoomPage;
+  root.setScreen(page);
+  while (page->load.value() == settings::LoadState::Loading) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  root.repaint();
+  QCoreApplication::processEvents();
+  return page;
+}
+
+void openOverview(benchmark::State& state, Site& site, QSize window = {1280, 720}) {
+  rsys().setCurrent(site.conn);
+  auto root = test::shownRoot(window);
+  int tiles = 0;
+  for (auto _ : state) tiles = open(*root)->tiles()->tileModel()->rowCount();
+  state.counters["tiles"] = tiles;
+}
+
+void BM_Open20(benchmark::State& state) { openOverview(state, *g_small); }
+void BM_Open500(benchmark::State& state) { openOverview(state, *g_large); }
+// One tile per line: both windows show as many tiles, so painting costs the same.
+void BM_Open20Narrow(benchmark::State& state) { openOverview(state, *g_small, {600, 720}); }
+void BM_Open500Narrow(benchmark::State& state) { openOverview(state, *g_large, {600, 720}); }
+
+void BM_PushRepaintsOneTile(benchmark::State& state) {
+  Site& site = *g_large;
+  rsys().setCurrent(site.conn);
+  auto root = test::shownRoot({1280, 720});
+  GuestRoomPage* page = open(*root);
+  auto* view = page->tiles();
+  test::settle();
+  double painted = 0, pushes = 0;
+  bool on = false;
+  for (auto _ : state) {
+    const int before = view->paintedTiles();
+    on = !on;
+    site.site.sim().push(bj::array{
+        "cos", bj::object{{"unit_manage", bj::object{{"R0002", bj::object{{"occ_stat", on ? "on" : "off"}}}}}}});
+    const char* want = on ? "on" : "off";
+    while (json::stringOr(*site.conn->getUnitStatusProvider("R0002")->state(), "occ_stat") != QLatin1String(want))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The queued repaint of what changed, and nothing else.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    painted += view->paintedTiles() - before;
+    ++pushes;
+  }
+  state.counters["tiles_painted_per_push"] = painted / std::max(1.0, pushes);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
+  QApplication app(argc, argv);
+  auto env = fixtures::SimulatedSite::prepareProcess("bench-guest", benchAddress(1));
+  if (!test::await(rsys().load())) return 1;
+  g_small = std::make_unique<Site>(2, 20);
+  g_large = std::make_unique<Site>(3, 500);
+  if (!g_small->login() || !g_large->login()) {
+    fprintf(stderr, "could not log in to the simulated sites\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark("OpenGuestOverview/20", BM_Open20)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenGuestOverview/500", BM_Open500)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/20", BM_Open20Narrow)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/500", BM_Open500Narrow)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("UnitPushRepaint", BM_PushRepaintsOneTile)->Unit(benchmark::kMillisecond)->Iterations(20);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double small = reporter.times["OpenGuestOverview/20"], large = reporter.times["OpenGuestOverview/500"];
+  if (small > 0 && large > 0) printf("open guest overview, 500 rooms / 20 rooms: %.2f (goal at most 2)\n", large / small);
+  const double smallN = reporter.times["OpenGuestOverviewNarrow/20"], largeN = reporter.times["OpenGuestOverviewNarrow/500"];
+  if (smallN > 0 && largeN > 0)
+    printf("open guest overview in a narrow window, 500 rooms / 20 rooms: %.2f (goal at most 2)\n", largeN / smallN);
+  benchmark::Shutdown();
+  rsys().setCurrent(nullptr);
+  g_small.reset();
+  g_large.reset();
+  return 0;
+}

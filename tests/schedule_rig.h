@@ -1,0 +1,124 @@
+#pragma once
+// Shared rig of the schedule page tests: a simulated site on the test's own loopback address
+// (127.0.24.N: tst_schedule_pages discovery at 1, one simulator per rig from 2 on; the
+// gallery 127.0.25.100-149 with discovery at 100), a logged-in connection made current and a
+// shown root view; plus the steps the tests drive the pages with.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "settings_support.h"
+#include "support/test_support.h"
+
+namespace zelmo::test {
+
+inline QHostAddress scheduleAddress(int n) { return QHostAddress(QStringLiteral("127.0.24.%1").arg(n)); }
+
+struct ScheduleRig {
+  explicit ScheduleRig(QHostAddress address) : site(std::move(address)) {}
+  ~ScheduleRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+  bool start(QSize size = {1280, 720}, const QString& name = fixtures::SimulatedSite::kAdmin,
+             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
+    if (!site.start()) return false;
+    if (!login(name, password)) return false;
+    root = shownRoot(size);
+    return true;
+  }
+  // A new connection, as after the application was closed and opened again.
+  bool login(const QString& name = fixtures::SimulatedSite::kAdmin,
+             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
+    if (conn) conn->logout();
+    conn = std::shared_ptr<ZelmoController>(site.connection().release());
+    if (!test::await(conn->login(name, password))) return false;
+    rsys().setCurrent(conn);
+    return true;
+  }
+
+  boost::json::object& model() { return site.sim().model().site(); }
+  boost::json::object& schedule(const char* kind) { return model()["schedule"].as_object()[kind].as_object(); }
+  // A stored record as JSON text, member order included; "" when there is none.
+  QString stored(const char* kind, const char* id) {
+    const boost::json::value* v = schedule(kind).if_contains(id);
+    return v ? json::writeQ(*v) : QString();
+  }
+
+  fixtures::SimulatedSite site;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+};
+
+// The visible page of type P, once it shows.
+template <class P>
+P* waitForPage(QWidget* in) {
+  P* page = nullptr;
+  for (int i = 0; i < 500 && !(page = visibleChild<P>(in)); ++i) QTest::qWait(10);
+  return page;
+}
+
+// The visible widget named `name`, once it shows.
+template <class W = QWidget>
+W* waitFor(QWidget* in, const QString& name) {
+  W* w = nullptr;
+  for (int i = 0; i < 500 && !(w = visibleChild<W>(in, name)); ++i) QTest::qWait(10);
+  return w;
+}
+
+inline void typeInto(QWidget* in, const QString& inputName, const QString& text) {
+  auto* input = visibleChild<ZelmoTextInput>(in, inputName);
+  QVERIFY(input);
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Delete);
+  QTest::keyClicks(input->editor(), text);
+}
+
+// Opens the popup menu named `menuName` and taps its entry `key`.
+inline bool choose(QWidget* in, const QString& menuName, const QString& key) {
+  auto* menu = visibleChild<ZelmoPopupMenu>(in, menuName);
+  if (!menu) return false;
+  QTest::mouseClick(menu->button(), Qt::LeftButton, {}, menu->button()->rect().center());
+  settle();
+  Route* route = Navigator::of(menu) ? Navigator::of(menu)->top() : nullptr;
+  auto* entry = route ? route->findChild<QAbstractButton*>(key) : nullptr;
+  if (!entry) return false;
+  QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  settle();
+  return true;
+}
+
+// Ticks the rows `keys` of the multi-selection sheet that shows, then closes it by its cross.
+inline bool tickInSheet(QWidget* root, const QString& listName, const QStringList& keys) {
+  auto* list = waitFor<MultiSelection>(root, listName);
+  if (!list) return false;
+  auto* model = list->view()->model();
+  for (const QString& key : keys) {
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+      if (model->index(r, 0).data(Qt::UserRole + 1).toString() == key) row = r;
+    if (row < 0) return false;
+    list->view()->scrollTo(model->index(row, 0));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+  }
+  if (!clickNamed(root, QStringLiteral("sheetClose"))) return false;
+  settle();
+  return true;
+}
+
+}  // namespace zelmo::test

@@ -1,0 +1,340 @@
+// The bill pages end to end against the simulated site (addresses 127.0.21.100 and up): the
+// demo site's tenants billed one by one and all together, with a zone the tariff enables but
+// the controller does not bill, one it bills but the tariff disables and a point without
+// figures; the preview's pages; the CSV files; a tenant named "All"; a refused and a silent
+// request; a saved owner in the printed bill; the header image missing, broken, oversized.
+// The documents the pages make are read back with pdftotext and rendered with pdftoppm
+// (skipped when poppler-utils is missing).
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/billing/bill_info_page.h"
+#include "ZelmoPage/billing/issue_bill_page.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace std::chrono_literals;
+using fixtures::SimulatedSite;
+using Failure = sim::SiteModel::Failure;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.21.%1").arg(n)); }
+
+const QStringList kTenants = {"North Offices", "South Offices", QString::fromUtf8("Café Lumen"), "Plant Room"};
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// Runs a poppler tool; none when it is not installed or fails.
+std::optional<QByteArray> poppler(const QString& tool, const QStringList& args) {
+  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
+}
+
+bool havePoppler() {
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+}  // namespace
+
+class TstBillSim : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void oneTenantThenAll();
+  void savedFilesOnePerTenant();
+  void tenantNamedAll();
+  void refusedAndSilentTenants_data();
+  void refusedAndSilentTenants();
+  void printedBillReadsBack();
+  void savedOwnerInTheBill();
+  void headerImage_data();
+  void headerImage();
+  void manyTenantsListed();
+
+ private:
+  IssueBillPage* openPage();
+  BillInfoPage* show(IssueBillPage* page, const QString& key);
+  QStringList downloads() const;
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<SimulatedSite> m_site;
+  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<RootView> m_root;
+  int m_next = 100;
+};
+
+void TstBillSim::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("bill-sim", address(99));
+  QVERIFY(test::await(rsys().load()));
+  rsys().localSettings.language = QStringLiteral("EN");
+  Timing::current().replyTimeout = 1500ms;
+}
+
+void TstBillSim::init() {
+  m_site = std::make_unique<SimulatedSite>(address(m_next++));
+  QVERIFY(m_site->start());
+  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
+  QVERIFY(test::await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  rsys().setCurrent(m_conn);
+  m_root = test::shownRoot({1280, 720});
+  QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();
+}
+
+void TstBillSim::cleanup() {
+  m_root.reset();
+  test::settle();
+  rsys().setCurrent(nullptr);
+  m_conn.reset();
+  m_site.reset();
+}
+
+IssueBillPage* TstBillSim::openPage() {
+  const bj::object tenants = test::await(m_conn->loadTenantInfo());
+  auto* page = new IssueBillPage(tenants, QDate(2027, 2, 15));
+  m_root->setScreen(page);
+  test::settle();
+  return page;
+}
+
+BillInfoPage* TstBillSim::show(IssueBillPage* page, const QString& key) {
+  page->selectedKey.set(key);
+  test::settle();
+  auto* button = page->findChild<QWidget*>(QStringLiteral("showButton"));
+  if (!button) return nullptr;
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  if (!QTest::qWaitFor([&] { return !page->busy(); }, 5000)) return nullptr;
+  BillInfoPage* bill = page->content();
+  if (!bill || !QTest::qWaitFor([&] { return bill->state.value() != BillInfoPage::State::Loading; }, 8000))
+    return nullptr;
+  return bill;
+}
+
+QStringList TstBillSim::downloads() const {
+  return QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).entryList(QDir::Files, QDir::Name);
+}
+
+void TstBillSim::oneTenantThenAll() {
+  auto* page = openPage();
+  QCOMPARE(int(page->menu().size()), kTenants.size() + 1);
+  BillInfoPage* bill = show(page, IssueBillPage::tenantKey("North Offices"));
+  QVERIFY(bill && bill->state.value() == BillInfoPage::State::Loaded);
+  auto table = page->table();
+  QCOMPARE(table->tenants.size(), std::size_t(1));
+  const billing::TenantBill& north = table->tenants[0];
+  // Weekday zone 3 is enabled but not billed, zone 4 billed but disabled: neither is a row.
+  QStringList rows;
+  for (const auto& z : north.zones) rows << z.dayKind + "/" + z.zoneKey;
+  QCOMPARE(rows, (QStringList{"weekday/zone1", "weekday/zone2", "holiday/zone1"}));
+  QCOMPARE(north.points.size(), std::size_t(5));
+  // Each zone row's kWh is its points' kWh: every value sits in its own zone's column.
+  for (std::size_t k = 0; k < north.zones.size(); ++k) {
+    double sum = 0;
+    for (const auto& p : north.points) sum += p.kwh[k] ? p.kwh[k]->value() : 0;
+    QVERIFY2(qAbs(sum - north.zones[k].powerConsumption->value()) < 0.05, qPrintable(rows[int(k)]));
+  }
+  // January 2027: 21 weekdays, 10 days of weekend.
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  QCOMPARE(bill->preview()->document()->pageCount(), 2);
+
+  bill = show(page, IssueBillPage::kAllKey);
+  QVERIFY(bill && bill->state.value() == BillInfoPage::State::Loaded);
+  table = page->table();
+  QStringList billed;
+  for (const auto& t : table->tenants) billed << t.tenant;
+  QCOMPARE(billed, kTenants);
+  QVERIFY(table->failed.isEmpty());
+  // The point the controller has no figures for: empty cells, no zero columns shifted in.
+  const billing::TenantBill& south = table->tenants[1];
+  const auto sw3 = std::find_if(south.points.begin(), south.points.end(), [](const auto& p) { return p.id == "sw3"; });
+  QVERIFY(sw3 != south.points.end());
+  for (const auto& v : sw3->kwh) QVERIFY(!v || v->value() == 0);
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  QVERIFY(bill->preview()->document()->pageCount() >= 8);
+  // The page as the user sees it with the bill of every tenant.
+  test::settle();
+  QTest::qWait(300);
+  QVERIFY(m_root->grab().toImage().save(galleryDir() + "/sim_issue_all_wide.png"));
+}
+
+void TstBillSim::savedFilesOnePerTenant() {
+  auto* page = openPage();
+  QVERIFY(show(page, IssueBillPage::kAllKey));
+  // The dates changed after "show" do not rename what was shown.
+  page->startDate.set(QDate(2026, 12, 5));
+  test::settle();
+  auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
+  QVERIFY(save);
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 4; }, 8000));
+  QStringList expected;
+  for (const QString& t : kTenants) expected << t + " 20270101-20270131.csv";
+  expected.sort();
+  QCOMPARE(downloads(), expected);
+  QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/North Offices 20270101-20270131.csv");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  QVERIFY(text.contains("Peak") && text.contains("Evening") && text.contains("All day"));
+  QVERIFY(!text.contains("Night"));
+  QVERIFY(text.contains(m_conn->pointData("ac1")->at("name").as_string().c_str()));
+}
+
+void TstBillSim::tenantNamedAll() {
+  (void)test::await(m_conn->loadTenantInfo());  // the site's tenants, as the demo site has them
+  auto& tenants = m_site->sim().model().section("tenants");
+  tenants["All"] = bj::object{{"points", bj::array{"m1"}}};
+  auto* page = openPage();
+  QCOMPARE(int(page->menu().size()), kTenants.size() + 2);
+  BillInfoPage* bill = show(page, IssueBillPage::tenantKey("All"));
+  QVERIFY(bill && bill->state.value() == BillInfoPage::State::Loaded);
+  QCOMPARE(page->table()->tenants.size(), std::size_t(1));
+  QCOMPARE(page->table()->tenants[0].tenant, QString("All"));
+  QCOMPARE(page->table()->tenants[0].points.size(), std::size_t(1));
+}
+
+void TstBillSim::refusedAndSilentTenants_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("NG") << false;
+  QTest::newRow("time-out") << true;
+}
+
+void TstBillSim::refusedAndSilentTenants() {
+  QFETCH(bool, silent);
+  auto* page = openPage();
+  m_site->sim().model().failOnce("get_bill_data", silent ? Failure::Silent : Failure::Refuse);
+  BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
+  QVERIFY(bill);
+  if (silent) {
+    // No answer: the page says so and the table shown before stays.
+    QCOMPARE(bill->state.value(), BillInfoPage::State::Failed);
+    QVERIFY(page->table()->empty());
+    QTRY_VERIFY(test::visibleChild<QWidget>(bill, "billLoadFailed"));
+    return;
+  }
+  QCOMPARE(bill->state.value(), BillInfoPage::State::Loaded);
+  QCOMPARE(page->table()->failed, QStringList{kTenants[0]});
+  QCOMPARE(page->table()->tenants.size(), std::size_t(3));
+  // The tenant left out is named above the preview.
+  QTRY_VERIFY(test::visibleChild<QWidget>(bill, "billFailedTenants"));
+}
+
+void TstBillSim::printedBillReadsBack() {
+  if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+  auto* page = openPage();
+  BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
+  QVERIFY(bill);
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  // Printed to a PDF file, as a user would print it.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("printed.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  QVERIFY(bill->preview()->printTo(printer));
+  // The shared copy, as the preview writes it.
+  QVERIFY(test::await(bill->preview()->share()));
+  QVERIFY(downloads().contains("document.pdf"));
+  const QString shared = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/document.pdf";
+
+  // The printed file holds the pages as images: one page each.
+  const auto printed = poppler("pdftotext", {path, "-"});
+  QVERIFY(printed);
+  QCOMPARE(int(printed->count('\f')), bill->preview()->document()->pageCount());
+  {
+    const auto text = poppler("pdftotext", {"-layout", shared, "-"});
+    QVERIFY(text);
+    // Compatibility forms: the ligatures the fonts draw ("ffi") read back as letters.
+    const QString all = QString::fromUtf8(*text).normalized(QString::NormalizationForm_KC);
+    // Every tenant in order, every point of each once, after its tenant.
+    qsizetype at = 0;
+    for (const auto& t : page->table()->tenants) {
+      at = all.indexOf(t.tenant, at);
+      QVERIFY2(at >= 0, qPrintable(t.tenant));
+      for (const auto& p : t.points) {
+        const QString name = json::stringOr(*m_conn->pointData(p.id), "name", p.id);
+        QVERIFY2(all.indexOf(name, at) > at, qPrintable(name));
+      }
+    }
+    QVERIFY(all.contains("Riverside Office Park"));
+  }
+  // Every page of the shared copy as an image for the gallery.
+  const QString prefix = galleryDir() + "/sim_all";
+  QVERIFY(poppler("pdftoppm", {"-png", "-r", "50", shared, prefix}));
+  const QStringList pngs = QDir(galleryDir()).entryList({"sim_all*.png"}, QDir::Files);
+  QCOMPARE(pngs.size(), bill->preview()->document()->pageCount());
+}
+
+void TstBillSim::savedOwnerInTheBill() {
+  if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+  QVERIFY(test::await(m_conn->saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})));
+  QCOMPARE(json::stringOr(m_site->sim().model().section("owner"), "name"), QString("Harbour Estates"));
+  auto* page = openPage();
+  BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));
+  QVERIFY(bill);
+  const QByteArray pdf = test::await(billing::makeBillInfoPdf(page->table()));
+  QTemporaryDir dir;
+  QFile f(dir.filePath("owner.pdf"));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(pdf);
+  f.close();
+  const auto text = poppler("pdftotext", {f.fileName(), "-"});
+  QVERIFY(text);
+  const QString all = QString::fromUtf8(*text).normalized(QString::NormalizationForm_KC);
+  QVERIFY(all.contains("Harbour Estates"));
+  QVERIFY(all.contains("+1 555 0199"));
+  QVERIFY(!all.contains("Riverside Office Park"));
+}
+
+void TstBillSim::headerImage_data() {
+  QTest::addColumn<QString>("header");
+  QTest::addColumn<bool>("usable");
+  QTest::newRow("banner") << "" << true;
+  QTest::newRow("missing") << "missing" << false;
+  QTest::newRow("broken") << "broken" << false;
+  QTest::newRow("oversized") << "oversized" << false;
+}
+
+void TstBillSim::headerImage() {
+  QFETCH(QString, header);
+  QFETCH(bool, usable);
+  m_site->sim().model().section("bill")["header"] = json::fromQ(header);
+  const auto image = test::await(billing::loadPdfHeaderImage());
+  QCOMPARE(image.has_value(), usable);
+  if (usable) QCOMPARE(image->size(), QSize(1000, 200));
+}
+
+void TstBillSim::manyTenantsListed() {
+  m_site->sim().model().section("bill")["generated_tenants"] = 500;
+  const bj::object tenants = test::await(m_conn->loadTenantInfo());
+  QCOMPARE(int(tenants.size()), kTenants.size() + 500);
+  const bj::array* last = json::getArray(tenants, "Tenant 0500");
+  QVERIFY(last && last->size() == 20);
+}
+
+QTEST_MAIN(TstBillSim)
+#include "tst_bill_sim.moc"

@@ -1,0 +1,139 @@
+// Gallery of the guest-room pages, grabbed to PNG for a look by eye (build/tests/gallery):
+// the overview with tiles in every state, the management menu, the room list with its icon
+// sheet, the locations with the editor, and the control parameters in °C and °F, each in a
+// wide (1280x720) and a narrow (600x720) window (addresses 127.0.34.200 and up).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoPage/guest/guest_room_control_settings_page.h"
+#include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/guest/guest_room_management_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/guest/guest_room_settings_page.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+
+namespace {
+
+QHostAddress galleryAddress(int n) { return QHostAddress(QStringLiteral("127.0.34.%1").arg(n)); }
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(QWidget* root, const QString& name) {
+  settle();
+  QTest::qWait(60);
+  settle();
+  QVERIFY(root->grab().toImage().save(galleryDir() + "/guest_" + name + ".png"));
+}
+
+template <class P>
+void waitLoaded(P* page) {
+  for (int i = 0; i < 500 && page->load.value() == settings::LoadState::Loading; ++i) QTest::qWait(10);
+  settle();
+}
+
+}  // namespace
+
+class TstGuestGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    m_env = SimulatedSite::prepareProcess("guest-gallery", galleryAddress(199));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(600, 720);
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    fixtures::SimulatedSite site(galleryAddress(size.width() > 800 ? 200 : 201));
+    QVERIFY(site.start());
+    std::shared_ptr<ZelmoController> conn(site.connection().release());
+    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    rsys().setCurrent(conn);
+    auto root = shownRoot(size);
+
+    auto* overview = new GuestRoomPage;
+    root->setScreen(overview);
+    waitLoaded(overview);
+    shoot(root.get(), "overview_" + tag);
+
+    // Without locations: the room order, one group of tiles.
+    site.sim().model().section("documents")["guest_room_settings.json"] =
+        boost::json::object{{"locations", boost::json::array{}}, {"roomOrder", boost::json::array{"304", "303"}}};
+    auto* ordered = new GuestRoomPage;
+    root->setScreen(ordered);
+    waitLoaded(ordered);
+    shoot(root.get(), "overview_room_order_" + tag);
+    site.sim().model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+    auto* failed = new GuestRoomPage;
+    root->setScreen(failed);
+    waitLoaded(failed);
+    shoot(root.get(), "overview_failed_" + tag);
+
+    root->setScreen(new GuestRoomManagementPage);
+    shoot(root.get(), "menu_" + tag);
+    auto* rooms = new GuestRoomSettingsPage;
+    rsys().pushPage(rooms);
+    waitLoaded(rooms);
+    shoot(root.get(), "rooms_" + tag);
+    rooms->chooseIcon("304");
+    shoot(root.get(), "rooms_icon_sheet_" + tag);
+    Navigator::pop(visibleChild<settings::IconChooser>(root.get()));
+    settle();
+
+    rsys().popPage();
+    auto* locations = new GuestRoomLocationSettingsPage;
+    rsys().pushPage(locations);
+    waitLoaded(locations);
+    shoot(root.get(), "locations_" + tag);
+    locations->openEditor(std::nullopt);
+    settle();
+    if (auto* editor = visibleChild<ModifyGuestRoomLocationPage>(root.get())) {
+      editor->name.set("Annex");
+      editor->selection.set(SelectionMap{{"101", true}, {"304", true}});
+    }
+    shoot(root.get(), "location_editor_" + tag);
+    if (auto* editor = visibleChild<ModifyGuestRoomLocationPage>(root.get())) {
+      editor->openRoomSelection();
+      shoot(root.get(), "location_rooms_sheet_" + tag);
+    }
+    root.reset();
+    settle();
+    rsys().clearPages();
+    root = shownRoot(size);
+    root->setScreen(new GuestRoomManagementPage);
+    settle();
+
+    for (const QString unit : {"C", "F"}) {
+      test::await(rsys().setTempUnit(unit));
+      rsys().popPage();
+      auto* params = new GuestRoomControlSettingsPage;
+      rsys().pushPage(params);
+      waitLoaded(params);
+      shoot(root.get(), "control_" + unit + "_" + tag);
+    }
+    test::await(rsys().setTempUnit("C"));
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstGuestGallery)
+#include "tst_guest_gallery.moc"

@@ -1,0 +1,452 @@
+// The guest-room pages end to end against the simulator: checking guests in and out,
+// the room list (icons, order, removal), the locations and the control parameters. After
+// each save the simulator's document or record is compared with the expected JSON, member
+// order included; a refusal leaves the site as it was and shows "set_fail"; a document that
+// cannot be read is never written (addresses 127.0.34.N).
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/guest/guest_room_document.h"
+#include "ZelmoPage/guest/guest_room_control_settings_page.h"
+#include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/guest/guest_room_settings_page.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "settings_support.h"
+#include "tst_guest_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress guestAddress(int n) { return QHostAddress(QStringLiteral("127.0.34.%1").arg(n)); }
+
+struct GuestRig : SiteRig {
+  static inline int next = 2;
+  GuestRig() : SiteRig(guestAddress(next++)) {}
+  bj::object& units() { return model().section("unit_manage")["units"].as_object(); }
+  bj::object& unit(const char* id) { return units()[id].as_object(); }
+  QString document() { return SiteRig::document(guest::kDocumentName); }
+};
+
+template <class P>
+bool loaded(P* page) {
+  for (int i = 0; i < 500 && page->load.value() == settings::LoadState::Loading; ++i) QTest::qWait(10);
+  settle();
+  return page->load.value() == settings::LoadState::Done;
+}
+
+bool failedShown(QWidget* page) {
+  for (int i = 0; i < 500; ++i) {
+    if (auto* l = visibleChild<QLabel>(page, "loadFailed"); l && l->text() == rsys().getWord("connection_timeout"))
+      return true;
+    QTest::qWait(10);
+  }
+  return false;
+}
+
+// Clicks the delete button of a room's row.
+void deleteRow(ArrangeableList2* list, const QString& key) {
+  const int row = int(list->keys().indexOf(key));
+  QVERIFY(row >= 0);
+  list->view()->scrollTo(list->view()->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->deleteRect(row).center());
+}
+
+void tapButtonOf(guest::GuestRoomTileView* view, const QString& unit) {
+  view->scrollTo(view->model()->index(view->tileModel()->rowOf(unit), 0));
+  QCoreApplication::processEvents();
+  const QRect r = view->buttonRect(unit);
+  QVERIFY2(!r.isEmpty(), qPrintable(unit));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+const char* kStoredDocument =
+    R"({"locations":[{"name":"1F","room_order":["101","102","103","104"]},{"name":"2F","room_order":["201","202","203","204"]},{"name":"3F East","room_order":["301","302","303"]}],"rooms":{"101":{"icon":"Suite.png"},"102":{"icon":"Twin.png"},"103":{"icon":"Double.png"},"201":{"icon":"Resort.png"},"202":{"icon":"Twin.png"}},"roomOrder":["104","103","102","101"]})";
+
+}  // namespace
+
+class TstGuestPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void overviewByLocations();
+  void checkInAndOut();
+  void refusedCheckInShowsFailure();
+  void unreadDocumentShowsTimeout();
+
+  void roomsSavedWithIconOrderAndRemoval();
+  void refusedDeletionKeepsIconAndOrder();
+  void roomSaveRefusedKeepsPageAndEdits();
+  void roomsUnreadNeverWritten();
+
+  void locationAddedRenamedReorderedDeleted();
+  void locationSaveRefusedKeepsEditorAndList();
+  void locationsUnreadNeverWritten();
+
+  void controlParametersSaved_data();
+  void controlParametersSaved();
+  void controlParametersRefused();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstGuestPages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("guest-pages", guestAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+// ---- overview ------------------------------------------------------------------------
+
+void TstGuestPages::overviewByLocations() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  auto* model = page->tiles()->tileModel();
+  QStringList shown;
+  for (int r = 0; r < model->rowCount(); ++r) {
+    const QModelIndex i = model->index(r);
+    const auto kind = static_cast<guest::GuestRoomTileModel::Kind>(i.data(guest::GuestRoomTileModel::KindRole).toInt());
+    if (kind == guest::GuestRoomTileModel::Kind::Heading) shown << "#" + i.data().toString();
+    if (kind == guest::GuestRoomTileModel::Kind::Tile) shown << i.data().toString();
+  }
+  // 304 is in no location.
+  QCOMPARE(shown, QStringList({"#1F", "101", "102", "103", "104", "#2F", "201", "202", "203", "204", "#3F East", "301",
+                               "302", "303"}));
+  const auto iconOf = [&](const QString& u) {
+    return model->index(model->rowOf(u)).data(guest::GuestRoomTileModel::IconRole).toString();
+  };
+  QCOMPARE(iconOf("101"), QString("assets/icons/suite_room.svg"));
+  QCOMPARE(iconOf("104"), QString("assets/icons/single_bed.svg"));
+  // No button where check-in is not allowed from here (204, 301) ; 203 shows the no-connection mark.
+  QVERIFY(page->tiles()->buttonRect("204").isEmpty());
+  QVERIFY(page->tiles()->buttonRect("301").isEmpty());
+  QVERIFY(page->tiles()->buttonRect("203").isEmpty());
+  QVERIFY(!page->tiles()->buttonRect("103").isEmpty());
+  QVERIFY(!model->stateAt(model->rowOf("203")).connected);
+}
+
+void TstGuestPages::checkInAndOut() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  auto* view = page->tiles();
+  tapButtonOf(view, "103");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "check_in"));
+  QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  QCOMPARE(json::stringOr(rig.unit("103"), "rent_stat"), QString("off"));
+  tapButtonOf(view, "103");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "check_in"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(json::stringOr(rig.unit("103"), "rent_stat"), QString("on"));
+  // The push repaints the tile: the button follows the unit's current state.
+  QTRY_VERIFY(view->tileModel()->stateAt(view->tileModel()->rowOf("103")).rented);
+  tapButtonOf(view, "103");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "check_out"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(json::stringOr(rig.unit("103"), "rent_stat"), QString("off"));
+  QTRY_VERIFY(!view->tileModel()->stateAt(view->tileModel()->rowOf("103")).rented);
+  // The controller takes the remote operation away: the button goes with the push.
+  rig.site.sim().push(bj::array{"cos", bj::object{{"unit_manage", bj::object{{"102", bj::object{{"rem_rent_op", false}}}}}}});
+  QTRY_VERIFY(view->buttonRect("102").isEmpty());
+}
+
+void TstGuestPages::refusedCheckInShowsFailure() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  rig.model().failOnce("rent_op", sim::SiteModel::Failure::Refuse);
+  tapButtonOf(page->tiles(), "104");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "check_in"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(json::stringOr(rig.unit("104"), "rent_stat"), QString("off"));
+  QVERIFY(!page->tiles()->tileModel()->stateAt(page->tiles()->tileModel()->rowOf("104")).rented);
+}
+
+void TstGuestPages::unreadDocumentShowsTimeout() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  auto* page = new GuestRoomPage;
+  rig.root->setScreen(page);
+  QVERIFY(failedShown(page));
+  QVERIFY(!page->tiles()->isVisible());
+}
+
+// ---- rooms ---------------------------------------------------------------------------
+
+void TstGuestPages::roomsSavedWithIconOrderAndRemoval() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QTRY_VERIFY(page->list());
+  // "roomOrder" first, then the other units in the controller's order.
+  QCOMPARE(page->list()->keys(), QStringList({"104", "103", "102", "101", "201", "202", "203", "204", "301", "302",
+                                              "303", "304"}));
+  // An icon for 104, which has no room object.
+  page->chooseIcon("104");
+  settle();
+  auto* chooser = visibleChild<settings::IconChooser>(rig.root.get());
+  QVERIFY(chooser);
+  auto* suite = chooser->buttonFor("Suite.png");
+  QVERIFY(suite);
+  QTest::mouseClick(suite, Qt::LeftButton, {}, suite->rect().center());
+  settle();
+  Navigator::of(page)->pop(chooser);
+  settle();
+  // Move 101 to the top, remove 304.
+  QTRY_VERIFY(page->list());
+  page->list()->move(3, 0);
+  settle();
+  deleteRow(page->list(), "304");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(page->list() && !page->list()->keys().contains("304"));
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(!rig.units().contains("304"));
+  QCOMPARE(rig.document(),
+           QString(R"({"locations":[{"name":"1F","room_order":["101","102","103","104"]},{"name":"2F","room_order":["201","202","203","204"]},{"name":"3F East","room_order":["301","302","303"]}],"rooms":{"101":{"icon":"Suite.png"},"102":{"icon":"Twin.png"},"103":{"icon":"Double.png"},"201":{"icon":"Resort.png"},"202":{"icon":"Twin.png"},"104":{"icon":"Suite.png"}},"roomOrder":["101","104","103","102","201","202","203","204","301","302","303"]})"));
+}
+
+void TstGuestPages::refusedDeletionKeepsIconAndOrder() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  deleteRow(page->list(), "103");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  rig.model().failOnce("delete_unit", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(rig.units().contains("103"));
+  // The room keeps its icon, its place in "roomOrder" and its location.
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(page->list() && page->list()->keys().contains("103"));
+}
+
+void TstGuestPages::roomSaveRefusedKeepsPageAndEdits() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  page->list()->move(3, 0);
+  settle();
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(page->rearranged.value(0), QString("101"));
+}
+
+void TstGuestPages::roomsUnreadNeverWritten() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(failedShown(page));
+  QVERIFY(!clickNamed(page, "saveAction"));
+  launch(page->save());
+  settle();
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+}
+
+// ---- locations -----------------------------------------------------------------------
+
+void TstGuestPages::locationAddedRenamedReorderedDeleted() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QTRY_VERIFY(page->list());
+  QCOMPARE(page->list()->keys(), QStringList({"1F", "2F", "3F East"}));
+  // A new location with the one free room.
+  QVERIFY(clickNamed(page, "addLocation"));
+  settle();
+  auto* editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
+  QVERIFY(editor);
+  QCOMPARE(editor->candidates, QStringList({"304"}));
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("locationName")->editor(), "Annex");
+  editor->selection.set(SelectionMap{{"304", true}});
+  settle();
+  QCOMPARE(editor->members, QStringList({"304"}));
+  // A used name is refused.
+  editor->name.set("2F");
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
+  QVERIFY(answerDialog(rig.root.get()));
+  editor->name.set("Annex");
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QString expected = QString(kStoredDocument).replace(
+      R"(["301","302","303"]}])", R"(["301","302","303"]},{"name":"Annex","room_order":["304"]}])");
+  QCOMPARE(rig.document(), expected);
+  // Rename 3F East, keeping its rooms.
+  page->openEditor(QString("3F East"));
+  settle();
+  editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
+  QVERIFY(editor);
+  QCOMPARE(editor->members, QStringList({"301", "302", "303"}));
+  editor->name.set("3F");
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  expected.replace("3F East", "3F");
+  QCOMPARE(rig.document(), expected);
+  // Reorder and delete: each is written at once.
+  QTRY_VERIFY(page->list() && page->list()->keys().size() == 4);
+  page->list()->move(3, 0);
+  QTRY_VERIFY(rig.document().startsWith(R"({"locations":[{"name":"Annex")"));
+  QTRY_COMPARE(guest::locationNames(page->document), QStringList({"Annex", "1F", "2F", "3F"}));
+  launch(page->remove(0));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  // Annex, now first, is gone; the other members are as they were.
+  QTRY_COMPARE(rig.document(), QString(kStoredDocument).replace("3F East", "3F"));
+}
+
+void TstGuestPages::locationSaveRefusedKeepsEditorAndList() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  page->openEditor(QString("1F"));
+  settle();
+  auto* editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
+  QVERIFY(editor);
+  editor->selection.set(SelectionMap{{"101", false}, {"102", true}, {"103", true}, {"104", true}, {"304", true}});
+  settle();
+  QCOMPARE(editor->members, QStringList({"102", "103", "104", "304"}));
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  // The editor stays with its entries; the list keeps the stored document.
+  QVERIFY(visibleChild<ModifyGuestRoomLocationPage>(rig.root.get()) == editor);
+  QCOMPARE(editor->members, QStringList({"102", "103", "104", "304"}));
+  QCOMPARE(json::writeQ(page->document), QString(kStoredDocument));
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+  // A refused reorder shows the failure and the stored order.
+  Navigator::pop(editor);
+  settle();
+  rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
+  page->list()->move(2, 0);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(page->list()->keys(), QStringList({"1F", "2F", "3F East"}));
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+}
+
+void TstGuestPages::locationsUnreadNeverWritten() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(failedShown(page));
+  QCOMPARE(rig.document(), QString(kStoredDocument));
+}
+
+// ---- control parameters --------------------------------------------------------------
+
+void TstGuestPages::controlParametersSaved_data() {
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<QString>("coolKey");  // chosen for "unrent" cooling
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("C") << "C" << "26.5"
+                     << R"({"unrent":{"stat":"on","sp":[26.5,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
+  QTest::newRow("F") << "F" << "none"
+                     << R"({"unrent":{"stat":"on","sp":[null,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
+}
+
+void TstGuestPages::controlParametersSaved() {
+  QFETCH(QString, unit);
+  QFETCH(QString, coolKey);
+  QFETCH(QString, expected);
+  GuestRig rig;
+  QVERIFY(rig.start());
+  test::await(rsys().setTempUnit(unit));
+  // A set point off the choices, which must come back exactly as stored.
+  auto& record = rig.model().section("unit_manage")["control_param"].as_object();
+  record["unrent"].as_object()["sp"] = bj::array{28.0, 12.3};
+  auto* page = new GuestRoomControlSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QVERIFY(page->findChild<ZelmoPopupMenu*>("field:unrent.stat"));
+  page->texts["unrent.stat"]->set("on");
+  page->texts["unrent.sp.0"]->set(coolKey);
+  page->texts["win_delay"]->set("-1");
+  // The fan step steps from "L" to "M".
+  auto* fan = page->findChild<QAbstractButton*>("field:unrent.fanstep");
+  QVERIFY(fan);
+  QTest::mouseClick(fan, Qt::LeftButton, {}, fan->rect().center());
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.model().section("unit_manage")["control_param"]), expected);
+  test::await(rsys().setTempUnit("C"));
+}
+
+void TstGuestPages::controlParametersRefused() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  const QString before = json::writeQ(rig.model().section("unit_manage")["control_param"]);
+  auto* page = new GuestRoomControlSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  page->texts["unocc_delay"]->set("10");
+  rig.model().failOnce("set_control_param", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.model().section("unit_manage")["control_param"]), before);
+  QVERIFY(page->isVisible());
+  QCOMPARE(page->texts["unocc_delay"]->value(), QString("10"));
+  // A record the page cannot show is a failed load.
+  rig.model().section("unit_manage")["control_param"] = bj::object{{"unrent", bj::object{}}};
+  auto* second = new GuestRoomControlSettingsPage;
+  rig.root->setScreen(second);
+  QVERIFY(failedShown(second));
+}
+
+QTEST_MAIN(TstGuestPages)
+#include "tst_guest_pages.moc"

@@ -1,0 +1,112 @@
+// Gallery of the air-quality pages, grabbed to PNG for a look by eye (build/tests/gallery):
+// the overview with tiles of every level, the room sheet with a day chart expanded, the
+// room list, the room editor and the threshold editor, in °C and °F, each in a wide
+// (1280x720) and a narrow (600x720) window (addresses 127.0.36.200 and up).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoPage/iaq/iaq_page.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
+#include "ZelmoWidget/iaq/iaq_controls.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress galleryAddress(int n) { return QHostAddress(QStringLiteral("127.0.36.%1").arg(n)); }
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(QWidget* root, const QString& name) {
+  settle();
+  QTest::qWait(80);
+  settle();
+  QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_" + name + ".png"));
+}
+
+}  // namespace
+
+class TstIaqGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    m_env = SimulatedSite::prepareProcess("iaq-gallery", galleryAddress(199));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("wide C") << QSize(1280, 720) << "C";
+    QTest::newRow("narrow F") << QSize(600, 720) << "F";
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    QFETCH(QString, unit);
+    const QString tag = (size.width() > 800 ? "wide_" : "narrow_") + unit;
+    fixtures::SimulatedSite site(galleryAddress(size.width() > 800 ? 200 : 201));
+    QVERIFY(site.start());
+    std::shared_ptr<ZelmoController> conn(site.connection().release());
+    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    rsys().setCurrent(conn);
+    test::await(conn->loadRoomIaqData());
+    test::await(rsys().setTempUnit(unit));
+    // Levels: Lobby orange (CO2 over its warning level), Archive yellow, the rest as they are.
+    const auto push = [&](const char* p, const char* a, double v) {
+      site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
+    };
+    push("iaq_co2_1", "av", 1620);
+    push("iaq_pm25_1", "av", 28.4);
+    push("iaq_temp_1", "av", 23.2);
+    push("iaq_humi_1", "av", 52);
+    push("iaq_dh1", "av", 61.3);
+    push("iaq_ac1", "temp", 24.5);
+    settle();
+    QTest::qWait(100);
+    auto root = shownRoot(size);
+    auto* page = new IaqPage;
+    root->setScreen(page);
+    shoot(root.get(), "overview_" + tag);
+    QString lobby;
+    for (const QString& id : conn->roomIaqList())
+      if (json::stringOr(*conn->roomIaqData(id), "name") == "Lobby") lobby = id;
+    page->openRoom(lobby);
+    settle();
+    for (auto* e : root->findChildren<IaqExpandInfo*>())
+      if (e->pointId() == "iaq_co2_1") e->toggle();
+    QTest::qWait(300);
+    shoot(root.get(), "room_sheet_chart_" + tag);
+
+    root.reset();
+    settle();
+    root = shownRoot(size);
+    auto* list = new IaqMonitoringSettingsPage;
+    root->setScreen(list);
+    shoot(root.get(), "rooms_" + tag);
+    list->openEditor(lobby);
+    shoot(root.get(), "room_editor_" + tag);
+    if (auto* editor = visibleChild<ModifyIaqMonitoringSettingsPage>(root.get())) {
+      editor->openThresholds(QString("iaq_temp_1"));
+      shoot(root.get(), "thresholds_" + tag);
+    }
+    test::await(rsys().setTempUnit("C"));
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstIaqGallery)
+#include "tst_iaq_gallery.moc"

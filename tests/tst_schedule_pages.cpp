@@ -1,0 +1,507 @@
+// The schedule pages end to end against the simulated site, driven as a user drives them:
+// programs created, edited, enabled and deleted from the list; day patterns with several
+// timed entries; what the site stores compared as JSON text, member order included; the
+// refusals of the site leaving the site and the user's edits as they were.
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "ZelmoPage/schedules/modify_action_page.h"
+#include "ZelmoPage/schedules/modify_schedule_action_page.h"
+#include "ZelmoPage/schedules/modify_schedule_page.h"
+#include "ZelmoPage/schedules/schedule_action_settings_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/scenes/operation_panel.h"
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
+#include "ZelmoWidget/schedules/schedule_rows.h"
+#include "schedule_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using Failure = sim::SiteModel::Failure;
+namespace bj = boost::json;
+
+namespace {
+
+int nextAddress = 2;
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+ScheduleSettingsPage* openList(ScheduleRig& rig) {
+  auto* page = new ScheduleSettingsPage;
+  rig.root->setScreen(page);
+  settle();
+  for (int i = 0; i < 500 && page->load.value() != int(ScheduleSettingsPage::Load::Done); ++i) QTest::qWait(10);
+  settle();
+  return page;
+}
+
+ModifySchedulePage* openEditor(ScheduleRig& rig, const QString& tile) {
+  if (!waitFor(rig.root.get(), tile)) return nullptr;
+  click(visibleChild<QWidget>(rig.root.get(), tile));
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  if (!editor) return nullptr;
+  for (int i = 0; i < 500 && editor->load.value() == int(ModifySchedulePage::Load::Running); ++i) QTest::qWait(10);
+  settle();
+  return editor;
+}
+
+// Taps the save (or delete) button named `button` and accepts the question it asks.
+bool saveConfirmed(ScheduleRig& rig, QWidget* page, const QString& button) {
+  if (!clickNamed(page, button)) return false;
+  settle();
+  return answerDialog(rig.root.get());
+}
+
+// Opens the pattern list from the schedule list and, given an id, chooses that pattern;
+// none when a step does not show.
+ScheduleActionSettingsPage* openPatterns(ScheduleRig& rig, ScheduleSettingsPage* list, const QString& pattern = {}) {
+  if (!clickNamed(list, "act_set")) return nullptr;
+  auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
+  if (!page || !waitFor(page, "patternMenu")) return nullptr;
+  if (pattern.isEmpty()) return page;
+  if (!choose(page, "patternMenu", pattern)) return nullptr;
+  for (int i = 0; i < 500 && !(page->patternEditor() && page->patternEditor()->isVisible()); ++i) QTest::qWait(10);
+  return page->patternEditor() ? page : nullptr;
+}
+
+QString labelOf(QWidget* in, const QString& rowName) {
+  auto* row = visibleChild<NameRow>(in, rowName);
+  return row ? row->label()->text() : QString();
+}
+
+// Switches a tile's include on and taps the two-state button inside it `taps` times.
+void includeState(QWidget* in, const QString& row, int taps) {
+  auto* tile = waitFor<ExpandSwitchTile>(in, row);
+  QVERIFY(tile);
+  auto* sw = tile->findChild<StdSwitch*>();
+  QVERIFY(sw);
+  if (!sw->value()) click(sw);
+  tile->setExpanded(true);
+  settle();
+  auto* button = tile->findChild<OperationStateButton*>();
+  QVERIFY(button);
+  for (int i = 0; i < taps; ++i) click(button->button());
+  settle();
+}
+
+}  // namespace
+
+class TstSchedulePages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void programCreatedEnabledEditedDeleted();
+  void programEditorChecks_data();
+  void programEditorChecks();
+  void namesShownAsTheyAre();
+  void enableRefusedShowsStoredSwitch();
+  void saveSendsExecStoredNow();
+  void targetsNoLongerOfferedKept();
+  void programSaveRefusedKeepsEdits_data();
+  void programSaveRefusedKeepsEdits();
+  void patternWithSeveralEntries();
+  void patternEditKeepsUnknownKeys();
+  void patternDeletedAndRefused();
+  void patternAddRefusedKeepsEntries();
+  void calendarEntryOpensCalendarPage();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstSchedulePages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("schedule-pages", scheduleAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+// A weekday program for a group with a holiday calendar: made in the editor, listed off,
+// switched on, edited, shown the same after a new login, and deleted.
+void TstSchedulePages::programCreatedEnabledEditedDeleted() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "addProgram"));
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QVERIFY(editor);
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  typeInto(editor, "programName", "Weekdays");
+  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"grp1"}));
+  QCOMPARE(labelOf(editor, "target_grp1"), rig.conn->groupData("grp1").at("name").as_string().c_str());
+  for (int day = 1; day <= 5; ++day) QVERIFY(choose(editor, QString("day_%1").arg(day), "pat1"));
+  QVERIFY(clickNamed(editor, "addCalendar"));
+  QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));
+  QVERIFY(choose(editor, "calendarPattern_cal1", "pat2"));
+  QVERIFY(saveConfirmed(rig, editor, "save"));  // conf_save
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const QString saved =
+      R"({"name":"Weekdays","exec":false,"target":["grp1"],)"
+      R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})";
+  QCOMPARE(rig.stored("program", "prog2"), saved);
+  QVERIFY(answerDialog(rig.root.get()));
+  // Listed after the first program, switched off.
+  QVERIFY(waitFor(list, "program_prog2"));
+  auto* sw = waitFor<StdSwitch>(list, "enable_prog2");
+  QVERIFY(sw && !sw->value());
+  click(sw);
+  QTRY_COMPARE(rig.stored("program", "prog2").contains(R"("exec":true)"), true);
+  QTRY_VERIFY(visibleChild<StdSwitch>(list, "enable_prog2") && visibleChild<StdSwitch>(list, "enable_prog2")->value());
+  QCOMPARE(dialogText(rig.root.get()), QString());
+
+  // A new login shows the saved program as it was saved.
+  QVERIFY(rig.login());
+  editor = openEditor(rig, "program_prog2");
+  QVERIFY(editor && editor->isEditMode());
+  QCOMPARE(editor->programName.value(), "Weekdays");
+  QCOMPARE(editor->targets(), QStringList({"grp1"}));
+  QCOMPARE(json::writeQ(editor->runRules().build()),
+           QString(R"({"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}})"));
+  QCOMPARE(labelOf(editor, "calendar_cal1"), "Public holidays");
+
+  // Edited: Saturday joins, the calendar goes; the stored switch stays on.
+  QVERIFY(choose(editor, "day_6", "pat2"));
+  QVERIFY(clickNamed(editor, "addCalendar"));
+  QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));
+  QVERIFY(!visibleChild<QWidget>(editor, "calendar_cal1"));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("program", "prog2"),
+           QString(R"({"name":"Weekdays","exec":true,"target":["grp1"],)"
+                   R"("action":{"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]},"pat2":{"exec_dow":[6],"exec_cal":[]}}})"));
+  QVERIFY(answerDialog(rig.root.get()));
+
+  // Deleted.
+  editor = openEditor(rig, "program_prog2");
+  QVERIFY(editor);
+  QVERIFY(saveConfirmed(rig, editor, "delete"));  // conf_del
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("program", "prog2"), QString());
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "program_prog1"));
+  QVERIFY(!visibleChild<QWidget>(list, "program_prog2"));
+}
+
+// What the editor refuses before it asks, and what a declined question leaves.
+void TstSchedulePages::programEditorChecks_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("target");
+  QTest::addColumn<QString>("monday");
+  QTest::addColumn<bool>("calendar");
+  QTest::addColumn<QString>("word");  // the error shown, or "conf_save"
+
+  QTest::newRow("no name") << "" << true << "pat1" << false << "no_name";
+  QTest::newRow("no target") << "Night" << false << "pat1" << false << "no_target";
+  QTest::newRow("no weekday, no calendar") << "Night" << true << "" << false << "no_action";
+  QTest::newRow("calendar without pattern is an action") << "Night" << true << "" << true << "conf_save";
+  QTest::newRow("blanks are a name") << "   " << true << "pat1" << false << "conf_save";
+}
+
+void TstSchedulePages::programEditorChecks() {
+  QFETCH(QString, name);
+  QFETCH(bool, target);
+  QFETCH(QString, monday);
+  QFETCH(bool, calendar);
+  QFETCH(QString, word);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "addProgram"));
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  if (!name.isEmpty()) typeInto(editor, "programName", name);
+  if (target) {
+    QVERIFY(clickNamed(editor, "addTarget"));
+    QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
+  }
+  if (!monday.isEmpty()) QVERIFY(choose(editor, "day_1", monday));
+  if (calendar) {
+    QVERIFY(clickNamed(editor, "addCalendar"));
+    QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));
+  }
+  const QString before = json::writeQ(rig.schedule("program"));
+  QVERIFY(clickNamed(editor, "save"));
+  settle();
+  QVERIFY(dialogShows(rig.root.get(), word));
+  if (word == "conf_save") {
+    QVERIFY(answerDialog(rig.root.get(), "cancel"));
+    QCOMPARE(json::writeQ(rig.schedule("program")), before);
+    // Declined: nothing sent, the page as it was; asked again and accepted, it saves.
+    QVERIFY(clickNamed(editor, "save"));
+    settle();
+    QVERIFY(answerDialog(rig.root.get()));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+    const QString expected = calendar ? R"({"name":"Night","exec":false,"target":["ac1"],"action":{"":{"exec_cal":["cal1"]}}})"
+                                      : R"({"name":"   ","exec":false,"target":["ac1"],"action":{"pat1":{"exec_dow":[1],"exec_cal":[]}}})";
+    QCOMPARE(rig.stored("program", "prog2"), QString(expected));
+  } else {
+    QVERIFY(answerDialog(rig.root.get()));
+    QCOMPARE(json::writeQ(rig.schedule("program")), before);
+    QCOMPARE(editor->programName.value(), name);
+  }
+}
+
+// Names from the controller are shown as they are, also when they equal a word key.
+void TstSchedulePages::namesShownAsTheyAre() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.site.start());
+  rig.schedule("program")["prog1"].as_object()["name"] = "delete";
+  rig.schedule("pattern")["pat1"].as_object()["name"] = "save";
+  rig.schedule("calendar")["cal1"].as_object()["name"] = "name";
+  QVERIFY(rig.login());
+  rig.root = shownRoot({1280, 720});
+  auto* list = openList(rig);
+  QVERIFY(rsys().getWord("delete") != "delete");
+  QCOMPARE(labelOf(list, "program_prog1"), "delete");
+  auto* editor = openEditor(rig, "program_prog1");
+  QVERIFY(editor);
+  QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_1")->shownText(), "save");
+  QCOMPARE(labelOf(editor, "calendar_cal1"), "name");
+  QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_0")->shownText(), rsys().getWord("no_act"));
+  QVERIFY(clickNamed(list, "act_set"));
+  auto* patterns = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
+  QVERIFY(patterns);
+  QVERIFY(choose(patterns, "patternMenu", "pat1"));
+  QTRY_VERIFY(visibleChild<ZelmoPopupMenu>(patterns, "patternMenu"));
+  QCOMPARE(visibleChild<ZelmoPopupMenu>(patterns, "patternMenu")->shownText(), "save");
+}
+
+void TstSchedulePages::enableRefusedShowsStoredSwitch() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  const QString before = rig.stored("program", "prog1");
+  rig.site.sim().model().failOnce("enable", Failure::Refuse);
+  auto* sw = waitFor<StdSwitch>(list, "enable_prog1");
+  QVERIFY(sw && sw->value());
+  click(sw);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.stored("program", "prog1"), before);
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(visibleChild<StdSwitch>(list, "enable_prog1") && visibleChild<StdSwitch>(list, "enable_prog1")->value());
+}
+
+// The list's switch moved while the editor was open: the save keeps what the switch set.
+void TstSchedulePages::saveSendsExecStoredNow() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  auto* editor = openEditor(rig, "program_prog1");
+  QVERIFY(editor);
+  click(waitFor<StdSwitch>(list, "enable_prog1"));
+  QTRY_VERIFY(rig.stored("program", "prog1").contains(R"("exec":false)"));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("program", "prog1"),
+           QString(R"({"name":"Office hours","exec":false,"target":["ac2","sw1","grp1"],)"
+                   R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
+}
+
+// Targets the program names that the editor does not offer (a refrigeration point, an id
+// the site no longer has) are listed under their ids and saved unless unticked.
+void TstSchedulePages::targetsNoLongerOfferedKept() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.site.start());
+  rig.schedule("program")["prog1"].as_object()["target"] = bj::array{"grp1", "rf2", "gone7"};
+  QVERIFY(rig.login());
+  rig.root = shownRoot({1280, 720});
+  openList(rig);
+  auto* editor = openEditor(rig, "program_prog1");
+  QVERIFY(editor);
+  QCOMPARE(labelOf(editor, "target_gone7"), "gone7");
+  QCOMPARE(labelOf(editor, "target_rf2"), "rf2");
+  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"rf2"}));
+  QVERIFY(!visibleChild<QWidget>(editor, "target_rf2"));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(rig.stored("program", "prog1").contains(R"("target":["grp1","gone7"])"));
+}
+
+// A refused save, or one whose stored switch cannot be read first, sends nothing the site
+// keeps and leaves the edits on the page for the next try.
+void TstSchedulePages::programSaveRefusedKeepsEdits_data() {
+  QTest::addColumn<QString>("failing");
+  QTest::newRow("modify refused") << "modify_program";
+  QTest::newRow("stored switch unreadable") << "get_program";
+}
+
+void TstSchedulePages::programSaveRefusedKeepsEdits() {
+  QFETCH(QString, failing);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  openList(rig);
+  auto* editor = openEditor(rig, "program_prog1");
+  QVERIFY(editor);
+  typeInto(editor, "programName", "Renamed");
+  QVERIFY(choose(editor, "day_0", "pat2"));
+  const QString before = rig.stored("program", "prog1");
+  rig.site.sim().model().failOnce(failing, Failure::Refuse);
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QCOMPARE(rig.stored("program", "prog1"), before);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(editor->programName.value(), "Renamed");
+  QCOMPARE(editor->weekdayPatterns[0].value(), "pat2");
+  QVERIFY(!editor->isWaiting);
+  QCOMPARE(visibleChild<ModifySchedulePage>(rig.root.get()), editor);
+  // The next try goes through.
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("program", "prog1"),
+           QString(R"({"name":"Renamed","exec":true,"target":["ac2","sw1","grp1"],"action":{"pat2":)"
+                   R"({"exec_cal":["cal1"],"exec_dow":[0]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
+}
+
+// A new pattern with three timed entries, listed by time, stored as composed.
+void TstSchedulePages::patternWithSeveralEntries() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "act_set"));
+  auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
+  QVERIFY(page);
+  QVERIFY(waitFor(page, "addPattern"));
+  QVERIFY(clickNamed(page, "addPattern"));
+  QTRY_VERIFY(page->patternEditor() && page->patternEditor()->isVisible());
+  ModifyScheduleActionPage* editor = page->patternEditor();
+  QVERIFY(!visibleChild<QWidget>(page, "patternMenu"));
+  QVERIFY(!visibleChild<QWidget>(page, "deletePattern"));
+  typeInto(editor, "patternName", "Late shift");
+  struct Step {
+    QString time;
+    QString row;
+    int taps;
+  };
+  for (const Step& s : {Step{"12:00", "row_stat", 1}, Step{"07:30", "row_off_timer", 0}, Step{"00:05", "row_notify", 1}}) {
+    QVERIFY(clickNamed(editor, "addEntry"));
+    auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
+    QVERIFY(day);
+    day->time.set(s.time);
+    includeState(day, s.row, s.taps);
+    QVERIFY(clickNamed(day, "done"));
+    settle();
+    QTRY_VERIFY(!visibleChild<ModifyActionDayPage>(rig.root.get()));
+  }
+  QCOMPARE(editor->orderedTimes(), QStringList({"00:05", "07:30", "12:00"}));
+  QTRY_VERIFY(visibleChild<ScheduleActionTile>(editor, "actionTile_00:05"));
+  auto* first = visibleChild<ScheduleActionTile>(editor, "actionTile_00:05");
+  auto* last = visibleChild<ScheduleActionTile>(editor, "actionTile_12:00");
+  QVERIFY(first->mapTo(editor, QPoint()).y() < last->mapTo(editor, QPoint()).y());
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("pattern", "patt3"),
+           QString(R"({"name":"Late shift","action":{"12:00":{"stat":"on"},"07:30":{"off_timer":"off"},)"
+                   R"("00:05":{"notify":true}}})"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(!visibleChild<ScheduleActionSettingsPage>(rig.root.get()));
+}
+
+// An entry loaded with a key the editor does not know keeps it when one value changes; a
+// deleted entry goes at once; the last one deleted, the save refuses.
+void TstSchedulePages::patternEditKeepsUnknownKeys() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  auto* page = openPatterns(rig, list, "pat1");
+  QVERIFY(page);
+  auto* editor = page->patternEditor();
+  QVERIFY(waitFor(page, "deletePattern"));
+  auto* tile = waitFor<ScheduleActionTile>(editor, "actionTile_08:00");
+  QVERIFY(tile);
+  click(tile);
+  auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
+  QVERIFY(day);
+  QCOMPARE(day->time.value(), "08:00");
+  includeState(day, "row_stat", 1);  // on -> off
+  QVERIFY(clickNamed(day, "done"));
+  settle();
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("pattern", "pat1"),
+           QString(R"({"name":"Weekday","action":{"08:00":{"stat":"off","csp":24.0},"18:30":{"stat":"off"}}})"));
+  QVERIFY(answerDialog(rig.root.get()));
+
+  // The other pattern: its one entry deleted, the save refuses and sends nothing.
+  page = openPatterns(rig, list, "pat2");
+  QVERIFY(page);
+  editor = page->patternEditor();
+  auto* only = waitFor<ScheduleActionTile>(editor, "actionTile_00:00");
+  QVERIFY(only);
+  QVERIFY(clickNamed(only, "deleteEntry"));
+  settle();
+  QVERIFY(editor->entries().empty());
+  QVERIFY(!visibleChild<QWidget>(editor, "actionTile_00:00"));
+  const QString before = rig.stored("pattern", "pat2");
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));  // conf_save first
+  QVERIFY(dialogShows(rig.root.get(), "no_action"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.stored("pattern", "pat2"), before);
+}
+
+void TstSchedulePages::patternDeletedAndRefused() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  auto* page = openPatterns(rig, list, "pat2");
+  QVERIFY(page);
+  QVERIFY(waitFor(page, "deletePattern"));
+  rig.site.sim().model().failOnce("delete_pattern", Failure::Refuse);
+  QVERIFY(saveConfirmed(rig, page, "deletePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!rig.stored("pattern", "pat2").isEmpty());
+  QCOMPARE(page->selectedPattern.value(), "pat2");
+  QVERIFY(!page->isWaiting);
+  QVERIFY(saveConfirmed(rig, page, "deletePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("pattern", "pat2"), QString());
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(!visibleChild<ScheduleActionSettingsPage>(rig.root.get()));
+}
+
+void TstSchedulePages::patternAddRefusedKeepsEntries() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* page = new ModifyScheduleActionPage(bj::object{});
+  rig.root->setScreen(page);
+  settle();
+  typeInto(page, "patternName", "Weekend");
+  QVERIFY(clickNamed(page, "addEntry"));
+  auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
+  QVERIFY(day);
+  QVERIFY(clickNamed(day, "done"));
+  settle();
+  rig.site.sim().model().failOnce("add_pattern", Failure::Refuse);
+  QVERIFY(saveConfirmed(rig, page, "savePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(page->entries()), QString(R"({"00:00":{}})"));
+  QCOMPARE(page->name.value(), "Weekend");
+  QCOMPARE(rig.schedule("pattern").size(), std::size_t(2));
+}
+
+void TstSchedulePages::calendarEntryOpensCalendarPage() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start({600, 720}));
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "cal_set"));
+  settle();
+  // The calendar list comes through the page table under its name.
+  QTRY_VERIFY(rsys().pageController.pages().size() == 1);
+  QWidget* shown = rsys().pageController.pages().front();
+  QVERIFY(shown);
+  QVERIFY(PageTable::has("ModifyScheduleCalendarPage2") ? !shown->objectName().startsWith("notReady:")
+                                                       : shown->objectName() == "notReady:ModifyScheduleCalendarPage2");
+}
+
+QTEST_MAIN(TstSchedulePages)
+#include "tst_schedule_pages.moc"

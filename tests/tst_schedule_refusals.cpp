@@ -1,0 +1,269 @@
+// The schedule pages against the scripted controller: silence, refusals and garbage leave
+// the page with the user's edits, no waiting screen behind, and the word of the failure
+// (addresses 127.0.25.1-99; the first two are the discovery sockets).
+#include <QTemporaryDir>
+
+#include "ZelmoPage/schedules/modify_action_page.h"
+#include "ZelmoPage/schedules/modify_schedule_action_page.h"
+#include "ZelmoPage/schedules/modify_schedule_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "schedule_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::Step;
+using fixtures::Steps;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.25.%1").arg(n)); }
+int g_next = 3;
+
+const char* kDocument = R"({"program":{"s1":{"name":"Mornings","exec":true,"target":["g1"],
+  "action":{"p1":{"exec_dow":[1],"exec_cal":[]}}}},"pattern":{"p1":{"name":"Early","action":{"06:00":{"stat":"on"}}}},
+  "calendar":{}})";
+
+bj::object jobj(const char* text) {
+  auto v = json::parseObject(text);
+  if (!v) qFatal("bad JSON in test");
+  return *v;
+}
+
+Steps reply(const char* sub, bj::value payload) {
+  return Steps{Step::reply(bj::array{"schedule", bj::array{sub, std::move(payload)}})};
+}
+
+struct Rig {
+  fixtures::FakeController ctrl;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+  bool loggedIn = false;
+
+  Rig() : ctrl(address(g_next++)) {
+    fixtures::ControllerLists lists;
+    lists.points = jobj(R"({"ac1":{"name":"Hall","type":"Ac","op_cap":true}})");
+    lists.groups = jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
+    fixtures::serveLists(ctrl, lists);
+    bj::object login = fixtures::loginReply(ctrl, "Admin");
+    login["functions"] = bj::object{{"schedule", true}, {"scene", true}, {"setback", true}};
+    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", login})});
+    ctrl.script().on("schedule", "get_program", reply("get_program", jobj(kDocument)));
+    if (!ctrl.listen()) return;
+    ZelmoController::Identity id;
+    id.macaddr = ctrl.identity().mac;
+    id.ipaddr = ctrl.ip();
+    id.model = ctrl.identity().model;
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    rsys().setCurrent(conn);
+    loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Sched-Passw0rd!")));
+    root = shownRoot({1280, 720});
+  }
+  ~Rig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    conn->logout();
+    rsys().setCurrent(nullptr);
+  }
+  QStringList sent(const QString& sub) const {
+    QStringList out;
+    for (const auto& r : ctrl.received())
+      if (r.word() == "schedule" && r.payloadText.startsWith("[\"" + sub + "\"")) out << r.payloadText;
+    return out;
+  }
+};
+
+}  // namespace
+
+class TstScheduleRefusals : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() {
+    Timing::current().replyTimeout = 10s;
+    settle();
+  }
+
+  void listReadSilentShowsTimeout();
+  void listReadGarbageShowsNoPrograms();
+  void editorOfVanishedProgram();
+  void programSaveFails_data();
+  void programSaveFails();
+  void programDeleteCovered();
+  void patternAddReplyOfOtherName_data();
+  void patternAddReplyOfOtherName();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstScheduleRefusals::initTestCase() {
+  m_env = test::isolateEnvironment("schedule-refusals");
+  QVERIFY(test::await(rsys().load()));
+  const auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = address(1);
+  config.broadcastTarget = address(2).toString();
+  Timing::current().addressRefresh = 20ms;
+}
+
+void TstScheduleRefusals::listReadSilentShowsTimeout() {
+  Timing::current().replyTimeout = 800ms;
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("schedule", "get_program", Steps{});
+  auto* page = new ScheduleSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY_WITH_TIMEOUT(visibleChild<QWidget>(page, "loadFailed"), 5000);
+  QVERIFY(visibleChild<QWidget>(page, "act_set"));
+  QVERIFY(visibleChild<QWidget>(page, "addProgram"));
+}
+
+void TstScheduleRefusals::listReadGarbageShowsNoPrograms() {
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("schedule", "get_program",
+                       Steps{Step::raw("not json at all"),
+                             Step::reply(bj::array{"schedule", bj::array{"get_program", bj::array{1, 2}}})});
+  auto* page = new ScheduleSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->load.value() == int(ScheduleSettingsPage::Load::Done));
+  settle();
+  QVERIFY(!visibleChild<QWidget>(page, "program_s1"));
+  QVERIFY(visibleChild<QWidget>(page, "addProgram"));
+}
+
+// The program was deleted elsewhere after the list was read: the editor has nothing to
+// edit and nothing to save over.
+void TstScheduleRefusals::editorOfVanishedProgram() {
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  RefreshHolder refresh;
+  auto* editor = new ModifySchedulePage(&refresh, "s9");
+  rsys().pushPage(editor);
+  auto* list = new ScheduleSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Missing));
+  settle();
+  QVERIFY(!visibleChild<QWidget>(editor, "save"));
+  QVERIFY(rig.sent("modify_program").isEmpty());
+}
+
+void TstScheduleRefusals::programSaveFails_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("NG") << "NG";
+  QTest::newRow("silence") << "silence";
+  QTest::newRow("reply of another sub-command") << "other";
+}
+
+void TstScheduleRefusals::programSaveFails() {
+  QFETCH(QString, how);
+  Timing::current().replyTimeout = how == "NG" ? 10s : 800ms;
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("schedule", "modify_program",
+                       how == "NG"      ? reply("modify_program", bj::object{{"result", "NG"}})
+                       : how == "other" ? reply("enable", bj::object{{"result", "OK"}})
+                                        : Steps{});
+  auto* list = new ScheduleSettingsPage;
+  rig.root->setScreen(list);
+  auto* tile = waitFor(list, "program_s1");
+  QVERIFY(tile);
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  typeInto(editor, "programName", "Evenings");
+  QVERIFY(choose(editor, "day_2", "p1"));
+  QVERIFY(clickNamed(editor, "save"));
+  settle();
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QVERIFY(!editor->isWaiting);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.sent("modify_program"),
+           QStringList{R"(["modify_program",{"s1":{"name":"Evenings","exec":true,"target":["g1"],)"
+                       R"("action":{"p1":{"exec_dow":[1,2],"exec_cal":[]}}}}])"});
+  QCOMPARE(editor->programName.value(), "Evenings");
+  QCOMPARE(editor->weekdayPatterns[2].value(), "p1");
+  QCOMPARE(rsys().pageController.pages().back().data(), editor);
+}
+
+// The delete is covered by the waiting screen while its reply is out: a second tap
+// cannot send it again.
+void TstScheduleRefusals::programDeleteCovered() {
+  Timing::current().replyTimeout = 1200ms;
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("schedule", "delete_program", Steps{});
+  auto* list = new ScheduleSettingsPage;
+  rig.root->setScreen(list);
+  auto* tile = waitFor(list, "program_s1");
+  QVERIFY(tile);
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  QVERIFY(clickNamed(editor, "delete"));
+  settle();
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(editor->isWaiting);
+  QVERIFY(!clickNamed(editor, "delete") || rig.sent("delete_program").size() == 1);
+  settle();
+  QVERIFY(!dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), 8000);
+  QVERIFY(!editor->isWaiting);
+  QCOMPARE(rig.sent("delete_program"), QStringList{R"(["delete_program","s1"])"});
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rsys().pageController.pages().back().data(), editor);
+}
+
+void TstScheduleRefusals::patternAddReplyOfOtherName_data() {
+  QTest::addColumn<QString>("payload");
+  QTest::addColumn<bool>("ok");
+  QTest::newRow("record of another name") << R"({"p7":{"name":"Other","action":{}},"result":"OK"})" << false;
+  QTest::newRow("first value no record") << R"({"result":"OK","p7":{"name":"Weekend"}})" << false;
+  QTest::newRow("empty") << "{}" << false;
+  QTest::newRow("the new record") << R"({"p7":{"name":"Weekend","action":{}}})" << true;
+}
+
+void TstScheduleRefusals::patternAddReplyOfOtherName() {
+  QFETCH(QString, payload);
+  QFETCH(bool, ok);
+  Rig rig;
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("schedule", "add_pattern", reply("add_pattern", jobj(payload.toUtf8().constData())));
+  auto* list = new ScheduleSettingsPage;
+  rig.root->setScreen(list);
+  auto* page = new ModifyScheduleActionPage(bj::object{});
+  rsys().pushPage(page);
+  QTRY_VERIFY(page->isVisible());
+  typeInto(page, "patternName", "Weekend");
+  QVERIFY(clickNamed(page, "addEntry"));
+  auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
+  QVERIFY(day);
+  QVERIFY(clickNamed(day, "done"));
+  settle();
+  QVERIFY(clickNamed(page, "savePattern"));
+  settle();
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), ok ? "succeed" : "set_fail"));
+  QCOMPARE(rig.sent("add_pattern"), QStringList{R"(["add_pattern",{"name":"Weekend","action":{"00:00":{}}}])"});
+  QVERIFY(answerDialog(rig.root.get()));
+  if (!ok) {
+    QCOMPARE(rsys().pageController.pages().back().data(), page);
+    QCOMPARE(json::writeQ(page->entries()), QString(R"({"00:00":{}})"));
+  }
+}
+
+QTEST_MAIN(TstScheduleRefusals)
+#include "tst_schedule_refusals.moc"

@@ -1,0 +1,212 @@
+// The settings pages when the controller does not answer or refuses a re-read: saves and
+// deletes of groups and accounts that time out close the waiting screen, show "set_fail"
+// and leave the site and the editor as they were; a failed re-read of the groups keeps the
+// lists held before (addresses 127.0.21.N).
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/modify_group_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using Failure = sim::SiteModel::Failure;
+namespace bj = boost::json;
+
+namespace {
+
+template <class P>
+P* shownPage(SettingsRig& rig) {
+  P* page = nullptr;
+  for (int i = 0; i < 500 && !(page = visibleChild<P>(rig.root.get())); ++i) QTest::qWait(10);
+  return page;
+}
+
+GroupSettingsPage* groupList(SettingsRig& rig) {
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  for (int i = 0; i < 500; ++i) {
+    if (list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
+        visibleChild<QWidget>(list, "group:grp1"))
+      return list;
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+UserAdminPage* userList(SettingsRig& rig) {
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  for (int i = 0; i < 500; ++i) {
+    if (list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:2"))
+      return list;
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+QStringList shownGroups(QWidget* list) {
+  QStringList out;
+  for (QWidget* w : list->findChildren<QWidget*>())
+    if (w->isVisible() && w->objectName().startsWith("group:")) out << w->objectName().mid(6);
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+class TstSettingsFailures : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void groupChangeTimesOut_data();
+  void groupChangeTimesOut();
+  void accountChangeTimesOut_data();
+  void accountChangeTimesOut();
+  void failedGroupReReadKeepsLists_data();
+  void failedGroupReReadKeepsLists();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstSettingsFailures::initTestCase() {
+  settingsSubnet() = 21;
+  m_env = SimulatedSite::prepareProcess("settings-failures", settingsAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstSettingsFailures::init() {
+  using namespace std::chrono_literals;
+  Timing::current().replyTimeout = 1500ms;
+}
+
+void TstSettingsFailures::cleanup() {
+  using namespace std::chrono_literals;
+  Timing::current().replyTimeout = 10s;
+  settle();
+}
+
+void TstSettingsFailures::groupChangeTimesOut_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("save") << "modify";
+  QTest::newRow("delete") << "delete";
+}
+
+void TstSettingsFailures::groupChangeTimesOut() {
+  QFETCH(QString, change);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  GroupSettingsPage* list = groupList(rig);
+  QVERIFY(list);
+  const bj::object groups = rig.section("groups");
+  QVERIFY(clickNamed(list, "group:grp2"));
+  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  QVERIFY(editor && editor->isEdit());
+  QPointer<ModifyGroupSettingsPage> alive(editor);
+  rig.site.sim().model().failOnce(change, Failure::Silent);
+  if (change == "modify") {
+    QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
+    name->selectAll();
+    QTest::keyClicks(name, "Second floor");
+    QVERIFY(clickNamed(editor, "saveAction"));
+  } else {
+    QVERIFY(clickNamed(editor, "deleteButton"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+    QVERIFY(answerDialog(rig.root.get(), "delete"));
+  }
+  QTRY_VERIFY(editor->isWaiting);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QVERIFY(alive && !editor->isWaiting);
+  QVERIFY(answerDialog(rig.root.get()));
+  // Nothing changed on the site; the editor stays with its edit.
+  QCOMPARE(rig.section("groups"), groups);
+  QCOMPARE(rsys().pageController.pages().back().data(), editor);
+  if (change == "modify") QCOMPARE(editor->name.value(), QString("Second floor"));
+}
+
+void TstSettingsFailures::accountChangeTimesOut_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("save") << "modify_account";
+  QTest::newRow("delete") << "delete_account";
+}
+
+void TstSettingsFailures::accountChangeTimesOut() {
+  QFETCH(QString, change);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  UserAdminPage* list = userList(rig);
+  QVERIFY(list);
+  const bj::object accounts = rig.section("accounts");
+  QVERIFY(clickNamed(list, "account:2"));
+  auto* editor = shownPage<ModifyUserPage>(rig);
+  QVERIFY(editor && editor->isEdit());
+  QPointer<ModifyUserPage> alive(editor);
+  rig.site.sim().model().failOnce(change, Failure::Silent);
+  if (change == "modify_account") {
+    QVERIFY(clickNamed(editor, "saveAction"));
+  } else {
+    QVERIFY(clickNamed(editor, "deleteButton"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+    QVERIFY(answerDialog(rig.root.get(), "ok"));
+  }
+  QTRY_VERIFY(editor->isWaiting);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QVERIFY(alive && !editor->isWaiting);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.section("accounts"), accounts);
+  QCOMPARE(rsys().pageController.pages().back().data(), editor);
+}
+
+void TstSettingsFailures::failedGroupReReadKeepsLists_data() {
+  QTest::addColumn<bool>("afterSave");
+  QTest::newRow("list read again") << false;
+  QTest::newRow("after a save") << true;
+}
+
+void TstSettingsFailures::failedGroupReReadKeepsLists() {
+  QFETCH(bool, afterSave);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  GroupSettingsPage* list = groupList(rig);
+  QVERIFY(list);
+  const QStringList ids = rig.conn->groupIdList();
+  QCOMPARE(ids.size(), 5);
+  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
+  rig.site.sim().model().failOnce("get_groups", Failure::Refuse);
+  if (afterSave) {
+    QVERIFY(clickNamed(list, "group:grp3"));
+    auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+    QVERIFY(editor);
+    QVERIFY(clickNamed(editor, "saveAction"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+    QVERIFY(answerDialog(rig.root.get()));
+  } else {
+    list->listRefresh.set(settings::nowMs());
+  }
+  // The refused read was sent and answered ...
+  QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
+  QTest::qWait(200);
+  settle();
+  // ... and neither the connection's groups nor the page's list went empty.
+  QCOMPARE(rig.conn->groupIdList(), ids);
+  QCOMPARE(list->groupIds, ids);
+  QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
+  QVERIFY(!rig.conn->groupData("grp1").empty());
+  // The next read goes through.
+  list->listRefresh.set(settings::nowMs() + 1);
+  QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
+  QCOMPARE(rig.conn->groupIdList(), ids);
+}
+
+QTEST_MAIN(TstSettingsFailures)
+#include "tst_settings_failures.moc"

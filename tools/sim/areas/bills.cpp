@@ -1,0 +1,231 @@
+// Tenant bills: the bill header image and the bill figures of a period. The figures follow
+// the tariff that the QOR area keeps ("qor" section, "price_info") and the tenants that the
+// report settings area keeps ("tenants": {tenant name: {"points": [point ids]}}); those
+// areas answer the tariff, tenant and owner requests. The site's "bill" section holds
+//   "quirks"      {"unbilled": {day kind: [zone keys]}: enabled zones the controller leaves
+//                  out of its figures; "billed_disabled": {day kind: [zone keys]}: disabled
+//                  zones it bills anyway; "without_data": [point ids] it has no figures for}
+//   "generated_tenants"  N: N more tenants "Tenant 0001" ... of 20 points each, added to the
+//                  site's tenants at the next request for them
+//   "demo_tenants", "demo_owner"  the demo site's tenants and owner, which become the site's
+//                  own at the first request for them when the site has none
+//   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
+//                  else gives a generated banner
+// Figures are made up but stable: each point uses a fixed amount per day and zone, days
+// from Monday to Friday count as weekdays and the others as holidays.
+#include <QBuffer>
+#include <QDate>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "sim/area.h"
+#include "sim/replies.h"
+
+namespace zelmo::sim::area_bills {
+
+namespace bj = boost::json;
+
+namespace {
+
+const QString kBill = QStringLiteral("bill");
+const char* const kDayKinds[] = {"weekday", "holiday"};
+
+double round(double v, int decimals) {
+  const double f = std::pow(10.0, decimals);
+  return std::round(v * f) / f;
+}
+
+bool listed(const bj::object& quirks, const char* quirk, const char* dayKind, std::string_view zone) {
+  const bj::object* q = json::getObject(quirks, quirk);
+  const bj::array* zones = q ? json::getArray(*q, dayKind) : nullptr;
+  if (!zones) return false;
+  for (const bj::value& z : *zones)
+    if (json::asStringView(z) == zone) return true;
+  return false;
+}
+
+// The zones the controller bills for a day kind, in zone order, with their unit price.
+std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, const bj::object& tariff,
+                                                       const char* dayKind) {
+  std::vector<std::pair<std::string, double>> out;
+  const bj::object* price = json::getObject(tariff, "price_info");
+  const bj::object* zones = price ? json::getObject(*price, "zone") : nullptr;
+  const bj::object* set = zones ? json::getObject(*zones, dayKind) : nullptr;
+  const bj::object* quirks = json::getObject(bill, "quirks");
+  const bj::object none;
+  if (!set) return out;
+  for (const auto& [key, v] : *set) {
+    const bj::object* zone = v.if_object();
+    if (!zone) continue;
+    const bool enabled = json::isTrue(*zone, "enable");
+    const bool billed = enabled ? !listed(quirks ? *quirks : none, "unbilled", dayKind, key)
+                                : listed(quirks ? *quirks : none, "billed_disabled", dayKind, key);
+    if (!billed) continue;
+    const bj::array* p = json::getArray(*zone, "price");
+    const auto unit = p && !p->empty() ? json::asNumber((*p)[0]) : std::nullopt;
+    out.emplace_back(std::string(key), unit.value_or(0));
+  }
+  return out;
+}
+
+// Makes a demo document the site's own when the site has none.
+void seed(SiteModel& site, const char* demoKey, const char* siteKey) {
+  const bj::object* demo = json::getObject(site.section("bill"), demoKey);
+  if (demo && !site.site().contains(siteKey)) site.section(siteKey) = *demo;
+}
+
+// Adds the generated tenants, if any are asked for, to the site's tenants; once.
+void addGeneratedTenants(SiteModel& site) {
+  seed(site, "demo_tenants", "tenants");
+  bj::object& bill = site.section("bill");
+  const int generated = int(json::getInt(bill, "generated_tenants").value_or(0));
+  if (generated <= 0) return;
+  bj::object& tenants = site.section("tenants");
+  for (int i = 1; i <= generated; ++i) {
+    bj::array points;
+    for (int j = 1; j <= 20; ++j) points.emplace_back(json::fromQ(QStringLiteral("gp%1_%2").arg(i).arg(j)));
+    tenants[json::toStd(QStringLiteral("Tenant %1").arg(i, 4, 10, QLatin1Char('0')))] =
+        bj::object{{"points", std::move(points)}};
+  }
+  bill["generated_tenants"] = 0;
+}
+
+// kWh per day of a point in a zone: 0.5 to 4.4, fixed by the point and zone.
+double dailyUse(std::string_view point, std::string_view zone, const char* dayKind) {
+  const uint h = qHash(QByteArray(point.data(), qsizetype(point.size())) + QByteArray(zone.data(), qsizetype(zone.size())) +
+                       QByteArray(dayKind));
+  return (h % 40 + 5) / 10.0;
+}
+
+std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
+  const auto year = json::getInt(arg, y), month = json::getInt(arg, m), day = json::getInt(arg, d);
+  if (!year || !month || !day) return std::nullopt;
+  const QDate date{int(*year), int(*month), int(*day)};
+  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+bj::array billData(SiteModel& site, const bj::value* argV) {
+  const bj::object* arg = argV ? argV->if_object() : nullptr;
+  const auto from = arg ? dateOf(*arg, "fy", "fm", "fd") : std::nullopt;
+  const auto to = arg ? dateOf(*arg, "ty", "tm", "td") : std::nullopt;
+  const auto name = arg ? json::getString(*arg, "tenant") : std::nullopt;
+  const QString sub = QStringLiteral("get_bill_data");
+  if (!from || !to || !name || *to < *from || from->daysTo(*to) > 366) return funcNg(kBill, sub);
+  addGeneratedTenants(site);
+  const bj::object* tenant = json::getObject(site.section("tenants"), json::toStd(*name));
+  const bj::array* points = tenant ? json::getArray(*tenant, "points") : nullptr;
+  if (!points) return funcNg(kBill, sub);
+
+  int days[2] = {0, 0};
+  for (QDate d = *from; d <= *to; d = d.addDays(1)) ++days[d.dayOfWeek() >= 6 ? 1 : 0];
+  const bj::object& bill = site.section("bill");
+  const bj::object* quirks = json::getObject(bill, "quirks");
+  const bj::array* withoutData = quirks ? json::getArray(*quirks, "without_data") : nullptr;
+  const auto hasData = [withoutData](std::string_view id) {
+    if (!withoutData) return true;
+    for (const bj::value& v : *withoutData)
+      if (json::asStringView(v) == id) return false;
+    return true;
+  };
+
+  bj::object tenantBill;
+  bj::object data;
+  for (int k = 0; k < 2; ++k) {
+    const char* kind = kDayKinds[k];
+    bj::object zonesOut;
+    for (const auto& [zone, unit] : billedZones(bill, site.section("qor"), kind)) {
+      double sum = 0;
+      for (const bj::value& p : *points) {
+        const auto id = json::asStringView(p);
+        if (!id || !hasData(*id)) continue;
+        const double use = round(dailyUse(*id, zone, kind) * days[k], 1);
+        sum += use;
+        bj::value& entry = data[*id];
+        if (!entry.is_object()) entry = bj::object{};
+        bj::value& kindEntry = entry.as_object()[kind];
+        if (!kindEntry.is_object()) kindEntry = bj::object{};
+        kindEntry.as_object()[zone] = bj::array{use, days[k], 0};
+      }
+      sum = round(sum, 1);
+      zonesOut[zone] = bj::array{sum, days[k], unit, round(sum * unit, 2)};
+    }
+    tenantBill[kind] = std::move(zonesOut);
+  }
+  return func(kBill, sub,
+              bj::object{{"bill", bj::object{{json::toStd(*name), std::move(tenantBill)}}}, {"data", std::move(data)}});
+}
+
+QString pngDataUrl(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// "BillHeader.png" as the "header" setting spoils it; none for a missing one.
+std::optional<QString> headerImage(const bj::object& bill) {
+  const QString how = json::stringOr(bill, "header");
+  if (how == QLatin1String("missing")) return std::nullopt;
+  if (how == QLatin1String("broken")) return QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl");
+  if (how == QLatin1String("oversized")) {
+    QImage big(5000, 300, QImage::Format_RGB32);
+    big.fill(QColor(0x2b, 0x4a, 0x6f));
+    return pngDataUrl(big);
+  }
+  QImage banner(1000, 200, QImage::Format_RGB32);
+  banner.fill(Qt::white);
+  QPainter p(&banner);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRect(0, 0, 1000, 24), QColor(0x2b, 0x4a, 0x6f));
+  p.setBrush(QColor(0x3f, 0x8e, 0xc9));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRect(30, 60, 110, 110));
+  p.setPen(QColor(0x2b, 0x4a, 0x6f));
+  QFont f = p.font();
+  f.setPixelSize(54);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(170, 60, 800, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Riverside Office Park"));
+  f.setPixelSize(28);
+  f.setBold(false);
+  p.setFont(f);
+  p.drawText(QRect(170, 130, 800, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Building services"));
+  p.end();
+  return pngDataUrl(banner);
+}
+
+}  // namespace
+
+QStringList families() { return {}; }
+
+void tick(SiteModel&, std::vector<bj::array>&) {}
+
+bool handle(SiteModel& site, const Request& request, Output& out) {
+  if (request.word == QLatin1String("load_image")) {
+    const bj::object* req = request.payload ? request.payload->if_object() : nullptr;
+    if (!req || json::stringOr(*req, "name") != QLatin1String("BillHeader.png") ||
+        site.section("images").contains("BillHeader.png"))
+      return false;
+    const auto image = headerImage(site.section("bill"));
+    out.replies.push_back(image ? single(request.word, bj::object{{"result", "OK"}, {"data", json::fromQ(*image)}})
+                                : ng(request.word));
+    return true;
+  }
+  if (request.word != kBill) return false;
+  if (request.sub == QLatin1String("load_tenant")) {
+    // Answered by the report settings area, with the generated tenants added first.
+    addGeneratedTenants(site);
+    return false;
+  }
+  if (request.sub == QLatin1String("load_owner_info")) {
+    seed(site, "demo_owner", "owner");
+    return false;
+  }
+  if (request.sub != QLatin1String("get_bill_data")) return false;
+  out.replies.push_back(billData(site, request.arg));
+  return true;
+}
+
+}  // namespace zelmo::sim::area_bills
