@@ -640,14 +640,17 @@ void TstCommandSet2::multiSite_data() {
   };
   const QString saveReportFrame =
       R"([["msm",[null,["set_rep_setting",{"lang":"EN","report_day":5,"mail_addr":["a@b.c","d@e.f"]}]]]])";
-  row("save mail report settings", "user", saveReport, saveReportFrame,
+  row("save mail report settings", "admin", saveReport, saveReportFrame,
       R"([["msm",[null,["set_rep_setting",{"result":"OK"}]]]])", "true");
+  // The mailing is the administrator's: a user's save and test never leave the application.
+  row("save mail report settings user", "user", saveReport, "[]", "[]", "false");
   row("save mail report settings NG", "admin", saveReport, saveReportFrame,
       R"([["msm",[null,["set_rep_setting",{"result":"NG"}]]]])", "false");
   const Call test = [](ZelmoController& c) { return asValue(c.sendTestReport()); };
   row("test report", "admin", test, R"([["msm",[null,["error_report"]]]])",
       R"([["msm",[null,["error_report",{"result":"OK"}]]]])", "true");
   row("test report not logged in", "offline", test, "[]", "[]", "false");
+  row("test report user", "user", test, "[]", "[]", "false");
 }
 
 // ---- Guest rooms ----------------------------------------------------------------------------

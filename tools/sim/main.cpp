@@ -16,6 +16,7 @@
 #include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/link/link_config.h"
 #include "sim/areas/msm.h"
+#include "sim/areas/msmreport.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     site = zelmo::sim::SiteModel::generated(n);
   } else if (parser.isSet(managerOpt)) {
     site = zelmo::sim::area_msm::managerSite();
+    zelmo::sim::area_msmreport::addReportSites(*site);
     if (parser.isSet(qrcOpt)) {
       const QDir dir(parser.value(qrcOpt));
       QSaveFile file(dir.filePath(QStringLiteral("new_annex.qrc")));

@@ -91,6 +91,11 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<boost::json::object> getTotalOpTime(QStringList points);
   QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day);
   QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
+  // As the two above, but a refused request or a reply without a "data" map gives none, so
+  // that an unread site is told from a site without errors.
+  QCoro::Task<std::optional<boost::json::object>> readErrReportDailyData(int year, int month, int day);
+  QCoro::Task<std::optional<boost::json::object>> readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
+                                                                           int td);
   QCoro::Task<boost::json::array> readHistory(int year, int month, int day);
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);

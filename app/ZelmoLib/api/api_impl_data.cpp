@@ -158,6 +158,26 @@ QCoro::Task<bj::object> ApiImpl::getErrReportMonthlyData(int fy, int fm, int fd,
       co_await _requestFuncData(funcMessage("data", "monthly_error_info", period(fy, fm, fd, ty, tm, td))));
 }
 
+namespace {
+
+std::optional<bj::object> checkedData(const std::optional<bj::object>& payload) {
+  const auto* data = payload ? json::getObject(*payload, "data") : nullptr;
+  if (!data) return std::nullopt;
+  return *data;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::readErrReportDailyData(int year, int month, int day) {
+  co_return checkedData(co_await readFuncData(funcMessage("data", "daily_error_info", oneDay(year, month, day))));
+}
+
+QCoro::Task<std::optional<bj::object>> ApiImpl::readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
+                                                                         int td) {
+  co_return checkedData(
+      co_await readFuncData(funcMessage("data", "monthly_error_info", period(fy, fm, fd, ty, tm, td))));
+}
+
 QCoro::Task<bj::array> ApiImpl::readHistory(int year, int month, int day) {
   if (!m_controller.isAvailable(QStringLiteral("history"))) co_return bj::array{};
   co_return co_await _requestFuncDataList(funcMessage("data", "get_history", oneDay(year, month, day)));

@@ -81,11 +81,13 @@ QCoro::Task<bj::object> ApiImpl::loadMsmReportSettings() {
 }
 
 QCoro::Task<bool> ApiImpl::saveMsmReportSettings(QStringList mailAddr, int reportDay, std::optional<QString> lang) {
-  co_return co_await _sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)));
+  // The mailing is the administrator's: other accounts are refused here.
+  co_return co_await _sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)),
+                                       true);
 }
 
 QCoro::Task<bool> ApiImpl::sendTestReport() {
-  co_return co_await _sendFuncCommand(managerCommand("error_report"));
+  co_return co_await _sendFuncCommand(managerCommand("error_report"), true);
 }
 
 bj::object ApiImpl::getSiteInfo(const QString& siteId) const {

@@ -117,6 +117,14 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td) {
     return m_api->getErrReportMonthlyData(fy, fm, fd, ty, tm, td);
   }
+  // None when the request is refused or the reply holds no "data" map.
+  QCoro::Task<std::optional<boost::json::object>> readErrReportDailyData(int year, int month, int day) {
+    return m_api->readErrReportDailyData(year, month, day);
+  }
+  QCoro::Task<std::optional<boost::json::object>> readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
+                                                                           int td) {
+    return m_api->readErrReportMonthlyData(fy, fm, fd, ty, tm, td);
+  }
   QCoro::Task<boost::json::array> readHistory(int year, int month, int day) {
     return m_api->readHistory(year, month, day);
   }

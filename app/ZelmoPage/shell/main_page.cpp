@@ -58,7 +58,9 @@ QList<MainPage::Tab> MainPage::tabs() {
                           shell::available(QStringLiteral("qor")) || shell::available(QStringLiteral("qor_billing"));
   if (!loading && admin && fullReport) {
     out << tab("report", "report", "ReportPage");
-  } else if (loading || (storedMsm && shell::available(QStringLiteral("err_report")))) {
+  } else if (loading || (storedMsm && currentMsm && shell::available(QStringLiteral("err_report")))) {
+    // The multi-site report steps through the sites in site command mode, which would end
+    // an entered site: it is the manager's own tab only.
     provs();
     out << tab("report", "report", "ErrorReportMsmPage");
   }
@@ -105,7 +107,14 @@ QWidget* MainPage::build() {
     m_shownKey = current.item.key;
     const QString pageKey =
         QStringLiteral("page|%1|%2|%3").arg(current.item.key, lang, loading ? QStringLiteral("1") : QString());
-    r.child(pageKey, [&] { return makeTabPage(current); });
+    // The multi-site report is one page object for the main page's life (it asks for the
+    // mailing settings once); it stays, hidden, while another tab is shown.
+    const bool reportShown = current.page == QLatin1String("ErrorReportMsmPage");
+    if (!reportShown) r.child(pageKey, [&] { return makeTabPage(current); });
+    const auto report = std::find_if(list.begin(), list.end(),
+                                     [](const Tab& t) { return t.page == QLatin1String("ErrorReportMsmPage"); });
+    if (report != list.end())
+      r.child(QStringLiteral("report|") + lang, [&] { return makeTabPage(*report); })->setVisible(reportShown);
     QList<NavItem> items;
     for (const Tab& t : list) items << t.item;
     r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
@@ -156,7 +165,9 @@ ZelmoNavigationBar* MainPage::navigationBar() const {
 QWidget* MainPage::tabPage() const {
   if (!m_content) return nullptr;
   for (const QString& key : m_content->keys())
-    if (key.startsWith(QLatin1String("page|"))) return m_content->childFor(key);
+    if (key.startsWith(QLatin1String("page|")) ||
+        (key.startsWith(QLatin1String("report|")) && !m_content->childFor(key)->isHidden()))
+      return m_content->childFor(key);
   return nullptr;
 }
 

@@ -15,6 +15,8 @@
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
+#include "ZelmoPage/msm_report/error_report_msm_page.h"
+#include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/schedule_settings_page.h"
@@ -84,6 +86,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
+      {QStringLiteral("ErrorReportMsmPage"), [](const PageArgs& a) -> QWidget* { return a.errorReportProvs ? static_cast<QWidget*>(new ErrorReportMsmPage(*a.errorReportProvs)) : new NotReadyPage(QStringLiteral("ErrorReportMsmPage"), a.titleKey, a.embedded); }},
+      {QStringLiteral("MsmReportSettingsPage"), [](const PageArgs&) { return new MsmReportSettingsPage; }},
       {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };

@@ -3,6 +3,7 @@
 // Each entry names a page and makes it from the arguments its opener hands over; a page
 // that another part of the application brings is one line here. A name without an entry
 // makes a page that says, in words of the word table, that it is not available yet.
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,20 @@ namespace zelmo {
 // The loading flag is set while the report steps through the sites in site mode.
 struct ZELMO_EXPORT ErrorReportMsmPageProvs {
   Observable<bool> loading{false};
+  // Site id -> error code -> count: the last result.
+  Observable<boost::json::object> errorData;
+  Observable<QStringList> periodKeys{{QStringLiteral("day"), QStringLiteral("month")}};
+  Observable<int> periodIndex{0};
+  Observable<QDate> day{QDate::currentDate()};
+  Observable<QDate> year{QDate(QDate::currentDate().year(), 1, 1)};
+  // "0" (January) to "11".
+  Observable<QString> month{QString::number(QDate::currentDate().month() - 1)};
+  Observable<int> reportDay{1};
+  // The names of the sites the last load could not read, and whether the load broke off.
+  Observable<QStringList> unreadSites;
+  Observable<bool> failed{false};
+  // Counts the loads and resets: a load whose number is no longer current stops.
+  int generation = 0;
 };
 
 // What an opener hands to a page; each page takes the members it needs.

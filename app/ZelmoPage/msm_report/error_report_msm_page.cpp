@@ -1,0 +1,465 @@
+#include "ZelmoPage/msm_report/error_report_msm_page.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <algorithm>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/site_status.h"
+#include "ZelmoPage/msm_report/msm_report_settings_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/msm_report/reusable_table.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+QString words(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
+
+bool yearFirst() {
+  static const QStringList codes{QStringLiteral("JP"), QStringLiteral("CH"), QStringLiteral("TW"),
+                                 QStringLiteral("HK")};
+  return codes.contains(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+}
+
+const QList<int> kSiteFlex{200, 80, 80, 80, 80, 80, 150};
+const QList<Qt::Alignment> kSiteAlign{Qt::AlignLeft,    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter,
+                                      Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+const QList<int> kCodeFlex{80, 80, 200};
+const QList<Qt::Alignment> kCodeAlign{Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+
+}  // namespace
+
+ReportMonth reportMonth(int year, int monthIndex, int reportDay) {
+  const int d = std::clamp(reportDay, 1, 28);
+  // Calendar arithmetic from January: month index -1 is December of the year before.
+  const QDate first = QDate(year, 1, d).addMonths(d <= 15 ? monthIndex : monthIndex - 1);
+  const QDate end = first.addMonths(1);
+  return {first, end, end.addDays(-1)};
+}
+
+QString getTimeStringFormat(const QDate& date) {
+  return yearFirst() ? QStringLiteral("%1/%2/%3 ").arg(date.year()).arg(date.month()).arg(date.day())
+                     : QStringLiteral("%1/%2/%3 ").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+QString errorClass(const QString& code) {
+  static const QRegularExpression odu(QStringLiteral("^(?:[EFHJLP][0-9ACEFHJ]|U[0-2])"));
+  static const QRegularExpression idu(QStringLiteral("^[AC][0-9ACEFHJ]"));
+  static const QRegularExpression comm(QStringLiteral("^(?:U[3-9]|UE|UJ|M8|MC)"));
+  if (odu.match(code).hasMatch()) return QStringLiteral("odu");
+  if (idu.match(code).hasMatch()) return QStringLiteral("idu");
+  if (comm.match(code).hasMatch()) return QStringLiteral("communication");
+  return QStringLiteral("others");
+}
+
+ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* parent)
+    : ZelmoPage(parent), m_provs(provs) {
+  setObjectName(QStringLiteral("errorReportMsmPage"));
+  title = QStringLiteral("err_report");
+  const ZelmoController* ctrl = rsys().current();
+  if (ctrl && ctrl->accountClass() == QLatin1String("Admin")) {
+    auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); }, 30);
+    edit->setObjectName(QStringLiteral("msmReportEdit"));
+    edit->setAccessibleName(words("report_settings"));
+    actions << edit;
+    setLent(edit);
+  }
+  auto* saveButton = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(save()); }, 30);
+  saveButton->setObjectName(QStringLiteral("msmReportSave"));
+  saveButton->setAccessibleName(words("save"));
+  actions << saveButton;
+  setLent(saveButton);
+  for (int m = 0; m < 12; ++m)
+    m_monthMap[json::toStd(QString::number(m))] =
+        bj::object{{"label", json::fromQ(rsys().getWord(QStringLiteral("month%1").arg(m + 1)))}, {"selected", false}};
+  for (const char* k : {"site_name", "total", "odu", "idu", "communication", "others", "err_code"})
+    m_siteHeaders << words(k);
+  for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);
+  // Every input of the period, and the report day, names the period the result belongs to:
+  // a change empties it.
+  auto reset = [this](const auto&, const auto&) { resetTableData(); };
+  m_provs.periodIndex.listen(this, reset);
+  m_provs.day.listen(this, reset);
+  m_provs.year.listen(this, reset);
+  m_provs.month.listen(this, reset);
+  m_provs.reportDay.listen(this, reset);
+}
+
+QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
+  const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
+  return getTimeStringFormat(m.first) + QStringLiteral(" - ") + getTimeStringFormat(m.last);
+}
+
+QWidget* ErrorReportMsmPage::build() {
+  ZelmoPage::build();
+  auto* tabs = new TabSelection(m_provs.periodKeys.value(), m_provs.periodIndex);
+  tabs->setObjectName(QStringLiteral("msmReportTabs"));
+  // While a load runs the tabs take no taps.
+  bind(m_provs.loading, [tabs](const bool& loading) { tabs->setAttribute(Qt::WA_TransparentForMouseEvents, loading); });
+
+  auto* inputs = region([this](KeyedRegion& r) {
+    const int index = r.watch(m_provs.periodIndex);
+    r.child(QString::number(index), [&] { return periodInputs(index); });
+  });
+  auto* refresh = new ZelmoButton(QStringLiteral("refresh"), {.callback = [this] {
+                                                                 if (!m_provs.loading.value()) launch(loadData());
+                                                               },
+                                                               .width = 130});
+  refresh->setObjectName(QStringLiteral("msmReportRefresh"));
+  auto* row = new QWidget;
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(10);
+  rowLayout->addWidget(new Frame({inputs}, {.padding = {8, 4, 8, 4}}), 1);
+  rowLayout->addWidget(refresh);
+
+  auto* content = region([this](KeyedRegion& r) {
+    const bool loading = r.watch(m_provs.loading);
+    const bool failed = r.watch(m_provs.failed);
+    const bj::object& data = r.watch(m_provs.errorData);
+    const QStringList& unread = r.watch(m_provs.unreadSites);
+    r.watch(refreshProvider);
+    if (loading) {
+      r.child(QStringLiteral("loading"), [] {
+        auto* spinner = new ProgressSpinner;
+        spinner->setObjectName(QStringLiteral("msmReportSpinner"));
+        return spinner;
+      });
+      return;
+    }
+    if (failed) {
+      r.child(QStringLiteral("failed"), [] {
+        auto* v = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("failed"),
+                                  QStringLiteral("report_stopped"));
+        v->setObjectName(QStringLiteral("msmReportFailed"));
+        return v;
+      });
+    } else if (data.empty()) {
+      r.child(QStringLiteral("empty"), [] {
+        auto* v = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
+        v->setObjectName(QStringLiteral("msmReportEmpty"));
+        return v;
+      });
+    } else {
+      r.child(QStringLiteral("tables|") + json::writeQ(data), [this] { return createTableWidget(); });
+    }
+    if (!unread.isEmpty()) {
+      r.child(QStringLiteral("unread|") + unread.join(QLatin1Char('|')), [&] {
+        auto* label = ZelmoStyle::text(words("unread_sites") + QStringLiteral(": ") + unread.join(QStringLiteral(", ")),
+                                       ZelmoStyle::std, ZelmoColors::alert);
+        label->setWordWrap(true);
+        label->setObjectName(QStringLiteral("msmReportUnread"));
+        return label;
+      });
+    }
+  });
+  content->setObjectName(QStringLiteral("msmReportContent"));
+  content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(8, 0, 8, 8);
+  column->setSpacing(8);
+  appBar = createAppBar(titleLabel(), {.leading = nullptr,
+                                       .actions = [&] {
+                                         QList<QWidget*> list;
+                                         for (const auto& a : actions) list << a.data();
+                                         return list;
+                                       }(),
+                                       .automaticallyImplyLeading = false});
+  column->addWidget(appBar);
+  column->addWidget(tabs);
+  column->addWidget(row);
+  column->addWidget(content, 1);
+  body = page;
+  if (!m_settingsAsked) {
+    m_settingsAsked = true;
+    launch(readReportSettings());
+  }
+  return body;
+}
+
+QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  if (periodIndex == 0) {
+    auto step = [this](int days) { m_provs.day.set(m_provs.day.value().addDays(days)); };
+    auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [step] { step(-1); }, 30);
+    back->setObjectName(QStringLiteral("msmReportDayBack"));
+    auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [step] { step(1); }, 30);
+    next->setObjectName(QStringLiteral("msmReportDayNext"));
+    auto* date = new DateSelector(m_provs.day, m_provs.day.value());
+    date->setObjectName(QStringLiteral("msmReportDay"));
+    row->addWidget(back);
+    row->addWidget(date, 1);
+    row->addWidget(next);
+    return box;
+  }
+  row->addStretch(1);
+  auto* year = new MonthYearSelector(m_provs.year, m_provs.year.value());
+  year->setObjectName(QStringLiteral("msmReportYear"));
+  auto* month = new PopupSelector(m_provs.month.value(), PopupSelector::entriesOf(m_monthMap),
+                                  {.drum = true, .selectedKey = &m_provs.month, .width = 150});
+  month->setObjectName(QStringLiteral("msmReportMonth"));
+  auto* label = ZelmoStyle::text(QString(), ZelmoStyle::std);
+  label->setObjectName(QStringLiteral("msmReportMonthLabel"));
+  auto showLabel = [this, label] {
+    label->setText(monthPeriod(m_provs.year.value().year(), m_provs.month.value().toInt()));
+  };
+  bind(m_provs.year, label, [showLabel](const QDate&) { showLabel(); });
+  bind(m_provs.month, label, [showLabel](const QString&) { showLabel(); });
+  bind(m_provs.reportDay, label, [showLabel](const int&) { showLabel(); });
+  row->addWidget(year);
+  row->addWidget(month);
+  row->addWidget(label);
+  row->addStretch(1);
+  return box;
+}
+
+void ErrorReportMsmPage::resetTableData() {
+  ++m_provs.generation;
+  // Only a running load holds the site command mode.
+  if (m_provs.loading.value())
+    if (ZelmoController* ctrl = rsys().current()) ctrl->endSiteCommandMode();
+  m_provs.loading.set(false);
+  m_provs.failed.set(false);
+  m_provs.unreadSites.set({});
+  m_provs.errorData.set({});
+}
+
+QString ErrorReportMsmPage::siteName(const QString& siteId) const {
+  const ZelmoController* ctrl = rsys().current();
+  const auto status = ctrl ? ctrl->getSiteStatusProvider(siteId) : nullptr;
+  return status ? json::stringOr(status->attr(), "name") : QString();
+}
+
+QCoro::Task<void> ErrorReportMsmPage::loadData() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return;
+  ErrorReportMsmPageProvs& p = m_provs;
+  const int generation = ++p.generation;
+  p.failed.set(false);
+  p.unreadSites.set({});
+  p.errorData.set({});
+  p.loading.set(true);
+  const int periodIndex = p.periodIndex.value();
+  const QDate day = p.day.value();
+  const ReportMonth month = reportMonth(p.year.value().year(), p.month.value().toInt(), p.reportDay.value());
+  QPointer<ErrorReportMsmPage> self(this);
+  // Interrupted (a tab tap, a reset) or superseded by a newer load.
+  auto current = [&] { return self && p.generation == generation && p.loading.value(); };
+  bj::object result;
+  QStringList unread;
+  try {
+    for (const QString& id : ctrl->siteIdList()) {
+      const auto status = ctrl->getSiteStatusProvider(id);
+      const QString name = status ? json::stringOr(status->attr(), "name") : QString();
+      if (!status || !json::isTrue(status->stat(), "connection")) {
+        unread << name;
+        continue;
+      }
+      co_await ctrl->setSiteForCommand(id);
+      if (!current()) {
+        // A newer load holds the command site; otherwise nobody does.
+        if (!self || !p.loading.value()) ctrl->endSiteCommandMode();
+        co_return;
+      }
+      if (!ctrl->isAvailable(QStringLiteral("err_report"))) {
+        unread << name;
+        continue;
+      }
+      std::optional<bj::object> data;
+      if (periodIndex == 0)
+        data = co_await ctrl->readErrReportDailyData(day.year(), day.month(), day.day());
+      else
+        data = co_await ctrl->readErrReportMonthlyData(month.first.year(), month.first.month(), month.first.day(),
+                                                       month.end.year(), month.end.month(), month.end.day());
+      if (!current()) co_return;
+      if (!data) {
+        unread << name;
+        continue;
+      }
+      bj::object codes;
+      for (const auto& [point, v] : *data) {
+        const auto* counts = v.if_object();
+        if (!counts) continue;
+        for (const auto& [code, n] : *counts) {
+          const auto count = json::asInt(n);
+          if (!count) continue;
+          codes[code] = json::getInt(codes, code).value_or(0) + *count;
+        }
+      }
+      if (!codes.empty()) result[json::toStd(id)] = std::move(codes);
+    }
+  } catch (const RequestTimeout& e) {
+    qCWarning(lcUi) << "Error in fetching data:" << e.what();
+    if (!current()) co_return;
+    ctrl->endSiteCommandMode();
+    p.loading.set(false);
+    p.failed.set(true);
+    co_return;
+  }
+  if (!current()) co_return;
+  ctrl->endSiteCommandMode();
+  p.unreadSites.set(unread);
+  p.errorData.set(std::move(result));
+  p.loading.set(false);
+}
+
+void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
+  m_siteRows.clear();
+  m_codeRows.clear();
+  struct Summary {
+    std::string code;
+    qint64 total = 0;
+    QStringList sites;
+  };
+  std::vector<Summary> summary;
+  for (const auto& [id, v] : errorData) {
+    const auto* codes = v.if_object();
+    if (!codes) continue;
+    const QString name = siteName(json::toQ(id));
+    qint64 total = 0;
+    QHash<QString, qint64> byClass;
+    QStringList list;
+    for (const auto& [code, n] : *codes) {
+      const qint64 count = json::asInt(n).value_or(0);
+      total += count;
+      byClass[errorClass(json::toQ(code))] += count;
+      list << json::toQ(code) + QStringLiteral(": ") + QString::number(count);
+      auto it = std::find_if(summary.begin(), summary.end(), [&](const Summary& s) { return s.code == code; });
+      if (it == summary.end()) it = summary.insert(summary.end(), Summary{std::string(code), 0, {}});
+      it->total += count;
+      it->sites << name;
+    }
+    m_siteRows.push_back({name, QString::number(total), QString::number(byClass.value(QStringLiteral("odu"))),
+                          QString::number(byClass.value(QStringLiteral("idu"))),
+                          QString::number(byClass.value(QStringLiteral("communication"))),
+                          QString::number(byClass.value(QStringLiteral("others"))), list.join(QStringLiteral(", "))});
+  }
+  for (const Summary& s : summary)
+    m_codeRows.push_back({json::toQ(s.code), QString::number(s.total), s.sites.join(QStringLiteral(", "))});
+}
+
+QWidget* ErrorReportMsmPage::createTableWidget() {
+  buildRows(m_provs.errorData.value());
+  auto* area = new QWidget;
+  area->setObjectName(QStringLiteral("msmReportTables"));
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* sites = new ReusableTable(m_siteHeaders, m_siteRows, kSiteFlex, kSiteAlign);
+  sites->setObjectName(QStringLiteral("msmSiteTable"));
+  auto* codes = new ReusableTable(m_codeHeaders, m_codeRows, kCodeFlex, kCodeAlign);
+  codes->setObjectName(QStringLiteral("msmCodeTable"));
+  row->addWidget(sites, 68);
+  row->addWidget(codes, 32);
+  return area;
+}
+
+QString ErrorReportMsmPage::csvFileName() const {
+  if (m_provs.periodIndex.value() == 0)
+    return QStringLiteral("msm_error_report_") + m_provs.day.value().toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".csv");
+  const QDate label(m_provs.year.value().year(), m_provs.month.value().toInt() + 1, 1);
+  return QStringLiteral("msm_error_report_") + label.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".csv");
+}
+
+CsvRows ErrorReportMsmPage::csvRows() const {
+  auto texts = [](const QStringList& list) {
+    CsvRow row;
+    for (const QString& t : list) row.push_back(CsvCell::text(t));
+    return row;
+  };
+  // Counts are numbers; names, code lists and codes stay texts.
+  auto cells = [](const QStringList& values, const QList<int>& numeric) {
+    CsvRow row;
+    for (int i = 0; i < values.size(); ++i)
+      row.push_back(numeric.contains(i) ? CsvCell::integer(values[i].toLongLong()) : CsvCell::text(values[i]));
+    return row;
+  };
+  CsvRows rows;
+  rows.push_back({CsvCell::text(words("err_report"))});
+  const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+  if (m_provs.periodIndex.value() == 0) {
+    rows.push_back({CsvCell::text(words("period")), CsvCell::text(m_provs.day.value().toString(dateFormat))});
+  } else {
+    const int year = m_provs.year.value().year();
+    const int monthIndex = m_provs.month.value().toInt();
+    const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
+    rows.push_back({CsvCell::text(words("period")), CsvCell::text(QStringLiteral("%1-%2").arg(year).arg(monthIndex + 1)),
+                    CsvCell::text(m.first.toString(dateFormat)), CsvCell::text(m.last.toString(dateFormat))});
+  }
+  rows.push_back({});
+  rows.push_back(texts(m_siteHeaders));
+  for (const QStringList& r : m_siteRows) rows.push_back(cells(r, {1, 2, 3, 4, 5}));
+  rows.push_back({});
+  rows.push_back(texts(m_codeHeaders));
+  for (const QStringList& r : m_codeRows) rows.push_back(cells(r, {1}));
+  if (!m_provs.unreadSites.value().isEmpty()) {
+    rows.push_back({});
+    rows.push_back(texts(QStringList{words("unread_sites")} + m_provs.unreadSites.value()));
+  }
+  return rows;
+}
+
+QCoro::Task<void> ErrorReportMsmPage::createCsvV1() {
+  buildRows(m_provs.errorData.value());
+  const CsvSaveResult r = co_await alive(saveCsvToDownloads(csvRows(), csvFileName()));
+  if (r.ok)
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  else
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
+}
+
+QCoro::Task<void> ErrorReportMsmPage::save() {
+  if (m_provs.errorData.value().empty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("nodata")));
+    co_return;
+  }
+  co_await createCsvV1();
+}
+
+QCoro::Task<void> ErrorReportMsmPage::readReportSettings() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return;
+  bj::object settings;
+  try {
+    settings = co_await alive(ctrl->loadMsmReportSettings());
+  } catch (const RequestTimeout&) {
+    qCWarning(lcUi) << "mailing settings not read: no reply";
+    co_return;
+  }
+  const auto day = json::getInt(settings, "report_day");
+  if (day && *day >= 1 && *day <= 28) m_provs.reportDay.set(int(*day));
+}
+
+QCoro::Task<void> ErrorReportMsmPage::editSettings() {
+  // The settings page talks to the manager: a running load gives the command site back.
+  if (m_provs.loading.value()) resetTableData();
+  const std::optional<QString> day = co_await alive(navigatorPush<QString>(new MsmReportSettingsPage));
+  if (!day) co_return;
+  bool ok = false;
+  const int value = day->toInt(&ok);
+  if (ok && value >= 1 && value <= 28) m_provs.reportDay.set(value);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,228 @@
+#include "ZelmoPage/msm_report/msm_report_settings_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <algorithm>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+using settings::LoadState;
+
+MsmReportSettingsPage::MsmReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+  setObjectName(QStringLiteral("msmReportSettingsPage"));
+  title = QStringLiteral("report_settings");
+  for (int d = 1; d <= 28; ++d)
+    m_dayChoices[json::toStd(QString::number(d))] =
+        bj::object{{"label", json::fromQ(QString::number(d))}, {"selected", QString::number(d) == m_selectedDayText}};
+  m_selectedDay.listen(this, [this](const QString&, const QString& day) { m_selectedDayText = day; });
+}
+
+QWidget* MsmReportSettingsPage::backArrow(bool handsBackDay) {
+  auto* back = new StdIconButton(
+      QStringLiteral("assets/icons/arrow_left.svg"),
+      [this, handsBackDay] {
+        Navigator::pop(this, handsBackDay ? RouteResult(QVariant(m_selectedDayText)) : RouteResult());
+      },
+      {.size = 24, .color = ZelmoColors::fontBlack});
+  back->setObjectName(QStringLiteral("backButton"));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
+  return back;
+}
+
+QWidget* MsmReportSettingsPage::build() {
+  ZelmoPage::build();
+  auto* views = region([this](KeyedRegion& r) {
+    const LoadState state = r.watch(m_load);
+    if (state == LoadState::Done) {
+      r.child(QStringLiteral("form"), [this] { return form(); });
+      return;
+    }
+    // Loading and failure: only a way back, which hands back nothing.
+    r.child(QStringLiteral("bar|") + QString::number(int(state)),
+            [this] { return createAppBar(new QWidget, {.leading = backArrow(false)}); });
+    if (state == LoadState::Loading) {
+      r.child(QStringLiteral("loading"), [] {
+        auto* spinner = new ProgressSpinner;
+        spinner->setObjectName(QStringLiteral("loadSpinner"));
+        return spinner;
+      });
+    } else {
+      r.child(QStringLiteral("failed"), [] {
+        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400}, QColor(),
+                                   Qt::AlignCenter);
+        l->setObjectName(QStringLiteral("loadFailed"));
+        l->setWordWrap(true);
+        return l;
+      });
+    }
+  });
+  views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  body = views;
+  launch(readSettings());
+  return body;
+}
+
+QCoro::Task<void> MsmReportSettingsPage::readSettings() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bj::object settings;
+  try {
+    if (ctrl) settings = co_await alive(ctrl->loadMsmReportSettings());
+  } catch (const RequestTimeout&) {
+    qCWarning(lcUi) << "mailing settings not read: no reply";
+  }
+  // A refused read opens no form: saving it would erase the stored addresses.
+  if (settings.empty()) {
+    m_load.set(LoadState::Failed);
+    co_return;
+  }
+  if (const auto day = json::getInt(settings, "report_day")) m_selectedDay.set(QString::number(*day));
+  if (const auto* mails = json::getArray(settings, "mail_addr")) {
+    m_addresses.clear();
+    for (const auto& m : *mails)
+      m_addresses.push_back(std::make_shared<Observable<QString>>(json::asString(m).value_or(QString())));
+    m_addressesChanged.bump();
+  }
+  m_load.set(LoadState::Done);
+}
+
+QWidget* MsmReportSettingsPage::form() {
+  auto* test = new ZelmoTextButton(QStringLiteral("test"),
+                                   {.width = 50,
+                                    .padding = {2, 10, 2, 10},
+                                    .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
+                                    .onTap = [this] { launch(this->test()); }});
+  test->setObjectName(QStringLiteral("msmReportTest"));
+  auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
+                                         {.width = 50,
+                                          .padding = {2, 10, 2, 10},
+                                          .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
+                                          .onTap = [this] { launch(save()); }});
+  saveButton->setObjectName(QStringLiteral("msmReportSaveSettings"));
+  auto* bar = createAppBar(titleLabel(), {.leading = backArrow(true), .actions = {test, saveButton}});
+
+  auto* dayMenu = new ZelmoPopupMenu(m_selectedDay, m_selectedDay.value(), ZelmoPopupMenu::entriesOf(m_dayChoices),
+                                     {.isKeyword = false, .width = 150});
+  dayMenu->setObjectName(QStringLiteral("msmReportDayMenu"));
+  auto* day = new LabeledWidget(QStringLiteral("rep_date"), {.child = dayMenu});
+
+  // __email: the header of the address list with its add button, and a divider.
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addAddress(); }, 24,
+                                ZelmoColors::fontBlack);
+  add->setObjectName(QStringLiteral("msmReportAddAddress"));
+  add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
+  auto* header = new LabeledWidget(QStringLiteral("mailaddr"), {.child = add});
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: %1; color: %1;").arg(ZelmoColors::lightGray.name()));
+
+  // __displayemails: one raised panel per address holder.
+  auto* rows = new KeyedRegion([this](KeyedRegion& r) {
+    r.watch(m_addressesChanged);
+    const int width = std::max(200, pageSize().width() * 40 / 100);
+    for (const auto& holder : m_addresses) {
+      const QString key = QString::number(quintptr(holder.get()), 16);
+      r.child(key, [&] {
+        auto* input = new ZelmoTextInput(holder->value(), holder.get(),
+                                         {.hintText = QStringLiteral("mailaddr"), .length = kAddressLength,
+                                          .width = width});
+        input->setObjectName(QStringLiteral("msmReportAddress"));
+        const Observable<QString>* raw = holder.get();
+        auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, raw] { removeAddress(raw); },
+                                      24, ZelmoColors::alert);
+        del->setObjectName(QStringLiteral("msmReportDeleteAddress"));
+        del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+        auto* line = new QWidget;
+        auto* lay = new QHBoxLayout(line);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(input);
+        lay->addStretch(1);
+        lay->addWidget(del);
+        return new Frame({line}, {.margin = {4, 4, 4, 4}, .padding = {8, 4, 8, 4}});
+      });
+    }
+  });
+  rows->setTrailingStretch(true);
+  rows->setObjectName(QStringLiteral("msmReportAddresses"));
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(rows);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  auto* well = new Frame({scroll}, {.concave = true, .margin = {0, 4, 0, 0}, .padding = {6, 6, 6, 6}});
+  well->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 8);
+  col->setSpacing(6);
+  col->addWidget(bar);
+  auto* inner = new QVBoxLayout;
+  inner->setContentsMargins(12, 0, 12, 0);
+  inner->setSpacing(6);
+  inner->addWidget(day);
+  inner->addWidget(header);
+  inner->addWidget(divider);
+  inner->addWidget(well, 1);
+  col->addLayout(inner, 1);
+  return page;
+}
+
+void MsmReportSettingsPage::addAddress() {
+  if (int(m_addresses.size()) >= kMaxAddresses) return;
+  m_addresses.insert(m_addresses.begin(), std::make_shared<Observable<QString>>());
+  m_addressesChanged.bump();
+}
+
+void MsmReportSettingsPage::removeAddress(const Observable<QString>* holder) {
+  std::erase_if(m_addresses, [holder](const auto& h) { return h.get() == holder; });
+  m_addressesChanged.bump();
+}
+
+QCoro::Task<void> MsmReportSettingsPage::save() {
+  QStringList mails;
+  for (const auto& h : m_addresses)
+    if (!h->value().isEmpty()) mails << h->value();
+  bool ok = false;
+  int day = m_selectedDay.value().toInt(&ok);
+  if (!ok) day = 1;
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bool saved = false;
+  try {
+    if (ctrl) saved = co_await alive(ctrl->saveMsmReportSettings(mails, day));
+  } catch (const RequestTimeout&) {
+    saved = false;
+  }
+  co_await alive(ZelmoDialog::message(this, saved ? QStringLiteral("succeed") : QStringLiteral("fail")));
+}
+
+QCoro::Task<void> MsmReportSettingsPage::test() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  bool sent = false;
+  try {
+    if (ctrl) sent = co_await alive(ctrl->sendTestReport());
+  } catch (const RequestTimeout&) {
+    sent = false;
+  }
+  co_await alive(ZelmoDialog::message(this, sent ? QStringLiteral("rep_sent") : QStringLiteral("fail")));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,89 @@
+// Gallery of the multi-site error report and its mailing settings, grabbed to PNG for a look
+// by eye (build/tests/gallery): the report before a load, with its tables and the unread
+// sites, after a load that stopped, and the mailing settings, each wide (1280x720) and
+// narrow (600x720) (addresses 127.0.40.N).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/msm_report/msm_report_settings_page.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "settings_support.h"
+#include "tst_msmreport_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using settings::LoadState;
+
+namespace {
+
+constexpr int kNet = 40;
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void shoot(MsmRig& rig, const QString& name) {
+  settle();
+  QTest::qWait(80);
+  settle();
+  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/msmreport_" + name + ".png"));
+}
+
+}  // namespace
+
+class TstMsmReportGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    m_env = SimulatedSite::prepareProcess("msmreport-gallery", MsmRig::address(kNet, 1));
+    Timing::current().replyTimeout = std::chrono::seconds(1);
+    QVERIFY(test::await(rsys().load()));
+    rsys().localSettings.language = QStringLiteral("EN");
+  }
+  void pages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(600, 720);
+  }
+  void pages() {
+    QFETCH(QSize, size);
+    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    ReportRig rig(kNet, true);
+    rig.controller("02:00:00:5a:20:07")["err_mode"] = "";
+    rig.manager()["rep_setting"] =
+        boost::json::object{{"report_day", 10}, {"mail_addr", boost::json::array{"facilities@site.test", "night-desk@site.test"}}};
+    QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
+    shoot(rig, "empty_" + tag);
+    rig.refresh();
+    shoot(rig, "day_" + tag);
+    auto* tabs = rig.page()->findChild<TabSelection*>("msmReportTabs");
+    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+    settle();
+    rig.refresh();
+    shoot(rig, "month_" + tag);
+
+    QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
+    MsmReportSettingsPage* page = nullptr;
+    for (int i = 0; i < 300 && !(page = visibleChild<MsmReportSettingsPage>(rig.root.get())); ++i) QTest::qWait(10);
+    QVERIFY(page);
+    for (int i = 0; i < 300 && page->loadState().value() == LoadState::Loading; ++i) QTest::qWait(10);
+    shoot(rig, "settings_" + tag);
+    QVERIFY(clickNamed(page, "backButton"));
+    settle();
+
+    // A site that never answers stops the load.
+    rig.controller("02:00:00:5a:20:07")["err_mode"] = "silent";
+    rig.refresh();
+    shoot(rig, "stopped_" + tag);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstMsmReportGallery)
+#include "tst_msmreport_gallery.moc"

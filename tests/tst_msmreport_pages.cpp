@@ -1,0 +1,493 @@
+// The multi-site error report and its mailing settings end to end against the simulator's
+// manager demo with error counts at its sites: the report for a day and for report months,
+// the sites that could not be read, interruptions of a load, the CSV byte for byte, and the
+// mailing settings loaded, edited, saved, read back and tested (addresses 127.0.39.N).
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/msm_report/msm_report_settings_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/msm_report/reusable_table.h"
+#include "settings_support.h"
+#include "tst_msmreport_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+using settings::LoadState;
+namespace bj = boost::json;
+
+namespace {
+
+constexpr int kNet = 39;
+const char* kMac1 = "02:00:00:5a:20:01";
+const char* kMac7 = "02:00:00:5a:20:07";
+
+QStringList rowsOf(ReusableTable* table) {
+  QStringList out;
+  if (!table) return out;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c) cells << table->cellText(r, c);
+    out << cells.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
+QString unreadText(QWidget* page) {
+  auto* label = visibleChild<QLabel>(page, QStringLiteral("msmReportUnread"));
+  return label ? label->text() : QString();
+}
+
+template <class P>
+P* waitVisible(QWidget* in, const QString& name = {}) {
+  P* found = nullptr;
+  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  return found;
+}
+
+void waitLoaded(MsmReportSettingsPage* page) {
+  for (int i = 0; i < 500 && page->loadState().value() == LoadState::Loading; ++i) QTest::qWait(10);
+  settle();
+}
+
+const QStringList kDaySites{
+    "Harbour tower|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1",
+    "Riverside plaza|10|4|1|4|1|C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2"};
+const QStringList kDayCodes{"E1|5|Harbour tower, Riverside plaza", "U4|1|Harbour tower", "A1|3|Harbour tower",
+                            "e1|1|Harbour tower",  "C9|1|Riverside plaza", "E1-01|2|Riverside plaza",
+                            "UE|4|Riverside plaza", "30|1|Riverside plaza"};
+
+}  // namespace
+
+class TstMsmReportPages : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup() { settle(); }
+  // the report
+  void reportForADay_data();
+  void reportForADay();
+  void errorClasses_data();
+  void errorClasses();
+  void reportMonths_data();
+  void reportMonths();
+  void refusingSiteIsNamedAndSilentSiteStopsTheLoad();
+  void interruptions_data();
+  void interruptions();
+  void onePageObjectAsksTheSettingsOnce();
+  void notOfferedInAnEnteredSite();
+  void csvWithoutDataRefuses();
+  // the mailing settings
+  void settingsLoadedEditedSavedReadBack();
+  void addressLimits();
+  void testAcceptedAndRefused_data();
+  void testAcceptedAndRefused();
+  void refusedLoadShowsFailureAndHandsBackNothing();
+  void userIsRefusedLocally();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<QTemporaryDir> m_downloads;
+};
+
+void TstMsmReportPages::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("msmreport-pages", MsmRig::address(kNet, 1));
+  // A request left unanswered fails soon.
+  Timing::current().replyTimeout = std::chrono::seconds(2);
+  QVERIFY(test::await(rsys().load()));
+  rsys().localSettings.language = QStringLiteral("EN");
+}
+
+void TstMsmReportPages::init() {
+  m_downloads = std::make_unique<QTemporaryDir>();
+  qputenv("ZELMO_DOWNLOADS_DIR", m_downloads->path().toUtf8());
+}
+
+// ---- the report ---------------------------------------------------------------------------
+
+void TstMsmReportPages::reportForADay_data() {
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("edit");
+  QTest::newRow("Admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << true;
+  QTest::newRow("User") << SimulatedSite::kUser << SimulatedSite::kUserPassword << false;
+}
+
+void TstMsmReportPages::reportForADay() {
+  QFETCH(QString, account);
+  QFETCH(QString, password);
+  QFETCH(bool, edit);
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(account, password));
+  ErrorReportMsmPage* page = rig.page();
+  QCOMPARE(page->findChild<StdIconButton*>("msmReportEdit") != nullptr, edit);
+  QVERIFY(visibleChild<StdIconButton>(page, "msmReportSave"));
+  QVERIFY(visibleChild<EmptyScreen>(page, "msmReportEmpty"));
+
+  rig.provs().day.set(QDate(2024, 3, 5));
+  rig.refresh();
+  QCOMPARE(json::writeQ(rig.controller(kMac1)["err_asked"]),
+           QString(R"(["daily_error_info",{"year":2024,"month":3,"day":5}])"));
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmCodeTable")), kDayCodes);
+  // The site that is not connected and the one without the error report are named.
+  QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing"));
+  QVERIFY(!rig.conn->siteId());
+
+  QVERIFY(clickNamed(page, "msmReportSave"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QFile file(QDir(paths::downloadsDir()).filePath("msm_error_report_20240305.csv"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray expected =
+      "\xEF\xBB\xBF"
+      "Error report\r\n"
+      "Period,2024-03-05\r\n"
+      "\r\n"
+      "Site name,Total,Outdoor unit,Indoor unit,Communication,Others,Error code\r\n"
+      "Harbour tower,8,3,3,1,1,\"E1: 3, U4: 1, A1: 3, e1: 1\"\r\n"
+      "Riverside plaza,10,4,1,4,1,\"C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2\"\r\n"
+      "\r\n"
+      "Error code,Total,Sites\r\n"
+      "E1,5,\"Harbour tower, Riverside plaza\"\r\n"
+      "U4,1,Harbour tower\r\n"
+      "A1,3,Harbour tower\r\n"
+      "e1,1,Harbour tower\r\n"
+      "C9,1,Riverside plaza\r\n"
+      "E1-01,2,Riverside plaza\r\n"
+      "UE,4,Riverside plaza\r\n"
+      "30,1,Riverside plaza\r\n"
+      "\r\n"
+      "Sites not read,Old depot,North wing";
+  QCOMPARE(file.readAll(), expected);
+}
+
+void TstMsmReportPages::errorClasses_data() {
+  QTest::addColumn<QString>("codes");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("outdoor") << "E1,L3,PA,U0,U2,E1-01" << "odu";
+  QTest::newRow("indoor") << "A1,C9,CJ" << "idu";
+  QTest::newRow("communication") << "U3,U9,UE,UJ,M8,MC" << "communication";
+  QTest::newRow("others") << "EB,CB,UA,M1,30,e1" << "others";
+}
+
+void TstMsmReportPages::errorClasses() {
+  QFETCH(QString, codes);
+  QFETCH(QString, expected);
+  for (const QString& code : codes.split(','))
+    QVERIFY2(errorClass(code) == expected, qPrintable(code));
+}
+
+void TstMsmReportPages::reportMonths_data() {
+  QTest::addColumn<int>("reportDay");
+  QTest::addColumn<QString>("asked");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("periodRow");
+  QTest::newRow("day 15") << 15 << R"({"fy":2024,"fm":3,"fd":15,"ty":2024,"tm":4,"td":15})"
+                          << "15/3/2024  - 14/4/2024 " << "Period,2024-3,2024-03-15,2024-04-14";
+  QTest::newRow("day 16") << 16 << R"({"fy":2024,"fm":2,"fd":16,"ty":2024,"tm":3,"td":16})"
+                          << "16/2/2024  - 15/3/2024 " << "Period,2024-3,2024-02-16,2024-03-15";
+}
+
+void TstMsmReportPages::reportMonths() {
+  QFETCH(int, reportDay);
+  QFETCH(QString, asked);
+  QFETCH(QString, label);
+  QFETCH(QString, periodRow);
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  auto* tabs = page->findChild<TabSelection*>("msmReportTabs");
+  QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+  settle();
+  QCOMPARE(rig.provs().periodIndex.value(), 1);
+  rig.provs().year.set(QDate(2024, 1, 1));
+  rig.provs().month.set("2");
+  rig.provs().reportDay.set(reportDay);
+  settle();
+  QCOMPARE(visibleChild<QLabel>(page, "msmReportMonthLabel")->text(), label);
+  rig.refresh();
+  QCOMPARE(json::writeQ(rig.controller(kMac1)["err_asked"]), QString(R"(["monthly_error_info",%1])").arg(asked));
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+
+  QVERIFY(clickNamed(page, "msmReportSave"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QFile file(QDir(paths::downloadsDir()).filePath("msm_error_report_202403.csv"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  QCOMPARE(lines.value(1), periodRow.toUtf8() + "\r");
+
+  // A new report day names another period: the counts of the former go.
+  rig.provs().reportDay.set(reportDay == 15 ? 16 : 15);
+  settle();
+  QVERIFY(rig.provs().errorData.value().empty());
+  QVERIFY(visibleChild<EmptyScreen>(page, "msmReportEmpty"));
+}
+
+void TstMsmReportPages::refusingSiteIsNamedAndSilentSiteStopsTheLoad() {
+  ReportRig rig(kNet, true);
+  // The silent site answers for now.
+  rig.controller(kMac7)["err_mode"] = "";
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  rig.refresh();
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")),
+           kDaySites + QStringList{"Quiet yard|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1"});
+  QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing, Refusing hall"));
+
+  // A site that never answers stops the load: shown as failed, not as a site without errors.
+  rig.controller(kMac7)["err_mode"] = "silent";
+  rig.refresh();
+  QVERIFY(!rig.provs().loading.value());
+  QVERIFY(rig.provs().failed.value());
+  QVERIFY(rig.provs().errorData.value().empty());
+  QVERIFY(visibleChild<EmptyScreen>(page, "msmReportFailed"));
+  QVERIFY(!visibleChild<EmptyScreen>(page, "msmReportEmpty"));
+  QVERIFY(!rig.conn->siteId());
+}
+
+void TstMsmReportPages::interruptions_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("tab tap") << "tab";
+  QTest::newRow("day change") << "day";
+  QTest::newRow("period change") << "period";
+}
+
+void TstMsmReportPages::interruptions() {
+  QFETCH(QString, how);
+  ReportRig rig(kNet, true);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  auto* button = page->findChild<QAbstractButton*>("msmReportRefresh");
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  // The load waits at the silent site, in site command mode.
+  QTRY_COMPARE(rig.conn->siteId().value_or(QString()), QString("s7"));
+  QVERIFY(rig.provs().loading.value());
+  QVERIFY(visibleChild<ProgressSpinner>(page, "msmReportSpinner"));
+  // While it loads the bar offers home, report and system only.
+  QStringList keys;
+  for (NavItemButton* b : rig.main->navigationBar()->buttons()) keys << b->item().key;
+  QCOMPARE(keys, QStringList({"home", "report", "sys"}));
+  if (how == "tab") {
+    rig.tapTab("home");
+  } else if (how == "day") {
+    QVERIFY(clickNamed(page, "msmReportDayNext"));
+  } else {
+    rig.provs().periodIndex.set(1);
+  }
+  settle();
+  QVERIFY(!rig.provs().loading.value());
+  QVERIFY(!rig.conn->siteId());
+  // Past the silent site's time-out the load publishes nothing and shows no failure.
+  QTest::qWait(2500);
+  settle();
+  QVERIFY(rig.provs().errorData.value().empty());
+  QVERIFY(!rig.provs().failed.value());
+  QVERIFY(!rig.provs().loading.value());
+  QVERIFY(!rig.conn->siteId());
+}
+
+void TstMsmReportPages::onePageObjectAsksTheSettingsOnce() {
+  ReportRig rig(kNet);
+  rig.manager()["rep_setting"].as_object()["report_day"] = 20;
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QTRY_COMPARE(rig.provs().reportDay.value(), 20);
+  ErrorReportMsmPage* page = rig.page();
+  rig.refresh();
+  QVERIFY(!rig.provs().errorData.value().empty());
+  rig.tapTab("sys");
+  QVERIFY(rig.page() == nullptr);
+  rig.tapTab("report");
+  // The same page, with the result it showed.
+  QCOMPARE(rig.page(), page);
+  QVERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QCOMPARE(json::getInt(rig.manager(), "rep_asked").value_or(0), 1);
+}
+
+void TstMsmReportPages::notOfferedInAnEnteredSite() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The entered site offers the error report.
+  QVERIFY(test::await(rig.conn->startSiteCommandMode("s1")));
+  auto* site = new MainPage(bj::object{});
+  rig.root->setScreen(site);
+  settle();
+  for (const MainPage::Tab& t : site->tabs()) QVERIFY2(t.page != "ErrorReportMsmPage", qPrintable(t.item.key));
+  rig.conn->endSiteCommandMode();
+}
+
+void TstMsmReportPages::csvWithoutDataRefuses() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  QVERIFY(clickNamed(rig.page(), "msmReportSave"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "nodata"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(QDir(paths::downloadsDir()).entryList(QDir::Files).isEmpty());
+}
+
+// ---- the mailing settings -----------------------------------------------------------------
+
+void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
+  ReportRig rig(kNet);
+  rig.manager()["rep_setting"] =
+      bj::object{{"report_day", 10}, {"mail_addr", bj::array{"a@site.test", "b@site.test", "c@site.test"}}};
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* report = rig.page();
+  QTRY_COMPARE(rig.provs().reportDay.value(), 10);
+  QVERIFY(clickNamed(report, "msmReportEdit"));
+  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  QVERIFY(page);
+  waitLoaded(page);
+  QCOMPARE(page->loadState().value(), LoadState::Done);
+  QCOMPARE(page->selectedDayProvider().value(), QString("10"));
+  QStringList shown;
+  for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress")) shown << in->editor()->text();
+  QCOMPARE(page->mailAddresses().size(), std::size_t(3));
+  QCOMPARE(page->mailAddresses()[0]->value(), QString("a@site.test"));
+
+  // Add puts an empty field on top; type into it; delete the second stored one; one more
+  // empty field is not sent.
+  QVERIFY(clickNamed(page, "msmReportAddAddress"));
+  settle();
+  QCOMPARE(page->mailAddresses().size(), std::size_t(4));
+  ZelmoTextInput* top = nullptr;
+  for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress"))
+    if (&in->holder() == page->mailAddresses()[0].get()) top = in;
+  QVERIFY(top);
+  QTest::keyClicks(top->editor(), "new@site.test");
+  QCOMPARE(page->mailAddresses()[0]->value(), QString("new@site.test"));
+  page->removeAddress(page->mailAddresses()[2].get());
+  QVERIFY(clickNamed(page, "msmReportAddAddress"));
+  settle();
+  page->selectedDayProvider().set("20");
+  QVERIFY(clickNamed(page, "msmReportSaveSettings"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.repSetting(),
+           QString(R"({"report_day":20,"mail_addr":["new@site.test","a@site.test","c@site.test"],"lang":"EN"})"));
+
+  // The back arrow hands the day back: the report's label follows it.
+  QPointer<MsmReportSettingsPage> first(page);
+  QVERIFY(clickNamed(page, "backButton"));
+  settle();
+  QVERIFY(!first);
+  QCOMPARE(rig.provs().reportDay.value(), 20);
+  // Opened again: the stored settings, in their order.
+  QVERIFY(clickNamed(report, "msmReportEdit"));
+  auto* again = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  QVERIFY(again);
+  waitLoaded(again);
+  QCOMPARE(again->selectedDayProvider().value(), QString("20"));
+  QStringList read;
+  for (const auto& h : again->mailAddresses()) read << h->value();
+  QCOMPARE(read, QStringList({"new@site.test", "a@site.test", "c@site.test"}));
+  // A day chosen and left unsaved is handed back all the same.
+  again->selectedDayProvider().set("12");
+  QVERIFY(clickNamed(again, "backButton"));
+  settle();
+  QCOMPARE(rig.provs().reportDay.value(), 12);
+  QCOMPARE(json::getInt(rig.manager()["rep_setting"].as_object(), "report_day").value_or(0), 20);
+}
+
+void TstMsmReportPages::addressLimits() {
+  ReportRig rig(kNet);
+  rig.manager()["rep_setting"] = bj::object{
+      {"report_day", 3}, {"mail_addr", bj::array{"1@x", "2@x", "3@x", "4@x", "5@x", "6@x", "7@x"}}};
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
+  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  QVERIFY(page);
+  waitLoaded(page);
+  // Seven stored addresses show; add does nothing until fewer than five remain.
+  QCOMPARE(page->mailAddresses().size(), std::size_t(7));
+  QVERIFY(clickNamed(page, "msmReportAddAddress"));
+  settle();
+  QCOMPARE(page->mailAddresses().size(), std::size_t(7));
+  while (page->mailAddresses().size() > 4) page->removeAddress(page->mailAddresses().back().get());
+  QVERIFY(clickNamed(page, "msmReportAddAddress"));
+  settle();
+  QCOMPARE(page->mailAddresses().size(), std::size_t(5));
+  // An address takes 254 characters, no more.
+  ZelmoTextInput* top = nullptr;
+  for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress"))
+    if (&in->holder() == page->mailAddresses()[0].get()) top = in;
+  QVERIFY(top);
+  const QString local(250, QLatin1Char('a'));
+  QTest::keyClicks(top->editor(), local + "@x.testing");
+  QCOMPARE(page->mailAddresses()[0]->value(), (local + "@x.testing").left(254));
+}
+
+void TstMsmReportPages::testAcceptedAndRefused_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<int>("sent");
+  QTest::newRow("accepted") << "" << "rep_sent" << 1;
+  QTest::newRow("refused") << "refuse" << "fail" << 0;
+  QTest::newRow("no reply") << "silent" << "fail" << 0;
+}
+
+void TstMsmReportPages::testAcceptedAndRefused() {
+  QFETCH(QString, failure);
+  QFETCH(QString, word);
+  QFETCH(int, sent);
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
+  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  QVERIFY(page);
+  waitLoaded(page);
+  if (!failure.isEmpty())
+    sim::area_msm::failOnce(rig.model(), "error_report",
+                            failure == "refuse" ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent);
+  QVERIFY(clickNamed(page, "msmReportTest"));
+  for (int i = 0; i < 400 && dialogText(rig.root.get()).isEmpty(); ++i) QTest::qWait(10);
+  QVERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), sent);
+}
+
+void TstMsmReportPages::refusedLoadShowsFailureAndHandsBackNothing() {
+  ReportRig rig(kNet);
+  rig.manager()["rep_setting"] = bj::object{{"report_day", 7}, {"mail_addr", bj::array{"kept@site.test"}}};
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QTRY_COMPARE(rig.provs().reportDay.value(), 7);
+  sim::area_msm::failOnce(rig.model(), "get_rep_setting", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
+  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  QVERIFY(page);
+  waitLoaded(page);
+  QCOMPARE(page->loadState().value(), LoadState::Failed);
+  QVERIFY(visibleChild<QLabel>(page, "loadFailed"));
+  // No form, so nothing can be saved over the stored addresses.
+  QVERIFY(!visibleChild<QAbstractButton>(page, "msmReportSaveSettings"));
+  QVERIFY(clickNamed(page, "backButton"));
+  settle();
+  QVERIFY(!visibleChild<MsmReportSettingsPage>(rig.root.get()));
+  QCOMPARE(rig.provs().reportDay.value(), 7);
+  QCOMPARE(rig.repSetting(), QString(R"({"report_day":7,"mail_addr":["kept@site.test"]})"));
+}
+
+void TstMsmReportPages::userIsRefusedLocally() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  const QString before = rig.repSetting();
+  QVERIFY(!test::await(rig.conn->saveMsmReportSettings({"x@site.test"}, 5)));
+  QVERIFY(!test::await(rig.conn->sendTestReport()));
+  QCOMPARE(rig.repSetting(), before);
+  QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), 0);
+}
+
+QTEST_MAIN(TstMsmReportPages)
+#include "tst_msmreport_pages.moc"
