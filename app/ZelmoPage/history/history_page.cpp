@@ -262,12 +262,7 @@ ExpandFilterTile* HistoryPage::_expandOperator() {
 }
 
 QWidget* HistoryPage::openFilterSheet() {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("filterSheet"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = verticalScrollArea(QStringLiteral("filterSheet"));
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(inner);

@@ -116,12 +116,7 @@ QWidget* ModifyCalendarPage::content() {
   name->setObjectName(QStringLiteral("calendarName"));
   col->addWidget(name);
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("ruleScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = verticalScrollArea(QStringLiteral("ruleScroll"));
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   auto* innerCol = new QVBoxLayout(inner);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <cmath>
 #include <QPainter>
 #include <QRadialGradient>
@@ -321,6 +322,16 @@ QSize EmptyScreen::sizeHint() const {
   const int w = shareWidth();
   const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : QWidget::sizeHint().height();
   return {w, h};
+}
+
+QScrollArea* verticalScrollArea(const QString& objectName) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(objectName);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
 }
 
 }  // namespace zelmo

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "app_export.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zelmo {
@@ -141,5 +142,8 @@ class ZELMO_EXPORT EmptyScreen : public WindowWidthShare {
               std::optional<int> width = std::nullopt, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 };
+
+// A frameless area on the page's own background that scrolls its widget vertically only.
+ZELMO_EXPORT QScrollArea* verticalScrollArea(const QString& objectName);
 
 }  // namespace zelmo

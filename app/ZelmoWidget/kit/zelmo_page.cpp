@@ -11,6 +11,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -267,12 +268,7 @@ void ZelmoPage::QuickBuild(const std::function<void()>& prepare, const QList<QWi
   QVBoxLayout* parts = scaffold->bodyLayout();
   if (!header.isEmpty()) parts->addWidget(column(header));
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("pageScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = verticalScrollArea(QStringLiteral("pageScroll"));
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(inner);
