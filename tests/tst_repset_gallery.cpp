@@ -1,0 +1,75 @@
+// Gallery of the report settings page, grabbed to PNG for a look by eye (build/tests/gallery):
+// wide (1280x720) and narrow (600x720), with QOR billing, categories and meters, the
+// categories and water lists expanded (addresses 127.0.38.200 and up).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ZelmoPage/report_settings/report_settings_page.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "settings_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QString galleryDir() {
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+bj::object parse(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
+
+}  // namespace
+
+class TstRepsetGallery : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    settingsSubnet() = 38;
+    SettingsRig::nextAddress = 200;
+    m_env = SimulatedSite::prepareProcess("repset-gallery", settingsAddress(199));
+    QVERIFY(test::await(rsys().load()));
+  }
+  void page_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1280, 720);
+    QTest::newRow("narrow") << QSize(600, 720);
+  }
+  void page() {
+    QFETCH(QSize, size);
+    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    SettingsRig rig;
+    auto& points = rig.section("points");
+    points["em1"] = parse(R"({"name":"Main meter","type":"Meter","usage":"emeter","icon":"meter"})");
+    points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"meter"})");
+    points["wm1"] = parse(R"({"name":"Tap water","type":"Meter","usage":"wmeter","icon":"meter"})");
+    points["wm2"] = parse(R"({"name":"Rain water","type":"Meter","usage":"wmeter","icon":"meter"})");
+    rig.model()["report_settings"] = parse(
+        R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,)"
+        R"("is_energy_generator_enabled":true,"is_water_consumption_enabled":true,"is_recycled_water_enabled":false,)"
+        R"("energy":{"100":{"is_enabled":true,"name":"Lighting","points":["em1"]},"101":{"is_enabled":false,"name":"Pumps","points":[]}},)"
+        R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},"recycled_water":{}}})");
+    rig.model()["tenants"] = parse(R"({"Bakery":{"points":["ac1"]},"Bookshop 2F":{"points":["ac2"]}})");
+    QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
+    auto* page = new ReportSettingsPage;
+    rig.root->setScreen(page);
+    for (int i = 0; i < 1000 && page->loadsRunning(); ++i) QTest::qWait(10);
+    settle();
+    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_" + tag + ".png"));
+    for (auto* tile : page->findChildren<ExpandSwitchTile*>()) tile->setExpanded(true);
+    settle();
+    QTest::qWait(50);
+    settle();
+    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_expanded_" + tag + ".png"));
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+QTEST_MAIN(TstRepsetGallery)
+#include "tst_repset_gallery.moc"
