@@ -340,8 +340,10 @@ void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
     qint64 total = 0;
     QHash<QString, qint64> byClass;
     QStringList list;
-    for (const auto& [code, n] : *codes) {
-      const qint64 count = json::asInt(n).value_or(0);
+    for (const auto& entry : *codes) {
+      // Not a structured binding: clang 14 cannot capture one in the lambda below.
+      const bj::string_view code = entry.key();
+      const qint64 count = json::asInt(entry.value()).value_or(0);
       total += count;
       byClass[errorClass(json::toQ(code))] += count;
       list << json::toQ(code) + QStringLiteral(": ") + QString::number(count);

@@ -64,20 +64,6 @@ QString textOf(const bj::object& o, std::string_view key) {
   return QString();
 }
 
-// The tenant row: a tap edits, the button deletes.
-class TenantRow : public QWidget {
- public:
-  explicit TenantRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-  }
-
- private:
-  std::function<void()> m_onTap;
-};
-
 QWidget* centredText(const QString& key, const QString& objectName) {
   auto* l = new QLabel(rsys().getWord(key));
   l->setObjectName(objectName);
@@ -408,7 +394,7 @@ QWidget* ReportSettingsPage::tenantSection() {
 // ---- tenants --------------------------------------------------------------------------
 
 QWidget* ReportSettingsPage::tenantRow(const QString& name) {
-  auto* row = new TenantRow([this, name] { launch(editTenant(name)); });
+  auto* row = new TapRow([this, name] { launch(editTenant(name)); });
   row->setObjectName(QStringLiteral("tenant:") + name);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 2, 5, 2);

@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -72,27 +73,6 @@ QStringList targetFilterOf(const QStringList& labels) {
 
 // ---- tile ----------------------------------------------------------------------------------
 
-namespace {
-
-class HeadRow : public QWidget {
- public:
-  explicit HeadRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("filterHead"));
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-  }
-
- private:
-  std::function<void()> m_onTap;
-};
-
-}  // namespace
-
 ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary,
                                    Observable<int>& changed, MultiSelection* list, QWidget* parent)
     : ZelmoWidget(parent), m_titleKey(titleKey), m_summary(std::move(summary)), m_changed(changed), m_list(list) {
@@ -116,7 +96,7 @@ QWidget* ExpandFilterTile::build() {
   auto* col = new QVBoxLayout(tile);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  auto* head = new HeadRow([this] { setExpanded(!m_expanded); });
+  auto* head = new TapRow([this] { setExpanded(!m_expanded); }, QStringLiteral("filterHead"));
   auto* texts = new QVBoxLayout(head);
   texts->setContentsMargins(16, 8, 16, 8);
   texts->setSpacing(2);

@@ -7,33 +7,12 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
-
-namespace {
-
-// The title row: a tap anywhere but on the switch expands or collapses the tile.
-class TitleRow : public QWidget {
- public:
-  explicit TitleRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("tileTitleRow"));
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-  }
-
- private:
-  std::function<void()> m_onTap;
-};
-
-}  // namespace
 
 ExpandSwitchTile::ExpandSwitchTile(const QString& title_, ZelmoWidget* content_, Observable<bool>& include_,
                                    QMargins margin_, QWidget* parent)
@@ -92,7 +71,7 @@ QWidget* ExpandSwitchTile::build() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  auto* row = new TitleRow([this] { setExpanded(!m_expanded); });
+  auto* row = new TapRow([this] { setExpanded(!m_expanded); }, QStringLiteral("tileTitleRow"));
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(16, 8, 12, 8);
   rowLayout->setSpacing(8);

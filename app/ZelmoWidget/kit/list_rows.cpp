@@ -208,4 +208,16 @@ OperatableListItem::OperatableListItem(const QString& labelKey, QColor textColor
   if (control) row->addWidget(control, 0, Qt::AlignVCenter);
 }
 
+TapRow::TapRow(std::function<void()> onTap, const QString& objectName, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)) {
+  if (!objectName.isEmpty()) setObjectName(objectName);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TapRow::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void TapRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+}
+
 }  // namespace zelmo

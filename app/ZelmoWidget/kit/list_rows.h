@@ -77,6 +77,20 @@ class ZELMO_EXPORT LabeledWidget : public QWidget {
   explicit LabeledWidget(const QString& labelKey, Options options = {}, QWidget* parent = nullptr);
 };
 
+// A row that runs `onTap` when it is clicked (pressed and released inside it); the controls
+// it holds (a switch, a button) take their own clicks.
+class ZELMO_EXPORT TapRow : public QWidget {
+ public:
+  explicit TapRow(std::function<void()> onTap, const QString& objectName = QString(), QWidget* parent = nullptr);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  std::function<void()> m_onTap;
+};
+
 // A full-width flat button with the word of its key at the left, cut with an ellipsis.
 class ZELMO_EXPORT ListButton : public QAbstractButton {
   Q_OBJECT

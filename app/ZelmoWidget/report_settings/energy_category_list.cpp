@@ -28,24 +28,6 @@ namespace zelmo {
 namespace bj = boost::json;
 namespace rs = report_settings;
 
-namespace {
-
-// A row that runs `onTap` when clicked outside its switch and button.
-class TapRow : public QWidget {
- public:
-  explicit TapRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_onTap();
-  }
-
- private:
-  std::function<void()> m_onTap;
-};
-
-}  // namespace
-
 CreateEnergyCategoryList::CreateEnergyCategoryList(bj::object& settings, QStringList energyMeters,
                                                    RefreshHolder& pageRefresh, QWidget* parent)
     : ZelmoWidget(parent), m_settings(settings), m_energyMeters(std::move(energyMeters)), m_pageRefresh(&pageRefresh) {
