@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the connection soak test with AddressSanitizer (and the UBSan checks clang 14 can
-# apply to coroutines) into build-asan/, shared with the fuzz targets, and runs it once: a
+# Builds the connection soak test with AddressSanitizer and UBSan (clang 16) into build-asan/,
+# shared with the fuzz targets, and runs it once: a
 # crash, a use after free or a leaked socket, timer or waiting request fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $ZELMO_BUILD_DIR).
+# Configures and builds into build/ (or $ZELMO_BUILD_DIR) with clang 16: its coroutines are
+# sound where g++ 12 destroys temporaries of a co_await expression too early.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 "$@" >/dev/null
+cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}"

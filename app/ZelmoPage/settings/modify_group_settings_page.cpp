@@ -191,7 +191,7 @@ QWidget* ModifyGroupSettingsPage::build() {
             l->setContentsMargins(0, 10, 0, 0);
             return l;
           });
-          const auto menu = [this, &r](const char* label, const char* key, Observable<QString>& holder,
+          const auto menu = [&r](const char* label, const char* key, Observable<QString>& holder,
                                        const bj::object& options) {
             r.child(QLatin1String(key) + QLatin1Char(':') + json::writeQ(options), [&] {
               auto* m = new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(options),

@@ -226,7 +226,7 @@ QCoro::Task<void> RegisterControllerPage::search() {
 
 QCoro::Task<void> RegisterControllerPage::scanQr() {
   std::optional<bool> fromGallery;
-  auto choice = [this](const QString& asset, const QString& key, bool gallery) {
+  auto choice = [](const QString& asset, const QString& key, bool gallery) {
     auto* b = new shell::IconTextButton(asset, key, 40, 64);
     connect(b, &QAbstractButton::clicked, b, [b, gallery] { Navigator::pop(b, QVariant(gallery)); });
     return new Frame({b}, {.margin = {8, 4, 8, 4}, .width = 300});

@@ -15,8 +15,6 @@ namespace bj = boost::json;
 
 namespace {
 
-const char* const kProhibitions[] = {"rop_proh", "rsp_proh", "rmode_proh", "rfan_proh"};
-
 bool isAdvanced(std::string_view key) {
   static const std::string_view keys[] = {"off_duration", "csp_limit", "hsp_limit", "csp_limit_valid",
                                           "hsp_limit_valid", "sb_csp", "sb_hsp", "rop_proh",
