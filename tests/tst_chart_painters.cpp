@@ -206,7 +206,7 @@ class TestChartPainters : public QObject {
     QFETCH(int, slotTotal);
     // The stamps exactly as the trend request lays them out for 24 hours from `start`.
     const auto grid = grids::makeTrendGrid(start, start.addSecs(24 * 3600),
-                                           boost::json::array{boost::json::array{"p1", "temp"}});
+                                           boost::json::array{boost::json::value(boost::json::array{"p1", "temp"})});
     const auto& list = grid.series.at("p1").as_object().at("temp").as_array();
     QCOMPARE(int(list.size()), slotTotal);
     ChartProperty s;

@@ -245,7 +245,7 @@ void TstChartPagesEnergy::reportMenuOpensBothPages() {
   m_rig.ctrl->script().remove("data", "trend_point_list");
   m_rig.ctrl->script().on("data", "trend_point_list",
                           fixtures::Steps{fixtures::Step::reply(bj::array{
-                              "data", bj::array{"trend_point_list", bj::array{bj::array{"m1", "non"}}}})});
+                              "data", bj::array{"trend_point_list", bj::array{bj::value(bj::array{"m1", "non"})}}})});
   m_root = test::shownRoot({1000, 700});
   m_root->setScreen(new ReportPage);
   settle();

@@ -265,7 +265,7 @@ void TstSimSite::recordsFillThePagesGrids() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   // Every 5-minute slot of the trend has a reading, 08:00 to 14:00: 72 slots.
   const bj::object trend = test::await(s.conn->getTrendData(2026, 3, 2, 8, 0, 2026, 3, 2, 14, 0,
-                                                            bj::array{bj::array{"ac1", "temp"}}));
+                                                            bj::array{bj::value(bj::array{"ac1", "temp"})}));
   const auto* series = trend.at("ac1").at("temp").if_array();
   QVERIFY(series);
   QCOMPARE(series->size(), std::size_t(72));

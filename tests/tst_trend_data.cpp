@@ -44,7 +44,7 @@ fixtures::Steps trendReply(const fixtures::Received& r) {
       bj::value& attrs = data[pair[0].get_string()];
       if (!attrs.is_object()) attrs.emplace_object();
       attrs.as_object()[pair[1].get_string()] =
-          bj::array{bj::array{json::fromQ(start.toString("yyyyMMddHHmm")), 20}};
+          bj::array{bj::value(bj::array{json::fromQ(start.toString("yyyyMMddHHmm")), 20})};
     }
   }
   return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
