@@ -1,5 +1,7 @@
 #include "ZelmoLib/settings/reg_exp_check.h"
 
+#include <QList>
+
 namespace zelmo {
 
 bool RegExpCheck::username(const QString& text) {
