@@ -4,8 +4,7 @@
 #include <QStringList>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-#include <shellapi.h>
+#include "win32_host.h"
 #endif
 
 namespace host {
@@ -55,21 +54,12 @@ std::vector<std::string> argumentsAfterProgram(const std::vector<std::u16string>
 std::vector<std::string> readCommandLineArguments() {
   std::vector<std::u16string> argv;
 #ifdef Q_OS_WIN
-  int count = 0;
-  LPWSTR* split = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!split) return {};
-  for (int i = 0; i < count; ++i) argv.emplace_back(reinterpret_cast<const char16_t*>(split[i]));
-  ::LocalFree(split);
+  argv = win32::commandLine();
+  if (argv.empty()) return {};
 #else
   for (const QString& a : QCoreApplication::arguments()) argv.push_back(a.toStdU16String());
 #endif
   return argumentsAfterProgram(argv);
-}
-
-QRect scaledWindowRect(QPoint origin, QSize size, int dpi) {
-  const double scale = dpi / 96.0;
-  return QRect(int(origin.x() * scale), int(origin.y() * scale), int(size.width() * scale),
-               int(size.height() * scale));
 }
 
 std::optional<bool> darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme) {

@@ -1,10 +1,7 @@
 #pragma once
 // Small pure pieces of the host program, kept apart from the window so that they can be
-// tested on every platform: the version, argument reading, UTF-16 to UTF-8, DPI scaling
-// and the title-bar theme rule.
-#include <QPoint>
-#include <QRect>
-#include <QSize>
+// tested on every platform: the version, argument reading, UTF-16 to UTF-8 and the
+// title-bar theme rule.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,10 +25,6 @@ std::vector<std::string> argumentsAfterProgram(const std::vector<std::u16string>
 // The process's own command line split by the system's rules, without the program name;
 // empty when it cannot be split. On other systems: the arguments Qt was given.
 std::vector<std::string> readCommandLineArguments();
-
-// A window placed at `origin` with `size` in logical pixels at 96 DPI, on a monitor of
-// `dpi`: each product truncated toward zero.
-QRect scaledWindowRect(QPoint origin, QSize size, int dpi);
 
 // Whether the title bar is to be dark, from the user's "AppsUseLightTheme" value; none
 // when the value could not be read (the frame stays as it is).

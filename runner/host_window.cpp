@@ -3,13 +3,12 @@
 #include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "host_helpers.h"
 
 #ifdef Q_OS_WIN
-#include <QSettings>
-#include <dwmapi.h>
-#include <windows.h>
+#include "win32_host.h"
 #endif
 
 HostWindow::HostWindow(QWidget* root) : m_root(root) {
@@ -18,32 +17,41 @@ HostWindow::HostWindow(QWidget* root) : m_root(root) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
-  // Logical pixels: Qt scales them by the monitor's DPI (per-monitor aware), as
-  // host::scaledWindowRect describes.
-  setGeometry(10, 10, kWidth, kHeight);
+  // Logical pixels: Qt scales them by the monitor's DPI (the program is per-monitor aware).
+  // A top-level move() places the frame; resize() sizes the client area, which is made
+  // smaller by the frame's margins once the window system reports them (placeByFrame).
+  move(kLeft, kTop);
+  resize(kWidth, kHeight);
   applyDarkModePreference();
+}
+
+void HostWindow::placeByFrame() {
+  const QWindow* window = windowHandle();
+  if (!window) return;
+  const QMargins frame = window->frameMargins();
+  resize(kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom());
+  move(kLeft, kTop);
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_placed) return;
+  m_placed = true;
+  placeByFrame();
+  // Some window managers decorate the window only after it is mapped.
+  QTimer::singleShot(0, this, &HostWindow::placeByFrame);
 }
 
 void HostWindow::applyDarkModePreference() {
 #ifdef Q_OS_WIN
-  const QSettings personalize(
-      QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-      QSettings::NativeFormat);
-  const QVariant value = personalize.value(QStringLiteral("AppsUseLightTheme"));
-  std::optional<std::uint32_t> light;
-  if (value.isValid()) light = value.toUInt();
-  if (const auto dark = host::darkTitleBar(light)) {
-    const BOOL on = *dark ? TRUE : FALSE;
-    constexpr DWORD kImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
-    ::DwmSetWindowAttribute(reinterpret_cast<HWND>(winId()), kImmersiveDarkMode, &on, sizeof(on));
-  }
+  if (const auto dark = host::darkTitleBar(host::win32::appsUseLightTheme()))
+    host::win32::setDarkTitleBar(reinterpret_cast<void*>(winId()), *dark);
 #endif
 }
 
 bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
 #ifdef Q_OS_WIN
-  const auto* msg = static_cast<const MSG*>(message);
-  if (eventType == "windows_generic_MSG" && msg->message == 0x320 /* WM_DWMCOLORIZATIONCOLORCHANGED */) {
+  if (eventType == "windows_generic_MSG" && host::win32::isColorizationChange(message)) {
     applyDarkModePreference();
     *result = 0;
     return true;

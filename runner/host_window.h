@@ -5,6 +5,9 @@
 class HostWindow : public QWidget {
   Q_OBJECT
  public:
+  // The outer rectangle of the window (frame included), in logical pixels.
+  static constexpr int kLeft = 10;
+  static constexpr int kTop = 10;
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
 
@@ -17,8 +20,13 @@ class HostWindow : public QWidget {
   void applyDarkModePreference();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
+  // Puts the frame's top-left corner at (kLeft, kTop) and gives the frame kWidth x kHeight.
+  void placeByFrame();
+
   QWidget* m_root;
+  bool m_placed = false;
 };

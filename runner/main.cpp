@@ -13,41 +13,18 @@
 #include "host_window.h"
 
 #ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#include <objbase.h>
-#include <windows.h>
-
-#include <iostream>
+#include "win32_host.h"
 #endif
 
 namespace {
 using EntryPoint = QWidget* (*)(int, const char* const*);
 constexpr const char* kEntryName = "zelmo_app_main";
-
-#ifdef Q_OS_WIN
-// A console of its own for diagnostic output, for a program started under a debugger.
-void openDebugConsole() {
-  if (!::AllocConsole()) return;
-  FILE* unused = nullptr;
-  if (freopen_s(&unused, "CONOUT$", "w", stdout)) _dup2(_fileno(stdout), 1);
-  if (freopen_s(&unused, "CONOUT$", "w", stderr)) _dup2(_fileno(stdout), 2);
-  std::ios::sync_with_stdio();
-}
-
-// Diagnostic output goes to the console the program was started from, else to a new one
-// when a debugger is attached, else nowhere.
-void attachConsole() {
-  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) openDebugConsole();
-}
-#endif
 }  // namespace
 
 int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
-  attachConsole();
-  // The UI thread is a single-threaded apartment, as the file dialogs and web view expect.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  host::win32::attachConsole();
+  const bool com = host::win32::enterComApartment();
 #endif
   // The QR scanner page's embedded browser shares the window's graphics context.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -87,7 +64,7 @@ int main(int argc, char* argv[]) {
     status = QApplication::exec();
   }
 #ifdef Q_OS_WIN
-  if (SUCCEEDED(com)) ::CoUninitialize();
+  if (com) host::win32::leaveComApartment();
 #endif
   return status;
 }

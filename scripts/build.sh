@@ -4,5 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
+t0=$SECONDS
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 "$@" >/dev/null
+t1=$SECONDS
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}"
+echo "build.sh: configure $((t1 - t0)) s, build $((SECONDS - t1)) s"

@@ -10,9 +10,10 @@ packages=(
   qt6-webengine-dev libqt6webenginecore6-bin
   qcoro-qt6-dev qtkeychain-qt6-dev libboost-json1.81-dev libssl-dev libqrencode-dev
   libbenchmark-dev clang-16 libclang-rt-16-dev
-  dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth
+  dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth libxcb1-dev
   fonts-inter fonts-noto-cjk fonts-noto-core
   poppler-utils
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   nodejs
 )
 

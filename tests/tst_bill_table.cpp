@@ -1,6 +1,9 @@
 // The bill table from controller replies and the tariff, and the bill CSV built from it: every
 // kWh under its own tenant, zone and period, numbers in the form they came in.
+#include <QScopeGuard>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "ZelmoLib/billing/bill_csv.h"
 #include "ZelmoLib/billing/bill_table.h"
@@ -54,6 +57,12 @@ QString dump(const BillTable& t) {
 QString word(const QString& key) { return key.toUpper(); }
 QString pointName(const QString& id) { return id == QLatin1String("p1") ? QStringLiteral("Room 1") : id; }
 
+// One export to its end, counted when it is over.
+QCoro::Task<void> exportCounted(std::shared_ptr<const BillTable> table, BillExportResult* out, int* finished) {
+  *out = co_await exportBillCsv(std::move(table), word, "dd/MM/yyyy", pointName);
+  ++*finished;
+}
+
 }  // namespace
 
 class TstBillTable : public QObject {
@@ -67,6 +76,7 @@ class TstBillTable : public QObject {
   void fileNames_data();
   void fileNames();
   void exportWritesEveryTenant();
+  void exportsFinishOnAOneThreadPool();
 };
 
 void TstBillTable::table_data() {
@@ -234,6 +244,31 @@ void TstBillTable::exportWritesEveryTenant() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().mid(3).startsWith(t.tenants[static_cast<std::size_t>(i)].tenant.toUtf8() + "\r\n"));
   }
+}
+
+// With one pool thread (a one-CPU machine), two exports started together both finish and
+// the pool is free again for the next job.
+void TstBillTable::exportsFinishOnAOneThreadPool() {
+  auto env = test::isolateEnvironment(QStringLiteral("bill-one-thread"));
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+  BillTable t;
+  t.first = QDate(2024, 3, 1);
+  t.last = QDate(2024, 3, 31);
+  for (int i = 0; i < 12; ++i) t.tenants.push_back({QStringLiteral("Tenant %1").arg(i), "JPY", {}, {}});
+  const auto table = std::make_shared<const BillTable>(t);
+  BillExportResult first, second;
+  int finished = 0;
+  auto a = exportCounted(table, &first, &finished);
+  auto b = exportCounted(table, &second, &finished);
+  QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 30000);
+  QCOMPARE(first.written.size(), 12);
+  QCOMPARE(second.written.size(), 12);
+  QCOMPARE(first.failed + second.failed, QStringList{});
+  QFuture<int> later = QtConcurrent::run([] { return 7; });
+  QTRY_VERIFY_WITH_TIMEOUT(later.isFinished(), 30000);
 }
 
 QTEST_GUILESS_MAIN(TstBillTable)

@@ -302,7 +302,11 @@ void TstConnectionSoak::soak() {
   s.armedWord.clear();
   QTRY_COMPARE_WITH_TIMEOUT(s.requests->outstanding, 0, 10000);
   QVERIFY(waitUntilLoggedIn(s, 20000));
-  QCOMPARE(s.conn->state().waitingCount(), size_t(0));
+  // On reaching ready the connection itself may send what the list loading left to save (the
+  // favourites): that request is in flight, not left behind, and ends with its reply. A waiter
+  // left behind would never leave the queue.
+  QTRY_COMPARE_WITH_TIMEOUT(s.conn->state().waitingCount(), size_t(0), 5000);
+  QCOMPARE(s.conn->loginStatus().value(), QStringLiteral("login"));
   QVERIFY(!s.conn->reconnectPending());
   QVERIFY(s.conn->activeLink());
   qInfo() << "dropped in" << s.droppedIn.values();

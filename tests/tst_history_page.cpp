@@ -186,7 +186,7 @@ void TstHistoryPage::filterKeptAcrossDays() {
   HistoryRig rig;
   QVERIFY(rig.start());
   const QDate today = QDate::currentDate();
-  rig.model()["history"] = bj::array{record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", "")};
+  rig.model()["history"] = bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
   HistoryPage* page = rig.open();
   page->openFilterSheet();
   settle();
@@ -291,7 +291,7 @@ void TstHistoryPage::overtakenLoadIsNotShown() {
   HistoryRig rig;
   QVERIFY(rig.start());
   const QDate today = QDate::currentDate();
-  rig.model()["history"] = bj::array{record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", "")};
+  rig.model()["history"] = bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
   HistoryPage* page = rig.open();
   // Two steps before the first answer: the day shown is the one asked last.
   page->stepDay(1);

@@ -1,5 +1,5 @@
-// The host program's pure pieces: version, arguments, UTF-16 to UTF-8, DPI scaling and the
-// title-bar theme rule.
+// The host program's pure pieces: version, arguments, UTF-16 to UTF-8 and the title-bar
+// theme rule.
 #include <QTest>
 
 #include "host_helpers.h"
@@ -11,8 +11,6 @@ class TstShellHost : public QObject {
   void wideToUtf8_data();
   void wideToUtf8();
   void argumentsLoseOnlyTheProgramName();
-  void windowScalesWithTheMonitorDpi_data();
-  void windowScalesWithTheMonitorDpi();
   void titleBarFollowsTheUserTheme_data();
   void titleBarFollowsTheUserTheme();
 };
@@ -48,21 +46,6 @@ void TstShellHost::argumentsLoseOnlyTheProgramName() {
   QVERIFY(host::argumentsAfterProgram(argv) == expected);
   QVERIFY(host::argumentsAfterProgram({u"ZelmoOffice.exe"}).empty());
   QVERIFY(host::argumentsAfterProgram({}).empty());
-}
-
-void TstShellHost::windowScalesWithTheMonitorDpi_data() {
-  QTest::addColumn<int>("dpi");
-  QTest::addColumn<QRect>("rect");
-  QTest::newRow("100 %") << 96 << QRect(10, 10, 1280, 720);
-  QTest::newRow("125 %") << 120 << QRect(12, 12, 1600, 900);
-  QTest::newRow("150 %") << 144 << QRect(15, 15, 1920, 1080);
-  QTest::newRow("175 %, truncated") << 168 << QRect(17, 17, 2240, 1260);
-}
-
-void TstShellHost::windowScalesWithTheMonitorDpi() {
-  QFETCH(int, dpi);
-  QFETCH(QRect, rect);
-  QCOMPARE(host::scaledWindowRect({10, 10}, {1280, 720}, dpi), rect);
 }
 
 void TstShellHost::titleBarFollowsTheUserTheme_data() {

@@ -103,19 +103,27 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
     for (const PointRow& p : t.points)
       if (!names.contains(p.id)) names.insert(p.id, pointName(p.id));
 
-  QFuture<BillExportResult> job = QtConcurrent::run([shared, words = std::move(words), names = std::move(names),
-                                                     datePattern, folder = paths::downloadsDir()] {
-    const BillTable& table = *shared;
-    const WordLookup wordOf = [&words](const QString& k) { return words.value(k, k); };
-    const PointNameLookup nameOf = [&names](const QString& id) { return names.value(id, id); };
-    std::vector<int> indices(table.tenants.size());
+  // Two pool jobs one after the other, neither of which waits on the pool: a job that blocked
+  // on work queued to the pool it occupies would hang for ever once every thread did so.
+  const QStringList fileNames = billCsvFileNames(*shared);
+  QList<QByteArray> contents;
+  if (!shared->tenants.empty()) {
+    auto lookups = std::make_shared<const std::pair<QHash<QString, QString>, QHash<QString, QString>>>(
+        std::move(words), std::move(names));
+    QList<int> indices(qsizetype(shared->tenants.size()));
     std::iota(indices.begin(), indices.end(), 0);
-    const QList<QByteArray> contents = QtConcurrent::blockingMapped<QList<QByteArray>>(indices, [&](int i) {
+    QFuture<QByteArray> made = QtConcurrent::mapped(std::move(indices), [shared, lookups, datePattern](int i) {
+      const WordLookup wordOf = [&](const QString& k) { return lookups->first.value(k, k); };
+      const PointNameLookup nameOf = [&](const QString& id) { return lookups->second.value(id, id); };
+      const BillTable& table = *shared;
       return csvBytes(billCsvRows(table.tenants[std::size_t(i)], table.first, table.last, wordOf, datePattern, nameOf));
     });
-    const QStringList fileNames = billCsvFileNames(table);
+    co_await made;
+    contents = made.results();
+  }
+  co_return co_await QtConcurrent::run([contents = std::move(contents), fileNames, folder = paths::downloadsDir()] {
     BillExportResult result;
-    for (qsizetype i = 0; i < contents.size(); ++i) {
+    for (qsizetype i = 0; i < contents.size() && i < fileNames.size(); ++i) {
       const CsvSaveResult saved = writeNewFile(folder, fileNames[i], contents[i]);
       if (saved.ok)
         result.written << saved.path;
@@ -124,7 +132,6 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
     }
     return result;
   });
-  co_return co_await job;
 }
 
 }  // namespace zelmo::billing

@@ -310,7 +310,8 @@ void IaqExpandInfo::load() {
   const iaq::DayWindow window = iaq::dayWindow(clock()());
   ZelmoController* c = rsys().current();
   if (!c) return;
-  bj::array points{bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)}};
+  bj::array points;
+  points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});
   launch([](QPointer<IaqExpandInfo> self, ZelmoController* c, iaq::DayWindow w, bj::array points,
             int generation) -> QCoro::Task<void> {
     bj::object data;
