@@ -1,7 +1,9 @@
 // The layout viewer under a screen of 500 live items over a 1920 x 1080 background: a
 // burst of 1,000 pushes to ten points repaints only those points' items (against repainting
 // the whole screen), and zoom and pan repaint from the decoded background (against decoding
-// the image again). Prints the counts and ratios at the end of the run.
+// the image again). Choosing a screen whose large background is not decoded yet leaves the
+// event loop at once (against decoding it on the spot). Prints the counts and ratios at the
+// end of the run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,13 +40,13 @@ constexpr int kPushes = 67 * kHot;
 
 std::string pid(int i) { return "p" + std::to_string(i); }
 
-QByteArray backgroundPng() {
-  QImage image(1920, 1080, QImage::Format_RGB32);
+QByteArray backgroundPng(int w = 1920, int h = 1080) {
+  QImage image(w, h, QImage::Format_RGB32);
   image.fill(QColor(0xF4, 0xF1, 0xEA));
   QPainter p(&image);
   p.setPen(QPen(QColor(0x55, 0x55, 0x55), 3));
-  for (int x = 0; x < 1920; x += 120) p.drawLine(x, 0, x, 1080);
-  for (int y = 0; y < 1080; y += 90) p.drawLine(0, y, 1920, y);
+  for (int x = 0; x < w; x += 120) p.drawLine(x, 0, x, h);
+  for (int y = 0; y < h; y += 90) p.drawLine(0, y, w, y);
   p.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -62,6 +64,8 @@ struct Scene {
   Observable<QString> screen{QStringLiteral("bench")};
   LayoutViewerPage* page = nullptr;
   QByteArray png;
+  QByteArray largePng;  // the background of the second screen, 6000 x 4000
+  QString largeKey;
   bj::value pushes[kPushes];
 
   Scene() {
@@ -84,14 +88,23 @@ struct Scene {
     png = backgroundPng();
     const QString key = LayoutBgCache::cacheKey(json::stringOr(ctrl->controllerInfo(), "macaddr"), screen.value());
     LayoutBgCache::store(key, png);
+    largePng = backgroundPng(6000, 4000);
+    largeKey = LayoutBgCache::cacheKey(json::stringOr(ctrl->controllerInfo(), "macaddr"), QStringLiteral("large"));
+    LayoutBgCache::store(largeKey, largePng);
     bj::object layouts{{"bench", bj::object{{"name", "Bench"}, {"bgImage", "bench.png"},
                                             {"sres", bj::array{"1920", "1080"}}, {"ires", bj::array{"1920", "1080"}},
-                                            {"target", bj::object{{"points", std::move(elements)}}}}}};
+                                            {"target", bj::object{{"points", std::move(elements)}}}}},
+                       {"large", bj::object{{"name", "Large"}, {"bgImage", "large.png"}}}};
     root = std::make_unique<RootView>();
     root->resize(1920, 1300);
     root->show();
     page = new LayoutViewerPage(screen, std::move(layouts));
     root->navigator()->replaceAll(page);
+    settle();
+    waitForBackground();
+  }
+  void waitForBackground() {
+    while (page->isDecoding()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     settle();
   }
   ~Scene() {
@@ -187,6 +200,30 @@ void BM_DecodeBackground(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(QImage::fromData(s.png));
 }
 BENCHMARK(BM_DecodeBackground)->Unit(benchmark::kMillisecond);
+
+// Choosing a screen whose 6000 x 4000 background is not decoded yet: the time the choice
+// keeps the event loop busy (the decoding runs on a worker meanwhile).
+void BM_SelectScreenWithLargeBackground(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    LayoutBgCache::evict(s.largeKey);
+    s.screen.set(QStringLiteral("large"));
+    Scene::settle();
+    state.PauseTiming();
+    s.waitForBackground();
+    s.screen.set(QStringLiteral("bench"));
+    s.waitForBackground();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SelectScreenWithLargeBackground)->Unit(benchmark::kMillisecond);
+
+// The floor it is compared with: decoding that background, which used to happen on the spot.
+void BM_DecodeLargeBackground(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) benchmark::DoNotOptimize(QImage::fromData(s.largePng));
+}
+BENCHMARK(BM_DecodeLargeBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,8 @@ namespace zelmo::test {
 
 // 127.0.14.n: the equipment tests (tst_equip_pages 1-29, tst_equip_gallery 30-39).
 inline QHostAddress equipLoopback(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
+// 127.0.52.n: the operation outcome, gauge and layout tests of tst_equip_pages.
+inline QHostAddress operationLoopback(int n) { return QHostAddress(QStringLiteral("127.0.52.%1").arg(n)); }
 
 inline fixtures::ControllerLists equipLists() {
   namespace bj = boost::json;
@@ -48,9 +50,13 @@ struct EquipRig {
   std::shared_ptr<ZelmoController> conn;
 
   explicit EquipRig(int n, const QString& accountClass = QStringLiteral("Admin"), boost::json::object auth = {})
-      : ctrl(equipLoopback(n)) {
+      : EquipRig(equipLoopback(n), QStringLiteral("02:00:00:0e:00:%1").arg(n, 2, 16, QChar('0')), accountClass,
+                 std::move(auth)) {}
+  EquipRig(const QHostAddress& address, const QString& mac, const QString& accountClass = QStringLiteral("Admin"),
+           boost::json::object auth = {})
+      : ctrl(address) {
     namespace bj = boost::json;
-    ctrl.identity().mac = QStringLiteral("02:00:00:0e:00:%1").arg(n, 2, 16, QChar('0'));
+    ctrl.identity().mac = mac;
     fixtures::serveLists(ctrl, equipLists());
     bj::object reply = fixtures::loginReply(ctrl, accountClass);
     if (!auth.empty()) reply["auth"] = auth;

@@ -51,7 +51,7 @@ class TstCommandModel : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void operateShowsAttributesAtOnceAndStateWithThePush();
-  void groupOperateSkipsRefrigeAndAnswersAtOnce();
+  void groupOperateSkipsRefrigeAndReadsEveryReply();
   void groupOperateOfUnknownGroupSendsNothing();
   void favoriteGroupRule_data();
   void favoriteGroupRule();
@@ -95,23 +95,25 @@ void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("on")"));
 }
 
-void TstCommandModel::groupOperateSkipsRefrigeAndAnswersAtOnce() {
+void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   ZelmoController& c = m_bench->controllerFor("admin");
   m_bench->takeReceived();
-  // The members' replies are held back: the group operation does not wait for them.
+  // The members' replies are held back: every request still goes out at once.
   m_bench->fake().script().on("op", Steps{});
 
   auto task = c.groupOperate("g1", json::parseObject(R"({"stat":"on"})").value());
-  QVERIFY(task.isReady());
-  QVERIFY(test::await(std::move(task)));
   // p2 is a refrigeration point; p9 has no information and is operated.
   QVERIFY(m_bench->fake().waitForReceived("op", 3));
   QCOMPARE(m_bench->takeReceived(), QStringList({R"(["op",{"p1":{"stat":"on"}}])", R"(["op",{"p3":{"stat":"on"}}])",
                                                  R"(["op",{"p9":{"stat":"on"}}])"}));
+  QVERIFY(!task.isReady());  // the outcome waits for the members' replies
 
-  // Let the held requests end.
+  // One member refuses: the group operation did not succeed.
   m_bench->fake().script().remove("op");
-  for (int i = 0; i < 3; ++i) m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
+  m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
+  m_bench->fake().push(bj::array{"op", bj::object{{"result", "NG"}}});
+  m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
+  QVERIFY(!test::await(std::move(task)));
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   QCOMPARE(test::await(c.getTempUnit()), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});

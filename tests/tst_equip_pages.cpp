@@ -3,6 +3,8 @@
 // sliders, the tiles and lists under pushes, the group operation page and the scenes.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "ZelmoLib/equipment/pending_sends.h"
@@ -23,6 +25,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 
@@ -47,6 +50,16 @@ DeviceOperationPage* openPage(RootView* root, const QString& id) {
 }
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+// How many dialogs show the word of `key` now.
+int dialogsShowing(QWidget* root, const char* key) {
+  int n = 0;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    n += l->isVisible() && l->text().contains(rsys().getWord(key));
+  return n;
+}
+
+QString macOf(int n) { return QStringLiteral("02:00:00:34:00:%1").arg(n, 2, 16, QChar('0')); }
 
 // Drags a slider's thumb to `x` and lets go.
 void dragTo(RangeSlider* s, size_t thumb, double x, bool release = true) {
@@ -82,6 +95,13 @@ class TstEquipPages : public QObject {
   void groupListAndOperation();
   void groupOperationLayoutSwitch();
   void scenesRunAndRefresh();
+  void gaugeFollowsTheActualMode();
+  void operationFailureShownAndReverted_data();
+  void operationFailureShownAndReverted();
+  void reconnectionShowsTheControllersValues();
+  void groupOperationFailureShown();
+  void groupOperationRowsWrap_data();
+  void groupOperationRowsWrap();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -496,6 +516,165 @@ void TstEquipPages::scenesRunAndRefresh() {
   QCOMPARE(rig.ctrl.lastReceived("scene")->payloadText, QString(R"(["exec","s1"])"));
   QTRY_COMPARE(refresh.value(), qint64(1));
   QTRY_VERIFY(root->navigator()->routes().size() > 1);  // the outcome dialog
+}
+
+void TstEquipPages::gaugeFollowsTheActualMode() {
+  test::EquipRig rig(test::operationLoopback(1), macOf(1));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1000, 700});
+  // Opened in cooling, the unit then heats: the gauge shows and sends the heating set point.
+  auto* page = openPage(root.get(), "a1");
+  auto* panel = page->findChild<SetpointPanel*>();
+  QVERIFY(panel);
+  rig.push(R"({"a1":{"mode":"H","actual_mode":"H"}})");
+  QTRY_VERIFY(panel->gauge().mode == equip::GaugeMode::Heat);
+  QTRY_COMPARE(panel->shownSetpoint(), 20.0);
+  click(panel->plusButton());
+  QVERIFY(rig.ctrl.waitForReceived("op"));
+  QTest::qWait(100);
+  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"hsp":20.5}})"});
+  Route::of(page)->close();
+  settle();
+  // Opened in dry mode (no set point), the unit then cools: the gauge takes the cooling one.
+  rig.ctrl.clearReceived();
+  rig.push(R"({"a1":{"mode":"D","actual_mode":"D"}})");
+  QTRY_COMPARE(json::stringOr(*rig.conn->pointData("a1"), "actual_mode"), QString("D"));
+  page = openPage(root.get(), "a1");
+  QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
+  rig.push(R"({"a1":{"mode":"C","actual_mode":"C"}})");
+  QTRY_VERIFY(page->findChild<SetpointPanel*>() && page->findChild<SetpointPanel*>()->isVisible());
+  panel = page->findChild<SetpointPanel*>();
+  QTRY_COMPARE(panel->shownSetpoint(), 24.0);
+  QVERIFY(panel->plusButton()->isVisible());
+  click(panel->plusButton());
+  QVERIFY(rig.ctrl.waitForReceived("op"));
+  QTest::qWait(100);
+  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
+}
+
+void TstEquipPages::operationFailureShownAndReverted_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<int>("n");
+  QTest::newRow("refused") << "refused" << 2;
+  QTest::newRow("no answer") << "silent" << 3;
+  QTest::newRow("no connection") << "gone" << 4;
+}
+
+void TstEquipPages::operationFailureShownAndReverted() {
+  QFETCH(QString, how);
+  QFETCH(int, n);
+  test::EquipRig rig(test::operationLoopback(n), macOf(n));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1000, 700});
+  auto* page = openPage(root.get(), "a1");
+  auto* stat = named<IconStateButton>(page, "ctl:stat");
+  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  QVERIFY(stat && mode);
+  const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
+  Timing& t = Timing::current();
+  const auto replyTimeout = t.replyTimeout;
+  if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
+  if (how == "silent") {
+    rig.ctrl.script().on("op", fixtures::Steps{});
+    t.replyTimeout = 400ms;
+  }
+  if (how == "gone") {
+    rig.ctrl.closeAll();
+    QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  }
+  click(stat);  // off -> on, sent at once
+  click(mode);  // C -> H, sent 500 ms later
+  if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
+  QVERIFY(mode->shownAsset() != cooling);
+  // Both controls go back to what the controller reported; "set_fail" shows once.
+  QTRY_VERIFY_WITH_TIMEOUT(!stat->holder().value(), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(mode->shownAsset(), cooling, 5000);
+  t.replyTimeout = replyTimeout;
+  QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  settle();
+  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+}
+
+void TstEquipPages::reconnectionShowsTheControllersValues() {
+  test::EquipRig rig(test::operationLoopback(5), macOf(5));
+  QVERIFY(rig.loggedIn);
+  Timing& t = Timing::current();
+  const Timing saved = t;
+  t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
+  auto root = test::shownRoot({1000, 700});
+  auto* page = openPage(root.get(), "a1");
+  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  QVERIFY(mode);
+  QCOMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C")));
+  // The unit is switched to heating while the connection is away; the sheet stays open.
+  auto lists = test::equipLists();
+  lists.points["a1"].as_object()["mode"] = "H";
+  fixtures::serveLists(rig.ctrl, lists);
+  rig.ctrl.closeAll();
+  QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
+  QTRY_COMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("H")));
+  t = saved;
+}
+
+void TstEquipPages::groupOperationFailureShown() {
+  test::EquipRig rig(test::operationLoopback(6), macOf(6));
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
+  auto root = test::shownRoot({1000, 700});
+  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
+  root->setScreen(page);
+  settle();
+  click(named<QAbstractButton>(page, "on"));
+  QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  QCOMPARE(rig.ops().size(), 2);  // every member was asked
+}
+
+void TstEquipPages::groupOperationRowsWrap_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("n");
+  QTest::newRow("1080 columns") << 1080 << 7;
+  QTest::newRow("1300 columns") << 1300 << 8;
+  QTest::newRow("700 tabs") << 700 << 9;
+}
+
+// Every button and slider of a section lies whole inside its column: rows of buttons wrap.
+void TstEquipPages::groupOperationRowsWrap() {
+  QFETCH(int, width);
+  QFETCH(int, n);
+  test::EquipRig rig(test::operationLoopback(n), macOf(n));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({width, 720});
+  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat","off_timer"],
+      "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
+      "advanced":["off_duration","sb_csp","csp_limit","rop_proh","rsp_proh"]})").value());
+  root->setScreen(page);
+  settle();
+  for (const QString& section : page->sectionList()) {
+    if (width < 1080) {
+      page->tab.set(int(page->sectionList().indexOf(section)));
+      settle();
+    }
+    auto* column = named<QScrollArea>(page, "section:" + section);
+    QVERIFY2(column, qPrintable(section));
+    QWidget* vp = column->viewport();
+    QList<QWidget*> controls;
+    for (QAbstractButton* b : column->findChildren<QAbstractButton*>()) controls << b;
+    for (ValueSlider* s : column->findChildren<ValueSlider*>()) controls << s;
+    for (QWidget* w : controls) {
+      if (!w->isVisible()) continue;
+      const QRect r(w->mapTo(vp, QPoint(0, 0)), w->size());
+      QVERIFY2(r.left() >= 0 && r.right() < vp->width(),
+               qPrintable(QStringLiteral("%1 %2 at %3..%4 of %5").arg(section, w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
+    }
+  }
+  if (width >= 1080) {
+    // Between 1080 and 1620 pixels the five air-cleaner modes stand three a row.
+    auto y = [&](const char* name) { return named<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
+    QCOMPARE(y("apu_mode:AA"), y("apu_mode:MA"));
+    QCOMPARE(y("apu_mode:ECO"), y("apu_mode:MA"));
+    QVERIFY(y("apu_mode:PET") > y("apu_mode:MA"));
+  }
 }
 
 QTEST_MAIN(TstEquipPages)

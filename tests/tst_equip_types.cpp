@@ -51,6 +51,8 @@ class TstEquipTypes : public QObject {
   void options_data();
   void options();
   void wireForms();
+  void valueAndKeyText_data();
+  void valueAndKeyText();
   void deviceControls_data();
   void deviceControls();
   void refrigerationDrawnFromACopy();
@@ -167,16 +169,34 @@ void TstEquipTypes::wireForms() {
   QVERIFY(!offTimerStart(obj(R"({"off_timer":"off"})")));
   QVERIFY(offTimerStart(obj(R"({"off_timer":true})")));
   QVERIFY(!offTimerStart(obj(R"({"off_timer":1})")));
-  // The current value of an option as text: the flap position 2 is "2".
-  const bj::object info = obj(R"({"flap":2,"mode":"C","x":2.0,"y":2.5})");
-  QCOMPARE(valueText(json::member(info, "flap")), QString("2"));
-  QCOMPARE(valueText(json::member(info, "mode")), QString("C"));
-  QCOMPARE(valueText(json::member(info, "x")), QString("2"));
-  QCOMPARE(valueText(json::member(info, "y")), QString("2.5"));
-  QCOMPARE(valueText(nullptr), QString());
   QCOMPARE(optionIcon("freshup", "on", {}), std::optional<QString>("assets/icons/freshup_selected.svg"));
   QVERIFY(optionIcon("fanstep", "M", obj(R"({"fanstep_cap":{"S":3}})")));
   QVERIFY(!optionIcon("fanstep", "M", obj("{}")));
+}
+
+// A real is shown with its fraction; as an option or table key a whole real is bare.
+void TstEquipTypes::valueAndKeyText_data() {
+  QTest::addColumn<QString>("json");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("integer") << "2" << "2" << "2";
+  QTest::newRow("whole real") << "2.0" << "2.0" << "2";
+  QTest::newRow("meter reading") << "18347.0" << "18347.0" << "18347";
+  QTest::newRow("fraction") << "2.5" << "2.5" << "2.5";
+  QTest::newRow("negative whole real") << "-20.0" << "-20.0" << "-20";
+  QTest::newRow("text") << R"("C")" << "C" << "C";
+  QTest::newRow("boolean") << "true" << "true" << "true";
+  QTest::newRow("null") << "null" << "" << "";
+}
+
+void TstEquipTypes::valueAndKeyText() {
+  QFETCH(QString, json);
+  QFETCH(QString, shown);
+  QFETCH(QString, key);
+  const bj::object info = obj(("{\"v\":" + json + "}").toStdString().c_str());
+  QCOMPARE(valueText(json::member(info, "v")), shown);
+  QCOMPARE(keyText(json::member(info, "v")), key);
+  QCOMPARE(valueText(nullptr), QString());
 }
 
 void TstEquipTypes::deviceControls_data() {

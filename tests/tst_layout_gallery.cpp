@@ -58,6 +58,8 @@ class TstLayoutGallery : public QObject {
     auto* page = new LayoutViewerPage(holder, m_rig->layouts);
     root->navigator()->replaceAll(page);
     settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
+    settle();
     for (int i = 0; i < zoomIns; ++i) QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
     save(root.get(), QString::fromLatin1(QTest::currentDataTag()));
   }
@@ -77,6 +79,8 @@ class TstLayoutGallery : public QObject {
     Observable<QString> holder(QStringLiteral("lay1"));
     auto* page = new LayoutViewerPage(holder, m_rig->layouts);
     root->navigator()->replaceAll(page);
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
     settle();
     NewLayoutItems* icon = item(page, target, QStringLiteral("icon"));
     QVERIFY(icon);

@@ -15,6 +15,7 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/layout/layout_items.h"
@@ -44,6 +45,12 @@ struct Viewer {
     page = new LayoutViewerPage(screen, layouts);
     root->navigator()->replaceAll(page);
     settle();
+    waitForBackground();
+  }
+  // The background is decoded on a worker; the page shows its progress meanwhile.
+  void waitForBackground() const {
+    (void)QTest::qWaitFor([this] { return !page || !page->isDecoding(); }, 10000);
+    settle();
   }
   QImage grab() const { return root->grab().toImage(); }
   // Where a canvas point lies on the root view.
@@ -68,6 +75,7 @@ class TstLayoutViewer : public QObject {
   void screenWithoutCachedBackground();
   void selectionThatNamesNoScreen();
   void holdingZoomRepeats();
+  void backgroundDecodedOffTheEventLoop();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -267,6 +275,34 @@ void TstLayoutViewer::holdingZoomRepeats() {
   QCOMPARE(v.page->zoomHolder.value(), 4.0);
   // The background was taken from the cache once; zooming only scaled it.
   QCOMPARE(v.page->backgroundLoads(), 1);
+}
+
+// A background that is not decoded yet is decoded on a worker while the page shows its
+// progress; a newer choice of screen wins over a decode still under way.
+void TstLayoutViewer::backgroundDecodedOffTheEventLoop() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  v.screen.set(QStringLiteral("lay2"));
+  v.waitForBackground();
+  const QSizeF lay2Size = v.page->backgroundSize();
+  const size_t lay2Items = v.page->canvas()->items().size();
+  LayoutBgCache::evict(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")));
+  v.screen.set(QStringLiteral("lay1"));
+  QVERIFY(v.page->isDecoding());  // the choice returned before the image was decoded
+  auto* spinner = v.page->findChild<ProgressSpinner*>();
+  QVERIFY(spinner && spinner->isVisible());
+  v.screen.set(QStringLiteral("lay2"));
+  v.waitForBackground();
+  QTest::qWait(300);  // lay1's decode ends meanwhile and is not shown
+  QCOMPARE(v.page->backgroundSize(), lay2Size);
+  QCOMPARE(v.page->canvas()->items().size(), lay2Items);
+  // Chosen again, lay1 shows its background once decoded.
+  LayoutBgCache::evict(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")));
+  v.screen.set(QStringLiteral("lay1"));
+  v.waitForBackground();
+  QVERIFY(v.page->canvas()->hasImage());
+  QCOMPARE(v.page->backgroundSize(), QSizeF(800, 500));
 }
 
 QTEST_MAIN(TstLayoutViewer)

@@ -220,8 +220,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Sends ["op", {pointId: attrs}] after showing the request's non-status attributes in
   // the point's information; live state changes only with the controller's push.
   QCoro::Task<bool> operate(QString pointId, boost::json::object attrs);
-  // Starts `operate` for every member except "Refrige" points and answers at once; false
-  // for an unknown group.
+  // Starts `operate` for every member except "Refrige" points at once, then reads their
+  // replies: true when every member took it; false for an unknown group.
   QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs);
   QCoro::Task<bool> executeScene(QString sceneId);
 

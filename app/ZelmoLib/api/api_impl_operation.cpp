@@ -31,13 +31,24 @@ QCoro::Task<bool> ApiImpl::operate(QString pointId, bj::object attrs) {
 QCoro::Task<bool> ApiImpl::groupOperate(QString groupId, bj::object attrs) {
   const std::optional<QStringList> members = model::groupMembers(*this, groupId);
   if (!members) co_return false;
+  // Every member's request goes out at once; then their replies are read: the group
+  // operation succeeded only when each member took it.
+  std::vector<QCoro::Task<bool>> sends;
   for (const QString& pointId : *members) {
     if (model::pointType(*this, pointId) == QLatin1String("Refrige")) continue;
     qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
-    // Not awaited: each member's reply is nobody's business; the task runs on by itself.
-    (void)operate(pointId, attrs);
+    sends.push_back(operate(pointId, attrs));
   }
-  co_return true;
+  bool all = true;
+  for (QCoro::Task<bool>& send : sends) {
+    try {
+      all = co_await std::move(send) && all;
+    } catch (const std::exception& e) {
+      qCWarning(lcApi) << "group operation: a member did not answer:" << e.what();
+      all = false;
+    }
+  }
+  co_return all;
 }
 
 QCoro::Task<bool> ApiImpl::executeScene(QString sceneId) {

@@ -174,12 +174,15 @@ QString valueText(const bj::value* v) {
   if (const auto s = json::asString(*v)) return *s;
   if (v->is_int64()) return QString::number(v->get_int64());
   if (v->is_uint64()) return QString::number(v->get_uint64());
-  if (v->is_double()) {
-    if (const auto n = wholeNumber(*v)) return QString::number(*n);
-    return QString::fromStdString(doubleText(v->get_double()));
-  }
+  if (v->is_double()) return QString::fromStdString(doubleText(v->get_double()));
   if (v->is_bool()) return v->get_bool() ? QStringLiteral("true") : QStringLiteral("false");
   return {};
+}
+
+QString keyText(const bj::value* v) {
+  if (v && v->is_double())
+    if (const auto n = wholeNumber(*v)) return QString::number(*n);
+  return valueText(v);
 }
 
 QString realText(double v) { return QString::fromStdString(doubleText(v)); }

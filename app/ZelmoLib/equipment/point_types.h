@@ -31,9 +31,12 @@ ZELMO_EXPORT bool isOperable(const QString& type, const bj::object& info, bool a
 // The type word of a point information ("" when missing).
 ZELMO_EXPORT QString typeOf(const bj::object& info);
 
-// The information value of an attribute as text ("2" for the flap position 2); "" when
-// missing.
+// A value as shown: texts unchanged, integers as they are, reals always with a fraction
+// ("24.0", "18347.0", "2.5"); "" when missing.
 ZELMO_EXPORT QString valueText(const bj::value* v);
+// A value as an option or table key: like `valueText`, but a whole real is written bare,
+// so that the flap position 2.0 or the step count 3.0 matches the key "2" or "3".
+ZELMO_EXPORT QString keyText(const bj::value* v);
 // A number written in its shortest form with at least one decimal digit (22.0, 72.5).
 ZELMO_EXPORT QString realText(double v);
 

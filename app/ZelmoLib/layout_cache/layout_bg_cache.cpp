@@ -91,6 +91,24 @@ QImage LayoutBgCache::background(const QString& key) {
   return image;
 }
 
+std::optional<QImage> LayoutBgCache::cached(const QString& key) {
+  if (QImage* hit = decoded().object(key)) return *hit;
+  return std::nullopt;
+}
+
+QImage LayoutBgCache::decodeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QImage image;
+  if (!image.loadFromData(file.readAll())) return {};
+  return image;
+}
+
+void LayoutBgCache::remember(const QString& key, const QImage& image) {
+  if (!image.isNull())
+    decoded().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+}
+
 std::optional<QByteArray> LayoutBgCache::imageBytes(QString text) {
   static const QString png = QStringLiteral("data:image/png;base64,");
   static const QString jpeg = QStringLiteral("data:image/jpeg;base64,");

@@ -39,6 +39,12 @@ class ZELMO_EXPORT LayoutBgCache {
   // The decoded image of `key`, from memory or from the persistent cache; a null image
   // when there is none or it does not decode.
   static QImage background(const QString& key);
+  // The decoded copy of `key` when one is kept in memory, without reading the file.
+  static std::optional<QImage> cached(const QString& key);
+  // Reads and decodes the image file at `path` (no shared state: safe on a worker thread).
+  static QImage decodeFile(const QString& path);
+  // Keeps a copy decoded elsewhere, as `background` keeps its own.
+  static void remember(const QString& key, const QImage& image);
   static void evict(const QString& key);
 
   // The background pass over a layout map (layout id -> layout document) for the current

@@ -9,15 +9,18 @@
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoWidget/equipment/op_controls.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -61,22 +64,94 @@ Observable<T>* ownedHolder(QWidget* owner, T initial) {
 DeviceOperationPage::DeviceOperationPage(QString pointId, QWidget* parent)
     : ZelmoPage(parent), m_id(std::move(pointId)) {
   m_controller = rsys().current();
-  if (m_controller)
+  if (m_controller) {
     m_account = {m_controller->accountClass() == QLatin1String("Admin"), m_controller->allowModeOp(),
                  m_controller->allowSpOp()};
+    // Back from a lost connection: the controls show what the controller holds now.
+    connect(m_controller, &ZelmoController::listsReloaded, this, [this] { showReported(); });
+  }
   setObjectName(QStringLiteral("deviceOperationPage"));
 }
 
 void DeviceOperationPage::delaySend(const QString& attr, bj::value value) {
-  if (ZelmoController* c = rsys().current()) PendingSends::of(*c).delayOperate(m_id, attr, std::move(value));
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  // The pending send belongs to the connection: it still goes out when the sheet closes.
+  PendingSends::of(*c).delaySend(QStringLiteral("p\x1f") + m_id + QChar(0x1f) + attr,
+                                 [page = QPointer<DeviceOperationPage>(this), id = m_id, attr,
+                                  value = std::move(value)](ZelmoController& c) {
+                                   launch(run(page, &c, id, attr, value));
+                                 });
 }
 
 void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
-  ZelmoController* c = rsys().current();
-  if (!c) return;
-  bj::object attrs;
-  attrs[json::toStd(attr)] = std::move(value);
-  (void)c->operate(m_id, std::move(attrs));
+  launch(run(this, rsys().current(), m_id, attr, std::move(value)));
+}
+
+QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c,
+                                           QString id, QString attr, bj::value value) {
+  const int number = page ? ++page->m_sends[attr] : 0;
+  const std::string key = json::toStd(attr);
+  // `operate` shows a descriptive attribute (the off timer) in the information at once;
+  // what the information held before is put back when the controller does not take it.
+  bj::value before;
+  if (c)
+    if (const bj::value* held = json::member(*c->pointData(id), key)) before = *held;
+  bool ok = false;
+  if (c) {
+    bj::object attrs;
+    attrs[key] = std::move(value);
+    try {
+      ok = co_await c->operate(id, std::move(attrs));
+    } catch (const std::exception& e) {
+      // No answer: the link drops the connection; the controller may not have the value.
+      qCWarning(lcUi) << "operation: no answer for" << id << attr << e.what();
+    }
+  }
+  if (ok) co_return;
+  if (c && !before.is_null())
+    if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
+  // A later send of the same attribute tells its own outcome.
+  if (!page || page->m_sends.value(attr) != number) co_return;
+  page->refused(attr);
+}
+
+bj::value DeviceOperationPage::reported(const QString& attr) const {
+  if (!m_controller) return nullptr;
+  const std::string key = json::toStd(attr);
+  if (auto status = m_controller->getPointStatusProvider(m_id))
+    if (const bj::value* v = json::member(*status->state(), key); v && !v->is_null()) return *v;
+  const auto info = m_controller->pointData(m_id);
+  const bj::value* v = json::member(*info, key);
+  return v ? *v : bj::value(nullptr);
+}
+
+void DeviceOperationPage::onRevert(const QString& attr, QObject* owner,
+                                   std::function<void(const bj::value&)> show) {
+  m_revert[attr] = {owner, std::move(show)};
+}
+
+void DeviceOperationPage::revert(const QString& attr, const bj::value& value) {
+  const auto it = m_revert.constFind(attr);
+  if (it == m_revert.constEnd() || !it->owner) return;
+  const bool was = std::exchange(m_reverting, true);
+  it->show(value);
+  m_reverting = was;
+}
+
+void DeviceOperationPage::showReported() {
+  const QStringList attrs = m_revert.keys();
+  for (const QString& attr : attrs) revert(attr, reported(attr));
+}
+
+void DeviceOperationPage::refused(const QString& attr) {
+  revert(attr, reported(attr));
+  if (m_failShown) return;
+  m_failShown = true;
+  launch([](DeviceOperationPage* self) -> QCoro::Task<void> {
+    co_await self->alive(ZelmoDialog::error(self, QStringLiteral("set_fail")));
+    self->m_failShown = false;
+  }(this));
 }
 
 QWidget* DeviceOperationPage::build() {
@@ -170,12 +245,34 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       const equip::SetpointTarget target = equip::setpointTarget(type, I);
       auto* head = new QWidget;
       auto* holder = ownedHolder<double>(head, target.value);
-      // No key, nothing to send: a gauge without an edited attribute only shows.
-      if (target.key)
-        holder->listen(head, [this, key = *target.key](const double&, const double& v) { delaySend(key, v); });
+      // The attribute the gauge edits; without one there is nothing to send.
+      auto edited = std::make_shared<std::optional<QString>>(target.key);
+      holder->listen(head, [this, edited](const double&, const double& v) {
+        if (!m_reverting && *edited) delaySend(**edited, v);
+      });
       auto* col = new QVBoxLayout(head);
       col->setContentsMargins(0, 0, 0, 0);
-      col->addWidget(new SetpointHead(*holder, m_id, m_account.allowSpOp));
+      auto* gauge = new SetpointHead(*holder, m_id, m_account.allowSpOp);
+      col->addWidget(gauge);
+      // The gauge edits the set point of the mode the unit runs in now: when the live actual
+      // mode names another set point, the gauge takes it with the controller's value.
+      auto follow = [this, edited, holder, gauge](bool reread) {
+        const auto info = infoOf(m_controller, m_id);
+        const equip::SetpointTarget now = equip::setpointTarget(equip::typeOf(*info), *info);
+        if (reread || now.key != *edited) {
+          *edited = now.key;
+          const bool was = std::exchange(m_reverting, true);
+          holder->set(now.value);
+          m_reverting = was;
+        }
+        gauge->setEditable(edited->has_value());
+      };
+      gauge->setEditable(edited->has_value());
+      if (ZelmoController* c = m_controller)
+        bindReloaded(
+            c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, head,
+            [follow](const StateMap&) { follow(false); });
+      for (const char* key : {"csp", "hsp"}) onRevert(key, head, [follow](const bj::value&) { follow(true); });
       return head;
     }
     case Control::Icon:
@@ -189,7 +286,12 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
                      : new IconStateButton(*holder, "assets/icons/power.svg", kSquare,
                                            {.activeLabel = "on", .inactiveLabel = "off", .margin = kAround});
       holder->setParent(b);
+      onRevert(control.attr, b, [holder, lock](const bj::value& v) {
+        const auto s = json::asStringView(v);
+        holder->set(s && *s == (lock ? "open" : "on"));
+      });
       holder->listen(b, [this, lock](const bool&, const bool& on) {
+        if (m_reverting) return;
         if (lock)
           sendNow("lock", on ? "open" : "close");
         else
@@ -218,7 +320,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       std::vector<IconMap::Entry> entries;
       for (const QString& key : equip::optionList(attr, I, type, m_account.allowModeOp))
         entries.emplace_back(key, equip::optionIcon(attr, key, I).value_or(QStringLiteral("assets/icons/question.svg")));
-      auto* holder = new Observable<QString>(equip::valueText(json::member(I, json::toStd(attr))));
+      auto* holder = new Observable<QString>(equip::keyText(json::member(I, json::toStd(attr))));
       auto* b = new IconSelectButton(
           *holder,
           [this, attr](const QString& key) {
@@ -230,6 +332,14 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
           },
           IconMap(std::move(entries)), {.label = attr, .margin = kAround, .width = kSquare});
       holder->setParent(b);
+      onRevert(attr, b, [this, holder, attr](const bj::value& v) {
+        holder->set(equip::keyText(&v));
+        // The fan-step button follows the air-cleaner mode the controller holds.
+        if (attr == QLatin1String("apu_mode") && m_chosenApuMode) {
+          m_chosenApuMode.reset();
+          refreshPage();
+        }
+      });
       return b;
     }
     case Control::Slider: {
@@ -246,7 +356,10 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
                                      {.stepSize = 0.1, .usage = usage == QLatin1String("temp") ? usage : QString()});
       holder->setParent(slider);
       slider->setObjectName(QStringLiteral("slider:") + attr);
-      holder->listen(slider, [this, attr](const double&, const double& v) { delaySend(attr, v); });
+      holder->listen(slider, [this, attr](const double&, const double& v) {
+        if (!m_reverting) delaySend(attr, v);
+      });
+      onRevert(attr, slider, [holder](const bj::value& v) { holder->set(json::asNumber(v).value_or(0)); });
       return slider;
     }
     case Control::OffTimer: {
@@ -257,6 +370,9 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
           },
           equip::offTimerStart(I));
       sw->setAccessibleName(rsys().getWord("off_timer"));
+      onRevert(QStringLiteral("off_timer"), sw, [sw](const bj::value& v) {
+        sw->state().set(equip::offTimerStart(bj::object{{"off_timer", v}}));
+      });
       return new LabeledRow("assets/icons/timer.svg", "off_timer", sw);
     }
     case Control::FilterReset: {
@@ -288,7 +404,11 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       holder->setParent(chip);
       // Every colour the picker reports is sent at once.
       holder->listen(chip, [this](const QColor&, const QColor& c) {
-        sendNow("rgbw", static_cast<std::int64_t>(ZelmoStyle::reverseRgbw(c)));
+        if (!m_reverting) sendNow("rgbw", static_cast<std::int64_t>(ZelmoStyle::reverseRgbw(c)));
+      });
+      onRevert(QStringLiteral("rgbw"), chip, [holder](const bj::value& v) {
+        const auto n = json::asInt(v);
+        holder->set(ZelmoStyle::convRgbw(n ? std::optional<quint32>(quint32(*n)) : std::nullopt));
       });
       return chip;
     }

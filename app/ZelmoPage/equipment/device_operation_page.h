@@ -3,9 +3,13 @@
 // lays out the controls of the point's type; each control holds the user's own value. A
 // state button, switch or button sends at once; an option button, a slider and the set
 // point send their last value 500 ms after their last change, through the connection's
-// debounce, so that closing the sheet meanwhile still sends it.
+// debounce, so that closing the sheet meanwhile still sends it. Every send's result is
+// read: one that fails (no connection, refusal, no answer) says "set_fail" once and puts
+// its control back to what the controller reported; after a reconnection every control
+// shows the controller's values again.
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <vector>
 #include <QString>
 #include <boost/json.hpp>
@@ -13,6 +17,7 @@
 #include <optional>
 
 #include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
@@ -38,6 +43,17 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
  private:
   void buildControls(KeyedRegion& r);
   QWidget* makeControl(const equip::ControlSpec& control);
+  // The value the controller reported for `attr`: the live status, else the information.
+  boost::json::value reported(const QString& attr) const;
+  // Puts the control of `attr` back to `value` without sending.
+  void revert(const QString& attr, const boost::json::value& value);
+  // Registers how the control `owner` of `attr` shows a value the controller reported.
+  void onRevert(const QString& attr, QObject* owner, std::function<void(const boost::json::value&)> show);
+  // Every control shows what the controller reported (after a reconnection).
+  void showReported();
+  void refused(const QString& attr);
+  static QCoro::Task<void> run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c, QString id,
+                               QString attr, boost::json::value value);
 
   QString m_id;
   QPointer<ZelmoController> m_controller;
@@ -46,6 +62,15 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   std::optional<QString> m_chosenApuMode;
   // The controls of each row of buttons, by row key.
   QHash<QString, std::vector<equip::ControlSpec>> m_rows;
+  struct Revert {
+    QPointer<QObject> owner;
+    std::function<void(const boost::json::value&)> show;
+  };
+  QHash<QString, Revert> m_revert;
+  // Sends started per attribute: a failure is shown on the control only for the latest.
+  QHash<QString, int> m_sends;
+  bool m_reverting = false;
+  bool m_failShown = false;
 };
 
 // Opens the point operation sheet of `pointId` over the window of `context`.

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -11,12 +12,14 @@
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
 #include "ZelmoWidget/equipment/op_controls.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -25,17 +28,121 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-// A framed row: its label on top (or at the left of a row of buttons), then its control.
+// A label and its buttons: the label at the left of the first line, the buttons at the
+// end of the line. Buttons that do not fit wrap onto further lines, also at the end;
+// `buttonsWidth` (0: the row's width) bounds the width the buttons take on each line.
+class WrapRowLayout : public QLayout {
+ public:
+  // The buttons carry their own margins and stand edge to edge; the label keeps a gap.
+  static constexpr int kLabelGap = 8;
+  WrapRowLayout(QWidget* parent, int buttonsWidth) : QLayout(parent), m_buttonsWidth(buttonsWidth) {
+    setSpacing(0);
+  }
+  ~WrapRowLayout() override {
+    while (QLayoutItem* i = takeAt(0)) delete i;
+  }
+  void addItem(QLayoutItem* item) override { m_items << item; }
+  int count() const override { return int(m_items.size()); }
+  QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override { return place(QRect(0, 0, w, 0), false); }
+  QSize sizeHint() const override {
+    int w = 0;
+    for (int i = 1; i < m_items.size(); ++i) w += m_items[i]->sizeHint().width() + (i > 1 ? spacing() : 0);
+    if (m_buttonsWidth > 0) w = std::min(w, m_buttonsWidth);
+    if (!m_items.isEmpty()) w += m_items[0]->sizeHint().width() + kLabelGap;
+    const QMargins m = contentsMargins();
+    w += m.left() + m.right();
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSize() const override {
+    int w = 0;
+    for (QLayoutItem* i : m_items) w = std::max(w, i->minimumSize().width());
+    const QMargins m = contentsMargins();
+    return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    place(r, true);
+  }
+
+ private:
+  int place(const QRect& rect, bool apply) const {
+    const QMargins m = contentsMargins();
+    const QRect area = rect.marginsRemoved(m);
+    const int gap = spacing();
+    const int labelGap = kLabelGap;
+    if (m_items.isEmpty()) return m.top() + m.bottom();
+    QLayoutItem* label = m_items[0];
+    const QSize labelHint = label->sizeHint();
+    const int labelW = std::clamp(labelHint.width(), std::min(label->minimumSize().width(), area.width()),
+                                  std::max(0, area.width()));
+    const int lineWidth = m_buttonsWidth > 0 ? std::min(m_buttonsWidth, area.width()) : area.width();
+    // Lines of buttons; the first shares its line with the label.
+    std::vector<std::vector<QLayoutItem*>> lines(1);
+    // Bounded buttons that cannot have their whole width beside the label start under it.
+    if (m_buttonsWidth > 0 && area.width() - labelW - labelGap < lineWidth && m_items.size() > 1) lines.emplace_back();
+    int used = 0;
+    for (int i = 1; i < m_items.size(); ++i) {
+      const int w = m_items[i]->sizeHint().width();
+      const int cap = lines.size() == 1 ? std::min(lineWidth, area.width() - labelW - labelGap) : lineWidth;
+      const bool fits = used == 0 ? (w <= cap || lines.size() > 1) : used + gap + w <= cap;
+      if (!fits) {
+        lines.emplace_back();
+        used = 0;
+      }
+      used += (used ? gap : 0) + w;
+      lines.back().push_back(m_items[i]);
+    }
+    int y = area.top();
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      int h = l == 0 ? labelHint.height() : 0;
+      int width = 0;
+      for (QLayoutItem* b : lines[l]) {
+        h = std::max(h, b->sizeHint().height());
+        width += (width ? gap : 0) + b->sizeHint().width();
+      }
+      if (apply) {
+        if (l == 0) label->setGeometry(QRect(area.left(), y + (h - labelHint.height()) / 2, labelW, labelHint.height()));
+        int x = area.right() + 1 - width;
+        for (QLayoutItem* b : lines[l]) {
+          const QSize s = b->sizeHint();
+          b->setGeometry(QRect(x, y + (h - s.height()) / 2, s.width(), s.height()));
+          x += s.width() + gap;
+        }
+      }
+      y += h;
+    }
+    return y - area.top() + m.top() + m.bottom();
+  }
+
+  QList<QLayoutItem*> m_items;
+  int m_buttonsWidth;
+};
+
+// A framed row that starts with its label.
 class OpRow : public QWidget {
  public:
-  OpRow(const QString& label, QWidget* control, bool sideBySide, int lines = 1) {
-    QBoxLayout* box = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
-                                 : static_cast<QBoxLayout*>(new QVBoxLayout(this));
+  // The label on top, its control under it; `centred` centres the control under the label.
+  OpRow(const QString& label, QWidget* control, int lines = 1, bool centred = false) {
+    auto* box = new QVBoxLayout(this);
     box->setContentsMargins(14, 10, 14, 10);
-    auto* l = new FitLabel(label, lines);
-    l->setObjectName(QStringLiteral("rowLabel"));
-    box->addWidget(l, sideBySide ? 1 : 0);
-    box->addWidget(control, 0, sideBySide ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
+    box->addWidget(makeLabel(label, lines));
+    box->addWidget(control, 0, centred ? Qt::AlignHCenter : Qt::Alignment());
+    setAccessibleName(label);
+  }
+  // The label at the left and the buttons at the end of the line, wrapping when short of
+  // space. `labelWidth` fixes the label's width (0: its text's).
+  OpRow(const QString& label, const QList<QWidget*>& buttons, int lines = 1, int labelWidth = 0, int buttonsWidth = 0) {
+    auto* box = new WrapRowLayout(this, buttonsWidth);
+    box->setContentsMargins(14, 10, 14, 10);
+    QWidget* l = makeLabel(label, lines);
+    if (labelWidth > 0) l->setFixedWidth(labelWidth);
+    box->addWidget(l);
+    for (QWidget* b : buttons) box->addWidget(b);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(label);
   }
 
@@ -44,9 +151,16 @@ class OpRow : public QWidget {
     QPainter p(this);
     tilepaint::face(p, QRectF(rect()).adjusted(4, 4, -4, -4));
   }
+
+ private:
+  static QWidget* makeLabel(const QString& text, int lines) {
+    auto* l = new FitLabel(text, lines);
+    l->setObjectName(QStringLiteral("rowLabel"));
+    return l;
+  }
 };
 
-// Buttons that wrap onto further lines when the row is short of space.
+// Buttons side by side, in their natural size.
 QWidget* buttonRow(const QList<QWidget*>& buttons) {
   auto* w = new QWidget;
   auto* h = new QHBoxLayout(w);
@@ -135,11 +249,32 @@ QStringList GroupOperationPage::rowsOf(const QString& s) const {
 }
 
 void GroupOperationPage::send(bj::object attrs) {
-  if (ZelmoController* c = rsys().current()) (void)c->groupOperate(m_id, std::move(attrs));
+  launch(run(this, rsys().current(), m_id, std::move(attrs)));
 }
 
 void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
-  if (ZelmoController* c = rsys().current()) PendingSends::of(*c).delayGroupOperate(m_id, control, std::move(attrs));
+  ZelmoController* c = rsys().current();
+  if (!c) return;
+  // The pending send belongs to the connection: it still goes out when the sheet closes.
+  PendingSends::of(*c).delaySend(QStringLiteral("g\x1f") + m_id + QChar(0x1f) + control,
+                                 [page = QPointer<GroupOperationPage>(this), id = m_id,
+                                  attrs = std::move(attrs)](ZelmoController& c) { launch(run(page, &c, id, attrs)); });
+}
+
+QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
+                                          bj::object attrs) {
+  bool ok = false;
+  if (c) {
+    try {
+      ok = co_await c->groupOperate(id, std::move(attrs));
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "group operation: no answer for" << id << e.what();
+    }
+  }
+  if (ok || !page || page->m_failShown) co_return;
+  page->m_failShown = true;
+  co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
+  page->m_failShown = false;
 }
 
 QWidget* GroupOperationPage::makeRow(const QString& key) {
@@ -163,37 +298,41 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
       connect(b, &QAbstractButton::clicked, this, [this, attr, v] { send(one(attr, json::fromQ(v))); });
       buttons << b;
     }
-    return buttonRow(buttons);
+    return buttons;
   };
   auto label = [](const QString& w) { return rsys().getWord(w); };
   if (key == "stat" || key == "off_timer") {
     const std::string k = json::toStd(key);
-    return new OpRow(label(key),
-                     buttonRow({textButton("on", one(k.c_str(), "on")), textButton("off", one(k.c_str(), "off"))}),
-                     true);
+    return new OpRow(label(key), {textButton("on", one(k.c_str(), "on")), textButton("off", one(k.c_str(), "off"))});
   }
   if (key == "sp") {
     const equip::Bounds b = equip::groupSpBounds(members(), m_types.chiller);
     auto* slider = new ValueSlider(setpoint, "DEG", b.low, b.high, {.stepSize = 0.5, .usage = "sp"});
     slider->setObjectName("slider:sp");
     setpoint.listen(slider, [this](const double&, const double& v) { sendLater("sp", one("sp", v)); });
-    return new OpRow(label("sp"), slider, false);
+    return new OpRow(label("sp"), slider);
   }
-  if (key == "mode") return new OpRow(label("mode"), iconButtons("mode", "mode", {"C", "H", "F", "D", "A"}), true);
-  if (key == "apu_mode")
-    return new OpRow(label("apu_mode"), iconButtons("apu_mode", "apu_mode", {"MA", "AA", "ECO", "PET", "CRC"}), true);
+  if (key == "mode") return new OpRow(label("mode"), iconButtons("mode", "mode", {"C", "H", "F", "D", "A"}));
+  if (key == "apu_mode") {
+    // Between 1080 and 1620 pixels the five air-cleaner modes stand three a row.
+    const int w = pageSize().width();
+    return new OpRow(label("apu_mode"), iconButtons("apu_mode", "apu_mode", {"MA", "AA", "ECO", "PET", "CRC"}), 1, 0,
+                     wide && w <= 1620 ? 150 : 0);
+  }
   if (key == "hum_sp") {
     auto* slider = new ValueSlider(humidity, "%", 30, 80, {.stepSize = 1});
     slider->setObjectName("slider:hum_sp");
     humidity.listen(slider, [this](const double&, const double& v) { sendLater("hum_sp", one("hum_sp", v)); });
-    return new OpRow(label("hum_sp"), slider, false);
+    return new OpRow(label("hum_sp"), slider);
   }
   if (key == "fanstep")
-    return new OpRow(label("fanstep"), iconButtons("fanstep", "fanstep3", equip::groupFanSteps(m_types)), true);
-  // Ventilation and prohibition labels take up to two lines.
-  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), true, 2);
+    return new OpRow(label("fanstep"), iconButtons("fanstep", "fanstep3", equip::groupFanSteps(m_types)));
+  // Ventilation and prohibition labels take up to two lines; in columns the ventilation
+  // labels take 7.5 % of the window.
+  const int ventLabel = wide ? int(pageSize().width() * 0.075) : 0;
+  if (key == "vmode") return new OpRow(label("vmode"), iconButtons("vmode", "vmode", {"A", "HX", "S"}), 2, ventLabel);
   if (key == "vamount")
-    return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), true, 2);
+    return new OpRow(label("vamount"), iconButtons("vamount", "fanstep2", {"L", "H", "A"}), 2, ventLabel);
   if (key == "off_duration") {
     // Hours and minutes in steps of five; a confirmed choice sends the minutes at once.
     auto* selector = new TimeSelector(duration, duration.value(), 5);
@@ -202,7 +341,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
       const QStringList p = hm.split(':');
       send(one("off_duration", std::int64_t(p.value(0).toInt() * 60 + p.value(1).toInt())));
     });
-    return new OpRow(label("off_timer_duration"), selector, true);
+    return new OpRow(label("off_timer_duration"), QList<QWidget*>{selector});
   }
   if (key == "sb_csp" || key == "sb_hsp") {
     const bool cool = key == "sb_csp";
@@ -218,7 +357,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     slider->setObjectName("slider:" + key);
     holder.listen(slider, [this, k, key](const double&, const double& v) { sendLater(key, one(k.c_str(), v)); });
     col->addWidget(slider);
-    return new OpRow(label(key), w, false);
+    return new OpRow(label(key), w);
   }
   if (key == "csp_limit" || key == "hsp_limit") {
     const bool cool = key == "csp_limit";
@@ -241,16 +380,16 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
       sendLater(key, std::move(attrs));
     });
     col->addWidget(slider);
-    return new OpRow(label("op_limit") + ": " + label(cool ? "C" : "H"), w, false);
+    return new OpRow(label("op_limit") + ": " + label(cool ? "C" : "H"), w);
   }
   // The prohibitions; "rc_off" is the single remote-controller prohibition of a unit that
   // has only that one, sent as "rop_proh".
   const std::string attr = key == "rc_off" ? "rop_proh" : json::toStd(key);
   const QString word = key == "rc_off" ? QStringLiteral("rc_proh") : key;
-  return new OpRow(label(word),
-                   buttonRow({textButton("enable", one(attr.c_str(), true)),
-                              textButton("disable", one(attr.c_str(), false))}),
-                   true, 2);
+  QList<QWidget*> buttons{textButton("enable", one(attr.c_str(), true)), textButton("disable", one(attr.c_str(), false))};
+  // In columns the buttons stand centred under the label; in tabs at the end of the row.
+  if (wide) return new OpRow(label(word), buttonRow(buttons), 2, true);
+  return new OpRow(label(word), buttons, 2);
 }
 
 QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitle) {
@@ -271,6 +410,8 @@ QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitl
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(inner);
   scroll->setObjectName("section:" + section);
+  // The columns share the width equally, whatever their rows would like.
+  scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   return scroll;
 }
 

@@ -3,17 +3,21 @@
 // windows at least 1080 pixels wide and as tabs in narrower ones. Every operation is one
 // attribute map sent to the group's members; buttons send at once, each slider 500 ms after
 // its last change, through the connection's debounce, so that closing the sheet still sends
-// a pending value.
+// a pending value. A send that a member does not take says "set_fail", once at a time.
+#include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <utility>
 
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
 namespace zelmo {
+
+class ZelmoController;
 
 class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   Q_OBJECT
@@ -50,12 +54,15 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   void send(boost::json::object attrs);
   void sendLater(const QString& control, boost::json::object attrs);
   std::vector<boost::json::object> members() const;
+  static QCoro::Task<void> run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
+                               boost::json::object attrs);
 
   QString m_id;
   boost::json::object m_sections;
   equip::MemberTypes m_types;
   bool m_allowSpOp = true;
   bool m_allowModeOp = true;
+  bool m_failShown = false;
 };
 
 }  // namespace zelmo

@@ -8,7 +8,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +19,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -266,6 +271,14 @@ QWidget* LayoutViewerPage::build() {
   auto* empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("nodata"));
   empty->setObjectName(QStringLiteral("layoutNoData"));
   m_stack->addWidget(empty);
+  // While a background is decoded: a centred progress indicator, 16 pixels under the header.
+  auto* waiting = new QWidget;
+  waiting->setObjectName(QStringLiteral("layoutLoading"));
+  auto* wv = new QVBoxLayout(waiting);
+  wv->setContentsMargins(0, 16, 0, 0);
+  wv->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter | Qt::AlignTop);
+  wv->addStretch(1);
+  m_stack->addWidget(waiting);
   col->addWidget(stackHost, 1);
 
   listen(m_screenHolder, [this](const QString&, const QString& id) { showScreen(id); });
@@ -282,6 +295,7 @@ bool LayoutViewerPage::showsNoData() const { return m_stack && m_stack->currentI
 
 void LayoutViewerPage::showScreen(const QString& id) {
   if (!m_canvas) return;
+  ++m_generation;  // a decode still under way is for another selection now
   const bj::value* doc = m_layouts.if_contains(json::toStd(id));
   m_picker->setVisible(!m_layouts.empty());
   if (!doc) {
@@ -290,11 +304,33 @@ void LayoutViewerPage::showScreen(const QString& id) {
   }
   const layout::Screen screen = layout::parseScreen(id, *doc);
   layout::logSkipped(screen);
-  QImage image;
-  if (!screen.bgImage.isEmpty()) {
-    ++m_loads;
-    image = LayoutBgCache::background(LayoutBgCache::cacheKey(m_mac, id));
+  const int generation = m_generation;
+  if (screen.bgImage.isEmpty()) {
+    showBackground(screen, {});
+    return;
   }
+  ++m_loads;
+  const QString key = LayoutBgCache::cacheKey(m_mac, id);
+  if (auto hit = LayoutBgCache::cached(key)) {
+    showBackground(screen, std::move(*hit));
+    return;
+  }
+  // A large image takes a while to decode: that happens on a worker while the page shows
+  // its progress indicator, and only the newest selection's image is shown.
+  m_stack->setCurrentIndex(2);
+  launch([](QPointer<LayoutViewerPage> page, int generation, layout::Screen screen, QString key) -> QCoro::Task<void> {
+    static QThreadPool decoders;
+    QImage image = co_await QtConcurrent::run(&decoders, LayoutBgCache::decodeFile, LayoutBgCache::filePath(key));
+    LayoutBgCache::remember(key, image);
+    if (!page || page->m_generation != generation) co_return;
+    page->showBackground(screen, std::move(image));
+  }(this, generation, screen, key));
+}
+
+bool LayoutViewerPage::isDecoding() const { return m_stack && m_stack->currentIndex() == 2; }
+
+void LayoutViewerPage::showBackground(const layout::Screen& screen, QImage image) {
+  if (!m_canvas) return;
   // No entry, or bytes that do not decode: the default size without background.
   m_bgSize = image.isNull() ? kDefaultBackground : screen.ires.value_or(QSizeF(image.size()));
   m_canvas->setScreen(screen, std::move(image), m_bgSize, zoomHolder.value());

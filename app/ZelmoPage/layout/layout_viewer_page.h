@@ -2,9 +2,9 @@
 // The layout viewer: the controller's floor-plan screens, one at a time, with a picker of
 // the screens, the background image from the local image cache (never from the
 // controller), the visible elements as live items over it, and two zoom buttons. The
-// background is decoded once per screen; zoom and pan repaint from that decoded copy (a
-// scaled pixmap while it stays of reasonable size), and a zoom step keeps the same item
-// widgets, only moved and resized.
+// background is decoded once per screen, on a worker while a progress indicator shows;
+// zoom and pan repaint from that decoded copy (a scaled pixmap while it stays of
+// reasonable size), and a zoom step keeps the same item widgets, only moved and resized.
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -97,6 +97,8 @@ class ZELMO_EXPORT LayoutViewerPage : public ZelmoPage {
   int backgroundLoads() const { return m_loads; }
   // The background size of the shown screen.
   QSizeF backgroundSize() const { return m_bgSize; }
+  // Whether a background is being decoded (the progress indicator is shown).
+  bool isDecoding() const;
 
  protected:
   QWidget* build() override;
@@ -105,6 +107,7 @@ class ZELMO_EXPORT LayoutViewerPage : public ZelmoPage {
 
  private:
   void showScreen(const QString& id);
+  void showBackground(const layout::Screen& screen, QImage image);
   void step(bool in);
   QWidget* zoomButton(bool in);
   void placeButtons();
@@ -114,6 +117,7 @@ class ZELMO_EXPORT LayoutViewerPage : public ZelmoPage {
   QString m_mac;
   QSizeF m_bgSize;
   int m_loads = 0;
+  int m_generation = 0;
   QPointer<LayoutCanvas> m_canvas;
   QPointer<QScrollArea> m_scroll;
   QPointer<QWidget> m_window;

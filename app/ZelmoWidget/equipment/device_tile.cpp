@@ -32,7 +32,7 @@ Chip chip(QString icon, QString value = {}, QString unit = {}, QColor bg = {}, Q
 
 QString iconOf(const QString& kind, const bj::value* v) {
   if (!v) return {};
-  return ZelmoIcons::getIcon(kind, equip::valueText(v)).value_or(QString());
+  return ZelmoIcons::getIcon(kind, equip::keyText(v)).value_or(QString());
 }
 
 QString converted(const bj::value& v, bool temp) {
@@ -100,11 +100,11 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
     out.push_back(chip({}, equip::valueText(v), json::stringOr(I, "unit"), area));
   if (const bj::value* v = json::member(S, "value"))
     out.push_back(chip({}, equip::valueText(v), json::stringOr(I, "sub_unit"), area));
-  if (const bj::value* v = json::member(S, "mstat"); v && equip::valueText(v) != QLatin1String("Inactive")) {
+  if (const bj::value* v = json::member(S, "mstat"); v && equip::keyText(v) != QLatin1String("Inactive")) {
     const bj::object* sel = json::getObject(I, "selection");
-    const bj::value* name = sel ? json::member(*sel, json::toStd(equip::valueText(v))) : nullptr;
+    const bj::value* name = sel ? json::member(*sel, json::toStd(equip::keyText(v))) : nullptr;
     // Without a "selection" map the state's own key is shown.
-    out.push_back(chip({}, name ? equip::valueText(name) : equip::valueText(v), {}, area));
+    out.push_back(chip({}, name ? equip::valueText(name) : equip::keyText(v), {}, area));
   }
   if (json::isTrue(S, "ch_master")) out.push_back(chip(QStringLiteral("assets/icons/ch_master.svg")));
   if (is(S, "filter", "on")) out.push_back(chip(QStringLiteral("assets/icons/clean_filter.svg")));
@@ -120,7 +120,7 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
     out.push_back(chip(iconOf("apu_mode", v), {}, {}, json::member(S, "mode") && hasModeChip ? modeBg : area));
   if (const bj::value* v = json::member(S, "fanstep"); v && (!json::member(S, "apu_mode") || is(S, "apu_mode", "MA"))) {
     const bj::object* cap = json::getObject(I, "fanstep_cap");
-    const QString kind = QStringLiteral("fanstep") + (cap ? equip::valueText(json::member(*cap, "S")) : QString());
+    const QString kind = QStringLiteral("fanstep") + (cap ? equip::keyText(json::member(*cap, "S")) : QString());
     out.push_back(chip(iconOf(kind, v), {}, {}, area));
   }
   if (const bj::value* v = json::member(S, "flap")) out.push_back(chip(iconOf("flap", v), {}, {}, area));

@@ -83,7 +83,8 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
     try {
       ok = co_await c->executeScene(id);
     } catch (const RequestTimeout&) {
-      co_return;  // the link drops the connection; nothing to tell here
+      // No answer: the link drops the connection, and the run is not known to have happened.
+      ok = false;
     }
     if (!ctx) co_return;
     // The list is built again without waiting for the dialog to be closed.
@@ -177,7 +178,7 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
   QString kind = key;
   if (key == "fanstep") {
     const bj::object* cap = json::getObject(info, "fanstep_cap");
-    kind = QStringLiteral("fanstep") + (cap ? equip::valueText(json::member(*cap, "S")) : QString());
+    kind = QStringLiteral("fanstep") + (cap ? equip::keyText(json::member(*cap, "S")) : QString());
   }
   if (const auto icon = ZelmoIcons::getIcon(kind, v); icon && key != "rgbw") {
     line.icon = *icon;

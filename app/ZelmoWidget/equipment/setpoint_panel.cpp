@@ -69,13 +69,19 @@ void SetpointPanel::refresh() {
   update();
 }
 
+void SetpointPanel::setEditable(bool editable) {
+  if (m_editable == editable) return;
+  m_editable = editable;
+  refresh();
+}
+
 void SetpointPanel::readPoint() {
   const auto info = infoOf(m_id);
   m_type = equip::typeOf(*info);
   m_gauge = equip::readGauge(m_type, *info);
   const bool shown = m_gauge.mode != equip::GaugeMode::None;
-  m_minus->setVisible(shown);
-  m_plus->setVisible(shown);
+  m_minus->setVisible(shown && m_editable);
+  m_plus->setVisible(shown && m_editable);
   setAccessibleName(shown ? QStringLiteral("setpoint ") + shortest(shownSetpoint()) : QString());
 }
 
@@ -85,13 +91,13 @@ void SetpointPanel::write(double shown) { m_holder.set(rsys().spRevConvert(shown
 
 void SetpointPanel::tapPlus() {
   readPoint();
-  if (m_gauge.mode == equip::GaugeMode::None) return;
+  if (m_gauge.mode == equip::GaugeMode::None || !m_editable) return;
   write(equip::tapPlus(shownSetpoint(), m_gauge));
 }
 
 void SetpointPanel::tapMinus() {
   readPoint();
-  if (m_gauge.mode == equip::GaugeMode::None) return;
+  if (m_gauge.mode == equip::GaugeMode::None || !m_editable) return;
   write(equip::tapMinus(shownSetpoint(), m_gauge));
 }
 
@@ -185,6 +191,7 @@ void SetpointHead::apply(const StateMap& live) {
   auto* col = static_cast<QVBoxLayout*>(layout());
   if (panel && !m_panel) {
     m_panel = new SetpointPanel(m_holder, m_id);
+    m_panel->setEditable(m_editable);
     col->addWidget(m_panel, 0, Qt::AlignHCenter);
   }
   if (!panel && !m_icon) {
@@ -197,6 +204,11 @@ void SetpointHead::apply(const StateMap& live) {
     if (panel) m_panel->refresh();
   }
   if (m_icon) m_icon->setVisible(!panel);
+}
+
+void SetpointHead::setEditable(bool editable) {
+  m_editable = editable;
+  if (m_panel) m_panel->setEditable(editable);
 }
 
 // ---- PointIconView ----

@@ -31,6 +31,9 @@ class ZELMO_EXPORT SetpointPanel : public QWidget {
   void tapMinus();
   // Reads the point again and repaints (the live mode or limits changed).
   void refresh();
+  // Whether the page has a set point to send: without one "+" and "-" are not offered.
+  void setEditable(bool editable);
+  bool isEditable() const { return m_editable; }
   // What the gauge shows now (display unit).
   double shownSetpoint() const;
   const equip::Gauge& gauge() const { return m_gauge; }
@@ -51,6 +54,7 @@ class ZELMO_EXPORT SetpointPanel : public QWidget {
   QString m_id;
   QString m_type;
   equip::Gauge m_gauge;
+  bool m_editable = true;
   QAbstractButton* m_minus;
   QAbstractButton* m_plus;
 };
@@ -63,6 +67,8 @@ class ZELMO_EXPORT SetpointHead : public QWidget {
   SetpointHead(Observable<double>& holder, QString pointId, bool allowSpOp, QWidget* parent = nullptr);
   SetpointPanel* panel() const { return m_panel; }
   QWidget* icon() const { return m_icon; }
+  // Passed on to the gauge, the one shown now and one made later.
+  void setEditable(bool editable);
 
  private:
   void apply(const StateMap& live);
@@ -70,6 +76,7 @@ class ZELMO_EXPORT SetpointHead : public QWidget {
   Observable<double>& m_holder;
   QString m_id;
   bool m_allowSpOp;
+  bool m_editable = true;
   QPointer<SetpointPanel> m_panel;
   QPointer<QWidget> m_icon;
 };

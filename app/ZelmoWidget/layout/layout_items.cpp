@@ -208,7 +208,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     l.shape = LayoutItemLook::Shape::BareIcon;
     l.box = sz.modeIcon();
     l.tap = sheet;
-    const QString value = equip::valueText(v);
+    const QString value = equip::keyText(v);
     if (e.name == QLatin1String("apu_mode")) {
       l.icon = ZelmoIcons::getIcon(QStringLiteral("apu_mode"), value).value_or(kQuestion);
       return l;
