@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "a11y_audit.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
@@ -218,17 +219,20 @@ void TstEquipGallery::listsAndPages() {
     root->setScreen(screen);
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_device_list_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
 
     auto* groups = new GroupScreen(rig.conn->groupIdList());
     root->setScreen(groups);
     QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_list_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
 
     RefreshHolder refresh;
     root->setScreen(new SceneScreen(refresh));
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_scene_list_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
 
     root->setScreen(new QWidget);
     for (const char* id : {"a1", "u1", "l1", "v1", "r1"}) {
@@ -236,6 +240,7 @@ void TstEquipGallery::listsAndPages() {
       settle();
       QTest::qWait(30);
       QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_op_%1_%2.png").arg(id, tag)));
+      ZELMO_VERIFY_ACCESSIBLE(root);
       root->navigator()->top()->close();
       settle();
     }
@@ -250,6 +255,7 @@ void TstEquipGallery::listsAndPages() {
     settle();
     QTest::qWait(30);
     QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_op_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
   }
 }
 

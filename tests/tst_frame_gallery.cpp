@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "a11y_audit.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -65,6 +66,7 @@ class ModeChooser : public ZelmoWidget {
       const QColor c = key == current ? ZelmoColors::active : ZelmoColors::fontGray;
       auto* b = new StdIconButton(*ZelmoIcons::getIcon("mode", code), [this, key] { write(m_mode, key); },
                                   {.size = 28, .color = c});
+      b->setAccessibleName(rsys().getWord(key));
       auto* label = ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::iconLabel, c, Qt::AlignCenter);
       buttons << column({b, label}, 0);
     }
@@ -138,10 +140,12 @@ class GalleryPage : public ZelmoPage {
                                                      Qt::AlignCenter)},
                                    {.concave = true, .padding = QMargins(16, 18, 16, 18), .width = 250});
           QList<QWidget*> circles;
-          for (const QString icon : {"assets/icons/cross.svg", "assets/icons/check.svg", "assets/icons/chevron_up.svg"})
-            circles << new FrameCircle(new StdIconButton(icon, {}, {.size = 20, .color = ZelmoColors::fontBlack,
-                                                                    .padding = QMargins(5, 5, 5, 5)}),
-                                       QMargins(6, 6, 6, 6));
+          for (const auto& [icon, word] : {std::pair{"assets/icons/cross.svg", "close"}, std::pair{"assets/icons/check.svg", "ok"},
+                                           std::pair{"assets/icons/chevron_up.svg", "back"}}) {
+            auto* b = new StdIconButton(icon, {}, {.size = 20, .color = ZelmoColors::fontBlack, .padding = QMargins(5, 5, 5, 5)});
+            b->setAccessibleName(rsys().getWord(word));
+            circles << new FrameCircle(b, QMargins(6, 6, 6, 6));
+          }
           QList<QWidget*> wells;
           const QList<QPair<QString, QColor>> wellIcons = {{"assets/icons/office.svg", ZelmoColors::active},
                                                            {"assets/icons/living_room.svg", ZelmoColors::heat},
@@ -169,13 +173,18 @@ class GalleryPage : public ZelmoPage {
                                                 .height = 40, .labelStyle = ZelmoStyle::buttonLabel});
           auto* inert = new ZelmoButton("delete", {.width = 100, .height = 40});
           QList<QWidget*> icons;
-          for (const QString code : {"C", "H", "F", "D", "A"})
+          for (const QString code : {"C", "H", "F", "D", "A"}) {
             icons << new StdIconButton(*ZelmoIcons::getIcon("mode", code), [] {},
                                        {.size = 24, .color = code == "C" ? ZelmoColors::cool
                                                              : code == "H" ? ZelmoColors::heat
                                                                            : ZelmoColors::fontGray});
-          items << new Frame({row({ok, cancel, save, inert, row(icons, 0), new StdSwitch({}, true),
-                                   new StdSwitch({}, false)},
+            icons.last()->setAccessibleName(rsys().getWord(code));
+          }
+          auto* switchOn = new StdSwitch({}, true);
+          auto* switchOff = new StdSwitch({}, false);
+          switchOn->setAccessibleName(rsys().getWord("on"));
+          switchOff->setAccessibleName(rsys().getWord("off"));
+          items << new Frame({row({ok, cancel, save, inert, row(icons, 0), switchOn, switchOff},
                                   8)},
                              {.margin = QMargins(0, 8, 0, 8), .padding = QMargins(10, 6, 10, 6), .width = w});
 
@@ -260,12 +269,14 @@ void TstFrameGallery::grabGallery() {
   const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
   QDir().mkpath(dir);
   const QImage frame = root->grab().toImage();
+  ZELMO_VERIFY_ACCESSIBLE(root);
   QVERIFY(frame.save(dir + "/frame_gallery.png"));
 
   // The narrow window: the page alone, the same widgets laid out anew.
   root->resize(760, 1010);
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_narrow.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->resize(1280, 1010);
   settle();
 
@@ -273,6 +284,7 @@ void TstFrameGallery::grabGallery() {
   auto dialog = ZelmoDialog::confirm(page, "conf_save");
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_dialog.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
 
@@ -285,6 +297,7 @@ void TstFrameGallery::grabGallery() {
   page->showWaitingScreen();
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/frame_gallery_sheet.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   page->closeWaitingScreen();
   root->navigator()->top()->close();
   settle();

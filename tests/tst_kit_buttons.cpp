@@ -120,6 +120,16 @@ void TstKitButtons::iconStateButtonLabel() {
   IconStateButton b(holder, "assets/icons/cooling.svg", 60, {.activeLabel = active, .inactiveLabel = inactive});
   QCOMPARE(b.isChecked(), on);
   QCOMPARE(b.shownLabelKey(), shown);
+  // What a screen reader reads is the label shown, before and after the state turns.
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&b);
+  QVERIFY(a);
+  if (!shown.isEmpty()) QCOMPARE(a->text(QAccessible::Name), rsys().getWord(shown));
+  holder.set(!on);
+  settle();
+  if (!b.shownLabelKey().isEmpty()) {
+    QCOMPARE(a->text(QAccessible::Name), rsys().getWord(b.shownLabelKey()));
+    QCOMPARE(b.text(), rsys().getWord(b.shownLabelKey()));
+  }
 }
 
 void TstKitButtons::iconStateButtonTapsAndFollowsHolder() {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "a11y_audit.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoWidget/layout/layout_items.h"
 #include "ZelmoWidget/layout/layout_sheets.h"
@@ -19,6 +20,7 @@ void save(RootView* root, const QString& name) {
   QDir().mkpath(ZELMO_GALLERY_DIR);
   const QString path = QDir(ZELMO_GALLERY_DIR).filePath(QStringLiteral("layout_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 NewLayoutItems* item(LayoutViewerPage* page, const QString& id, const QString& name) {

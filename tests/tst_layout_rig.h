@@ -25,7 +25,10 @@ struct LayoutRig {
 
   explicit LayoutRig(int n, const QString& user = fixtures::SimulatedSite::kAdmin,
                      const QString& password = fixtures::SimulatedSite::kAdminPassword)
-      : site(layoutLoopback(n)) {
+      : LayoutRig(layoutLoopback(n), user, password) {}
+  explicit LayoutRig(const QHostAddress& address, const QString& user = fixtures::SimulatedSite::kAdmin,
+                     const QString& password = fixtures::SimulatedSite::kAdminPassword)
+      : site(address) {
     if (!site.start()) return;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
     rsys().setCurrent(conn);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "a11y_audit.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/msm/modify_msm_region_settings_page.h"
@@ -36,6 +37,7 @@ void shoot(MsmRig& rig, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/msm_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 template <class P>

@@ -210,6 +210,12 @@ QWidget* LayoutViewerPage::zoomButton(bool in) {
 
 QWidget* LayoutViewerPage::build() {
   ZelmoPage::build();
+  // The page is known by the screen it shows.
+  bind(m_screenHolder, [this](const QString& id) {
+    const bj::value* screen = json::member(m_layouts, json::toStd(id));
+    const bj::object* o = screen ? json::asObject(*screen) : nullptr;
+    setAccessibleName(o ? json::stringOr(*o, "name") : QString());
+  });
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);

@@ -236,9 +236,10 @@ QWidget* HomePage::titleBox() {
   label->setFixedHeight(36);
   row->addWidget(icon);
   row->addWidget(label, 1);
-  bind(*m_view, [icon, label](const QString& key) {
+  bind(*m_view, [this, icon, label](const QString& key) {
     icon->setAsset(iconOfView(key));
     label->setWord(rsys().getWord(key));
+    setAccessibleName(label->text());  // the page is known by the view it shows
   });
   return box;
 }

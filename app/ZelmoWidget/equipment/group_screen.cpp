@@ -184,6 +184,13 @@ void GroupTileSource::tap(int row, QPointF pos, QWidget* view) {
 
 QString GroupTileSource::accessibleText(int row) { return look(row).accessibleText(); }
 
+QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
+  // The icon opens the operation sheet where the group can be operated at all.
+  if (!m_controller || look(row).empty || !GroupTileLooks::operable(m_controller, m_controller->groupData(m_ids[row])))
+    return {};
+  return {{rsys().getWord(QStringLiteral("group_operation")), GroupTilePainter::iconRect(QRectF(QPointF(0, 0), face))}};
+}
+
 // ---- the screen ----
 
 QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, bool favorite) {

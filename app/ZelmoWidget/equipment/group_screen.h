@@ -60,6 +60,7 @@ class ZELMO_EXPORT GroupTileSource : public TileSource {
   bool tappable(int row) override;
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override;
+  QList<TileButton> buttons(int row, QSizeF face) override;
   const GroupTileLook& look(int row);
   const QStringList& ids() const { return m_ids; }
 

@@ -75,6 +75,10 @@ void SceneTileSource::tap(int row, QPointF pos, QWidget* view) {
   execute(m_ids[row], view, &m_refresh);
 }
 
+QList<TileButton> SceneTileSource::buttons(int, QSizeF face) {
+  return {{rsys().getWord(QStringLiteral("exec")), SceneTilePainter::executeRect(QRectF(QPointF(0, 0), face))}};
+}
+
 void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh) {
   launch([](QString id, QPointer<QWidget> ctx, RefreshHolder* refresh) -> QCoro::Task<void> {
     ZelmoController* c = rsys().current();

@@ -34,6 +34,7 @@ class ZELMO_EXPORT SceneTileSource : public TileSource {
   bool tappable(int) override { return true; }
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override { return m_names.value(row); }
+  QList<TileButton> buttons(int row, QSizeF face) override;
   // Runs the scene and tells the outcome; then the list is built again.
   static void execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh);
 

@@ -25,7 +25,7 @@ class StepButton : public QAbstractButton {
  public:
   explicit StepButton(const QString& sign, QWidget* parent) : QAbstractButton(parent) {
     setText(sign);
-    setAccessibleName(sign == "+" ? QStringLiteral("plus") : QStringLiteral("minus"));
+    setAccessibleName(sign);  // the name is the sign shown
     setFixedSize(60, 50);
     setAutoRepeat(true);
     setAutoRepeatDelay(SetpointPanel::kRepeatMs);

@@ -1,10 +1,17 @@
 #include "ZelmoWidget/equipment/tile_list.h"
 
+#include <QAccessible>
+#include <QHash>
+#include <QPointer>
+#include <algorithm>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -21,6 +28,7 @@ class TileDelegate : public QStyledItemDelegate {
     p->setRenderHint(QPainter::Antialiasing);
     const bool pressed = m_view->pressedRow() == index.row();
     m_view->source()->paint(*p, face, index.row(), m_view->isWide(), pressed);
+    if (m_view->hasFocus() && m_view->currentIndex() == index) ControlPaint::focusRing(*p, face, 5);
     p->restore();
   }
 
@@ -33,6 +41,198 @@ class TileDelegate : public QStyledItemDelegate {
  private:
   TileListView* m_view;
 };
+// ---- accessibility: the list, its tiles, and the buttons inside a tile ----
+
+class TileListAccessible;
+
+QAccessibleInterface* listInterface(TileListView* view) { return QAccessible::queryAccessibleInterface(view); }
+
+// A button drawn inside a tile.
+class TileButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TileButtonAccessible(TileListView* view, int row, int index) : m_view(view), m_row(row), m_index(index) {}
+
+  bool isValid() const override { return m_view && m_index < m_view->buttons(m_row).size(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    QAccessibleInterface* list = m_view ? listInterface(m_view) : nullptr;
+    return list ? list->child(m_row) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return m_view->buttons(m_row).at(m_index).name;
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect face = m_view->faceRect(m_row);
+    const QRectF r = m_view->buttons(m_row).at(m_index).rect.translated(face.topLeft());
+    return QRect(m_view->viewport()->mapToGlobal(r.toRect().topLeft()), r.toRect().size());
+  }
+  QAccessible::Role role() const override { return QAccessible::PushButton; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.disabled = !m_view->source()->tappable(m_row);
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override {
+    return isValid() && m_view->source()->tappable(m_row) ? QStringList{pressAction()} : QStringList{};
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) m_view->pressButton(m_row, m_index);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<TileListView> m_view;
+  int m_row;
+  int m_index;
+};
+
+// One tile: an item of the list whose children are the buttons drawn inside it.
+class TileItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TileItemAccessible(TileListView* view, int row) : m_view(view), m_row(row) {}
+  ~TileItemAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_buttons)) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int row() const { return m_row; }
+  bool isValid() const override { return m_view && m_row < m_view->source()->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return m_view ? listInterface(m_view) : nullptr; }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_buttons.constFind(index); it != m_buttons.cend()) return QAccessible::accessibleInterface(*it);
+    auto* button = new TileButtonAccessible(m_view, m_row, index);
+    m_buttons.insert(index, QAccessible::registerAccessibleInterface(button));
+    return button;
+  }
+  int childCount() const override { return isValid() ? int(m_view->buttons(m_row).size()) : 0; }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return m_view->source()->accessibleText(m_row);
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect face = m_view->faceRect(m_row);
+    return QRect(m_view->viewport()->mapToGlobal(face.topLeft()), face.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.focusable = true;
+    s.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
+    s.disabled = !m_view->source()->tappable(m_row);
+    s.pressed = m_view->pressedRow() == m_row;
+    if (!m_view->viewport()->rect().intersects(m_view->faceRect(m_row))) s.offscreen = true;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override {
+    QStringList names{setFocusAction()};
+    if (isValid() && m_view->source()->tappable(m_row)) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (!isValid()) return;
+    if (name == pressAction()) {
+      m_view->openRow(m_row);
+    } else if (name == setFocusAction()) {
+      m_view->setFocus(Qt::OtherFocusReason);
+      m_view->setCurrentIndex(m_view->tileModel()->index(m_row));
+    }
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    return name == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
+  }
+
+ private:
+  QPointer<TileListView> m_view;
+  int m_row;
+  mutable QHash<int, QAccessible::Id> m_buttons;
+};
+
+// The list: its children are the tiles rather than the view's inner widgets.
+class TileListAccessible : public QAccessibleWidget {
+ public:
+  explicit TileListAccessible(TileListView* view) : QAccessibleWidget(view, QAccessible::List) {
+    // Items and their buttons name rows: they go when the rows do.
+    m_reset = QObject::connect(view->tileModel(), &QAbstractItemModel::modelReset, view, [this] { forget(); });
+  }
+  ~TileListAccessible() override {
+    QObject::disconnect(m_reset);
+    forget();
+  }
+
+  TileListView* view() const { return static_cast<TileListView*>(widget()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_items.constFind(index); it != m_items.cend()) return QAccessible::accessibleInterface(*it);
+    auto* item = new TileItemAccessible(view(), index);
+    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
+    return item;
+  }
+  int childCount() const override { return view()->source()->count(); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+    const QModelIndex i = view()->indexAt(local);
+    return i.isValid() ? child(i.row()) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    const QModelIndex i = view()->currentIndex();
+    return view()->hasFocus() && i.isValid() ? child(i.row()) : nullptr;
+  }
+
+ private:
+  void forget() {
+    for (QAccessible::Id id : std::as_const(m_items)) QAccessible::deleteAccessibleInterface(id);
+    m_items.clear();
+  }
+  mutable QHash<int, QAccessible::Id> m_items;
+  QMetaObject::Connection m_reset;
+};
+
+QAccessibleInterface* tileListFactory(const QString&, QObject* object) {
+  if (auto* view = qobject_cast<TileListView*>(object)) return new TileListAccessible(view);
+  return nullptr;
+}
+
 }  // namespace
 
 TileListModel::TileListModel(TileSource* source, QObject* parent) : QAbstractListModel(parent), m_source(source) {
@@ -70,6 +270,8 @@ void TileListModel::flush() {
 
 TileListView::TileListView(TileSource* source, QWidget* parent)
     : QListView(parent), m_source(source), m_model(new TileListModel(source, this)) {
+  static const bool factoryInstalled = (QAccessible::installFactory(tileListFactory), true);
+  Q_UNUSED(factoryInstalled);
   source->setParent(this);
   setModel(m_model);
   setItemDelegate(new TileDelegate(this));
@@ -126,6 +328,55 @@ QRect TileListView::faceRect(int row) const {
 void TileListView::tapRow(int row, QPointF pos) {
   if (row < 0 || row >= m_source->count() || !m_source->tappable(row)) return;
   m_source->tap(row, pos, this);
+}
+
+QList<TileButton> TileListView::buttons(int row) const {
+  if (row < 0 || row >= m_source->count()) return {};
+  return m_source->buttons(row, QSizeF(faceRect(row).size()));
+}
+
+void TileListView::openRow(int row) {
+  if (row < 0 || row >= m_source->count()) return;
+  const QSizeF face = faceRect(row).size();
+  const QList<TileButton> inner = buttons(row);
+  // The first of a few points across the face that no button covers.
+  for (const double fx : {0.5, 0.35, 0.65, 0.2, 0.8}) {
+    const QPointF at(face.width() * fx, face.height() / 2);
+    if (std::none_of(inner.begin(), inner.end(), [&](const TileButton& b) { return b.rect.contains(at); })) {
+      tapRow(row, at);
+      return;
+    }
+  }
+}
+
+void TileListView::pressButton(int row, int index) {
+  const QList<TileButton> inner = buttons(row);
+  if (index < 0 || index >= inner.size()) return;
+  tapRow(row, inner.at(index).rect.center());
+}
+
+void TileListView::keyPressEvent(QKeyEvent* e) {
+  const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+  const bool activate = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (activate && row >= 0) {
+    if (e->modifiers() & Qt::ControlModifier)
+      pressButton(row, 0);
+    else
+      openRow(row);
+    e->accept();
+    return;
+  }
+  QListView::keyPressEvent(e);
+}
+
+void TileListView::focusInEvent(QFocusEvent* e) {
+  QListView::focusInEvent(e);
+  viewport()->update();
+}
+
+void TileListView::focusOutEvent(QFocusEvent* e) {
+  QListView::focusOutEvent(e);
+  viewport()->update();
 }
 
 void TileListView::mousePressEvent(QMouseEvent* e) {

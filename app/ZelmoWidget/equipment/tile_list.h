@@ -4,6 +4,12 @@
 // repaints that tile alone, at most once per frame however many pushes arrive meanwhile.
 // In windows at least 800 pixels wide the tiles flow in wrapping rows, centred; in narrower
 // windows they stand one under the other across the full width.
+//
+// The tiles are one accessible list: each tile is an item named by its source, and the
+// buttons drawn inside it are the item's children, each with a press action. Keys: the
+// arrows move between tiles, Enter or Space opens the current tile as a tap beside its
+// buttons does, and Ctrl with Enter or Space presses the tile's first inner button (runs
+// a scene, opens a group's operation sheet).
 #include <QAbstractListModel>
 #include <QListView>
 #include <QPointer>
@@ -13,6 +19,12 @@
 #include "app_export.h"
 
 namespace zelmo {
+
+// A button drawn inside a tile: the word a screen reader reads, and where it is on the face.
+struct TileButton {
+  QString name;
+  QRectF rect;
+};
 
 // What a list of tiles shows: one row per tile.
 class ZELMO_EXPORT TileSource : public QObject {
@@ -27,6 +39,13 @@ class ZELMO_EXPORT TileSource : public QObject {
   // A tap at `pos` (relative to the face) on a tappable tile.
   virtual void tap(int row, QPointF pos, QWidget* view) = 0;
   virtual QString accessibleText(int row) = 0;
+  // The buttons drawn inside the tile of `row` on a face of `face` size, first the one
+  // Ctrl+Enter presses; a tap inside one of them does what the button says.
+  virtual QList<TileButton> buttons(int row, QSizeF face) {
+    Q_UNUSED(row);
+    Q_UNUSED(face);
+    return {};
+  }
 
  Q_SIGNALS:
   // The tile of `row` shows something new.
@@ -70,6 +89,11 @@ class ZELMO_EXPORT TileListView : public QListView {
   QRect faceRect(int row) const;
   // Taps the tile of `row` at `pos` relative to its face, as a click does.
   void tapRow(int row, QPointF pos);
+  // Opens the tile of `row`: a tap on its face beside its buttons.
+  void openRow(int row);
+  // Presses inner button `index` of the tile of `row`.
+  void pressButton(int row, int index);
+  QList<TileButton> buttons(int row) const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -77,6 +101,9 @@ class ZELMO_EXPORT TileListView : public QListView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   bool viewportEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void relayout();

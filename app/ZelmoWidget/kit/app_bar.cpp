@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -22,6 +23,8 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
     row->addSpacing(4);
   }
   if (title) {
+    // The title heads the page for screen readers.
+    if (qobject_cast<FittedLabel*>(title)) setAccessibleRole(title, QAccessible::Heading);
     row->addWidget(title, 1, Qt::AlignVCenter);
     title->show();
   } else {
@@ -36,6 +39,8 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
 
 FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent), m_text(text), m_color(color) {
+  setAccessibleRole(this, QAccessible::StaticText);
+  setAccessibleName(text);
   setFont(font);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -1,7 +1,8 @@
 #include "ZelmoWidget/kit/buttons.h"
 
-#include <QPainter>
 #include <QFileInfo>
+#include <QHash>
+#include <QPainter>
 #include <QPainterPath>
 
 #include "ZelmoWidget/kit/bind.h"
@@ -22,6 +23,21 @@ void drawIcon(QPainter& p, const QString& asset, const QPointF& center, int side
   const QSizeF s = pm.deviceIndependentSize();
   p.drawPixmap(center - QPointF(s.width() / 2, s.height() / 2), pm);
 }
+// The word of a stock icon's action: an icon button is named by it until its maker names it.
+QString stockWord(const QString& asset) {
+  static const QHash<QString, QString> words = {
+      {QStringLiteral("add"), QStringLiteral("add")},           {QStringLiteral("delete"), QStringLiteral("delete")},
+      {QStringLiteral("arrow_left"), QStringLiteral("back")},   {QStringLiteral("chevron_left"), QStringLiteral("previous")},
+      {QStringLiteral("chevron_right"), QStringLiteral("next")}, {QStringLiteral("save_data"), QStringLiteral("save")},
+      {QStringLiteral("edit"), QStringLiteral("edit")},         {QStringLiteral("edit_1"), QStringLiteral("edit")},
+      {QStringLiteral("print"), QStringLiteral("print")},       {QStringLiteral("share"), QStringLiteral("share")},
+      {QStringLiteral("cross"), QStringLiteral("close")},       {QStringLiteral("close"), QStringLiteral("close")},
+      {QStringLiteral("camera"), QStringLiteral("qr_fcamera")}, {QStringLiteral("image"), QStringLiteral("qr_fgallery")},
+  };
+  const QString key = words.value(QFileInfo(asset).completeBaseName());
+  return key.isEmpty() ? QString() : rsys().getWord(key);
+}
+
 // The margins of a raised face: the given ones, but at least the room its shade takes.
 QMargins shadeMargins(const QMargins& m) {
   const int r = ControlPaint::kShadeRoom;
@@ -70,6 +86,7 @@ void ZelmoButton::paintEvent(QPaintEvent*) {
 
 StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, Options options, QWidget* parent)
     : QAbstractButton(parent), m_asset(asset), m_options(options) {
+  setAccessibleName(stockWord(asset));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -225,13 +242,16 @@ void BoolHolderButton::nextCheckState() {
 IconStateButton::IconStateButton(Observable<bool>& holder, const QString& asset, int side, Options options,
                                  QWidget* parent)
     : BoolHolderButton(&holder, false, parent), m_asset(asset), m_side(side), m_options(std::move(options)) {
-  const QString name = !m_options.activeLabel.isEmpty() ? rsys().getWord(m_options.activeLabel)
-                                                        : QFileInfo(asset).completeBaseName();
-  setAccessibleName(name);
-  connect(this, &QAbstractButton::toggled, this, [this] {
-    setText(rsys().getWord(shownLabelKey()));
+  // The name is the label shown now ("Off" while off), so that what is heard is what is seen.
+  const auto showLabel = [this] {
+    const QString key = shownLabelKey();
+    const QString name = key.isEmpty() ? QFileInfo(m_asset).completeBaseName() : rsys().getWord(key);
+    setText(key.isEmpty() ? QString() : name);
+    setAccessibleName(name);
     update();
-  });
+  };
+  showLabel();
+  connect(this, &QAbstractButton::toggled, this, showLabel);
 }
 
 QString IconStateButton::shownLabelKey() const {
@@ -284,6 +304,7 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleRole(this, QAccessible::PushButton);
   if (!m_options.label.isEmpty()) setAccessibleName(rsys().getWord(m_options.label));
   connect(this, &QAbstractButton::clicked, this, [this] { step(); });
   bind(m_holder, this, [this](const QString& key) { showKey(key); });
@@ -291,7 +312,7 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
 
 void IconSelectButton::showKey(const QString& key) {
   m_current = key;
-  setText(key);  // read out as the button's value
+  setProperty(kAccessibleValueProperty, key);  // read out as the button's value
   update();
 }
 

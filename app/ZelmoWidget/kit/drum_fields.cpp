@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -63,6 +64,7 @@ QCoro::Task<std::optional<QString>> openInSheet(QWidget* context, QWidget* drum)
 
 PickerField::PickerField(int width, QMargins margin, QWidget* parent)
     : QAbstractButton(parent), m_width(width), m_margin(margin) {
+  setAccessibleRole(this, QAccessible::ComboBox);  // its text is the value chosen
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFont(ZelmoStyle::std.font());

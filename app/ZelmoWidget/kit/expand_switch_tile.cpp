@@ -88,6 +88,7 @@ QWidget* ExpandSwitchTile::build() {
   rowLayout->addLayout(texts, 1);
   m_switch = new StdSwitch([this](bool on) { write(include, on); }, include.value());
   m_switch->setObjectName(QStringLiteral("tileSwitch"));
+  m_switch->setAccessibleName(titleLabel->text());
   rowLayout->addWidget(m_switch, 0, Qt::AlignVCenter);
   col->addWidget(row);
 

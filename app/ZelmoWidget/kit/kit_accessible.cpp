@@ -14,9 +14,18 @@ class KitAccessible : public QAccessibleWidget {
  public:
   KitAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
 
+  // A control whose kind follows what it shows (a plan item that turns pressable) keeps its
+  // role current.
+  QAccessible::Role role() const override {
+    const QVariant r = widget()->property(kRoleProperty);
+    return r.isValid() ? QAccessible::Role(r.toInt()) : QAccessibleWidget::role();
+  }
+
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
       if (auto* b = qobject_cast<QAbstractButton*>(widget())) return b->text();
+    if (t == QAccessible::Value && widget()->property(kAccessibleValueProperty).isValid())
+      return widget()->property(kAccessibleValueProperty).toString();
     return QAccessibleWidget::text(t);
   }
 
@@ -34,6 +43,8 @@ class KitAccessible : public QAccessibleWidget {
     QStringList names = QAccessibleWidget::actionNames();
     if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled())
       names.prepend(role() == QAccessible::CheckBox ? toggleAction() : pressAction());
+    else if (pressable() && widget()->isEnabled())
+      names.prepend(pressAction());
     return names;
   }
 
@@ -43,7 +54,17 @@ class KitAccessible : public QAccessibleWidget {
       b->click();
       return;
     }
+    if (!b && name == pressAction() && pressable() && widget()->isEnabled()) {
+      QMetaObject::invokeMethod(widget(), "accessiblePress");
+      return;
+    }
     QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  // A painted control that is not a button offers its press through a slot `accessiblePress()`.
+  bool pressable() const {
+    return role() == QAccessible::PushButton && widget()->metaObject()->indexOfMethod("accessiblePress()") >= 0;
   }
 };
 

@@ -13,7 +13,11 @@ namespace zelmo {
 
 // Gives `widget` the accessible `role`; its name is its accessible name, or a button's text.
 // Called first in a constructor: a screen reader that has already asked about the widget
-// keeps the description it was given.
+// keeps the description it was given. Later calls change the role in place. A widget with
+// the push-button role that is not a button is pressed through its slot `accessiblePress()`.
 ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
+// A widget property whose text a screen reader reads as the value of a kit button.
+inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 
 }  // namespace zelmo

@@ -1,5 +1,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 
+#include "ZelmoWidget/kit/kit_accessible.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +23,8 @@ constexpr double kDragCloseFraction = 0.3;
 
 Route::Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, QWidget* parent)
     : QWidget(parent), m_nav(nav), m_kind(kind), m_content(content), m_options(options) {
+  // A full-screen route is a pane holding its page; a modal layer is a dialog.
+  setAccessibleRole(this, kind == Kind::Page ? QAccessible::Pane : QAccessible::Dialog);
   setAttribute(Qt::WA_NoSystemBackground, kind == Kind::Modal);
   setFocusPolicy(Qt::StrongFocus);
   if (kind == Kind::Page) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -55,6 +56,7 @@ RangeSlider::RangeSlider(double min, double max, double step, std::vector<double
   if (m_values.empty()) m_values.push_back(min);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAccessibleRole(this, QAccessible::Slider);
   setAccessibleName(QStringLiteral("slider"));
   updateAccessible();
 }

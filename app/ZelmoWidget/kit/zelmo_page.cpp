@@ -138,6 +138,8 @@ bool ZelmoPage::checkDrawn(Op op) const {
 
 QWidget* ZelmoPage::build() {
   markBuilt();
+  // A page without a title bar of the kit is still known by its title.
+  if (accessibleName().isEmpty() && !title.isEmpty()) setAccessibleName(rsys().getWord(title));
   screenSize = currentWindowSize();
   if (Navigator* nav = Navigator::of(this))
     zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
@@ -258,6 +260,11 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
       lead = back;
     }
   }
+  // The page is known to screen readers by the title its bar shows.
+  if (auto* shown = qobject_cast<FittedLabel*>(titleWidget))
+    setAccessibleName(shown->text());
+  else if (!title.isEmpty())
+    setAccessibleName(rsys().getWord(title));
   return new AppBar(titleWidget, lead, options.actions);
 }
 

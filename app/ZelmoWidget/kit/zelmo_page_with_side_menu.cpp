@@ -124,6 +124,7 @@ QWidget* ZelmoPageWithSideMenu::build() {
   m_menuWide = isWide;
   ++m_menuBuilds;
   m_menu = new ZelmoSideMenu(contentPages(), bar);
+  m_menu->setAccessibleName(rsys().getWord(title));
   row->addWidget(m_menu);
   m_divider = new VerticalDivider;
   row->addWidget(m_divider);

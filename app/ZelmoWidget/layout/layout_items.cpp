@@ -1,6 +1,7 @@
 #include "ZelmoWidget/layout/layout_items.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,8 @@
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -454,6 +457,7 @@ NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolde
     : QWidget(parent), m_element(std::move(element)), m_screenHolder(screenHolder), m_controller(rsys().current()),
       m_zoom(zoom) {
   setObjectName(QStringLiteral("layoutItem:%1:%2:%3").arg(m_element.kind, m_element.targetId, m_element.name));
+  setAccessibleRole(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TranslucentBackground);
   ZelmoController* c = m_controller;
   const bool admin = c && c->accountClass() == QLatin1String("Admin");
@@ -516,7 +520,12 @@ void NewLayoutItems::relook() {
   resize(std::max(1, int(std::ceil(s.width() - 1e-6))), std::max(1, int(std::ceil(s.height() - 1e-6))));
   setVisible(m_look.shape != LayoutItemLook::Shape::Nothing);
   setCursor(m_look.tap == Tap::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
-  setAccessibleName(m_look.accessibleText());
+  // An item that does something is a button that the keyboard reaches.
+  setFocusPolicy(m_look.tap == Tap::None ? Qt::NoFocus : Qt::StrongFocus);
+  setAccessibleRole(this, m_look.tap == Tap::None ? QAccessible::StaticText : QAccessible::PushButton);
+  // An icon says nothing in words: its item is named by what it stands for.
+  const QString words = m_look.accessibleText();
+  setAccessibleName(!words.isEmpty() ? words : rsys().getWord(json::stringOr(target, "name", m_element.name)));
   update();
 }
 
@@ -524,6 +533,7 @@ void NewLayoutItems::paintEvent(QPaintEvent*) {
   ++m_paints;
   QPainter p(this);
   LayoutItemLooks::paint(p, m_look);
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
 }
 
 void NewLayoutItems::mousePressEvent(QMouseEvent* e) {
@@ -534,8 +544,25 @@ void NewLayoutItems::mousePressEvent(QMouseEvent* e) {
 void NewLayoutItems::mouseReleaseEvent(QMouseEvent* e) {
   const bool was = std::exchange(m_pressed, false);
   if (!was || !rect().contains(e->position().toPoint())) return;
+  if (m_look.tap == Tap::None) {
+    e->ignore();
+    return;
+  }
+  accessiblePress();
+}
+
+void NewLayoutItems::keyPressEvent(QKeyEvent* e) {
+  const bool activate = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (!activate || m_look.tap == Tap::None || e->isAutoRepeat()) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  accessiblePress();
+}
+
+void NewLayoutItems::accessiblePress() {
   switch (m_look.tap) {
-    case Tap::None: e->ignore(); break;
+    case Tap::None: break;
     case Tap::PointSheet: pointsBtmSheet(); break;
     case Tap::GroupSheet: groupBtmSheet(); break;
     case Tap::RunScene: runScene(); break;

@@ -108,7 +108,14 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
   void pointsBtmSheet();
   void groupBtmSheet();
 
+ public Q_SLOTS:
+  // What a tap does; also Enter or Space on the focused item, and a screen reader's press.
+  void accessiblePress();
+
  protected:
+  void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
