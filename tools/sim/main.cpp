@@ -7,6 +7,7 @@
 //                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QSaveFile>
 #include <QHostAddress>
@@ -36,10 +37,20 @@ QCoro::Task<void> probe(int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The site draws images (the bill header, floor plans) with text on them, which needs the
+  // GUI side of Qt; it never opens a window, so it takes the platform that needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmo-sim"));
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("A simulated site controller."));
+  parser.setApplicationDescription(
+      QStringLiteral("A simulated site controller.\n\n"
+                     "Accounts: the demo site, a generated site (--points) and the multi-site manager (--manager)\n"
+                     "each have \"Admin\" (password \"Demo-Admin1\", class Admin) and \"User\" (password\n"
+                     "\"Demo-User1\", class User). On the demo site \"User\" may use nine points of the second\n"
+                     "floor, on a generated site the points of \"Zone 1\", in both without set-point changes.\n"
+                     "A site file (--site) has the accounts it lists. The information file of --write-qrc names\n"
+                     "a site controller whose account is \"msm\" (password \"Site-Link1\")."));
   parser.addHelpOption();
   QCommandLineOption addressOpt(QStringLiteral("address"), QStringLiteral("Address to serve on (a loopback address)."),
                                 QStringLiteral("ip"), QStringLiteral("127.0.100.1"));
