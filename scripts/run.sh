@@ -6,8 +6,11 @@
 #                                  preferences under build/demo/ and a private, unlocked
 #                                  credential store; closing the window stops the simulator
 #   bash scripts/run.sh --manager  the demo with a simulated multi-site manager (three sites)
-#                                  in place of the site; the information file of a fourth site
-#                                  controller waits in build/demo/downloads for "add site"
+#                                  in place of the site, with preferences of its own under
+#                                  build/demo-manager/; the information file of a fourth site
+#                                  controller waits in build/demo-manager/downloads for "add site"
+# Both demos serve their own QR scanner page on the simulator's address, so nothing leaves
+# the machine.
 #   bash scripts/run.sh --no-demo  the application alone, for a real controller
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,15 +32,19 @@ fi
 
 # The demo's own address; no test uses it. Discovery stays on loopback.
 sim_address="${ZELMO_DEMO_ADDRESS:-127.0.100.1}"
-demo_dir="$build/demo"
-mkdir -p "$demo_dir/cache"
+scanner_port=52080
+# Each demo keeps its own preferences, so that each starts as a newcomer's would and neither
+# preselects the other's controller.
+if [ "$manager" = 1 ]; then demo_dir="$build/demo-manager"; else demo_dir="$build/demo"; fi
+mkdir -p "$demo_dir/cache" "$demo_dir/downloads"
 export ZELMO_SETTINGS_FILE="$demo_dir/settings.ini"
 export ZELMO_CACHE_DIR="$demo_dir/cache"
+export ZELMO_DOWNLOADS_DIR="$demo_dir/downloads"
 export ZELMO_CREDENTIAL_SERVICE="ZelmoOffice-demo"
 export ZELMO_DISCOVERY_ADDRESS="$sim_address"
-sim_args=(--address "$sim_address")
+export ZELMO_QR_SCANNER_URL="http://$sim_address:$scanner_port/"
+sim_args=(--address "$sim_address" --scanner-port "$scanner_port")
 if [ "$manager" = 1 ]; then
-  export ZELMO_DOWNLOADS_DIR="$demo_dir/downloads"
   sim_args+=(--manager --write-qrc "$ZELMO_DOWNLOADS_DIR")
 fi
 

@@ -44,11 +44,7 @@ class TstChartPagesSim : public QObject {
 void TstChartPagesSim::initTestCase() {
   m_env = fixtures::SimulatedSite::prepareProcess("chartpages-sim", address(80));
   QVERIFY(test::await(rsys().stringTable.loadStringTable()));
-  auto site = sim::Simulator::demoSite();
-  QVERIFY(site);
-  // The demo site's power meters, marked as energy meters.
-  for (const char* id : {"m1", "m2"}) (*site)["points"].as_object()[id].as_object()["usage"] = "emeter";
-  m_site = std::make_unique<fixtures::SimulatedSite>(address(81), std::move(*site));
+  m_site = std::make_unique<fixtures::SimulatedSite>(address(81));
   QVERIFY(m_site->start());
   m_conn = m_site->connection();
   QVERIFY(test::await(m_conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
@@ -69,21 +65,22 @@ void TstChartPagesSim::pushesOfTheSimulatedSite() {
   QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
   QTRY_VERIFY(page->entryList());
   auto* list = qobject_cast<KeyedRegion*>(page->entryList());
-  QTRY_COMPARE(list->keys(), QStringList({"m1", "m2"}));
-  const QPointer<QWidget> row = list->childFor("m1");
+  // The demo's energy categories and its generator, in place of single meters.
+  QTRY_COMPARE(list->keys(), QStringList({"100", "101", "energy_generator"}));
+  const QPointer<QWidget> row = list->childFor("101");
   const QPointer<ChartBar> chart = page->hourChart();
-  QCOMPARE(rowTexts(row), QStringList({"Main power meter", "6.5", "156.0", "4680.0"}));
+  QCOMPARE(rowTexts(row), QStringList({"Lighting and power", "6.5", "156.0", "4680.0"}));
 
   // One step of the simulation: every meter's hour, day and month grow by 0.2.
   m_site->sim().tick();
-  QTRY_COMPARE(rowTexts(row), QStringList({"Main power meter", "6.7", "156.2", "4680.2"}));
-  QCOMPARE(list->childFor("m1"), row.data());
+  QTRY_COMPARE(rowTexts(row), QStringList({"Lighting and power", "6.7", "156.2", "4680.2"}));
+  QCOMPARE(list->childFor("101"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
 
   // A fast run of pushes: the page ends on the last values, without making anything anew.
   for (int i = 0; i < 50; ++i) m_site->sim().tick();
   QTRY_COMPARE(rowTexts(row).at(2), QString("166.2"));
-  QCOMPARE(list->childFor("m1"), row.data());
+  QCOMPARE(list->childFor("101"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
   QVERIFY(page->viewUpdates() <= 52);
 }

@@ -127,11 +127,9 @@ void TstEquipE2e::operateAirConditioner() {
 }
 
 void TstEquipE2e::setpointFromTheGauge() {
-  // The gauge edits the set point of the mode the unit runs in ("actual_mode").
-  auto content = sim::Simulator::demoSite();
-  QVERIFY(content);
-  (*content)["points"].as_object()["ac1"].as_object()["actual_mode"] = "C";
-  Site s(43, std::move(content));
+  // The gauge edits the set point of the mode the unit runs in ("actual_mode"), which the
+  // demo's units report as a controller does.
+  Site s(43);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   openPointSheet(root.get(), "ac1");

@@ -2,6 +2,7 @@
 // camera is granted to a page under the scanner address; the microphone, and the camera for
 // a page elsewhere, are denied.
 #include <QApplication>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,10 @@
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/test_support.h"
 #include "web_pages.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace zelmo;
 
@@ -46,6 +51,7 @@ class TstQrWebView : public QObject {
   void microphoneIsDenied();
   void cameraForAnotherAddressIsDenied();
   void galleryVariantAndClose();
+  void startsWithoutSandboxFlagsAsRoot();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -174,6 +180,44 @@ void TstQrWebView::galleryVariantAndClose() {
   view.close();  // a second close does nothing
 }
 
-int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv); }
+// A process that runs as root and sets none of the web engine's sandbox switches itself, as
+// the application does: the view starts, shows the scanner page and the process lives on.
+void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
+#ifdef Q_OS_UNIX
+  if (::geteuid() != 0) QSKIP("only a process that runs as root shows it");
+#endif
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+  env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+  env.insert("ZELMO_QR_VIEW_CHILD", "1");
+  env.insert("ZELMO_QR_SCANNER_URL", m_scanner->base());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {});
+  QVERIFY(child.waitForStarted());
+  // The child serves nothing itself; this process serves its scanner page meanwhile.
+  QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
+  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(child.exitCode(), 0);
+}
+
+// The child of `startsWithoutSandboxFlagsAsRoot`: exit code 0 once the page shows, 3 when it
+// never does.
+int viewChild(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QrWebView view(false, "qr_scan_msg");
+  view.show();
+  for (int i = 0; i < 600 && !view.isShowingPage(); ++i) QTest::qWait(50);
+  const bool shown = view.isShowingPage();
+  view.close();
+  return shown ? 0 : 3;
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet("ZELMO_QR_VIEW_CHILD")) return viewChild(argc, argv);
+  return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv);
+}
 
 #include "tst_qr_web_view.moc"

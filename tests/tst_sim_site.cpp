@@ -4,9 +4,12 @@
 // restrictions and the slow simulation (addresses 127.0.8.1 to 127.0.8.254).
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -39,9 +42,14 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
   return v ? json::writeQ(*v) : QString();
 }
 
+// The cases added for the demo's vocabulary and the simulator program: 127.0.56.N.
+QHostAddress ownAddress(int n) { return QHostAddress(QStringLiteral("127.0.56.%1").arg(n)); }
+
 // A simulator of its own and a connection to it.
 struct Site {
   Site() : site(simAddress(g_nextAddress++)) {}
+  explicit Site(const QHostAddress& address, std::optional<bj::object> content = std::nullopt)
+      : site(address, std::move(content)) {}
   bool login(const QString& name, const QString& password, ZelmoController* other = nullptr) {
     if (!started && !(started = site.start())) return false;
     ZelmoController* c = other ? other : (conn = site.connection()).get();
@@ -72,6 +80,14 @@ class TstSimSite : public QObject {
   void recordsFillThePagesGrids();
   void discoveryAddressFromEnvironment_data();
   void discoveryAddressFromEnvironment();
+  void demoSpeaksTheControllersWords();
+  void runningModeFollowsTheMode_data();
+  void runningModeFollowsTheMode();
+  void trendEndsAtTheSiteClock();
+  void accountListNamesTheAccounts();
+  void generatedSiteHasTheDemoAccounts_data();
+  void generatedSiteHasTheDemoAccounts();
+  void programAnswersEveryCommand();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -306,6 +322,257 @@ void TstSimSite::discoveryAddressFromEnvironment() {
   qunsetenv("ZELMO_DISCOVERY_ADDRESS");
   QCOMPARE(config.broadcastTarget, target);
   QCOMPARE(config.discoveryAddress.toString(), bind);
+}
+
+
+
+// The shipped demo site: every point carries what a controller gives it, and everything that
+// names a point, mode or usage names one the site has.
+void TstSimSite::demoSpeaksTheControllersWords() {
+  const auto site = sim::Simulator::demoSite();
+  QVERIFY(site);
+  const bj::object& points = *json::getObject(*site, "points");
+  const QStringList valueUsages{"temp", "humi", "co2", "pm25", "tvoc", "co", "other"};
+  for (const auto& [id, v] : points) {
+    const bj::object& p = v.as_object();
+    const QString type = json::stringOr(p, "type");
+    const QString usage = json::stringOr(p, "usage");
+    const QString where = json::toQ(id) + ": " + json::writeQ(p);
+    if (type == "Ac" || type == "Chiller") {
+      QVERIFY2(usage == (type == "Ac" ? "ac" : "chiller"), qPrintable(where));
+      if (QStringList({"C", "H", "F", "D", "A"}).contains(json::stringOr(p, "mode")))
+        QVERIFY2(QStringList({"C", "H", "F"}).contains(json::stringOr(p, "actual_mode")), qPrintable(where));
+    }
+    if (type == "Dehumi") QVERIFY2(usage == "dehumi", qPrintable(where));
+    if (type == "Refrige") QVERIFY2(usage == "refrige", qPrintable(where));
+    if (type == "Meter") QVERIFY2(usage == "emeter", qPrintable(where));
+    if (type == "SMeter") QVERIFY2(usage == "wmeter", qPrintable(where));
+    if (type == "Value") QVERIFY2(valueUsages.contains(usage), qPrintable(where));
+  }
+  // Group targets are members; the changeover program has a mode of its own kind.
+  for (const auto& [id, v] : *json::getObject(*site, "groups")) {
+    const bj::object& g = v.as_object();
+    const auto* members = json::getArray(g, "mp");
+    for (const char* target : {"temp_targ", "value_targ"}) {
+      const auto t = json::getString(g, target);
+      if (!t) continue;
+      bool member = false;
+      for (const auto& m : *members) member = member || json::asString(m) == *t;
+      QVERIFY2(member, qPrintable(json::toQ(id) + " " + target));
+    }
+  }
+  for (const auto& [id, v] : *json::getObject(*site, "changeover"))
+    QVERIFY2(QStringList({"fix", "vote"}).contains(json::stringOr(v.as_object(), "mode")), qPrintable(json::toQ(id)));
+  // Air-quality rooms name their points' usage; the event history holds well-formed records.
+  const auto* docs = json::getObject(*site, "documents");
+  for (const auto& [room, entries] : *json::getObject(*docs, "iaq_monitoring_settings.json"))
+    for (const auto& e : entries.as_array()) {
+      const bj::object& entry = e.as_object();
+      const auto* point = json::getObject(points, json::toStd(json::stringOr(entry, "id")));
+      QVERIFY2(point, qPrintable(json::toQ(room)));
+      QCOMPARE(json::stringOr(entry, "type"), json::stringOr(*point, "usage"));
+    }
+  for (const auto& r : *json::getArray(*site, "history_day")) {
+    const auto* rec = r.if_array();
+    QVERIFY2(rec && rec->size() == 6 && json::asString((*rec)[0]).value_or(QString()).size() == 4,
+             qPrintable(json::writeQ(r)));
+    QVERIFY2((*rec)[4].is_object() || (*rec)[4].is_string(), qPrintable(json::writeQ(r)));
+    const QString target = json::asString((*rec)[3]).value_or(QString());
+    const QString type = json::asString((*rec)[1]).value_or(QString());
+    if (type == "op" || type == "cos") {
+      QVERIFY2(points.contains(json::toStd(target)), qPrintable(json::writeQ(r)));
+      QVERIFY2((*rec)[4].is_object(), qPrintable(json::writeQ(r)));
+    }
+  }
+  // The energy categories and meter groups of the report settings name energy and water meters.
+  const auto* categories = json::getObject(*json::getObject(*site, "report_settings"), "categories");
+  QVERIFY(categories);
+  QVERIFY(!json::getObject(*categories, "energy")->empty());
+  const auto meterOf = [&](const bj::value& id) {
+    const auto* p = json::getObject(points, json::asStringView(id).value_or(""));
+    return p ? json::stringOr(*p, "usage") : QString();
+  };
+  for (const auto& [key, c] : *json::getObject(*categories, "energy"))
+    for (const auto& id : *json::getArray(c.as_object(), "points")) QCOMPARE(meterOf(id), QString("emeter"));
+  for (const auto& id : *json::getArray(*json::getObject(*categories, "energy_generator"), "points"))
+    QCOMPARE(meterOf(id), QString("emeter"));
+  for (const auto& id : *json::getArray(*json::getObject(*categories, "water_consumption"), "points"))
+    QCOMPARE(meterOf(id), QString("wmeter"));
+}
+
+// A unit reports the mode it runs in, and a change of mode changes it in the same push.
+void TstSimSite::runningModeFollowsTheMode_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("attrs");
+  QTest::addColumn<QString>("running");
+  QTest::newRow("cooling as shipped") << "ac1" << "" << "C";
+  QTest::newRow("heating as shipped") << "ac2" << "" << "H";
+  QTest::newRow("auto in a warm room as shipped") << "ac5" << "" << "C";
+  QTest::newRow("cooling to heating") << "ac1" << R"({"mode":"H"})" << "H";
+  QTest::newRow("to fan") << "ac1" << R"({"mode":"F"})" << "F";
+  QTest::newRow("dry runs cooling") << "ac2" << R"({"mode":"D"})" << "C";
+  QTest::newRow("auto in a room under both set points") << "ac1" << R"({"mode":"A","csp":30.0,"hsp":28.0})"
+                                                       << "H";
+  QTest::newRow("chiller to heating") << "ch1" << R"({"mode":"H"})" << "H";
+}
+
+void TstSimSite::runningModeFollowsTheMode() {
+  QFETCH(QString, point);
+  QFETCH(QString, attrs);
+  QFETCH(QString, running);
+  static int next = 10;
+  Site s(ownAddress(next++));
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  if (!attrs.isEmpty()) QVERIFY(test::await(s.conn->operate(point, jo(qPrintable(attrs)))));
+  QTRY_COMPARE(stateOf(*s.conn, point, "actual_mode"), "\"" + running + "\"");
+}
+
+// A 48-hour trend asked at 00:30 ends at 00:30, not at the next midnight.
+void TstSimSite::trendEndsAtTheSiteClock() {
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  (*content)["time"] = bj::object{{"date", "2026-03-02"}, {"time", "00:30:00"}};
+  Site s(ownAddress(2), std::move(content));
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const bj::object trend = test::await(s.conn->getTrendData(2026, 2, 28, 0, 0, 2026, 3, 3, 0, 0,
+                                                            bj::array{bj::value(bj::array{"ac1", "temp"})}));
+  const auto* series = trend.at("ac1").at("temp").if_array();
+  QVERIFY(series && !series->empty());
+  QString last;
+  for (const auto& slot : *series)
+    if (slot.as_array()[1].is_number()) last = json::writeQ(slot.as_array()[0]);
+  QCOMPARE(last, QString("\"202603020030\""));
+}
+
+// The account list names each account by its user name and carries the id that
+// "modify_account" takes.
+void TstSimSite::accountListNamesTheAccounts() {
+  Site s(ownAddress(3));
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const bj::object list = test::await(s.conn->getAccountList());
+  QCOMPARE(list.size(), std::size_t(2));
+  QCOMPARE(json::stringOr(list.at("Admin").as_object(), "id"), QString("1"));
+  const bj::object& user = list.at("User").as_object();
+  QCOMPARE(json::stringOr(user, "id"), QString("2"));
+  QVERIFY(!user.contains("passwd"));
+  const bj::array reply = test::await(s.conn->sendSync(
+      bj::array{"modify_account", bj::object{{"id", "2"}, {"name", "User"}, {"notify", true}}}));
+  QCOMPARE(json::writeQ(reply), QString(R"(["modify_account",{"result":"OK"}])"));
+}
+
+// The accounts the README and `zelmo-sim --help` name work on a generated site.
+void TstSimSite::generatedSiteHasTheDemoAccounts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<int>("points");
+  QTest::newRow("admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << true << 25;
+  QTest::newRow("user") << SimulatedSite::kUser << SimulatedSite::kUserPassword << true << 10;
+  QTest::newRow("wrong password") << SimulatedSite::kUser << SimulatedSite::kAdminPassword << false << 0;
+}
+
+void TstSimSite::generatedSiteHasTheDemoAccounts() {
+  QFETCH(QString, name);
+  QFETCH(QString, password);
+  QFETCH(bool, ok);
+  QFETCH(int, points);
+  static int next = 60;
+  Site s(ownAddress(next++), sim::SiteModel::generated(25));
+  QCOMPARE(s.login(name, password), ok);
+  if (ok) QCOMPARE(s.conn->pointIdList().size(), points);
+}
+
+// The built `zelmo-sim` program, asked every command family the application sends, answers
+// each (the bill header image and every report's data included) and still serves afterwards.
+void TstSimSite::programAnswersEveryCommand() {
+  const QHostAddress address = ownAddress(5);
+  QProcess sim;
+  sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  sim.start(QStringLiteral(ZELMO_SIM_EXE),
+            {"--address", address.toString(), "--no-discovery", "--tick", "0"});
+  QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
+  const auto stop = qScopeGuard([&sim] {
+    sim.terminate();
+    if (!sim.waitForFinished(5000)) sim.kill();
+  });
+  ZelmoController::Identity id;
+  id.macaddr = QStringLiteral("02:00:00:5a:00:01");
+  id.ipaddr = address.toString();
+  id.name = QStringLiteral("Demo office");
+  const auto connect = [&] {
+    auto conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
+      if (test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return conn;
+      QTest::qWait(100);
+    }
+    return std::unique_ptr<ZelmoController>();
+  };
+  auto conn = connect();
+  QVERIFY(conn);
+  ZelmoController& c = *conn;
+  const QDate today = QDate::currentDate();
+  const int y = today.year(), m = today.month(), d = today.day();
+  const QDate monthAgo = today.addMonths(-1);
+  const int py = monthAgo.year(), pm = monthAgo.month(), pd = monthAgo.day();
+  const QStringList meters{"m1", "m2"};
+  const QStringList units{"ac1", "ac2"};
+  const auto nonEmpty = [](const bj::object& o) { return !o.empty(); };
+
+  // Lists, documents, images.
+  QVERIFY(test::await(c.updateGroup()));
+  QVERIFY(test::await(c.updateScene()));
+  QVERIFY(nonEmpty(test::await(c.getPointList())));
+  QVERIFY(nonEmpty(test::await(c.getAccountList())));
+  QCOMPARE(test::await(c.getTempUnit()), QString("C"));
+  QVERIFY(test::await(c.readJsonDocument("layout_list.json")).has_value());
+  QVERIFY(test::await(c.readJsonDocument("iaq_monitoring_settings.json")).has_value());
+  QVERIFY(test::await(c.loadImage("floor1.png")).has_value());
+  const auto header = test::await(c.loadImage("BillHeader.png"));
+  QVERIFY(header && header->startsWith("data:image/png;base64,"));
+  QVERIFY(!QImage::fromData(QByteArray::fromBase64(header->mid(header->indexOf(',') + 1).toLatin1())).isNull());
+  // Programs.
+  QVERIFY(nonEmpty(test::await(c.getScheduleSettings())));
+  QVERIFY(nonEmpty(test::await(c.getInterlockSettings())));
+  QVERIFY(nonEmpty(test::await(c.getEmergencyStopSettings())));
+  QVERIFY(nonEmpty(test::await(c.getChangeOverSettings())));
+  // Charts and reports.
+  QVERIFY(!test::await(c.getPointListTrend()).empty());
+  QVERIFY(nonEmpty(test::await(c.getTrendData(py, pm, pd, 0, 0, y, m, d, 0, 0,
+                                              bj::array{bj::value(bj::array{"ac1", "temp"})}))));
+  QVERIFY(nonEmpty(test::await(c.getDailyEnergyData(y, m, d, meters))));
+  QVERIFY(nonEmpty(test::await(c.getMonthlyEnergyData(py, pm, pd, y, m, d, meters))));
+  QVERIFY(nonEmpty(test::await(c.getYearlyEnergyData(y - 1, m, 1, y, m, 1, meters))));
+  QVERIFY(nonEmpty(test::await(c.getDailyOpReportData(y, m, d, units))));
+  QVERIFY(nonEmpty(test::await(c.getMonthlyOpReportData(py, pm, pd, y, m, d, units))));
+  QVERIFY(nonEmpty(test::await(c.getYearlyOpReportData(y - 1, m, 1, y, m, 1, units))));
+  QVERIFY(nonEmpty(test::await(c.getTotalOpTime(units))));
+  QVERIFY(test::await(c.readErrReportDailyData(y, m, d)).has_value());
+  QVERIFY(test::await(c.readErrReportMonthlyData(py, pm, pd, y, m, d)).has_value());
+  QVERIFY(!test::await(c.readHistory(y, m, d)).empty());
+  QVERIFY(nonEmpty(test::await(c.loadReportSettings())));
+  QVERIFY(test::await(c.initRtData()));
+  QVERIFY(!c.getRtEnergyData()->empty());
+  // QOR and bills.
+  QVERIFY(!test::await(c.getPointListQor()).isEmpty());
+  QVERIFY(nonEmpty(test::await(c.getQorData(py, pm, pd, y, m, d, units))));
+  QVERIFY(nonEmpty(test::await(c.loadPriceInfo())));
+  QVERIFY(test::await(c.loadHolidayCalendarChecked()).has_value());
+  const bj::object tenants = test::await(c.loadTenantInfo());
+  QVERIFY(nonEmpty(tenants));
+  QVERIFY(nonEmpty(test::await(c.loadOwnerInfo())));
+  const QString tenant = json::toQ(tenants.begin()->key());
+  QVERIFY(nonEmpty(test::await(c.getBillData({py, pm, 1}, {y, m, 1}, tenant))));
+  // Guest rooms and air quality.
+  QVERIFY(nonEmpty(test::await(c.getMasterGuestRoomControlParam())));
+  QVERIFY(!test::await(c.loadRoomIaqData()).isEmpty());
+  // An operation.
+  QVERIFY(test::await(c.operate("sw2", jo(R"({"stat":"on"})"))));
+
+  // Still serving: the process runs and a new login works.
+  QCOMPARE(sim.state(), QProcess::Running);
+  auto again = connect();
+  QVERIFY(again);
+  QCOMPARE(stateOf(*again, "sw2", "stat"), QString("\"on\""));
 }
 
 QTEST_GUILESS_MAIN(TstSimSite)

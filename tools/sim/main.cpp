@@ -2,14 +2,17 @@
 // the application without a controller.
 //
 //   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N | --manager] [--port 52001] [--no-discovery]
-//             [--write-qrc DIR]
+//             [--write-qrc DIR] [--scanner-port PORT]
 //   zelmo-sim --probe     runs the application's own discovery search once (where
 //                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <QHostAddress>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <cstdio>
 
 #include "ZelmoLib/json_util.h"
@@ -33,13 +36,67 @@ QCoro::Task<void> probe(int& exitCode) {
   QCoreApplication::quit();
 }
 
+// The demo's own QR scanner page, so that the demo never loads a page from the internet: a
+// short page at "/" (the camera variant) and at "qr_image.html" (the image variant) that
+// tells the user where the information file of the demo is. Plain HTTP on loopback only.
+class ScannerPage : public QObject {
+ public:
+  bool listen(const QHostAddress& address, quint16 port) {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
+      }
+    });
+    return m_server.listen(address, port);
+  }
+
+ private:
+  static void answer(QTcpSocket* socket) {
+    // Only the request line matters; the rest of the request is read and dropped.
+    const QByteArray request = socket->readAll();
+    if (socket->property("answered").toBool()) return;
+    socket->setProperty("answered", true);
+    const QList<QByteArray> line = request.left(request.indexOf('\r')).split(' ');
+    const QByteArray path = line.size() >= 2 ? line[1] : QByteArray();
+    const bool image = path.endsWith("qr_image.html");
+    const bool known = path == "/" || image;
+    const QByteArray body =
+        known ? QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Demo QR scanner</title></head>"
+                           "<body style=\"font-family:sans-serif;text-align:center;padding:24px\">"
+                           "<h2>Demo QR scanner</h2><p>") +
+                    (image ? QByteArray("No image is needed in the demo.")
+                           : QByteArray("The demo uses no camera.")) +
+                    QByteArray(" When you go back, the application reads the controller information "
+                               "files that wait in its downloads folder.</p></body></html>")
+              : QByteArray("Not found");
+    QByteArray reply = QByteArray(known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                       (known ? "Content-Type: text/html; charset=utf-8\r\n" : "Content-Type: text/plain\r\n") +
+                       "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    socket->write(reply);
+    socket->disconnectFromHost();
+  }
+
+  QTcpServer m_server;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The site draws images (the bill header, floor plans) with text on them, which needs the
+  // GUI side of Qt; it never opens a window, so it takes the platform that needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmo-sim"));
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("A simulated site controller."));
+  parser.setApplicationDescription(
+      QStringLiteral("A simulated site controller.\n\n"
+                     "Accounts: the demo site, a generated site (--points) and the multi-site manager (--manager)\n"
+                     "each have \"Admin\" (password \"Demo-Admin1\", class Admin) and \"User\" (password\n"
+                     "\"Demo-User1\", class User). On the demo site \"User\" may use nine points of the second\n"
+                     "floor, on a generated site the points of \"Zone 1\", in both without set-point changes.\n"
+                     "A site file (--site) has the accounts it lists. The information file of --write-qrc names\n"
+                     "a site controller whose account is \"msm\" (password \"Site-Link1\")."));
   parser.addHelpOption();
   QCommandLineOption addressOpt(QStringLiteral("address"), QStringLiteral("Address to serve on (a loopback address)."),
                                 QStringLiteral("ip"), QStringLiteral("127.0.100.1"));
@@ -56,12 +113,17 @@ int main(int argc, char** argv) {
                             QStringLiteral("With --manager: write the information file of a site controller that the "
                                            "manager has no site for yet into DIR (for adding a site)."),
                             QStringLiteral("DIR"));
+  QCommandLineOption scannerOpt(QStringLiteral("scanner-port"),
+                                QStringLiteral("Also serve the demo's QR scanner page on this port of the address "
+                                               "(http://ADDRESS:PORT/)."),
+                                QStringLiteral("port"));
   QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"), QStringLiteral("Do not answer discovery searches."));
   QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Simulation step in milliseconds (0: none)."),
                              QStringLiteral("ms"), QStringLiteral("3000"));
   QCommandLineOption probeOpt(QStringLiteral("probe"),
                               QStringLiteral("Search for controllers as the application does, print them and exit."));
-  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, managerOpt, qrcOpt, noDiscoveryOpt, tickOpt, probeOpt});
+  parser.addOptions(
+      {addressOpt, portOpt, siteOpt, pointsOpt, managerOpt, qrcOpt, scannerOpt, noDiscoveryOpt, tickOpt, probeOpt});
   parser.process(app);
 
   if (parser.isSet(probeOpt)) {
@@ -136,6 +198,16 @@ int main(int argc, char** argv) {
   if (!sim.start(&error)) {
     std::fprintf(stderr, "zelmo-sim: %s\n", qPrintable(error));
     return 1;
+  }
+  ScannerPage scanner;
+  if (parser.isSet(scannerOpt)) {
+    const uint scannerPort = parser.value(scannerOpt).toUInt(&ok);
+    if (!ok || scannerPort == 0 || scannerPort > 65535 ||
+        !scanner.listen(options.address, static_cast<quint16>(scannerPort))) {
+      std::fprintf(stderr, "zelmo-sim: cannot serve the scanner page on port %s\n",
+                   qPrintable(parser.value(scannerOpt)));
+      return 1;
+    }
   }
   return QCoreApplication::exec();
 }

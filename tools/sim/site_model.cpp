@@ -47,6 +47,33 @@ bool isValidValue(std::string_view attr, const bj::value& v) {
   return true;
 }
 
+// The mode a unit with a "mode" really runs in, as the unit reports it in "actual_mode":
+// cooling, heating and fan as set, dry as cooling, and in automatic mode cooling while the
+// room is nearer the cooling set point than the heating one, else heating. None for a point
+// without a mode or with a mode the simulator does not know.
+std::optional<std::string_view> runningMode(const bj::object& point) {
+  const auto mode = json::getString(point, "mode");
+  if (!mode) return std::nullopt;
+  if (*mode == QLatin1String("C") || *mode == QLatin1String("D")) return "C";
+  if (*mode == QLatin1String("H")) return "H";
+  if (*mode == QLatin1String("F")) return "F";
+  if (*mode != QLatin1String("A")) return std::nullopt;
+  const auto temp = json::getNumber(point, "temp");
+  const auto csp = json::getNumber(point, "csp");
+  const auto hsp = json::getNumber(point, "hsp");
+  if (!temp || !csp || !hsp) return "C";
+  return *temp >= (*csp + *hsp) / 2.0 ? "C" : "H";
+}
+
+// Brings "actual_mode" in line with the point's mode and room; true when it changed.
+bool updateRunningMode(bj::object& point) {
+  const auto running = runningMode(point);
+  if (!running) return false;
+  if (const auto* have = point.if_contains("actual_mode"); have && json::asStringView(*have) == *running) return false;
+  point["actual_mode"] = *running;
+  return true;
+}
+
 }  // namespace
 
 SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
@@ -58,6 +85,9 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
     if (!sched.if_contains(s) || !sched[s].is_object()) sched[s] = bj::object{};
   auto& inter = section("interlock");
   if (!inter.if_contains("program") || !inter["program"].is_object()) inter["program"] = bj::object{};
+  // Units report what they run in from the start, also in site files that leave it out.
+  for (auto& [id, p] : section("points"))
+    if (auto* point = p.if_object()) updateRunningMode(*point);
 }
 
 bj::object& SiteModel::section(std::string_view k) {
@@ -310,6 +340,8 @@ std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const 
     (*point)[attr] = v;
     changes[attr] = v;
   }
+  if ((changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) && updateRunningMode(*point))
+    changes["actual_mode"] = point->at("actual_mode");
   return changes;
 }
 
@@ -491,9 +523,13 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
     for (const auto& [id, v] : accounts) {
       const auto* o = v.if_object();
       if (!o) continue;
+      // Keyed by the user name, as a controller lists them; "id" names the account in
+      // "modify_account".
       bj::object copy = *o;
       copy.erase("passwd");  // never handed out
-      list[id] = std::move(copy);
+      copy["id"] = bj::string(id);
+      const std::string name = json::toStd(json::stringOr(*o, "name"));
+      list[name.empty() ? std::string(id) : name] = std::move(copy);
     }
     return single(word, std::move(list));
   }
@@ -624,6 +660,11 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     QDateTime end(*to, QTime(static_cast<int>(*th), static_cast<int>(*tmin)));
     if (!start.isValid() || !end.isValid()) return funcNg(family, sub);
     end = std::min(end, start.addDays(31));
+    // Nothing is recorded after the site's clock.
+    const bj::object now = clock();
+    const QDateTime clockNow(QDate::fromString(json::stringOr(now, "date"), Qt::ISODate),
+                             QTime::fromString(json::stringOr(now, "time"), QStringLiteral("HH:mm:ss")));
+    if (clockNow.isValid()) end = std::min(end, clockNow.addSecs(1));
     for (const auto& pair : *list) {
       const auto* p = pair.if_array();
       const auto pid = p && p->size() == 2 ? json::asStringView((*p)[0]) : std::nullopt;
@@ -732,12 +773,14 @@ std::vector<bj::array> SiteModel::tick() {
     if ((type == QLatin1String("Ac") || type == QLatin1String("Chiller")) && temp) {
       const bool on = json::stringOr(*p, "stat") == QLatin1String("on");
       const QString mode = json::stringOr(*p, "mode");
+      const bool heating = mode == QLatin1String("H") ||
+                           (mode == QLatin1String("A") && json::stringOr(*p, "actual_mode") == QLatin1String("H"));
       double target = 26.0;  // where an idle room settles
       if (on) {
         const auto csp = json::getNumber(*p, "csp");
         const auto hsp = json::getNumber(*p, "hsp");
         const auto sp = json::getNumber(*p, "sp");
-        if (mode == QLatin1String("H") && hsp)
+        if (heating && hsp)
           target = *hsp;
         else if (csp)
           target = *csp;
@@ -749,7 +792,9 @@ std::vector<bj::array> SiteModel::tick() {
       if (next == *temp && std::abs(target - *temp) >= 0.5) next += target > *temp ? 0.5 : -0.5;
       if (next != *temp) {
         (*p)["temp"] = next;
-        cos[id] = bj::object{{"temp", next}};
+        bj::object change{{"temp", next}};
+        if (updateRunningMode(*p)) change["actual_mode"] = p->at("actual_mode");
+        cos[id] = std::move(change);
       }
     } else if (type == QLatin1String("Meter") || type == QLatin1String("SMeter")) {
       const double meter = json::getNumber(*p, "meter").value_or(0.0) + 0.1 * static_cast<double>(1 + m_tick % 3);
@@ -837,6 +882,8 @@ bj::object SiteModel::generated(int count) {
     if (t == "Rgbw") p["rgbw"] = 0xFF800040;
     points[key(QStringLiteral("p%1").arg(i))] = std::move(p);
   }
+  bj::object userPoints;
+  for (int i = 1; i <= std::min(count, 10); ++i) userPoints[key(QStringLiteral("p%1").arg(i))] = true;
   bj::object groups;
   const int groupCount = std::max(1, count / 10);
   for (int g = 0; g < groupCount; ++g) {
@@ -851,8 +898,13 @@ bj::object SiteModel::generated(int count) {
                               {"name", "Generated site"}}},
       {"temp_unit", "C"},
       {"functions", bj::object{{"group", true}, {"scene", true}, {"op_report", true}, {"err_report", true}}},
-      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "admin"}, {"class", "Admin"},
-                                               {"auth", bj::object{}}}}}},
+      // The demo's two accounts; the user may use the points of the first zone.
+      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}, {"class", "Admin"},
+                                               {"lang", "en"}, {"auth", bj::object{{"user_reg", true}}}}},
+                              {"2", bj::object{{"name", "User"}, {"passwd", "Demo-User1"}, {"class", "User"},
+                                               {"lang", "en"},
+                                               {"auth", bj::object{{"user_reg", false}, {"sp_proh", true},
+                                                                   {"mode_proh", false}, {"points", userPoints}}}}}}},
       {"points", std::move(points)},
       {"groups", std::move(groups)},
       {"scenes", bj::object{}}};

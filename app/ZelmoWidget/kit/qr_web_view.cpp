@@ -9,6 +9,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/app_paths.h"
@@ -48,6 +52,20 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
   const int defB = b.scheme() == QLatin1String("https") ? 443 : 80;
   return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
          a.port(defA) == b.port(defB);
+}
+
+// The web engine refuses to start its sandbox for a process that runs as root and then ends
+// the whole process; as root it runs without its sandbox instead (read by the engine when the
+// first web view starts it).
+void allowWebEngineForRoot() {
+#ifdef Q_OS_UNIX
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qCWarning(lcUi) << "running as root: the web view starts without its sandbox";
+#endif
 }
 
 }  // namespace
@@ -120,6 +138,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
 QrWebView::~QrWebView() { close(); }
 
 void QrWebView::initView() {
+  allowWebEngineForRoot();
   auto* view = new QWebEngineView;
   m_webView = view;
   view->setObjectName(QStringLiteral("qrWebPage"));

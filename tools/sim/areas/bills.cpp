@@ -15,6 +15,7 @@
 // from Monday to Friday count as weekdays and the others as holidays.
 #include <QBuffer>
 #include <QDate>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -182,6 +183,11 @@ std::optional<QString> headerImage(const bj::object& bill) {
   p.setBrush(QColor(0x3f, 0x8e, 0xc9));
   p.setPen(Qt::NoPen);
   p.drawEllipse(QRect(30, 60, 110, 110));
+  // Text needs the fonts of a GUI application; a host without one gets the banner without it.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    p.end();
+    return pngDataUrl(banner);
+  }
   p.setPen(QColor(0x2b, 0x4a, 0x6f));
   QFont f = p.font();
   f.setPixelSize(54);

@@ -1,7 +1,7 @@
 // Event history: the day the simulator's clock shows holds a full day of records of every
-// type and action, and some malformed ones ("history_day" of the demo site: records whose
-// time is "HHmm", stamped with that day), before the records the site's operations added.
-// Other days are answered by the site model from "history".
+// type and action ("history_day" of the demo site: records whose time is "HHmm", stamped with
+// that day; an entry that is no list is answered as it is), before the records the site's
+// operations added. Other days are answered by the site model from "history".
 #include <QDate>
 
 #include "sim/area.h"
@@ -21,13 +21,15 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
   bj::array records;
   for (const auto& entry : *day) {
-    bj::array record = entry.is_array() ? entry.get_array() : bj::array{entry};
+    if (!entry.is_array()) {
+      records.push_back(entry);
+      continue;
+    }
+    bj::array record = entry.get_array();
     if (!record.empty())
       if (const auto time = json::asString(record[0])) record[0] = json::fromQ(stamp + *time);
     records.push_back(std::move(record));
   }
-  // A record that is no list at all.
-  records.push_back("garbage");
   if (const auto* log = json::getArray(site.site(), "history"))
     for (const auto& r : *log)
       if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(stamp))
