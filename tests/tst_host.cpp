@@ -207,7 +207,9 @@ void TstHost::programOpensItsWindowAndEndsWhenItCloses() {
         return window != XCB_WINDOW_NONE;
       }(),
       30000);
-  QCOMPARE(display.windowsTitled(QStringLiteral("ZelmoOffice")).size(), 1);
+  int shown = 0;
+  for (xcb_window_t w : display.windowsTitled(QStringLiteral("ZelmoOffice"))) shown += display.viewable(w) ? 1 : 0;
+  QCOMPARE(shown, 1);
   QTRY_COMPARE_WITH_TIMEOUT(display.geometry(window), QRect(10, 10, 1280, 720), 10000);
   QTRY_VERIFY_WITH_TIMEOUT(display.painted(window, {1280, 720}), 10000);
 

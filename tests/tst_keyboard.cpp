@@ -234,6 +234,8 @@ void TstKeyboard::floorPlanPointByKeys() {
   Observable<QString> screen(QStringLiteral("lay1"));
   auto* page = new LayoutViewerPage(screen, rig.layouts);
   root->navigator()->replaceAll(page);
+  // The items stand on the background, which is decoded on a worker.
+  QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
   settle();
   ZELMO_VERIFY_ACCESSIBLE(root);
   NewLayoutItems* meter = nullptr;

@@ -26,7 +26,20 @@ bj::object parse(const char* text) { return json::parseObject(text).value_or(bj:
 
 // Meters of both usages, a category and a tenant on top of the demo site; `qor` offers QOR
 // billing.
+// These cases count meters exactly: the site's own meters make way for the case's.
+void dropSiteMeters(SettingsRig& rig) {
+  auto& points = rig.section("points");
+  std::vector<std::string> meters;
+  for (const auto& [id, p] : points)
+    if (const auto* o = p.if_object()) {
+      const QString usage = json::stringOr(*o, "usage");
+      if (usage == QLatin1String("emeter") || usage == QLatin1String("wmeter")) meters.emplace_back(id);
+    }
+  for (const auto& id : meters) points.erase(id);
+}
+
 void prepare(SettingsRig& rig, bool qor) {
+  dropSiteMeters(rig);
   auto& points = rig.section("points");
   points["em1"] = parse(R"({"name":"Main","type":"Meter","usage":"emeter","icon":"meter"})");
   points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"meter"})");
@@ -100,6 +113,9 @@ void TstRepsetPages::initTestCase() {
 
 void TstRepsetPages::emptySettingsSaveDefaults() {
   SettingsRig rig;
+  // A controller that has never kept report settings.
+  dropSiteMeters(rig);
+  rig.model().erase("report_settings");
   rig.section("functions")["qor_billing"] = false;
   rig.section("functions")["qor"] = false;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));

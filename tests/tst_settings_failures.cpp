@@ -44,7 +44,7 @@ UserAdminPage* userList(SettingsRig& rig) {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   for (int i = 0; i < 500; ++i) {
-    if (list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:2"))
+    if (list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:User"))
       return list;
     QTest::qWait(10);
   }
@@ -147,7 +147,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
   UserAdminPage* list = userList(rig);
   QVERIFY(list);
   const bj::object accounts = rig.section("accounts");
-  QVERIFY(clickNamed(list, "account:2"));
+  QVERIFY(clickNamed(list, "account:User"));
   auto* editor = shownPage<ModifyUserPage>(rig);
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyUserPage> alive(editor);

@@ -331,9 +331,11 @@ void TstSettingsPages::groupAddedAndDeleted() {
 
 void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   SettingsRig rig;
-  // A member the point list does not hold, and an icon the table lacks.
+  // A member the point list does not hold, a temperature target that is no member, and an
+  // icon the table lacks.
   auto& grp1 = rig.section("groups")["grp1"].as_object();
   grp1["mp"].as_array().push_back("ghost");
+  grp1["temp_targ"] = "ghost";
   grp1["icon"] = "Missing.png";
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* list = new GroupSettingsPage;
@@ -355,7 +357,7 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   const bj::object& stored = rig.section("groups")["grp1"].as_object();
   QCOMPARE(listOf(stored, "mp"), QStringList({"ac1", "ac4", "ac5", "ac8", "ghost"}));
   QCOMPARE(json::stringOr(stored, "icon"), QString("Missing.png"));
-  QCOMPARE(json::stringOr(stored, "temp_targ"), QString("v1"));
+  QCOMPARE(json::stringOr(stored, "temp_targ"), QString("ghost"));
 }
 
 void TstSettingsPages::groupEditorWaitsForPointList() {
@@ -467,7 +469,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "account:1"));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:Admin"));
   QVERIFY(clickNamed(list, "addAccount"));
   auto* editor = shownPage<ModifyUserPage>(rig);
   QVERIFY(editor && !editor->isEdit());
@@ -512,14 +514,14 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
-  QVERIFY(!visibleChild<QWidget>(list, "account:8"));  // "Service" accounts are not listed
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:front-desk"));
+  QVERIFY(!visibleChild<QWidget>(list, "account:svc"));  // "Service" accounts are not listed
   // The own account's editor offers no delete.
-  QVERIFY(clickNamed(list, "account:1"));
+  QVERIFY(clickNamed(list, "account:Admin"));
   auto* own = shownPage<ModifyUserPage>(rig);
   QVERIFY(own && !own->offersDelete());
   QVERIFY(!visibleChild<QWidget>(own, "deleteButton"));
-  QVERIFY(clickNamed(list, "account:7"));
+  QVERIFY(clickNamed(list, "account:front-desk"));
   ModifyUserPage* editor = nullptr;
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr && editor != own);
   QVERIFY(editor->offersDelete());
@@ -532,8 +534,8 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QCOMPARE(json::stringOr(stored, "passwd"), QString("Front-Desk1"));  // empty field: password kept
   // Deleting it: asked, then gone.
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "account:7"));
-  QVERIFY(clickNamed(list, "account:7"));
+  QTRY_VERIFY(visibleChild<QWidget>(list, "account:front-desk"));
+  QVERIFY(clickNamed(list, "account:front-desk"));
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
