@@ -64,12 +64,14 @@ class TstInterlockGallery : public QObject {
         {"mp":"ac3","type":"mode","condition":"!=","value":{"fix":"H"}}])"))
                              .value();
       il1["action"] = json::parse(std::string_view(R"([["ac1",{"stat":"on","sp":22.5,"mode":"C","fanstep":"H"}],
-        ["rgb1",{"rgbw":33023}],["grp1",{"stat":"off","sb_csp":"--"}],["scen1",{"exec":true}],
+        ["rgb1",{"rgbw":33023}],["sched9",{"enable":true}],["grp1",{"stat":"off","sb_csp":"--"}],["scen1",{"exec":true}],
         ["il1",{"enable":false}],["lk2",{"lock":"close"}]])"))
                           .value();
       auto* list = rig.show(new InterlockPage);
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
       snap(rig, "list_" + tag);
+      // The schedule programs cannot be read: their action is listed as an unknown target.
+      rig.site.sim().model().failOnce("schedule", sim::SiteModel::Failure::Refuse);
       list->openEditor("il1");
       auto* editor = rig.top<ModifyInterlockPage>();
       QVERIFY(editor);
@@ -110,6 +112,7 @@ class TstInterlockGallery : public QObject {
     }
     {
       InterlockRig rig(23, g_next++);
+      rig.section("points")["ac3"].as_object()["ch_master"] = true;
       QVERIFY(rig.start({width, 720}));
       rig.section("changeover")["co1"].as_object()["mode"] = "vote";
       auto* list = rig.show(new AutomaticChangeoverPage);
@@ -120,6 +123,8 @@ class TstInterlockGallery : public QObject {
       snap(rig, "changeover_vote_" + tag);
       editor->mode.set("fix");
       snap(rig, "changeover_fix_" + tag);
+      editor->openMemberSheet();
+      snap(rig, "changeover_members_" + tag);
     }
   }
 };

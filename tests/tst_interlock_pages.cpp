@@ -2,6 +2,7 @@
 // driven as a user does: the program the site keeps after each save, as exact JSON text;
 // refusals and time-outs that leave the site unchanged and the editor open with its edits;
 // the condition and action sheets' checks (addresses 127.0.22.N).
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/scenes/action_state.h"
 #include "tst_interlock_rig.h"
 
 using namespace zelmo;
@@ -90,7 +92,8 @@ class TstInterlockPages : public QObject {
   void cleanup() { settle(); }
 
   void newInterlockProgram();
-  void editKeepsUnknownTargetsAndTakesTheListFlag();
+  void editDropsGoneTargetsAndTakesTheListFlag();
+  void unreadAndSingleProhibitionTargets();
   void refusedSaveKeepsTheEdits_data();
   void refusedSaveKeepsTheEdits();
   void refusedEnableGoesBack();
@@ -110,6 +113,8 @@ class TstInterlockPages : public QObject {
   void newEmergencyStop();
   void emergencyStopEditTakesTheListFlag();
   void emergencyStopLimit();
+  void emergencyStopRefusals_data();
+  void emergencyStopRefusals();
 
   void newChangeoverInVoteMode();
   void changeoverDeleteRefused();
@@ -180,12 +185,13 @@ void TstInterlockPages::newInterlockProgram() {
   QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_intl2"));
 }
 
-void TstInterlockPages::editKeepsUnknownTargetsAndTakesTheListFlag() {
+void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  // An action on a point this site no longer has.
-  rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array().push_back(
-      bj::array{"gone9", bj::object{{"stat", "on"}}});
+  // Actions on a point and a scene this site no longer has.
+  bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
+  stored.push_back(bj::array{"gone9", bj::object{{"stat", "on"}}});
+  stored.push_back(bj::array{"scen99", bj::object{{"exec", true}}});
   auto* list = rig.show(new InterlockPage);
   waitLoaded(list);
   list->openEditor("il1");
@@ -193,6 +199,7 @@ void TstInterlockPages::editKeepsUnknownTargetsAndTakesTheListFlag() {
   QVERIFY(editor);
   QTRY_VERIFY(visibleChild<QWidget>(editor, "action_sw2"));
   QVERIFY(!editor->findChild<QWidget*>("action_gone9"));
+  QVERIFY(!editor->findChild<QWidget*>("action_scen99"));
   // The program is switched off from the list while the editor is open.
   flipSwitch(list, "il1");
   QTRY_VERIFY(!json::isTrue(list->programs.at("il1").as_object(), "exec"));
@@ -202,7 +209,46 @@ void TstInterlockPages::editKeepsUnknownTargetsAndTakesTheListFlag() {
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
                    R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
-                   R"("action":[["sw2",{"stat":"off"}],["lk2",{"lock":"close"}],["gone9",{"stat":"on"}]]})"));
+                   R"("action":[["sw2",{"stat":"off"}],["lk2",{"lock":"close"}]]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+// A target whose list could not be read is listed as unknown and can be deleted; a unit with a
+// single prohibition switch keeps only that prohibition, in the program that is saved too.
+void TstInterlockPages::unreadAndSingleProhibitionTargets() {
+  InterlockRig rig(22, g_next++);
+  rig.section("points")["ac3"].as_object()["rc_sproh"] = true;
+  QVERIFY(rig.start());
+  bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
+  stored.push_back(bj::array{"sched9", bj::object{{"enable", true}}});
+  stored.push_back(bj::array{
+      "ac3", bj::object{{"rop_proh", true}, {"rsp_proh", true}, {"rmode_proh", false}, {"rfan_proh", true}}});
+  stored.push_back(bj::array{"sw3", bj::object{{"stat", "on"}}});
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  // The schedule programs cannot be read when the editor opens.
+  rig.site.sim().model().failOnce("schedule", Failure::Refuse);
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  QWidget* unknown = nullptr;
+  QTRY_VERIFY((unknown = visibleChild<QWidget>(editor, "action_sched9")));
+  QStringList texts;
+  for (QLabel* l : unknown->findChildren<QLabel*>()) texts << l->text();
+  QVERIFY2(texts.contains("sched9"), qPrintable(texts.join('|')));
+  QVERIFY(visibleChild<QWidget>(editor, "action_ac3"));
+  QCOMPARE(json::writeQ(editor->actions.at("ac3")), QString(R"({"rop_proh":true})"));
+  // Deleting an action in the middle keeps the others in their order.
+  click(visibleChild<QWidget>(editor, "action_lk2"), "deleteItem");
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(!visibleChild<QWidget>(editor, "action_lk2"));
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.interlock("il1"),
+           QString(R"({"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
+                   R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+                   R"("action":[["sw2",{"stat":"off"}],["sched9",{"enable":true}],["ac3",{"rop_proh":true}],)"
+                   R"(["sw3",{"stat":"on"}]]})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -491,11 +537,15 @@ void TstInterlockPages::actionLines() {
   std::vector<InterlockText::Line> made;
   if (target.startsWith("group")) {
     const bool rcOff = target.endsWith("rc_off");
-    made = InterlockText::groupLines(rcOff ? InterlockText::singleProhibition(e) : e, rcOff);
+    bj::object shown = e;
+    if (rcOff) ActionState::dropSingleProhibitions(shown);
+    made = InterlockText::groupLines(shown, rcOff);
   } else {
     const bj::object p = *json::parseObject(json::toStd(target));
     const bool single = json::isTrue(p, "rc_sproh");
-    made = InterlockText::pointLines(single ? InterlockText::singleProhibition(e) : e, p);
+    bj::object shown = e;
+    if (single) ActionState::dropSingleProhibitions(shown);
+    made = InterlockText::pointLines(shown, p);
   }
   QStringList shown;
   for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
@@ -610,10 +660,69 @@ void TstInterlockPages::emergencyStopLimit() {
   QVERIFY(rsys().pageController.pages().empty());
 }
 
+void TstInterlockPages::emergencyStopRefusals_data() {
+  QTest::addColumn<QString>("program");  // "" for a new program
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("trigger");  // "-" keeps the stored one
+  QTest::addColumn<bool>("target");      // "ac5" chosen as a target
+  QTest::addColumn<QString>("failing");  // the command the site refuses once
+  QTest::addColumn<QString>("word");
+  QTest::newRow("no name") << "" << "" << "st2" << true << "" << "no_name";
+  QTest::newRow("no input signal") << "" << "Gas" << "" << true << "" << "no_input_signal";
+  QTest::newRow("no target") << "" << "Gas" << "st2" << false << "" << "no_target";
+  QTest::newRow("name of a program") << "" << "Fire stop" << "st2" << true << "" << "same_name";
+  QTest::newRow("add refused") << "" << "Gas" << "st2" << true << "add_program" << "set_fail";
+  QTest::newRow("input signal gone") << "es1" << "Fire stop B" << "-" << false << "" << "no_input_signal";
+  QTest::newRow("name of another program") << "es1" << "Other" << "-" << false << "" << "same_name";
+  QTest::newRow("modify refused") << "es1" << "Fire stop B" << "-" << false << "modify_program" << "set_fail";
+}
+
+// A refused save shows its word, sends nothing the site keeps, and leaves the editor open with its edits.
+void TstInterlockPages::emergencyStopRefusals() {
+  QFETCH(QString, program);
+  QFETCH(QString, name);
+  QFETCH(QString, trigger);
+  QFETCH(bool, target);
+  QFETCH(QString, failing);
+  QFETCH(QString, word);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  rig.section("em_stop")["es2"] = bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
+  if (QTest::currentDataTag() == QByteArray("input signal gone"))
+    rig.section("em_stop")["es1"].as_object()["trigger"] = "gone9";
+  const QString before = json::writeQ(rig.section("em_stop"));
+  auto* list = rig.show(new EmergencyStopPage);
+  waitLoaded(list);
+  QTRY_VERIFY(!list->pointList.empty());
+  if (program.isEmpty()) click(list, "addButton");
+  else list->openEditor(program);
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  visibleChild<ZelmoTextInput>(editor, "programName")->editor()->clear();
+  type(editor, "programName", name);
+  if (trigger != "-") editor->trigger.set(trigger);
+  if (target) {
+    SelectionMap selection = editor->targetSelection.value();
+    selection["ac5"] = true;
+    editor->targetSelection.set(selection);
+  }
+  settle();
+  if (!failing.isEmpty()) rig.site.sim().model().failOnce(failing, Failure::Refuse);
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), word));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.section("em_stop")), before);
+  QCOMPARE(rig.top<ModifyEmergencyStopPage>(), editor);
+  QCOMPARE(editor->name.value(), name);
+  QVERIFY(!editor->isWaiting);
+}
+
 // ---- changeover -------------------------------------------------------------------------------
 
 void TstInterlockPages::newChangeoverInVoteMode() {
   InterlockRig rig(22, g_next++);
+  rig.section("points")["ac3"].as_object()["ch_master"] = true;
+  rig.section("points")["ac2"].as_object()["ch_master"] = false;
   QVERIFY(rig.start());
   auto* list = rig.show(new AutomaticChangeoverPage);
   waitLoaded(list);
@@ -631,6 +740,11 @@ void TstInterlockPages::newChangeoverInVoteMode() {
   click(editor, "addMember");
   auto* sheet = sheetPage<MultiSelection>(rig.root.get());
   QVERIFY(sheet);
+  // The unit that leads the changeover has its icon in the active colour.
+  QList<QColor> iconColors;
+  for (int row = 0; row < 3; ++row)
+    iconColors << sheet->view()->model()->index(row, 0).data(MultiSelection::IconColorRole).value<QColor>();
+  QCOMPARE(iconColors, QList<QColor>({ZelmoColors::fontBlack, ZelmoColors::active, ZelmoColors::fontBlack}));
   tapRow(sheet, 1);
   tapRow(sheet, 0);
   Navigator::pop(sheet);

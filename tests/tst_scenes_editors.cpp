@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -14,6 +15,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/scenes/operation_panel.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "ZelmoWidget/scenes/operation_screen_2.h"
@@ -83,6 +85,8 @@ class TstScenesEditors : public QObject {
   void fanSteps_data();
   void fanSteps();
   void selectionWithForeignValue();
+  void sceneActionRows_data();
+  void sceneActionRows();
 };
 
 void TstScenesEditors::entryRoundTrip_data() {
@@ -363,16 +367,18 @@ void TstScenesEditors::fanSteps_data() {
   QTest::addColumn<int>("editor");
   QTest::addColumn<QString>("targets");
   QTest::addColumn<QStringList>("keys");
-  QTest::newRow("ac, no quiet") << 1 << "ac1" << QStringList{"L", "M", "H", "A"};
-  QTest::newRow("apu with quiet") << 1 << "apu1" << QStringList{"L", "M", "H", "Q"};
-  QTest::newRow("list: ac without auto") << 2 << "ac2" << QStringList{"L", "H"};
-  QTest::newRow("group: ac and apu") << 3 << "ac1,apu1" << QStringList{"L", "M", "H", "A", "Q"};
+  QTest::addColumn<QString>("kind");  // the icon kind that draws the buttons
+  QTest::newRow("ac, no quiet") << 1 << "ac1" << QStringList{"L", "M", "H", "A"} << "fanstep3";
+  QTest::newRow("apu with quiet") << 1 << "apu1" << QStringList{"L", "M", "H", "Q"} << "fanstep3";
+  QTest::newRow("list: ac without auto") << 2 << "ac2" << QStringList{"L", "H"} << "fanstep2";
+  QTest::newRow("group: ac and apu") << 3 << "ac1,apu1" << QStringList{"L", "M", "H", "A", "Q"} << "fanstep3";
 }
 
 void TstScenesEditors::fanSteps() {
   QFETCH(int, editor);
   QFETCH(QString, targets);
   QFETCH(QStringList, keys);
+  QFETCH(QString, kind);
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
   QWidget* e = makeEditor(editor, targets, "{}");
@@ -380,8 +386,14 @@ void TstScenesEditors::fanSteps() {
   auto* buttons = row(e, "fanstep")->findChild<SelectionButtons*>();
   QVERIFY(buttons);
   QStringList shown;
-  for (IconStateButton* b : buttons->buttons()) shown << b->objectName();
+  QStringList icons, expectedIcons;
+  for (IconStateButton* b : buttons->buttons()) {
+    shown << b->objectName();
+    icons << b->asset();
+    expectedIcons << ZelmoIcons::getIconMap(kind)->value(b->objectName()).value_or(QString());
+  }
   QCOMPARE(shown, keys);
+  QCOMPARE(icons, expectedIcons);
   row(e, "fanstep")->setExpanded(true);
   includeRow(e, "fanstep");
   click(buttons->buttons().back());
@@ -402,6 +414,65 @@ void TstScenesEditors::selectionWithForeignValue() {
   settle();
   click(modes->buttons()[0]);
   QCOMPARE(json::writeQ(e->getActions()), QString(R"({"mode":"C"})"));
+}
+
+// The rows of a scene's action list: a line per entry key in the display words and unit, an
+// icon where the key's table has one; a unit with the single prohibition switch loses the
+// other three prohibitions from the entry itself.
+void TstScenesEditors::sceneActionRows_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("unit");        // display unit
+  QTest::addColumn<QStringList>("lines");   // "label=value" (words), or "label=icon:kind/key"
+  QTest::addColumn<QString>("after");       // the entry afterwards; "" when unchanged
+  QTest::newRow("setback off") << "ac1" << R"({"sb_csp":"--"})" << "C" << QStringList{"sb_csp=--"} << "";
+  QTest::newRow("whole set point") << "ac1" << R"({"sp":24})" << "C" << QStringList{"sp=24.0°C"} << "";
+  QTest::newRow("set point in fahrenheit") << "ac1" << R"({"sp":24})" << "F" << QStringList{"sp=75.0°F"} << "";
+  QTest::newRow("temperature level converted") << "lvt" << R"({"av":20})" << "F" << QStringList{"av=68.0°F"} << "";
+  QTest::newRow("real level keeps its fraction") << "lv1" << R"({"av":24.0})" << "C" << QStringList{"av=24.0%"} << "";
+  QTest::newRow("humidity") << "dh1" << R"({"hum_sp":50})" << "C" << QStringList{"hum_sp=50%"} << "";
+  QTest::newRow("single prohibition")
+      << "acs" << R"({"rop_proh":true,"rsp_proh":false,"stat":"on","rfan_proh":true})" << "C"
+      << QStringList{"rc_proh=enable", "stat=on"} << R"({"rop_proh":true,"stat":"on"})";
+  QTest::newRow("four prohibitions") << "ac1" << R"({"rop_proh":false,"rsp_proh":true})" << "C"
+                                     << QStringList{"rop_proh=disable", "rsp_proh=enable"} << "";
+  QTest::newRow("switches and timer") << "ac1" << R"({"eco":true,"off_timer":"on"})" << "C"
+                                      << QStringList{"eco=son", "off_timer=enable"} << "";
+  QTest::newRow("fan step of a three-step unit") << "ac1" << R"({"fanstep":"M"})" << "C"
+                                                 << QStringList{"fanstep=icon:fanstep3/M"} << "";
+  QTest::newRow("mode icon") << "ac1" << R"({"mode":"H"})" << "C" << QStringList{"mode=icon:mode/H"} << "";
+  QTest::newRow("value without icon is text") << "hrv1" << R"({"vamount":"A"})" << "C" << QStringList{"vamount=A"}
+                                              << "";
+  QTest::newRow("colour") << "rgb1" << R"({"rgbw":4278190335})" << "C" << QStringList{"rgbw=0xFF0000"} << "";
+  QTest::newRow("empty entry") << "ac1" << "{}" << "C" << QStringList{} << "";
+}
+
+void TstScenesEditors::sceneActionRows() {
+  QFETCH(QString, point);
+  QFETCH(QString, entry);
+  QFETCH(QString, unit);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, after);
+  fixtures::ControllerLists lists = scenesLists();
+  lists.points["lvt"] = jobj(R"({"name":"Water","type":"Level","usage":"temp","unit":"DEG"})");
+  ScenesRig rig(g_next++, QStringLiteral("Admin"), {}, lists);
+  QVERIFY(rig.loggedIn);
+  test::await(rsys().setTempUnit(unit));
+  bj::object e = jobj(json::toStd(entry).c_str());
+  SceneAction row(point, e, [] {}, [] {});
+  QStringList shown, expected;
+  for (const SceneAction::Line& l : row.lines()) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  for (const QString& l : lines) {
+    const QString value = l.section('=', 1);
+    const QString kind = value.section(':', 1).section('/', 0, 0);
+    const QString key = value.section('/', 1);
+    expected << rsys().getWord(l.section('=', 0, 0)) + "=" +
+                    (value.startsWith("icon:") ? ZelmoIcons::getIcon(kind, key).value_or("?") : rsys().getWord(value));
+  }
+  test::await(rsys().setTempUnit("C"));
+  QCOMPARE(shown, expected);
+  QCOMPARE(json::writeQ(e), after.isEmpty() ? entry : after);
+  if (QTest::currentDataTag() == QByteArray("colour")) QCOMPARE(row.lines().first().color, QColor(255, 0, 0, 255));
 }
 
 QTEST_MAIN(TstScenesEditors)

@@ -1,5 +1,5 @@
-// The month calendar of calendar day rules: which days the rules mark over the seven years
-// around today, how a tapped day moves along none -> by date -> by weekday -> none, and the
+// The month calendar of calendar day rules: which days the rules mark from 16 October 2010
+// to 28 years after today, how a tapped day moves along none -> by date -> by weekday -> none, and the
 // control as a user drives it (taps, neighbouring months' cells, header arrows, swipes).
 #include <QLabel>
 #include <QSignalSpy>
@@ -77,7 +77,7 @@ void TstScheduleCalendar::rules_data() {
                                            << QStringList{"2026-03-10 -", "2026-12-14 -"};
   QTest::newRow("first tap writes both keys")
       << "{}" << today << QStringList{"2026-03-10"} << R"({"cdate":{"3":[10]},"cdow":{}})"
-      << QStringList{"2026-03-10 D", "2023-03-10 D", "2029-03-10 D", "2022-03-10 -", "2030-03-10 -"};
+      << QStringList{"2026-03-10 D", "2011-03-10 D", "2054-03-10 D", "2010-03-10 -", "2055-03-10 -"};
   QTest::newRow("second tap: by weekday")
       << "{}" << today << QStringList{"2026-03-10", "2026-03-10"} << R"({"cdate":{},"cdow":{"3":{"2":[2]}}})"
       << QStringList{"2026-03-10 W", "2026-03-03 -", "2026-03-17 -", "2027-03-09 W"};
@@ -120,12 +120,20 @@ void TstScheduleCalendar::rules_data() {
   QTest::newRow("a day number twice leaves by date")
       << R"({"date":{"3":[10,10.0]}})" << today << QStringList{"2026-03-10"}
       << R"({"date":{"3":[10,10.0]},"cdate":{},"cdow":{"3":{"2":[2]}}})" << QStringList{"2026-03-10 W"};
-  QTest::newRow("a day in 2031 with today in 2028")
-      << "{}" << QDate(2028, 1, 1) << QStringList{"2031-06-02"} << R"({"cdate":{"6":[2]},"cdow":{}})"
-      << QStringList{"2031-06-02 D", "2025-06-02 D", "2024-06-02 -"};
-  QTest::newRow("a day four years away cannot be tapped")
-      << R"({"date":{"6":[2]}})" << today << QStringList{"2031-06-02", "2022-06-02"} << ""
-      << QStringList{"2031-06-02 -", "2022-06-02 -", "2029-06-02 D", "2023-06-02 D"};
+  QTest::newRow("a day years ahead, whatever the year")
+      << "{}" << QDate(2071, 1, 1) << QStringList{"2078-06-02"} << R"({"cdate":{"6":[2]},"cdow":{}})"
+      << QStringList{"2078-06-02 D", "2011-06-02 D", "2099-06-02 D", "2010-06-02 -", "2100-06-02 -"};
+  QTest::newRow("16 October 2010 is the first day")
+      << R"({"date":{"10":[15]}})" << today << QStringList{"2010-10-16"}
+      << R"({"date":{"10":[15]},"cdate":{"10":[15,16]},"cdow":{}})"
+      << QStringList{"2010-10-16 D", "2010-10-15 -", "2011-10-15 D"};
+  QTest::newRow("days outside the range cannot be tapped")
+      << R"({"date":{"6":[2]}})" << today << QStringList{"2055-06-02", "2010-10-15"} << ""
+      << QStringList{"2055-06-02 -", "2054-06-02 D", "2011-06-02 D"};
+  // Friday 29 February comes in 2036 and next in 2064.
+  QTest::newRow("a rule on a Friday 29 February can be made")
+      << "{}" << today << QStringList{"2036-02-29", "2036-02-29"} << R"({"cdate":{},"cdow":{"2":{"last":[5]}}})"
+      << QStringList{"2036-02-29 W", "2032-02-29 -"};
   QTest::newRow("today looks like any other day")
       << R"({"date":{"12":[15]}})" << today << QStringList() << "" << QStringList{"2026-12-14 -", "2026-12-15 D"};
   QTest::newRow("marks follow a tap in every year")
@@ -220,17 +228,21 @@ void TstScheduleCalendar::neighbouringCellsAndRange() {
   settle();
   QVERIFY(caller.empty());
   QVERIFY(calendar->cellRect(QDate(2026, 4, 1)).isEmpty());
-  // The view reaches January of today's year - 3 and December of today's year + 3, no further.
-  for (int i = 0; i < 200; ++i) calendar->showPreviousMonth();
+  // The view reaches October 2010, whose first fifteen days cannot be tapped, and December
+  // of today's year + 28, no further.
+  for (int i = 0; i < 250; ++i) calendar->showPreviousMonth();
   settle();
-  QCOMPARE(calendar->shownMonth(), QDate(2023, 1, 1));
+  QCOMPARE(calendar->shownMonth(), QDate(2010, 10, 1));
   QVERIFY(!grid->parentWidget()->findChild<StdIconButton*>("previousMonth")->isEnabled());
-  press(grid, calendar->cellRect(QDate(2023, 1, 1)).center());
+  press(grid, calendar->cellRect(QDate(2010, 10, 15)).center());
   settle();
-  QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{"1":[1]},"cdow":{}})"));
-  for (int i = 0; i < 200; ++i) calendar->showNextMonth();
+  QVERIFY(caller.empty());
+  press(grid, calendar->cellRect(QDate(2010, 10, 16)).center());
   settle();
-  QCOMPARE(calendar->shownMonth(), QDate(2029, 12, 1));
+  QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{"10":[16]},"cdow":{}})"));
+  for (int i = 0; i < 600; ++i) calendar->showNextMonth();
+  settle();
+  QCOMPARE(calendar->shownMonth(), QDate(2054, 12, 1));
   QVERIFY(!calendar->findChild<StdIconButton*>("nextMonth")->isEnabled());
 }
 

@@ -103,6 +103,8 @@ class TstSchedulePages : public QObject {
   void namesShownAsTheyAre();
   void enableRefusedShowsStoredSwitch();
   void saveSendsExecStoredNow();
+  void storedExecNotABoolean_data();
+  void storedExecNotABoolean();
   void targetsNoLongerOfferedKept();
   void programSaveRefusedKeepsEdits_data();
   void programSaveRefusedKeepsEdits();
@@ -303,6 +305,35 @@ void TstSchedulePages::saveSendsExecStoredNow() {
   QCOMPARE(rig.stored("program", "prog1"),
            QString(R"({"name":"Office hours","exec":false,"target":["ac2","sw1","grp1"],)"
                    R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
+}
+
+// A stored "exec" that is missing or not a boolean is off, as the list shows it: the save
+// goes through with false.
+void TstSchedulePages::storedExecNotABoolean_data() {
+  QTest::addColumn<QString>("exec");  // JSON text; "" for none
+  QTest::newRow("missing") << "";
+  QTest::newRow("text") << R"("on")";
+  QTest::newRow("number") << "1";
+  QTest::newRow("null") << "null";
+}
+
+void TstSchedulePages::storedExecNotABoolean() {
+  QFETCH(QString, exec);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.site.start());
+  bj::object& program = rig.schedule("program")["prog1"].as_object();
+  if (exec.isEmpty()) program.stable_erase("exec");
+  else program["exec"] = bj::parse(json::toStd(exec));
+  QVERIFY(rig.login());
+  rig.root = shownRoot({1280, 720});
+  openList(rig);
+  auto* editor = openEditor(rig, "program_prog1");
+  QVERIFY(editor);
+  editor->programName.set("Office hours 2");
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY2(rig.stored("program", "prog1").startsWith(R"({"name":"Office hours 2","exec":false,)"),
+           qPrintable(rig.stored("program", "prog1")));
 }
 
 // Targets the program names that the editor does not offer (a refrigeration point, an id

@@ -143,9 +143,12 @@ QWidget* ModifyChangeoverPage::openMemberSheet() {
   for (const QString& id : m_candidates) {
     auto p = c ? c->pointData(id) : nullptr;
     if (!p) continue;
-    data[json::toStd(id)] = bj::object{{"label", json::fromQ(json::stringOr(*p, "name"))},
-                                       {"icon", json::fromQ(pointIcon(*p))},
-                                       {"selected", memberSelection.value().value(id, false)}};
+    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))},
+                     {"icon", json::fromQ(pointIcon(*p))},
+                     {"selected", memberSelection.value().value(id, false)}};
+    // The unit that leads the changeover shows its icon in the active colour.
+    if (json::isTrue(*p, "ch_master")) entry["iconColor"] = json::fromQ(ZelmoColors::active.name(QColor::HexArgb));
+    data[json::toStd(id)] = std::move(entry);
   }
   auto* list = new MultiSelection(memberSelection, data);
   list->setObjectName(QStringLiteral("memberChoice"));

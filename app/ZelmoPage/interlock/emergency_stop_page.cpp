@@ -268,7 +268,8 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   const QString input = trigger.value();
   QString refusal;
   if (nm.isEmpty()) refusal = QStringLiteral("no_name");
-  else if (input.isEmpty() || !c->pointData(input)) refusal = QStringLiteral("no_input_signal");
+  else if (const auto info = input.isEmpty() ? nullptr : c->pointData(input); !info || info->empty())
+    refusal = QStringLiteral("no_input_signal");
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, refusal));

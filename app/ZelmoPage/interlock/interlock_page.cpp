@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/action_state.h"
 
 namespace zelmo {
 
@@ -130,6 +131,7 @@ ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object sched
     : ProgramEditor(list, std::move(selectedId), parent), m_schedule(std::move(schedule)) {
   title = QStringLiteral("interlock_summary");
   if (m_list) m_programsAtOpen = m_list->programs;
+  m_programsRead = m_list && m_list->loadedOnce();
   const bj::object* record = m_id ? json::getObject(m_programsAtOpen, json::toStd(*m_id)) : nullptr;
   if (record) {
     m_storedName = asText(record->if_contains("name"));
@@ -294,22 +296,42 @@ QWidget* ModifyInterlockPage::actionColumn() {
   col->setContentsMargins(4, 0, 4, 0);
   col->setSpacing(0);
   col->addWidget(headRow(QStringLiteral("action"), QStringLiteral("addAction"), [this] { openActionSheet({}); }));
-  for (const auto& m : actions) {
-    const bj::object* entry = m.value().if_object();
+  QStringList absent;
+  for (auto& m : actions) {
+    bj::object* entry = m.value().if_object();
+    const QString target = json::toQ(m.key());
     if (!entry) continue;
-    // A target this page cannot find gets no tile; it stays in the program and is saved.
-    if (QWidget* t = actionTile(json::toQ(m.key()), *entry)) col->addWidget(t);
+    if (provenAbsent(target)) absent << target;
+    else if (QWidget* t = actionTile(target, *entry)) col->addWidget(t);
   }
+  // A target that is gone is not saved again.
+  for (const QString& target : absent) actions.stable_erase(json::toStd(target));
   col->addStretch(1);
   return box;
 }
 
-QWidget* ModifyInterlockPage::actionTile(const QString& target, const bj::object& entry) {
+bool ModifyInterlockPage::provenAbsent(const QString& target) const {
+  ZelmoController* c = rsys().current();
+  if (!c) return false;
+  // An empty list may be one that could not be read: it proves nothing.
+  const auto missingFrom = [&target](const QStringList& ids) { return !ids.isEmpty() && !ids.contains(target); };
+  if (target.startsWith(QLatin1String("scen"))) return missingFrom(c->sceneIdList());
+  if (target.startsWith(QLatin1String("intl"))) return m_programsRead && !programs()->contains(json::toStd(target));
+  if (target.startsWith(QLatin1String("sched"))) {
+    const bj::object* read = json::getObject(m_schedule, "program");
+    return read && !read->contains(json::toStd(target));
+  }
+  if (target.startsWith(QLatin1String("grp"))) return missingFrom(c->groupIdList());
+  return missingFrom(c->pointIdList());
+}
+
+QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entry) {
   ZelmoController* c = rsys().current();
   if (!c) return nullptr;
   QString title;
   QString icon;
   std::vector<InterlockText::Line> lines;
+  bool found = true;
   const auto flagLine = [&entry](const QString& label, const char* key, const QString& onWord) {
     const bool on = json::isTrue(entry, key);
     return InterlockText::Line{word(label), word(on ? onWord : QStringLiteral("disable")), QString(),
@@ -320,7 +342,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, const bj::object
   };
   if (target.startsWith(QLatin1String("scen"))) {
     const bj::object scene = c->sceneData(target);
-    if (scene.empty()) return nullptr;
+    found = !scene.empty();
     title = json::stringOr(scene, "name");
     icon = ZelmoIcons::sceneIconMap()
                .value(json::stringOr(scene, "icon"))
@@ -328,36 +350,55 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, const bj::object
     lines.push_back(flagLine(QStringLiteral("program"), "exec", QStringLiteral("execute")));
   } else if (target.startsWith(QLatin1String("intl"))) {
     const bj::object* rec = named(programs(), target);
-    if (!rec) return nullptr;
-    title = json::stringOr(*rec, "name");
-    icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/interlock.svg"));
-    lines.push_back(flagLine(QStringLiteral("interlock"), "enable", QStringLiteral("enable")));
+    found = rec != nullptr;
+    if (rec) {
+      title = json::stringOr(*rec, "name");
+      icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/interlock.svg"));
+      lines.push_back(flagLine(QStringLiteral("interlock"), "enable", QStringLiteral("enable")));
+    }
   } else if (target.startsWith(QLatin1String("sched"))) {
     const bj::object* rec = named(json::getObject(m_schedule, "program"), target);
-    if (!rec) return nullptr;
-    title = json::stringOr(*rec, "name");
-    icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/schedule.svg"));
-    lines.push_back(flagLine(QStringLiteral("schedule"), "enable", QStringLiteral("enable")));
+    found = rec != nullptr;
+    if (rec) {
+      title = json::stringOr(*rec, "name");
+      icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/schedule.svg"));
+      lines.push_back(flagLine(QStringLiteral("schedule"), "enable", QStringLiteral("enable")));
+    }
   } else if (target.startsWith(QLatin1String("grp"))) {
     const bj::object group = c->groupData(target);
-    if (group.empty()) return nullptr;
-    title = word(json::stringOr(group, "name"));
-    icon = ZelmoIcons::groupIconMap()
-               .value(json::stringOr(group, "icon"))
-               .value_or(QStringLiteral("assets/icons/default_group.svg"));
-    const bj::array* advanced = json::getArray(group, "advanced");
-    const bool rcOff = advanced && json::toStringList(*advanced).contains(QStringLiteral("rc_off"));
-    lines = InterlockText::groupLines(rcOff ? InterlockText::singleProhibition(entry) : entry, rcOff);
+    found = !group.empty();
+    if (found) {
+      title = word(json::stringOr(group, "name"));
+      icon = ZelmoIcons::groupIconMap()
+                 .value(json::stringOr(group, "icon"))
+                 .value_or(QStringLiteral("assets/icons/default_group.svg"));
+      const bj::array* advanced = json::getArray(group, "advanced");
+      const bool rcOff = advanced && json::toStringList(*advanced).contains(QStringLiteral("rc_off"));
+      // The entry itself loses them, so that they are not saved either.
+      if (rcOff) ActionState::dropSingleProhibitions(entry);
+      lines = InterlockText::groupLines(entry, rcOff);
+    }
   } else {
     auto point = c->pointData(target);
-    if (!point || point->empty()) return nullptr;
-    title = json::stringOr(*point, "name");
-    icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
-    const bool single = json::isTrue(*point, "rc_sproh");
-    lines = InterlockText::pointLines(single ? InterlockText::singleProhibition(entry) : entry, *point);
+    found = point && !point->empty();
+    if (found) {
+      title = json::stringOr(*point, "name");
+      icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
+      if (json::isTrue(*point, "rc_sproh")) ActionState::dropSingleProhibitions(entry);
+      lines = InterlockText::pointLines(entry, *point);
+    }
+  }
+  std::function<void()> onTap = [this, target] { openActionSheet(target); };
+  if (!found) {
+    // Its list could not be read, so it may still exist: listed by its identifier, to be
+    // kept or deleted, but not edited.
+    title = word(QStringLiteral("unknown_target"));
+    icon = kQuestion;
+    lines = {InterlockText::Line{target, QString(), QString(), ZelmoColors::fontGray}};
+    onTap = [] {};
   }
   if (title.isEmpty()) return nullptr;
-  auto* t = tile(icon, title, lines, [this, target] { openActionSheet(target); },
+  auto* t = tile(icon, title, lines, std::move(onTap),
                  [this, target] { launch(confirmThen([this, target] { removeAction(target); })); });
   t->setObjectName(QStringLiteral("action_") + target);
   return t;
@@ -375,7 +416,7 @@ void ModifyInterlockPage::removeCondition(int index) {
 }
 
 void ModifyInterlockPage::removeAction(const QString& target) {
-  actions.erase(json::toStd(target));
+  actions.stable_erase(json::toStd(target));
   pageRefresh.bump();
 }
 

@@ -62,7 +62,9 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   QWidget* conditionColumn(bool wide);
   QWidget* actionColumn();
   QWidget* conditionTile(int index, const boost::json::object& condition);
-  QWidget* actionTile(const QString& target, const boost::json::object& entry);
+  // A tile for each target; a target the controller's lists were read without is dropped.
+  QWidget* actionTile(const QString& target, boost::json::object& entry);
+  bool provenAbsent(const QString& target) const;
   QCoro::Task<void> confirmThen(std::function<void()> fn);
   const boost::json::object* programs() const;
 
@@ -70,6 +72,8 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   boost::json::object m_schedule;
   QString m_storedName;
   bool m_execAtOpen = false;
+  // The list page had read the programs when the editor opened.
+  bool m_programsRead = false;
   int m_generation = 0;
 };
 

@@ -424,14 +424,15 @@ QCoro::Task<void> ModifySchedulePage::save() {
       co_return !(co_await std::move(add)).empty();
     }
     // The list's switch may have changed "exec" since this page read it: send what the
-    // controller keeps now, or nothing when that cannot be read.
+    // controller keeps now, or nothing when the program cannot be read. An "exec" that is
+    // missing or not a boolean is off, as the list shows it.
     auto read = c.getScheduleSettings();
     const bj::object now = co_await std::move(read);
     const bj::object* programs = json::getObject(now, "program");
     const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    const auto exec = stored ? json::getBool(*stored, "exec") : std::nullopt;
-    if (!exec) co_return false;
-    auto modify = c.modifyScheduleProgram(id, *exec, {name, ids, action});
+    if (!stored) co_return false;
+    const bool exec = json::getBool(*stored, "exec").value_or(false);
+    auto modify = c.modifyScheduleProgram(id, exec, {name, ids, action});
     co_return co_await std::move(modify);
   }));
   const bool ok = co_await std::move(sent);

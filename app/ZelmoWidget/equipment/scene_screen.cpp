@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/scenes/action_state.h"
 
 namespace zelmo {
 
@@ -139,6 +140,13 @@ void SceneScreen::rebuild() {
 
 // ---- action rows ----
 
+namespace {
+
+// A stored value as the row writes it: a real number always with a fraction (24.0).
+QString storedText(const bj::value& v) { return v.is_double() ? equip::realText(v.get_double()) : equip::valueText(&v); }
+
+}  // namespace
+
 SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, const bj::object& info) {
   Line line;
   line.label = rsys().getWord(key);
@@ -158,7 +166,7 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
   } else if (key == "av") {
     const auto n = json::asNumber(v);
     text = n && json::stringOr(info, "usage") == QLatin1String("temp") ? equip::realText(rsys().tempConvert(*n))
-                                                                        : equip::valueText(&v);
+                                                                        : storedText(v);
     if (json::member(info, "unit")) unit = rsys().getWord(json::stringOr(info, "unit"));
   } else if (key == "rop_proh" || key == "rsp_proh" || key == "rmode_proh" || key == "rfan_proh") {
     text = rsys().getWord(v.is_bool() && v.get_bool() ? "enable" : "disable");
@@ -174,15 +182,16 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
     line.value = text;
     return line;
   } else if (key == "hum_sp") {
-    text = equip::valueText(&v);
+    text = storedText(v);
     unit = QStringLiteral("%");
   } else {
-    text = equip::valueText(&v);
+    text = storedText(v);
   }
   QString kind = key;
   if (key == "fanstep") {
     const bj::object* cap = json::getObject(info, "fanstep_cap");
-    kind = QStringLiteral("fanstep") + (cap ? equip::keyText(json::member(*cap, "S")) : QString());
+    const auto steps = cap ? json::getInt(*cap, "S") : std::nullopt;
+    kind = QStringLiteral("fanstep") + (steps ? QString::number(*steps) : QString());
   }
   if (const auto icon = ZelmoIcons::getIcon(kind, v); icon && key != "rgbw") {
     line.icon = *icon;
@@ -219,8 +228,7 @@ SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void(
   line->setFrameShape(QFrame::HLine);
   line->setStyleSheet("color: #E0E4EB");
   col->addWidget(line);
-  if (json::isTrue(*info, "rc_sproh"))
-    for (const char* k : {"rsp_proh", "rmode_proh", "rfan_proh"}) entry.stable_erase(k);
+  if (json::isTrue(*info, "rc_sproh")) ActionState::dropSingleProhibitions(entry);
   for (const auto& kv : entry) {
     const Line l = lineOf(json::toQ(kv.key()), kv.value(), *info);
     m_lines << l;

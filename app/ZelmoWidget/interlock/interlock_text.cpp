@@ -114,11 +114,6 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
                offText + word(json::stringOr(*cmp, "unit", QStringLiteral("DEG")))});
 }
 
-bj::object InterlockText::singleProhibition(bj::object entry) {
-  for (const char* k : {"rsp_proh", "rmode_proh", "rfan_proh"}) entry.erase(k);
-  return entry;
-}
-
 namespace {
 
 QString iconKind(const QString& k, int fanSteps) {

@@ -30,9 +30,6 @@ struct ZELMO_EXPORT InterlockText {
   static std::vector<Line> pointLines(const boost::json::object& entry, const boost::json::object& point);
   // Lines of a group's entry; `single`: its on/off prohibition is labelled "rc_proh".
   static std::vector<Line> groupLines(const boost::json::object& entry, bool single);
-  // Without the three single prohibitions, for a group with "rc_off" or a point with a
-  // single prohibition switch; its on/off prohibition is then labelled "rc_proh".
-  static boost::json::object singleProhibition(boost::json::object entry);
 
   // A number as plain decimal text; `converted` keeps one decimal of a whole number.
   static QString number(double v, bool converted);

@@ -24,7 +24,7 @@ namespace zelmo {
 
 namespace {
 
-enum Role { KeyRole = Qt::UserRole + 1, IconRole, MarkRole, TintRole };
+enum Role { KeyRole = Qt::UserRole + 1, IconRole, MarkRole, TintRole, IconColorRole };
 
 constexpr int kSelectionRowHeight = 40;
 constexpr int kCardHeight = 52;
@@ -85,6 +85,7 @@ struct KitRow {
   QString icon;
   bool mark = false;
   QColor tint;
+  QColor iconColor = QColor();
 };
 
 class KitListModel : public QAbstractListModel {
@@ -103,6 +104,7 @@ class KitListModel : public QAbstractListModel {
       case IconRole: return r.icon;
       case MarkRole: return r.mark;
       case TintRole: return r.tint;
+      case IconColorRole: return r.iconColor.isValid() ? r.iconColor : ZelmoColors::fontBlack;
       case Qt::CheckStateRole: return m_checkable || r.mark ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
       default: return {};
     }
@@ -182,7 +184,8 @@ class KitDelegate : public QStyledItemDelegate {
         const QString icon = index.data(IconRole).toString();
         if (!icon.isEmpty()) {
           p->drawPixmap(x, r.center().y() - 11,
-                        ZelmoIcons::pixmap(icon, {22, 22}, ZelmoColors::fontBlack, p->device()->devicePixelRatioF()));
+                        ZelmoIcons::pixmap(icon, {22, 22}, index.data(IconColorRole).value<QColor>(),
+                                           p->device()->devicePixelRatioF()));
           x += 30;
         }
         const QRectF box(r.right() - 12 - 20, r.center().y() - 10 + 0.5, 20, 20);
@@ -321,6 +324,8 @@ QWidget* wrapView(QWidget* owner, QListView* view, QMargins margin) {
 
 // ---- MultiSelection ---------------------------------------------------------------------------
 
+const int MultiSelection::IconColorRole = zelmo::IconColorRole;
+
 MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options,
                                QWidget* parent)
     : QWidget(parent), m_holder(holder) {
@@ -336,7 +341,8 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     const QString label = entry ? json::stringOr(*entry, "label") : QString();
     rows.push_back({key, options.isKeyword ? rsys().getWord(label) : label,
                     entry ? json::stringOr(*entry, "icon") : QString(), selected,
-                    count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent)});
+                    count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent),
+                    QColor(entry ? json::stringOr(*entry, "iconColor") : QString())});
     ++count;
   }
   m_model = new KitListModel(std::move(rows), true, this);

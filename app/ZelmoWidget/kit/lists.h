@@ -56,11 +56,14 @@ struct MultiSelectionOptions {
   bool isKeyword = true;  // labels are word keys; false: names shown as they are
 };
 
-// Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional)}.
+// Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional),
+// "iconColor": colour name of the icon (optional; `fontBlack` without)}.
 class ZELMO_EXPORT MultiSelection : public QWidget {
   Q_OBJECT
  public:
   using Options = MultiSelectionOptions;
+  // The model role that gives a row's icon colour.
+  static const int IconColorRole;
   MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options = {},
                  QWidget* parent = nullptr);
 

@@ -187,4 +187,8 @@ bj::object ActionState::actions() const {
   return out;
 }
 
+void ActionState::dropSingleProhibitions(bj::object& entry) {
+  for (const char* k : {"rsp_proh", "rmode_proh", "rfan_proh"}) entry.stable_erase(k);
+}
+
 }  // namespace zelmo

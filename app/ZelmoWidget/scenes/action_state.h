@@ -58,6 +58,11 @@ class ZELMO_EXPORT ActionState {
   // and the loaded entry's members that no include holder stands for.
   boost::json::object actions() const;
 
+  // A unit with a single remote-controller prohibition (a point's "rc_sproh", a group's
+  // "rc_off") has no set-point, mode and fan prohibitions: they leave `entry`, whose other
+  // members keep their places.
+  static void dropSingleProhibitions(boost::json::object& entry);
+
   // "av" as written: the text read as a decimal number; none when it is not one.
   static std::optional<double> avNumber(const QString& text);
 

@@ -252,16 +252,17 @@ QStringList OperationPanel::fanKeys(const Info& point) {
   return keys;
 }
 
-QWidget* OperationPanel::fanSteps(Observable<bool>& include, Observable<QString>& value, const QStringList& keys) {
-  // Every step key has its icon in the five-step kind.
+QWidget* OperationPanel::fanSteps(Observable<bool>& include, Observable<QString>& value, const QString& kind,
+                                  const QStringList& keys) {
   QHash<QString, QString> words;
   for (const QString& k : keys) words.insert(k, fanWord(k));
-  return selection(QStringLiteral("fanstep"), QStringLiteral("fan"), include, value,
-                   iconsOf(QStringLiteral("fanstep5"), keys), words);
+  return selection(QStringLiteral("fanstep"), QStringLiteral("fan"), include, value, iconsOf(kind, keys), words);
 }
 
 QWidget* OperationPanel::fanspeed(Observable<bool>& include, Observable<QString>& value, const Info& point) {
-  return fanSteps(include, value, fanKeys(point));
+  const bj::object* cap = json::getObject(point, "fanstep_cap");
+  const auto steps = cap ? json::getInt(*cap, "S") : std::nullopt;
+  return fanSteps(include, value, QStringLiteral("fanstep%1").arg(steps.value_or(0)), fanKeys(point));
 }
 
 QWidget* OperationPanel::apuMode(Observable<bool>& include, Observable<QString>& value, const Info& point) {

@@ -96,8 +96,9 @@ class ZELMO_EXPORT OperationPanel {
   static QWidget* spWithin(Observable<bool>& include, Observable<double>& value, Bounds bounds);
   static QWidget* mode(Observable<bool>& include, Observable<QString>& value, const Info& point);
   static QWidget* fanspeed(Observable<bool>& include, Observable<QString>& value, const Info& point);
-  // Fan-step buttons chosen by the caller (keys of the fan-step icon kinds).
-  static QWidget* fanSteps(Observable<bool>& include, Observable<QString>& value, const QStringList& keys);
+  // Fan-step buttons chosen by the caller: `keys` of the icon kind `kind` ("fanstep3", ...).
+  static QWidget* fanSteps(Observable<bool>& include, Observable<QString>& value, const QString& kind,
+                           const QStringList& keys);
   static QWidget* apuMode(Observable<bool>& include, Observable<QString>& value, const Info& point);
   static QWidget* humiSp(Observable<bool>& include, Observable<double>& value, const Info& point);
   static QWidget* vmode(Observable<bool>& include, Observable<QString>& value, const Info& point);

@@ -179,6 +179,12 @@ QStringList OperationScreen2::fanKeys() const {
   return keys;
 }
 
+QString OperationScreen2::fanKind() const {
+  if (m_kind != 0) return QStringLiteral("fanstep3");
+  const bj::object* item = last({"Ac", "Dehumi", "Apu"});
+  return QStringLiteral("fanstep%1").arg(item ? fanSteps(*item) : 0);
+}
+
 QWidget* OperationScreen2::build() {
   ZelmoWidget::build();
   ActionState& s = m_state;
@@ -198,7 +204,7 @@ QWidget* OperationScreen2::build() {
       if (const bj::object* item = last({"Apu"})) row = OperationPanel::apuMode(inc("apu_mode"), s.apuMode, *item);
     } else if (key == QLatin1String("fanstep")) {
       if (const QStringList keys = fanKeys(); !keys.isEmpty())
-        row = OperationPanel::fanSteps(inc("fanstep"), s.fanstep, keys);
+        row = OperationPanel::fanSteps(inc("fanstep"), s.fanstep, fanKind(), keys);
     } else if (key == QLatin1String("sbCsp")) row = OperationPanel::sbCsp(inc("sb_csp"), s.sbCsp, s.sbCspOn);
     else if (key == QLatin1String("sbHsp")) row = OperationPanel::sbHsp(inc("sb_hsp"), s.sbHsp, s.sbHspOn);
     else if (key == QLatin1String("rcProh")) row = OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh, "Ac");

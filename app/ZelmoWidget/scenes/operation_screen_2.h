@@ -28,8 +28,9 @@ class ZELMO_EXPORT OperationScreen2 : public ZelmoWidget {
   QStringList makeRowKeys() const;
   // The merged set-point bounds; none without an "Ac" or "Chiller" target.
   std::optional<std::tuple<double, double, double>> spBounds() const;
-  // The fan-step keys offered.
+  // The fan-step keys offered, and the icon kind that draws them.
   QStringList fanKeys() const;
+  QString fanKind() const;
 
  protected:
   QWidget* build() override;

@@ -24,7 +24,10 @@ namespace {
 
 constexpr QColor kByDate{0xE5, 0x39, 0x35};     // red
 constexpr QColor kByWeekday{0xFF, 0xB3, 0x00};  // amber
-constexpr int kYearsAround = 3;
+// The first day a rule can be tapped on; the last is in the 28th year after today's, so that
+// every rule has a day to tap (the weekdays of 29 February repeat every 28 years).
+QDate firstTappable() { return QDate(2010, 10, 16); }
+constexpr int kYearsAhead = 28;
 constexpr int kHeadingHeight = 24;
 constexpr int kRowHeight = 40;
 constexpr int kMaxGridWidth = 480;
@@ -105,8 +108,8 @@ bj::object& objectIn(bj::object& o, std::string_view key) {
 CalendarRules::CalendarRules(const bj::object& calendarMap, QDate today)
     : m_date(rulesOf(calendarMap, "cdate", "date")),
       m_dow(rulesOf(calendarMap, "cdow", "dow")),
-      m_first(today.year() - kYearsAround, 1, 1),
-      m_last(today.year() + kYearsAround, 12, 31) {
+      m_first(firstTappable()),
+      m_last(std::max(QDate(today.year() + kYearsAhead, 12, 31), firstTappable())) {
   mark();
 }
 
@@ -128,7 +131,7 @@ void CalendarRules::mark() {
       if (!day) continue;
       // A day the month lacks in a year (31 April, 29 February) marks nothing that year.
       for (int year = firstYear; year <= lastYear; ++year)
-        if (const QDate d(year, month, *day); d.isValid()) m_marks.insert(d, Mark::ByDate);
+        if (const QDate d(year, month, *day); isTappable(d)) m_marks.insert(d, Mark::ByDate);
     }
   }
   for (const auto& [monthKey, weeks] : m_dow) {
@@ -145,7 +148,8 @@ void CalendarRules::mark() {
           const auto [from, to] = weekRange(week, QDate(year, month, 1).daysInMonth());
           for (int day = from; day <= to; ++day) {
             const QDate d(year, month, day);
-            if (weekdayNumber(d) == *weekday && !m_marks.contains(d)) m_marks.insert(d, Mark::ByWeekday);
+            if (weekdayNumber(d) == *weekday && isTappable(d) && !m_marks.contains(d))
+              m_marks.insert(d, Mark::ByWeekday);
           }
         }
       }

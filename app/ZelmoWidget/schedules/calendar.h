@@ -10,9 +10,9 @@
 // them as "date" and "dow"; the map the control edits keeps its result under "cdate" and
 // "cdow".
 //
-// `CalendarRules` marks the days the rules select over seven years (three before and three
-// after today's year) and moves a tapped day one step along none -> by date -> by weekday ->
-// none. `Calendar` shows the marks on a month view, one month at a time, with a legend.
+// `CalendarRules` marks the days the rules select from 16 October 2010 to the end of the
+// 28th year after today's, and moves a tapped day one step along none -> by date -> by
+// weekday -> none. `Calendar` shows the marks on a month view, one month at a time, with a legend.
 #include <QDate>
 #include <QHash>
 #include <QWidget>
@@ -33,11 +33,11 @@ class ZELMO_EXPORT CalendarRules {
 
   // The rules of `calendarMap`: "cdate" when it is an object, else "date" when that is one
   // (the same for "cdow" and "dow"); other values hold no rules and are left alone. Marks
-  // cover 1 January of today's year - 3 to 31 December of today's year + 3.
+  // cover 16 October 2010 to 31 December of today's year + 28.
   CalendarRules(const boost::json::object& calendarMap, QDate today);
 
   Mark markOf(QDate day) const { return m_marks.value(day, Mark::None); }
-  // Only days of the marked years can be tapped.
+  // Only days from the first to the last day can be tapped.
   bool isTappable(QDate day) const { return day.isValid() && day >= m_first && day <= m_last; }
   QDate firstDay() const { return m_first; }
   QDate lastDay() const { return m_last; }
