@@ -91,6 +91,12 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   widget->setProperty(kRoleProperty, int(role));
 }
 
+void nameByLabel(QWidget* control, const QString& name) {
+  if (!control || name.isEmpty()) return;
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(name);
+  if (QWidget* proxy = control->focusProxy(); proxy && proxy->accessibleName().isEmpty()) proxy->setAccessibleName(name);
+}
+
 bool focusNeighbour(QWidget* from, int key) {
   QWidget* parent = from ? from->parentWidget() : nullptr;
   if (!parent) return false;

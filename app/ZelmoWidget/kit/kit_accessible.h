@@ -22,6 +22,10 @@ ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // built from one widget per tile. False (focus unchanged) for another key or no such tile.
 ZELMO_EXPORT bool focusNeighbour(QWidget* from, int key);
 
+// Names `control` (and the widget that takes its focus, such as a text input's editor) by
+// `name`, the label shown beside it, unless it has an accessible name of its own.
+ZELMO_EXPORT void nameByLabel(QWidget* control, const QString& name);
+
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 
