@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -62,6 +63,7 @@ class TstBillGallery : public QObject {
       root->setScreen(page);
       test::settle();
       QVERIFY(root->grab().toImage().save(dir() + "/bill_issue_" + tag + ".png"));
+      ZELMO_VERIFY_ACCESSIBLE(root);
     }
     {
       auto root = test::shownRoot(size);
@@ -71,6 +73,7 @@ class TstBillGallery : public QObject {
       QCOMPARE(preview->document()->pageCount(), 2);
       QTest::qWait(300);
       QVERIFY(root->grab().toImage().save(dir() + "/bill_preview_" + tag + ".png"));
+      ZELMO_VERIFY_ACCESSIBLE(root);
     }
     {
       auto root = test::shownRoot(size);
@@ -79,6 +82,7 @@ class TstBillGallery : public QObject {
       test::settle();
       QTest::qWait(200);
       QVERIFY(root->grab().toImage().save(dir() + "/bill_owner_" + tag + ".png"));
+      ZELMO_VERIFY_ACCESSIBLE(root);
     }
   }
 

@@ -24,6 +24,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/test_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -180,6 +181,7 @@ void TstBillSim::oneTenantThenAll() {
   test::settle();
   QTest::qWait(300);
   QVERIFY(m_root->grab().toImage().save(galleryDir() + "/sim_issue_all_wide.png"));
+  ZELMO_VERIFY_ACCESSIBLE(m_root);
 }
 
 void TstBillSim::savedFilesOnePerTenant() {

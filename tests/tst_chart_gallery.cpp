@@ -13,6 +13,7 @@
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/charts/chart_line.h"
 #include "chart_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -41,6 +42,7 @@ void shoot(QWidget* content, const QString& name, QSize size = {}, const std::fu
   }
   QDir().mkpath(QStringLiteral(ZELMO_GALLERY_DIR));
   QVERIFY(card.grab().save(QStringLiteral(ZELMO_GALLERY_DIR "/chart_%1.png").arg(name)));
+  ZELMO_VERIFY_ACCESSIBLE(card);
 }
 
 std::optional<double> wave(int i, double base, double amp, double period) {

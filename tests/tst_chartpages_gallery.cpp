@@ -11,6 +11,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "frame_support.h"
 #include "tst_chartpages_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -128,6 +129,7 @@ void TstChartPagesGallery::grab(QWidget* root, const QString& name) {
   QTest::qWait(100);
   settle();
   QVERIFY(root->grab().save(QStringLiteral(ZELMO_GALLERY_DIR "/chartpages_%1.png").arg(name)));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 void TstChartPagesGallery::viewer_data() {

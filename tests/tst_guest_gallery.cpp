@@ -12,6 +12,7 @@
 #include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/guest/guest_room_settings_page.h"
 #include "settings_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -32,6 +33,7 @@ void shoot(QWidget* root, const QString& name) {
   QTest::qWait(60);
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/guest_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 template <class P>

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "tst_history_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -22,6 +23,7 @@ void shoot(HistoryRig& rig, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/history_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 }  // namespace

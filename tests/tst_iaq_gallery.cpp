@@ -10,6 +10,7 @@
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "settings_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -31,6 +32,7 @@ void shoot(QWidget* root, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 }  // namespace

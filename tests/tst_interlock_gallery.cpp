@@ -9,6 +9,7 @@
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "tst_interlock_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -27,6 +28,7 @@ void snap(InterlockRig& rig, const QString& name) {
   QTest::qWait(400);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/interlock_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 int g_next = 2;

@@ -1,25 +1,44 @@
 // The equipment views driven by the keyboard alone and through the accessibility tree, as a
 // person without a mouse or with a screen reader uses them, against the simulated site: the
-// home page's tiles, a scene's run button, a group's operation sheet and a floor-plan point.
+// home page's tiles, a scene's run button, a group's operation sheet, a floor-plan point, a
+// guest room's check-in, an air-quality room and a site of a multi-site manager; Escape
+// closes sheets and dialogs wherever the focus is inside them.
 #include <QAccessible>
 #include <QApplication>
+#include <QStringListModel>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include <QLineEdit>
+#include <QListView>
+
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/iaq/iaq_page.h"
+#include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/iaq/iaq_controls.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/layout/layout_items.h"
 #include "a11y_audit.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "settings_support.h"
+#include "tst_guest_rig.h"
 #include "tst_layout_rig.h"
+#include "tst_msm_rig.h"
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -27,9 +46,13 @@ using zelmo::test::settle;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.57.n: 1 for discovery, then one address per test function.
+// 127.0.57.n: 1 for discovery, then one address per test function; the guest-room,
+// air-quality and multi-site tests on 127.0.59.n.
 QHostAddress keyAddress(int n) { return QHostAddress(QStringLiteral("127.0.57.%1").arg(n)); }
 int g_next = 2;
+constexpr int kOwnNet = 59;
+int g_nextOwn = 40;
+QHostAddress ownAddress() { return QHostAddress(QStringLiteral("127.0.59.%1").arg(g_nextOwn++)); }
 
 // A simulated site logged in as the administrator, kept as the current connection, with a
 // count of the requests it handled by word.
@@ -81,6 +104,23 @@ bool tabTo(QWidget* root, F match) {
 TileListView* focusedList() { return qobject_cast<TileListView*>(QApplication::focusWidget()); }
 
 int openRoutes(RootView* root) { return int(root->navigator()->routes().size()); }
+
+// Tabs to the visible dialog button of word `key` and presses Space on it.
+bool answerByKeys(QWidget* root, const QString& key) {
+  const QString word = rsys().getWord(key);
+  if (!tabTo(root, [&](QWidget* w) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        return b && b->isVisible() && (b->objectName() == key || b->text() == word);
+      }))
+    return false;
+  press(root, Qt::Key_Space);
+  return true;
+}
+
+template <class W>
+W* focused() {
+  return qobject_cast<W*>(QApplication::focusWidget());
+}
 }  // namespace
 
 class TstKeyboard : public QObject {
@@ -91,6 +131,11 @@ class TstKeyboard : public QObject {
   void sceneRunsByKeysAndScreenReader();
   void groupSheetByKeys();
   void floorPlanPointByKeys();
+  void guestRoomCheckInByKeys();
+  void airQualityRoomByKeys();
+  void siteEnteredByKeys();
+  void escapeClosesSheetsAndDialogs_data();
+  void escapeClosesSheetsAndDialogs();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -258,6 +303,202 @@ void TstKeyboard::floorPlanPointByKeys() {
   press(root.get(), Qt::Key_Return);
   QTRY_VERIFY(root->findChild<DeviceOperationPage*>());
   QCOMPARE(root->findChild<DeviceOperationPage*>()->pointId(), QStringLiteral("ac1"));
+}
+
+// The guest rooms are one list: the arrows pass over headings and dividers; a tile holds its
+// check-in button; Ctrl+Enter asks to check the room in, Escape dismisses the question, and
+// Ctrl+Space with the answer given by keys checks the guest in.
+void TstKeyboard::guestRoomCheckInByKeys() {
+  test::SiteRig rig(ownAddress());
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+  settle();
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
+  QWidget* root = rig.root.get();
+  root->activateWindow();
+  QVERIFY(tabTo(root, [](QWidget* w) { return qobject_cast<guest::GuestRoomTileView*>(w); }));
+  auto* view = focused<guest::GuestRoomTileView>();
+  auto* model = view->tileModel();
+  using Kind = guest::GuestRoomTileModel::Kind;
+  const auto kindOf = [&](int row) { return Kind(model->index(row).data(guest::GuestRoomTileModel::KindRole).toInt()); };
+  QCOMPARE(kindOf(0), Kind::Heading);
+  QCOMPARE(model->index(view->currentIndex().row()).data().toString(), QStringLiteral("101"));
+  const auto rightTo = [&](const QString& unit) {
+    const int target = model->rowOf(unit);
+    while (view->currentIndex().row() < target) {
+      const int before = view->currentIndex().row();
+      press(root, Qt::Key_Right);
+      QVERIFY(view->currentIndex().row() > before);
+      QCOMPARE(kindOf(view->currentIndex().row()), Kind::Tile);
+    }
+  };
+  rightTo(QStringLiteral("103"));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  QCOMPARE(list->role(), QAccessible::List);
+  QCOMPARE(list->child(0)->role(), QAccessible::Heading);
+  QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("1F"));
+  QAccessibleInterface* tile = list->focusChild();
+  QVERIFY(tile);
+  QCOMPARE(tile->role(), QAccessible::ListItem);
+  QVERIFY(tile->state().focused);
+  const QStringList nameParts = tile->text(QAccessible::Name).split(QStringLiteral(", "));
+  QCOMPARE(nameParts.value(0), QStringLiteral("103"));
+  QVERIFY(nameParts.contains(rsys().getWord(QStringLiteral("unrent"))));
+  QCOMPARE(tile->childCount(), 1);
+  QAccessibleInterface* button = tile->child(0);
+  QCOMPARE(button->role(), QAccessible::PushButton);
+  QCOMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("check_in")));
+  QCOMPARE(button->parent(), tile);
+  QVERIFY(tile->rect().contains(button->rect()));
+  // A room without the remote operation has no button.
+  QCOMPARE(list->child(model->rowOf(QStringLiteral("204")))->childCount(), 0);
+
+  const int routes = openRoutes(rig.root.get());
+  press(root, Qt::Key_Return, Qt::ControlModifier);
+  QTRY_VERIFY(test::dialogShows(root, QStringLiteral("check_in")));
+  press(root, Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(rig.root.get()), routes);
+  QCOMPARE(json::stringOr(rig.model().section("unit_manage")["units"].as_object()["103"].as_object(), "rent_stat"),
+           QStringLiteral("off"));
+  QCOMPARE(QApplication::focusWidget(), view);
+  press(root, Qt::Key_Space, Qt::ControlModifier);
+  QTRY_VERIFY(test::dialogShows(root, QStringLiteral("check_in")));
+  QVERIFY(answerByKeys(root, QStringLiteral("ok")));
+  QTRY_COMPARE(json::stringOr(rig.model().section("unit_manage")["units"].as_object()["103"].as_object(), "rent_stat"),
+               QStringLiteral("on"));
+  // The button now checks the guest out, and the tile says the room is rented.
+  QTRY_COMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("check_out")));
+  QVERIFY(tile->text(QAccessible::Name).split(QStringLiteral(", ")).contains(rsys().getWord(QStringLiteral("rented"))));
+  // From the last room of a floor the arrow goes on to the first room of the next floor.
+  rightTo(QStringLiteral("201"));
+  QVERIFY(view->findChildren<QAbstractButton*>().isEmpty());
+}
+
+// The room tiles are items of a list; the arrows move between them; Enter opens the room
+// sheet, where Tab reaches a device and Space expands its day chart; Escape closes the sheet.
+void TstKeyboard::airQualityRoomByKeys() {
+  test::SiteRig rig(ownAddress());
+  QVERIFY(rig.start());
+  test::await(rig.conn->loadRoomIaqData());
+  auto* page = new IaqPage;
+  rig.root->setScreen(page);
+  settle();
+  QTRY_VERIFY(!rig.root->findChildren<IaqTile*>().isEmpty());
+  settle();
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
+  QWidget* root = rig.root.get();
+  root->activateWindow();
+  QVERIFY(tabTo(root, [](QWidget* w) { return qobject_cast<IaqTile*>(w); }));
+  IaqTile* first = focused<IaqTile>();
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(first);
+  QCOMPARE(a->role(), QAccessible::ListItem);
+  QCOMPARE(a->parent()->role(), QAccessible::List);
+  QVERIFY(!a->text(QAccessible::Name).isEmpty());
+  QVERIFY(a->actionInterface() && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  if (rig.root->findChildren<IaqTile*>().size() > 1) {
+    press(root, Qt::Key_Right);
+    QVERIFY(focused<IaqTile>() && focused<IaqTile>() != first);
+    press(root, Qt::Key_Left);
+    QCOMPARE(focused<IaqTile>(), first);
+  }
+  const int routes = openRoutes(rig.root.get());
+  press(root, Qt::Key_Return);
+  QTRY_VERIFY(openRoutes(rig.root.get()) > routes);
+  settle();
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
+  QVERIFY(tabTo(root, [](QWidget* w) { return qobject_cast<IaqExpandInfo*>(w); }));
+  auto* entry = focused<IaqExpandInfo>();
+  QVERIFY(!entry->expanded());
+  press(root, Qt::Key_Space);
+  QVERIFY(entry->expanded());
+  press(root, Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(rig.root.get()), routes);
+}
+
+// A site's tile is an item of its region's list with a press action; the arrows move to the
+// next site; Enter enters the site.
+void TstKeyboard::siteEnteredByKeys() {
+  test::MsmRig::nextAddress = std::max(test::MsmRig::nextAddress, g_nextOwn);
+  test::MsmRig rig(kOwnNet);
+  g_nextOwn = test::MsmRig::nextAddress;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Observable<QString> field{QStringLiteral("name")};
+  Observable<QString> text;
+  auto* page = new MSMPage(&field, &text);
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->screen() && page->screen()->loadState().value() == settings::LoadState::Done);
+  settle();
+  QWidget* root = rig.root.get();
+  root->activateWindow();
+  QVERIFY(tabTo(root, [](QWidget* w) { return qobject_cast<MSMTile*>(w); }));
+  auto* tile = focused<MSMTile>();
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tile);
+  QCOMPARE(a->role(), QAccessible::ListItem);
+  QCOMPARE(a->parent()->role(), QAccessible::List);
+  QVERIFY(!a->parent()->text(QAccessible::Name).isEmpty());
+  QCOMPARE(a->text(QAccessible::Name), tile->texts().name);
+  QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  const QList<MSMTile*> peers = tile->parentWidget()->findChildren<MSMTile*>(QString(), Qt::FindDirectChildrenOnly);
+  if (peers.size() > 1) {
+    press(root, Qt::Key_Right);
+    QVERIFY(focused<MSMTile>() && focused<MSMTile>() != tile);
+    press(root, Qt::Key_Left);
+    QCOMPARE(focused<MSMTile>(), tile);
+  }
+  QVERIFY(tile->enterable());
+  press(root, Qt::Key_Return);
+  QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>(tile->siteId()));
+}
+
+void TstKeyboard::escapeClosesSheetsAndDialogs_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("focus");
+  for (const char* kind : {"sheet", "dialog"})
+    for (const char* focus : {"panel", "input", "list"})
+      QTest::addRow("%s, focus on %s", kind, focus) << QString::fromLatin1(kind) << QString::fromLatin1(focus);
+}
+
+// Escape closes a bottom sheet or a dialog with no answer whatever inside it has the focus:
+// the panel, a text input or a list.
+void TstKeyboard::escapeClosesSheetsAndDialogs() {
+  QFETCH(QString, kind);
+  QFETCH(QString, focus);
+  auto root = test::shownRoot({1000, 700});
+  root->setScreen(new QWidget);
+  settle();
+  root->activateWindow();
+  const auto fill = [&](QWidget* panel) {
+    auto* col = new QVBoxLayout(panel);
+    auto* input = new ZelmoTextInput;
+    input->setObjectName(QStringLiteral("input"));
+    col->addWidget(input);
+    auto* list = new QListView;
+    list->setObjectName(QStringLiteral("list"));
+    col->addWidget(list);
+    auto* model = new QStringListModel(QStringList{QStringLiteral("a"), QStringLiteral("b")}, list);
+    list->setModel(model);
+    list->setCurrentIndex(model->index(0, 0));
+  };
+  auto* panel = new QWidget;
+  panel->setMinimumSize(300, 200);
+  fill(panel);
+  Route* route = kind == QLatin1String("sheet")
+                     ? root->navigator()->openModal(panel, {.placement = Route::Placement::Bottom, .draggable = true})
+                     : root->navigator()->openModal(panel, {});
+  settle();
+  QPointer<Route> open(route);
+  QWidget* target = route;
+  if (focus == QLatin1String("input"))
+    target = panel->findChild<ZelmoTextInput*>()->editor();
+  else if (focus == QLatin1String("list"))
+    target = panel->findChild<QListView*>();
+  target->setFocus(Qt::OtherFocusReason);
+  settle();
+  QCOMPARE(QApplication::focusWidget(), target);
+  press(root.get(), Qt::Key_Escape);
+  QTRY_VERIFY(!open || !open->isOpen());
 }
 
 QTEST_MAIN(TstKeyboard)

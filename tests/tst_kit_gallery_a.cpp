@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -226,6 +227,7 @@ void TstKitGalleryA::grab() {
   QDir().mkpath(dir);
   const QString file = QStringLiteral("%1/kit_a_%2_%3.png").arg(dir, language.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(file));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   QVERIFY(QFileInfo(file).size() > 20000);
   rsys().stringTable.setLang(QStringLiteral("EN"));
 }
@@ -241,17 +243,20 @@ void TstKitGalleryA::openChoosers() {
   QVERIFY(g.languageMenu->openMenu());
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/kit_a_menu_open.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
   QVERIFY(g.monthDrum->openChooser());
   QTest::qWait(50);
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/kit_a_drum_open.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
   QVERIFY(g.rgb->openPicker());
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/kit_a_colour_open.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
 }

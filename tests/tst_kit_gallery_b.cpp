@@ -22,6 +22,7 @@
 #include "kit_support.h"
 #include "support/test_support.h"
 #include "web_pages.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -199,17 +200,20 @@ void TstKitGalleryB::grab() {
   QDir().mkpath(dir);
   const QString name = QStringLiteral("%1/kit_b_%2_%3").arg(dir, lang.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 
   // A drum sheet and the date picker over the page.
   QTest::keyClick(g.timeField, Qt::Key_Space);
   settle();
   QTest::qWait(50);
   QVERIFY(root->grab().toImage().save(name + "_drum.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
   QTest::keyClick(g.dateField, Qt::Key_Space);
   settle();
   QVERIFY(root->grab().toImage().save(name + "_date.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
   QVERIFY(QFileInfo(name + ".png").size() > 20000);

@@ -10,6 +10,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
 #include "tst_msmreport_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -31,6 +32,7 @@ void shoot(MsmRig& rig, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/msmreport_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "tst_qor_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -91,6 +92,7 @@ class TstQorGallery : public QObject {
     settle();
     QTest::qWait(100);
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_analysis_" + QTest::currentDataTag() + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
   }
   void detail_data() {
     QTest::addColumn<int>("kind");
@@ -118,6 +120,7 @@ class TstQorGallery : public QObject {
     settle();
     QTest::qWait(100);
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_detail_" + QTest::currentDataTag() + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
   }
 
   // The demo site, as a new user tries it: yesterday, then the billing month before.
@@ -136,6 +139,7 @@ class TstQorGallery : public QObject {
     QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
     tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
     const int month = page->model().billingMonthProvider.value().toInt();
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
@@ -143,6 +147,7 @@ class TstQorGallery : public QObject {
     QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
     qor::setClock([] { return QDateTime(QDate(2026, 3, 15), QTime(23, 0)); });
   }
   void tariff_data() {
@@ -172,6 +177,7 @@ class TstQorGallery : public QObject {
     settle();
     QTest::qWait(200);
     QVERIFY(root->grab().toImage().save(dir() + "/qor_tariff_" + QTest::currentDataTag() + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
     root.reset();
     settle();
     test::await(rsys().setLang(QStringLiteral("EN")));

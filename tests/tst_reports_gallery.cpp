@@ -15,6 +15,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/test_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -99,6 +100,7 @@ void TstReportsGallery::pages() {
   }
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
   rsys().clearPages();
   root.reset();
   settle();

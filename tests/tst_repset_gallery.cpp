@@ -7,6 +7,7 @@
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "settings_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -60,11 +61,13 @@ class TstRepsetGallery : public QObject {
     for (int i = 0; i < 1000 && page->loadsRunning(); ++i) QTest::qWait(10);
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
     for (auto* tile : page->findChildren<ExpandSwitchTile*>()) tile->setExpanded(true);
     settle();
     QTest::qWait(50);
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_expanded_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
   }
 
  private:

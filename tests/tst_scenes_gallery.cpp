@@ -10,6 +10,7 @@
 #include "ZelmoWidget/scenes/operation_screen_2.h"
 #include "frame_support.h"
 #include "scenes_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -45,16 +46,19 @@ class TstScenesGallery : public QObject {
     QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_list_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
     list->openEditor("scen1");
     QTest::qWait(100);
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_editor_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
     auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
     QVERIFY(editor);
     editor->openEditSheet("sw1");
     QTest::qWait(100);
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_action_sheet_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(root);
     rsys().clearPages();
     settle();
   }
@@ -72,6 +76,7 @@ class TstScenesGallery : public QObject {
       QTest::qWait(50);
       settle();
       QVERIFY(window.grab().toImage().save(galleryDir() + "/scenes_" + name + ".png"));
+      ZELMO_VERIFY_ACCESSIBLE(window);
     };
     shoot(new OperationScreen("ac1", jobj(R"({"stat":"on","sp":26.5,"sb_csp":"--","rop_proh":true})")), "single_ac");
     shoot(new OperationScreen2({"hrv1", "ac1"}, 1, jobj(R"({"stat":"on","vmode":"HX"})")), "list_group");

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "tst_schedule_calendar_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -25,6 +26,7 @@ void shoot(CalendarRig& rig, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/schedule_calendar_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 }  // namespace

@@ -20,7 +20,11 @@ namespace bj = boost::json;
 
 inline QHostAddress calendarAddress(int n) { return QHostAddress(QStringLiteral("127.0.26.%1").arg(n)); }
 
+// Titled as the schedule settings page that holds the calendars in the application.
 class CalendarHost : public ZelmoPageWithSideMenu {
+ public:
+  CalendarHost() { title = QStringLiteral("schedule"); }
+
  protected:
   QList<QWidget*> contentPages() override { return {}; }
 };

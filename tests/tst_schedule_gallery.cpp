@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "schedule_rig.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -34,6 +35,7 @@ void shoot(QWidget* root, const QString& name) {
   QTest::qWait(80);
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/schedule_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 // A pattern entry with every key the tiles show.

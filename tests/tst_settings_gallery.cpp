@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -32,6 +33,7 @@ void shoot(SettingsRig& rig, const QString& name) {
   QTest::qWait(50);
   settle();
   QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/settings_" + name + ".png"));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
 }  // namespace

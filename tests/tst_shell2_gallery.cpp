@@ -10,6 +10,7 @@
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "tst_shell2_support.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -63,6 +64,7 @@ void TstShell2Gallery::shoot(RootView* root, QSize size, const QString& name) {
   QTest::qWait(30);
   settle();
   QVERIFY(root->grab().toImage().save(m_dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 void TstShell2Gallery::grabPages() {

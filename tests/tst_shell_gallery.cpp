@@ -13,6 +13,7 @@
 #include "start_page.h"
 #include "tst_shell_rig.h"
 #include "web_pages.h"
+#include "a11y_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -29,6 +30,7 @@ void save(RootView* root, const QString& name) {
   QDir().mkpath(ZELMO_GALLERY_DIR);
   const QString path = QDir(ZELMO_GALLERY_DIR).filePath(QStringLiteral("shell_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 bj::object found(const QString& mac, const QString& name, const QString& ip) {

@@ -12,6 +12,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/guest/page_parts.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -57,6 +58,7 @@ QWidget* thresholdRow(const QString& labelKey, QColor dot, QWidget* value) {
   h->addWidget(new Dot(dot));
   h->addWidget(ZelmoStyle::text(rsys().getWord(labelKey), ZelmoStyle::std), 1);
   h->addWidget(value);
+  nameByLabel(value, rsys().getWord(labelKey));
   return row;
 }
 

@@ -14,6 +14,7 @@
 #include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -97,6 +98,7 @@ class FlowLayout : public QLayout {
 class FlowBox : public QWidget {
  public:
   FlowBox() : m_layout(new FlowLayout(this)) {
+    setAccessibleRole(this, QAccessible::List);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -116,6 +118,7 @@ MSMSection::MSMSection(const QString& title, bool divider, std::function<void(co
   col->setSpacing(8);
   auto* heading = ZelmoStyle::text(title, ZelmoStyle::title);
   heading->setObjectName(QStringLiteral("sectionTitle"));
+  m_flow->setAccessibleName(title);
   col->addWidget(heading);
   auto* panel = new Frame({m_flow}, {.concave = true, .padding = {6, 6, 6, 6}, .width = std::nullopt});
   panel->setObjectName(QStringLiteral("sectionPanel"));

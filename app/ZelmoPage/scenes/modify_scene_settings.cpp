@@ -164,10 +164,12 @@ QWidget* ModifySceneSettingsPage::build() {
   // Header: the icon with its pencil, the name, the "+" of the actions.
   auto* iconFace = new StdIconButton(sceneIconAsset(icon.value()), [this] { openIconSheet(); }, 60);
   iconFace->setObjectName(QStringLiteral("sceneIcon"));
+  iconFace->setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
   bind(icon, [iconFace](const QString& v) { iconFace->setAsset(sceneIconAsset(v)); });
   auto* pencil =
       new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { openIconSheet(); }, 20, ZelmoColors::active);
   pencil->setObjectName(QStringLiteral("iconPencil"));
+  pencil->setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
   auto* iconBox = new QWidget;
   auto* iconRow = new QHBoxLayout(iconBox);
   iconRow->setContentsMargins(0, 0, 0, 0);

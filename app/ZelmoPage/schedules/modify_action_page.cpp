@@ -13,6 +13,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -82,6 +83,8 @@ ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::sha
       m_openedAt(std::move(timeKey)),
       m_spRange(TimedKey::spRange(TimedKey::siteHasChiller())) {
   setObjectName(QStringLiteral("ModifyActionDayPage"));
+  // Known to screen readers by the heading of the sheet that holds it.
+  setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
 }
 
 bool ModifyActionDayPage::levelValid() const {
@@ -159,6 +162,7 @@ QWidget* ModifyActionDayPage::others() {
     row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("value")), ZelmoStyle::std), 1);
     m_level = new ZelmoTextInput(e.values.av.value(), &e.values.av, {.length = 20, .width = 75});
     m_level->setObjectName(QStringLiteral("level"));
+    nameByLabel(m_level, rsys().getWord(QStringLiteral("value")));
     row->addWidget(m_level);
     auto* sw = new StdSwitch([&e](bool on) { e.include(QStringLiteral("av")).set(on); }, e.include("av").value());
     sw->setObjectName(QStringLiteral("levelInclude"));

@@ -115,6 +115,7 @@ QWidget* ModifyDeviceSettingsPage::build() {
         auto* iconTile = new settings::LargeIconTile(icon, ZelmoIcons::pointIconMap(), 60, [this] { _editIcon(); });
         auto* nameInput = new ZelmoTextInput(name.value(), &name, {.counter = true, .length = 30, .width = 400});
         nameInput->setObjectName(QStringLiteral("nameInput"));
+        nameInput->editor()->setAccessibleName(rsys().getWord(QStringLiteral("name")));
         m_items = {iconTile, nameInput};
         if (notificationTypes().contains(type)) {
           auto* sw = new StdSwitch([this](bool on) { notify.set(on); }, notify.value());

@@ -167,6 +167,7 @@ QWidget* LoginPage::build() {
   tr->setSpacing(8);
   auto* box = new CheckBox(&terms);
   box->setObjectName(QStringLiteral("checkBox"));
+  box->setAccessibleName(rsys().getWord(QStringLiteral("conf_terms_conditions")));
   tr->addWidget(box);
   auto* link = new QPushButton(rsys().getWord(QStringLiteral("conf_terms_conditions")));
   link->setObjectName(QStringLiteral("termsLink"));

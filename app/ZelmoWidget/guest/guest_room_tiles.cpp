@@ -1,6 +1,11 @@
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -12,6 +17,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -145,6 +151,12 @@ class TileDelegate : public QStyledItemDelegate {
         m_view->countPainted();
         paintTile(*p, r, index.data(GuestRoomTileModel::UnitRole).toString(),
                   index.data(GuestRoomTileModel::IconRole).toString(), model->stateAt(index.row()));
+        if (m_view->hasFocus() && m_view->currentIndex() == index) {
+          p->save();
+          p->setRenderHint(QPainter::Antialiasing);
+          ControlPaint::focusRing(*p, QRectF(r).adjusted(3, 3, -3, -3), 10);
+          p->restore();
+        }
         break;
       }
     }
@@ -167,6 +179,191 @@ class TileDelegate : public QStyledItemDelegate {
  private:
   GuestRoomTileView* m_view;
 };
+
+
+// ---- accessibility: the list, its rows, and the rent button inside a tile ----
+
+GuestRoomTileModel::Kind kindAt(const GuestRoomTileView* view, int row) {
+  return static_cast<GuestRoomTileModel::Kind>(
+      view->tileModel()->index(row).data(GuestRoomTileModel::KindRole).toInt());
+}
+
+QRect globalRect(const GuestRoomTileView* view, const QRect& inViewport) {
+  return inViewport.isEmpty() ? QRect() : QRect(view->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+}
+
+QAccessibleInterface* rowInterface(GuestRoomTileView* view, int row) {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  return list ? list->child(row) : nullptr;
+}
+
+// The rent button drawn inside a tile: named by what it asks for.
+class RentButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  RentButtonAccessible(GuestRoomTileView* view, int row) : m_view(view), m_row(row) {}
+
+  bool isValid() const override { return m_view && !m_view->buttonRectAt(m_row).isEmpty(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return m_view ? rowInterface(m_view, m_row) : nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    const bool rented = m_view->tileModel()->stateAt(m_row).rented;
+    return rsys().getWord(rented ? QStringLiteral("check_out") : QStringLiteral("check_in"));
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return m_view ? globalRect(m_view, m_view->buttonRectAt(m_row)) : QRect(); }
+  QAccessible::Role role() const override { return QAccessible::PushButton; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.invalid = !isValid();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) m_view->pressButton(m_row);
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    return name == pressAction() ? QStringList{QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Space")}
+                                 : QStringList{};
+  }
+
+ private:
+  QPointer<GuestRoomTileView> m_view;
+  int m_row;
+};
+
+// One row: a heading, a divider, or a tile whose child is its rent button when it has one.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  RowAccessible(GuestRoomTileView* view, int row) : m_view(view), m_row(row) {}
+  ~RowAccessible() override {
+    if (m_button) QAccessible::deleteAccessibleInterface(m_button);
+  }
+
+  bool isValid() const override { return m_view && m_row < m_view->tileModel()->rowCount(); }
+  bool isTile() const { return isValid() && kindAt(m_view, m_row) == GuestRoomTileModel::Kind::Tile; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
+  QAccessibleInterface* child(int index) const override {
+    if (index != 0 || childCount() == 0) return nullptr;
+    if (!m_button) m_button = QAccessible::registerAccessibleInterface(new RentButtonAccessible(m_view, m_row));
+    return QAccessible::accessibleInterface(m_button);
+  }
+  int childCount() const override { return isTile() && !m_view->buttonRectAt(m_row).isEmpty() ? 1 : 0; }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    return m_button && QAccessible::accessibleInterface(m_button) == c ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    QAccessibleInterface* c = child(0);
+    return c && c->rect().contains(x, y) ? c : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return m_view->tileModel()->index(m_row).data(Qt::AccessibleTextRole).toString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    return isValid() ? globalRect(m_view, m_view->visualRect(m_view->tileModel()->index(m_row))) : QRect();
+  }
+  QAccessible::Role role() const override {
+    if (!isValid()) return QAccessible::NoRole;
+    switch (kindAt(m_view, m_row)) {
+      case GuestRoomTileModel::Kind::Heading:
+        return QAccessible::Heading;
+      case GuestRoomTileModel::Kind::Divider:
+        return QAccessible::Separator;
+      case GuestRoomTileModel::Kind::Tile:
+        break;
+    }
+    return QAccessible::ListItem;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    const QRect r = m_view->visualRect(m_view->tileModel()->index(m_row));
+    if (!r.intersects(m_view->viewport()->rect())) s.offscreen = true;
+    if (!isTile()) return s;
+    s.focusable = true;
+    s.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface && isTile() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return isTile() ? QStringList{setFocusAction()} : QStringList{}; }
+  void doAction(const QString& name) override {
+    if (name != setFocusAction() || !isTile()) return;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->setCurrentIndex(m_view->tileModel()->index(m_row));
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<GuestRoomTileView> m_view;
+  int m_row;
+  mutable QAccessible::Id m_button = 0;
+};
+
+// The view as a list whose children are its rows rather than its inner widgets.
+class TileViewAccessible : public QAccessibleWidget {
+ public:
+  explicit TileViewAccessible(GuestRoomTileView* view) : QAccessibleWidget(view, QAccessible::List) {
+    // Row objects name rows: they go when the rows do.
+    m_reset = QObject::connect(view->tileModel(), &QAbstractItemModel::modelReset, view, [this] { forget(); });
+  }
+  ~TileViewAccessible() override {
+    QObject::disconnect(m_reset);
+    forget();
+  }
+
+  GuestRoomTileView* view() const { return static_cast<GuestRoomTileView*>(widget()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_rows.constFind(index); it != m_rows.cend()) return QAccessible::accessibleInterface(*it);
+    auto* row = new RowAccessible(view(), index);
+    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+    return row;
+  }
+  int childCount() const override { return view()->tileModel()->rowCount(); }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == c) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return i.isValid() ? child(i.row()) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    const QModelIndex i = view()->currentIndex();
+    return view()->hasFocus() && i.isValid() ? child(i.row()) : nullptr;
+  }
+
+ private:
+  void forget() {
+    for (QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
+    m_rows.clear();
+  }
+  mutable QHash<int, QAccessible::Id> m_rows;
+  QMetaObject::Connection m_reset;
+};
+
+QAccessibleInterface* tileViewFactory(const QString&, QObject* object) {
+  if (auto* view = qobject_cast<GuestRoomTileView*>(object)) return new TileViewAccessible(view);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -221,6 +418,12 @@ TileState GuestRoomTileModel::stateAt(int row) const {
   return state ? tileStateOf(*state) : TileState{};
 }
 
+// Headings and dividers are not tiles: the keyboard passes over them.
+Qt::ItemFlags GuestRoomTileModel::flags(const QModelIndex& index) const {
+  if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
+  return m_items[static_cast<std::size_t>(index.row())].kind == Kind::Tile ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
 int GuestRoomTileModel::rowOf(const QString& unit) const {
   for (std::size_t i = 0; i < m_items.size(); ++i)
     if (m_items[i].kind == Kind::Tile && m_items[i].text == unit) return static_cast<int>(i);
@@ -244,7 +447,7 @@ QVariant GuestRoomTileModel::data(const QModelIndex& index, int role) const {
       const TileState s = stateAt(index.row());
       QStringList parts{item.text};
       if (!s.connected) parts << rsys().getWord(QStringLiteral("disconnected"));
-      if (s.connected) parts << rsys().getWord(s.rented ? QStringLiteral("check_in") : QStringLiteral("check_out"));
+      if (s.connected) parts << rsys().getWord(s.rented ? QStringLiteral("rented") : QStringLiteral("unrent"));
       if (s.connected && s.occupied) parts << rsys().getWord(QStringLiteral("occupied"));
       return parts.join(QStringLiteral(", "));
     }
@@ -254,6 +457,8 @@ QVariant GuestRoomTileModel::data(const QModelIndex& index, int role) const {
 }
 
 GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_model(new GuestRoomTileModel(this)) {
+  static const bool factoryInstalled = (QAccessible::installFactory(tileViewFactory), true);
+  Q_UNUSED(factoryInstalled);
   setModel(m_model);
   setItemDelegate(new TileDelegate(this));
   // Only the changed tile is painted again (a model-wide change would lay the view out anew).
@@ -289,11 +494,41 @@ QRect GuestRoomTileView::tileRect(const QString& unit) const {
   return row < 0 ? QRect() : visualRect(m_model->index(row));
 }
 
-QRect GuestRoomTileView::buttonRect(const QString& unit) const {
-  const QRect tile = tileRect(unit);
+QRect GuestRoomTileView::buttonRect(const QString& unit) const { return buttonRectAt(m_model->rowOf(unit)); }
+
+QRect GuestRoomTileView::buttonRectAt(int row) const {
+  if (row < 0 || row >= m_model->rowCount()) return {};
+  const QModelIndex i = m_model->index(row);
+  if (i.data(GuestRoomTileModel::UnitRole).toString().isEmpty()) return {};
+  const QRect tile = visualRect(i);
   if (tile.isEmpty()) return {};
-  const TileState s = m_model->stateAt(m_model->rowOf(unit));
+  const TileState s = m_model->stateAt(row);
   return s.connected && s.button ? buttonIn(tile) : QRect();
+}
+
+void GuestRoomTileView::pressButton(int row) {
+  if (buttonRectAt(row).isEmpty()) return;
+  Q_EMIT rentTapped(m_model->index(row).data(GuestRoomTileModel::UnitRole).toString());
+}
+
+void GuestRoomTileView::keyPressEvent(QKeyEvent* e) {
+  const bool activate = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (activate && (e->modifiers() & Qt::ControlModifier)) {
+    if (currentIndex().isValid()) pressButton(currentIndex().row());
+    e->accept();
+    return;
+  }
+  QListView::keyPressEvent(e);
+}
+
+void GuestRoomTileView::focusInEvent(QFocusEvent* e) {
+  QListView::focusInEvent(e);
+  viewport()->update();
+}
+
+void GuestRoomTileView::focusOutEvent(QFocusEvent* e) {
+  QListView::focusOutEvent(e);
+  viewport()->update();
 }
 
 void GuestRoomTileView::mouseReleaseEvent(QMouseEvent* e) {

@@ -8,6 +8,11 @@
 // unit identifier, and the rent button (lock in `active` when rented, `inactive`
 // otherwise; `alert` with the no-connection icon while the unit is not connected; absent
 // when the unit does not allow check-in and check-out from here or reports no rent state).
+//
+// For screen readers the view is a list: headings and dividers are items of their kind, a
+// tile is an item named by its unit and state whose child is its rent button. Keys: the
+// arrows move between tiles (headings and dividers are passed over), Ctrl with Enter or
+// Space presses the current tile's rent button.
 #include <QAbstractListModel>
 #include <QListView>
 #include <QString>
@@ -54,6 +59,7 @@ class ZELMO_EXPORT GuestRoomTileModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   int rowOf(const QString& unit) const;
   TileState stateAt(int row) const;
 
@@ -83,6 +89,10 @@ class ZELMO_EXPORT GuestRoomTileView : public QListView {
   // In viewport coordinates; empty for a unit without a tile.
   QRect tileRect(const QString& unit) const;
   QRect buttonRect(const QString& unit) const;
+  // The rent button of the tile of `row` in viewport coordinates; empty when it has none.
+  QRect buttonRectAt(int row) const;
+  // Asks for the check-in or check-out of the tile of `row`, as a tap on its button does.
+  void pressButton(int row);
   // Painted frames so far (a push repaints one tile, not the view).
   int paintedTiles() const { return m_painted; }
   void countPainted() { ++m_painted; }
@@ -94,6 +104,9 @@ class ZELMO_EXPORT GuestRoomTileView : public QListView {
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   GuestRoomTileModel* m_model;

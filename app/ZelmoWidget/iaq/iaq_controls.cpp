@@ -1,6 +1,7 @@
 #include "ZelmoWidget/iaq/iaq_controls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/charts/chart_line.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -102,12 +105,15 @@ void IaqInfo::paintEvent(QPaintEvent*) {
 // ---- IaqTile ----------------------------------------------------------------------------
 
 IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(std::move(roomId)) {
+  setAccessibleRole(this, QAccessible::ListItem);
   setFixedSize(360, 140);
   setObjectName(QStringLiteral("iaqTile:") + m_roomId);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   // The cells scroll inside the tile when they need more than its height.
   m_scroll = new QScrollArea(this);
   m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Scrolled by the wheel; a bar would take a cell's room.
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -210,10 +216,24 @@ void IaqTile::paintEvent(QPaintEvent*) {
   const QPixmap chevron = ZelmoIcons::pixmap(QStringLiteral("assets/icons/chevron_right.svg"), {20, 20},
                                              ZelmoColors::fontGray, devicePixelRatioF());
   p.drawPixmap(QRectF(face.right() - 28, face.top() + 11, 20, 20), chevron, chevron.rect());
+  if (hasFocus()) ControlPaint::focusRing(p, face, 10);
 }
 
 void IaqTile::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT tapped(m_roomId);
+}
+
+void IaqTile::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    Q_EMIT tapped(m_roomId);
+    return;
+  }
+  if (focusNeighbour(this, e->key())) {
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 // ---- IaqExpandInfo ----------------------------------------------------------------------
@@ -231,7 +251,9 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
       m_second(second),
       m_caution(caution),
       m_warning(warning) {
+  setAccessibleRole(this, QAccessible::PushButton);
   setObjectName(QStringLiteral("iaqEntry:") + m_pointId);
+  setFocusPolicy(Qt::StrongFocus);
   const bj::object point = pointOf(m_pointId);
   m_device = iaq::deviceOf(point);
   m_name = json::getString(point, "name").value_or(QStringLiteral("Device Name"));
@@ -290,10 +312,20 @@ void IaqExpandInfo::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(m_color);
   p.drawEllipse(QRectF(12, 6 + 24 - 7, 14, 14));
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(2, 2, width() - 4, 56), 8);
 }
 
 void IaqExpandInfo::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && e->position().y() < 60) toggle();
+}
+
+void IaqExpandInfo::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    toggle();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void IaqExpandInfo::toggle() {
@@ -379,6 +411,7 @@ void IaqExpandInfo::load() {
 // ---- IaqTileFlow ------------------------------------------------------------------------
 
 IaqTileFlow::IaqTileFlow(QWidget* parent) : QWidget(parent) {
+  setAccessibleRole(this, QAccessible::List);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

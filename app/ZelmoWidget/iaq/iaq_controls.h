@@ -60,7 +60,8 @@ class ZELMO_EXPORT IaqInfo : public QWidget {
 };
 
 // The tile of one room (360 x 140): its level's colour, the room name as the controller
-// gives it, and a cell per device. A tap opens the room sheet.
+// gives it, and a cell per device. A tap, Enter or Space opens the room sheet; the arrows
+// move to the next tile. For screen readers it is an item of the list of rooms.
 class ZELMO_EXPORT IaqTile : public QWidget {
   Q_OBJECT
  public:
@@ -71,12 +72,16 @@ class ZELMO_EXPORT IaqTile : public QWidget {
   // Judges every device again (on any change of one of its points).
   void refresh();
 
+ public Q_SLOTS:
+  void accessiblePress() { Q_EMIT tapped(m_roomId); }
+
  Q_SIGNALS:
   void tapped(const QString& roomId);
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:
@@ -91,8 +96,9 @@ class ZELMO_EXPORT IaqTile : public QWidget {
   bool m_pending = false;
 };
 
-// One device of the room sheet: its level, label, name and value; a tap expands the day
-// chart of the point (loaded again at every expansion; a reply to an older one is dropped).
+// One device of the room sheet: its level, label, name and value; a tap (or Enter, Space)
+// expands the day chart of the point (loaded again at every expansion; a reply to an older
+// one is dropped).
 class ZELMO_EXPORT IaqExpandInfo : public QWidget {
   Q_OBJECT
  public:
@@ -111,8 +117,12 @@ class ZELMO_EXPORT IaqExpandInfo : public QWidget {
   int loads() const { return m_generation; }
   void toggle();
 
+ public Q_SLOTS:
+  void accessiblePress() { toggle(); }
+
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void paintEvent(QPaintEvent*) override;
 
  private:

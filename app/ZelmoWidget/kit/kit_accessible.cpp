@@ -1,6 +1,8 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <cstdlib>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -62,9 +64,11 @@ class KitAccessible : public QAccessibleWidget {
   }
 
  private:
-  // A painted control that is not a button offers its press through a slot `accessiblePress()`.
+  // A painted control that is not a button (a push button, or a list item that opens) offers
+  // its press through a slot `accessiblePress()`.
   bool pressable() const {
-    return role() == QAccessible::PushButton && widget()->metaObject()->indexOfMethod("accessiblePress()") >= 0;
+    return (role() == QAccessible::PushButton || role() == QAccessible::ListItem) &&
+           widget()->metaObject()->indexOfMethod("accessiblePress()") >= 0;
   }
 };
 
@@ -85,6 +89,59 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   }();
   Q_UNUSED(installed);
   widget->setProperty(kRoleProperty, int(role));
+}
+
+void nameByLabel(QWidget* control, const QString& name) {
+  if (!control || name.isEmpty()) return;
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(name);
+  if (QWidget* proxy = control->focusProxy(); proxy && proxy->accessibleName().isEmpty()) proxy->setAccessibleName(name);
+}
+
+bool focusNeighbour(QWidget* from, int key) {
+  QWidget* parent = from ? from->parentWidget() : nullptr;
+  if (!parent) return false;
+  const QRect here = from->geometry();
+  QWidget* best = nullptr;
+  long long bestScore = 0;
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w == from || w->metaObject() != from->metaObject() || !w->isVisible() || !w->isEnabled() ||
+        !(w->focusPolicy() & Qt::TabFocus))
+      continue;
+    const QRect r = w->geometry();
+    // Distance along the arrow, then across it (a tile in the same row or column first).
+    int along = 0;
+    int across = 0;
+    switch (key) {
+      case Qt::Key_Right:
+        along = r.left() - here.left();
+        across = std::abs(r.center().y() - here.center().y());
+        break;
+      case Qt::Key_Left:
+        along = here.left() - r.left();
+        across = std::abs(r.center().y() - here.center().y());
+        break;
+      case Qt::Key_Down:
+        along = r.top() - here.top();
+        across = std::abs(r.center().x() - here.center().x());
+        break;
+      case Qt::Key_Up:
+        along = here.top() - r.top();
+        across = std::abs(r.center().x() - here.center().x());
+        break;
+      default:
+        return false;
+    }
+    if (along <= 0) continue;
+    const long long score = (long long)across * 100000 + along;
+    if (!best || score < bestScore) {
+      best = w;
+      bestScore = score;
+    }
+  }
+  if (!best) return false;
+  best->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 }  // namespace zelmo

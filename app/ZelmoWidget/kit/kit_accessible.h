@@ -17,6 +17,15 @@ namespace zelmo {
 // the push-button role that is not a button is pressed through its slot `accessiblePress()`.
 ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
+// Moves the keyboard focus from `from` to the nearest shown, focusable sibling of the same
+// class in the direction of arrow `key`, as the arrows move between the tiles of a list
+// built from one widget per tile. False (focus unchanged) for another key or no such tile.
+ZELMO_EXPORT bool focusNeighbour(QWidget* from, int key);
+
+// Names `control` (and the widget that takes its focus, such as a text input's editor) by
+// `name`, the label shown beside it, unless it has an accessible name of its own.
+ZELMO_EXPORT void nameByLabel(QWidget* control, const QString& name);
+
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 

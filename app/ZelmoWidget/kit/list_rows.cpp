@@ -9,6 +9,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
@@ -153,7 +154,11 @@ LabeledWidget::LabeledWidget(const QString& labelKey, Options o, QWidget* parent
     blockRow->addWidget(text, 1);
   }
   row->addWidget(block, 1);
-  if (o.child) row->addWidget(o.child, 0, Qt::AlignVCenter);
+  if (o.child) {
+    row->addWidget(o.child, 0, Qt::AlignVCenter);
+    // A control without a word of its own is known by its label.
+    nameByLabel(o.child, rsys().getWord(labelKey));
+  }
 }
 
 // ---- ListButton -------------------------------------------------------------------------------

@@ -37,7 +37,7 @@ const QColor kChipBg = chipcolors::errorBg;
 
 MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
     : QWidget(parent), m_id(std::move(siteId)), m_entry(std::move(entry)) {
-  setAccessibleRole(this, QAccessible::Button);
+  setAccessibleRole(this, QAccessible::ListItem);
   setObjectName(QStringLiteral("msmTile:") + m_id);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -219,6 +219,10 @@ void MSMTile::mouseReleaseEvent(QMouseEvent* e) {
 void MSMTile::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     tap();
+    e->accept();
+    return;
+  }
+  if (focusNeighbour(this, e->key())) {
     e->accept();
     return;
   }

@@ -3,6 +3,7 @@
 // conditioners, and a status panel (set-point range, value, temperature, energy per square
 // metre, error and alert chips). It follows the site's status holder and repaints itself at
 // each "site_stat" push; a tap (or Space/Enter) on a connected site runs the entry action.
+// For screen readers it is an item of the list of sites; the arrows move to the next tile.
 #include <QString>
 #include <QWidget>
 #include <boost/json.hpp>
@@ -31,6 +32,10 @@ class ZELMO_EXPORT MSMTile : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+ public Q_SLOTS:
+  // The press of a screen reader or speech input: as a tap.
+  void accessiblePress() { tap(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
