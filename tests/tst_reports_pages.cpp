@@ -380,15 +380,15 @@ void TstReportsPages::durationsAndUnknownPoints() {
   // 59 s, 60 s, an empty hourly list, an hour; the point the list lacks is left out.
   QCOMPARE(page->reportTable()->rowCount(), 4);
   QCOMPARE(page->reportTable()->row(0), (QStringList{"Floor 2, east", "00:00"}));
-  QCOMPARE(page->reportTable()->row(1), (QStringList{"Lobby \"main\"", "00:01"}));
-  QCOMPARE(page->reportTable()->row(2), (QStringList{"=Store room", "00:00"}));
+  QCOMPARE(page->reportTable()->row(1), (QStringList{"Lobby", "00:01"}));
+  QCOMPARE(page->reportTable()->row(2), (QStringList{"Store room", "00:00"}));
   QCOMPARE(page->reportTable()->row(3), (QStringList{QString::fromUtf8("会議室 B"), "01:00"}));
   QCOMPARE(page->reportTable()->rowRect(0).height(), 25);
   // The lifetime hides the period panel and shows the totals: 360,000 s are 100:00.
   page->periodIndex.set(3);
   QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
   QVERIFY(!page->findChild<QWidget*>("periodPanel")->isVisible());
-  QCOMPARE(page->reportTable()->row(2), (QStringList{"=Store room", "100:00"}));
+  QCOMPARE(page->reportTable()->row(2), (QStringList{"Store room", "100:00"}));
   // A narrow window: rows 40 pixels high.
   m_root->resize(700, 720);
   settle();
