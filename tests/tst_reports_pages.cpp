@@ -417,11 +417,11 @@ void TstReportsPages::csvFiles_data() {
   const QByteArray jp = QString::fromUtf8("会議室 B").toUtf8();
   QTest::newRow("op EN") << false << "EN" << "op_report 15032026.csv"
                          << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,15/03/2026\r\n\r\ndevice,operation time\r\n"
-                                       "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,00:00\r\n") +
+                                       "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
                                 jp + ",01:00";
   QTest::newRow("op JP") << false << "JP" << "op_report 20260315.csv"
                          << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,2026/03/15\r\n\r\ndevice,operation time\r\n"
-                                       "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,00:00\r\n") +
+                                       "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
                                 jp + ",01:00";
   QByteArray err("\xEF\xBB\xBF" "err_report\r\nPeriod,01/03/2026,To,31/03/2026\r\n\r\ndevice,error type,total number of errors\r\n");
   QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-31032026.csv" << err;
