@@ -2,6 +2,7 @@
 // camera is granted to a page under the scanner address; the microphone, and the camera for
 // a page elsewhere, are denied.
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "web_pages.h"
 
 #ifdef Q_OS_UNIX
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -52,6 +54,8 @@ class TstQrWebView : public QObject {
   void cameraForAnotherAddressIsDenied();
   void galleryVariantAndClose();
   void startsWithoutSandboxFlagsAsRoot();
+  void unreachablePageShowsTheFailure();
+  void endedPageProcessShowsTheFailure();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -200,6 +204,46 @@ void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
   QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
   QCOMPARE(child.exitStatus(), QProcess::NormalExit);
   QCOMPARE(child.exitCode(), 0);
+}
+
+// A scanner address where nothing answers: the view shows the failure in words of the word
+// table in place of the page and the spinner.
+void TstQrWebView::unreachablePageShowsTheFailure() {
+  const QByteArray saved = qgetenv("ZELMO_QR_SCANNER_URL");
+  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.60.1:9/QRscan/");
+  QrWebView view(false, "qr_scan_msg");
+  qputenv("ZELMO_QR_SCANNER_URL", saved);
+  view.resize(400, 500);
+  view.show();
+  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), 30000);
+  QVERIFY(!view.isShowingPage());
+  auto* words = view.findChild<QLabel*>("qrPageFailure");
+  QVERIFY(words && words->isVisible());
+  QCOMPARE(words->text(), rsys().getWord("qr_page_fail"));
+  QVERIFY(words->text() != QLatin1String("qr_page_fail"));
+  // Whatever the browser does next, the failure stays on screen.
+  QTest::qWait(300);
+  QVERIFY(view.hasFailed());
+  view.close();
+}
+
+// The page's browser process ends while the page shows: the view says so and the
+// application goes on.
+void TstQrWebView::endedPageProcessShowsTheFailure() {
+#ifdef Q_OS_UNIX
+  QrWebView view(false, "qr_scan_msg");
+  view.resize(400, 500);
+  view.show();
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->page()->renderProcessPid() > 0, 30000);
+  QCOMPARE(::kill(pid_t(view.webView()->page()->renderProcessPid()), SIGKILL), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), 30000);
+  QVERIFY(!view.isShowingPage());
+  QVERIFY(view.findChild<QLabel*>("qrPageFailure")->isVisible());
+  view.close();
+#else
+  QSKIP("ends the page's process by its id");
+#endif
 }
 
 // The child of `startsWithoutSandboxFlagsAsRoot`: exit code 0 once the page shows, 3 when it

@@ -12,6 +12,7 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -96,6 +97,8 @@ class TstShellPages : public QObject {
   void removalLeadsBackByWhatIsLeft();
   void registrationOffersBackOnlyWithAController();
   void registrationLayoutSwitchesAbove680();
+  void registrationCardsAreControllerCards_data();
+  void registrationCardsAreControllerCards();
   void qrScanReadsTheDownloadsFolder_data();
   void qrScanReadsTheDownloadsFolder();
   void qrCodeCarriesTheControllerInformation();
@@ -419,6 +422,48 @@ void TstShellPages::registrationLayoutSwitchesAbove680() {
   root->resize(681, 700);
   settle();
   QTRY_COMPARE(layouts->keys(), QStringList{"wide"});
+}
+
+void TstShellPages::registrationCardsAreControllerCards_data() {
+  QTest::addColumn<QString>("version");
+  QTest::addColumn<bool>("registered");
+  QTest::addColumn<QString>("versionLine");
+  QTest::newRow("found") << "2.1" << false << "Ver.2.1";
+  QTest::newRow("found without a version") << QString() << false << "Ver.";
+  QTest::newRow("registered already") << "2.1" << true << "Ver.2.1";
+}
+
+void TstShellPages::registrationCardsAreControllerCards() {
+  QFETCH(QString, version);
+  QFETCH(bool, registered);
+  QFETCH(QString, versionLine);
+  const QString mac = QStringLiteral("02:00:00:12:00:c1");
+  bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", "Annex"}, {"model", "alder"}, {"ipaddr", "127.0.12.90"}};
+  if (!version.isNull()) entry["version"] = json::fromQ(version);
+  if (registered) QVERIFY(test::await(rsys().updateControllerInfo(entry)));
+  auto root = shownRoot({1000, 700});
+  root->setScreen(new RegisterControllerPage(!registered));
+  auto* reg = waitForPage<RegisterControllerPage>(root.get());
+  reg->found.set(bj::object{{json::toStd(mac), entry}});
+  settle();
+  auto* tile = reg->findChild<RadioTile*>(mac);
+  QVERIFY(tile);
+  QCOMPARE(tile->look(), registered ? RadioTile::Look::Disabled : RadioTile::Look::Raised);
+  auto* card = qobject_cast<ControllerInfo*>(tile->content());
+  QVERIFY(card);
+  QCOMPARE(card->findChild<QLabel*>("name")->text(), QString("Annex"));
+  QCOMPARE(card->findChild<QLabel*>("model")->text(), QString(ControllerInfo::kModelPrefix) + "alder");
+  QCOMPARE(card->findChild<QLabel*>("version")->text(), versionLine);
+  QStringList texts;
+  for (QLabel* l : card->findChildren<QLabel*>()) {
+    texts << l->text();
+    QCOMPARE(l->palette().color(QPalette::WindowText) == ZelmoColors::inactive, registered);
+  }
+  QVERIFY(texts.contains("127.0.12.90"));
+  QVERIFY(texts.contains(mac));
+  // The addresses stand on their own, without page-made captions.
+  for (const QString& t : texts) QVERIFY2(!t.startsWith("IP") && !t.startsWith("MAC"), qPrintable(t));
+  QVERIFY(tile->height() >= card->sizeHint().height());
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder_data() {

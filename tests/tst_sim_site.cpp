@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -77,6 +78,8 @@ class TstSimSite : public QObject {
   void groupsAndProgramsChangeTheSite();
   void userSeesOnlyItsPoints();
   void slowSimulationPushes();
+  void realTimeTotalsAreTheSumsOfTheirMeters_data();
+  void realTimeTotalsAreTheSumsOfTheirMeters();
   void recordsFillThePagesGrids();
   void discoveryAddressFromEnvironment_data();
   void discoveryAddressFromEnvironment();
@@ -88,6 +91,7 @@ class TstSimSite : public QObject {
   void generatedSiteHasTheDemoAccounts_data();
   void generatedSiteHasTheDemoAccounts();
   void programAnswersEveryCommand();
+  void programServesTheScannerPage();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -274,6 +278,51 @@ void TstSimSite::slowSimulationPushes() {
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":true})"));
   for (int i = 0; i < 4; ++i) s.site.sim().tick();
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":false})"));
+}
+
+void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters_data() {
+  QTest::addColumn<int>("steps");
+  QTest::newRow("as shipped") << 0;
+  QTest::newRow("after a step") << 1;
+  QTest::newRow("after five steps") << 5;
+}
+
+// The demo's total is the sum of the meters of its energy categories, each category the sum
+// of its meters and the generator its own meter, as shipped and while the meters count.
+void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters() {
+  QFETCH(int, steps);
+  Site s;
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(test::await(s.conn->initRtData()));
+  const auto energy = s.conn->getRtEnergyStatusProvider();
+  for (int i = 0; i < steps; ++i) {
+    const QString before = json::writeQ(*energy->state());
+    s.site.sim().tick();
+    QTRY_VERIFY(json::writeQ(*energy->state()) != before);
+  }
+  // The pushes may come as more than one frame: the last one settles them.
+  QTest::qWait(50);
+  const bj::object& rt = *energy->state();
+  const bj::object settings = test::await(s.conn->loadReportSettings());
+  const bj::object& categories = settings.at("categories").as_object();
+  const auto sum = [&](const QStringList& ids, const char* field) {
+    double total = 0.0;
+    for (const QString& id : ids) total += json::getNumber(rt.at(json::toStd(id)).as_object(), field).value_or(0.0);
+    return total;
+  };
+  QStringList all;
+  for (const auto& [key, v] : categories.at("energy").as_object()) {
+    const QStringList ids = json::toStringList(v.at("points").as_array());
+    all << ids;
+    for (const char* f : {"hour", "day", "month"})
+      QCOMPARE(json::getNumber(rt.at(key).as_object(), f).value_or(-1), sum(ids, f));
+  }
+  QVERIFY(!all.isEmpty());
+  const QStringList generator = json::toStringList(categories.at("energy_generator").at("points").as_array());
+  for (const char* f : {"hour", "day", "month"}) {
+    QCOMPARE(json::getNumber(rt.at("total_energy").as_object(), f).value_or(-1), sum(all, f));
+    QCOMPARE(json::getNumber(rt.at("energy_generator").as_object(), f).value_or(-1), sum(generator, f));
+  }
 }
 
 void TstSimSite::recordsFillThePagesGrids() {
@@ -573,6 +622,45 @@ void TstSimSite::programAnswersEveryCommand() {
   auto again = connect();
   QVERIFY(again);
   QCOMPARE(stateOf(*again, "sw2", "stat"), QString("\"on\""));
+}
+
+// The demo's own QR scanner page: `--scanner-port` serves "/" and "qr_image.html" under it
+// on the simulator's loopback address, and nothing else.
+void TstSimSite::programServesTheScannerPage() {
+  const QHostAddress address(QStringLiteral("127.0.60.2"));
+  const quint16 port = 52080;
+  QProcess sim;
+  sim.setProcessChannelMode(QProcess::ForwardedChannels);
+  sim.start(QStringLiteral(ZELMO_SIM_EXE), {"--address", address.toString(), "--port", "52001", "--no-discovery",
+                                            "--tick", "0", "--scanner-port", QString::number(port)});
+  QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
+  const auto stop = qScopeGuard([&sim] {
+    sim.terminate();
+    if (!sim.waitForFinished(5000)) sim.kill();
+  });
+  const auto get = [&](const QByteArray& path) {
+    for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
+      QTcpSocket socket;
+      socket.connectToHost(address, port);
+      if (!socket.waitForConnected(1000)) {
+        QTest::qWait(100);
+        continue;
+      }
+      socket.write("GET " + path + " HTTP/1.1\r\nHost: " + address.toString().toLatin1() + "\r\n\r\n");
+      QByteArray reply;
+      while (socket.waitForReadyRead(3000)) reply += socket.readAll();
+      return reply;
+    }
+    return QByteArray();
+  };
+  for (const QByteArray& path : {QByteArray("/"), QByteArray("/qr_image.html")}) {
+    const QByteArray reply = get(path);
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+    QVERIFY(reply.contains("Content-Type: text/html"));
+    QVERIFY(reply.contains("<html"));
+  }
+  QVERIFY(get("/elsewhere.html").startsWith("HTTP/1.1 404 "));
+  QCOMPARE(sim.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TstSimSite)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -27,6 +28,32 @@ const bj::object* namedDefinition(const bj::value* v, const char* member = nullp
   if (!name || name->isEmpty() || name->size() > 50) return nullptr;
   if (member && (!o->if_contains(member) || o->at(member).kind() != kind)) return nullptr;
   return o;
+}
+
+// The real-time records that are sums of meters, by key, from the report settings: each
+// energy category (its meters), "energy_generator" (the generator's meters) and
+// "total_energy" (the meters of every energy category).
+QHash<QString, QStringList> derivedRtRecords(const bj::object& reportSettings) {
+  QHash<QString, QStringList> out;
+  const bj::object* categories = json::getObject(reportSettings, "categories");
+  if (!categories) return out;
+  QStringList all;
+  if (const bj::object* energy = json::getObject(*categories, "energy")) {
+    for (const auto& [key, v] : *energy) {
+      const auto* category = v.if_object();
+      const bj::array* points = category ? json::getArray(*category, "points") : nullptr;
+      if (!points) continue;
+      const QStringList ids = json::toStringList(*points);
+      out.insert(json::toQ(key), ids);
+      for (const QString& id : ids)
+        if (!all.contains(id)) all << id;
+    }
+  }
+  if (const bj::object* generator = json::getObject(*categories, "energy_generator"))
+    if (const bj::array* points = json::getArray(*generator, "points"))
+      out.insert(QStringLiteral("energy_generator"), json::toStringList(*points));
+  if (!all.isEmpty()) out.insert(QStringLiteral("total_energy"), all);
+  return out;
 }
 
 // Removes the entry that a text argument names; false when there is none.
@@ -819,19 +846,36 @@ std::vector<bj::array> SiteModel::tick() {
     }
   }
   if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
-  // Real-time energy: the current hour's use grows on every meter.
+  // Real-time energy: the current hour's use grows on every meter; the records of the energy
+  // categories, the generator and the total are the sums of their meters, as a controller
+  // keeps them.
   bj::object energy;
-  for (auto& [id, v] : section("rt_en")) {
+  bj::object& rt = section("rt_en");
+  const QHash<QString, QStringList> derived = derivedRtRecords(section("report_settings"));
+  for (auto& [id, v] : rt) {
     auto* m = v.if_object();
-    if (!m) continue;
-    const double add = 0.2;
+    if (!m || derived.contains(json::toQ(id))) continue;
     bj::object rec;
     for (const char* k : {"hour", "day", "month"}) {
-      const double value = std::round((json::getNumber(*m, k).value_or(0.0) + add) * 10.0) / 10.0;
+      const double value = std::round((json::getNumber(*m, k).value_or(0.0) + 0.2) * 10.0) / 10.0;
       (*m)[k] = value;
       rec[k] = value;
     }
     energy[id] = std::move(rec);
+  }
+  for (const auto& [key, points] : derived.asKeyValueRange()) {
+    auto* m = json::getObjectMut(rt, json::toStd(key));
+    if (!m) continue;
+    bj::object rec;
+    for (const char* k : {"hour", "day", "month"}) {
+      double sum = 0.0;
+      for (const QString& point : points)
+        if (const auto* pm = json::getObject(rt, json::toStd(point))) sum += json::getNumber(*pm, k).value_or(0.0);
+      const double value = std::round(sum * 1000.0) / 1000.0;
+      (*m)[k] = value;
+      rec[k] = value;
+    }
+    energy[json::toStd(key)] = std::move(rec);
   }
   if (!energy.empty()) pushes.push_back(bj::array{"rt_en", bj::array{"cos", std::move(energy)}});
   for (const auto& area : areas()) area.tick(*this, pushes);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoPage/shell/shell_controls.h"
+#include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/radio.h"
@@ -24,42 +24,32 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-// ---- ControllerCard ------------------------------------------------------------------------
+namespace {
 
-ControllerCard::ControllerCard(const bj::object& entry, bool active, QWidget* parent)
-    : QWidget(parent),
-      m_name(json::stringOr(entry, "name")),
-      m_model(json::stringOr(entry, "model")),
-      m_version(json::stringOr(entry, "version")),
-      m_ip(json::stringOr(entry, "ipaddr")),
-      m_mac(json::stringOr(entry, "macaddr")),
-      m_active(active) {
-  setObjectName(QStringLiteral("card"));
-  setAccessibleName(m_name);
-  setAccessibleDescription(m_mac);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+// The card of one found controller; a controller that is registered already is drawn in
+// the disabled colour.
+QWidget* controllerCard(const bj::object& entry, const QString& mac, bool active) {
+  auto* card = new ControllerInfo({.name = json::stringOr(entry, "name"),
+                                   .model = json::stringOr(entry, "model"),
+                                   .version = json::stringOr(entry, "version"),
+                                   .ipaddr = json::stringOr(entry, "ipaddr"),
+                                   .macaddr = mac});
+  card->setObjectName(QStringLiteral("card"));
+  card->setAccessibleDescription(mac);
+  card->setAttribute(Qt::WA_TransparentForMouseEvents);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  if (!active) {
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+      QPalette pal = label->palette();
+      pal.setColor(QPalette::WindowText, ZelmoColors::inactive);
+      pal.setColor(QPalette::Text, ZelmoColors::inactive);
+      label->setPalette(pal);
+    }
+  }
+  return card;
 }
 
-void ControllerCard::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QColor text = m_active ? ZelmoColors::fontBlack : ZelmoColors::inactive;
-  const QColor sub = m_active ? ZelmoColors::fontGray : ZelmoColors::inactive;
-  const QRectF inner = QRectF(rect()).adjusted(14, 6, -14, -6);
-  p.setFont(ZelmoStyle::tileTitle.font());
-  p.setPen(text);
-  const QFontMetrics fm(p.font());
-  p.drawText(QRectF(inner.left(), inner.top(), inner.width() * 0.6, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             fm.elidedText(m_name, Qt::ElideRight, int(inner.width() * 0.6)));
-  p.setFont(ZelmoStyle::message.font());
-  p.setPen(sub);
-  p.drawText(QRectF(inner.left() + inner.width() * 0.6, inner.top(), inner.width() * 0.4, 22),
-             Qt::AlignRight | Qt::AlignVCenter, (m_model + QLatin1Char(' ') + m_version).trimmed());
-  p.drawText(QRectF(inner.left(), inner.top() + 24, inner.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("IP  ") + m_ip);
-  p.drawText(QRectF(inner.left(), inner.top() + 41, inner.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("MAC  ") + m_mac);
-}
+}  // namespace
 
 // ---- RegisterControllerPage ----------------------------------------------------------------
 
@@ -131,7 +121,7 @@ QWidget* RegisterControllerPage::list() {
       const bool active = std::none_of(registered.begin(), registered.end(),
                                        [&](const auto& c) { return c.first == mac; });
       r.child(mac + (active ? QStringLiteral("|on") : QStringLiteral("|off")),
-              [&] { return new RadioTile(new ControllerCard(*entry, active), mac, active, selectedMac); });
+              [&] { return new RadioTile(controllerCard(*entry, mac, active), mac, active, selectedMac); });
     }
   });
   cards->setObjectName(QStringLiteral("controllerCards"));

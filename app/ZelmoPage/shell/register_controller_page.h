@@ -10,24 +10,6 @@
 
 namespace zelmo {
 
-// What a radio tile of the list shows of a controller found by the search or in a file:
-// name, model and version, IP and MAC address; greyed while inactive (already registered).
-class ZELMO_EXPORT ControllerCard : public QWidget {
-  Q_OBJECT
- public:
-  ControllerCard(const boost::json::object& entry, bool active, QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {300, 70}; }
-  QSize minimumSizeHint() const override { return {200, 70}; }
-  bool isActive() const { return m_active; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QString m_name, m_model, m_version, m_ip, m_mac;
-  bool m_active;
-};
-
 class ZELMO_EXPORT RegisterControllerPage : public ZelmoPage {
   Q_OBJECT
  public:

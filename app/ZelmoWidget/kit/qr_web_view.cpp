@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -117,6 +118,12 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   m_spinner = new ProgressSpinner;
   spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_stack->addWidget(spinnerBox);
+  auto* failure = ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_page_fail")), ZelmoStyle::std,
+                                   ZelmoColors::fontGray, Qt::AlignCenter);
+  failure->setWordWrap(true);
+  failure->setObjectName(QStringLiteral("qrPageFailure"));
+  m_failure = failure;
+  m_stack->addWidget(m_failure);
   col->addWidget(area);
 
   auto* note = ZelmoStyle::text(
@@ -158,12 +165,35 @@ void QrWebView::initView() {
   // The first reported page address shows the page; later navigations change nothing here.
   connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl&) { m_urlNotifier.set(); });
   bind(m_urlNotifier, this, [this](bool shown) {
-    if (shown && m_webView) m_stack->setCurrentWidget(m_webView);
+    if (shown && m_webView && !hasFailed()) m_stack->setCurrentWidget(m_webView);
   });
+  // A page that cannot be loaded, or a browser process that ends, leaves the words of the
+  // failure in place of the page; a later page that loads shows again.
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+      showFailure(QStringLiteral("load of %1 failed: %2 %3")
+                      .arg(info.url().toString(), QString::number(info.errorCode()), info.errorString()));
+    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && m_webView)
+      m_stack->setCurrentWidget(m_webView);
+  });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            if (status == QWebEnginePage::NormalTerminationStatus) return;
+            showFailure(QStringLiteral("the page's process ended (status %1, exit code %2)")
+                            .arg(int(status))
+                            .arg(exitCode));
+          });
   view->load(m_address);
 }
 
 bool QrWebView::isShowingPage() const { return m_webView && m_stack->currentWidget() == m_webView; }
+
+bool QrWebView::hasFailed() const { return m_stack->currentWidget() == m_failure; }
+
+void QrWebView::showFailure(const QString& why) {
+  qCWarning(lcUi) << "QR scanner page:" << why;
+  if (m_webView) m_stack->setCurrentWidget(m_failure);
+}
 
 void QrWebView::close() {
   if (!m_webView) return;

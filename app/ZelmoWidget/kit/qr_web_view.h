@@ -45,6 +45,9 @@ class ZELMO_EXPORT QrWebView : public QWidget {
   bool isInitialised() const { return !m_webView.isNull(); }
   // Whether the page is on screen (the first page address has arrived).
   bool isShowingPage() const;
+  // Whether the view shows that the page could not be loaded or its browser process ended;
+  // the application goes on either way.
+  bool hasFailed() const;
   QWebEngineView* webView() const { return m_webView; }
   UrlNotifier& urlNotifier() { return m_urlNotifier; }
 
@@ -58,6 +61,7 @@ class ZELMO_EXPORT QrWebView : public QWidget {
 
  private:
   void initView();
+  void showFailure(const QString& why);
 
   bool m_isGallery;
   QString m_message;
@@ -66,6 +70,7 @@ class ZELMO_EXPORT QrWebView : public QWidget {
   QPointer<QWebEngineView> m_webView;
   QStackedLayout* m_stack = nullptr;
   QWidget* m_spinner = nullptr;
+  QWidget* m_failure = nullptr;
 };
 
 }  // namespace zelmo
