@@ -1,6 +1,7 @@
 #include "ZelmoPage/msm_report/error_report_msm_page.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QHash>
 #include <algorithm>
 #include <QLabel>
@@ -43,6 +44,36 @@ const QList<Qt::Alignment> kSiteAlign{Qt::AlignLeft,    Qt::AlignHCenter, Qt::Al
                                       Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
 const QList<int> kCodeFlex{80, 80, 200};
 const QList<Qt::Alignment> kCodeAlign{Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+
+// The site table and the code table side by side (68 : 32), or the code table under the
+// site table when a side-by-side share is narrower than the words of its table.
+class TablePair : public QWidget {
+ public:
+  TablePair(ReusableTable* sites, ReusableTable* codes) : m_sites(sites), m_codes(codes) {
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(8);
+    m_row->addWidget(sites, 68);
+    m_row->addWidget(codes, 32);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    const int room = e->size().width() - m_row->spacing();
+    const bool side = m_sites->leastWidth() <= room * 68 / 100 && m_codes->leastWidth() <= room * 32 / 100;
+    const auto direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_row->direction() == direction) return;
+    m_row->setDirection(direction);
+    m_row->setStretch(0, side ? 68 : 1);
+    m_row->setStretch(1, side ? 32 : 1);
+  }
+
+ private:
+  ReusableTable* m_sites;
+  ReusableTable* m_codes;
+  QBoxLayout* m_row;
+};
 
 }  // namespace
 
@@ -363,17 +394,12 @@ void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
 
 QWidget* ErrorReportMsmPage::createTableWidget() {
   buildRows(m_provs.errorData.value());
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("msmReportTables"));
-  auto* row = new QHBoxLayout(area);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
   auto* sites = new ReusableTable(m_siteHeaders, m_siteRows, kSiteFlex, kSiteAlign);
   sites->setObjectName(QStringLiteral("msmSiteTable"));
   auto* codes = new ReusableTable(m_codeHeaders, m_codeRows, kCodeFlex, kCodeAlign);
   codes->setObjectName(QStringLiteral("msmCodeTable"));
-  row->addWidget(sites, 68);
-  row->addWidget(codes, 32);
+  auto* area = new TablePair(sites, codes);
+  area->setObjectName(QStringLiteral("msmReportTables"));
   return area;
 }
 
