@@ -168,6 +168,10 @@ void TstMsmReportPages::reportForADay() {
   // The site that is not connected and the one without the error report are named.
   QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing"));
   QVERIFY(!rig.conn->siteId());
+  // The report day bounds months only: a day's counts stay when it changes.
+  rig.provs().reportDay.set(rig.provs().reportDay.value() == 15 ? 16 : 15);
+  settle();
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
@@ -324,6 +328,7 @@ void TstMsmReportPages::interruptions() {
   QTRY_COMPARE(rig.conn->siteId().value_or(QString()), QString("s7"));
   QVERIFY(rig.provs().loading.value());
   QVERIFY(visibleChild<ProgressSpinner>(page, "msmReportSpinner"));
+  QVERIFY(!button->isEnabled());
   // While it loads the bar offers home, report and system only.
   QStringList keys;
   for (NavItemButton* b : rig.main->navigationBar()->buttons()) keys << b->item().key;
@@ -338,6 +343,7 @@ void TstMsmReportPages::interruptions() {
   settle();
   QVERIFY(!rig.provs().loading.value());
   QVERIFY(!rig.conn->siteId());
+  QVERIFY(button->isEnabled());
   // Past the silent site's time-out the load publishes nothing and shows no failure.
   QTest::qWait(2500);
   settle();

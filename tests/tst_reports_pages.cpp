@@ -25,6 +25,7 @@
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/reports/report_table.h"
 #include "fixtures/simulated_site.h"
@@ -209,6 +210,14 @@ void TstReportsPages::menu() {
   }
   QCOMPARE(drawn, groups);
   QCOMPARE(page->findChildren<QWidget*>(QStringLiteral("menuSpacer")).size(), std::max<qsizetype>(1, groups.size()));
+  // The first panel's shade is not cut by the top edge of the scrolling menu.
+  if (!groups.isEmpty()) {
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"));
+    auto* first = qobject_cast<Frame*>(page->findChildren<QWidget*>(QStringLiteral("menuGroup")).value(0));
+    QVERIFY(scroll && first);
+    const QRect shade = first->shadeRect().translated(first->parentWidget()->mapTo(scroll->viewport(), QPoint()));
+    QVERIFY2(shade.top() >= 0, qPrintable(QString::number(shade.top())));
+  }
   // A change of the features (a site entered or left) composes the menu anew when it shows.
   QVERIFY(login(QStringList{"trend_graph"}));
   page->hide();

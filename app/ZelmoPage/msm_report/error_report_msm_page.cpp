@@ -123,14 +123,16 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   for (const char* k : {"site_name", "total", "odu", "idu", "communication", "others", "err_code"})
     m_siteHeaders << words(k);
   for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);
-  // Every input of the period, and the report day, names the period the result belongs to:
-  // a change empties it.
+  // Every input of the period names the period the result belongs to: a change empties it.
+  // The report day only bounds a month, so a day's result stays when it changes.
   auto reset = [this](const auto&, const auto&) { resetTableData(); };
   m_provs.periodIndex.listen(this, reset);
   m_provs.day.listen(this, reset);
   m_provs.year.listen(this, reset);
   m_provs.month.listen(this, reset);
-  m_provs.reportDay.listen(this, reset);
+  m_provs.reportDay.listen(this, [this](const int&, const int&) {
+    if (m_provs.periodIndex.value() != 0) resetTableData();
+  });
 }
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
@@ -154,6 +156,7 @@ QWidget* ErrorReportMsmPage::build() {
                                                                },
                                                                .width = 130});
   refresh->setObjectName(QStringLiteral("msmReportRefresh"));
+  bind(m_provs.loading, refresh, [refresh](const bool& loading) { refresh->setEnabled(!loading); });
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
