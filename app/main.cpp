@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
 #include "root_view.h"
@@ -11,6 +12,8 @@ extern "C" ZELMO_EXPORT QWidget* zelmo_app_main(int argc, const char* const* arg
   // The arguments (UTF-8, without the program name) are accepted but not used.
   Q_UNUSED(argc);
   Q_UNUSED(argv);
+  // The fonts the documents are set in come with the module.
+  zelmo::billing::registerDocumentFonts();
   // The body font in pixels: the system's text scale leaves the layouts alone.
   QApplication::setFont(zelmo::ZelmoStyle::bodyFont());
   auto* root = new zelmo::RootView;

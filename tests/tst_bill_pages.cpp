@@ -327,7 +327,7 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
-  QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,'-,31/01/2027\r\nTotal,EUR,3.9"));
+  QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,-,31/01/2027\r\nTotal,EUR,3.9"));
 }
 
 void TstBillPages::tenantNamedAll() {
@@ -367,7 +367,7 @@ void TstBillPages::datesChangedAfterShow() {
   QCOMPARE(downloads(), QStringList{"A 20270101-20270131.csv"});
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
-  QVERIFY(f.readAll().contains("Period,01/01/2027,'-,31/01/2027"));
+  QVERIFY(f.readAll().contains("Period,01/01/2027,-,31/01/2027"));
 }
 
 void TstBillPages::ownerSheetWritesTheMap() {

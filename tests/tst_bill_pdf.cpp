@@ -1,7 +1,9 @@
 // The bill PDF read back with QtPdf and with poppler's pdftotext (rendered by pdftoppm for the
 // gallery; skipped when poppler-utils is missing): every point row once and in order, every total, every
 // placed block inside the text area, pages that continue with their header row, and the
-// header image only when it is usable. The documents are kept under gallery/bills.
+// header image only when it is usable; header words that stay whole; and, with fontconfig
+// pointed at an empty configuration, documents set in the fonts that ship with the module
+// (pdffonts). The documents are kept under gallery/bills.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -10,10 +12,13 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/billing/pdf_fonts.h"
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -118,6 +123,8 @@ Q_DECLARE_METATYPE(BillShape)
 class TstBillPdf : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // The fixture's header image is drawn with the shipped fonts too.
+  void initTestCase() { QVERIFY(registerDocumentFonts()); }
   void document_data();
   void document();
   void emptyTableHasNoPages();
@@ -125,6 +132,10 @@ class TstBillPdf : public QObject {
   void headerImage();
   void popplerReadsTheDocument_data() { document_data(); }
   void popplerReadsTheDocument();
+  void wholeHeaderWords_data();
+  void wholeHeaderWords();
+  void shippedFontsEmbedded_data();
+  void shippedFontsEmbedded();
 };
 
 void TstBillPdf::document_data() {
@@ -229,7 +240,23 @@ void TstBillPdf::headerImage() {
   QCOMPARE(headerImageFromData(data).has_value(), usable);
 }
 
-QTEST_MAIN(TstBillPdf)
+int main(int argc, char** argv) {
+  // The documents must not depend on the fonts of the system: fontconfig reads an empty
+  // configuration, so only the fonts that ship with the module are there.
+  QTemporaryDir fontconfig;
+  const QString conf = fontconfig.filePath(QStringLiteral("fonts.conf"));
+  QFile file(conf);
+  if (!file.open(QIODevice::WriteOnly)) return 1;
+  file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
+                 .arg(fontconfig.filePath(QStringLiteral("cache")))
+                 .toUtf8());
+  file.close();
+  qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+  QGuiApplication app(argc, argv);
+  TstBillPdf test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 
 namespace {
 // The standard output of a poppler tool; none when it fails.
@@ -281,6 +308,92 @@ void TstBillPdf::popplerReadsTheDocument() {
   const QStringList pngs =
       QDir(dir).entryList({QStringLiteral("poppler_%1-*.png").arg(tag)}, QDir::Files);
   QCOMPARE(int(pngs.size()), pages);
+}
+
+void TstBillPdf::wholeHeaderWords_data() {
+  QTest::addColumn<BillShape>("shape");
+  QTest::newRow("5-zones") << BillShape{1, 5, 4, {}, {}, false};
+  QTest::newRow("10-zones") << BillShape{1, 10, 4, {}, {}, false};
+  QTest::newRow("10-zones-long-names") << BillShape{1, 10, 4, QStringLiteral("with a long name"), {}, false};
+}
+
+void TstBillPdf::wholeHeaderWords() {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    QSKIP("poppler-utils (pdftotext) is not installed");
+  QFETCH(BillShape, shape);
+  BillPdfInput in = inputFor(shape);
+  in.words.insert(QStringLiteral("weekday"), QStringLiteral("weekday"));
+  in.words.insert(QStringLiteral("holiday"), QStringLiteral("holiday"));
+  const QByteArray bytes = renderBillPdf(in);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+  QFile out(path);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  const auto text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  QVERIFY(text);
+  // Every word of every header cell reads back whole: no piece of one stands on its own.
+  QStringList headerWords;
+  for (const ZoneRow& z : in.table->tenants.front().zones)
+    headerWords << zoneLabel(z, [&](const QString& k) { return in.words.value(k, k); }).split(u' ', Qt::SkipEmptyParts);
+  for (const char* key : {"power_consumption", "unit_price", "price", "timezone"})
+    headerWords << in.words.value(QString::fromLatin1(key)) ;
+  headerWords.removeDuplicates();
+  const QStringList tokens = QString::fromUtf8(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (const QString& token : tokens)
+    for (const QString& word : headerWords)
+      QVERIFY2(token.contains(word) || !(word.startsWith(token) || word.endsWith(token)) || token.size() < 2 ||
+                   headerWords.contains(token),
+               qPrintable(QStringLiteral("\"%1\" is a piece of \"%2\"").arg(token, word)));
+  QVERIFY(tokens.count(QStringLiteral("weekday")) >= 2 * std::min(shape.zones, 5));
+}
+
+void TstBillPdf::shippedFontsEmbedded_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("name");   // a point name in the language's script
+  QTest::addColumn<QString>("font");   // the face that must set it
+  QTest::newRow("JP") << "JP" << QString::fromUtf8("会議室") << "NotoSansCJK";
+  QTest::newRow("THAI") << "THAI" << QString::fromUtf8("ห้องประชุม") << "NotoSansThai";
+  QTest::newRow("EN") << "EN" << "Meeting room" << "NotoSans-";
+}
+
+void TstBillPdf::shippedFontsEmbedded() {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    QSKIP("poppler-utils (pdffonts, pdftotext) are not installed");
+  QFETCH(QString, language);
+  QFETCH(QString, name);
+  QFETCH(QString, font);
+  BillPdfInput in = inputFor(BillShape{1, 3, 2, {}, {name}, false});
+  in.fontFamilies = pdfFontFamilies(language);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+  QFile out(path);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(renderBillPdf(in));
+  out.close();
+
+  const auto listing = runTool(QStringLiteral("pdffonts"), {path});
+  QVERIFY(listing);
+  // name type [encoding] emb sub uni object-id: every font embedded, each a shipped face.
+  const QStringList lines = QString::fromUtf8(*listing).split(u'\n', Qt::SkipEmptyParts).mid(2);
+  QVERIFY(!lines.isEmpty());
+  QStringList faces;
+  for (const QString& line : lines) {
+    const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QVERIFY2(f.size() >= 6, qPrintable(line));
+    QVERIFY2(f[f.size() - 5] == QLatin1String("yes"), qPrintable(QStringLiteral("not embedded: ") + line));
+    const QString face = f[0].mid(f[0].indexOf(u'+') + 1);
+    QVERIFY2(face.startsWith(QLatin1String("NotoSans")), qPrintable(QStringLiteral("not a shipped face: ") + line));
+    faces << face;
+  }
+  QVERIFY2(std::any_of(faces.begin(), faces.end(), [&](const QString& f) { return f.startsWith(font); }),
+           qPrintable(faces.join(u' ')));
+  // And the text reads back.
+  const auto text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+  QVERIFY(text);
+  QVERIFY2(baseLetters(QString::fromUtf8(*text)).contains(baseLetters(name)), qPrintable(QString::fromUtf8(*text)));
 }
 
 #include "tst_bill_pdf.moc"

@@ -170,14 +170,14 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[10,0,0,300],"zone2":[2.5,0,0,51.25]}}},
             "data":{"p1":{"weekday":{"zone1":[4,1],"zone2":[1]}},"p2":{"weekday":{"zone1":[6],"zone2":[1.5]}}}})"
       << R"({"Shop 1/2":["p1","p2"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,351.25\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,351.25\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,10,30,300\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1\r\np2,6,1.5\r\nTOTAL,10,2.5";
 
   QTest::newRow("no zones and no points")
       << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,0.0\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,0.0\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\nTOTAL,0.0,,0.0\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nTIMEZONE\r\nTOTAL";
 
@@ -185,7 +185,7 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,3],"zone2":[2,0,0,4]}}},
             "data":{"p1":{"weekday":{"zone2":[2]}}}})"
       << R"({"Shop 1/2":["p1"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,7.0\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,7.0\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3.0,,7.0\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,,2\r\nTOTAL,0,2";

@@ -48,7 +48,10 @@ void TstCsvFile::fields_data() {
   QTest::newRow("plain decimal text stays") << CsvCell::text("-3.5") << "-3.5";
   QTest::newRow("plain integer text stays") << CsvCell::text("+12") << "+12";
   QTest::newRow("minus with exponent guarded") << CsvCell::text("-1e5") << "'-1e5";
-  QTest::newRow("lone minus guarded") << CsvCell::text("-") << "'-";
+  QTest::newRow("lone minus stays") << CsvCell::text("-") << "-";
+  QTest::newRow("lone plus stays") << CsvCell::text("+") << "+";
+  QTest::newRow("two minus guarded") << CsvCell::text("--") << "'--";
+  QTest::newRow("minus then text guarded") << CsvCell::text("- 1+1") << "'- 1+1";
   QTest::newRow("empty") << CsvCell::text("") << "";
   QTest::newRow("number negative") << CsvCell::number(-3.25) << "-3.25";
   QTest::newRow("number whole") << CsvCell::number(3.0) << "3.0";

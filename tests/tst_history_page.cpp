@@ -82,6 +82,7 @@ class TstHistoryPage : public QObject {
   void daySteps_data();
   void daySteps();
   void orderToggleSendsNothing();
+  void accessibleTextsInTheLanguage();
   void failedLoadShowsNoData_data();
   void failedLoadShowsNoData();
   void overtakenLoadIsNotShown();
@@ -266,6 +267,21 @@ void TstHistoryPage::orderToggleSendsNothing() {
   QCOMPARE(shownRows(page), newestFirst);
   QTest::qWait(50);
   QCOMPARE(requests.count(), 0);
+}
+
+void TstHistoryPage::accessibleTextsInTheLanguage() {
+  test::await(rsys().setLang(QStringLiteral("JP")));
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  HistoryPage* page = rig.open();
+  QCOMPARE(page->findChild<QWidget*>("previousDay")->accessibleName(), QString::fromUtf8("前日"));
+  QCOMPARE(page->findChild<QWidget*>("nextDay")->accessibleName(), QString::fromUtf8("翌日"));
+  auto* order = page->findChild<QWidget*>("orderToggle");
+  QCOMPARE(order->accessibleName(), QString::fromUtf8("新しい順"));
+  QVERIFY(clickNamed(page, "orderToggle"));
+  settle();
+  QCOMPARE(order->accessibleName(), QString::fromUtf8("古い順"));
+  test::await(rsys().setLang(QStringLiteral("EN")));
 }
 
 void TstHistoryPage::failedLoadShowsNoData_data() {

@@ -1,7 +1,10 @@
 // The texts of one history row by the record's type and action, in °C and °F: title, detail,
 // time and type label, with point names from the simulated site (address 127.0.27.2), and
 // records of other forms than their rules read still shown.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 #include "tst_history_rig.h"
@@ -31,6 +34,8 @@ class TstHistoryRecords : public QObject {
   void texts();
   void filters_data();
   void filters();
+  void longTextsScrollSideways_data();
+  void longTextsScrollSideways();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -212,6 +217,63 @@ void TstHistoryRecords::filters() {
   QStringList reversed;
   for (const auto& r : f.kept(day->get_array(), true)) reversed.prepend(HistoryRecord::element(r, 0));
   QCOMPARE(reversed, kept);
+}
+
+void TstHistoryRecords::longTextsScrollSideways_data() {
+  QTest::addColumn<int>("width");
+  QTest::newRow("600 narrow") << 600;
+  QTest::newRow("681 wide") << 681;
+}
+
+void TstHistoryRecords::longTextsScrollSideways() {
+  QFETCH(int, width);
+  QWidget window;
+  window.resize(width, 300);
+  auto* view = new HistoryListView(&window);
+  view->setGeometry(window.rect());
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  view->setRecords({bj::array{"202403051230", "op", "set", "ac1",
+                              bj::object{{"stat", "on"}, {"mode", "cool"}, {"sp", 24.0}, {"fan", "high"},
+                                         {"louver", "swing"}, {"lock", "off"}, {"temp", 22.5}, {"otemp", 31.5}},
+                              "Admin"}});
+  settle();
+  QCOMPARE(view->isWide(), width > 680);
+  QVERIFY(view->historyModel()->rowText(0).detail.endsWith(QStringLiteral(" - Admin")));
+  // The detail is longer than its room: its end is out of sight until the row scrolls.
+  const int overflow = view->textOverflow(0);
+  QVERIFY(overflow > 0);
+  QCOMPARE(view->textOffset(0), 0);
+
+  // A sideways drag to the left brings the ends of the texts into sight, and no further.
+  QWidget* port = view->viewport();
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, at, port->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  QPoint at(row.right() - 10, row.center().y());
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 0; i < 20 && at.x() > 20; ++i) {
+    at.rx() -= 40;
+    send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+  }
+  send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  QCOMPARE(view->textOffset(0), overflow);
+
+  // A horizontal wheel takes it back to the start.
+  for (int i = 0; i < 30; ++i) {
+    QWheelEvent wheel(QPointF(row.center()), QPointF(port->mapToGlobal(row.center())), QPoint(), QPoint(120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &wheel);
+  }
+  QCOMPARE(view->textOffset(0), 0);
+  // And the keys on the current row.
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Right);
+  QCOMPARE(view->textOffset(0), std::min(40, overflow));
+  QTest::keyClick(view, Qt::Key_Left);
+  QCOMPARE(view->textOffset(0), 0);
 }
 
 QTEST_MAIN(TstHistoryRecords)

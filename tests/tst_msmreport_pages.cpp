@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "ZelmoLib/settings/app_paths.h"
@@ -31,6 +32,27 @@ namespace {
 constexpr int kNet = 39;
 const char* kMac1 = "02:00:00:5a:20:01";
 const char* kMac7 = "02:00:00:5a:20:07";
+
+// The words a table does not show whole: a header or body word wider than its room, or one
+// ended in "…".
+QStringList cutWords(ReusableTable* table) {
+  QStringList cut;
+  auto* header = table->findChild<QWidget*>(QStringLiteral("tableHeader"));
+  for (QLabel* label : header->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QFontMetrics fm(label->font());
+    for (const QString& word : label->text().split(u' ', Qt::SkipEmptyParts))
+      if (word.endsWith(u'\u2026') || fm.horizontalAdvance(word) > label->width() - 4)
+        cut << QStringLiteral("header \"%1\" in %2 px").arg(word).arg(label->width());
+  }
+  QTableView* body = table->body();
+  const QFontMetrics fm(body->font());
+  for (int r = 0; r < table->rowCount(); ++r)
+    for (int c = 0; c < table->columnCount(); ++c)
+      for (const QString& word : body->model()->index(r, c).data().toString().split(u' ', Qt::SkipEmptyParts))
+        if (word.endsWith(u'\u2026') || fm.horizontalAdvance(word) > body->columnWidth(c) - 2 * 8 - 2 * 3)
+          cut << QStringLiteral("cell \"%1\" in %2 px").arg(word).arg(body->columnWidth(c));
+  return cut;
+}
 
 QStringList rowsOf(ReusableTable* table) {
   QStringList out;
@@ -88,6 +110,8 @@ class TstMsmReportPages : public QObject {
   void onePageObjectAsksTheSettingsOnce();
   void notOfferedInAnEnteredSite();
   void csvWithoutDataRefuses();
+  void noWordIsCut_data();
+  void noWordIsCut();
   // the mailing settings
   void settingsLoadedEditedSavedReadBack();
   void addressLimits();
@@ -144,6 +168,10 @@ void TstMsmReportPages::reportForADay() {
   // The site that is not connected and the one without the error report are named.
   QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing"));
   QVERIFY(!rig.conn->siteId());
+  // The report day bounds months only: a day's counts stay when it changes.
+  rig.provs().reportDay.set(rig.provs().reportDay.value() == 15 ? 16 : 15);
+  settle();
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
@@ -236,6 +264,30 @@ void TstMsmReportPages::reportMonths() {
   QVERIFY(visibleChild<EmptyScreen>(page, "msmReportEmpty"));
 }
 
+void TstMsmReportPages::noWordIsCut_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<QString>("language");
+  for (int width : {600, 800, 1280})
+    for (const char* language : {"EN", "BR"})
+      QTest::addRow("%d %s", width, language) << width << QString::fromLatin1(language);
+}
+
+void TstMsmReportPages::noWordIsCut() {
+  QFETCH(int, width);
+  QFETCH(QString, language);
+  test::await(rsys().setLang(language));
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, QSize(width, 720)));
+  rig.refresh();
+  for (const char* name : {"msmSiteTable", "msmCodeTable"}) {
+    auto* table = visibleChild<ReusableTable>(rig.page(), name);
+    QVERIFY(table);
+    const QStringList cut = cutWords(table);
+    QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(name) + u' ' + cut.join(QStringLiteral(", "))));
+  }
+  test::await(rsys().setLang(QStringLiteral("EN")));
+}
+
 void TstMsmReportPages::refusingSiteIsNamedAndSilentSiteStopsTheLoad() {
   ReportRig rig(kNet, true);
   // The silent site answers for now.
@@ -276,6 +328,7 @@ void TstMsmReportPages::interruptions() {
   QTRY_COMPARE(rig.conn->siteId().value_or(QString()), QString("s7"));
   QVERIFY(rig.provs().loading.value());
   QVERIFY(visibleChild<ProgressSpinner>(page, "msmReportSpinner"));
+  QVERIFY(!button->isEnabled());
   // While it loads the bar offers home, report and system only.
   QStringList keys;
   for (NavItemButton* b : rig.main->navigationBar()->buttons()) keys << b->item().key;
@@ -290,6 +343,7 @@ void TstMsmReportPages::interruptions() {
   settle();
   QVERIFY(!rig.provs().loading.value());
   QVERIFY(!rig.conn->siteId());
+  QVERIFY(button->isEnabled());
   // Past the silent site's time-out the load publishes nothing and shows no failure.
   QTest::qWait(2500);
   settle();

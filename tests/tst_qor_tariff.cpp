@@ -97,7 +97,9 @@ void TstQorTariff::priceTexts_data() {
   QTest::newRow("blanks around") << " 7 " << true << "7.0";
   QTest::newRow("comma") << "1,5" << false << "0.5";
   QTest::newRow("overflow") << "1e999" << false << "0.5";
-  QTest::newRow("negative") << "-3" << false << "0.5";
+  QTest::newRow("negative") << "-3" << true << "-3.0";
+  QTest::newRow("negative decimal") << "-0.125" << true << "-0.125";
+  QTest::newRow("negative overflow") << "-1e999" << false << "0.5";
   QTest::newRow("exponent") << "2.5e-1" << true << "0.25";
   QTest::newRow("leading point") << ".75" << true << "0.75";
   QTest::newRow("plus sign") << "+4" << true << "4.0";

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <ctime>
 
@@ -20,6 +25,7 @@
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/reports/report_table.h"
 #include "fixtures/simulated_site.h"
@@ -60,6 +66,24 @@ void closeDialog(QWidget* root) {
 
 QWidget* topPage() { return rsys().pageProvider().value().data(); }
 
+// The box of everything not white on a page rendered at one pixel per point.
+QRect inkBox(QPdfDocument& doc, int page) {
+  // Rendered pages are transparent where nothing is drawn: they are laid on white paper.
+  QImage image(doc.pagePointSize(page).toSize(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter paper(&image);
+    paper.drawImage(0, 0, doc.render(page, image.size()));
+  }
+  QRect box;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qRed(line[x]) < 200 || qGreen(line[x]) < 200 || qBlue(line[x]) < 200) box |= QRect(x, y, 1, 1);
+  }
+  return box;
+}
+
 }  // namespace
 
 class TstReportsPages : public QObject {
@@ -84,6 +108,8 @@ class TstReportsPages : public QObject {
   void csvFiles();
   void nodataWhileLoading();
   void printOpensPreview();
+  void printedInkPosition_data();
+  void printedInkPosition();
 
  private:
   // Logs a new connection in with the site's functions set to `features` (none: as they are).
@@ -184,6 +210,14 @@ void TstReportsPages::menu() {
   }
   QCOMPARE(drawn, groups);
   QCOMPARE(page->findChildren<QWidget*>(QStringLiteral("menuSpacer")).size(), std::max<qsizetype>(1, groups.size()));
+  // The first panel's shade is not cut by the top edge of the scrolling menu.
+  if (!groups.isEmpty()) {
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"));
+    auto* first = qobject_cast<Frame*>(page->findChildren<QWidget*>(QStringLiteral("menuGroup")).value(0));
+    QVERIFY(scroll && first);
+    const QRect shade = first->shadeRect().translated(first->parentWidget()->mapTo(scroll->viewport(), QPoint()));
+    QVERIFY2(shade.top() >= 0, qPrintable(QString::number(shade.top())));
+  }
   // A change of the features (a site entered or left) composes the menu anew when it shows.
   QVERIFY(login(QStringList{"trend_graph"}));
   page->hide();
@@ -499,6 +533,68 @@ void TstReportsPages::printOpensPreview() {
     m_root.reset();
     settle();
   }
+}
+
+void TstReportsPages::printedInkPosition_data() {
+  QTest::addColumn<QPageSize::PageSizeId>("paper");
+  QTest::addColumn<QPageLayout::Orientation>("orientation");
+  QTest::newRow("A4") << QPageSize::A4 << QPageLayout::Portrait;
+  QTest::newRow("Letter") << QPageSize::Letter << QPageLayout::Portrait;
+  QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
+}
+
+void TstReportsPages::printedInkPosition() {
+  QFETCH(QPageSize::PageSizeId, paper);
+  QFETCH(QPageLayout::Orientation, orientation);
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(new ReportPage);
+  settle();
+  QVERIFY(click(m_root.get(), "entry:op_report"));
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), 5000);
+  auto* page = qobject_cast<ReportPeriodPage*>(topPage());
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QVERIFY(click(page, "printReport"));
+  QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
+  auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  // The page's paper menu names the other paper: the print dialog's choice, which the
+  // printer holds, is what prints.
+  preview->paper.set(paper == QPageSize::A4 ? QStringLiteral("Letter") : QStringLiteral("A4"));
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setPageLayout(QPageLayout(QPageSize(paper), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  QVERIFY(preview->printTo(printer));
+
+  QPdfDocument printed;
+  QCOMPARE(printed.load(path), QPdfDocument::Error::None);
+  QCOMPARE(printed.pageCount(), preview->document()->pageCount());
+  // The sheet is the one chosen.
+  const QSizeF sheet = QPageSize(paper).size(QPageSize::Point);
+  const QSizeF expected = orientation == QPageLayout::Landscape ? sheet.transposed() : sheet;
+  QVERIFY2(qAbs(printed.pagePointSize(0).width() - expected.width()) < 1 &&
+               qAbs(printed.pagePointSize(0).height() - expected.height()) < 1,
+           qPrintable(QStringLiteral("%1 x %2").arg(printed.pagePointSize(0).width()).arg(printed.pagePointSize(0).height())));
+  // The ink lands where the document puts it: 1:1 on A4, otherwise fitted and centred.
+  const QSizeF doc = preview->document()->pagePointSize(0);
+  const double fit = paper == QPageSize::A4 && orientation == QPageLayout::Portrait
+                         ? 1.0
+                         : std::min(expected.width() / doc.width(), expected.height() / doc.height());
+  const QPointF offset((expected.width() - doc.width() * fit) / 2, (expected.height() - doc.height() * fit) / 2);
+  const QRect source = inkBox(*preview->document(), 0);
+  const QRect ink = inkBox(printed, 0);
+  QVERIFY(!source.isEmpty());
+  const QRectF want(offset + source.topLeft() * fit, source.size() * fit);
+  const auto near = [](double a, double b) { return qAbs(a - b) <= 3; };
+  QVERIFY2(near(ink.left(), want.left()) && near(ink.top(), want.top()) && near(ink.right(), want.right()) &&
+               near(ink.bottom(), want.bottom()),
+           qPrintable(QStringLiteral("ink %1,%2 %3x%4; expected %5,%6 %7x%8")
+                          .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                          .arg(want.x()).arg(want.y()).arg(want.width()).arg(want.height())));
 }
 
 QTEST_MAIN(TstReportsPages)

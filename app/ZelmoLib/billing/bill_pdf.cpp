@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -74,6 +75,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     zones.headerFontSize = 11;
     zones.fontSize = 12;
     zones.sideInset = 10;
+    zones.wholeHeaderWords = true;
     for (const QString& h : {word(QStringLiteral("timezone")), word(QStringLiteral("power_consumption")) + QStringLiteral("[kWh]"),
                              word(QStringLiteral("unit_price")) + u'[' + cur + u']',
                              word(QStringLiteral("price")) + u'[' + cur + u']'})
@@ -103,6 +105,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     PdfTable points;
     points.fontSize = 10;
     points.headerFontSize = 10;
+    points.wholeHeaderWords = true;
     points.header.push_back({word(QStringLiteral("name")), Qt::AlignHCenter});
     for (const ZoneRow& z : t.zones) points.header.push_back({label(z), Qt::AlignHCenter});
     for (const PointRow& p : t.points) {
@@ -139,7 +142,10 @@ QCoro::Task<std::optional<QImage>> loadPdfHeaderImage() {
   co_return headerImageFromData(*data);
 }
 
-QStringList loadPdfBodyFont() { return pdfFontFamilies(rsys().localSettings.language.value_or(QStringLiteral("EN"))); }
+QStringList loadPdfBodyFont() {
+  registerDocumentFonts();
+  return pdfFontFamilies(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+}
 
 QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) {
   BillPdfInput in;

@@ -1,5 +1,7 @@
 #include "ZelmoLib/billing/pdf_frame.h"
 
+#include "ZelmoLib/billing/pdf_fonts.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPageLayout>
@@ -93,6 +95,7 @@ QStringList pdfFontFamilies(const QString& languageCode) {
 
 PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
     : m_families(std::move(families)), m_header(std::move(header)), m_buffer(std::make_unique<QBuffer>()) {
+  registerDocumentFonts();
   m_buffer->open(QIODevice::WriteOnly);
   m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
   m_writer->setResolution(72);
@@ -203,12 +206,18 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   };
   auto sidePads = [&](std::size_t c) { return padOf(c).left() + padOf(c).right(); };
 
-  // The fonts of the table, made once: body or header size, regular or bold, body or
-  // standard face.
-  const QFont fonts[2][2][2] = {
+  // The fonts of the table: body or header size, regular or bold, body or standard face.
+  // The header's size may shrink below, so that its words stay whole.
+  QFont fonts[2][2][2] = {
       {{font(t.fontSize, false), font(t.fontSize, true)}, {standardFont(t.fontSize, false), standardFont(t.fontSize, true)}},
       {{font(t.headerFontSize, false), font(t.headerFontSize, true)},
        {standardFont(t.headerFontSize, false), standardFont(t.headerFontSize, true)}}};
+  auto setHeaderSize = [&](double size) {
+    fonts[1][0][0] = font(size, false);
+    fonts[1][0][1] = font(size, true);
+    fonts[1][1][0] = standardFont(size, false);
+    fonts[1][1][1] = standardFont(size, true);
+  };
   auto fontOf = [&](const PdfCell& c, bool header) -> const QFont& {
     return fonts[header ? 1 : 0][c.standard ? 1 : 0][c.bold ? 1 : 0];
   };
@@ -217,6 +226,7 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   // when the cell fits its column. Only a cell that must wrap is laid out again.
   std::vector<std::vector<Wrapped>> single(t.rows.size() + 1);
   auto shapeRow = [&](const PdfRow& row, bool header, std::vector<Wrapped>& out) {
+    out.clear();
     for (std::size_t c = 0; c < cols; ++c) {
       const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
       Wrapped w = wrap(cell.text, fontOf(cell, header), 1e7, dev, Qt::AlignLeft);
@@ -240,10 +250,9 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   } else {
     // Column widths: each column's widest content, filling the width. When that is too wide,
     // every column first gets the widest word of its body cells (names and numbers stay
-    // whole; header words may break unless they must stay whole) and the rest goes in
-    // proportion to what each still lacks.
+    // whole; header words too when they must stay whole) and the rest goes in proportion to
+    // what each still lacks.
     std::vector<double> natural(cols), minimum(cols);
-    for (std::size_t c = 0; c < cols; ++c) natural[c] = minimum[c] = sidePads(c) + 1;
     auto measure = [&](const PdfRow& row, bool header, const std::vector<Wrapped>& shaped) {
       for (std::size_t c = 0; c < cols; ++c) {
         const double line = shaped[c].naturalWidth;
@@ -256,8 +265,29 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
         minimum[c] = std::max(minimum[c], word + sidePads(c) + 1);
       }
     };
-    measure(t.header, true, single[0]);
+    std::vector<double> bodyNatural(cols), bodyMinimum(cols);
+    for (std::size_t c = 0; c < cols; ++c) natural[c] = minimum[c] = sidePads(c) + 1;
     for (std::size_t r = 0; r < t.rows.size(); ++r) measure(t.rows[r], false, single[r + 1]);
+    bodyNatural = natural;
+    bodyMinimum = minimum;
+    auto withHeader = [&] {
+      natural = bodyNatural;
+      minimum = bodyMinimum;
+      measure(t.header, true, single[0]);
+      double sum = 0;
+      for (std::size_t c = 0; c < cols; ++c) sum += std::min(minimum[c], natural[c]);
+      return sum;
+    };
+    // Whole header words that do not fit side by side: the header's font shrinks, down to
+    // 60 % of its size, before any word breaks.
+    if (withHeader() > avail && t.wholeHeaderWords) {
+      const double smallest = std::max(5.0, t.headerFontSize * 0.6);
+      for (double size = t.headerFontSize - 0.5; size >= smallest - 0.01; size -= 0.5) {
+        setHeaderSize(size);
+        shapeRow(t.header, true, single[0]);
+        if (withHeader() <= avail) break;
+      }
+    }
     double sumNatural = 0, sumMinimum = 0;
     for (std::size_t c = 0; c < cols; ++c) {
       minimum[c] = std::min(minimum[c], natural[c]);

@@ -60,7 +60,9 @@ struct PdfTable {
   bool innerLines = true;    // vertical lines between the columns
   bool repeatHeader = true;  // the header row again on every continued page
   bool middle = false;       // cells centred vertically against each other
-  bool wholeHeaderWords = false;  // header words never break (else they may, to save width)
+  // Header words never break: when they cannot stand side by side the header's font shrinks
+  // first. Otherwise they may break, to save width.
+  bool wholeHeaderWords = false;
 };
 
 // A box placed on a page (for checks of the layout).

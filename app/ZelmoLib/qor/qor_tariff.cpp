@@ -58,8 +58,8 @@ std::optional<bj::value> priceValue(const QString& text) {
   if (!form.match(t).hasMatch()) return std::nullopt;
   const QByteArray bytes = t.toLatin1();
   const double v = std::strtod(bytes.constData(), nullptr);
-  // Infinity cannot stand in the document, and a price below zero is no price.
-  if (!std::isfinite(v) || v < 0) return std::nullopt;
+  // Infinity cannot stand in the document. A price below zero is a credit (feed-in) zone.
+  if (!std::isfinite(v)) return std::nullopt;
   return bj::value(v == 0 ? 0.0 : v);
 }
 

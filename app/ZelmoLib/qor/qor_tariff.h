@@ -49,9 +49,9 @@ ZELMO_EXPORT QString periodItemText(const boost::json::value* item);
 // A stored price as the input shows it: an integer as its digits, a real number as its
 // shortest text with at least one decimal ("12.0", "12.5"); empty for anything else.
 ZELMO_EXPORT QString priceText(const boost::json::value* price);
-// What a typed price writes: the integer 0 for an empty text; a finite number of 0 or more
+// What a typed price writes: the integer 0 for an empty text; a finite number
 // (optional sign, digits with an optional point and exponent, blanks around ignored) as a
-// real number; none for any other text (which shows "invalid_input").
+// real number, below 0 for a credit zone; none for any other text (which shows "invalid_input").
 ZELMO_EXPORT std::optional<boost::json::value> priceValue(const QString& text);
 
 // A fresh record of the default tariff: {"name": "", "period": [0, 2400], "price": [0.0,

@@ -49,7 +49,9 @@ QString csvField(const CsvCell& cell) {
   if (!text.isEmpty()) {
     const QChar c = text.front();
     const bool risky = c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-    if (risky && !isPlainDecimal(text)) text.prepend(u'\'');
+    // A lone sign ("-" between two dates) is no formula and stays as it is.
+    const bool loneSign = text.size() == 1 && (c == u'-' || c == u'+');
+    if (risky && !loneSign && !isPlainDecimal(text)) text.prepend(u'\'');
   }
   if (text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n')) {
     text.replace(QStringLiteral("\""), QStringLiteral("\"\""));

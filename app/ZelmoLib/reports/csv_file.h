@@ -43,7 +43,7 @@ using CsvRows = std::vector<CsvRow>;
 ZELMO_EXPORT bool isPlainDecimal(const QString& text);
 
 // A field as it stands in the file: a text starting with =, +, -, @, tab or CR gets a leading
-// apostrophe unless it is a plain decimal number; then quotes when the text holds a comma, a
+// apostrophe unless it is a plain decimal number or a lone "-" or "+"; then quotes when the text holds a comma, a
 // double quote, CR or LF, with inner quotes doubled.
 ZELMO_EXPORT QString csvField(const CsvCell& cell);
 

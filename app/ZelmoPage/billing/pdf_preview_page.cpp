@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/global_access.h"
@@ -184,10 +186,13 @@ QCoro::Task<void> PdfPreviewPage::makeDocument() {
 bool PdfPreviewPage::printTo(QPrinter& printer) {
   if (!m_document || m_document->pageCount() <= 0) return false;
   printer.setDocName(QStringLiteral("Document"));
-  printer.setPageLayout(printLayout(paper.value(), orientation.value()));
+  // The paper and orientation stay as the print dialog left them. The document's pages carry
+  // their own margins, so they are placed on the whole sheet, not inside the printer's margins.
+  printer.setFullPage(true);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const double dpi = printer.resolution();
+  const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
   // Pages go to the printer as images; at a high-resolution printer's own density an A4
   // page would take hundreds of megabytes, so they are rendered at 300 dpi at most and
   // scaled up by the painter.
@@ -195,11 +200,15 @@ bool PdfPreviewPage::printTo(QPrinter& printer) {
   const double renderScale = dpi > kMaxRenderDpi ? kMaxRenderDpi / dpi : 1.0;
   for (int i = 0; i < m_document->pageCount(); ++i) {
     if (i > 0) printer.newPage();
-    const QRectF area = printer.pageRect(QPrinter::DevicePixel).translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
     QSizeF size = m_document->pagePointSize(i) * dpi / 72.0;
-    size.scale(area.size(), Qt::KeepAspectRatio);
+    if (size.isEmpty()) continue;
+    // A page prints at its own size on a sheet of that size; on any other sheet it is fitted
+    // and centred, keeping its proportions.
+    const double fit = std::min(sheet.width() / size.width(), sheet.height() / size.height());
+    if (std::abs(fit - 1.0) > 0.002) size *= fit;
+    const QRectF target(QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size);
     const QImage image = m_document->render(i, (size * renderScale).toSize());
-    painter.drawImage(QRectF(area.topLeft() + QPointF((area.width() - size.width()) / 2, 0), size), image);
+    painter.drawImage(target, image);
   }
   return painter.end();
 }

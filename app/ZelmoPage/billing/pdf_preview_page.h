@@ -57,8 +57,9 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   // The print job's page layout for a paper and orientation word.
   static QPageLayout printLayout(const QString& paper, const QString& orientation);
 
-  // Prints every page on `printer` (its page layout set from the page's choice); false when
-  // there is no document or the printer cannot be painted on.
+  // Prints every page on `printer` on the paper and in the orientation it is set to (the
+  // print dialog's choice): a page as large as the sheet at its own size, on any other sheet
+  // fitted and centred. False when there is no document or the printer cannot be painted on.
   bool printTo(QPrinter& printer);
   // Saves a copy as "document.pdf" (or "document (2).pdf", ...) in the downloads folder.
   QCoro::Task<bool> share();

@@ -92,11 +92,11 @@ QWidget* HistoryPage::build() {
   auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { stepDay(-1); }, 28,
                                  ZelmoColors::fontBlack);
   back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(QStringLiteral("previous day"));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
   auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { stepDay(1); }, 28,
                                  ZelmoColors::fontBlack);
   next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(QStringLiteral("next day"));
+  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
   date->setObjectName(QStringLiteral("historyDate"));
   auto* dayBox = new QWidget;
@@ -115,7 +115,7 @@ QWidget* HistoryPage::build() {
   order->setObjectName(QStringLiteral("orderToggle"));
   bind(reverseOrder, order, [order](const bool& reversed) {
     order->setAsset(reversed ? kChevronUp : kChevronDown);
-    order->setAccessibleName(reversed ? QStringLiteral("newest first") : QStringLiteral("oldest first"));
+    order->setAccessibleName(rsys().getWord(reversed ? QStringLiteral("newest_first") : QStringLiteral("oldest_first")));
   });
   auto* orderRow = new QHBoxLayout;
   orderRow->setContentsMargins(8, 0, 8, 0);

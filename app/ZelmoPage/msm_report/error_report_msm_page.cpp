@@ -1,6 +1,7 @@
 #include "ZelmoPage/msm_report/error_report_msm_page.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QHash>
 #include <algorithm>
 #include <QLabel>
@@ -43,6 +44,36 @@ const QList<Qt::Alignment> kSiteAlign{Qt::AlignLeft,    Qt::AlignHCenter, Qt::Al
                                       Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
 const QList<int> kCodeFlex{80, 80, 200};
 const QList<Qt::Alignment> kCodeAlign{Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+
+// The site table and the code table side by side (68 : 32), or the code table under the
+// site table when a side-by-side share is narrower than the words of its table.
+class TablePair : public QWidget {
+ public:
+  TablePair(ReusableTable* sites, ReusableTable* codes) : m_sites(sites), m_codes(codes) {
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(8);
+    m_row->addWidget(sites, 68);
+    m_row->addWidget(codes, 32);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    const int room = e->size().width() - m_row->spacing();
+    const bool side = m_sites->leastWidth() <= room * 68 / 100 && m_codes->leastWidth() <= room * 32 / 100;
+    const auto direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_row->direction() == direction) return;
+    m_row->setDirection(direction);
+    m_row->setStretch(0, side ? 68 : 1);
+    m_row->setStretch(1, side ? 32 : 1);
+  }
+
+ private:
+  ReusableTable* m_sites;
+  ReusableTable* m_codes;
+  QBoxLayout* m_row;
+};
 
 }  // namespace
 
@@ -92,14 +123,16 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   for (const char* k : {"site_name", "total", "odu", "idu", "communication", "others", "err_code"})
     m_siteHeaders << words(k);
   for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);
-  // Every input of the period, and the report day, names the period the result belongs to:
-  // a change empties it.
+  // Every input of the period names the period the result belongs to: a change empties it.
+  // The report day only bounds a month, so a day's result stays when it changes.
   auto reset = [this](const auto&, const auto&) { resetTableData(); };
   m_provs.periodIndex.listen(this, reset);
   m_provs.day.listen(this, reset);
   m_provs.year.listen(this, reset);
   m_provs.month.listen(this, reset);
-  m_provs.reportDay.listen(this, reset);
+  m_provs.reportDay.listen(this, [this](const int&, const int&) {
+    if (m_provs.periodIndex.value() != 0) resetTableData();
+  });
 }
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
@@ -123,6 +156,7 @@ QWidget* ErrorReportMsmPage::build() {
                                                                },
                                                                .width = 130});
   refresh->setObjectName(QStringLiteral("msmReportRefresh"));
+  bind(m_provs.loading, refresh, [refresh](const bool& loading) { refresh->setEnabled(!loading); });
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -363,17 +397,12 @@ void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
 
 QWidget* ErrorReportMsmPage::createTableWidget() {
   buildRows(m_provs.errorData.value());
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("msmReportTables"));
-  auto* row = new QHBoxLayout(area);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
   auto* sites = new ReusableTable(m_siteHeaders, m_siteRows, kSiteFlex, kSiteAlign);
   sites->setObjectName(QStringLiteral("msmSiteTable"));
   auto* codes = new ReusableTable(m_codeHeaders, m_codeRows, kCodeFlex, kCodeAlign);
   codes->setObjectName(QStringLiteral("msmCodeTable"));
-  row->addWidget(sites, 68);
-  row->addWidget(codes, 32);
+  auto* area = new TablePair(sites, codes);
+  area->setObjectName(QStringLiteral("msmReportTables"));
   return area;
 }
 

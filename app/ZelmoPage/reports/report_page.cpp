@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Room above the first panel of the menu for its shade.
+constexpr int kFirstPanelTop = 10;
+
 bool offered(const char* feature) {
   ZelmoController* c = rsys().current();
   return c && c->isAvailable(QString::fromLatin1(feature));
@@ -90,7 +93,10 @@ QList<QWidget*> ReportPage::contentPages() {
       button->setObjectName(QStringLiteral("entry:") + key);
       entries << button;
     }
-    auto* panel = new Frame(entries, {.margin = {10, 0, 10, 0},
+    // The first panel stands clear of the top edge of the scrolling menu, which would cut
+    // its shade.
+    const int top = items.isEmpty() ? kFirstPanelTop : 0;
+    auto* panel = new Frame(entries, {.margin = {10, top, 10, 0},
                                       .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
     panel->setObjectName(QStringLiteral("menuGroup"));
     items << panel << spacer();

@@ -1,6 +1,12 @@
 #include "ZelmoWidget/history/history_record.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -246,6 +252,41 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kSide = 8;
+constexpr int kFade = 14;
+
+// Where the parts of a row stand.
+struct RowLayout {
+  QRectF face;
+  QRect title, time, detail, pill;
+};
+
+RowLayout rowLayout(const QRect& rowRect, const HistoryRowText& t, bool wide) {
+  RowLayout l;
+  l.face = QRectF(rowRect).adjusted(kSide, kMargin, -kSide, -kMargin);
+  const QRect inner = l.face.toRect().adjusted(12, 2, -12, -2);
+  const int lines = wide ? 2 : 3;
+  const int lineHeight = inner.height() / lines;
+  auto line = [&](int i) { return QRect(inner.left(), inner.top() + i * lineHeight, inner.width(), lineHeight); };
+  const int timeWidth = QFontMetrics(ZelmoStyle::tileTitle.font()).horizontalAdvance(t.time) + 4;
+  const int pillWidth = QFontMetrics(ZelmoStyle::titleS.font()).horizontalAdvance(t.typeLabel) + 16;
+  // Title and time.
+  l.time = line(0);
+  l.title = line(0);
+  l.title.setRight(l.title.right() - timeWidth - 8);
+  // Detail, with the type pill beside it in a wide row or under it in a narrow one.
+  l.detail = line(1);
+  if (wide) l.detail.setRight(l.detail.right() - pillWidth - 8);
+  const QRect pillLine = wide ? line(1) : line(2);
+  const int pillHeight = std::min(pillLine.height() - 2, 20);
+  l.pill = QRect(wide ? pillLine.right() - pillWidth : pillLine.left(), pillLine.center().y() - pillHeight / 2,
+                 pillWidth, pillHeight);
+  return l;
+}
+
+// How far a text is wider than its room.
+int overflowOf(const QString& text, const QFont& font, const QRect& room) {
+  return std::max(0, QFontMetrics(font).horizontalAdvance(text) - room.width());
+}
 
 class HistoryDelegate : public QStyledItemDelegate {
  public:
@@ -258,38 +299,18 @@ class HistoryDelegate : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto* model = static_cast<const HistoryListModel*>(index.model());
     const HistoryRowText& t = model->rowText(index.row());
+    const RowLayout l = rowLayout(option.rect, t, m_view->isWide());
+    const int offset = m_view->textOffset(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(option.rect).adjusted(kSide, kMargin, -kSide, -kMargin);
-    ControlPaint::raisedFace(*p, face, 8, ZelmoColors::background, false, true);
-    const QRect inner = face.toRect().adjusted(12, 2, -12, -2);
-    const bool wide = m_view->isWide();
-    const int lines = wide ? 2 : 3;
-    const int lineHeight = inner.height() / lines;
-    auto line = [&](int i) { return QRect(inner.left(), inner.top() + i * lineHeight, inner.width(), lineHeight); };
-
-    const QFont timeFont = ZelmoStyle::tileTitle.font();
-    const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(t.time) + 4;
-    const QFont pillFont = ZelmoStyle::titleS.font();
-    const int pillWidth = QFontMetrics(pillFont).horizontalAdvance(t.typeLabel) + 16;
-
-    // Title and time.
-    QRect titleRect = line(0);
-    titleRect.setRight(titleRect.right() - timeWidth - 8);
-    drawText(p, titleRect, t.title, ZelmoStyle::title.font(), ZelmoColors::fontBlack, Qt::AlignLeft);
-    drawText(p, line(0), t.time, timeFont, ZelmoColors::fontGray, Qt::AlignRight);
-    // Detail, with the type pill beside it in a wide row or under it in a narrow one.
-    QRect detailRect = line(1);
-    if (wide) detailRect.setRight(detailRect.right() - pillWidth - 8);
-    drawText(p, detailRect, t.detail, timeFont, ZelmoColors::fontGray, Qt::AlignLeft);
-    const QRect pillLine = wide ? line(1) : line(2);
-    const int pillHeight = std::min(pillLine.height() - 2, 20);
-    const QRect pill(wide ? pillLine.right() - pillWidth : pillLine.left(),
-                     pillLine.center().y() - pillHeight / 2, pillWidth, pillHeight);
+    ControlPaint::raisedFace(*p, l.face, 8, ZelmoColors::background, false, true);
+    scrolledText(p, l.title, t.title, ZelmoStyle::title.font(), ZelmoColors::fontBlack, offset);
+    drawText(p, l.time, t.time, ZelmoStyle::tileTitle.font(), ZelmoColors::fontGray, Qt::AlignRight);
+    scrolledText(p, l.detail, t.detail, ZelmoStyle::tileTitle.font(), ZelmoColors::fontGray, offset);
     p->setPen(Qt::NoPen);
     p->setBrush(ZelmoColors::inputArea);
-    p->drawRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
-    drawText(p, pill, t.typeLabel, pillFont, ZelmoColors::fontBlack, Qt::AlignHCenter);
+    p->drawRoundedRect(l.pill, l.pill.height() / 2.0, l.pill.height() / 2.0);
+    drawText(p, l.pill, t.typeLabel, ZelmoStyle::titleS.font(), ZelmoColors::fontBlack, Qt::AlignHCenter);
     p->restore();
   }
 
@@ -300,6 +321,32 @@ class HistoryDelegate : public QStyledItemDelegate {
     p->setPen(color);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
     p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  }
+
+  // A text in its room, moved left by the row's offset (as far as the text reaches); an edge
+  // with more text beyond it fades out.
+  static void scrolledText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
+                           int offset) {
+    if (r.width() <= 0) return;
+    const int overflow = overflowOf(text, font, r);
+    const int shift = std::clamp(offset, 0, overflow);
+    p->save();
+    p->setClipRect(r);
+    p->setFont(font);
+    p->setPen(color);
+    p->drawText(QRect(r.left() - shift, r.top(), r.width() + overflow, r.height()),
+                int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    auto fade = [&](int x, bool towardsRight) {
+      QLinearGradient g(x, 0, towardsRight ? x + kFade : x - kFade, 0);
+      QColor clear = ZelmoColors::background;
+      clear.setAlpha(0);
+      g.setColorAt(0, clear);
+      g.setColorAt(1, ZelmoColors::background);
+      p->fillRect(QRect(towardsRight ? x : x - kFade, r.top(), kFade, r.height()), g);
+    };
+    if (shift > 0) fade(r.left() + kFade, false);
+    if (shift < overflow) fade(r.right() + 1 - kFade, true);
+    p->restore();
   }
 
   HistoryListView* m_view;
@@ -323,7 +370,87 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(n
   setAccessibleName(QStringLiteral("history"));
 }
 
-void HistoryListView::setRecords(std::vector<bj::array> records) { m_model->setRecords(std::move(records)); }
+void HistoryListView::setRecords(std::vector<bj::array> records) {
+  m_offsets.clear();
+  m_dragRow = -1;
+  m_model->setRecords(std::move(records));
+}
+
+int HistoryListView::textOverflow(int row) const {
+  if (row < 0 || row >= m_model->rowCount()) return 0;
+  const HistoryRowText& t = m_model->rowText(row);
+  const RowLayout l = rowLayout(visualRect(m_model->index(row, 0)), t, isWide());
+  return std::max(overflowOf(t.title, ZelmoStyle::title.font(), l.title),
+                  overflowOf(t.detail, ZelmoStyle::tileTitle.font(), l.detail));
+}
+
+int HistoryListView::textOffset(int row) const {
+  const auto it = m_offsets.constFind(row);
+  return it == m_offsets.constEnd() ? 0 : std::min(*it, textOverflow(row));
+}
+
+void HistoryListView::scrollText(int row, int dx) {
+  if (row < 0 || row >= m_model->rowCount() || dx == 0) return;
+  const int offset = std::clamp(textOffset(row) + dx, 0, textOverflow(row));
+  if (offset == textOffset(row)) return;
+  if (offset == 0)
+    m_offsets.remove(row);
+  else
+    m_offsets.insert(row, offset);
+  viewport()->update(visualRect(m_model->index(row, 0)));
+}
+
+void HistoryListView::wheelEvent(QWheelEvent* e) {
+  // Sideways: a horizontal wheel, or the vertical wheel with Shift.
+  const QPoint delta = e->pixelDelta().isNull() ? e->angleDelta() / 2 : e->pixelDelta();
+  int dx = delta.x();
+  if (dx == 0 && (e->modifiers() & Qt::ShiftModifier)) dx = delta.y();
+  const int row = indexAt(e->position().toPoint()).row();
+  if (dx == 0 || row < 0 || textOverflow(row) == 0) {
+    QListView::wheelEvent(e);
+    return;
+  }
+  scrollText(row, -dx);
+  e->accept();
+}
+
+void HistoryListView::mousePressEvent(QMouseEvent* e) {
+  m_dragRow = e->button() == Qt::LeftButton ? indexAt(e->position().toPoint()).row() : -1;
+  m_dragFrom = e->position().toPoint();
+  m_dragging = false;
+  QListView::mousePressEvent(e);
+}
+
+void HistoryListView::mouseMoveEvent(QMouseEvent* e) {
+  if (m_dragRow >= 0 && (e->buttons() & Qt::LeftButton)) {
+    const QPoint moved = e->position().toPoint() - m_dragFrom;
+    if (!m_dragging && std::abs(moved.x()) >= QApplication::startDragDistance() && std::abs(moved.x()) > std::abs(moved.y()))
+      m_dragging = true;
+    if (m_dragging) {
+      scrollText(m_dragRow, -moved.x());
+      m_dragFrom = e->position().toPoint();
+      e->accept();
+      return;
+    }
+  }
+  QListView::mouseMoveEvent(e);
+}
+
+void HistoryListView::mouseReleaseEvent(QMouseEvent* e) {
+  m_dragRow = -1;
+  m_dragging = false;
+  QListView::mouseReleaseEvent(e);
+}
+
+void HistoryListView::keyPressEvent(QKeyEvent* e) {
+  const int row = currentIndex().row();
+  if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && row >= 0 && textOverflow(row) > 0) {
+    scrollText(row, e->key() == Qt::Key_Right ? 40 : -40);
+    e->accept();
+    return;
+  }
+  QListView::keyPressEvent(e);
+}
 
 bool HistoryListView::isWide() const { return window() && window()->width() > 680; }
 

@@ -2,6 +2,7 @@
 // One record of the controller's event history, [time "yyyyMMddHHmm", type, action, target,
 // detail, operator], in words: its time "HH:mm", title, one-line detail and type label; and
 // the list that shows a day of them, one painted row per record (no widget per row).
+#include <QHash>
 #include <QListView>
 #include <QSet>
 #include <QString>
@@ -74,8 +75,9 @@ class ZELMO_EXPORT HistoryListModel : public QAbstractListModel {
 };
 
 // The day's rows: a raised panel each, two lines 45 high in a window wider than 680, three
-// lines 75 high otherwise. Texts longer than their room end in an ellipsis; the whole text
-// is the row's tooltip and accessible text.
+// lines 75 high otherwise. A title or detail longer than its room scrolls sideways within its
+// row: a horizontal wheel (or Shift with the wheel), a sideways drag, or Left and Right on the
+// current row. The whole text is also the row's tooltip and accessible text.
 class ZELMO_EXPORT HistoryListView : public QListView {
   Q_OBJECT
  public:
@@ -85,13 +87,30 @@ class ZELMO_EXPORT HistoryListView : public QListView {
   bool isWide() const;
   int rowHeight() const;
 
+  // How far the texts of a row are scrolled sideways, and how far they can be: the width by
+  // which its longer text (title or detail) exceeds its room; 0 when both fit.
+  int textOffset(int row) const;
+  int textOverflow(int row) const;
+  // Scrolls the texts of a row by `dx` pixels (positive: towards their ends).
+  void scrollText(int row, int dx);
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   bool viewportEvent(QEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   HistoryListModel* m_model;
   bool m_wide = true;
+  QHash<int, int> m_offsets;
+  // The row being dragged sideways and where the drag last stood; -1 when none.
+  int m_dragRow = -1;
+  QPoint m_dragFrom;
+  bool m_dragging = false;
 };
 
 }  // namespace zelmo

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <numeric>
 
 #include "ZelmoLib/global_access.h"
@@ -17,6 +20,7 @@ namespace zelmo {
 
 namespace {
 const char* kLine = "#a0a0a0";
+constexpr int kFullTextRole = Qt::UserRole + 1;
 }  // namespace
 
 ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<QStringList>& bodyRows,
@@ -39,6 +43,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
     auto* label = new QLabel(word);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(word);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; font-weight: bold; font-size: 12px; padding: 6px 1px;"
                                         " border-top: 1px solid %2; border-right: 1px solid %2; %3 }")
                              .arg(ZelmoColors::lightGray.name(), QLatin1String(kLine),
@@ -58,6 +63,9 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
     QList<QStandardItem*> items;
     for (int c = 0; c < columns; ++c) {
       auto* item = new QStandardItem(bodyRows[r].value(c));
+      // The whole text; the shown one may have words ended in "…" (`fitColumns`).
+      item->setData(bodyRows[r].value(c), kFullTextRole);
+      item->setToolTip(bodyRows[r].value(c));
       item->setEditable(false);
       item->setTextAlignment(columnAlignment.value(c, Qt::AlignLeft) | Qt::AlignVCenter);
       if (r % 2 == 1) item->setBackground(shade);
@@ -81,6 +89,17 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
                             .arg(QLatin1String(kLine)));
   column->addWidget(m_body, 1);
   setAccessibleName(words.join(QLatin1String(", ")));
+  m_words = words;
+  // The widest word of each column's body cells, in the body's font.
+  m_body->ensurePolished();
+  const QFontMetrics fm(m_body->font());
+  for (int c = 0; c < columns; ++c) {
+    int widest = 0;
+    for (const QStringList& r : bodyRows)
+      for (const QString& word : r.value(c).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    m_bodyWords << widest;
+  }
 }
 
 int ReusableTable::rowCount() const { return m_model->rowCount(); }
@@ -88,12 +107,10 @@ int ReusableTable::columnCount() const { return m_model->columnCount(); }
 
 QString ReusableTable::cellText(int row, int column) const {
   const QStandardItem* item = m_model->item(row, column);
-  return item ? item->text() : QString();
+  return item ? item->data(kFullTextRole).toString() : QString();
 }
 
-QString ReusableTable::headerText(int column) const {
-  return column >= 0 && column < m_header.size() ? m_header[column]->text() : QString();
-}
+QString ReusableTable::headerText(int column) const { return m_words.value(column); }
 
 void ReusableTable::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -107,17 +124,108 @@ void ReusableTable::applyWidths() {
   if (m_body->verticalScrollBar()->isVisible() != barBefore) fitColumns();
 }
 
+namespace {
+
+// The room a header label leaves its text: 1 px of padding and the borders.
+constexpr int kHeaderFrame = 4;
+// The room a body cell leaves its text: 8 px of padding and the item's text margins.
+constexpr int kBodyFrame = 2 * 8 + 2 * 4 + 1;
+
+// The words of `text` for a room of `room` pixels: each word wider than the room ends in "…".
+QString fittedWords(const QString& text, const QFontMetrics& fm, int room) {
+  QStringList words = text.split(u' ');
+  bool cut = false;
+  for (QString& w : words)
+    if (fm.horizontalAdvance(w) > room) {
+      w = fm.elidedText(w, Qt::ElideRight, std::max(room, 1));
+      cut = true;
+    }
+  return cut ? words.join(u' ') : text;
+}
+
+}  // namespace
+
+QList<int> ReusableTable::leastColumnWidths() const {
+  QList<int> least;
+  for (int c = 0; c < int(m_flex.size()); ++c) {
+    int w = 10;
+    if (c < m_header.size()) {
+      m_header[c]->ensurePolished();
+      const QFontMetrics fm(m_header[c]->font());
+      for (const QString& word : m_words.value(c).split(u' ', Qt::SkipEmptyParts))
+        w = std::max(w, fm.horizontalAdvance(word) + kHeaderFrame + (c == 0 ? 1 : 0));
+    }
+    least << std::max(w, m_bodyWords.value(c) + kBodyFrame);
+  }
+  return least;
+}
+
+int ReusableTable::leastWidth() const {
+  const QList<int> least = leastColumnWidths();
+  const QMargins m = layout()->contentsMargins();
+  // The body's frame line and a vertical scroll bar.
+  return std::accumulate(least.begin(), least.end(), 0) + m.left() + m.right() + 1 +
+         m_body->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 void ReusableTable::fitColumns() {
   const int total = std::accumulate(m_flex.begin(), m_flex.end(), 0);
-  if (total <= 0) return;
+  const int columns = int(m_flex.size());
+  if (total <= 0 || columns == 0) return;
   // The body's scroll bar, when it shows, takes its width from the last column.
   const int width = m_body->width() - 1 - (m_body->verticalScrollBar()->isVisible() ? m_body->verticalScrollBar()->width() : 0);
+
+  const QList<int> least = leastColumnWidths();
+  const int leastSum = std::accumulate(least.begin(), least.end(), 0);
+
+  // The shares by relative width; a column whose share is below its least width takes that
+  // and the others share the rest. When even the least widths do not fit, they shrink alike.
+  QList<double> share(columns, 0);
+  if (leastSum >= width) {
+    for (int c = 0; c < columns; ++c) share[c] = double(width) * least[c] / leastSum;
+  } else {
+    QList<bool> fixed(columns, false);
+    for (bool changed = true; changed;) {
+      changed = false;
+      double room = width;
+      double flex = 0;
+      for (int c = 0; c < columns; ++c) {
+        if (fixed[c])
+          room -= least[c];
+        else
+          flex += std::max(m_flex[c], 1);
+      }
+      for (int c = 0; c < columns; ++c) {
+        if (fixed[c]) {
+          share[c] = least[c];
+          continue;
+        }
+        share[c] = flex > 0 ? room * std::max(m_flex[c], 1) / flex : 0;
+        if (share[c] < least[c]) {
+          fixed[c] = true;
+          changed = true;
+        }
+      }
+    }
+  }
+
   int used = 0;
-  for (int c = 0; c < m_flex.size(); ++c) {
-    const int w = std::max(c + 1 == m_flex.size() ? width - used : width * m_flex[c] / total, 10);
+  for (int c = 0; c < columns; ++c) {
+    const int w = std::max(c + 1 == columns ? width - used : int(share[c]), 10);
     m_body->setColumnWidth(c, w);
-    if (c < m_header.size()) m_header[c]->setFixedWidth(w + (c == 0 ? 1 : 0));
+    if (c < m_header.size()) {
+      QLabel* label = m_header[c];
+      label->setFixedWidth(w + (c == 0 ? 1 : 0));
+      label->setText(fittedWords(m_words.value(c), QFontMetrics(label->font()), w - kHeaderFrame));
+    }
     used += w;
+    // Body words wider than the column end in "…" too.
+    const QFontMetrics body(m_body->font());
+    for (int r = 0; r < m_model->rowCount(); ++r)
+      if (QStandardItem* item = m_model->item(r, c)) {
+        const QString shown = fittedWords(item->data(kFullTextRole).toString(), body, w - kBodyFrame);
+        if (item->text() != shown) item->setText(shown);
+      }
   }
   m_body->resizeRowsToContents();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A read-only table of texts: a fixed header row of words over a vertically scrolling body,
-// each column a share of the width by its relative width, every second row shaded. The
-// header's words wrap, so a long word of a narrow column stays whole.
+// every second row shaded. Each column takes a share of the width by its relative width, but
+// never less than its widest word (header or body), as long as the words fit side by side.
+// The header's words wrap between words; a word wider than its column, in a table too narrow
+// for its words, ends in "…" (body cells elide the same way).
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +32,8 @@ class ZELMO_EXPORT ReusableTable : public QWidget {
   QString cellText(int row, int column) const;
   QString headerText(int column) const;
   QTableView* body() const { return m_body; }
+  // The least width at which every word of the table stands whole.
+  int leastWidth() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -37,7 +41,11 @@ class ZELMO_EXPORT ReusableTable : public QWidget {
  private:
   void applyWidths();
   void fitColumns();
+  // Each column's least width: its widest word, in the header or in the body.
+  QList<int> leastColumnWidths() const;
   QList<QLabel*> m_header;
+  QStringList m_words;  // the header's words as looked up
+  QList<int> m_bodyWords;  // the widest word of each column's body cells
   QTableView* m_body;
   QStandardItemModel* m_model;
   QList<int> m_flex;
