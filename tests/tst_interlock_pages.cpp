@@ -95,6 +95,8 @@ class TstInterlockPages : public QObject {
   void refusedSaveKeepsTheEdits();
   void refusedEnableGoesBack();
   void failedReadKeepsTheList();
+  void failedReReadIsMarked_data();
+  void failedReReadIsMarked();
   void nFollowsTheConditions();
   void deleteProgram();
 
@@ -263,12 +265,56 @@ void TstInterlockPages::failedReadKeepsTheList() {
   list->listRefresh.bump();
   waitLoaded(list);
   QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
-  // A failed re-read keeps the programs read before.
-  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
+}
+
+void TstInterlockPages::failedReReadIsMarked_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("read");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("interlock refused") << "interlock" << "get_program" << "il1" << false;
+  QTest::newRow("interlock unanswered") << "interlock" << "get_program" << "il1" << true;
+  QTest::newRow("emergency stop refused") << "em_stop" << "get_program" << "es1" << false;
+  QTest::newRow("changeover unanswered") << "changeover" << "get_groups" << "co1" << true;
+}
+
+void TstInterlockPages::failedReReadIsMarked() {
+  QFETCH(QString, kind);
+  QFETCH(QString, read);
+  QFETCH(QString, id);
+  QFETCH(bool, silent);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  ProgramListPage* page = kind == "interlock"  ? static_cast<ProgramListPage*>(new InterlockPage)
+                          : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
+                                              : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
+  auto* list = rig.show(page);
+  waitLoaded(list);
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  // Deleted on the site meanwhile; the re-read is not answered: the old list stays, marked.
+  const QByteArray section = kind.toLatin1();
+  bj::object& stored = kind == "interlock" ? rig.section("interlock")["program"].as_object() : rig.section(section.constData());
+  QVERIFY(stored.erase(json::toStd(id)) == 1);
+  ShortTimeout shortTimeout;
+  rig.site.sim().model().failOnce(read, silent ? Failure::Silent : Failure::Refuse);
+  list->listRefresh.bump();
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  settle();
+  QVERIFY(list->reReadFailed.value());
+  auto* notice = visibleChild<QLabel>(list, "reReadFailed");
+  QVERIFY(notice);
+  QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
+  auto* tile = visibleChild<ProgramTile>(list, "program_" + id);
+  QVERIFY(tile);
+  QVERIFY(notice->mapTo(list, QPoint()).y() < tile->mapTo(list, QPoint()).y());
+  // A read that goes through clears the mark and the deleted program (after a refusal: an
+  // unanswered request has closed the test's connection).
+  if (silent) return;
   list->listRefresh.bump();
   waitLoaded(list);
-  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
-  QVERIFY(list->programs.contains("il1"));
+  QVERIFY(!list->reReadFailed.value());
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  QVERIFY(!visibleChild<ProgramTile>(list, "program_" + id));
 }
 
 void TstInterlockPages::nFollowsTheConditions() {
