@@ -114,6 +114,8 @@ class TstInterlockPages : public QObject {
   void emergencyStopLimit();
 
   void newChangeoverInVoteMode();
+  void pickedChoiceKeepsItsSelector_data();
+  void pickedChoiceKeepsItsSelector();
   void changeoverDeleteRefused();
 
  private:
@@ -692,6 +694,47 @@ void TstInterlockPages::newChangeoverInVoteMode() {
                    R"("target":"","heat_override":false,"diff":0.75,"hodiff":2,"weight":{"ac2":1,"ac3":3}})"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+void TstInterlockPages::pickedChoiceKeepsItsSelector_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::newRow("emergency-stop input signal") << "em_stop";
+  QTest::newRow("changeover weight") << "changeover";
+}
+
+void TstInterlockPages::pickedChoiceKeepsItsSelector() {
+  QFETCH(QString, editor);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  if (editor == "em_stop") {
+    auto* list = rig.show(new EmergencyStopPage);
+    waitLoaded(list);
+    QTRY_VERIFY(!list->pointList.empty());
+    list->openEditor("es1");
+    auto* page = rig.top<ModifyEmergencyStopPage>();
+    QVERIFY(page);
+    QPointer<QWidget> menu = visibleChild<QWidget>(page, "triggerMenu");
+    QVERIFY(menu);
+    page->trigger.set("st2");
+    settle();
+    QCOMPARE(visibleChild<QWidget>(page, "triggerMenu"), menu.data());
+  } else {
+    auto* list = rig.show(new AutomaticChangeoverPage);
+    waitLoaded(list);
+    list->openEditor("co1");
+    auto* page = rig.top<ModifyChangeoverPage>();
+    QVERIFY(page);
+    page->mode.set("vote");
+    settle();
+    QPointer<QWidget> weight = visibleChild<QWidget>(page, "weight_ac4");
+    QPointer<QWidget> mode = visibleChild<QWidget>(page, "modeSelector");
+    QVERIFY(weight && mode);
+    page->setWeight("ac4", 3);
+    settle();
+    QCOMPARE(visibleChild<QWidget>(page, "weight_ac4"), weight.data());
+    QCOMPARE(visibleChild<QWidget>(page, "modeSelector"), mode.data());
+    QCOMPARE(page->weights.at("ac4"), bj::value(3));
+  }
 }
 
 void TstInterlockPages::changeoverDeleteRefused() {

@@ -70,7 +70,6 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   boost::json::object m_schedule;
   QString m_storedName;
   bool m_execAtOpen = false;
-  int m_generation = 0;
 };
 
 }  // namespace zelmo
