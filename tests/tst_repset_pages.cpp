@@ -173,6 +173,7 @@ class TstRepsetPages : public QObject {
   void waterChoiceSurvivesRebuild_data();
   void waterChoiceSurvivesRebuild();
   void deletionKeepsOrder();
+  void categorySwitchKeepsItsRow();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -507,6 +508,21 @@ void TstRepsetPages::deletionKeepsOrder() {
   for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());
   QCOMPARE(keys, QStringList({"101", "102"}));
   QCOMPARE(json::writeQ(page->tenants()), QStringLiteral(R"({"Cafe":[],"Bank":[]})"));
+}
+
+void TstRepsetPages::categorySwitchKeepsItsRow() {
+  SettingsRig rig;
+  prepare(rig, false);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(expand(page, "showCatTile"));
+  QPointer<QWidget> sw = visible<QWidget>(page, "categorySwitch:100");
+  QVERIFY(sw);
+  QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+  settle();
+  QCOMPARE(visible<QWidget>(page, "categorySwitch:100"), sw.data());
+  const bj::object& energy = page->settings().at("categories").at("energy").as_object();
+  QCOMPARE(energy.at("100").at("is_enabled"), bj::value(false));
 }
 
 QTEST_MAIN(TstRepsetPages)

@@ -61,8 +61,9 @@ QWidget* CreateEnergyCategoryList::build() {
       const bj::object* rec = v.if_object();
       const QString catName = rec ? json::stringOr(*rec, "name") : QString();
       const bool enabled = rec && json::isTrue(*rec, "is_enabled");
-      // The key carries what the row shows, so a changed category gets a new row.
-      r.child(key + QLatin1Char('\n') + catName + (enabled ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
+      // The key carries what the row shows, so a renamed category gets a new row; the switch
+      // shows its own flips, and the row it was flipped in stays.
+      r.child(key + QLatin1Char('\n') + catName, [&] {
         auto* row = new TapRow([this, key] { launch(editCategory(key)); });
         row->setObjectName(QStringLiteral("category:") + key);
         auto* line = new QHBoxLayout(row);
