@@ -72,6 +72,14 @@ class TstInterlockGallery : public QObject {
       auto* list = rig.show(new InterlockPage);
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
       snap(rig, "list_" + tag);
+      // A re-read refused: the programs read before, marked.
+      rig.site.sim().model().failOnce("get_program", sim::SiteModel::Failure::Refuse);
+      list->listRefresh.bump();
+      QTRY_VERIFY(list->reReadFailed.value());
+      snap(rig, "list_reread_failed_" + tag);
+      list->listRefresh.bump();
+      QTRY_VERIFY(!list->reReadFailed.value());
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
       // The schedule programs cannot be read: their action is listed as an unknown target.
       rig.site.sim().model().failOnce("schedule", sim::SiteModel::Failure::Refuse);
       list->openEditor("il1");

@@ -98,6 +98,8 @@ class TstInterlockPages : public QObject {
   void refusedSaveKeepsTheEdits();
   void refusedEnableGoesBack();
   void failedReadKeepsTheList();
+  void failedReReadIsMarked_data();
+  void failedReReadIsMarked();
   void nFollowsTheConditions();
   void deleteProgram();
 
@@ -117,6 +119,8 @@ class TstInterlockPages : public QObject {
   void emergencyStopRefusals();
 
   void newChangeoverInVoteMode();
+  void pickedChoiceKeepsItsSelector_data();
+  void pickedChoiceKeepsItsSelector();
   void changeoverDeleteRefused();
 
  private:
@@ -309,12 +313,56 @@ void TstInterlockPages::failedReadKeepsTheList() {
   list->listRefresh.bump();
   waitLoaded(list);
   QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
-  // A failed re-read keeps the programs read before.
-  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
+}
+
+void TstInterlockPages::failedReReadIsMarked_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("read");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("interlock refused") << "interlock" << "get_program" << "il1" << false;
+  QTest::newRow("interlock unanswered") << "interlock" << "get_program" << "il1" << true;
+  QTest::newRow("emergency stop refused") << "em_stop" << "get_program" << "es1" << false;
+  QTest::newRow("changeover unanswered") << "changeover" << "get_groups" << "co1" << true;
+}
+
+void TstInterlockPages::failedReReadIsMarked() {
+  QFETCH(QString, kind);
+  QFETCH(QString, read);
+  QFETCH(QString, id);
+  QFETCH(bool, silent);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  ProgramListPage* page = kind == "interlock"  ? static_cast<ProgramListPage*>(new InterlockPage)
+                          : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
+                                              : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
+  auto* list = rig.show(page);
+  waitLoaded(list);
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  // Deleted on the site meanwhile; the re-read is not answered: the old list stays, marked.
+  const QByteArray section = kind.toLatin1();
+  bj::object& stored = kind == "interlock" ? rig.section("interlock")["program"].as_object() : rig.section(section.constData());
+  QVERIFY(stored.erase(json::toStd(id)) == 1);
+  ShortTimeout shortTimeout;
+  rig.site.sim().model().failOnce(read, silent ? Failure::Silent : Failure::Refuse);
+  list->listRefresh.bump();
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  settle();
+  QVERIFY(list->reReadFailed.value());
+  auto* notice = visibleChild<QLabel>(list, "reReadFailed");
+  QVERIFY(notice);
+  QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
+  auto* tile = visibleChild<ProgramTile>(list, "program_" + id);
+  QVERIFY(tile);
+  QVERIFY(notice->mapTo(list, QPoint()).y() < tile->mapTo(list, QPoint()).y());
+  // A read that goes through clears the mark and the deleted program (after a refusal: an
+  // unanswered request has closed the test's connection).
+  if (silent) return;
   list->listRefresh.bump();
   waitLoaded(list);
-  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
-  QVERIFY(list->programs.contains("il1"));
+  QVERIFY(!list->reReadFailed.value());
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  QVERIFY(!visibleChild<ProgramTile>(list, "program_" + id));
 }
 
 void TstInterlockPages::nFollowsTheConditions() {
@@ -760,6 +808,47 @@ void TstInterlockPages::newChangeoverInVoteMode() {
                    R"("target":"","heat_override":false,"diff":0.75,"hodiff":2,"weight":{"ac2":1,"ac3":3}})"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+void TstInterlockPages::pickedChoiceKeepsItsSelector_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::newRow("emergency-stop input signal") << "em_stop";
+  QTest::newRow("changeover weight") << "changeover";
+}
+
+void TstInterlockPages::pickedChoiceKeepsItsSelector() {
+  QFETCH(QString, editor);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  if (editor == "em_stop") {
+    auto* list = rig.show(new EmergencyStopPage);
+    waitLoaded(list);
+    QTRY_VERIFY(!list->pointList.empty());
+    list->openEditor("es1");
+    auto* page = rig.top<ModifyEmergencyStopPage>();
+    QVERIFY(page);
+    QPointer<QWidget> menu = visibleChild<QWidget>(page, "triggerMenu");
+    QVERIFY(menu);
+    page->trigger.set("st2");
+    settle();
+    QCOMPARE(visibleChild<QWidget>(page, "triggerMenu"), menu.data());
+  } else {
+    auto* list = rig.show(new AutomaticChangeoverPage);
+    waitLoaded(list);
+    list->openEditor("co1");
+    auto* page = rig.top<ModifyChangeoverPage>();
+    QVERIFY(page);
+    page->mode.set("vote");
+    settle();
+    QPointer<QWidget> weight = visibleChild<QWidget>(page, "weight_ac4");
+    QPointer<QWidget> mode = visibleChild<QWidget>(page, "modeSelector");
+    QVERIFY(weight && mode);
+    page->setWeight("ac4", 3);
+    settle();
+    QCOMPARE(visibleChild<QWidget>(page, "weight_ac4"), weight.data());
+    QCOMPARE(visibleChild<QWidget>(page, "modeSelector"), mode.data());
+    QCOMPARE(page->weights.at("ac4"), bj::value(3));
+  }
 }
 
 void TstInterlockPages::changeoverDeleteRefused() {

@@ -41,6 +41,7 @@ class TstKitInputs : public QObject {
   void storedLongerTextStaysWhole();
   void everyChangeReachesHolderInPlace();
   void startingTextAndOwnHolder();
+  void holderGoneBeforeField();
   void counter();
   void readOnlyRefusesEdits();
   void submitAndTapOutside();
@@ -144,6 +145,18 @@ void TstKitInputs::startingTextAndOwnHolder() {
   QCOMPARE(input->holder().value(), "abc");
   QCOMPARE(writes.count(), 0);
   QVERIFY(!input->eyeButton());  // not a password field
+}
+
+void TstKitInputs::holderGoneBeforeField() {
+  // The holder's owner (a control a rebuild removed) goes while the field still shows.
+  auto* holder = new Observable<QString>(QStringLiteral("Kit"));
+  auto* input = new ZelmoTextInput(QStringLiteral("Kit"), holder);
+  Shown s(input);
+  QTest::keyClicks(input->editor(), "ch");
+  QCOMPARE(holder->value(), "Kitch");
+  delete holder;
+  QTest::keyClicks(input->editor(), "en");
+  QCOMPARE(input->holder().value(), "Kitchen");
 }
 
 void TstKitInputs::counter() {

@@ -49,6 +49,7 @@ class TstKitLists : public QObject {
   void initTestCase();
   void multiSelectionWritesEveryKey_data();
   void multiSelectionWritesEveryKey();
+  void holderGoneBeforeList();
   void selectableListMarksOneRow();
   void arrangeableMove_data();
   void arrangeableMove();
@@ -103,6 +104,22 @@ void TstKitLists::multiSelectionWritesEveryKey() {
   // Toggling back writes again, still with every key.
   clickRow(list->view(), row);
   QCOMPARE(holder.value(), (SelectionMap{{"a", false}, {"b", true}, {"c", false}}));
+}
+
+void TstKitLists::holderGoneBeforeList() {
+  // The holders' owner (a control a rebuild removed) goes while the lists still show: taps
+  // still mark rows, and nothing is written to the holders that have gone.
+  auto root = shownRoot();
+  auto* multiHolder = new Observable<SelectionMap>;
+  auto* multi = shown(root.get(), new MultiSelection(*multiHolder, multiData()));
+  delete multiHolder;
+  clickRow(multi->view(), 0);
+  QCOMPARE(multi->selection().value("a"), true);
+  auto* textHolder = new Observable<QString>;
+  auto* single = shown(root.get(), new SelectableList(*textHolder, std::nullopt, choices({{"k1", "cool"}, {"k2", "Second"}})));
+  delete textHolder;
+  clickRow(single->view(), 1);
+  QCOMPARE(single->markedRow(), 1);
 }
 
 void TstKitLists::selectableListMarksOneRow() {

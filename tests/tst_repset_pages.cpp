@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/timing.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -11,6 +12,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "ZelmoWidget/report_settings/meter_group_list.h"
 #include "settings_support.h"
 
@@ -67,6 +69,13 @@ ReportSettingsPage* openPage(SettingsRig& rig) {
 
 QString stored(SettingsRig& rig, const char* section) { return json::writeQ(rig.model()[section]); }
 
+QStringList groupPoints(const bj::object& settings, const char* group) {
+  const bj::object* cats = json::getObject(settings, "categories");
+  const bj::object* g = cats ? json::getObject(*cats, group) : nullptr;
+  const bj::array* points = g ? json::getArray(*g, "points") : nullptr;
+  return points ? json::toStringList(*points) : QStringList();
+}
+
 bool visibleNamed(QWidget* in, const QString& name) {
   for (QWidget* w : in->findChildren<QWidget*>(name))
     if (w->isVisible()) return true;
@@ -80,6 +89,78 @@ void closeSheet(SettingsRig& rig) {
   QVERIFY(close);
   QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
   settle();
+}
+
+template <class W>
+W* visible(QWidget* in, const QString& name) {
+  W* found = nullptr;
+  for (W* w : in->findChildren<W*>(name))
+    if (w->isVisible()) found = w;
+  return found;
+}
+
+// Types into the visible text field `name`, key by key.
+void typeInto(QWidget* in, const QString& name, const QString& text) {
+  auto* input = visible<ZelmoTextInput>(in, name);
+  QVERIFY2(input, qPrintable(name));
+  input->editor()->setFocus();
+  input->editor()->end(false);
+  QTest::keyClicks(input->editor(), text);
+  settle();
+}
+
+ExpandSwitchTile* expand(ReportSettingsPage* page, const QString& tileName) {
+  auto* tile = visible<ExpandSwitchTile>(page, tileName);
+  if (!tile) return nullptr;
+  QWidget* row = tile->findChild<QWidget*>("tileTitleRow");
+  if (!tile->isExpanded()) QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+  settle();
+  return tile;
+}
+
+// Taps the row of `id` in the choices of a meter list.
+void tapChoice(MeterGroupList* meters, const QString& id) {
+  QVERIFY(meters);
+  auto* list = meters->findChild<MultiSelection*>();
+  const int row = meters->shownKeys().indexOf(id);
+  QVERIFY(list && list->isVisible() && row >= 0);
+  list->view()->scrollTo(list->view()->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
+  settle();
+}
+
+// Adds a category through its sheet, as a user does.
+void addCategory(SettingsRig& rig, ReportSettingsPage* page, const QString& name) {
+  QVERIFY(expand(page, "showCatTile"));
+  QVERIFY(clickNamed(page, "addCategory"));
+  settle();
+  typeInto(rig.root.get(), "categoryName", name);
+  closeSheet(rig);
+}
+
+// The QOR point list is answered only by the reply time-out, kept short meanwhile.
+struct LateQorPoints {
+  std::chrono::milliseconds old = Timing::current().replyTimeout;
+  explicit LateQorPoints(SettingsRig& rig) {
+    Timing::current().replyTimeout = std::chrono::milliseconds(1500);
+    rig.site.sim().model().failOnce("qor_point_list", Failure::Silent);
+  }
+  ~LateQorPoints() { Timing::current().replyTimeout = old; }
+};
+
+// Opens the page and waits for its settings only.
+ReportSettingsPage* openSettings(SettingsRig& rig) {
+  auto* page = new ReportSettingsPage;
+  rig.root->setScreen(page);
+  for (int i = 0; i < 1000 && page->loadState(ReportSettingsPage::Settings) == ReportSettingsPage::Load::Running; ++i)
+    QTest::qWait(10);
+  settle();
+  return page;
+}
+
+QStringList storedPoints(SettingsRig& rig, const char* group) {
+  return groupPoints(rig.model()["report_settings"].as_object(), group);
 }
 
 }  // namespace
@@ -100,6 +181,12 @@ class TstRepsetPages : public QObject {
   void refusedStepStopsSequence();
   void categoryAddedWithHighestKey();
   void waterListsExcludeEachOther();
+  void categorySheetOutlivesLateLoad();
+  void lateLoadLeavesTilesAndHoldsSave();
+  void waterChoiceSurvivesRebuild_data();
+  void waterChoiceSurvivesRebuild();
+  void deletionKeepsOrder();
+  void categorySwitchKeepsItsRow();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -321,15 +408,137 @@ void TstRepsetPages::waterListsExcludeEachOther() {
   QCOMPARE(recycle->shownKeys(), QStringList({"wm2"}));
   // Choosing wm2 for consumption takes it from the recycled list; giving it up brings it back.
   SelectionMap pick{{"wm1", true}, {"wm2", true}};
-  page->wcSelection.set(pick);
+  consumption->selection().set(pick);
   settle();
   QCOMPARE(recycle->shownKeys(), QStringList());
   QCOMPARE(json::writeQ(page->settings().at("categories").at("water_consumption")),
            QStringLiteral(R"({"name":null,"points":["wm1","wm2"]})"));
-  page->wcSelection.set(SelectionMap{{"wm1", true}, {"wm2", false}});
+  consumption->selection().set(SelectionMap{{"wm1", true}, {"wm2", false}});
   settle();
   QCOMPARE(recycle->shownKeys(), QStringList({"wm2"}));
-  QCOMPARE(page->wrSelection.value().value("wm2", true), false);
+  QCOMPARE(recycle->selection().value().value("wm2", true), false);
+}
+
+void TstRepsetPages::categorySheetOutlivesLateLoad() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  LateQorPoints late(rig);
+  auto* page = openSettings(rig);
+  QCOMPARE(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Running);
+  QVERIFY(expand(page, "showCatTile"));
+  QVERIFY(clickNamed(page, "addCategory"));
+  settle();
+  typeInto(rig.root.get(), "categoryName", "Kit");
+  // The load ends under the open sheet; typing goes on and closing applies the entry.
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, 5000);
+  settle();
+  typeInto(rig.root.get(), "categoryName", "chen");
+  closeSheet(rig);
+  const bj::object& energy = page->settings().at("categories").at("energy").as_object();
+  QCOMPARE(json::writeQ(energy), QStringLiteral(R"({"100":{"is_enabled":true,"name":"Lights","points":["em1"]},)"
+                                                R"("101":{"is_enabled":true,"name":"Kitchen","points":[]}})"));
+  QVERIFY(visible<QWidget>(page, "category:101"));
+}
+
+void TstRepsetPages::lateLoadLeavesTilesAndHoldsSave() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  LateQorPoints late(rig);
+  auto* page = openSettings(rig);
+  QPointer<ExpandSwitchTile> categories = expand(page, "showCatTile");
+  QPointer<ExpandSwitchTile> water = expand(page, "waterConsumptionTile");
+  QVERIFY(categories && water);
+  QVERIFY(categories->isExpanded() && water->isExpanded());
+  // Nothing is saved while a load runs: no waiting screen to sit behind.
+  QVERIFY(!clickNamed(rig.root.get(), "saveAction"));
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, 5000);
+  settle();
+  QCOMPARE(visible<ExpandSwitchTile>(page, "showCatTile"), categories.data());
+  QCOMPARE(visible<ExpandSwitchTile>(page, "waterConsumptionTile"), water.data());
+  QVERIFY(categories->isExpanded() && water->isExpanded());
+  QVERIFY(visible<QWidget>(page, "tenantsFailed"));
+  // Offered now (the unanswered request has closed the test's connection, so it is not sent).
+  auto* save = visible<QWidget>(rig.root.get(), "saveAction");
+  QVERIFY(save && save->isEnabled());
+}
+
+void TstRepsetPages::waterChoiceSurvivesRebuild_data() {
+  QTest::addColumn<QString>("rebuild");
+  QTest::newRow("category added") << "category";
+  QTest::newRow("categories off and on") << "switch";
+}
+
+void TstRepsetPages::waterChoiceSurvivesRebuild() {
+  QFETCH(QString, rebuild);
+  SettingsRig rig;
+  prepare(rig, false);
+  auto& cats = rig.model()["report_settings"].as_object()["categories"].as_object();
+  cats["water_consumption"] = parse(R"({"points":["wm1"]})");
+  cats["recycled_water"] = parse(R"({"points":["wm1"]})");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(expand(page, "waterConsumptionTile"));
+  QVERIFY(expand(page, "waterRecycleTile"));
+  tapChoice(page->findChild<MeterGroupList*>("water_consumptionList"), "wm2");
+  const auto held = [&](const char* group) { return groupPoints(page->settings(), group); };
+  QCOMPARE(held("water_consumption"), QStringList({"wm2", "wm1"}));
+  QCOMPARE(held("recycled_water"), QStringList({"wm1"}));
+  if (rebuild == "category") {
+    addCategory(rig, page, "Kitchen");
+  } else {
+    auto* tile = visible<ExpandSwitchTile>(page, "showCatTile");
+    QVERIFY(tile);
+    for (int i = 0; i < 2; ++i) {
+      auto* sw = tile->findChild<QWidget*>("tileSwitch");
+      QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+      settle();
+    }
+    QVERIFY(page->showCategories.value());
+  }
+  QCOMPARE(held("water_consumption"), QStringList({"wm2", "wm1"}));
+  QCOMPARE(held("recycled_water"), QStringList({"wm1"}));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(storedPoints(rig, "water_consumption"), QStringList({"wm2", "wm1"}));
+  QCOMPARE(storedPoints(rig, "recycled_water"), QStringList({"wm1"}));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstRepsetPages::deletionKeepsOrder() {
+  SettingsRig rig;
+  prepare(rig, true);
+  auto& energy = rig.model()["report_settings"].as_object()["categories"].as_object()["energy"].as_object();
+  energy["101"] = parse(R"({"is_enabled":true,"name":"Pumps","points":[]})");
+  energy["102"] = parse(R"({"is_enabled":true,"name":"Fans","points":[]})");
+  rig.model()["tenants"] = parse(R"({"Shop":{"points":[]},"Cafe":{"points":[]},"Bank":{"points":[]}})");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(expand(page, "showCatTile"));
+  QVERIFY(clickNamed(page, "deleteCategory:100"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(clickNamed(page, "deleteTenant:Shop"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QStringList keys;
+  for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());
+  QCOMPARE(keys, QStringList({"101", "102"}));
+  QCOMPARE(json::writeQ(page->tenants()), QStringLiteral(R"({"Cafe":[],"Bank":[]})"));
+}
+
+void TstRepsetPages::categorySwitchKeepsItsRow() {
+  SettingsRig rig;
+  prepare(rig, false);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(expand(page, "showCatTile"));
+  QPointer<QWidget> sw = visible<QWidget>(page, "categorySwitch:100");
+  QVERIFY(sw);
+  QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+  settle();
+  QCOMPARE(visible<QWidget>(page, "categorySwitch:100"), sw.data());
+  const bj::object& energy = page->settings().at("categories").at("energy").as_object();
+  QCOMPARE(energy.at("100").at("is_enabled"), bj::value(false));
 }
 
 QTEST_MAIN(TstRepsetPages)

@@ -169,12 +169,15 @@ void TstSettingsFailures::accountChangeTimesOut() {
 
 void TstSettingsFailures::failedGroupReReadKeepsLists_data() {
   QTest::addColumn<bool>("afterSave");
-  QTest::newRow("list read again") << false;
-  QTest::newRow("after a save") << true;
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("list read again") << false << false;
+  QTest::newRow("list read again, unanswered") << false << true;
+  QTest::newRow("after a save") << true << false;
 }
 
 void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QFETCH(bool, afterSave);
+  QFETCH(bool, silent);
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   GroupSettingsPage* list = groupList(rig);
@@ -182,7 +185,8 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   const QStringList ids = rig.conn->groupIdList();
   QCOMPARE(ids.size(), 5);
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
-  rig.site.sim().model().failOnce("get_groups", Failure::Refuse);
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  rig.site.sim().model().failOnce("get_groups", silent ? Failure::Silent : Failure::Refuse);
   if (afterSave) {
     QVERIFY(clickNamed(list, "group:grp3"));
     auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
@@ -193,19 +197,29 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   } else {
     list->listRefresh.set(settings::nowMs());
   }
-  // The refused read was sent and answered ...
+  // The failed read was sent and has ended ...
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
   QTest::qWait(200);
   settle();
+  // ... the list says that it could not read the groups again (the editor's own re-read
+  // after a save is the one that fails there) ...
+  if (!afterSave) {
+    auto* notice = visibleChild<QLabel>(list, "reReadFailed");
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
+    QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
+  }
   // ... and neither the connection's groups nor the page's list went empty.
   QCOMPARE(rig.conn->groupIdList(), ids);
   QCOMPARE(list->groupIds, ids);
   QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!rig.conn->groupData("grp1").empty());
-  // The next read goes through.
+  // The next read goes through, unmarked.
   list->listRefresh.set(settings::nowMs() + 1);
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
   QCOMPARE(rig.conn->groupIdList(), ids);
+  settle();
+  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
 }
 
 QTEST_MAIN(TstSettingsFailures)

@@ -102,10 +102,7 @@ ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<
       if (p && json::stringOr(*p, "type") == QLatin1String("Ac") && !taken.contains(pid)) m_candidates.append(pid);
     }
   connect(&memberSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
-  connect(&mode, &ObservableBase::changed, this, [this] {
-    ++m_generation;
-    refreshPage();
-  });
+  connect(&mode, &ObservableBase::changed, this, [this] { refreshPage(); });
 }
 
 void ModifyChangeoverPage::selectionChanged() {
@@ -127,14 +124,12 @@ void ModifyChangeoverPage::selectionChanged() {
   weights = std::move(nextWeights);
   members = next;
   if (kept != all) memberSelection.set(kept);
-  ++m_generation;
   refreshPage();
 }
 
 void ModifyChangeoverPage::setWeight(const QString& id, int weight) {
+  // The weight's selector shows the choice itself: nothing is rebuilt.
   weights[json::toStd(id)] = weight;
-  ++m_generation;
-  refreshPage();
 }
 
 QWidget* ModifyChangeoverPage::openMemberSheet() {
@@ -229,8 +224,10 @@ QWidget* ModifyChangeoverPage::build() {
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
   nameInput->setObjectName(QStringLiteral("programName"));
   auto* content = region([this](KeyedRegion& r) {
-    const QString gen = QString::number(m_generation);
-    r.child(QStringLiteral("frame#") + gen, [&] { return frame(); });
+    // Keyed by what they show: a weight or a target picked leaves its selector in place.
+    const QString shown = mode.value() + QChar('\n') + members.join(QChar('\n'));
+    const bool fix = mode.value() == QLatin1String("fix");
+    r.child(QStringLiteral("frame\n") + (fix ? shown : mode.value()), [&] { return frame(); });
     r.child(QStringLiteral("add"), [&] {
       auto* row = new QWidget;
       auto* h = new QHBoxLayout(row);
@@ -247,7 +244,7 @@ QWidget* ModifyChangeoverPage::build() {
       v->addWidget(programDivider());
       return w;
     });
-    r.child(QStringLiteral("devices#") + gen, [&] { return devices(); });
+    r.child(QStringLiteral("devices\n") + shown, [&] { return devices(); });
   });
   content->setObjectName(QStringLiteral("changeoverContent"));
   buildEditor({content}, {nameInput});

@@ -55,7 +55,6 @@ class ZELMO_EXPORT ModifyChangeoverPage : public ProgramEditor {
   QWidget* frame();
 
   QStringList m_candidates;
-  int m_generation = 0;
 };
 
 }  // namespace zelmo

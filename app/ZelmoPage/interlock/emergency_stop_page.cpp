@@ -156,7 +156,6 @@ void ModifyEmergencyStopPage::triggerChanged() {
   m_targetChoices = std::move(next);
   if (selection.contains(p)) selection[p] = false;
   targetSelection.set(selection);
-  ++m_generation;
   refreshPage();
 }
 
@@ -173,7 +172,6 @@ void ModifyEmergencyStopPage::selectionChanged() {
     }
   }
   sortDataTrigger();
-  ++m_generation;
   refreshPage();
 }
 
@@ -197,8 +195,15 @@ QWidget* ModifyEmergencyStopPage::build() {
   auto* content = region([this](KeyedRegion& r) {
     const QSize size = pageSize();
     const bool wide = size.width() > 560;
-    const QString gen = QString::number(m_generation) + (wide ? "w" : "n") + QString::number(size.height());
-    r.child(QStringLiteral("trigger#") + gen, [&] {
+    // Each part is keyed by what it shows: picking a trigger leaves its menu in place.
+    const QString layout = (wide ? QStringLiteral("w") : QStringLiteral("n")) + QString::number(size.height());
+    QStringList triggers;
+    for (const auto& m : m_triggerChoices) triggers << json::toQ(m.key());
+    QStringList chosen;
+    const SelectionMap& picked = targetSelection.value();
+    for (auto it = picked.begin(); it != picked.end(); ++it)
+      if (it.value() && m_targetChoices.contains(json::toStd(it.key()))) chosen << it.key();
+    r.child(QStringLiteral("trigger\n") + layout + QChar('\n') + triggers.join(QChar('\n')), [&] {
       auto* menu = new ZelmoPopupMenu(trigger, trigger.value(), ZelmoPopupMenu::entriesOf(m_triggerChoices),
                                       {.hintText = word(QStringLiteral("select")), .isKeyword = false, .width = 300});
       menu->setObjectName(QStringLiteral("triggerMenu"));
@@ -212,7 +217,7 @@ QWidget* ModifyEmergencyStopPage::build() {
       if (wide) l->addStretch(1);
       return box;
     });
-    r.child(QStringLiteral("targets#") + gen, [&] {
+    r.child(QStringLiteral("targets\n") + layout + QChar('\n') + chosen.join(QChar('\n')), [&] {
       auto* box = new QWidget;
       auto* col = new QVBoxLayout(box);
       col->setContentsMargins(4, 0, 4, 0);

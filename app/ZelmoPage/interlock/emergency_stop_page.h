@@ -63,7 +63,6 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
   boost::json::object m_offered;
   boost::json::object m_triggerChoices;
   boost::json::object m_targetChoices;
-  int m_generation = 0;
 };
 
 }  // namespace zelmo

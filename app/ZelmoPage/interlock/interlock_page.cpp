@@ -147,10 +147,7 @@ ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object sched
     m_execAtOpen = json::isTrue(*record, "exec");
   }
   connect(&choice, &ObservableBase::changed, this, [this] { keepNInRange(false); });
-  connect(&pageRefresh, &ObservableBase::changed, this, [this] {
-    keepNInRange(true);
-    ++m_generation;
-  });
+  connect(&pageRefresh, &ObservableBase::changed, this, [this] { keepNInRange(true); });
 }
 
 const bj::object* ModifyInterlockPage::programs() const { return m_list ? &m_list->programs : &m_programsAtOpen; }
@@ -182,9 +179,11 @@ QWidget* ModifyInterlockPage::build() {
     r.watch(pageRefresh);
     const int t = r.watch(tab);
     const bool wide = pageSize().width() > 800;
-    const QString gen = QString::number(m_generation);
+    // Keyed by the conditions and actions they list: a refresh that changed neither keeps them.
+    const QString shownConditions = json::writeQ(bj::value(conditions));
+    const QString shownActions = json::writeQ(bj::value(actions));
     if (wide) {
-      r.child(QStringLiteral("wide#") + gen, [&] {
+      r.child(QStringLiteral("wide\n") + shownConditions + QChar('\n') + shownActions, [&] {
         auto* box = new QWidget;
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
@@ -194,9 +193,9 @@ QWidget* ModifyInterlockPage::build() {
         return box;
       });
     } else if (t == 1) {
-      r.child(QStringLiteral("action#") + gen, [&] { return actionColumn(); });
+      r.child(QStringLiteral("action\n") + shownActions, [&] { return actionColumn(); });
     } else {
-      r.child(QStringLiteral("condition#") + gen, [&] { return conditionColumn(false); });
+      r.child(QStringLiteral("condition\n") + shownConditions, [&] { return conditionColumn(false); });
     }
   });
   columns->setObjectName(QStringLiteral("columns"));

@@ -74,7 +74,6 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   bool m_execAtOpen = false;
   // The list page had read the programs when the editor opened.
   bool m_programsRead = false;
-  int m_generation = 0;
 };
 
 }  // namespace zelmo

@@ -125,7 +125,7 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
   }
   if (record) {
     point.set(selectedId);
-    m_cmpMenu.erase(json::toStd(selectedId));
+    m_cmpMenu.stable_erase(json::toStd(selectedId));
     m_fixUnit = unitOf(selectedId);
     const QString type = json::stringOr(*record, "type");
     const QString op = json::stringOr(*record, "condition");
@@ -209,8 +209,7 @@ void ModifyInterlockConditionPage::pointChanged() {
   cmpPoint.set(QString());
   m_offsetUnit.clear();
   getListData();
-  m_cmpMenu.erase(json::toStd(id));
-  ++m_generation;
+  m_cmpMenu.stable_erase(json::toStd(id));
   refreshPage();
 }
 
@@ -225,7 +224,8 @@ QWidget* ModifyInterlockConditionPage::build() {
     r.watch(fixBox);
     r.watch(cmpBox);
     const bool wide = pageSize().width() > 680;
-    const QString key = point.value() + QChar('#') + QString::number(m_generation);
+    // What follows the point is made anew for each point chosen.
+    const QString key = point.value();
     r.child(QStringLiteral("point"), [&] {
       auto* menu = new ZelmoPopupMenu(point, point.value(), ZelmoPopupMenu::entriesOf(m_pointMenu),
                                       {.hintText = rsys().getWord(QStringLiteral("sel_device")), .isKeyword = false});

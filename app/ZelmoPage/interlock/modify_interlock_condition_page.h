@@ -71,7 +71,6 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
   std::vector<std::pair<QString, QString>> m_typeMenu;
   QString m_fixUnit;
   QString m_offsetUnit;
-  int m_generation = 0;
 };
 
 }  // namespace zelmo

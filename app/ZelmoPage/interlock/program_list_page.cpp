@@ -1,6 +1,7 @@
 #include "ZelmoPage/interlock/program_list_page.h"
 
 #include <QFrame>
+#include <QLabel>
 
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/request_timeout.h"
@@ -67,12 +68,12 @@ QCoro::Task<void> ProgramListPage::reload() {
   } catch (const RequestTimeout&) {
     read.reset();
   }
+  // A failed re-read keeps the programs of the last load and lists them, marked.
+  reReadFailed.set(!read && m_loadedOnce);
   if (read) {
     programs = std::move(*read);
     m_loadedOnce = true;
   }
-  // A failed re-read keeps the programs of the last load and lists them.
-  ++m_generation;
   load.set(int(m_loadedOnce ? Load::Done : Load::Failed));
 }
 
@@ -83,14 +84,25 @@ QList<QWidget*> ProgramListPage::contentPages() {
       ProgramList::loadStateChild(r, state == Load::Running);
       return;
     }
+    if (r.watch(reReadFailed))
+      r.child(QStringLiteral("reReadFailed"), [] {
+        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
+                                   ZelmoColors::alert, Qt::AlignCenter);
+        l->setObjectName(QStringLiteral("reReadFailed"));
+        l->setWordWrap(true);
+        l->setContentsMargins(10, 8, 10, 8);
+        return l;
+      });
     for (const auto& m : programs) {
       const QString id = json::toQ(m.key());
       const bj::object* record = m.value().if_object();
       if (!record) continue;
-      r.child(id + QChar('#') + QString::number(m_generation), [&] {
+      // Keyed by what the tile shows: a program renamed or switched elsewhere gets a new one.
+      const QString name = json::stringOr(*record, "name");
+      const bool on = json::isTrue(*record, m_flag);
+      r.child(id + QChar('\n') + name + (on ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
         auto* tile = new ProgramTile(
-            json::stringOr(*record, "name"), json::isTrue(*record, m_flag), [this, id] { openEditor(id); },
-            [this, id](bool on) { launch(enable(id, on)); });
+            name, on, [this, id] { openEditor(id); }, [this, id](bool enabled) { launch(enable(id, enabled)); });
         tile->setObjectName(QStringLiteral("program_") + id);
         return tile;
       });

@@ -28,6 +28,9 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   enum class Load { Running, Failed, Done };
   RefreshHolder listRefresh;
   Observable<int> load{int(Load::Running)};
+  // The last read failed after an earlier one succeeded: the programs listed are those of
+  // the earlier read, and the list says that they could not be read again.
+  Observable<bool> reReadFailed{false};
   // Program id -> record, in the controller's order, as of the last load that succeeded.
   boost::json::object programs;
   bool loadedOnce() const { return m_loadedOnce; }
@@ -56,7 +59,6 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
 
   const char* m_flag;
   bool m_loadedOnce = false;
-  int m_generation = 0;
 };
 
 // The base of the program editors opened by a `ProgramListPage`: the standard edit layout

@@ -5,9 +5,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <chrono>
-
-#include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -38,7 +35,6 @@ namespace zelmo {
 
 namespace bj = boost::json;
 namespace rs = report_settings;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -202,9 +198,11 @@ QWidget* ReportSettingsPage::build() {
         auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
         saveAction->setFixedWidth(std::max(50, saveAction->sizeHint().width()));
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
-        // Nothing to save while the settings are not there.
+        // Nothing to save while the settings are not there, and nothing while a load
+        // runs: what is still loading would be sent as nothing.
         bind(m_structure, saveAction, [this, saveAction](qint64) {
           saveAction->setVisible(m_load[Settings] == Load::Done);
+          saveAction->setEnabled(!loadsRunning());
         });
         auto* content = region([this](KeyedRegion& r) {
           r.watch(m_structure);
@@ -228,18 +226,19 @@ QWidget* ReportSettingsPage::build() {
             });
             return;
           }
-          const QString generation = QString::number(m_structure.value());
-          const bool categories = r.watch(showCategories);
+          // Each section is keyed by what it shows, so that a load that ends leaves the
+          // other sections (their expanded tiles, their open sheets) alone.
+          const auto state = [this](Item item) { return QString::number(int(m_load[item])); };
           const bool reports = offers("err_report") && offers("op_report") && offers("trend_graph");
           if (reports) {
             r.child(QStringLiteral("billing:") + r.watch(startMonth), [this] { return billingSection(); });
-            r.child(QStringLiteral("categories:") + generation + (categories ? QStringLiteral("+") : QStringLiteral("-")),
-                    [this] { return categorySection(); });
+            r.child(QStringLiteral("categories"), [this] { return categorySection(); });
           }
-          if (categories) r.child(QStringLiteral("water:") + generation, [this] { return waterSection(); });
+          if (r.watch(showCategories)) r.child(QStringLiteral("water"), [this] { return waterSection(); });
           if (offers("qor_billing")) {
-            r.child(QStringLiteral("qor:") + generation, [this] { return qorSection(); });
-            r.child(QStringLiteral("tenants:") + generation, [this] { return tenantSection(); });
+            r.child(QStringLiteral("qor:") + state(Owner) + state(Tariffs) + state(Calendar),
+                    [this] { return qorSection(); });
+            r.child(QStringLiteral("tenants:") + state(Tenants) + state(QorPoints), [this] { return tenantSection(); });
           }
         });
         m_items = {content};
@@ -297,12 +296,24 @@ QWidget* ReportSettingsPage::categorySection() {
   auto* tile = new ExpandSwitchTile(QStringLiteral("show_cat"), list, showCategories);
   tile->setObjectName(QStringLiteral("showCatTile"));
   inner->addWidget(tile);
-  if (showCategories.value()) {
-    auto* gen = new CreateEnergyGeneratorList(m_settings, m_energyMeters);
-    auto* genTile = new ExpandSwitchTile(QStringLiteral("energy_gen"), gen, energyGenerator);
-    genTile->setObjectName(QStringLiteral("energyGenTile"));
-    inner->addWidget(genTile);
-  }
+  // The generator list leaves out the categories' meters: it is made anew when they change.
+  auto* generator = new KeyedRegion([this](KeyedRegion& r) {
+    r.watch(m_structure);
+    if (!r.watch(showCategories)) return;
+    const auto* cats = json::getObject(m_settings, "categories");
+    const auto* energy = cats ? json::getObject(*cats, "energy") : nullptr;
+    const QStringList taken = energy ? rs::categoryPoints(*energy) : QStringList();
+    r.child(QStringLiteral("generator\n") + taken.join(QLatin1Char('\n')), [this] {
+      auto* gen = new CreateEnergyGeneratorList(m_settings, m_energyMeters);
+      auto* genTile = new ExpandSwitchTile(QStringLiteral("energy_gen"), gen, energyGenerator);
+      genTile->setObjectName(QStringLiteral("energyGenTile"));
+      // The new tile stays open when the one it replaces was.
+      if (m_generatorTile && !m_generatorTile->isHidden()) genTile->setExpanded(m_generatorTile->isExpanded());
+      m_generatorTile = genTile;
+      return genTile;
+    });
+  });
+  inner->addWidget(generator);
   col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
   return box;
 }
@@ -315,8 +326,8 @@ QWidget* ReportSettingsPage::waterSection() {
   col->addWidget(sectionHeading(QStringLiteral("water_man")));
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
-  auto* consumption = new CreateWaterComsumptionList(m_settings, m_waterMeters, wcSelection);
-  auto* recycle = new CreateWaterRecycleList(m_settings, m_waterMeters, wrSelection);
+  auto* consumption = new CreateWaterComsumptionList(m_settings, m_waterMeters);
+  auto* recycle = new CreateWaterRecycleList(m_settings, m_waterMeters);
   consumption->pairWith(recycle);
   recycle->pairWith(consumption);
   auto* t1 = new ExpandSwitchTile(QStringLiteral("water_consumption"), consumption, waterConsumption);
@@ -495,7 +506,8 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
 QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {
   const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answered != true) co_return;
-  m_tenants.erase(json::toStd(name));
+  // The others keep their order.
+  m_tenants.stable_erase(json::toStd(name));
   m_tenantRows.bump();
 }
 
@@ -522,13 +534,12 @@ bool ReportSettingsPage::validateInput() {
 }
 
 QCoro::Task<void> ReportSettingsPage::save() {
-  if (m_load[Settings] != Load::Done) co_return;
+  // Offered only once every load has ended: what is still loading would be sent as nothing.
+  if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
   if (!validateInput()) co_return;
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    // What is still loading would otherwise be sent as nothing.
-    while (loadsRunning()) co_await alive(QCoro::sleepFor(50ms));
     ZelmoController* c = rsys().current();
     try {
       ok = c != nullptr;

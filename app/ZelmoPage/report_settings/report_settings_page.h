@@ -6,8 +6,9 @@
 //
 // Every item is loaded with a checked load: the page shows "connection_timeout" when the
 // settings cannot be read; another item that cannot be read can be neither edited nor
-// sent, so a save never writes over what the page could not read. "save" waits for the
-// loads still running.
+// sent, so a save never writes over what the page could not read. "save" is offered once
+// every load has ended.
+#include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "app_export.h"
 
 namespace zelmo {
+
+class ExpandSwitchTile;
 
 class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   Q_OBJECT
@@ -35,9 +38,6 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   Observable<bool> energyGenerator;
   Observable<bool> waterConsumption;
   Observable<bool> recycledWater;
-  // The selections of the two water lists, which exclude each other's choice.
-  Observable<SelectionMap> wcSelection;
-  Observable<SelectionMap> wrSelection;
   // The tenant editor's name and chosen points.
   Observable<QString> tenantName;
   Observable<SelectionMap> tenantSelection;
@@ -93,9 +93,10 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   QStringList m_qorPoints;
   QStringList m_energyMeters;
   QStringList m_waterMeters;
-  // Bumped when the loads change what is shown and after a category change, so that the
-  // meter lists are made anew from the changed settings.
+  // Bumped when a load ends and after a category change; the sections whose content
+  // changed with it are made anew.
   RefreshHolder m_structure;
+  QPointer<ExpandSwitchTile> m_generatorTile;
   RefreshHolder m_tenantRows;
   QList<QWidget*> m_items;
 };

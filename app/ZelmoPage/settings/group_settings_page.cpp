@@ -1,5 +1,7 @@
 #include "ZelmoPage/settings/group_settings_page.h"
 
+#include <QLabel>
+
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -7,7 +9,9 @@
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
 
@@ -58,12 +62,18 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
     throw;
   } catch (const std::exception& e) {
     qCWarning(lcUi) << "group settings: groups not read:" << e.what();
-    if (load == m_loads) groupLoad.set(LoadState::Failed);
+    if (load != m_loads) co_return;
+    // Unanswered after an earlier read: the groups of that read stay listed, marked.
+    reReadFailed.set(m_readOnce);
+    groupLoad.set(m_readOnce ? LoadState::Done : LoadState::Failed);
+    refresh(refreshProvider);
     co_return;
   }
   if (load != m_loads) co_return;  // a later load takes over
-  // A failed read keeps the groups shown before.
+  // A failed read keeps the groups shown before, marked as not read again.
+  reReadFailed.set(!ok && m_readOnce);
   if (ok) {
+    m_readOnce = true;
     groupIds = c->groupIdList();
     groups = bj::object{};
     for (const QString& id : groupIds) groups[json::toStd(id)] = c->groupData(id);
@@ -84,6 +94,15 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
       groupLoad,
       [this, wide](KeyedRegion& r) {
         r.watch(refreshProvider);
+        if (r.watch(reReadFailed))
+          r.child(QStringLiteral("reReadFailed"), [] {
+            auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
+                                       ZelmoColors::alert, Qt::AlignCenter);
+            l->setObjectName(QStringLiteral("reReadFailed"));
+            l->setWordWrap(true);
+            l->setContentsMargins(10, 8, 10, 8);
+            return l;
+          });
         if (groupIds.isEmpty()) return;
         QStringList keys;
         for (const QString& id : groupIds) {

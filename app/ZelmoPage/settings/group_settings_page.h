@@ -20,6 +20,9 @@ class GroupSettingsPage : public ZelmoPageWithSideMenu {
   boost::json::object pointList;
   Observable<bool> pointListLoaded{false};
   Observable<settings::LoadState> groupLoad{settings::LoadState::Loading};
+  // The last read failed after an earlier one succeeded: the groups listed are those of the
+  // earlier read, and the list says that they could not be read again.
+  Observable<bool> reReadFailed{false};
   QStringList groupIds;
   boost::json::object groups;
 
@@ -34,6 +37,7 @@ class GroupSettingsPage : public ZelmoPageWithSideMenu {
   QCoro::Task<void> loadPointList();
   QCoro::Task<void> loadGroups();
   int m_loads = 0;
+  bool m_readOnce = false;
 };
 
 }  // namespace zelmo

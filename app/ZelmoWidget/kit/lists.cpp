@@ -328,7 +328,7 @@ const int MultiSelection::IconColorRole = zelmo::IconColorRole;
 
 MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options,
                                QWidget* parent)
-    : QWidget(parent), m_holder(holder) {
+    : QWidget(parent), m_holder(&holder) {
   std::vector<KitRow> rows;
   rows.reserve(data.size());
   int count = 0;
@@ -360,14 +360,14 @@ void MultiSelection::toggle(int row) {
   const bool next = !r.mark;
   m_selection.insert(r.key, next);
   m_model->setMark(row, next);
-  m_holder.set(m_selection);
+  if (m_holder) m_holder->set(m_selection);
 }
 
 // ---- SelectableList ---------------------------------------------------------------------------
 
 SelectableList::SelectableList(Observable<QString>& holder, const std::optional<QString>& selectedKey,
                                const ChoiceData& data, QWidget* parent)
-    : QWidget(parent), m_holder(holder) {
+    : QWidget(parent), m_holder(&holder) {
   std::vector<KitRow> rows;
   rows.reserve(data.size());
   for (const auto& [k, v] : data) {
@@ -384,7 +384,7 @@ SelectableList::SelectableList(Observable<QString>& holder, const std::optional<
   wrapView(this, m_view, {});
   connect(m_view, &KitListView::rowTapped, this, &SelectableList::choose);
   // The page may choose too (a "select all", a reset): the mark follows its holder.
-  bind(m_holder, this, [this, first = true](const QString& key) mutable {
+  bind(holder, this, [this, first = true](const QString& key) mutable {
     if (std::exchange(first, false)) return;
     mark(key);
   });
@@ -404,7 +404,7 @@ void SelectableList::choose(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
   const QString key = m_model->at(row).key;
   mark(key);
-  m_holder.set(key);
+  if (m_holder) m_holder->set(key);
 }
 
 // ---- ArrangeableList2 -------------------------------------------------------------------------

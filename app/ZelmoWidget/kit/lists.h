@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMap>
 #include <QMargins>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -73,7 +74,8 @@ class ZELMO_EXPORT MultiSelection : public QWidget {
   void toggle(int row);
 
  private:
-  Observable<SelectionMap>& m_holder;
+  // A holder that goes before the list (its owner was rebuilt away) is written no more.
+  QPointer<Observable<SelectionMap>> m_holder;
   SelectionMap m_selection;
   KitListModel* m_model;
   KitListView* m_view;
@@ -94,7 +96,7 @@ class ZELMO_EXPORT SelectableList : public QWidget {
 
  private:
   void mark(const QString& key);
-  Observable<QString>& m_holder;
+  QPointer<Observable<QString>> m_holder;
   KitListModel* m_model;
   KitListView* m_view;
 };

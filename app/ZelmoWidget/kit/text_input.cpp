@@ -95,6 +95,15 @@ ZelmoTextInput::~ZelmoTextInput() {
   if (m_watchingClicks) qApp->removeEventFilter(this);
 }
 
+Observable<QString>& ZelmoTextInput::holder() {
+  // The given holder has gone with its owner: the field goes on with one of its own.
+  if (!m_holder) {
+    if (!m_own) m_own = std::make_unique<Observable<QString>>(m_edit->text());
+    m_holder = m_own.get();
+  }
+  return *m_holder;
+}
+
 void ZelmoTextInput::edited(const QString& text) {
   if (m_stored) {
     // The stored password is never shown or extended: the first edit replaces it by what
@@ -115,10 +124,10 @@ void ZelmoTextInput::edited(const QString& text) {
     if (m_eye) m_eye->setVisible(true);
     updateGeometry();
     resizeEvent(nullptr);
-    m_holder->set(typed);
+    holder().set(typed);
     return;
   }
-  m_holder->set(text);
+  holder().set(text);
 }
 
 void ZelmoTextInput::applyShown(bool shown) {

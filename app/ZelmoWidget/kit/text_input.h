@@ -42,12 +42,12 @@ class ZELMO_EXPORT ZelmoTextInput : public QWidget {
   using Options = ZelmoTextInputOptions;
 
   // Writes into `holder`, or into a holder of its own (starting at the starting text, or
-  // "") when none is given.
+  // "") when none is given or once the given one has gone.
   explicit ZelmoTextInput(std::optional<QString> start = std::nullopt, Observable<QString>* holder = nullptr,
                           Options options = {}, QWidget* parent = nullptr);
   ~ZelmoTextInput() override;
 
-  Observable<QString>& holder() { return *m_holder; }
+  Observable<QString>& holder();
   // The password field's "shown" state; false for other fields.
   Observable<bool>& shown() { return m_shown; }
   QLineEdit* editor() const { return m_edit; }
@@ -74,7 +74,7 @@ class ZELMO_EXPORT ZelmoTextInput : public QWidget {
 
   Options m_options;
   std::unique_ptr<Observable<QString>> m_own;
-  Observable<QString>* m_holder;
+  QPointer<Observable<QString>> m_holder;
   Observable<bool> m_shown{false};
   QLineEdit* m_edit;
   StdIconButton* m_eye = nullptr;

@@ -34,9 +34,9 @@ CreateEnergyCategoryList::CreateEnergyCategoryList(bj::object& settings, QString
   setObjectName(QStringLiteral("energyCategoryList"));
 }
 
-bj::object& CreateEnergyCategoryList::energy() {
-  if (!m_settings.contains("categories") || !m_settings["categories"].is_object()) m_settings["categories"] = bj::object{};
-  auto& cats = m_settings["categories"].as_object();
+bj::object& CreateEnergyCategoryList::energyOf(bj::object& settings) {
+  if (!settings.contains("categories") || !settings["categories"].is_object()) settings["categories"] = bj::object{};
+  auto& cats = settings["categories"].as_object();
   if (!cats.contains("energy") || !cats["energy"].is_object()) cats["energy"] = bj::object{};
   return cats["energy"].as_object();
 }
@@ -61,8 +61,9 @@ QWidget* CreateEnergyCategoryList::build() {
       const bj::object* rec = v.if_object();
       const QString catName = rec ? json::stringOr(*rec, "name") : QString();
       const bool enabled = rec && json::isTrue(*rec, "is_enabled");
-      // The key carries what the row shows, so a changed category gets a new row.
-      r.child(key + QLatin1Char('\n') + catName + (enabled ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
+      // The key carries what the row shows, so a renamed category gets a new row; the switch
+      // shows its own flips, and the row it was flipped in stays.
+      r.child(key + QLatin1Char('\n') + catName, [&] {
         auto* row = new TapRow([this, key] { launch(editCategory(key)); });
         row->setObjectName(QStringLiteral("category:") + key);
         auto* line = new QHBoxLayout(row);
@@ -100,73 +101,91 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   const QStringList own = key.isEmpty() ? QStringList() : rs::pointsOf(map.if_contains(json::toStd(key)));
   if (key.isEmpty()) taken += rs::categoryPoints(map);
   SelectionMap sel;
-  m_editorKeys.clear();
+  Editor& editor = *m_editor;
+  editor.keys.clear();
   for (const QString& id : m_energyMeters) {
     if (json::stringOr(rs::pointInfo(id), "usage") != QLatin1String("emeter")) continue;
     sel.insert(id, own.contains(id));
-    if (!taken.contains(id)) m_editorKeys << id;
+    if (!taken.contains(id)) editor.keys << id;
   }
-  name.set(newName);
-  selection.set(sel);
+  editor.name.set(newName);
+  editor.selection.set(sel);
 
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
-  auto* input = new ZelmoTextInput(newName, &name, {.hintText = QStringLiteral("name"), .length = 30});
+  auto* input = new ZelmoTextInput(newName, &editor.name, {.hintText = QStringLiteral("name"), .length = 30});
   input->setObjectName(QStringLiteral("categoryName"));
   col->addWidget(new LabeledWidget(QStringLiteral("name"), {.child = input}));
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);
   col->addWidget(line);
   col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
-  auto* list = new MultiSelection(selection, rs::choiceRows(m_editorKeys, sel));
+  auto* list = new MultiSelection(editor.selection, rs::choiceRows(editor.keys, sel));
   list->setObjectName(QStringLiteral("categoryMeters"));
   col->addWidget(list, 1);
+  // The sheet's controls write into the editor: it stays while they do.
+  connect(content, &QObject::destroyed, content, [keep = m_editor] {});
   return content;
 }
 
+void CreateEnergyCategoryList::applied(QPointer<CreateEnergyCategoryList> list, RefreshHolder& pageRefresh) {
+  if (list) list->refreshProvider.bump();
+  pageRefresh.bump();
+}
+
+// After the sheet or the dialog only what the page owns is used: the settings map, which
+// lives as long as the page's refresh holder, and the editor the coroutine holds.
+
 QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   QPointer<CreateEnergyCategoryList> self(this);
+  QPointer<RefreshHolder> page = m_pageRefresh;
+  bj::object& settings = m_settings;
+  const std::shared_ptr<Editor> editor = m_editor;
   QWidget* content = addEditEnergyCategory(QString(), QString());
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
   co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title});
-  if (!self) co_return;
-  const QString newName = name.value();
+  if (!page) co_return;
+  const QString newName = editor->name.value();
   if (newName.isEmpty()) co_return;  // an untouched sheet adds nothing
-  const QString key = rs::nextCategoryKey(energy());
-  energy()[json::toStd(key)] = bj::object{{"is_enabled", true},
-                                          {"name", json::fromQ(newName)},
-                                          {"points", json::fromStringList(rs::chosen(m_editorKeys, selection.value()))}};
-  refreshProvider.bump();
-  if (m_pageRefresh) m_pageRefresh->bump();
+  bj::object& map = energyOf(settings);
+  const QString key = rs::nextCategoryKey(map);
+  map[json::toStd(key)] = bj::object{{"is_enabled", true},
+                                     {"name", json::fromQ(newName)},
+                                     {"points", json::fromStringList(rs::chosen(editor->keys, editor->selection.value()))}};
+  applied(self, *page);
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   QPointer<CreateEnergyCategoryList> self(this);
+  QPointer<RefreshHolder> page = m_pageRefresh;
+  bj::object& settings = m_settings;
+  const std::shared_ptr<Editor> editor = m_editor;
   const bj::object* rec = json::getObject(energy(), json::toStd(key));
   if (!rec) co_return;
   const bool enabled = json::isTrue(*rec, "is_enabled");
   const QStringList before = rs::pointsOf(energy().if_contains(json::toStd(key)));
   QWidget* content = addEditEnergyCategory(json::stringOr(*rec, "name"), key);
-  const SelectionMap initial = selection.value();
+  const SelectionMap initial = editor->selection.value();
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_category")), ZelmoStyle::title);
   co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title});
-  if (!self) co_return;
+  if (!page) co_return;
   // Untouched, the category keeps its meters, also those the editor could not show.
   const QStringList points =
-      selection.value() == initial ? before : rs::chosen(m_editorKeys, selection.value());
-  energy()[json::toStd(key)] =
-      bj::object{{"is_enabled", enabled}, {"name", json::fromQ(name.value())}, {"points", json::fromStringList(points)}};
-  refreshProvider.bump();
-  if (m_pageRefresh) m_pageRefresh->bump();
+      editor->selection.value() == initial ? before : rs::chosen(editor->keys, editor->selection.value());
+  energyOf(settings)[json::toStd(key)] = bj::object{
+      {"is_enabled", enabled}, {"name", json::fromQ(editor->name.value())}, {"points", json::fromStringList(points)}};
+  applied(self, *page);
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {
   QPointer<CreateEnergyCategoryList> self(this);
+  QPointer<RefreshHolder> page = m_pageRefresh;
+  bj::object& settings = m_settings;
   const auto answer = co_await ZelmoDialog::confirm(this, QStringLiteral("conf_del"));
-  if (!self || answer != true) co_return;
-  energy().erase(json::toStd(key));
-  refreshProvider.bump();
-  if (m_pageRefresh) m_pageRefresh->bump();
+  if (!page || answer != true) co_return;
+  // The others keep their order.
+  energyOf(settings).stable_erase(json::toStd(key));
+  applied(self, *page);
 }
 
 }  // namespace zelmo

@@ -4,9 +4,14 @@
 // It edits "categories" -> "energy" of the page's settings map in place and sends nothing;
 // after an addition, an edit or a deletion it bumps the page's refresh holder so that the
 // page builds its meter lists anew from the changed categories.
+//
+// The editor's state is shared by the list and the open sheet, and the settings map is the
+// page's: a sheet applies its entry when it closes as long as the page is there, whatever
+// happened to the list meanwhile.
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,16 +28,22 @@ class ZELMO_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   CreateEnergyCategoryList(boost::json::object& settings, QStringList energyMeters, RefreshHolder& pageRefresh,
                            QWidget* parent = nullptr);
 
-  // The editor's state: the name being typed and the meters chosen.
-  Observable<QString> name;
-  Observable<SelectionMap> selection;
+  // The editor's state: the name being typed, the meters chosen and the meters it offers.
+  struct Editor {
+    Observable<QString> name;
+    Observable<SelectionMap> selection;
+    QStringList keys;
+  };
+  Observable<QString>& name() { return m_editor->name; }
+  Observable<SelectionMap>& selection() { return m_editor->selection; }
 
   // The category map inside the settings map (made when missing).
-  boost::json::object& energy();
+  boost::json::object& energy() { return energyOf(m_settings); }
+  static boost::json::object& energyOf(boost::json::object& settings);
   // Prepares the editor for a category (`key` empty: a new one) and gives its content.
   QWidget* addEditEnergyCategory(const QString& name, const QString& key);
   // The meters the editor shows now, in its order.
-  const QStringList& editorKeys() const { return m_editorKeys; }
+  const QStringList& editorKeys() const { return m_editor->keys; }
 
   QCoro::Task<void> addCategory();
   QCoro::Task<void> editCategory(QString key);
@@ -43,10 +54,13 @@ class ZELMO_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   QWidget* build() override;
 
  private:
+  // What the page rebuilds from after a change the sheet or dialog applied.
+  static void applied(QPointer<CreateEnergyCategoryList> list, RefreshHolder& pageRefresh);
+
   boost::json::object& m_settings;
   QStringList m_energyMeters;
   QPointer<RefreshHolder> m_pageRefresh;
-  QStringList m_editorKeys;
+  std::shared_ptr<Editor> m_editor = std::make_shared<Editor>();
 };
 
 }  // namespace zelmo

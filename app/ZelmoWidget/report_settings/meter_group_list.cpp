@@ -33,13 +33,8 @@ QStringList excludedFor(const char* group, const bj::object& cats) {
 
 }  // namespace
 
-MeterGroupList::MeterGroupList(const char* group, bj::object& settings, QStringList meters,
-                               Observable<SelectionMap>* selection, QWidget* parent)
-    : ZelmoWidget(parent),
-      m_group(group),
-      m_settings(settings),
-      m_ownHolder(selection ? nullptr : std::make_unique<Observable<SelectionMap>>()),
-      m_selection(selection ? *selection : *m_ownHolder) {
+MeterGroupList::MeterGroupList(const char* group, bj::object& settings, QStringList meters, QWidget* parent)
+    : ZelmoWidget(parent), m_group(group), m_settings(settings) {
   setObjectName(QLatin1String(group) + QStringLiteral("List"));
   const bj::object& cats = categoriesOf(m_settings);
   const QStringList own = rs::pointsOf(json::member(cats, group));
@@ -94,14 +89,12 @@ QWidget* MeterGroupList::build() {
 }
 
 CreateEnergyGeneratorList::CreateEnergyGeneratorList(bj::object& settings, QStringList energyMeters, QWidget* parent)
-    : MeterGroupList("energy_generator", settings, std::move(energyMeters), nullptr, parent) {}
+    : MeterGroupList("energy_generator", settings, std::move(energyMeters), parent) {}
 
-CreateWaterComsumptionList::CreateWaterComsumptionList(bj::object& settings, QStringList waterMeters,
-                                                       Observable<SelectionMap>& selection, QWidget* parent)
-    : MeterGroupList("water_consumption", settings, std::move(waterMeters), &selection, parent) {}
+CreateWaterComsumptionList::CreateWaterComsumptionList(bj::object& settings, QStringList waterMeters, QWidget* parent)
+    : MeterGroupList("water_consumption", settings, std::move(waterMeters), parent) {}
 
-CreateWaterRecycleList::CreateWaterRecycleList(bj::object& settings, QStringList waterMeters,
-                                               Observable<SelectionMap>& selection, QWidget* parent)
-    : MeterGroupList("recycled_water", settings, std::move(waterMeters), &selection, parent) {}
+CreateWaterRecycleList::CreateWaterRecycleList(bj::object& settings, QStringList waterMeters, QWidget* parent)
+    : MeterGroupList("recycled_water", settings, std::move(waterMeters), parent) {}
 
 }  // namespace zelmo

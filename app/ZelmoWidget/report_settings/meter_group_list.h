@@ -3,10 +3,11 @@
 // generator meters, water consumption meters and recycled water meters. Each tap writes the
 // chosen meters into its group of the page's settings map (the group keeps its "name").
 // The two water lists exclude each other's choice while both are shown: the page pairs them.
+// Each list has a selection holder of its own, so a list that a rebuild has replaced (and
+// that waits for its deletion) hears no choice of the list that took its place.
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
-#include <memory>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/selection_map.h"
@@ -18,15 +19,13 @@ namespace zelmo {
 class ZELMO_EXPORT MeterGroupList : public ZelmoWidget {
   Q_OBJECT
  public:
-  // `group`: "energy_generator", "water_consumption" or "recycled_water". `selection` is
-  // the list's holder (the page's, for the water lists; none: a holder of its own); it is
-  // set to the list's choices.
-  MeterGroupList(const char* group, boost::json::object& settings, QStringList meters,
-                 Observable<SelectionMap>* selection, QWidget* parent = nullptr);
+  // `group`: "energy_generator", "water_consumption" or "recycled_water".
+  MeterGroupList(const char* group, boost::json::object& settings, QStringList meters, QWidget* parent = nullptr);
 
   // The water list that excludes this one's choice and whose choice this one excludes.
   void pairWith(MeterGroupList* other);
   const QStringList& shownKeys() const { return m_shown; }
+  // The list's choices, written at every tap.
   Observable<SelectionMap>& selection() { return m_selection; }
 
  protected:
@@ -38,8 +37,7 @@ class ZELMO_EXPORT MeterGroupList : public ZelmoWidget {
 
   const char* m_group;
   boost::json::object& m_settings;
-  std::unique_ptr<Observable<SelectionMap>> m_ownHolder;
-  Observable<SelectionMap>& m_selection;
+  Observable<SelectionMap> m_selection;
   QStringList m_meterKeys;  // every meter it could show, in order
   QStringList m_shown;
   QPointer<MeterGroupList> m_partner;
@@ -56,15 +54,13 @@ class ZELMO_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
 class ZELMO_EXPORT CreateWaterComsumptionList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterComsumptionList(boost::json::object& settings, QStringList waterMeters,
-                             Observable<SelectionMap>& selection, QWidget* parent = nullptr);
+  CreateWaterComsumptionList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 class ZELMO_EXPORT CreateWaterRecycleList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterRecycleList(boost::json::object& settings, QStringList waterMeters, Observable<SelectionMap>& selection,
-                         QWidget* parent = nullptr);
+  CreateWaterRecycleList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmo
