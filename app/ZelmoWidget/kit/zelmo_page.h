@@ -37,7 +37,6 @@
 //       return body;
 //     }
 //     QCoro::Task<void> save() {  // started with launch(save()) from the save button
-//       // (the answer in a variable of its own: g++ 12 mishandles co_await inside a condition)
 //       const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, "conf_save"));
 //       if (answered != true) co_return;
 //       bool ok;
