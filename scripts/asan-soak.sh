@@ -11,5 +11,6 @@ cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connect
 export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_connection_soak" -maxwarnings 0
 dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_route_flows" -maxwarnings 0

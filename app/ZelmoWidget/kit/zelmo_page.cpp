@@ -145,7 +145,12 @@ QWidget* ZelmoPage::build() {
     zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
   bodyBuilder();
   if (!body) {
-    if (!m_emptyBody) m_emptyBody = new QWidget;
+    // A hidden child until it is shown as the content: a page that makes its own body
+    // after the base build does not leak it.
+    if (!m_emptyBody) {
+      m_emptyBody = new QWidget(this);
+      m_emptyBody->hide();
+    }
     body = m_emptyBody;
   }
   return body;
