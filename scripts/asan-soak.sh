@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the connection soak test with AddressSanitizer and UBSan (clang 16) into build-asan/,
-# shared with the fuzz targets, and runs it once: a
-# crash, a use after free or a leaked socket, timer or waiting request fails the run.
+# Builds the connection soak test and the page-flow test (routes, dialogs, sheets) with
+# AddressSanitizer and UBSan (clang 16) into build-asan/, shared with the fuzz targets, and
+# runs each once: a crash, a use after free or a leaked socket, timer or waiting request
+# fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 bash "$here/scripts/configure-asan.sh" "$build"
-cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak
+cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak tst_route_flows
 export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_connection_soak" -maxwarnings 0
+dbus-run-session -- bash "$here/scripts/with-keyring.sh" "$build/tests/tst_route_flows" -maxwarnings 0

@@ -102,6 +102,11 @@ class TstFramePage : public QObject {
   void wideWithEmptyStack();
   void hideAppBarHidesBothBars();
   void stackPageOutlivesItsFrame();
+  void hubOpensWithItsOwnStack();
+  void hubAboveAnotherKeepsItsPages();
+  void menuEntriesKeepFullWidth();
+  void backArrowLeavesItsRoute_data();
+  void backArrowLeavesItsRoute();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -471,19 +476,160 @@ void TstFramePage::hideAppBarHidesBothBars() {
 
 void TstFramePage::stackPageOutlivesItsFrame() {
   QPointer<PanePage> watch = new PanePage;
-  rsys().pushPage(watch.data());
   {
     auto root = test::shownRoot({700, 600});
     root->setScreen(new Hub);
     settle();
+    rsys().pushPage(watch.data());
+    settle();
     QVERIFY(watch && watch->isVisible());
   }
-  settle();
-  QVERIFY(watch);  // still the stack's
-  QVERIFY(!watch->parent());
-  rsys().clearPages();
+  // The frame went first and gave the page back; leaving the hub then emptied the stack,
+  // which deleted the page once.
+  QVERIFY(rsys().pageController.pages().empty());
   settle();
   QVERIFY(!watch);
+}
+
+// A hub left with a page on the stack: the next hub shows its own menu and an empty pane.
+void TstFramePage::hubOpensWithItsOwnStack() {
+  auto root = test::shownRoot({1200, 700});
+  auto* base = new TestPage;
+  root->setScreen(base);
+  settle();
+  auto* first = new Hub;
+  root->navigator()->pushRoute(first);
+  settle();
+  QPointer<PanePage> left = new PanePage;
+  rsys().pushPage(left.data());
+  settle();
+  QCOMPARE(first->shownPage(), left.data());
+  auto* back = test::visibleChild<StdIconButton>(first, "routeBackButton");
+  QVERIFY(back);
+  QTest::mouseClick(back, Qt::LeftButton);
+  settle();
+  QVERIFY(rsys().pageController.pages().empty());
+  QVERIFY(!left);
+
+  // A page left on the stack by anyone else is not the new hub's either.
+  QPointer<PanePage> stray = new PanePage;
+  rsys().pushPage(stray.data());
+  auto* second = new Hub;
+  root->navigator()->pushRoute(second);
+  settle();
+  QVERIFY(!second->shownPage());
+  QVERIFY(rsys().pageController.pages().empty());
+  auto* pane = test::visibleChild<QWidget>(second, "rightPane");
+  QVERIFY(pane && pane->findChildren<ZelmoPage*>().isEmpty());
+  QVERIFY(!stray);
+}
+
+// A hub opened above another takes the stack; the one below no longer follows it, and has
+// it back (emptied) once the upper hub is gone.
+void TstFramePage::hubAboveAnotherKeepsItsPages() {
+  auto root = test::shownRoot({1200, 700});
+  auto* below = new Hub;
+  root->setScreen(below);
+  settle();
+  rsys().pushPage(new PanePage);
+  settle();
+  QVERIFY(below->shownPage());
+  auto* above = new Hub;
+  root->navigator()->pushRoute(above);
+  settle();
+  QVERIFY(!above->shownPage());
+  QPointer<PanePage> upper = new PanePage;
+  rsys().pushPage(upper.data());
+  settle();
+  QCOMPARE(above->shownPage(), upper.data());
+  QVERIFY(upper->isVisible());
+  QVERIFY(!below->isAncestorOf(upper));
+
+  QTest::mouseClick(test::visibleChild<StdIconButton>(above, "routeBackButton"), Qt::LeftButton);
+  settle();
+  QTRY_VERIFY(!upper);
+  QVERIFY(below->isVisible());
+  QVERIFY(!below->shownPage());
+  QPointer<PanePage> again = new PanePage;
+  rsys().pushPage(again.data());
+  settle();
+  QCOMPARE(below->shownPage(), again.data());
+  QVERIFY(again->isVisible());
+}
+
+// Menu entries take the full menu width in both layouts, also after crossing 800 pixels
+// and back.
+void TstFramePage::menuEntriesKeepFullWidth() {
+  auto root = test::shownRoot({1280, 700});
+  auto* hub = new Hub;
+  root->setScreen(hub);
+  settle();
+  auto check = [&](const char* when) {
+    auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
+    QVERIFY2(menu, when);
+    auto* scroll = menu->findChild<QScrollArea*>("sideMenuScroll");
+    QVERIFY2(scroll, when);
+    auto* entry = test::visibleChild<QLabel>(menu, "menuEntry");
+    QVERIFY2(entry, when);
+    QVERIFY2(entry->width() == scroll->viewport()->width(),
+             qPrintable(QStringLiteral("%1: entry %2 of %3").arg(when).arg(entry->width()).arg(scroll->viewport()->width())));
+  };
+  check("wide");
+  root->resize(700, 700);
+  settle();
+  QCOMPARE(hub->isWide, false);
+  check("narrow");
+  root->resize(1280, 700);
+  settle();
+  check("wide again");
+  root->resize(790, 700);
+  settle();
+  check("narrow again");
+}
+
+void TstFramePage::backArrowLeavesItsRoute_data() {
+  QTest::addColumn<bool>("onStack");
+  QTest::newRow("page on a full-screen route") << false;
+  QTest::newRow("page on the side-menu stack") << true;
+}
+
+// The standard back arrow leaves the page whichever way it was opened.
+void TstFramePage::backArrowLeavesItsRoute() {
+  QFETCH(bool, onStack);
+  auto root = test::shownRoot({1200, 700});
+  auto* base = new TestPage;
+  root->setScreen(base);
+  settle();
+  QPointer<PanePage> page = new PanePage;
+  QPointer<Hub> hub;
+  if (onStack) {
+    hub = new Hub;
+    root->navigator()->pushRoute(hub);
+    settle();
+    rsys().pushPage(page.data());
+  } else {
+    root->navigator()->pushRoute(page);
+  }
+  settle();
+  auto* back = test::visibleChild<StdIconButton>(page, "backButton");
+  QVERIFY(back);
+  QTest::mouseClick(back, Qt::LeftButton);
+  settle();
+  QVERIFY(!page);
+  if (onStack) {
+    QVERIFY(hub && hub->isVisible());  // only the page left; the hub stays
+    QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
+  } else {
+    QVERIFY(base->isVisible());
+    QCOMPARE(root->navigator()->routes().size(), size_t(1));
+  }
+  // On the bottom route there is nothing to go back to: the arrow does nothing.
+  auto* bottom = new PanePage;
+  root->setScreen(bottom);
+  settle();
+  QTest::mouseClick(test::visibleChild<StdIconButton>(bottom, "backButton"), Qt::LeftButton);
+  settle();
+  QVERIFY(bottom->isVisible());
 }
 
 QTEST_MAIN(TstFramePage)

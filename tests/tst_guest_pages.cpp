@@ -87,6 +87,8 @@ class TstGuestPages : public QObject {
 
   void roomsSavedWithIconOrderAndRemoval();
   void refusedDeletionKeepsIconAndOrder();
+  void refusedDeletionAfterRearrange_data();
+  void refusedDeletionAfterRearrange();
   void roomSaveRefusedKeepsPageAndEdits();
   void roomsUnreadNeverWritten();
 
@@ -250,6 +252,53 @@ void TstGuestPages::refusedDeletionKeepsIconAndOrder() {
   QCOMPARE(rig.document(), QString(kStoredDocument));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(page->list() && page->list()->keys().contains("103"));
+}
+
+void TstGuestPages::refusedDeletionAfterRearrange_data() {
+  QTest::addColumn<bool>("moveFirst");
+  QTest::newRow("removed after a move") << true;
+  QTest::newRow("moved after a removal") << false;
+}
+
+// The rooms were rearranged and one removed; its deletion is refused: it comes back at its
+// place in the list and in the stored "roomOrder".
+void TstGuestPages::refusedDeletionAfterRearrange() {
+  QFETCH(bool, moveFirst);
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QTRY_VERIFY(page->list());
+  auto remove103 = [&] {
+    deleteRow(page->list(), "103");
+    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+    QVERIFY(answerDialog(rig.root.get()));
+    QTRY_VERIFY(page->list() && !page->list()->keys().contains("103"));
+  };
+  if (moveFirst) {
+    page->list()->move(3, 0);  // 101 to the top
+    settle();
+    remove103();
+  } else {
+    remove103();
+    page->list()->move(2, 0);  // 101 to the top
+    settle();
+  }
+  rig.model().failOnce("delete_unit", sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(rig.units().contains("103"));
+  const QStringList order{"101", "104", "103", "102", "201", "202", "203", "204", "301", "302", "303", "304"};
+  QString expected = QString(kStoredDocument);
+  expected.replace(R"("roomOrder":["104","103","102","101"])",
+                   QStringLiteral(R"("roomOrder":["%1"])").arg(order.join(R"(",")")));
+  QCOMPARE(rig.document(), expected);
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(page->list() && page->list()->keys().contains("103"));
+  QCOMPARE(page->list()->keys(), order);
 }
 
 void TstGuestPages::roomSaveRefusedKeepsPageAndEdits() {

@@ -148,10 +148,10 @@ void TstScheduleRefusals::editorOfVanishedProgram() {
   Rig rig;
   QVERIFY(rig.loggedIn);
   RefreshHolder refresh;
-  auto* editor = new ModifySchedulePage(&refresh, "s9");
-  rsys().pushPage(editor);
   auto* list = new ScheduleSettingsPage;
   rig.root->setScreen(list);
+  auto* editor = new ModifySchedulePage(&refresh, "s9");
+  rsys().pushPage(editor);
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Missing));
   settle();
   QVERIFY(!visibleChild<QWidget>(editor, "save"));

@@ -51,8 +51,8 @@ QWidget* GuestRoomSettingsPage::build() {
           auto* list = new ArrangeableList2(
               items,
               [this](const QStringList& order) {
-                rearranged = order;
                 m_rooms = order;
+                rearranged = withRemovedInPlace(order);
               },
               {.deleteCallback = [this](int, const QString& unit,
                                         const QStringList&) { launch(removeRoom(unit)); },
@@ -108,6 +108,30 @@ void GuestRoomSettingsPage::updateRooms() {
   m_rooms = guest::settingsOrder(document, units, removed);
 }
 
+QStringList GuestRoomSettingsPage::withRemovedInPlace(const QStringList& order) const {
+  if (removed.isEmpty()) return order;
+  // The arrangement the rooms waiting for deletion were last seen in.
+  QStringList before = rearranged;
+  if (before.isEmpty()) {
+    ZelmoController* c = rsys().current();
+    before = guest::settingsOrder(document, c ? c->unitNameList() : QStringList(), {});
+  }
+  QStringList out = order;
+  for (int i = 0; i < before.size(); ++i) {
+    const QString& id = before[i];
+    if (!removed.contains(id) || out.contains(id)) continue;
+    // Right after the nearest room that stood before it, else first.
+    int at = 0;
+    for (int j = i - 1; j >= 0; --j)
+      if (const qsizetype k = out.indexOf(before[j]); k >= 0) {
+        at = int(k) + 1;
+        break;
+      }
+    out.insert(at, id);
+  }
+  return out;
+}
+
 void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
   m_iconRoom.clear();
   iconChoice.set(guest::hasRoomObject(document, unit) ? guest::storedIcon(document, unit) : QString());
@@ -127,8 +151,9 @@ QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answer != true) co_return;
   // Only the list forgets the room now; the document loses it once its unit is deleted.
+  // It keeps its place in the arrangement until the deletion is done: a refused deletion
+  // brings it back there.
   if (!removed.contains(unit)) removed << unit;
-  rearranged.removeAll(unit);
   refreshPage();
 }
 
@@ -172,6 +197,7 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
         if (ok) {
           guest::forgetRoom(out, unit);
           guest::forgetRoom(document, unit);
+          rearranged.removeAll(unit);
           deleted << unit;
         } else {
           refused = true;

@@ -39,6 +39,8 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
  private:
   QCoro::Task<void> loadAll();
   void updateRooms();
+  // `order` (the listed rooms) with each room waiting for deletion back at its place.
+  QStringList withRemovedInPlace(const QStringList& order) const;
 
   QStringList m_rooms;
   QPointer<ArrangeableList2> m_list;

@@ -36,15 +36,21 @@ QString word(const QString& key) { return rsys().getWord(key); }
 EmergencyStopPage::EmergencyStopPage(QWidget* parent) : ProgramListPage(QStringLiteral("em_stop"), "exec", parent) {}
 
 QCoro::Task<std::optional<bj::object>> EmergencyStopPage::readPrograms() {
+  // The page may be left while a read is out: nothing of it is touched after that.
+  QPointer<EmergencyStopPage> self = this;
   auto task = readMap(QStringLiteral("em_stop"), "em_stop", "get_program");
   std::optional<bj::object> read = co_await std::move(task);
+  if (!self) co_return std::nullopt;
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
       try {
         auto points = c->getPointList();
-        pointList = co_await std::move(points);
+        bj::object got = co_await std::move(points);
+        if (!self) co_return std::nullopt;
+        pointList = std::move(got);
       } catch (const RequestTimeout&) {
+        if (!self) co_return std::nullopt;
         m_pointListAsked = false;
       }
     }

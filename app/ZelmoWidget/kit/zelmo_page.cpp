@@ -1,12 +1,14 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/page_controller.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -145,7 +147,12 @@ QWidget* ZelmoPage::build() {
     zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
   bodyBuilder();
   if (!body) {
-    if (!m_emptyBody) m_emptyBody = new QWidget;
+    // A hidden child until it is shown as the content: a page that makes its own body
+    // after the base build does not leak it.
+    if (!m_emptyBody) {
+      m_emptyBody = new QWidget(this);
+      m_emptyBody->hide();
+    }
     body = m_emptyBody;
   }
   return body;
@@ -222,12 +229,31 @@ void ZelmoPage::closeWaitingScreen() {
 
 void ZelmoPage::setBackButton() {
   delete leading;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [] { rsys().popPage(); },
-                                 {.size = 24, .color = ZelmoColors::fontBlack});
+  QPointer<ZelmoPage> self = this;
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [self] {
+    if (self) self->leave();
+  }, {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   back->setToolTip(rsys().getWord(QStringLiteral("back")));
   leading = back;
   setLent(back);
+}
+
+void ZelmoPage::leave() {
+  // On the side-menu page stack: off the stack, the hub's menu comes back.
+  const auto& stacked = rsys().pageController.pages();
+  if (std::find(stacked.begin(), stacked.end(), PageHandle(this)) != stacked.end()) {
+    if (stacked.back() == this) rsys().popPage();
+    return;
+  }
+  // On a full-screen route of its own (or inside one): that route closes, unless it is the
+  // bottom one, which has nothing to go back to.
+  Route* route = Route::of(this);
+  Navigator* nav = Navigator::of(this);
+  if (!route || route->kind() != Route::Kind::Page || !nav || nav->routes().empty() ||
+      nav->routes().front() == route)
+    return;
+  route->close();
 }
 
 QCoro::Task<RouteResult> ZelmoPage::navigatorPush(QWidget* page) {

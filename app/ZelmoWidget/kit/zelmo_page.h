@@ -37,7 +37,6 @@
 //       return body;
 //     }
 //     QCoro::Task<void> save() {  // started with launch(save()) from the save button
-//       // (the answer in a variable of its own: g++ 12 mishandles co_await inside a condition)
 //       const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, "conf_save"));
 //       if (answered != true) co_return;
 //       bool ok;
@@ -155,8 +154,11 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // ---- frame ----
   void showWaitingScreen();
   void closeWaitingScreen();
-  // `leading` becomes a back arrow that pops the side-menu page stack.
+  // `leading` becomes a back arrow that leaves the page (`leave`).
   void setBackButton();
+  // Leaves the page the way it came: a page on the side-menu page stack is popped off it; a
+  // page on a full-screen route above another closes that route.
+  void leave();
   // Opens `page` as a full-screen route; completes with the route's result.
   QCoro::Task<RouteResult> navigatorPush(QWidget* page);
   template <class T>

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -34,6 +35,24 @@ class VerticalDivider : public QWidget {
     QPainter(this).fillRect(QRect(0, 8, 1, height() - 16), ZelmoColors::pageInactive);
   }
 };
+
+// The hubs alive, in the order they last came on screen: the last one shows the stack.
+std::vector<QPointer<ZelmoPageWithSideMenu>>& hubs() {
+  static std::vector<QPointer<ZelmoPageWithSideMenu>> list;
+  return list;
+}
+
+ZelmoPageWithSideMenu* activeHub() {
+  auto& list = hubs();
+  std::erase_if(list, [](const QPointer<ZelmoPageWithSideMenu>& h) { return h.isNull(); });
+  return list.empty() ? nullptr : list.back().data();
+}
+
+void makeActive(ZelmoPageWithSideMenu* hub) {
+  auto& list = hubs();
+  std::erase_if(list, [hub](const QPointer<ZelmoPageWithSideMenu>& h) { return h.isNull() || h == hub; });
+  list.emplace_back(hub);
+}
 
 }  // namespace
 
@@ -86,7 +105,7 @@ QWidget* ZelmoSideMenu::build() {
       });
     }
   });
-  m_items->setItemAlignment(Qt::AlignHCenter);
+  // Entries take the full width of the menu, on the first build and on every later one.
   m_items->setTrailingStretch(true);
   scroll->setWidget(m_items);
   col->addWidget(scroll, 1);
@@ -103,11 +122,32 @@ ZelmoPageWithSideMenu::~ZelmoPageWithSideMenu() {
     m_shown->hide();
     m_shown->setParent(nullptr);
   }
+  // Leaving the hub on screen leaves its pages too: the next hub starts with an empty stack,
+  // and the hub below (if any) shows the stack again.
+  auto& list = hubs();
+  const bool active = !list.empty() && list.back() == this;
+  std::erase_if(list, [this](const QPointer<ZelmoPageWithSideMenu>& h) { return h.isNull() || h == this; });
+  if (active && m_built) rsys().clearPages();
+  if (ZelmoPageWithSideMenu* below = activeHub()) below->showTop(rsys().pageProvider().value());
+}
+
+void ZelmoPageWithSideMenu::showEvent(QShowEvent* e) {
+  ZelmoPage::showEvent(e);
+  // Back on screen after another hub had the stack (a hub's route above it closed, its tab
+  // came back): what is on the stack is that hub's, so this one starts empty again.
+  if (!m_built || activeHub() == this) return;
+  rsys().clearPages();
+  makeActive(this);
+  showTop(nullptr);
 }
 
 QWidget* ZelmoPageWithSideMenu::build() {
   ZelmoPage::build();
   isWide = pageSize().width() > wideScreenWidth;
+  // A hub opens with its own empty stack: the pages another hub left there are not its own.
+  rsys().clearPages();
+  makeActive(this);
+  m_built = true;
 
   QWidget* bar = nullptr;
   if (!hideAppBar) {
@@ -134,7 +174,9 @@ QWidget* ZelmoPageWithSideMenu::build() {
   paneLayout->setContentsMargins(4, 4, 4, 4);
   row->addWidget(m_pane, 1);
 
-  bind(rsys().pageProvider(), [this](const PageHandle& top) { showTop(top); });
+  bind(rsys().pageProvider(), [this](const PageHandle& top) {
+    if (activeHub() == this) showTop(top);
+  });
   if (Navigator* nav = Navigator::of(this))
     bind(nav->windowSize(), [this](const QSize& size) {
       isWide = size.width() > wideScreenWidth;

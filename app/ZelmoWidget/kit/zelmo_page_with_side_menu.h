@@ -54,6 +54,7 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   // and again when the window crosses the 800-pixel line while the menu shows.
   virtual QList<QWidget*> contentPages() = 0;
   QWidget* build() override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void showTop(QWidget* top);
@@ -64,6 +65,7 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   QPointer<QWidget> m_divider;
   QPointer<QWidget> m_pane;
   bool m_menuWide = false;
+  bool m_built = false;
   int m_menuBuilds = 0;
 };
 

@@ -1,0 +1,261 @@
+// Page flows through routes, dialogs and sheets: dialogs one after another, a route or a
+// connection that goes while a dialog is open, the PDF copy saved twice, and the back arrow
+// of every full-screen page of the system menu. Also run under AddressSanitizer.
+// Loopback addresses 127.0.51.N.
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTest>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoPage/guest/guest_room_settings_page.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoWidget/settings/settings_parts.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "settings_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+
+namespace {
+
+QHostAddress flowAddress(int n) { return QHostAddress(QStringLiteral("127.0.51.%1").arg(n)); }
+
+// A page whose flow asks, then tells, then writes down what it saw.
+class FlowPage : public ZelmoPage {
+ public:
+  std::optional<bool> asked;
+  std::optional<bool> told;
+  bool finished = false;
+
+  QCoro::Task<void> askThenTell() {
+    asked = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
+    told = co_await alive(asked == true ? ZelmoDialog::message(this, QStringLiteral("succeed"))
+                                        : ZelmoDialog::error(this, QStringLiteral("failed")));
+    finished = true;
+  }
+
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    QuickBuild([this] { appBar = createAppBar(titleLabel()); }, m_items);
+    return body;
+  }
+
+ private:
+  QList<QWidget*> m_items;
+};
+
+int dialogsOpen(RootView* root) {
+  int n = 0;
+  for (const auto& r : root->navigator()->routes())
+    if (r && r->isOpen() && r->kind() == Route::Kind::Modal && r->content() &&
+        r->content()->objectName() == QLatin1String("dialogPanel"))
+      ++n;
+  return n;
+}
+
+QByteArray smallPdf() {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  QPainter painter(&writer);
+  painter.drawText(QPointF(100, 100), QStringLiteral("Operation time"));
+  painter.end();
+  return bytes;
+}
+
+// The visible back arrow of a page: the page base's own or the one a route gives.
+StdIconButton* backArrow(QWidget* in) {
+  if (auto* b = visibleChild<StdIconButton>(in, QStringLiteral("backButton"))) return b;
+  return visibleChild<StdIconButton>(in, QStringLiteral("routeBackButton"));
+}
+
+}  // namespace
+
+class TstRouteFlows : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup();
+
+  void twoDialogsInARow_data();
+  void twoDialogsInARow();
+  void routeClosedUnderOpenDialog_data();
+  void routeClosedUnderOpenDialog();
+  void connectionDropWithDialogOpen();
+  void pdfSavedTwice();
+  void systemMenuPagesLeftByBackArrow_data();
+  void systemMenuPagesLeftByBackArrow();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstRouteFlows::initTestCase() {
+  settingsSubnet() = 51;
+  m_env = SimulatedSite::prepareProcess(QStringLiteral("route-flows"), flowAddress(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstRouteFlows::cleanup() {
+  rsys().clearPages();
+  settle();
+  rsys().setCurrent(nullptr);
+}
+
+void TstRouteFlows::twoDialogsInARow_data() {
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("secondText");
+  QTest::addColumn<bool>("asked");
+  QTest::newRow("ok, then the notice") << "ok" << "succeed" << true;
+  QTest::newRow("cancel, then the failure") << "cancel" << "failed" << false;
+}
+
+void TstRouteFlows::twoDialogsInARow() {
+  QFETCH(QString, first);
+  QFETCH(QString, secondText);
+  QFETCH(bool, asked);
+  auto root = shownRoot();
+  auto* page = new FlowPage;
+  root->setScreen(page);
+  settle();
+  launch(page->askThenTell());
+  settle();
+  QVERIFY(dialogShows(root.get(), "conf_save"));
+  QVERIFY(answerDialog(root.get(), first));
+  QTRY_VERIFY(dialogShows(root.get(), secondText));
+  QCOMPARE(dialogsOpen(root.get()), 1);
+  QVERIFY(answerDialog(root.get()));
+  QTRY_VERIFY(page->finished);
+  QCOMPARE(page->asked, std::optional<bool>(asked));
+  QCOMPARE(page->told, std::optional<bool>(true));
+  QCOMPARE(dialogsOpen(root.get()), 0);
+}
+
+void TstRouteFlows::routeClosedUnderOpenDialog_data() {
+  QTest::addColumn<bool>("replaceAll");
+  QTest::newRow("its own route closed") << false;
+  QTest::newRow("every route replaced") << true;
+}
+
+// The page's route goes while its dialog is open: the flow stops there, the answer reaches
+// nothing that is gone, and no second dialog comes up.
+void TstRouteFlows::routeClosedUnderOpenDialog() {
+  QFETCH(bool, replaceAll);
+  auto root = shownRoot();
+  root->setScreen(new FlowPage);
+  settle();
+  QPointer<FlowPage> page = new FlowPage;
+  Route* route = root->navigator()->pushRoute(page);
+  settle();
+  launch(page->askThenTell());
+  settle();
+  QCOMPARE(dialogsOpen(root.get()), 1);
+  if (replaceAll)
+    root->setScreen(new FlowPage);
+  else
+    route->close();
+  settle();
+  QVERIFY(!page);
+  if (dialogsOpen(root.get()) > 0) QVERIFY(answerDialog(root.get()));
+  settle();
+  QCOMPARE(dialogsOpen(root.get()), 0);
+}
+
+// The connection drops while the save question is open: the answer goes on to a request
+// that fails, the page tells so, and stays usable.
+void TstRouteFlows::connectionDropWithDialogOpen() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  rig.site.sim().server().setAccepting(false);
+  rig.site.sim().server().endAll(true);
+  QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 20000);
+  QVERIFY(answerDialog(rig.root.get()));
+  settle();
+  QCOMPARE(dialogsOpen(rig.root.get()), 0);
+  QVERIFY(page->isVisible());
+  QVERIFY(page->list());
+}
+
+// "Save a copy" twice: two files, one notice each, and the page stays.
+void TstRouteFlows::pdfSavedTwice() {
+  const QString downloads = paths::downloadsDir();
+  QDir(downloads).removeRecursively();
+  QVERIFY(QDir().mkpath(downloads));
+  auto root = shownRoot({1280, 720});
+  root->setScreen(new FlowPage);
+  settle();
+  QPointer<PdfPreviewPage> preview =
+      new PdfPreviewPage([]() -> QCoro::Task<QByteArray> { co_return smallPdf(); }, QStringLiteral("op"));
+  root->navigator()->pushRoute(preview);
+  QTRY_VERIFY(preview->shown.value() == PdfPreviewPage::Shown::Pages);
+  for (const char* name : {"document.pdf", "document (2).pdf"}) {
+    auto* share = visibleChild<StdIconButton>(preview, QStringLiteral("shareButton"));
+    QVERIFY(share);
+    QTest::mouseClick(share, Qt::LeftButton);
+    QTRY_VERIFY(dialogShows(root.get(), "succeed"));
+    QVERIFY2(QFile::exists(downloads + QLatin1Char('/') + QLatin1String(name)), name);
+    QVERIFY(answerDialog(root.get()));
+    settle();
+    QCOMPARE(dialogsOpen(root.get()), 0);
+    QVERIFY(preview && preview->isVisible());
+  }
+}
+
+void TstRouteFlows::systemMenuPagesLeftByBackArrow_data() {
+  QTest::addColumn<QString>("entry");
+  for (const char* key : {"schedule", "interlock", "change_over", "em_stop", "scene", "fav_settings", "grp_settings",
+                          "dev_settings", "iaq_room_set", "hotel_gr_man", "history", "user_admin", "passwd", "lang",
+                          "qr_code_gen", "term_cond", "ver_info"})
+    QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+// Every full-screen page the system menu opens is left by its back arrow.
+void TstRouteFlows::systemMenuPagesLeftByBackArrow() {
+  QFETCH(QString, entry);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  Observable<int> tab{0};
+  Observable<QString> language{QStringLiteral("EN")};
+  auto* menu = new SystemPage(tab, language);
+  rig.root->setScreen(menu);
+  settle();
+  auto* row = menu->findChild<QAbstractButton*>(entry);
+  if (!row) QSKIP("not offered on the demo site");
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+  QTRY_COMPARE(rig.root->navigator()->routes().size(), size_t(2));
+  Route* route = rig.root->navigator()->top();
+  QVERIFY(route && route->kind() == Route::Kind::Page);
+  QPointer<QWidget> page = route->content();
+  settle();
+  StdIconButton* back = nullptr;
+  QTRY_VERIFY((back = backArrow(page)) != nullptr);
+  QTest::mouseClick(back, Qt::LeftButton);
+  settle();
+  QTRY_VERIFY(!page);
+  QCOMPARE(rig.root->navigator()->routes().size(), size_t(1));
+  QVERIFY(menu->isVisible());
+}
+
+QTEST_MAIN(TstRouteFlows)
+#include "tst_route_flows.moc"
