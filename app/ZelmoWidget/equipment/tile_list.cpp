@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -72,6 +73,7 @@ TileListView::TileListView(TileSource* source, QWidget* parent)
     : QListView(parent), m_source(source), m_model(new TileListModel(source, this)) {
   source->setParent(this);
   setModel(m_model);
+  enableDragScroll(this);
   setItemDelegate(new TileDelegate(this));
   setUniformItemSizes(true);
   setMovement(QListView::Static);

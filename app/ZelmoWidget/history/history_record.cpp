@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -310,6 +311,7 @@ class HistoryDelegate : public QStyledItemDelegate {
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(new HistoryListModel(this)) {
   setObjectName(QStringLiteral("historyList"));
   setModel(m_model);
+  enableDragScroll(this);
   setItemDelegate(new HistoryDelegate(this));
   setUniformItemSizes(true);
   setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include <QAbstractScrollArea>
+
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -331,6 +333,7 @@ QScrollArea* verticalScrollArea(const QString& objectName) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  enableDragScroll(scroll);
   return scroll;
 }
 
