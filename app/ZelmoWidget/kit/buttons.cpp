@@ -41,8 +41,10 @@ ZelmoButton::ZelmoButton(const QString& labelKey, Options options, QWidget* pare
 
 QSize ZelmoButton::sizeHint() const {
   const QFontMetrics fm(font());
+  // The label's own width rounded up: the whole-pixel advance may fall short of it and
+  // cut the label with an ellipsis.
   int w = m_options.width > 0 ? m_options.width
-                              : fm.horizontalAdvance(text()) + m_options.padding.left() + m_options.padding.right();
+                              : oneLineWidth(text(), font()) + m_options.padding.left() + m_options.padding.right();
   int h = m_options.height > 0 ? m_options.height : fm.height() + m_options.padding.top() + m_options.padding.bottom();
   return {w + m_options.margin.left() + m_options.margin.right(), h + m_options.margin.top() + m_options.margin.bottom()};
 }
