@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/panels.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -324,6 +325,14 @@ QSize EmptyScreen::sizeHint() const {
   const int w = shareWidth();
   const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : QWidget::sizeHint().height();
   return {w, h};
+}
+
+QWidget* centredRow(QWidget* w) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(w, 0, Qt::AlignHCenter);
+  return row;
 }
 
 QScrollArea* verticalScrollArea(const QString& objectName) {
