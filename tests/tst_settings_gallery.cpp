@@ -11,6 +11,7 @@
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
@@ -55,8 +56,27 @@ class TstSettingsGallery : public QObject {
     SettingsRig rig;
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
 
-    rig.root->setScreen(new FavouriteSettingsPage);
+    auto* favourites = new FavouriteSettingsPage;
+    rig.root->setScreen(favourites);
     shoot(rig, "favourites_" + tag);
+    {
+      // The app bar's "Save" has as much room on its right as on its left.
+      auto* save = favourites->findChild<QAbstractButton*>("saveAction");
+      QVERIFY(save && save->isVisible());
+      const int word = QFontMetrics(save->font()).horizontalAdvance(save->text());
+      QVERIFY2(save->width() - word - 5 <= 8, qPrintable(QString::number(save->width() - word)));
+      if (tag == "narrow") {
+        // Narrow: a divider, then the footer link with its whole word, centred.
+        auto* line = favourites->findChild<QWidget*>("footerDivider");
+        QVERIFY(line && line->isVisible());
+        auto* link = favourites->findChild<ZelmoButton*>("footerLink");
+        QVERIFY(link && link->isVisible());
+        QVERIFY(line->mapTo(favourites, QPoint()).y() < link->mapTo(favourites, QPoint()).y());
+        const int label = link->width() - 20 - 16;  // margin and padding
+        QCOMPARE(QFontMetrics(link->font()).elidedText(link->text(), Qt::ElideRight, label), link->text());
+        QVERIFY(qAbs(link->mapTo(favourites, link->rect().center()).x() - favourites->width() / 2) <= 12);
+      }
+    }
 
     auto* devices = new DeviceSettingsPage;
     rig.root->setScreen(devices);
