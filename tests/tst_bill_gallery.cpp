@@ -83,6 +83,12 @@ class TstBillGallery : public QObject {
       QTest::qWait(200);
       QVERIFY(root->grab().toImage().save(dir() + "/bill_owner_" + tag + ".png"));
       ZELMO_VERIFY_ACCESSIBLE(root);
+      // Each field fills the rest of its row: more than half of it, in a wide window too.
+      for (const char* key : {"name", "email"}) {
+        auto* field = root->findChild<QWidget*>(key);
+        QVERIFY(field);
+        QVERIFY2(field->width() > field->parentWidget()->width() / 2, key);
+      }
     }
   }
 

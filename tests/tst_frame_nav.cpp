@@ -68,6 +68,8 @@ class TstFrameNav : public QObject {
   void noContextAnswersNoneAtOnce();
   void errorWithMissingKey();
   void dialogWords();
+  void dialogKeepsItsWidth_data();
+  void dialogKeepsItsWidth();
   void waitingScreenClosesOnlyItsOwn();
   void closeWithoutShowClosesNothing();
   void oneWaitingScreenPerPage();
@@ -181,6 +183,28 @@ void TstFrameNav::dialogWords() {
   QCOMPARE(del->text(), rsys().getWord("delete"));
   QVERIFY(cancel->geometry().center().x() < del->geometry().center().x());
   QCOMPARE(del->size(), QSize(120, 60));  // 100 x 40 face inside a 10-pixel margin
+  dialog->close();
+}
+
+void TstFrameNav::dialogKeepsItsWidth_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("short message") << "The scene was run.";
+  QTest::newRow("another") << "Completed successfully.";
+  QTest::newRow("one word") << "OK";
+}
+
+// A message dialog is never narrower than 320 pixels, and a short text stays on one line.
+void TstFrameNav::dialogKeepsItsWidth() {
+  QFETCH(QString, text);
+  Pending<std::optional<bool>> pending(ZelmoDialog::message(m_page, text));
+  settle();
+  Route* dialog = topModal(m_root->navigator());
+  QVERIFY(dialog);
+  auto* label = dialog->findChild<QLabel*>("dialogText");
+  QVERIFY(label);
+  QWidget* panel = label->parentWidget();
+  QVERIFY2(panel->width() >= 320, qPrintable(QString::number(panel->width())));
+  QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(QString::number(label->height())));
   dialog->close();
 }
 

@@ -3,6 +3,8 @@
 // room list, the room editor and the threshold editor, in °C and °F, each in a wide
 // (1280x720) and a narrow (600x720) window (addresses 127.0.36.200 and up).
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -80,6 +82,17 @@ class TstIaqGallery : public QObject {
     QString lobby;
     for (const QString& id : conn->roomIaqList())
       if (json::stringOr(*conn->roomIaqData(id), "name") == "Lobby") lobby = id;
+    {
+      // The Lobby holds more values than its tile shows at once: a bar tells that they
+      // scroll, and the three cells of a row still stand side by side.
+      auto* tile = root->findChild<QWidget*>("iaqTile:" + lobby);
+      QVERIFY(tile);
+      auto* scroll = tile->findChild<QScrollArea*>();
+      QVERIFY(scroll && scroll->verticalScrollBar()->isVisible());
+      auto* cells = tile->findChild<QWidget*>("iaqCells");
+      QVERIFY(cells);
+      QCOMPARE(cells->childrenRect().height(), 104);  // two rows of 52
+    }
     page->openRoom(lobby);
     settle();
     for (auto* e : root->findChildren<IaqExpandInfo*>())

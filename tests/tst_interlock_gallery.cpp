@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoPage/interlock/emergency_stop_page.h"
 #include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
@@ -34,6 +35,14 @@ void snap(InterlockRig& rig, const QString& name) {
 int g_next = 2;
 
 }  // namespace
+
+// "Delete" of a program editor: the editors' 200-pixel button, centred under the page.
+void deleteLikeTheOtherEditors(QWidget* editor) {
+  auto* del = editor->findChild<ZelmoButton*>("delete");
+  QVERIFY(del && del->isVisible());
+  QCOMPARE(del->width(), 220);  // a 200-pixel face in its margin
+  QVERIFY(qAbs(del->mapTo(editor, del->rect().center()).x() - editor->width() / 2) <= 2);
+}
 
 class TstInterlockGallery : public QObject {
   Q_OBJECT
@@ -86,6 +95,7 @@ class TstInterlockGallery : public QObject {
       auto* editor = rig.top<ModifyInterlockPage>();
       QVERIFY(editor);
       snap(rig, "editor_" + tag);
+      deleteLikeTheOtherEditors(editor);
       if (width <= 800) {
         editor->tab.set(1);
         snap(rig, "editor_actions_" + tag);
@@ -119,6 +129,7 @@ class TstInterlockGallery : public QObject {
       list->openEditor("es1");
       QVERIFY(rig.top<ModifyEmergencyStopPage>());
       snap(rig, "em_stop_editor_" + tag);
+      deleteLikeTheOtherEditors(rig.top<ModifyEmergencyStopPage>());
     }
     {
       InterlockRig rig(23, g_next++);

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "kit_support.h"
@@ -40,6 +42,9 @@ class TstKitButtons : public QObject {
 
   void zelmoButtonWithoutCallbackIsInert();
   void textButtonRunsTapAndCutsLabel();
+  void textButtonHintsKeepLabelOnOneLine_data();
+  void textButtonHintsKeepLabelOnOneLine();
+  void sideMenuAsTallAsItsEntries();
   void iconStateButtonLabel_data();
   void iconStateButtonLabel();
   void iconStateButtonTapsAndFollowsHolder();
@@ -97,6 +102,64 @@ void TstKitButtons::textButtonRunsTapAndCutsLabel() {
   QVERIFY(b->shownLines().first().endsWith(QChar(0x2026)));
   QTest::keyClick(b, Qt::Key_Space);
   QCOMPARE(taps, 2);
+}
+
+void TstKitButtons::textButtonHintsKeepLabelOnOneLine_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<bool>("leading");
+  QTest::addColumn<bool>("chevron");
+  const QStringList labels{"Lighting", "Version", "Log in", "Settings", "Group settings", "Favourites",
+                           "Scene settings", "Report", "Show", "User administration", "Air quality", "Guest rooms",
+                           "Interlock", "Emergency stop", "Changeover", "Terms of use"};
+  for (const QString& l : labels) {
+    QTest::addRow("%s", qPrintable(l)) << l << false << false;
+    QTest::addRow("%s, icon and chevron", qPrintable(l)) << l << true << true;
+  }
+}
+
+// At its own hinted width a row shows its label on one line, and its minimum asks for no
+// more height than that line.
+void TstKitButtons::textButtonHintsKeepLabelOnOneLine() {
+  QFETCH(QString, label);
+  QFETCH(bool, leading);
+  QFETCH(bool, chevron);
+  ZelmoTextButton b(label, {.leading = leading ? ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}) : nullptr,
+                            .chevron = chevron});
+  const QSize hint = b.sizeHint();
+  b.resize(hint.width(), b.heightForWidth(hint.width()));
+  QCOMPARE(b.shownLines(), QStringList{label});
+  QCOMPARE(b.minimumSizeHint().height(), hint.height());
+}
+
+// A side menu of text rows is as tall as its rows: no stray scroll bar, no empty length.
+void TstKitButtons::sideMenuAsTallAsItsEntries() {
+  class Hub : public ZelmoPageWithSideMenu {
+   protected:
+    QList<QWidget*> contentPages() override {
+      QList<QWidget*> rows;
+      for (const char* l : {"Group settings", "Lighting", "Version", "Log in", "Scene settings", "Favourites"})
+        rows << new ZelmoTextButton(l, {.leading = ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}),
+                                        .chevron = true});
+      return rows;
+    }
+  };
+  auto root = test::shownRoot({1200, 800});
+  auto* hub = new Hub;
+  root->setScreen(hub);
+  settle();
+  auto* menu = test::visibleChild<ZelmoSideMenu>(hub);
+  QVERIFY(menu);
+  auto* scroll = menu->findChild<QScrollArea*>("sideMenuScroll");
+  QVERIFY(scroll);
+  int rows = 0;
+  for (auto* b : scroll->widget()->findChildren<ZelmoTextButton*>()) {
+    QCOMPARE(b->shownLines().size(), 1);
+    rows += b->height();
+  }
+  QVERIFY(rows > 0);
+  QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+  QVERIFY2(scroll->widget()->minimumSizeHint().height() < rows + 100,
+           qPrintable(QString::number(scroll->widget()->minimumSizeHint().height())));
 }
 
 void TstKitButtons::iconStateButtonLabel_data() {

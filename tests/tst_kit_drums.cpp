@@ -25,6 +25,7 @@ class TstKitDrums : public QObject {
   void dismissedSheetWritesNothing();
   void twinDrumKeepsAnUnmatchedPart_data();
   void twinDrumKeepsAnUnmatchedPart();
+  void inputDrumWithValueNotAmongItsTexts_data();
   void inputDrumWithValueNotAmongItsTexts();
   void drumWithoutHolderOnlyCloses();
   void inputSelectorFollowsItsHolderInPlace();
@@ -195,19 +196,31 @@ void TstKitDrums::twinDrumKeepsAnUnmatchedPart() {
   QCOMPARE(holder.value(), written);
 }
 
+void TstKitDrums::inputDrumWithValueNotAmongItsTexts_data() {
+  QTest::addColumn<bool>("looping");
+  QTest::addColumn<int>("shownRow");
+  QTest::addColumn<QString>("written");
+  // A looping wheel shows its last row and keeps the value; one that does not loop shows
+  // its first row, and a tap writes that row.
+  QTest::newRow("looping") << true << 10 << "17";
+  QTest::newRow("not looping") << false << 0 << "0";
+}
+
 void TstKitDrums::inputDrumWithValueNotAmongItsTexts() {
+  QFETCH(bool, looping);
+  QFETCH(int, shownRow);
+  QFETCH(QString, written);
   auto root = shownRoot();
   Observable<QString> holder("17");
   auto task = InputDrumSelector::open(root.get(), &holder, InputSelector::createDataFromNumber(0, 10),
-                                      {.height = 150, .looping = true});
+                                      {.height = 150, .looping = looping});
   settle();
   auto* drum = onTop<InputDrumSelector>(root.get());
   QVERIFY(drum);
-  QCOMPARE(drum->openingIndex(), -1);
-  QCOMPARE(drum->wheel()->centreRow(), 10);  // a looping wheel shows its last row
-  QTest::keyClick(drum->wheel(), Qt::Key_Space);
-  QCOMPARE(await(std::move(task)), std::optional<QString>("17"));
-  QCOMPARE(holder.value(), QString("17"));
+  QCOMPARE(drum->wheel()->centreRow(), shownRow);
+  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
+  QCOMPARE(await(std::move(task)), std::optional<QString>(written));
+  QCOMPARE(holder.value(), written);
 }
 
 void TstKitDrums::drumWithoutHolderOnlyCloses() {

@@ -37,6 +37,8 @@ class TstKitInputs : public QObject {
 
   void typingLimit_data();
   void typingLimit();
+  void pasteKeepsWhatFits_data();
+  void pasteKeepsWhatFits();
   void limitCountsCodePoints();
   void storedLongerTextStaysWhole();
   void everyChangeReachesHolderInPlace();
@@ -76,6 +78,43 @@ void TstKitInputs::typingLimit() {
   QTest::keyClicks(input->editor(), QString(accepted + 1, QChar('n')));
   QCOMPARE(input->editor()->text().size(), accepted);
   QCOMPARE(input->holder().value().size(), accepted);
+}
+
+void TstKitInputs::pasteKeepsWhatFits_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<int>("selFrom");  // caret, or start of the replaced selection
+  QTest::addColumn<int>("selLength");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("result");
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+  QTest::newRow("into an empty field") << "" << 0 << 0 << "abcdefgh" << "abcde";
+  QTest::newRow("at the end") << "ab" << 2 << 0 << "cdefg" << "abcde";
+  QTest::newRow("in the middle") << "abcd" << 1 << 0 << "XYZ" << "aXbcd";
+  QTest::newRow("over a selection") << "abcde" << 1 << 2 << "WXYZ" << "aWXde";
+  QTest::newRow("pairs kept whole") << "a" << 1 << 0 << face.repeated(5) << "a" + face.repeated(4);
+  QTest::newRow("full field takes nothing") << "abcde" << 5 << 0 << "x" << "abcde";
+}
+
+// A paste longer than the room left keeps its first characters up to the limit.
+void TstKitInputs::pasteKeepsWhatFits() {
+  QFETCH(QString, start);
+  QFETCH(int, selFrom);
+  QFETCH(int, selLength);
+  QFETCH(QString, pasted);
+  QFETCH(QString, result);
+  Observable<QString> holder(start);
+  auto* input = new ZelmoTextInput(start, &holder, {.length = 5});
+  Shown s(input);
+  QLineEdit* edit = input->editor();
+  edit->setFocus();
+  if (selLength) edit->setSelection(selFrom, selLength);
+  else edit->setCursorPosition(selFrom);
+  edit->insert(pasted);
+  QCOMPARE(edit->text(), result);
+  QCOMPARE(holder.value(), result);
+  // Typing goes on from there, under the same limit.
+  QTest::keyClick(edit, Qt::Key_Q);
+  QCOMPARE(edit->text(), result);
 }
 
 void TstKitInputs::limitCountsCodePoints() {

@@ -1,12 +1,16 @@
 // The list rows and the three lists: what a click and a key write, the single mark, and the
 // reorderable cards moved by drag and by keyboard.
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <stdexcept>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "kit_support.h"
 #include "support/test_support.h"
 
@@ -58,6 +62,10 @@ class TstKitLists : public QObject {
   void arrangeableDeleteAndTap();
   void arrangeableSurvivesThrowingActions();
   void rowWords();
+  void listStandsAsTallAsItsRows();
+  void rowMarksInTheKitsColours_data();
+  void rowMarksInTheKitsColours();
+  void dragScrolls();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -267,6 +275,192 @@ void TstKitLists::rowWords() {
   QCOMPARE(button.text(), rsys().getWord("check_update"));
   QTest::keyClick(&button, Qt::Key_Space);
   QVERIFY(pressed);
+}
+
+
+namespace {
+ChoiceData manyRows(int n) {
+  ChoiceData d;
+  for (int i = 0; i < n; ++i)
+    d[QStringLiteral("k%1").arg(i, 2, 10, QChar('0')).toStdString()] =
+        boost::json::object{{"label", QStringLiteral("row %1").arg(i).toStdString()}, {"selected", false}};
+  return d;
+}
+
+// A mouse drag as the pointer makes it: fixed points on the screen, whatever the widget
+// under it does meanwhile.
+void screenDrag(QWidget* w, QPoint from, QPoint to, int steps = 6) {
+  const QPoint g0 = w->mapToGlobal(from);
+  const QPoint g1 = w->mapToGlobal(to);
+  auto send = [w](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+    const QPointF local(w->mapFromGlobal(global));
+    QMouseEvent e(type, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  send(QEvent::MouseButtonPress, g0, Qt::LeftButton);
+  for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, g0 + (g1 - g0) * i / steps, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, g1, Qt::NoButton);
+}
+
+// Pixels of `img` inside `r` within a small distance of `c`.
+int pixelsNear(const QImage& img, const QRect& r, const QColor& c) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor p = img.pixelColor(x, y);
+      if (qAbs(p.red() - c.red()) + qAbs(p.green() - c.green()) + qAbs(p.blue() - c.blue()) < 40) ++n;
+    }
+  return n;
+}
+}  // namespace
+
+// In a scrolling page a list of 30 rows stands at its full height and the page scrolls;
+// in a box of fixed height it takes the room left and scrolls itself.
+void TstKitLists::listStandsAsTallAsItsRows() {
+  Observable<SelectionMap> holder;
+  {
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = verticalScrollArea(QStringLiteral("pageScroll"));
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* list = new MultiSelection(holder, manyRows(30));
+    col->addWidget(list, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    window.resize(600, 1400);
+    window.show();
+    settle();
+    QCOMPARE(list->view()->height(), 30 * list->view()->rowHeight());
+    QCOMPARE(list->view()->verticalScrollBar()->maximum(), 0);
+    window.resize(600, 700);
+    settle();
+    QCOMPARE(list->view()->height(), 30 * list->view()->rowHeight());
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+  }
+  {
+    // Held to a box within the page: as tall as the box allows, scrolling itself.
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* scroll = verticalScrollArea(QStringLiteral("pageScroll"));
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    auto* frame = new QWidget;
+    frame->setMaximumHeight(500);
+    auto* list = new MultiSelection(holder, manyRows(30));
+    (new QVBoxLayout(frame))->addWidget(list);
+    col->addWidget(frame);
+    col->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    window.resize(600, 1400);
+    window.show();
+    settle();
+    QVERIFY2(list->height() > 440, qPrintable(QString::number(list->height())));
+    QVERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+  }
+  {
+    QWidget box;
+    auto* col = new QVBoxLayout(&box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(new QLabel(QStringLiteral("head")));
+    auto* list = new MultiSelection(holder, manyRows(30));
+    col->addWidget(list);
+    box.resize(400, 700);
+    box.show();
+    settle();
+    QVERIFY(list->height() > 600);
+    QVERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+  }
+}
+
+void TstKitLists::rowMarksInTheKitsColours_data() {
+  QTest::addColumn<bool>("heart");
+  QTest::addColumn<bool>("selected");
+  QTest::newRow("check box, off") << false << false;
+  QTest::newRow("check box, on") << false << true;
+  QTest::newRow("heart, off") << true << false;
+  QTest::newRow("heart, on") << true << true;
+}
+
+// The marks of list rows look like the kit's check box (a 1-pixel `active` border, white
+// or `active` inside) and heart (`green` in both states).
+void TstKitLists::rowMarksInTheKitsColours() {
+  QFETCH(bool, heart);
+  QFETCH(bool, selected);
+  ChoiceData d;
+  d["a"] = boost::json::object{{"label", "cool"}, {"selected", selected}};
+  Observable<SelectionMap> holder;
+  auto* list = new MultiSelection(holder, d, {.heart = heart});
+  Shown s(list);
+  const QImage img = list->view()->viewport()->grab().toImage();
+  const QRect row = list->view()->rowRect(0);
+  const QRect mark(row.right() - 48, row.top(), 48, row.height());
+  if (heart) {
+    QVERIFY(pixelsNear(img, mark, ZelmoColors::green) > 20);
+    QCOMPARE(pixelsNear(img, mark, ZelmoColors::fontGray), 0);
+  } else {
+    const int accent = pixelsNear(img, mark, ZelmoColors::active);
+    // The border alone is about 60 pixels; a ticked box is filled.
+    QVERIFY2(selected ? accent > 120 : (accent > 40 && accent < 120), qPrintable(QString::number(accent)));
+    QCOMPARE(pixelsNear(img, mark, ZelmoColors::inactive), 0);
+  }
+}
+
+// Dragging with the mouse scrolls a list in a box, a page around a list that stands at its
+// full height, and a page of text; a drag that scrolled is no tap, and a drag on a card's
+// handle still moves the card.
+void TstKitLists::dragScrolls() {
+  Observable<SelectionMap> holder;
+  {
+    auto* list = new MultiSelection(holder, manyRows(30));
+    Shown s(list);
+    QWidget* vp = list->view()->viewport();
+    screenDrag(vp, QPoint(100, 150), QPoint(100, 30));
+    QCOMPARE(list->view()->verticalScrollBar()->value(), 120);
+    QVERIFY(holder.value().isEmpty());
+    // A tap still toggles.
+    clickRow(list->view(), list->view()->indexAt(QPoint(100, 60)).row(), QPoint(100, 60));
+    QCOMPARE(holder.value().size(), 30);
+  }
+  {
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = verticalScrollArea(QStringLiteral("pageScroll"));
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    auto* text = new QLabel(QStringLiteral("read-only text"));
+    text->setFixedHeight(300);
+    col->addWidget(text);
+    auto* list = new MultiSelection(holder, manyRows(30));
+    col->addWidget(list);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    window.resize(500, 600);
+    window.show();
+    settle();
+    screenDrag(text, QPoint(50, 250), QPoint(50, 150));
+    QCOMPARE(scroll->verticalScrollBar()->value(), 100);
+    QWidget* vp = list->view()->viewport();
+    screenDrag(vp, QPoint(100, 200), QPoint(100, 120));
+    QCOMPARE(scroll->verticalScrollBar()->value(), 180);
+  }
+  {
+    QStringList order;
+    auto* list = new ArrangeableList2(cards({"A", "B", "C", "D", "E", "F", "G", "H"}),
+                                      [&](const QStringList& keys) { order = keys; });
+    Shown s(list);
+    QWidget* vp = list->view()->viewport();
+    screenDrag(vp, list->handleRect(0).center(), list->view()->rowRect(1).bottomLeft() + QPoint(20, -2));
+    QCOMPARE(order, (QStringList{"B", "A", "C", "D", "E", "F", "G", "H"}));
+    QCOMPARE(list->view()->verticalScrollBar()->value(), 0);
+  }
 }
 
 QTEST_MAIN(TstKitLists)

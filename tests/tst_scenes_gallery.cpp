@@ -5,6 +5,7 @@
 
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "ZelmoWidget/scenes/operation_screen_2.h"
@@ -54,11 +55,24 @@ class TstScenesGallery : public QObject {
     ZELMO_VERIFY_ACCESSIBLE(root);
     auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
     QVERIFY(editor);
+    // The icon panel carries the round 40-pixel pencil of the other editors; "Delete" is the
+    // editors' 200-pixel button, centred.
+    auto* pencil = editor->findChild<QWidget*>("editIcon");
+    QVERIFY(pencil && pencil->isVisible());
+    QCOMPARE(pencil->size(), QSize(40, 40));
+    auto* del = editor->findChild<ZelmoButton*>("delete");
+    QVERIFY(del && del->isVisible());
+    QCOMPARE(del->width(), 220);  // a 200-pixel face in its margin
+    QVERIFY(qAbs(del->mapTo(editor, del->rect().center()).x() - editor->width() / 2) <= 2);
     editor->openEditSheet("sw1");
     QTest::qWait(100);
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_action_sheet_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
+    // "Done" spans three quarters of the window.
+    auto* done = root->navigator()->top()->findChild<QWidget*>("done");
+    QVERIFY(done && done->isVisible());
+    QVERIFY2(qAbs(done->width() - 20 - width * 3 / 4) <= 2, qPrintable(QString::number(done->width())));
     rsys().clearPages();
     settle();
   }

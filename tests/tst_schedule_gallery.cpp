@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_page.h"
@@ -107,6 +108,19 @@ void TstScheduleGallery::pages() {
   QVERIFY(choose(patterns, "patternMenu", "pat1"));
   QTRY_VERIFY(patterns->patternEditor() && patterns->patternEditor()->isVisible());
   shoot(rig.root.get(), "pattern_editor_" + tag);
+  // The day's entries stand at their own height, however much room the pane has: with
+  // one entry left, its tile does not stretch to fill the pane.
+  ModifyScheduleActionPage* dayEditor = patterns->patternEditor();
+  while (dayEditor->orderedTimes().size() > 1) dayEditor->deleteEntry(dayEditor->orderedTimes().constLast());
+  settle();
+  int shownTiles = 0;
+  for (auto* tile : dayEditor->findChildren<ScheduleActionTile*>()) {
+    if (!tile->isVisible()) continue;
+    ++shownTiles;
+    const int natural = tile->hasHeightForWidth() ? tile->heightForWidth(tile->width()) : tile->sizeHint().height();
+    QCOMPARE(tile->height(), natural);
+  }
+  QCOMPARE(shownTiles, 1);
   rsys().clearPages();
   settle();
 }

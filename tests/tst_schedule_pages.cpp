@@ -95,6 +95,7 @@ class TstSchedulePages : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
+  void longNameEndsWithEllipsis();
   void cleanup() { settle(); }
 
   void programCreatedEnabledEditedDeleted();
@@ -532,6 +533,29 @@ void TstSchedulePages::calendarEntryOpensCalendarPage() {
   QVERIFY(shown);
   QVERIFY(PageTable::has("ModifyScheduleCalendarPage2") ? !shown->objectName().startsWith("notReady:")
                                                        : shown->objectName() == "notReady:ModifyScheduleCalendarPage2");
+}
+
+// A name longer than its row keeps its whole text and is drawn cut with "…": at the
+// label's right end only the low dots of the ellipsis are drawn, no letters.
+void TstSchedulePages::longNameEndsWithEllipsis() {
+  const QString name = QStringLiteral("Public holidays of the whole region and the company");
+  QWidget window;
+  auto* row = new NameRow(name, QStringLiteral("assets/icons/calendar.svg"), nullptr, {}, &window);
+  row->setGeometry(0, 0, 180, 40);
+  window.resize(180, 40);
+  window.show();
+  settle();
+  QLabel* label = row->label();
+  QCOMPARE(label->text(), name);
+  const QImage img = label->grab().toImage();
+  const QColor back = img.pixelColor(img.width() - 1, 0);
+  const QFontMetrics fm(label->font());
+  const int baseline = (img.height() + fm.ascent() - fm.descent()) / 2;
+  int high = 0;
+  for (int y = 0; y < baseline - fm.height() / 4; ++y)
+    for (int x = img.width() - 12; x < img.width(); ++x)
+      if (img.pixelColor(x, y) != back) ++high;
+  QCOMPARE(high, 0);
 }
 
 QTEST_MAIN(TstSchedulePages)

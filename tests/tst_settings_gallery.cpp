@@ -11,6 +11,7 @@
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
@@ -38,6 +39,24 @@ void shoot(SettingsRig& rig, const QString& name) {
 
 }  // namespace
 
+namespace {
+// The app bar's "+" has one look on every page: drawn in the active colour.
+void plusInActiveColour(QWidget* plus) {
+  QVERIFY(plus && plus->isVisible());
+  const QImage img = plus->grab().toImage();
+  int accent = 0, black = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (qAbs(c.red() - ZelmoColors::active.red()) + qAbs(c.green() - ZelmoColors::active.green()) +
+              qAbs(c.blue() - ZelmoColors::active.blue()) < 40)
+        ++accent;
+      if (c.red() + c.green() + c.blue() < 120) ++black;
+    }
+  QVERIFY2(accent > 10 && black == 0, qPrintable(QString("%1 %2").arg(accent).arg(black)));
+}
+}  // namespace
+
 class TstSettingsGallery : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -57,8 +76,27 @@ class TstSettingsGallery : public QObject {
     SettingsRig rig;
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
 
-    rig.root->setScreen(new FavouriteSettingsPage);
+    auto* favourites = new FavouriteSettingsPage;
+    rig.root->setScreen(favourites);
     shoot(rig, "favourites_" + tag);
+    {
+      // The app bar's "Save" has as much room on its right as on its left.
+      auto* save = favourites->findChild<QAbstractButton*>("saveAction");
+      QVERIFY(save && save->isVisible());
+      const int word = QFontMetrics(save->font()).horizontalAdvance(save->text());
+      QVERIFY2(save->width() - word - 5 <= 8, qPrintable(QString::number(save->width() - word)));
+      if (tag == "narrow") {
+        // Narrow: a divider, then the footer link with its whole word, centred.
+        auto* line = favourites->findChild<QWidget*>("footerDivider");
+        QVERIFY(line && line->isVisible());
+        auto* link = favourites->findChild<ZelmoButton*>("footerLink");
+        QVERIFY(link && link->isVisible());
+        QVERIFY(line->mapTo(favourites, QPoint()).y() < link->mapTo(favourites, QPoint()).y());
+        const int label = link->width() - 20 - 16;  // margin and padding
+        QCOMPARE(QFontMetrics(link->font()).elidedText(link->text(), Qt::ElideRight, label), link->text());
+        QVERIFY(qAbs(link->mapTo(favourites, link->rect().center()).x() - favourites->width() / 2) <= 12);
+      }
+    }
 
     auto* devices = new DeviceSettingsPage;
     rig.root->setScreen(devices);
@@ -66,19 +104,24 @@ class TstSettingsGallery : public QObject {
     devices->openEditor(size.width() > 800 ? "v1" : "ac1");
     shoot(rig, "device_editor_" + tag);
 
+    // Each hub is opened as the system menu opens it: with the side-menu page stack cleared.
+    rsys().clearPages();
     auto* groups = new GroupSettingsPage;
     rig.root->setScreen(groups);
     QTRY_VERIFY(groups->pointListLoaded.value() && groups->groupLoad.value() == settings::LoadState::Done);
     shoot(rig, "group_list_" + tag);
+    plusInActiveColour(test::visibleChild<QWidget>(groups, "addGroup"));
     groups->openEditor("grp1");
     shoot(rig, "group_editor_" + tag);
     QVERIFY(clickNamed(rig.root.get(), "editIcon"));
     shoot(rig, "group_icon_sheet_" + tag);
 
+    rsys().clearPages();
     auto* users = new UserAdminPage;
     rig.root->setScreen(users);
     QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
     shoot(rig, "user_list_" + tag);
+    plusInActiveColour(test::visibleChild<QWidget>(users, "addAccount"));
     users->openEditor(nullptr);
     shoot(rig, "user_editor_admin_" + tag);
     if (auto* editor = visibleChild<ModifyUserPage>(rig.root.get())) {

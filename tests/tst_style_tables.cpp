@@ -8,6 +8,8 @@
 
 using namespace zelmo;
 
+Q_DECLARE_METATYPE(const zelmo::IconMap*)
+
 namespace {
 
 using Pairs = std::vector<std::pair<QString, QString>>;
@@ -275,6 +277,8 @@ class TstStyleTables : public QObject {
   void textStyles();
   void statusIcons();
   void storedIconNames();
+  void tablesDrawTheirAssetsApart_data();
+  void tablesDrawTheirAssetsApart();
 };
 
 void TstStyleTables::colors() {
@@ -313,5 +317,29 @@ void TstStyleTables::storedIconNames() {
   compareMap(ZelmoIcons::guestRoomIconMap(), kGuestRooms);
 }
 
-QTEST_GUILESS_MAIN(TstStyleTables)
+void TstStyleTables::tablesDrawTheirAssetsApart_data() {
+  QTest::addColumn<const IconMap*>("map");
+  QTest::newRow("points") << &ZelmoIcons::pointIconMap();
+  QTest::newRow("groups") << &ZelmoIcons::groupIconMap();
+  QTest::newRow("scenes") << &ZelmoIcons::sceneIconMap();
+  QTest::newRow("guest rooms") << &ZelmoIcons::guestRoomIconMap();
+  for (const auto& [kind, map] : ZelmoIcons::iconList()) QTest::newRow(qPrintable(kind)) << &map;
+}
+
+// Two assets that a table keeps apart are two drawings, so a picker never offers the same
+// picture twice and a stored name can be told from another by its icon.
+void TstStyleTables::tablesDrawTheirAssetsApart() {
+  QFETCH(const IconMap*, map);
+  QMap<QString, QImage> drawn;
+  for (const auto& [key, asset] : *map) {
+    if (drawn.contains(asset)) continue;
+    const QImage img = ZelmoIcons::pixmap(asset, {48, 48}, Qt::black).toImage();
+    QVERIFY2(!img.isNull(), qPrintable(asset));
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+      QVERIFY2(it.value() != img, qPrintable(asset + " looks like " + it.key()));
+    drawn.insert(asset, img);
+  }
+}
+
+QTEST_MAIN(TstStyleTables)
 #include "tst_style_tables.moc"

@@ -1,6 +1,7 @@
 #include "ZelmoPage/billing/bill_owner_page.h"
 
 #include <QLabel>
+#include <QBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,7 +44,13 @@ QWidget* BillOwnerPage::build() {
     auto* input = new ZelmoTextInput(h.value(), &h,
                                      {.hintText = QString::fromLatin1(f.label), .length = f.length});
     input->setObjectName(QString::fromLatin1(f.key));
-    col->addWidget(new LabeledWidget(QString::fromLatin1(f.label), {.child = input}));
+    auto* row = new LabeledWidget(QString::fromLatin1(f.label), {.child = input});
+    // The field fills the rest of the row: labels in the first two fifths, fields in the rest.
+    if (auto* line = qobject_cast<QBoxLayout*>(row->layout())) {
+      line->setStretch(0, 2);
+      line->setStretch(1, 3);
+    }
+    col->addWidget(row);
     // Every change goes into the owner map at once, exactly as typed.
     h.listen(this, [owner = m_owner, key = f.key](const QString&, const QString& text) {
       (*owner)[key] = json::fromQ(text);

@@ -58,8 +58,8 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       false);
   QuickBuild(
       [this] {
-        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 24,
-                                      ZelmoColors::fontBlack);
+        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26,
+                                      ZelmoColors::active);
         add->setObjectName(QStringLiteral("addLocation"));
         add->setAccessibleName(rsys().getWord(QStringLiteral("add_location")));
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {add}});

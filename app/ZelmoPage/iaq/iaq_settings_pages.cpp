@@ -82,8 +82,8 @@ ListTitle::ListTitle(QWidget* parent) : QLabel(parent) {
 IaqMonitoringSettingsPage::IaqMonitoringSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("iaqMonitoringSettingsPage"));
   title = QStringLiteral("iaq_room_set");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26,
+                                ZelmoColors::active);
   add->setObjectName(QStringLiteral("addRoom"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_room")));
   m_add = add;
@@ -191,9 +191,11 @@ QWidget* ModifyIaqMonitoringSettingsPage::build() {
   if (selectedId) {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
+                                                           .width = 200,
+                                                           .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("deleteRoom"));
-    footer = {divider(), del};
+    footer = {divider(), centredRow(del)};
   }
   QuickBuild(
       [this] {

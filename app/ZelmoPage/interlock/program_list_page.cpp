@@ -12,6 +12,7 @@
 #include "ZelmoWidget/interlock/program_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -164,10 +165,11 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
     auto* line = programDivider();
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
+                                                           .width = 200,
                                                            .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
-    footer = {line, del};
+    footer = {line, centredRow(del)};
   }
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, bodyItems,
              header, footer);

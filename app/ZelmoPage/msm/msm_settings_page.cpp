@@ -36,8 +36,8 @@ QWidget* sheetTitle(const char* key) { return ZelmoStyle::text(rsys().getWord(QS
 MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
   setObjectName(QStringLiteral("msmSettingsPage"));
   title = QStringLiteral("msm_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 26,
+                                ZelmoColors::active);
   add->setObjectName(QStringLiteral("msmAdd"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
   actions = {add};

@@ -164,7 +164,6 @@ QWidget* QorDataAnalysisPage::selectorRow() {
                                       load.set(std::max(QDateTime::currentMSecsSinceEpoch(), load.value() + 1));
                                     }});
   show->setObjectName(QStringLiteral("showButton"));
-  show->setMinimumWidth(show->sizeHint().width() + 8);
 
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);

@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
+#include "ZelmoWidget/settings/settings_parts.h"
 
 namespace zelmo {
 
@@ -30,8 +31,6 @@ namespace bj = boost::json;
 namespace {
 
 const QString kQuestion = QStringLiteral("assets/icons/question.svg");
-
-QString sceneIconAsset(const QString& name) { return ZelmoIcons::sceneIconMap().value(name).value_or(kQuestion); }
 
 QFrame* divider() {
   auto* line = new QFrame;
@@ -116,6 +115,7 @@ QWidget* ModifySceneActionPage::build() {
   col->addWidget(divider());
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { this->done(); },
                                                         .color = ZelmoColors::active,
+                                                        .width = int(pageSize().width() * 0.75),
                                                         .height = 44,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   done->setObjectName(QStringLiteral("done"));
@@ -162,20 +162,14 @@ QWidget* ModifySceneSettingsPage::build() {
   ZelmoPage::build();
   setBackButton();
   // Header: the icon with its pencil, the name, the "+" of the actions.
-  auto* iconFace = new StdIconButton(sceneIconAsset(icon.value()), [this] { openIconSheet(); }, 60);
-  iconFace->setObjectName(QStringLiteral("sceneIcon"));
-  iconFace->setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
-  bind(icon, [iconFace](const QString& v) { iconFace->setAsset(sceneIconAsset(v)); });
-  auto* pencil =
-      new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { openIconSheet(); }, 20, ZelmoColors::active);
-  pencil->setObjectName(QStringLiteral("iconPencil"));
-  pencil->setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
+  // The icon panel with its round pencil button, as the device and group editors show it.
+  auto* iconTile = new settings::LargeIconTile(icon, ZelmoIcons::sceneIconMap(), 60, [this] { openIconSheet(); });
+  iconTile->setObjectName(QStringLiteral("sceneIcon"));
   auto* iconBox = new QWidget;
   auto* iconRow = new QHBoxLayout(iconBox);
   iconRow->setContentsMargins(0, 0, 0, 0);
   iconRow->addStretch(1);
-  iconRow->addWidget(new Frame({iconFace}, {.padding = QMargins(7, 7, 7, 7), .width = 90}));
-  iconRow->addWidget(pencil, 0, Qt::AlignBottom);
+  iconRow->addWidget(iconTile);
   iconRow->addStretch(1);
   auto* nameInput =
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
@@ -226,10 +220,11 @@ QWidget* ModifySceneSettingsPage::build() {
   if (m_id) {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
+                                                           .width = 200,
                                                            .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
-    footer = {divider(), del};
+    footer = {divider(), centredRow(del)};
   }
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, {rows},
              {iconBox, nameInput, addRow, divider()}, footer);

@@ -86,6 +86,7 @@ QWidget* ModifyScheduleActionPage::build() {
     }
   });
   tiles->setObjectName(QStringLiteral("entryTiles"));
+  tiles->setTrailingStretch(true);  // few tiles stand at the top at their own height
   col->addWidget(schedules::verticalScroll(tiles), 1);
   col->addWidget(schedules::divider());
   auto* saveButton = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(save()); },

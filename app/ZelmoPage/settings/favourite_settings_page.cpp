@@ -1,5 +1,6 @@
 #include "ZelmoPage/settings/favourite_settings_page.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -179,13 +180,22 @@ QWidget* FavouriteSettingsPage::build() {
                 frame->setMaximumHeight(qMax(120, size.height() - 250));
                 return frame;
               });
+              // The footer stands under a divider.
+              inner.child(QStringLiteral("divider"), [size] {
+                auto* line = new QFrame;
+                line->setObjectName(QStringLiteral("footerDivider"));
+                line->setFrameShape(QFrame::HLine);
+                line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+                line->setFixedWidth(size.width() - 40);
+                return line;
+              });
               if (isAdmin)
                 inner.child(QStringLiteral("link:%1").arg(tab), [this, tab] {
                   auto* b = new ZelmoButton(kLinkWords[tab], {.callback = [this, tab] { openLink(Kind(tab)); },
                                                               .color = ZelmoColors::active,
                                                               .labelStyle = ZelmoStyle::buttonLabel});
                   b->setObjectName(QStringLiteral("footerLink"));
-                  return b;
+                  return centredRow(b);
                 });
             });
             lists->setItemAlignment(Qt::AlignHCenter);

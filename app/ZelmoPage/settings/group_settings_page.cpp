@@ -21,8 +21,8 @@ using settings::LoadState;
 GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("groupSettingsPage"));
   title = QStringLiteral("grp_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
+                                ZelmoColors::active);
   add->setObjectName(QStringLiteral("addGroup"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
   actions = {add};

@@ -53,8 +53,8 @@ class AccountRow : public QAbstractButton {
 UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("userAdminPage"));
   title = QStringLiteral("user_admin");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26,
+                                ZelmoColors::active);
   add->setObjectName(QStringLiteral("addAccount"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
   actions = {add};

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -274,6 +275,7 @@ TileListView::TileListView(TileSource* source, QWidget* parent)
   Q_UNUSED(factoryInstalled);
   source->setParent(this);
   setModel(m_model);
+  enableDragScroll(this);
   setItemDelegate(new TileDelegate(this));
   setUniformItemSizes(true);
   setMovement(QListView::Static);

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -357,6 +358,7 @@ class HistoryDelegate : public QStyledItemDelegate {
 HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(new HistoryListModel(this)) {
   setObjectName(QStringLiteral("historyList"));
   setModel(m_model);
+  enableDragScroll(this);
   setItemDelegate(new HistoryDelegate(this));
   setUniformItemSizes(true);
   setFrameShape(QFrame::NoFrame);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -115,9 +116,16 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setFocusPolicy(Qt::NoFocus);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Scrolled by the wheel; a bar would take a cell's room.
-  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Scrolled by the wheel or a drag; a thin bar, shown only when the cells need more than
+  // the tile's height, tells that more cells lie below without taking a cell's room.
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_scroll->setStyleSheet(QStringLiteral(
+      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(95, 103, 108, 90); border-radius: 2px; min-height: 16px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  enableDragScroll(m_scroll);
   m_scroll->viewport()->setAutoFillBackground(false);
   m_cellBox = new QWidget;
   m_cellBox->setObjectName(QStringLiteral("iaqCells"));
@@ -177,7 +185,7 @@ void IaqTile::resizeEvent(QResizeEvent*) { placeCells(); }
 
 void IaqTile::placeCells() {
   m_scroll->setGeometry(12, 40, width() - 24, height() - 40 - 14);
-  const int inner = m_scroll->width();
+  const int inner = m_scroll->width() - 4;  // the room of the thin bar
   const int perRow = std::max(1, inner / 110);
   for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->move((i % perRow) * 110, (i / perRow) * 52);
   const int rows = (int(m_cells.size()) + perRow - 1) / perRow;

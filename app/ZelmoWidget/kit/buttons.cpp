@@ -57,8 +57,10 @@ ZelmoButton::ZelmoButton(const QString& labelKey, Options options, QWidget* pare
 
 QSize ZelmoButton::sizeHint() const {
   const QFontMetrics fm(font());
+  // The label's own width rounded up: the whole-pixel advance may fall short of it and
+  // cut the label with an ellipsis.
   int w = m_options.width > 0 ? m_options.width
-                              : fm.horizontalAdvance(text()) + m_options.padding.left() + m_options.padding.right();
+                              : oneLineWidth(text(), font()) + m_options.padding.left() + m_options.padding.right();
   int h = m_options.height > 0 ? m_options.height : fm.height() + m_options.padding.top() + m_options.padding.bottom();
   return {w + m_options.margin.left() + m_options.margin.right(), h + m_options.margin.top() + m_options.margin.bottom()};
 }
@@ -175,15 +177,17 @@ QSize ZelmoTextButton::sizeHint() const {
   int w = m_options.width;
   if (w <= 0) {
     const QRect r = labelRect(0);
-    w = r.left() + QFontMetrics(font()).horizontalAdvance(text()) + m_options.padding.right() +
+    w = r.left() + oneLineWidth(text(), font()) + m_options.padding.right() +
         (m_options.chevron ? kChevron + kLeadingGap : 0);
   }
   return {w, heightForWidth(w)};
 }
 
 QSize ZelmoTextButton::minimumSizeHint() const {
+  // The row may narrow to a short stub of its label; its height is that of the label on
+  // one line, and a layout that narrows it asks `heightForWidth` for the lines it then takes.
   const int w = m_options.width > 0 ? m_options.width : labelRect(0).left() + 40;
-  return {w, heightForWidth(w)};
+  return {w, heightForWidth(sizeHint().width())};
 }
 
 void ZelmoTextButton::resizeEvent(QResizeEvent*) {

@@ -219,6 +219,12 @@ InputDrumSelector::InputDrumSelector(Observable<QString>* holder, QStringList te
   if (m_holder) {
     m_choice = m_holder->value();
     m_opening = int(m_texts.indexOf(m_choice));
+    // A wheel that does not loop shows its first row for a value it does not hold; that
+    // row is then the choice, so a tap writes the row shown.
+    if (m_opening < 0 && !options.looping && !m_texts.isEmpty()) {
+      m_opening = 0;
+      m_choice = m_texts.first();
+    }
   } else {
     m_opening = 0;
   }

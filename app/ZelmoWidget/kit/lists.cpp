@@ -15,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -51,27 +52,28 @@ QString elided(const QFont& f, const QString& text, int width) {
   return QFontMetrics(f).elidedText(text, Qt::ElideRight, qMax(0, width));
 }
 
-// A check box drawn like the kit's: an outlined rounded square, filled with the accent
-// colour and a white tick when on.
+// The kit's check box: a 16 x 16 square with a 1-pixel `active` border, filled `active`
+// with the white 14 x 14 tick when on, `white` when off.
+constexpr int kCheckSide = 16;
+constexpr int kHeartSide = 24;
+
 void paintCheck(QPainter& p, const QRectF& box, bool on, bool enabled) {
-  QPainterPath path;
-  path.addRoundedRect(box, 4, 4);
+  const QColor accent = enabled ? ZelmoColors::active : ZelmoColors::inactive;
+  p.setPen(QPen(accent, 1));
+  p.setBrush(on ? accent : ZelmoColors::white);
+  p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
   if (on) {
-    p.fillPath(path, enabled ? ZelmoColors::active : ZelmoColors::inactive);
-    const QPixmap tick = ZelmoIcons::pixmap(QStringLiteral("assets/icons/check.svg"), box.size().toSize() - QSize(4, 4),
-                                            ZelmoColors::white, p.device()->devicePixelRatioF());
-    p.drawPixmap(box.topLeft() + QPointF(2, 2), tick);
-  } else {
-    p.fillPath(path, ZelmoColors::white);
-    p.setPen(QPen(ZelmoColors::inactive, 1.5));
-    p.drawPath(path);
+    const QPixmap tick = ZelmoIcons::pixmap(QStringLiteral("assets/icons/check.svg"), {14, 14}, ZelmoColors::white,
+                                            p.device()->devicePixelRatioF());
+    p.drawPixmap(box.center() - QPointF(7, 7), tick);
   }
 }
 
+// The kit's heart: filled or outlined, tinted `green` either way, 24 x 24.
 void paintHeart(QPainter& p, const QRectF& box, bool on) {
   const QString asset = on ? QStringLiteral("assets/icons/favorite_filled.svg")
                            : QStringLiteral("assets/icons/favorite_default.svg");
-  p.drawPixmap(box.topLeft(), ZelmoIcons::pixmap(asset, box.size().toSize(), on ? ZelmoColors::green : ZelmoColors::fontGray,
+  p.drawPixmap(box.topLeft(), ZelmoIcons::pixmap(asset, box.size().toSize(), ZelmoColors::green,
                                                  p.device()->devicePixelRatioF()));
 }
 
@@ -188,12 +190,13 @@ class KitDelegate : public QStyledItemDelegate {
                                            p->device()->devicePixelRatioF()));
           x += 30;
         }
-        const QRectF box(r.right() - 12 - 20, r.center().y() - 10 + 0.5, 20, 20);
+        const int side = m_look == Look::MultiHeart ? kHeartSide : kCheckSide;
+        const QRectF box(r.right() - 12 - (kHeartSide + side) / 2, r.top() + (r.height() - side) / 2, side, side);
         p->setPen(enabled ? ZelmoColors::fontBlack : ZelmoColors::inactive);
         p->drawText(QRect(x, r.top(), int(box.left()) - 10 - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     elided(font, text, int(box.left()) - 10 - x));
         if (m_look == Look::MultiHeart) paintHeart(*p, box, mark);
-        else paintCheck(*p, box.adjusted(1, 1, -1, -1), mark, enabled);
+        else paintCheck(*p, box, mark, enabled);
         if (focus) paintFocus(*p, QRectF(r).adjusted(2, 2, -2, -2), 5);
         break;
       }
@@ -259,8 +262,7 @@ class KitDelegate : public QStyledItemDelegate {
 
 // ---- KitListView ------------------------------------------------------------------------------
 
-KitListView::KitListView(int rowHeight, int maxVisibleRows, QWidget* parent)
-    : QListView(parent), m_rowHeight(rowHeight), m_maxRows(maxVisibleRows) {
+KitListView::KitListView(int rowHeight, QWidget* parent) : QListView(parent), m_rowHeight(rowHeight) {
   setFrameShape(QFrame::NoFrame);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::NoSelection);
@@ -269,18 +271,47 @@ KitListView::KitListView(int rowHeight, int maxVisibleRows, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
+  // Transparent through the palette: a style sheet would give the scroll bar another look.
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, Qt::transparent);
+  setPalette(pal);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   verticalScrollBar()->setSingleStep(rowHeight / 2);
+  enableDragScroll(this, [this](QPoint at) { return dragMeansSomething(at); });
+}
+
+bool KitListView::insideScrollingView() const {
+  // A box of limited height between the list and the scroll view (a frame that scrolls
+  // within the window height) holds the list to that height.
+  for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<const QAbstractScrollArea*>(w)) return true;
+    if (w->maximumHeight() < QWIDGETSIZE_MAX) return false;
+  }
+  return false;
 }
 
 QSize KitListView::sizeHint() const {
-  const int rows = model() ? qMin(model()->rowCount(), m_maxRows) : 0;
+  const int rows = model() ? model()->rowCount() : 0;
   return {320, rows * m_rowHeight + 2 * frameWidth()};
 }
 
-QSize KitListView::minimumSizeHint() const { return {120, qMin(sizeHint().height(), 2 * m_rowHeight)}; }
+QSize KitListView::minimumSizeHint() const {
+  // Inside a scrolling page the rows stand one under the other and the page scrolls; in a
+  // box of fixed height (a sheet) the list takes the room left and scrolls itself.
+  if (insideScrollingView()) return {120, sizeHint().height()};
+  return {120, qMin(sizeHint().height(), 2 * m_rowHeight)};
+}
+
+bool KitListView::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange) updateGeometry();
+  return QListView::event(e);
+}
+
+void KitListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QListView::rowsInserted(parent, start, end);
+  updateGeometry();
+}
 
 QRect KitListView::rowRect(int row) const { return model() ? visualRect(model()->index(row, 0)) : QRect(); }
 
@@ -346,7 +377,7 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     ++count;
   }
   m_model = new KitListModel(std::move(rows), true, this);
-  m_view = new KitListView(kSelectionRowHeight, 12, this);
+  m_view = new KitListView(kSelectionRowHeight, this);
   m_view->setItemDelegate(new KitDelegate(options.heart ? Look::MultiHeart : Look::Multi, kSelectionRowHeight, false, m_view));
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("multiSelection"));
@@ -377,7 +408,7 @@ SelectableList::SelectableList(Observable<QString>& holder, const std::optional<
                     QColor()});
   }
   m_model = new KitListModel(std::move(rows), false, this);
-  m_view = new KitListView(kSelectionRowHeight + 8, 12, this);
+  m_view = new KitListView(kSelectionRowHeight + 8, this);
   m_view->setItemDelegate(new KitDelegate(Look::Single, kSelectionRowHeight + 8, false, m_view));
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("selectableList"));
@@ -413,9 +444,13 @@ void SelectableList::choose(int row) {
 // line shows where it lands) and by Alt+Up / Alt+Down; Delete runs the delete action.
 class ArrangeableView : public KitListView {
  public:
-  ArrangeableView(ArrangeableList2* owner, int rowHeight) : KitListView(rowHeight, 12, owner), m_owner(owner) {}
+  ArrangeableView(ArrangeableList2* owner, int rowHeight) : KitListView(rowHeight, owner), m_owner(owner) {}
 
   int dragRow() const { return m_dragRow; }
+  bool dragMeansSomething(QPoint at) const override {
+    const QModelIndex i = indexAt(at);
+    return i.isValid() && m_owner->handleRect(i.row()).contains(at);
+  }
   // The gap a drop at viewport height `y` lands in: 0 .. rows.
   int dropSlot(int y) const {
     const int n = model()->rowCount();

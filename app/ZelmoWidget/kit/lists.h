@@ -25,17 +25,21 @@ namespace zelmo {
 
 class KitListModel;
 
-// The list view of the kit: no frame, transparent, rows of one height, sized to show up
-// to `maxVisibleRows` rows before it scrolls. `rowTapped` on a click or Space/Enter.
+// The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
+// page it is as tall as all its rows and the page scrolls; in a box of fixed height it
+// takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter.
 class ZELMO_EXPORT KitListView : public QListView {
   Q_OBJECT
  public:
-  explicit KitListView(int rowHeight, int maxVisibleRows = 12, QWidget* parent = nullptr);
+  explicit KitListView(int rowHeight, QWidget* parent = nullptr);
   int rowHeight() const { return m_rowHeight; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   // The rectangle of a row in the viewport.
   QRect rowRect(int row) const;
+  // Whether a drag from this point of the viewport has a meaning of its own (moving a
+  // card) rather than scrolling.
+  virtual bool dragMeansSomething(QPoint) const { return false; }
 
  Q_SIGNALS:
   void rowTapped(int row);
@@ -44,11 +48,13 @@ class ZELMO_EXPORT KitListView : public QListView {
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  bool event(QEvent*) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
   int m_pressRow = -1;
 
  private:
+  bool insideScrollingView() const;
   int m_rowHeight;
-  int m_maxRows;
 };
 
 struct MultiSelectionOptions {

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/panels.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -12,6 +13,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include <QAbstractScrollArea>
+
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -324,6 +327,14 @@ QSize EmptyScreen::sizeHint() const {
   return {w, h};
 }
 
+QWidget* centredRow(QWidget* w) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(w, 0, Qt::AlignHCenter);
+  return row;
+}
+
 QScrollArea* verticalScrollArea(const QString& objectName) {
   auto* scroll = new QScrollArea;
   scroll->setObjectName(objectName);
@@ -331,6 +342,7 @@ QScrollArea* verticalScrollArea(const QString& objectName) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  enableDragScroll(scroll);
   return scroll;
 }
 

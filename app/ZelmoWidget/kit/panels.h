@@ -143,6 +143,9 @@ class ZELMO_EXPORT EmptyScreen : public WindowWidthShare {
   QSize sizeHint() const override;
 };
 
+// A full-width row that holds `w` at its own width, centred.
+ZELMO_EXPORT QWidget* centredRow(QWidget* w);
+
 // A frameless area on the page's own background that scrolls its widget vertically only.
 ZELMO_EXPORT QScrollArea* verticalScrollArea(const QString& objectName);
 

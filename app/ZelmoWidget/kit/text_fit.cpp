@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 namespace zelmo {
 
@@ -27,6 +28,25 @@ QStringList fitLines(const QString& text, const QFont& font, int width, int maxL
   }
   layout.endLayout();
   return lines;
+}
+
+int oneLineWidth(const QString& text, const QFont& font) {
+  if (text.isEmpty()) return 0;
+  // Measured the way `fitLines` breaks it: the layout's own width, not the font's
+  // whole-pixel advance, which may fall a fraction short of it.
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  double w = 0.0;
+  if (line.isValid()) {
+    line.setLineWidth(1e6);
+    w = line.naturalTextWidth();
+  }
+  layout.endLayout();
+  return int(std::ceil(w)) + 1;
 }
 
 void drawLines(QPainter& p, const QRectF& box, const QStringList& lines, Qt::Alignment align) {

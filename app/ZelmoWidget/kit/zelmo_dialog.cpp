@@ -22,6 +22,23 @@ constexpr int kMaxTextWidth = 440;
 class DialogPanel : public QWidget {
  public:
   DialogPanel() { setObjectName(QStringLiteral("dialogPanel")); }
+  // At least the dialog's minimum width, and as wide as its text on one line up to the
+  // widest text line; the height follows the width.
+  QSize sizeHint() const override {
+    int w = kMinWidth;
+    if (m_text) w = qMax(w, qMin(m_text->fontMetrics().horizontalAdvance(m_text->text()) + 4, kMaxTextWidth) + 2 * m_side);
+    w = qMax(w, layout()->sizeHint().width());
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSizeHint() const override { return {kMinWidth, heightForWidth(kMinWidth)}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
+  }
+  void setText(QLabel* text, int side) {
+    m_text = text;
+    m_side = side;
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -31,6 +48,10 @@ class DialogPanel : public QWidget {
     p.setBrush(ZelmoColors::background);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
   }
+
+ private:
+  QLabel* m_text = nullptr;
+  int m_side = 0;
 };
 
 ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::optional<TextStyle> style) {
@@ -62,7 +83,6 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   auto* col = new QVBoxLayout(panel);
   col->setContentsMargins(0, 15, 0, 15);
   col->setSpacing(0);
-  col->setSizeConstraint(QLayout::SetMinimumSize);
 
   QString text;
   QColor color = ZelmoColors::fontBlack;
@@ -89,6 +109,7 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   textBox->setContentsMargins(side, 0, side, 10);
   textBox->addWidget(label);
   col->addLayout(textBox);
+  panel->setText(label, side);
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include <QVBoxLayout>
 #include <vector>
 
@@ -93,6 +95,7 @@ QWidget* ZelmoSideMenu::build() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  enableDragScroll(scroll);
   // The entries of one call of `contentPages` share a generation; a new call replaces them.
   m_items = new KeyedRegion([this](KeyedRegion& r) {
     int i = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -27,6 +28,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
                              const QList<int>& columnFlex, const QList<Qt::Alignment>& columnAlignment,
                              QWidget* parent)
     : QWidget(parent), m_body(new QTableView), m_model(new QStandardItemModel(this)), m_flex(columnFlex) {
+  enableDragScroll(m_body);
   const int columns = int(headerTexts.size());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 2, 10, 2);

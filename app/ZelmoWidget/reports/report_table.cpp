@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <numeric>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -150,6 +151,7 @@ ReportTable::ReportTable(const QStringList& titleKeys, Options options, QWidget*
   m_view->setObjectName(QStringLiteral("reportRows"));
   m_view->setFrameShape(QFrame::NoFrame);
   m_view->setModel(m_model);
+  enableDragScroll(m_view);
   m_view->setItemDelegate(new RowDelegate(m_model, &m_options, static_cast<int>(titleKeys.size()), m_view));
   m_view->setSelectionMode(QAbstractItemView::NoSelection);
   m_view->setFocusPolicy(Qt::NoFocus);

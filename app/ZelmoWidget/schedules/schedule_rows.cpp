@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -21,11 +22,23 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
   m_label->setTextFormat(Qt::PlainText);
   m_label->setMinimumWidth(20);
   m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_label->installEventFilter(this);  // paints the name cut with an ellipsis
   row->addWidget(m_label, 1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   setAccessibleName(name);
   setMinimumHeight(40);
   if (m_onTap) setCursor(Qt::PointingHandCursor);
+}
+
+bool NameRow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != m_label || e->type() != QEvent::Paint) return QWidget::eventFilter(watched, e);
+  // A name longer than the row keeps its full text and shows its beginning with "…".
+  QPainter p(m_label);
+  p.setFont(m_label->font());
+  p.setPen(m_label->palette().color(m_label->foregroundRole()));
+  const QRect r = m_label->contentsRect();
+  p.drawText(r, int(m_label->alignment()), m_label->fontMetrics().elidedText(m_label->text(), Qt::ElideRight, r.width()));
+  return true;
 }
 
 void NameRow::mouseReleaseEvent(QMouseEvent* e) {

@@ -21,6 +21,7 @@ class ZELMO_EXPORT NameRow : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   std::function<void()> m_onTap;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,11 +32,11 @@ qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 QWidget* textAction(const QString& key, std::function<void()> onTap) {
   auto* b = new ListButton(key, std::move(onTap), ZelmoColors::active);
   b->setObjectName(key + QStringLiteral("Action"));
-  // The app bar gives its actions what they ask for at least: the whole word.
-  QFont f = b->font();
-  f.setPixelSize(16);
-  f.setWeight(QFont::DemiBold);
-  b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(rsys().getWord(key)) + 32);
+  // The app bar gives its actions what they ask for at least: the whole word, with the
+  // same room on either side of it (the row draws its label 5 pixels from its left edge).
+  const double word = QFontMetricsF(b->font()).horizontalAdvance(rsys().getWord(key));
+  b->setMinimumWidth(int(std::ceil(word)) + 11);
+  b->setMaximumWidth(b->minimumWidth());
   return b;
 }
 
