@@ -92,11 +92,11 @@ QWidget* HistoryPage::build() {
   auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { stepDay(-1); }, 28,
                                  ZelmoColors::fontBlack);
   back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(QStringLiteral("previous day"));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("previous")));
   auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { stepDay(1); }, 28,
                                  ZelmoColors::fontBlack);
   next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(QStringLiteral("next day"));
+  next->setAccessibleName(rsys().getWord(QStringLiteral("next")));
   auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
   date->setObjectName(QStringLiteral("historyDate"));
   auto* dayBox = new QWidget;
