@@ -36,7 +36,7 @@ struct Site {
   }
   bool login() {
     rsys().setCurrent(conn);
-    return conn && test::await(conn->login(QStringLiteral("Admin"), QStringLiteral("admin")));
+    return conn && test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword));
   }
 };
 

@@ -1,8 +1,8 @@
 // The equipment views driven by the keyboard alone and through the accessibility tree, as a
 // person without a mouse or with a screen reader uses them, against the simulated site: the
 // home page's tiles, a scene's run button, a group's operation sheet, a floor-plan point, a
-// guest room's check-in, an air-quality room and a site of a multi-site manager; Escape
-// closes sheets and dialogs wherever the focus is inside them.
+// guest room's check-in, an air-quality room, a site of a multi-site manager and the event
+// history's filter sheet; Escape closes sheets and dialogs wherever the focus is inside them.
 #include <QAccessible>
 #include <QApplication>
 #include <QStringListModel>
@@ -18,6 +18,7 @@
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/shell/main_page.h"
@@ -26,7 +27,9 @@
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -53,6 +56,9 @@ int g_next = 2;
 constexpr int kOwnNet = 59;
 int g_nextOwn = 40;
 QHostAddress ownAddress() { return QHostAddress(QStringLiteral("127.0.59.%1").arg(g_nextOwn++)); }
+// The event history test on 127.0.61.n.
+int g_nextHistory = 1;
+QHostAddress historyAddress() { return QHostAddress(QStringLiteral("127.0.61.%1").arg(g_nextHistory++)); }
 
 // A simulated site logged in as the administrator, kept as the current connection, with a
 // count of the requests it handled by word.
@@ -62,6 +68,7 @@ struct Site {
   QStringList words;
 
   Site() : site(keyAddress(g_next++)) {}
+  explicit Site(const QHostAddress& address) : site(address) {}
   bool login() {
     if (!site.start()) return false;
     QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &site.sim(),
@@ -134,6 +141,7 @@ class TstKeyboard : public QObject {
   void guestRoomCheckInByKeys();
   void airQualityRoomByKeys();
   void siteEnteredByKeys();
+  void historyFiltersByKeys();
   void escapeClosesSheetsAndDialogs_data();
   void escapeClosesSheetsAndDialogs();
 
@@ -450,6 +458,59 @@ void TstKeyboard::siteEnteredByKeys() {
   QVERIFY(tile->enterable());
   press(root, Qt::Key_Return);
   QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>(tile->siteId()));
+}
+
+// The event history's filter sheet: the filter button opens it, a filter's head opens its
+// list by Space, Space ticks the current row, and a screen reader sees the rows as check
+// boxes whose toggle action unticks them again.
+void TstKeyboard::historyFiltersByKeys() {
+  Site s(historyAddress());
+  QVERIFY(s.login());
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new HistoryPage;
+  root->navigator()->pushRoute(page);
+  QTRY_VERIFY(page->load.value() == int(HistoryPage::Load::Done));
+  settle();
+  QVERIFY(!page->typeGroup.options.empty());
+  root->activateWindow();
+  QVERIFY(tabTo(root.get(), [](QWidget* w) { return w->objectName() == QLatin1String("filterButton"); }));
+  const int routes = openRoutes(root.get());
+  press(root.get(), Qt::Key_Space);
+  QTRY_COMPARE(openRoutes(root.get()), routes + 1);
+  settle();
+
+  auto* tile = root->findChild<ExpandFilterTile*>(QStringLiteral("filterTile:type"));
+  QVERIFY(tile && !tile->isExpanded());
+  QVERIFY(tabTo(root.get(), [tile](QWidget* w) {
+    return w->objectName() == QLatin1String("filterHead") && tile->isAncestorOf(w);
+  }));
+  QAccessibleInterface* head = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  QCOMPARE(head->role(), QAccessible::PushButton);
+  QCOMPARE(head->text(QAccessible::Name), rsys().getWord(QStringLiteral("type")));
+  press(root.get(), Qt::Key_Space);
+  QVERIFY(tile->isExpanded());
+
+  KitListView* view = tile->list()->view();
+  QVERIFY(tabTo(root.get(), [view](QWidget* w) { return w == view; }));
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  QAccessibleInterface* row = list->focusChild();
+  QVERIFY(row);
+  QCOMPARE(row->role(), QAccessible::CheckBox);
+  QCOMPARE(row->text(QAccessible::Name), view->model()->index(0, 0).data().toString());
+  QVERIFY(!row->state().checked);
+  const QString key = json::toQ(page->typeGroup.options.begin()->key());
+  press(root.get(), Qt::Key_Space);
+  QCOMPARE(page->filters.type, QStringList{key});
+  QVERIFY(row->state().checked);
+  ZELMO_VERIFY_ACCESSIBLE(root);
+
+  row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  settle();
+  QVERIFY(page->filters.type.isEmpty());
+  QVERIFY(!row->state().checked);
+  press(root.get(), Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(root.get()), routes);
 }
 
 void TstKeyboard::escapeClosesSheetsAndDialogs_data() {

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
@@ -38,6 +39,13 @@ QWidget* row(const QList<QWidget*>& items, int spacing = 12) {
   for (QWidget* i : items) l->addWidget(i, 0, Qt::AlignVCenter);
   l->addStretch(1);
   return w;
+}
+
+// A sample control named by the word of the label a page would show beside it.
+template <class W>
+W* named(W* control, const char* labelKey) {
+  nameByLabel(control, rsys().getWord(QString::fromLatin1(labelKey)));
+  return control;
 }
 
 QWidget* caption(const QString& key) {
@@ -114,8 +122,8 @@ Gallery buildGallery(Holders& h, bool wide) {
                                          .chevron = true,
                                          .onTap = [] {}}),
                     new ZelmoTextButton("conf_save", {.onTap = [] {}, .maxLines = 1}),
-                    row({new StdIconButton("assets/icons/cooling.svg", [] {}, 24, ZelmoColors::fontBlack),
-                         new StdIconButton("assets/icons/sun.svg", [] {}, 24, ZelmoColors::heat),
+                    row({named(new StdIconButton("assets/icons/cooling.svg", [] {}, 24, ZelmoColors::fontBlack), "cool"),
+                         named(new StdIconButton("assets/icons/sun.svg", [] {}, 24, ZelmoColors::heat), "heat"),
                          new StdIconButton("assets/icons/cross.svg", [] {}, 24, ZelmoColors::fontGray)},
                         4)});
   section("mode", {row({new IconStateButton(h.defrost, "assets/icons/cooling.svg", 60,
@@ -129,8 +137,8 @@ Gallery buildGallery(Holders& h, bool wide) {
 
   // Switches, marks and choices.
   section("on", {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur")}, 14),
-                 row({new StdSwitch({}, true), new StdSwitch({}, false)}, 14),
-                 row({new CheckBox(&h.accept), new CheckBox(nullptr, false), new HeartBox(true, &h.favourite),
+                 row({named(new StdSwitch({}, true), "interlock"), named(new StdSwitch({}, false), "schedule")}, 14),
+                 row({named(new CheckBox(&h.accept), "conf_terms_conditions"), named(new CheckBox(nullptr, false), "schedule"), new HeartBox(true, &h.favourite),
                       new HeartBox(false)},
                      16),
                  new RadioSelector({"name", "location"}, h.search),
@@ -155,10 +163,10 @@ Gallery buildGallery(Holders& h, bool wide) {
   pw->editor()->setText("secret");
   section("usrname",
           {new ZelmoTextInput(std::nullopt, &h.user, {.hasElevation = true, .hintText = "usrname", .width = 300}), pw,
-           new ZelmoTextInput(h.name.value(), &h.name, {.counter = true, .hasElevation = true}),
-           new ZelmoTextInput(QStringLiteral("Tariff zone A"), nullptr, {.length = 50}),
-           new ZelmoTextInput(QStringLiteral("read only"), nullptr, {.hasElevation = true, .readOnly = true}),
-           row({new ValueInput(h.level, h.level.value(), 20), new ValueInput(h.level, "", 20)}, 12)});
+           named(new ZelmoTextInput(h.name.value(), &h.name, {.counter = true, .hasElevation = true}), "name"),
+           named(new ZelmoTextInput(QStringLiteral("Tariff zone A"), nullptr, {.length = 50}), "location"),
+           named(new ZelmoTextInput(QStringLiteral("read only"), nullptr, {.hasElevation = true, .readOnly = true}), "ver_info"),
+           row({named(new ValueInput(h.level, h.level.value(), 20), "value"), named(new ValueInput(h.level, "", 20), "value")}, 12)});
 
   // Popup choosers.
   const std::vector<PopupMenuEntry> languages{{.key = "title", .label = "Site 7"},

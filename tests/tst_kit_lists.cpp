@@ -1,5 +1,6 @@
 // The list rows and the three lists: what a click and a key write, the single mark, and the
 // reorderable cards moved by drag and by keyboard.
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,6 +55,8 @@ class TstKitLists : public QObject {
   void multiSelectionWritesEveryKey_data();
   void multiSelectionWritesEveryKey();
   void holderGoneBeforeList();
+  void multiSelectionRowsAreCheckBoxes_data();
+  void multiSelectionRowsAreCheckBoxes();
   void selectableListMarksOneRow();
   void arrangeableMove_data();
   void arrangeableMove();
@@ -128,6 +131,56 @@ void TstKitLists::holderGoneBeforeList() {
   delete textHolder;
   clickRow(single->view(), 1);
   QCOMPARE(single->markedRow(), 1);
+}
+
+void TstKitLists::multiSelectionRowsAreCheckBoxes_data() {
+  QTest::addColumn<bool>("heart");
+  QTest::newRow("check boxes") << false;
+  QTest::newRow("hearts") << true;
+}
+
+// Screen readers see each row as a check box named by its label, with its ticked state; its
+// toggle action, a click and Space all tick it, and the state follows.
+void TstKitLists::multiSelectionRowsAreCheckBoxes() {
+  QFETCH(bool, heart);
+  auto root = shownRoot();
+  Observable<SelectionMap> holder;
+  auto* list = shown(root.get(), new MultiSelection(holder, multiData(), {.heart = heart}));
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list->view());
+  QVERIFY(a);
+  QCOMPARE(a->role(), QAccessible::List);
+  QCOMPARE(a->childCount(), 3);
+  const QStringList words{rsys().getWord("cool"), rsys().getWord("heat"), rsys().getWord("fan")};
+  for (int row = 0; row < 3; ++row) {
+    QAccessibleInterface* item = a->child(row);
+    QVERIFY(item && item->isValid());
+    QCOMPARE(item->role(), QAccessible::CheckBox);
+    QCOMPARE(item->text(QAccessible::Name), words[row]);
+    QCOMPARE(item->parent(), a);
+    QCOMPARE(a->indexOfChild(item), row);
+    QVERIFY(item->state().checkable);
+    QCOMPARE(bool(item->state().checked), row == 1);
+    QVERIFY(item->actionInterface());
+    QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  }
+  // The toggle action ticks the row as a click does.
+  a->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  QCOMPARE(holder.value(), (SelectionMap{{"a", true}, {"b", true}, {"c", false}}));
+  QVERIFY(a->child(0)->state().checked);
+  // Space on the current row; the focused row is the list's focused child.
+  root->activateWindow();
+  list->view()->setFocus();
+  list->view()->setCurrentIndex(list->view()->model()->index(2, 0));
+  QVERIFY(a->focusChild() == a->child(2) && a->child(2)->state().focused);
+  QTest::keyClick(list->view(), Qt::Key_Space);
+  QCOMPARE(holder.value(), (SelectionMap{{"a", true}, {"b", true}, {"c", true}}));
+  QVERIFY(a->child(2)->state().checked);
+  // A disabled list offers no toggle and keeps its ticks.
+  list->setEnabled(false);
+  QVERIFY(a->child(1)->state().disabled);
+  QVERIFY(!a->child(1)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  QVERIFY(a->child(1)->state().checked);
 }
 
 void TstKitLists::selectableListMarksOneRow() {

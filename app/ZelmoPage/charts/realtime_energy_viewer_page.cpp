@@ -284,6 +284,8 @@ RealtimeEnergyViewerPage::RealtimeEnergyViewerPage(QWidget* parent)
 RealtimeEnergyViewerPage::RealtimeEnergyViewerPage(Source source, QWidget* parent)
     : ZelmoPage(parent), m_source(std::move(source)) {
   setObjectName(QStringLiteral("realtimeEnergyViewerPage"));
+  // A view of the home page, without a bar of its own: known by the view's word.
+  title = QStringLiteral("real_time_energy_view");
   m_throttle = new FrameThrottle([this] { updateView(); }, this);
 }
 

@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_selector.h"
@@ -44,6 +45,7 @@ QWidget* labelled(const QString& key, QWidget* control) {
   h->setContentsMargins(12, 6, 12, 6);
   h->addWidget(ZelmoStyle::text(word(key), ZelmoStyle::std), 1);
   h->addWidget(control);
+  nameByLabel(control, word(key));
   return row;
 }
 

@@ -12,6 +12,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -320,6 +321,8 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   fixCheck->setObjectName(QStringLiteral("fixBox"));
   auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90});
   fixInput->setObjectName(QStringLiteral("fixInput"));
+  nameByLabel(fixCheck, rsys().getWord(QStringLiteral("fix")));
+  nameByLabel(fixInput, rsys().getWord(QStringLiteral("value")));
   rows->addWidget(framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
   // Compared point and offset.
   auto* cmpCheck = new CheckBox(&cmpBox);
@@ -331,6 +334,8 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
   auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90});
   offsetInput->setObjectName(QStringLiteral("offsetInput"));
+  nameByLabel(cmpCheck, rsys().getWord(QStringLiteral("compared_dev")));
+  nameByLabel(offsetInput, rsys().getWord(QStringLiteral("offset")));
   auto* offUnit = unitLabel(m_offsetUnit);
   bind(cmpPoint, offUnit, [this, offUnit](const QString&) {
     offUnit->setText(m_offsetUnit.isEmpty() ? QString() : rsys().getWord(m_offsetUnit));

@@ -38,6 +38,8 @@ int timeOrder(const QString& key) {
 ModifyScheduleActionPage::ModifyScheduleActionPage(bj::object patterns, QString pattern, QWidget* parent)
     : ZelmoPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()) {
   setObjectName(QStringLiteral("ModifyScheduleActionPage"));
+  // Shown inside the pattern screen without a bar of its own; known by that screen's title.
+  title = QStringLiteral("act_set");
   if (const bj::object* record = isEditing() ? json::getObject(patterns, json::toStd(m_id)) : nullptr) {
     name.set(json::stringOr(*record, "name"));
     if (const bj::object* action = json::getObject(*record, "action")) *m_entries = *action;

@@ -78,6 +78,8 @@ class ChooserButton : public QAbstractButton {
 
 LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
   setObjectName(QStringLiteral("loginPage"));
+  // No title bar: the page is known to screen readers by what it is for.
+  title = QStringLiteral("login");
   for (const auto& [mac, name] : rsys().controllerList())
     if (!mac.isEmpty()) controllerChoices.emplace_back(mac, name);
   const bj::object* entry = rsys().localSettings.selectedEntry();

@@ -28,6 +28,8 @@ QString asset(const char* name) { return QStringLiteral("assets/icons/%1.svg").a
 SystemPage::SystemPage(Observable<int>& tabIndex, Observable<QString>& language, QWidget* parent)
     : ZelmoPage(parent), m_tabIndex(tabIndex), m_language(language) {
   setObjectName(QStringLiteral("systemPage"));
+  // No title bar: the page is known by the word of its tab.
+  title = QStringLiteral("sys");
   m_storedModel = shell::storedModel();
   m_currentModel = shell::currentModel();
   // The class of the account that logged in, also inside an entered site: a "User" of the

@@ -33,6 +33,9 @@ PieChart::PieChart(QSize size, QWidget* parent) : QWidget(parent), m_size(size) 
   m_view->setFrameShape(QFrame::NoFrame);
   m_view->setStyleSheet(QStringLiteral("background: transparent"));
   m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Only shown, never worked: the keyboard passes over it and screen readers read the chart.
+  m_view->setFocusPolicy(Qt::NoFocus);
+  m_view->viewport()->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(m_view);
   charts::markAsChart(this);
   apply();

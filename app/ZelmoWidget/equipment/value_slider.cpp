@@ -78,7 +78,7 @@ QWidget* ValueSlider::build() {
   CheckBox* box = nullptr;
   if (m_setback) {
     box = new CheckBox(m_setback);
-    box->setAccessibleName(QStringLiteral("setback"));
+    box->setAccessibleName(rsys().getWord(QStringLiteral("setback")));
   }
   m_control = new RangeSlider(m_min, m_max, m_step, {SliderUnits::toShown(m_usage, m_position.value())},
                               sliderTheme());

@@ -1,14 +1,19 @@
 #include "ZelmoWidget/history/history_filter.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -73,6 +78,41 @@ QStringList targetFilterOf(const QStringList& labels) {
 
 // ---- tile ----------------------------------------------------------------------------------
 
+namespace {
+
+// The head of a filter tile (its title over what is ticked): a tap, Space or Enter opens or
+// closes the tile; screen readers know it as a button named by the title.
+class FilterHead : public QAbstractButton {
+ public:
+  FilterHead(const QString& title, std::function<void()> onTap) {
+    setAccessibleRole(this, QAccessible::PushButton);
+    setObjectName(QStringLiteral("filterHead"));
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    connect(this, &QAbstractButton::clicked, this, [fn = std::move(onTap)] { fn(); });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ControlPaint::focusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+      e->accept();
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
 ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary,
                                    Observable<int>& changed, MultiSelection* list, QWidget* parent)
     : ZelmoWidget(parent), m_titleKey(titleKey), m_summary(std::move(summary)), m_changed(changed), m_list(list) {
@@ -96,7 +136,7 @@ QWidget* ExpandFilterTile::build() {
   auto* col = new QVBoxLayout(tile);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  auto* head = new TapRow([this] { setExpanded(!m_expanded); }, QStringLiteral("filterHead"));
+  auto* head = new FilterHead(rsys().getWord(m_titleKey), [this] { setExpanded(!m_expanded); });
   auto* texts = new QVBoxLayout(head);
   texts->setContentsMargins(16, 8, 16, 8);
   texts->setSpacing(2);

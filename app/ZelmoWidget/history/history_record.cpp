@@ -369,7 +369,7 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(n
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-  setAccessibleName(QStringLiteral("history"));
+  setAccessibleName(rsys().getWord(QStringLiteral("history")));
 }
 
 void HistoryListView::setRecords(std::vector<bj::array> records) {

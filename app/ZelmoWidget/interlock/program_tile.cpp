@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/std_switch.h"
 
 namespace zelmo {
@@ -28,6 +29,7 @@ ProgramTile::ProgramTile(const QString& name, bool on, std::function<void()> onT
                          std::function<void(bool)> onSwitch, QWidget* parent)
     : Frame({}, {.margin = QMargins(0, 4, 0, 4)}, parent), m_switch(new StdSwitch(std::move(onSwitch), on)) {
   m_switch->setObjectName(QStringLiteral("enableSwitch"));
+  nameByLabel(m_switch, name);  // the switch turns the named program on and off
   if (auto* col = qobject_cast<QBoxLayout*>(layout())) col->addWidget(row(name, std::move(onTap), m_switch));
 }
 

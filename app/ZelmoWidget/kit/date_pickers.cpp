@@ -84,12 +84,18 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   m_calendar->setSelectedDate(initial);
   m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
   // Month arrows in the kit's icons.
-  const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg"},
-                                                        {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg"}};
-  for (const auto& [name, asset] : arrows)
-    if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
-      b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
+  struct Arrow {
+    const char* name;
+    const char* asset;
+    const char* word;
+  };
+  const Arrow arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg", "previous"},
+                          {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg", "next"}};
+  for (const Arrow& a : arrows)
+    if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
+      b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(a.asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
       b->setIconSize({22, 22});
+      b->setAccessibleName(rsys().getWord(QLatin1String(a.word)));  // an icon alone names nothing
     }
   connect(m_calendar, &QCalendarWidget::activated, this, [this] { pick(); });
 

@@ -210,7 +210,10 @@ OperatableListItem::OperatableListItem(const QString& labelKey, QColor textColor
   auto* text = new ElidedLabel(rsys().getWord(labelKey), ZelmoStyle::std, textColor);
   text->setObjectName(QStringLiteral("operatableLabel"));
   row->addWidget(text, 1);
-  if (control) row->addWidget(control, 0, Qt::AlignVCenter);
+  if (control) {
+    row->addWidget(control, 0, Qt::AlignVCenter);
+    nameByLabel(control, text->accessibleName());
+  }
 }
 
 TapRow::TapRow(std::function<void()> onTap, const QString& objectName, QWidget* parent)

@@ -10,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/report_settings/report_settings_model.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -70,6 +71,7 @@ QWidget* CreateEnergyCategoryList::build() {
         line->setContentsMargins(10, 5, 5, 5);
         auto* sw = new StdSwitch([this, key](bool on) { setCategoryEnabled(key, on); }, enabled);
         sw->setObjectName(QStringLiteral("categorySwitch:") + key);
+        nameByLabel(sw, catName);
         line->addWidget(sw);
         auto* label = new ListItem(catName, {.isKeyword = false});
         line->addWidget(label, 1);
