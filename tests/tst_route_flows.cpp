@@ -1,19 +1,27 @@
 // Page flows through routes, dialogs and sheets: dialogs one after another, a route or a
 // connection that goes while a dialog is open, the PDF copy saved twice, and the back arrow
-// of every full-screen page of the system menu. Also run under AddressSanitizer.
-// Loopback addresses 127.0.51.N.
+// of every full-screen page of the system menu; flows whose page or connection goes while
+// they wait. Also run under AddressSanitizer.
+// Loopback addresses 127.0.51.N and 127.0.63.N.
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/guest/guest_room_settings_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -97,6 +105,9 @@ class TstRouteFlows : public QObject {
   void routeClosedUnderOpenDialog();
   void connectionDropWithDialogOpen();
   void pdfSavedTwice();
+  void printDialogOutlivesItsPage();
+  void connectionGoneUnderQuestion_data();
+  void connectionGoneUnderQuestion();
   void systemMenuPagesLeftByBackArrow_data();
   void systemMenuPagesLeftByBackArrow();
 
@@ -220,6 +231,84 @@ void TstRouteFlows::pdfSavedTwice() {
     QCOMPARE(dialogsOpen(root.get()), 0);
     QVERIFY(preview && preview->isVisible());
   }
+}
+
+// The print dialog runs its own event loop; the preview's route closes meanwhile. Printing
+// after that touches nothing of the page.
+void TstRouteFlows::printDialogOutlivesItsPage() {
+  auto root = shownRoot({1280, 720});
+  root->setScreen(new FlowPage);
+  settle();
+  QPointer<PdfPreviewPage> preview =
+      new PdfPreviewPage([]() -> QCoro::Task<QByteArray> { co_return smallPdf(); }, QStringLiteral("op"));
+  Route* route = root->navigator()->pushRoute(preview);
+  QTRY_VERIFY(preview->shown.value() == PdfPreviewPage::Shown::Pages);
+  auto* print = visibleChild<StdIconButton>(preview, QStringLiteral("printButton"));
+  QVERIFY(print);
+  QTemporaryDir out;
+  bool dialogSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialogSeen = true;
+    dialog->printer()->setOutputFileName(out.filePath(QStringLiteral("printed.pdf")));
+    route->close();
+    // The route's page goes on the next turn of the dialog's own loop; then it is printed.
+    QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+  });
+  QTest::mouseClick(print, Qt::LeftButton);
+  QVERIFY(dialogSeen);
+  QVERIFY(!preview);
+  settle();
+  QCOMPARE(dialogsOpen(root.get()), 0);
+  QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TstRouteFlows::connectionGoneUnderQuestion_data() {
+  QTest::addColumn<QString>("flow");
+  QTest::addColumn<QString>("question");
+  QTest::newRow("guest room settings saved") << "guestSave" << "conf_save";
+  QTest::newRow("guest room checked in") << "checkIn" << "check_in";
+}
+
+// The connection the page asked with is given up while the page's question is open; the
+// answer goes on with that connection, never with one that has gone.
+void TstRouteFlows::connectionGoneUnderQuestion() {
+  QFETCH(QString, flow);
+  QFETCH(QString, question);
+  const int subnet = std::exchange(settingsSubnet(), 63);
+  auto restore = qScopeGuard([subnet] { settingsSubnet() = subnet; });
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  if (flow == QLatin1String("guestSave")) {
+    auto* page = new GuestRoomSettingsPage;
+    rig.root->setScreen(page);
+    QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+    launch(page->save());
+  } else {
+    auto* page = new GuestRoomPage;
+    rig.root->setScreen(page);
+    QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+    settle();
+    guest::GuestRoomTileView* view = page->tiles();
+    QString unit;
+    for (const QString& id : rig.conn->unitNameList())
+      if (!view->buttonRect(id).isEmpty()) unit = id;
+    if (unit.isEmpty()) QSKIP("no room with a check-in button on the demo site");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->buttonRect(unit).center());
+  }
+  QTRY_VERIFY(dialogShows(rig.root.get(), question));
+  std::weak_ptr<ZelmoController> given = rig.conn;
+  rsys().setCurrent(nullptr);
+  rig.conn.reset();
+  QVERIFY(answerDialog(rig.root.get()));
+  // The flow runs to its end, a notice of its outcome answered, and lets the connection go.
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        if (dialogsOpen(rig.root.get()) > 0) answerDialog(rig.root.get());
+        return given.expired();
+      },
+      20000));
 }
 
 void TstRouteFlows::systemMenuPagesLeftByBackArrow_data() {

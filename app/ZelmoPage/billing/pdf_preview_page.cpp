@@ -217,8 +217,14 @@ void PdfPreviewPage::print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QStringLiteral("Document"));
   printer.setPageLayout(printLayout(paper.value(), orientation.value()));
-  QPrintDialog dialog(&printer, window());
-  if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog runs its own event loop: the page, or the whole window with the dialog, may
+  // be gone when it returns.
+  QPointer<PdfPreviewPage> self(this);
+  QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window());
+  dialog->setObjectName(QStringLiteral("printDialog"));
+  const int answer = dialog->exec();
+  delete dialog.data();
+  if (!self || answer != QDialog::Accepted) return;
   if (printTo(printer)) return;
   launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
     if (self) co_await ZelmoDialog::error(self, QStringLiteral("failed"));

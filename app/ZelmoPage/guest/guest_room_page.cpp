@@ -81,7 +81,7 @@ void GuestRoomPage::layOut() {
 }
 
 QCoro::Task<void> GuestRoomPage::rent(QString unit) {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const StateMap state = c->getUnitStatusProvider(unit)->state();
   const bool rented = state && guest::tileStateOf(*state).rented;

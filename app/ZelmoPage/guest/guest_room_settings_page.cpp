@@ -78,7 +78,7 @@ QWidget* GuestRoomSettingsPage::build() {
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) {
     load.set(LoadState::Failed);
     co_return;
@@ -159,7 +159,7 @@ QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
 
 QCoro::Task<void> GuestRoomSettingsPage::save() {
   if (load.value() != LoadState::Done) co_return;
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;

@@ -247,7 +247,7 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !selectedId || !readable()) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answer != true) co_return;

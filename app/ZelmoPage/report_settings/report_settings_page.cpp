@@ -540,7 +540,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    ZelmoController* c = rsys().current();
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
     try {
       ok = c != nullptr;
       if (ok && (offers("qor") || offers("qor_billing"))) {

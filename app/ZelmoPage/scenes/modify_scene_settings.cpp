@@ -288,14 +288,15 @@ QWidget* ModifySceneSettingsPage::openEditSheet(const QString& pointId) {
 
 QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   bj::object edited = actionMap();
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return edited;
+  const QString id = *m_id;
   // Another account sees the scene without the actions of points hidden from it; the
   // controller's own record gives them back, unchanged, so that the save keeps them.
   auto read = c->api().readFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
   const auto scenes = co_await std::move(read);
   if (!scenes) co_return std::nullopt;
-  const bj::object* stored = json::getObject(*scenes, json::toStd(*m_id));
+  const bj::object* stored = json::getObject(*scenes, json::toStd(id));
   const bj::object* storedActions = stored ? json::getObject(*stored, "action") : nullptr;
   if (!storedActions) co_return edited;
   const QStringList visible = c->pointIdList();

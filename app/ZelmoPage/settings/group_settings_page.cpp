@@ -51,7 +51,7 @@ QCoro::Task<void> GroupSettingsPage::loadPointList() {
 }
 
 QCoro::Task<void> GroupSettingsPage::loadGroups() {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const int load = ++m_loads;
   groupLoad.set(LoadState::Loading);

@@ -276,7 +276,7 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    if (ZelmoController* c = rsys().current()) {
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
       try {
         ok = co_await alive(c->deleteGroup(*m_id));
         if (ok) co_await alive(c->updateGroup());

@@ -81,8 +81,8 @@ QList<TileButton> SceneTileSource::buttons(int, QSizeF face) {
 }
 
 void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh) {
-  launch([](QString id, QPointer<QWidget> ctx, RefreshHolder* refresh) -> QCoro::Task<void> {
-    ZelmoController* c = rsys().current();
+  launch([](QString id, QPointer<QWidget> ctx, QPointer<RefreshHolder> refresh) -> QCoro::Task<void> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return;
     bool ok = false;
     try {
