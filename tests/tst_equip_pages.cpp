@@ -368,6 +368,8 @@ class TstEquipPages : public QObject {
   void groupOperationSends();
   void groupOperationSheetFilled_data();
   void groupOperationSheetFilled();
+  void deviceSheetRowsInside_data();
+  void deviceSheetRowsInside();
   void cleanupTestCase();
 
  private:
@@ -1192,6 +1194,37 @@ void TstEquipPages::groupOperationSheetFilled() {
     QVERIFY2(column, qPrintable(section));
     QVERIFY2(!column->verticalScrollBar()->isVisible(), qPrintable(section));
   }
+}
+
+void TstEquipPages::deviceSheetRowsInside_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<int>("n");
+  QTest::newRow("side by side") << QSize(1280, 720) << 93;
+  QTest::newRow("tabs") << QSize(1000, 720) << 94;
+  QTest::newRow("narrow tabs") << QSize(600, 720) << 95;
+}
+
+// Every control of the point operation page lies whole inside the page's width.
+void TstEquipPages::deviceSheetRowsInside() {
+  QFETCH(QSize, window);
+  QFETCH(int, n);
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot(window);
+  auto* page = openPage(root.get(), "a1");
+  QVERIFY(page);
+  auto* scroll = page->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  QWidget* vp = scroll->viewport();
+  int checked = 0;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->objectName().startsWith("ctl:") || !w->isVisible()) continue;
+    const QRect r(w->mapTo(vp, QPoint(0, 0)), w->size());
+    QVERIFY2(r.left() >= 0 && r.right() < vp->width(),
+             qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
+    ++checked;
+  }
+  QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(TstEquipPages)
