@@ -18,6 +18,8 @@ namespace zelmo::test {
 inline QHostAddress equipLoopback(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
 // 127.0.52.n: the operation outcome, gauge and layout tests of tst_equip_pages.
 inline QHostAddress operationLoopback(int n) { return QHostAddress(QStringLiteral("127.0.52.%1").arg(n)); }
+// 127.0.62.n: the tile chip and group send tables of tst_equip_pages.
+inline QHostAddress tableLoopback(int n) { return QHostAddress(QStringLiteral("127.0.62.%1").arg(n)); }
 
 inline fixtures::ControllerLists equipLists() {
   namespace bj = boost::json;
@@ -53,11 +55,11 @@ struct EquipRig {
       : EquipRig(equipLoopback(n), QStringLiteral("02:00:00:0e:00:%1").arg(n, 2, 16, QChar('0')), accountClass,
                  std::move(auth)) {}
   EquipRig(const QHostAddress& address, const QString& mac, const QString& accountClass = QStringLiteral("Admin"),
-           boost::json::object auth = {})
+           boost::json::object auth = {}, const fixtures::ControllerLists& lists = equipLists())
       : ctrl(address) {
     namespace bj = boost::json;
     ctrl.identity().mac = mac;
-    fixtures::serveLists(ctrl, equipLists());
+    fixtures::serveLists(ctrl, lists);
     bj::object reply = fixtures::loginReply(ctrl, accountClass);
     if (!auth.empty()) reply["auth"] = auth;
     reply["favorite"] = bj::object{{"device", bj::array{"u1", "a1"}}, {"group", bj::array{"g1"}},

@@ -3,6 +3,8 @@
 // sliders, the tiles and lists under pushes, the group operation page and the scenes.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QScrollBar>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -70,6 +72,260 @@ void dragTo(RangeSlider* s, size_t thumb, double x, bool release = true) {
   QApplication::sendEvent(s, &move);
   if (release) QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(int(x), from.y()));
 }
+
+// A chip as "icon/value/unit/background/foreground", "-" for what it has not; the icon by
+// its file's base name.
+QString chipText(const Chip& c) {
+  auto or_ = [](const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; };
+  auto colour = [](const QColor& q) { return q.isValid() ? q.name() : QStringLiteral("-"); };
+  return QStringList{or_(QFileInfo(c.icon).completeBaseName()), or_(c.value), or_(c.unit), colour(c.background),
+                     colour(c.foreground)}
+      .join('/');
+}
+
+QString chipsText(const std::vector<Chip>& chips) {
+  QStringList out;
+  for (const Chip& c : chips) out << chipText(c);
+  return out.join(' ');
+}
+
+QString colourName(const QColor& c) {
+  if (c == ZelmoColors::active) return "active";
+  if (c == ZelmoColors::fontBlack) return "black";
+  if (c == ZelmoColors::inactive) return "inactive";
+  if (c == ZelmoColors::alert) return "alert";
+  return c.name();
+}
+
+QString tableMac(int n) { return QStringLiteral("02:00:00:3e:00:%1").arg(n, 2, 16, QChar('0')); }
+
+// One point of the tile table: how the controller lists it, a change pushed after the lists
+// were read (or none), and what its tile shows.
+struct TileCase {
+  const char* name;
+  const char* entry;
+  const char* push;
+  bool fahrenheit;
+  const char* monitoring;
+  const char* warnings;
+  const char* colours;  // icon colour, name colour
+};
+
+const std::vector<TileCase>& tileCases() {
+  static const std::vector<TileCase> cases = {
+      {"av of a temperature", R"({"type":"Value","usage":"temp","unit":"DEG","av":22})", nullptr, false,
+       "-/22.0/DEG/#e0e4eb/-", "", "black,black"},
+      {"av of a temperature in F", R"({"type":"Value","usage":"temp","unit":"DEG","av":22})", nullptr, true,
+       "-/71.6/DEG/#e0e4eb/-", "", "black,black"},
+      {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-",
+       "", "black,black"},
+      {"av integer", R"({"type":"Value","unit":"%","av":40})", nullptr, false, "-/40/%/#e0e4eb/-", "", "black,black"},
+      {"meter then value", R"({"type":"SMeter","unit":"m3","sub_unit":"L","meter":420,"value":12.5})", nullptr, false,
+       "-/420/m3/#e0e4eb/- -/12.5/L/#e0e4eb/-", "", "black,black"},
+      {"selection", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"2"})", false,
+       "-/Night/-/#e0e4eb/-", "", "black,black"},
+      {"selection inactive", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", nullptr, false, "", "",
+       "black,black"},
+      {"changeover master, filter", R"({"type":"Ac","stat":"off","ch_master":true,"filter":"on"})", nullptr, false,
+       "ch_master/-/-/-/- clean_filter/-/-/-/-", "", "black,black"},
+      {"cooling", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"C"})", nullptr, false,
+       "cooling/24.0/DEG/#0094ff/#ffffff", "", "active,black"},
+      {"cooling, stopped", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"off","mode":"C"})", nullptr,
+       false, "cooling/24.0/DEG/#e0e4eb/-", "", "black,black"},
+      {"cooling in F", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"C"})", nullptr, true,
+       "cooling/75.0/DEG/#0094ff/#ffffff", "", "active,black"},
+      {"cooling in setback", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","sb_stat":"on","mode":"C"})",
+       nullptr, false, "cooling/24.0/DEG/#0094ff/#131314", "", "active,black"},
+      {"cooling without sp_cap", R"({"type":"Ac","sp_cap":false,"csp":24.0,"stat":"on","mode":"C"})", nullptr, false,
+       "cooling/-/-/#0094ff/#ffffff", "", "active,black"},
+      {"heating", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"H"})", nullptr, false,
+       "sun/20.0/DEG/#ff5977/#ffffff", "", "active,black"},
+      {"dry", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"D"})", nullptr, false,
+       "dry/-/-/#0094ff/#ffffff", "", "active,black"},
+      {"fan", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"F"})", nullptr, false,
+       "fan_1/-/-/#00d5a0/#ffffff", "", "active,black"},
+      {"auto, cooling", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"C"})",
+       nullptr, false, "auto_default/24.0/DEG/#0094ff/#ffffff", "", "active,black"},
+      {"auto, heating", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"H"})",
+       nullptr, false, "auto_default/20.0/DEG/#ff5977/#ffffff", "", "active,black"},
+      {"auto, fan", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"F"})",
+       nullptr, false, "auto_default/20.0/DEG/#71cd26/#ffffff", "", "active,black"},
+      {"auto without actual mode", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A"})",
+       nullptr, false, "auto_default/-/-/#e0e4eb/-", "", "active,black"},
+      {"unknown mode", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","mode":"X"})", nullptr, false,
+       "cooling/-/-/#e0e4eb/-", "", "active,black"},
+      {"refrigeration without sp_cap", R"({"type":"Refrige","stat":"on","mode":"H","csp":-20.0,"op_cap":true})",
+       nullptr, false, "", "", "active,black"},
+      {"refrigeration with sp_cap",
+       R"({"type":"Refrige","stat":"on","mode":"H","sp_cap":true,"csp":-20.0,"hsp":5.0,"op_cap":true})", nullptr,
+       false, "cooling/-20.0/DEG/#0094ff/#ffffff", "", "active,black"},
+      {"air cleaner auto", R"({"type":"Apu","stat":"on","apu_mode":"AA","fanstep":"M","fanstep_cap":{"S":3}})",
+       nullptr, false, "auto/-/-/#e0e4eb/-", "", "active,black"},
+      {"air cleaner manual", R"({"type":"Apu","stat":"on","apu_mode":"MA","fanstep":"M","fanstep_cap":{"S":3}})",
+       nullptr, false, "fan_1/-/-/#e0e4eb/- fan3_2/-/-/#e0e4eb/-", "", "active,black"},
+      {"air cleaner beside a mode", R"({"type":"Apu","stat":"on","mode":"C","apu_mode":"ECO"})", nullptr, false,
+       "cooling/-/-/#0094ff/#ffffff econo_mode/-/-/#0094ff/-", "", "active,black"},
+      {"five fan steps", R"({"type":"Ac","fanstep":"MH","fanstep_cap":{"S":5}})", nullptr, false,
+       "fan5_4/-/-/#e0e4eb/-", "", "black,black"},
+      {"fan step without a kind", R"({"type":"Ac","fanstep":"M"})", nullptr, false, "-/-/-/#e0e4eb/-", "",
+       "black,black"},
+      {"flaps", R"({"type":"Ac","flap":2,"flap2":"S"})", nullptr, false,
+       "flap2_2/-/-/#e0e4eb/- horizontal_flap_S/-/-/#e0e4eb/-", "", "black,black"},
+      {"temperatures", R"({"type":"Ac","temp":25.5,"wtemp":40})", nullptr, false,
+       "thermometer/25.5/DEG/#e0e4eb/- thermometer/40.0/DEG/#e0e4eb/-", "", "black,black"},
+      {"ventilation, fresh air", R"({"type":"Hrv","stat":"on","freshup":"on","vmode":"HX","vamount":"H"})", nullptr,
+       false, "HRV_ex/-/-/#71cd26/- fan2_2/-/-/#e0e4eb/-", "", "active,black"},
+      {"ventilation stopped", R"({"type":"Hrv","stat":"off","freshup":"on","vmode":"S","vamount":"L"})", nullptr,
+       false, "HRV_bypass/-/-/#e0e4eb/- fan2_1/-/-/#e0e4eb/-", "", "black,black"},
+      {"humidity", R"({"type":"Dehumi","hum_sp":55})", nullptr, false, "humid/55/%/#0094ff/#ffffff", "",
+       "black,black"},
+      {"refrigeration humidity without hum_cap", R"({"type":"Refrige","hum_sp":55})", nullptr, false, "", "",
+       "black,black"},
+      {"refrigeration humidity with hum_cap", R"({"type":"Refrige","hum_sp":55,"hum_cap":true})", nullptr, false,
+       "humid/55/%/#0094ff/#ffffff", "", "black,black"},
+      {"defrost", R"({"type":"Refrige","defrost":"on"})", nullptr, false, "defrost/-/-/#e0e0e0/-", "", "black,black"},
+      {"no defrost", R"({"type":"Refrige","defrost":"off"})", nullptr, false, "", "", "black,black"},
+      {"battery 91", R"({"type":"Status","bat":91})", nullptr, false, "battery_100/91/%/-/-", "", "black,black"},
+      {"battery 90", R"({"type":"Status","bat":90})", nullptr, false, "battery_80/90/%/-/-", "", "black,black"},
+      {"battery 71", R"({"type":"Status","bat":71})", nullptr, false, "battery_80/71/%/-/-", "", "black,black"},
+      {"battery 70", R"({"type":"Status","bat":70})", nullptr, false, "battery_50/70/%/-/-", "", "black,black"},
+      {"battery 41", R"({"type":"Status","bat":41})", nullptr, false, "battery_50/41/%/-/-", "", "black,black"},
+      {"battery 40", R"({"type":"Status","bat":40})", nullptr, false, "battery_20/40/%/-/-", "", "black,black"},
+      {"battery 21", R"({"type":"Status","bat":21})", nullptr, false, "battery_20/21/%/-/-", "", "black,black"},
+      {"battery 20", R"({"type":"Status","bat":20})", nullptr, false, "battery_0/20/%/-/#f14444", "", "black,black"},
+      {"battery 0", R"({"type":"Status","bat":0})", nullptr, false, "battery_0/0/%/-/#f14444", "", "black,black"},
+      {"errors and alerts",
+       R"({"type":"Switch","stat":"off","error":{"E1":true,"E2":false,"U4":true},"alert":{"mail_alert":true,"alert":false}})",
+       nullptr, false, "",
+       "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900",
+       "black,black"},
+      {"lost communication",
+       R"({"type":"Ac","stat":"on","foff":"on","mode":"C","temp":25,"comm_stat":false,"error":{"E1":true}})", nullptr,
+       false, "", "", "inactive,inactive"},
+      {"forced off", R"({"type":"Switch","stat":"on","foff":"on"})", nullptr, false, "", "", "active,alert"},
+      {"level at 0", R"({"type":"Level","av":0,"unit":"%"})", nullptr, false, "-/0/%/#e0e4eb/-", "", "black,black"},
+      {"level at 1", R"({"type":"Level","av":1,"unit":"%"})", nullptr, false, "-/1/%/#e0e4eb/-", "", "active,black"},
+      {"lock open", R"({"type":"Lock","lock":"open"})", nullptr, false, "", "", "active,black"},
+  };
+  return cases;
+}
+
+// One group of the group tile table, with its own points.
+struct GroupCase {
+  const char* name;
+  const char* group;
+  const char* points;
+  const char* chips;
+  const char* look;  // the name shown, the icon colour
+  bool operable;     // a tap on the icon opens the operation sheet
+};
+
+const std::vector<GroupCase>& groupCases() {
+  static const std::vector<GroupCase> cases = {
+      {"member error", R"({"name":"Error","mp":["ge1","ge2"]})",
+       R"({"ge1":{"type":"Switch","stat":"on","error":{"E1":true}},"ge2":{"type":"Switch","stat":"off"}})",
+       "warning/-/-/#fcd0d0/#f14444", "Error,active", true},
+      {"member alert", R"({"name":"Alert","mp":["ga1"]})",
+       R"({"ga1":{"type":"Switch","stat":"off","alert":{"mail_alert":true}}})", "warning/-/-/#ffebd1/#ff5900",
+       "Alert,black", true},
+      {"one member lost", R"({"name":"Lost","mp":["gl1","gl2"]})",
+       R"({"gl1":{"type":"Switch","stat":"off","comm_stat":false},"gl2":{"type":"Switch","stat":"off"}})",
+       "warning/-/-/#b7d7fd/#0016d0", "Lost,black", true},
+      {"every member lost", R"({"name":"All lost","mp":["gx1"]})",
+       R"({"gx1":{"type":"Switch","stat":"off","comm_stat":false}})", "warning/-/-/#b7d7fd/#0016d0",
+       "All lost,black", false},
+      {"filter sign", R"({"name":"Filter","mp":["gf1"]})", R"({"gf1":{"type":"Ac","stat":"off","filter":"on"}})",
+       "clean_filter/-/-/-/-", "Filter,black", true},
+      {"every sign in order", R"({"name":"All","mp":["gs1","gs2","gs3","gs4"]})",
+       R"({"gs1":{"type":"Switch","stat":"off","comm_stat":false},"gs2":{"type":"Ac","stat":"off","filter":"on"},
+           "gs3":{"type":"Switch","stat":"off","alert":{"mail_alert":true}},
+           "gs4":{"type":"Switch","stat":"off","error":{"E1":true}}})",
+       "warning/-/-/#fcd0d0/#f14444 warning/-/-/#ffebd1/#ff5900 warning/-/-/#b7d7fd/#0016d0 clean_filter/-/-/-/-",
+       "All,black", true},
+      {"temperature of a sensor", R"({"name":"Sensor","mp":["gt1"],"temp_targ":"gt2"})",
+       R"({"gt1":{"type":"Switch","stat":"off"},"gt2":{"type":"Value","usage":"temp","av":21.5,"temp":30}})",
+       "-/21.5/DEG/#e0e4eb/#5f676c", "Sensor,black", true},
+      {"temperature of a unit", R"({"name":"Unit","mp":["gu1"],"temp_targ":"gu1"})",
+       R"({"gu1":{"type":"Ac","stat":"on","temp":26}})", "-/26.0/DEG/#e0e4eb/#5f676c", "Unit,active", true},
+      {"temperature target lost", R"({"name":"Target lost","mp":["gd1"],"temp_targ":"gd2"})",
+       R"({"gd1":{"type":"Switch","stat":"off"},"gd2":{"type":"Ac","temp":26,"comm_stat":false}})", "",
+       "Target lost,black", true},
+      {"value with unit", R"({"name":"Value","mp":["gv1"],"value_targ":"gv2"})",
+       R"({"gv1":{"type":"Switch","stat":"off"},"gv2":{"type":"Value","av":230,"unit":"V"}})",
+       "-/230/V/#e0e4eb/#5f676c", "Value,black", true},
+      {"value without unit", R"({"name":"Bare value","mp":["gw1"],"value_targ":"gw2"})",
+       R"({"gw1":{"type":"Switch","stat":"off"},"gw2":{"type":"Value","av":7.5}})", "-/7.5/-/#e0e4eb/#5f676c",
+       "Bare value,black", true},
+      {"name is a word key", R"({"name":"general","mp":["gn1"]})", R"({"gn1":{"type":"Switch","stat":"off"}})", "",
+       "General,black", true},
+      {"monitored points only", R"({"name":"Sensors","mp":["gm1"]})", R"({"gm1":{"type":"Value","av":1}})", "",
+       "Sensors,black", false},
+  };
+  return cases;
+}
+
+// The controller of the tile tables: one point per tile case ("p<row>") and the groups of
+// the group cases with their points.
+fixtures::ControllerLists chipLists() {
+  fixtures::ControllerLists l;
+  const auto& tiles = tileCases();
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    bj::object entry = json::parseObject(tiles[i].entry).value();
+    entry["name"] = tiles[i].name;
+    l.points[std::string("p") + std::to_string(i)] = std::move(entry);
+  }
+  const auto& groups = groupCases();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const bj::object points = json::parseObject(groups[i].points).value();
+    for (const auto& kv : points) {
+      bj::object entry = kv.value().as_object();
+      entry["name"] = kv.key();
+      l.points[kv.key()] = std::move(entry);
+    }
+    l.groups[std::string("gc") + std::to_string(i)] = json::parseObject(groups[i].group).value();
+  }
+  return l;
+}
+
+// Points of every kind the group page tells apart, and groups of them.
+fixtures::ControllerLists groupKindLists() {
+  fixtures::ControllerLists l;
+  auto o = [](const char* text) { return json::parseObject(text).value(); };
+  l.points = bj::object{
+      {"a1", o(R"({"name":"Office","type":"Ac","stat":"off","mode":"C","csp":24.0,"hsp":20.0,"sp_cap":true,
+                 "csp_range":[18,30],"hsp_range":[17,28],"fanstep_cap":{"S":3}})")},
+      {"u1", o(R"({"name":"Air cleaner","type":"Apu","stat":"off","apu_mode":"MA","fanstep":"M"})")},
+      {"d1", o(R"({"name":"Dehumidifier","type":"Dehumi","stat":"off","hum_sp":50})")},
+      {"h1", o(R"({"name":"Ventilation","type":"Hrv","stat":"off","vmode":"A","vamount":"L"})")},
+      {"c1", o(R"({"name":"Chiller","type":"Chiller","stat":"off","mode":"C","csp":7.0})")},
+      {"r1", o(R"({"name":"Freezer","type":"Refrige","stat":"on","op_cap":true})")},
+  };
+  l.groups = bj::object{
+      {"gmix", o(R"({"name":"Mixed","mp":["a1","u1","d1","h1","r1"]})")},
+      {"gacapu", o(R"({"name":"Ac and Apu","mp":["a1","u1"]})")},
+      {"gapu", o(R"({"name":"Apu","mp":["u1"]})")},
+      {"gdehumi", o(R"({"name":"Dehumi","mp":["d1"]})")},
+      {"gchiller", o(R"({"name":"Chiller","mp":["c1"]})")},
+      {"gchilac", o(R"({"name":"Chiller and Ac","mp":["c1","a1"]})")},
+      {"ghrv", o(R"({"name":"Hrv","mp":["h1"]})")},
+  };
+  return l;
+}
+
+// The object names of the widgets under `in` whose names start with `prefix`, top to
+// bottom and left to right, without the prefix.
+QString namesIn(QWidget* in, const QString& prefix) {
+  QList<QWidget*> found;
+  for (QWidget* w : in->findChildren<QWidget*>())
+    if (w->objectName().startsWith(prefix) && w->isVisible()) found << w;
+  std::sort(found.begin(), found.end(), [in](QWidget* a, QWidget* b) {
+    const QPoint pa = a->mapTo(in, QPoint(0, 0)), pb = b->mapTo(in, QPoint(0, 0));
+    return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+  });
+  QStringList out;
+  for (QWidget* w : found) out << w->objectName().mid(prefix.size());
+  return out.join(' ');
+}
 }  // namespace
 
 class TstEquipPages : public QObject {
@@ -102,9 +358,26 @@ class TstEquipPages : public QObject {
   void groupOperationFailureShown();
   void groupOperationRowsWrap_data();
   void groupOperationRowsWrap();
+  void deviceTileChips_data();
+  void deviceTileChips();
+  void groupTileChips_data();
+  void groupTileChips();
+  void groupOperationControlsByKinds_data();
+  void groupOperationControlsByKinds();
+  void groupOperationSends_data();
+  void groupOperationSends();
+  void groupOperationSheetFilled_data();
+  void groupOperationSheetFilled();
+  void deviceSheetRowsInside_data();
+  void deviceSheetRowsInside();
+  void cleanupTestCase();
 
  private:
+  // The controller of the tile tables, kept across their rows.
+  test::EquipRig& chipRig();
+
   std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<test::EquipRig> m_chipRig;
 };
 
 void TstEquipPages::initTestCase() {
@@ -119,6 +392,25 @@ void TstEquipPages::initTestCase() {
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
   t.replyTimeout = 10s;
+}
+
+void TstEquipPages::cleanupTestCase() { m_chipRig.reset(); }
+
+test::EquipRig& TstEquipPages::chipRig() {
+  if (!m_chipRig) {
+    m_chipRig = std::make_unique<test::EquipRig>(test::tableLoopback(1), tableMac(1), QStringLiteral("Admin"),
+                                                 bj::object{}, chipLists());
+    const auto& tiles = tileCases();
+    for (size_t i = 0; i < tiles.size(); ++i)
+      if (tiles[i].push) {
+        bj::object changes;
+        changes[std::string("p") + std::to_string(i)] = json::parseObject(tiles[i].push).value();
+        m_chipRig->ctrl.push(bj::array{"cos", changes});
+      }
+    (void)test::await(m_chipRig->conn->updateGroup());
+  }
+  rsys().setCurrent(m_chipRig->conn);
+  return *m_chipRig;
 }
 
 void TstEquipPages::cleanup() {
@@ -636,6 +928,7 @@ void TstEquipPages::groupOperationRowsWrap_data() {
   QTest::newRow("1080 columns") << 1080 << 7;
   QTest::newRow("1300 columns") << 1300 << 8;
   QTest::newRow("700 tabs") << 700 << 9;
+  QTest::newRow("400 tabs") << 400 << 10;
 }
 
 // Every button and slider of a section lies whole inside its column: rows of buttons wrap.
@@ -675,6 +968,263 @@ void TstEquipPages::groupOperationRowsWrap() {
     QCOMPARE(y("apu_mode:ECO"), y("apu_mode:MA"));
     QVERIFY(y("apu_mode:PET") > y("apu_mode:MA"));
   }
+}
+
+void TstEquipPages::deviceTileChips_data() {
+  QTest::addColumn<int>("row");
+  const auto& cases = tileCases();
+  for (size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << int(i);
+}
+
+// What a point's tile shows for its information and status as the controller sends them.
+void TstEquipPages::deviceTileChips() {
+  QFETCH(int, row);
+  const TileCase& c = tileCases()[size_t(row)];
+  test::EquipRig& rig = chipRig();
+  QVERIFY(rig.loggedIn);
+  const QString id = QStringLiteral("p%1").arg(row);
+  if (c.push) {
+    const auto pushed = json::parseObject(c.push).value();
+    QTRY_VERIFY(std::all_of(pushed.begin(), pushed.end(), [&](const auto& kv) {
+      const bj::value* held = json::member(*rig.conn->getPointStatusProvider(id)->state(), kv.key());
+      return held && *held == kv.value();
+    }));
+  }
+  if (c.fahrenheit) test::await(rsys().setTempUnit("F"));
+  DeviceTile tile(id);
+  QVERIFY(!tile.look().empty);
+  QCOMPARE(chipsText(tile.look().monitoring), QString(c.monitoring));
+  QCOMPARE(chipsText(tile.look().warnings), QString(c.warnings));
+  QCOMPARE(colourName(tile.look().iconColor) + "," + colourName(tile.look().nameColor), QString(c.colours));
+}
+
+void TstEquipPages::groupTileChips_data() {
+  QTest::addColumn<int>("row");
+  const auto& cases = groupCases();
+  for (size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << int(i);
+}
+
+// A group's tile sums up its members and shows its temperature and value targets.
+void TstEquipPages::groupTileChips() {
+  QFETCH(int, row);
+  const GroupCase& c = groupCases()[size_t(row)];
+  test::EquipRig& rig = chipRig();
+  QVERIFY(rig.loggedIn);
+  const QString id = QStringLiteral("gc%1").arg(row);
+  GroupTileSource source(rig.conn.get(), {id});
+  const GroupTileLook& look = source.look(0);
+  QVERIFY(!look.empty);
+  QCOMPARE(chipsText(look.chips), QString(c.chips));
+  QCOMPARE(look.name + "," + colourName(look.iconColor), QString(c.look));
+  QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->groupData(id)), c.operable);
+}
+
+void TstEquipPages::groupOperationControlsByKinds_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<QString>("rights");  // what the account may not do
+  QTest::addColumn<QString>("acRows");
+  QTest::addColumn<QString>("fanSteps");
+  QTest::addColumn<QString>("spBounds");
+  QTest::addColumn<QString>("hrvRows");
+  QTest::newRow("Ac and Apu") << 2 << "gacapu" << "" << "sp mode apu_mode fanstep" << "L M H A Q" << "18-28" << "";
+  QTest::newRow("Apu only") << 3 << "gapu" << "" << "apu_mode fanstep" << "L M H Q" << "" << "";
+  QTest::newRow("dehumidifiers only") << 4 << "gdehumi" << "" << "hum_sp fanstep" << "L M H A" << "" << "";
+  QTest::newRow("dehumidifiers, no set-point right") << 5 << "gdehumi" << "sp_proh" << "fanstep" << "L M H A" << ""
+                                                     << "";
+  QTest::newRow("Chiller only") << 6 << "gchiller" << "" << "sp mode" << "" << "-10-65" << "";
+  QTest::newRow("Chiller and Ac") << 7 << "gchilac" << "" << "sp mode fanstep" << "L M H A" << "18-28" << "";
+  QTest::newRow("Ac and Apu, no mode right") << 8 << "gacapu" << "mode_proh" << "sp fanstep" << "L M H A Q" << "18-28"
+                                             << "";
+  QTest::newRow("ventilation") << 9 << "ghrv" << "" << "" << "" << "" << "vmode vamount";
+  QTest::newRow("ventilation, no mode right") << 10 << "ghrv" << "mode_proh" << "" << "" << "" << "vamount";
+}
+
+// The group sheet offers what the members' kinds and the account's rights allow.
+void TstEquipPages::groupOperationControlsByKinds() {
+  QFETCH(int, n);
+  QFETCH(QString, group);
+  QFETCH(QString, rights);
+  QFETCH(QString, acRows);
+  QFETCH(QString, fanSteps);
+  QFETCH(QString, spBounds);
+  QFETCH(QString, hrvRows);
+  bj::object auth;
+  if (!rights.isEmpty()) auth[json::toStd(rights)] = true;
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n), rights.isEmpty() ? "Admin" : "User", auth,
+                     groupKindLists());
+  QVERIFY(rig.loggedIn);
+  QVERIFY(test::await(rig.conn->updateGroup()));
+  auto root = test::shownRoot({1280, 720});
+  QVERIFY(openGroupOperationSheet(root.get(), group));
+  settle();
+  auto* page = root->findChild<GroupOperationPage*>();
+  QVERIFY(page);
+  auto rowsIn = [&](const char* section) {
+    auto* column = named<QScrollArea>(page, QStringLiteral("section:") + section);
+    return column ? namesIn(column, "row:") : QString();
+  };
+  QCOMPARE(rowsIn("ac"), acRows);
+  QCOMPARE(rowsIn("hrv"), hrvRows);
+  auto* fan = named<QWidget>(page, "row:fanstep");
+  QCOMPARE(fan ? namesIn(fan, "fanstep:") : QString(), fanSteps);
+  auto* sp = named<ValueSlider>(page, "slider:sp");
+  QCOMPARE(sp ? QStringLiteral("%1-%2").arg(sp->min()).arg(sp->max()) : QString(), spBounds);
+}
+
+void TstEquipPages::groupOperationSends_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QStringList>("sent");
+  auto row = [](const char* name, const char* action, QStringList sent) {
+    QTest::newRow(name) << QString(action) << sent;
+  };
+  row("on", "row:stat/on", {R"({"stat":"on"})"});
+  row("off", "row:stat/off", {R"({"stat":"off"})"});
+  row("off timer on", "row:off_timer/on", {R"({"off_timer":"on"})"});
+  row("off timer off", "row:off_timer/off", {R"({"off_timer":"off"})"});
+  row("mode heating", "row:mode/mode:H", {R"({"mode":"H"})"});
+  row("mode auto", "row:mode/mode:A", {R"({"mode":"A"})"});
+  row("air cleaner CRC", "row:apu_mode/apu_mode:CRC", {R"({"apu_mode":"CRC"})"});
+  row("fan quiet", "row:fanstep/fanstep:Q", {R"({"fanstep":"Q"})"});
+  row("fan auto", "row:fanstep/fanstep:A", {R"({"fanstep":"A"})"});
+  row("ventilation bypass", "row:vmode/vmode:S", {R"({"vmode":"S"})"});
+  row("ventilation amount auto", "row:vamount/vamount:A", {R"({"vamount":"A"})"});
+  row("setback cooling off", "row:sb_csp/disable", {R"({"sb_csp":"--"})"});
+  row("setback heating off", "row:sb_hsp/disable", {R"({"sb_hsp":"--"})"});
+  row("cooling limit off", "row:csp_limit/disable", {R"({"csp_limit_valid":false})"});
+  row("heating limit off", "row:hsp_limit/disable", {R"({"hsp_limit_valid":false})"});
+  row("single prohibition on", "row:rc_off/enable", {R"({"rop_proh":true})"});
+  row("single prohibition off", "row:rc_off/disable", {R"({"rop_proh":false})"});
+  row("remote prohibition on", "row:rop_proh/enable", {R"({"rop_proh":true})"});
+  row("set-point prohibition off", "row:rsp_proh/disable", {R"({"rsp_proh":false})"});
+  row("mode prohibition on", "row:rmode_proh/enable", {R"({"rmode_proh":true})"});
+  row("fan prohibition off", "row:rfan_proh/disable", {R"({"rfan_proh":false})"});
+  row("duration 1:30", "duration=01:30", {R"({"off_duration":90})"});
+  row("duration 0", "duration=00:00", {R"({"off_duration":0})"});
+  row("set point", "setpoint=26.5", {R"({"sp":26.5})"});
+  row("set point, three quick changes", "setpoint=25;setpoint=25.5;setpoint=26", {R"({"sp":26.0})"});
+  row("humidity", "humidity=60", {R"({"hum_sp":60.0})"});
+  row("setback cooling", "setbackCool=30", {R"({"sb_csp":30.0})"});
+  row("setback heating", "setbackHeat=15", {R"({"sb_hsp":15.0})"});
+  row("cooling limit", "coolLimit=18,30", {R"({"csp_limit_valid":true,"csp_limit":[18.0,30.0]})"});
+  row("heating limit", "heatLimit=17,25", {R"({"hsp_limit_valid":true,"hsp_limit":[17.0,25.0]})"});
+  row("setback off, then a value", "row:sb_csp/disable;setbackCool=29", {R"({"sb_csp":"--"})", R"({"sb_csp":29.0})"});
+}
+
+// What each control of the group page sends: the same map to every member but the
+// refrigeration unit, buttons at once, sliders once after their last change.
+void TstEquipPages::groupOperationSends() {
+  QFETCH(QString, action);
+  QFETCH(QStringList, sent);
+  static int next = 20;  // 127.0.62.20 and on, one address a row
+  const int n = next++;
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n), "Admin", {}, groupKindLists());
+  QVERIFY(rig.loggedIn);
+  QVERIFY(test::await(rig.conn->updateGroup()));
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"gmix","general":["stat","off_timer"],
+      "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
+      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit","hsp_limit","rc_off","rop_proh","rsp_proh",
+                  "rmode_proh","rfan_proh"]})").value());
+  root->setScreen(page);
+  settle();
+  for (const QString& step : action.split(';')) {
+    if (step.startsWith("row:")) {
+      auto* row = named<QWidget>(page, step.section('/', 0, 0));
+      QVERIFY2(row, qPrintable(step));
+      auto* button = named<QAbstractButton>(row, step.section('/', 1));
+      QVERIFY2(button, qPrintable(step));
+      click(button);
+    } else {
+      const QString holder = step.section('=', 0, 0);
+      const QStringList v = step.section('=', 1).split(',');
+      if (holder == "duration") page->duration.set(v[0]);
+      if (holder == "setpoint") page->setpoint.set(v[0].toDouble());
+      if (holder == "humidity") page->humidity.set(v[0].toDouble());
+      if (holder == "setbackCool") page->setbackCool.set(v[0].toDouble());
+      if (holder == "setbackHeat") page->setbackHeat.set(v[0].toDouble());
+      if (holder == "coolLimit") page->coolLimit.set({v[0].toDouble(), v[1].toDouble()});
+      if (holder == "heatLimit") page->heatLimit.set({v[0].toDouble(), v[1].toDouble()});
+    }
+    QTest::qWait(100);
+  }
+  QStringList expected;
+  for (const QString& payload : sent)
+    for (const char* member : {"a1", "u1", "d1", "h1"}) expected << QStringLiteral(R"({"%1":%2})").arg(member, payload);
+  QVERIFY(rig.ctrl.waitForReceived("op", int(expected.size())));
+  QTest::qWait(200);  // nothing more follows
+  QStringList ops = rig.ops();
+  // Members are asked together; within one send their order is free.
+  for (qsizetype i = 0; i + 4 <= ops.size(); i += 4) std::sort(ops.begin() + i, ops.begin() + i + 4);
+  for (qsizetype i = 0; i + 4 <= expected.size(); i += 4) std::sort(expected.begin() + i, expected.begin() + i + 4);
+  QCOMPARE(ops, expected);
+}
+
+void TstEquipPages::groupOperationSheetFilled_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<int>("n");
+  QTest::newRow("columns") << QSize(1280, 720) << 90;
+  QTest::newRow("tabs") << QSize(900, 720) << 91;
+  QTest::newRow("narrow tabs") << QSize(420, 720) << 92;
+}
+
+// The group page takes the whole sheet under its title; a section whose rows fit shows no
+// scroll bar.
+void TstEquipPages::groupOperationSheetFilled() {
+  QFETCH(QSize, window);
+  QFETCH(int, n);
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n));
+  QVERIFY(rig.loggedIn);
+  QVERIFY(test::await(rig.conn->updateGroup()));
+  auto root = test::shownRoot(window);
+  QVERIFY(openGroupOperationSheet(root.get(), "g1"));
+  settle();
+  auto* page = root->findChild<GroupOperationPage*>();
+  QVERIFY(page && page->isVisible());
+  QWidget* sheet = page->parentWidget();
+  const QRect onSheet(page->mapTo(sheet, QPoint(0, 0)), page->size());
+  QVERIFY2(sheet->height() - onSheet.bottom() <= 24,
+           qPrintable(QStringLiteral("page ends at %1 of %2").arg(onSheet.bottom()).arg(sheet->height())));
+  for (const QString& section : page->sectionList()) {
+    if (window.width() < GroupOperationPage::kColumnsWidth) {
+      page->tab.set(int(page->sectionList().indexOf(section)));
+      settle();
+    }
+    auto* column = named<QScrollArea>(page, "section:" + section);
+    QVERIFY2(column, qPrintable(section));
+    QVERIFY2(!column->verticalScrollBar()->isVisible(), qPrintable(section));
+  }
+}
+
+void TstEquipPages::deviceSheetRowsInside_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<int>("n");
+  QTest::newRow("side by side") << QSize(1280, 720) << 93;
+  QTest::newRow("tabs") << QSize(1000, 720) << 94;
+  QTest::newRow("narrow tabs") << QSize(600, 720) << 95;
+}
+
+// Every control of the point operation page lies whole inside the page's width.
+void TstEquipPages::deviceSheetRowsInside() {
+  QFETCH(QSize, window);
+  QFETCH(int, n);
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot(window);
+  auto* page = openPage(root.get(), "a1");
+  QVERIFY(page);
+  auto* scroll = page->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  QWidget* vp = scroll->viewport();
+  int checked = 0;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->objectName().startsWith("ctl:") || !w->isVisible()) continue;
+    const QRect r(w->mapTo(vp, QPoint(0, 0)), w->size());
+    QVERIFY2(r.left() >= 0 && r.right() < vp->width(),
+             qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
+    ++checked;
+  }
+  QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(TstEquipPages)

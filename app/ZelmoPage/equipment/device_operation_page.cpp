@@ -44,12 +44,15 @@ bool isText(const bj::object& o, std::string_view key, std::string_view text) {
   return s && *s == text;
 }
 
+// Rows that span the page's width in narrow windows; the region does not align them.
+const char* const kFillsWidth = "fillsWidth";
+
 // Aligns the region's children, those its first build made included.
 void alignChildren(KeyedRegion* r, Qt::Alignment a) {
   r->setItemAlignment(a);
   QBoxLayout* box = r->boxLayout();
   for (int i = 0; i < box->count(); ++i)
-    if (QWidget* w = box->itemAt(i)->widget()) box->setAlignment(w, a);
+    if (QWidget* w = box->itemAt(i)->widget(); w && !w->property(kFillsWidth).toBool()) box->setAlignment(w, a);
 }
 
 // A control together with the holder it shows; the holder lives as long as the control.
@@ -164,10 +167,18 @@ QWidget* DeviceOperationPage::build() {
   alignChildren(column, Qt::AlignHCenter);
   column->setTrailingStretch(true);
   column->setObjectName(QStringLiteral("controls"));
+  m_controls = column;
   scroll->setWidget(column);
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   body = scroll;
   return body;
+}
+
+void DeviceOperationPage::showEvent(QShowEvent* e) {
+  ZelmoPage::showEvent(e);
+  // A page made before its sheet was on screen laid its rows out for a window size it had
+  // to guess; once shown, the rows follow the window it is in.
+  if (m_controls && pageSize().width() != m_builtWidth) m_controls->rebuild();
 }
 
 void DeviceOperationPage::buildControls(KeyedRegion& r) {
@@ -176,6 +187,7 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
   if (m_chosenApuMode) facts["apu_mode"] = json::fromQ(*m_chosenApuMode);
   const QString type = equip::typeOf(facts);
   const int width = pageSize().width();
+  m_builtWidth = width;
   std::vector<equip::ControlSpec>* row = nullptr;
   QHash<QString, std::vector<equip::ControlSpec>> rows;
   QStringList rowOrder;
@@ -223,12 +235,16 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
                          });
     if (control.control == equip::Control::Slider || control.control == equip::Control::OffTimer ||
         control.control == equip::Control::FilterReset) {
-      // Side by side pages give these rows 45 % of the window; narrower windows the width.
-      if (width >= kSideBySideWidth) {
-        w->setFixedWidth(int(width * 0.45));
-      } else {
-        w->setMinimumWidth(std::max(0, width - 40));
+      // Side by side pages give these rows 45 % of the window; in narrower windows they
+      // span the page, whatever width the sheet leaves it.
+      const bool fills = width < kSideBySideWidth;
+      w->setProperty(kFillsWidth, fills);
+      r.boxLayout()->setAlignment(w, fills ? Qt::Alignment() : Qt::AlignHCenter);
+      if (fills) {
+        w->setMinimumWidth(0);
         w->setMaximumWidth(QWIDGETSIZE_MAX);
+      } else {
+        w->setFixedWidth(int(width * 0.45));
       }
     }
   }

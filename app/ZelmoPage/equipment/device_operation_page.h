@@ -39,6 +39,7 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void buildControls(KeyedRegion& r);
@@ -70,6 +71,9 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   // Sends started per attribute: a failure is shown on the control only for the latest.
   QHash<QString, int> m_sends;
   bool m_reverting = false;
+  // The controls and the window width they were laid out for.
+  QPointer<KeyedRegion> m_controls;
+  int m_builtWidth = -1;
   bool m_failShown = false;
 };
 

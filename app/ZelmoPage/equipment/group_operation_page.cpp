@@ -57,11 +57,18 @@ class WrapRowLayout : public QLayout {
     w += m.left() + m.right();
     return {w, heightForWidth(w)};
   }
+  // As narrow as the widest item, as low as one line: the height that a width needs comes
+  // from heightForWidth. (The height at the narrowest width, one button a line, would make
+  // a scrolling column as tall as that even where the rows stand on a line or two.)
   QSize minimumSize() const override {
     int w = 0;
-    for (QLayoutItem* i : m_items) w = std::max(w, i->minimumSize().width());
+    int h = 0;
+    for (QLayoutItem* i : m_items) {
+      w = std::max(w, i->minimumSize().width());
+      h = std::max(h, i->sizeHint().height());
+    }
     const QMargins m = contentsMargins();
-    return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
+    return {w + m.left() + m.right(), h + m.top() + m.bottom()};
   }
   void setGeometry(const QRect& r) override {
     QLayout::setGeometry(r);

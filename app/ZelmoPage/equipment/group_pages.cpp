@@ -109,7 +109,8 @@ Route* openGroupOperationSheet(QWidget* context, const QString& groupId) {
   auto* page = new GroupOperationPage(std::move(sections));
   const QString title = head.name + QStringLiteral(" - ") + rsys().getWord("group_operation");
   launch([](QWidget* ctx, QWidget* page, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.footer = page, .heightFactor = 0.9, .leftTitle = title});
+    // The page fills the sheet under its title: its sections scroll by themselves.
+    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = 0.9, .leftTitle = title});
   }(context, page, titleRow(head, title)));
   return Route::of(page);
 }
