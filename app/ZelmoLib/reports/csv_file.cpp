@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <qcoro/qcorofuture.h>
@@ -47,7 +49,7 @@ QString csvField(const CsvCell& cell) {
   QString text = cell.raw();
   if (cell.isNumber()) return text;
   if (!text.isEmpty()) {
-    const QChar c = text.front();
+    const QChar c = std::as_const(text).front();  // reading it must not copy a shared text
     const bool risky = c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
     if (risky && !isPlainDecimal(text)) text.prepend(u'\'');
   }
@@ -59,16 +61,70 @@ QString csvField(const CsvCell& cell) {
 }
 
 QByteArray csvBytes(const CsvRows& rows) {
-  QString text;
+  CsvWriter w;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (r > 0) text += QStringLiteral("\r\n");
-    const CsvRow& row = rows[r];
-    for (std::size_t f = 0; f < row.size(); ++f) {
-      if (f > 0) text += u',';
-      text += csvField(row[f]);
-    }
+    if (r > 0) w.nextRow();
+    for (const CsvCell& cell : rows[r]) w.cell(cell);
   }
-  return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+  return w.take();
+}
+
+CsvWriter::CsvWriter() {
+  m_bytes.reserve(4096);
+  m_bytes.append("\xEF\xBB\xBF", 3);
+}
+
+void CsvWriter::nextRow() {
+  m_bytes.append("\r\n", 2);
+  m_rowStart = true;
+}
+
+void CsvWriter::separate() {
+  if (!m_rowStart) m_bytes += ',';
+  m_rowStart = false;
+}
+
+void CsvWriter::cell(const CsvCell& cell) {
+  separate();
+  const QString field = csvField(cell);
+  // ASCII, as nearly every field is, goes in byte by byte without a converted copy.
+  const bool ascii = std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (!ascii) {
+    const QByteArray utf8 = field.toUtf8();
+    m_bytes.append(utf8.constData(), std::size_t(utf8.size()));
+    return;
+  }
+  for (QChar c : field) m_bytes += char(c.unicode());
+}
+
+void CsvWriter::text(const QString& text) {
+  // A text that starts with a letter or digit and holds only printable ASCII other than
+  // quotes and commas, as names and words mostly are, is written as it stands by csvField
+  // whatever it guards against: it goes in directly. Every other text goes through csvField.
+  const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u','; };
+  const bool direct = !text.isEmpty() && text.front().unicode() < 0x80 && text.front().isLetterOrNumber() &&
+                      std::all_of(text.begin(), text.end(), plain);
+  if (!direct) {
+    cell(CsvCell::text(text));
+    return;
+  }
+  separate();
+  for (QChar c : text) m_bytes += char(c.unicode());
+}
+
+void CsvWriter::integer(qint64 value) {
+  separate();
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  m_bytes.append(digits, std::size_t(end - digits));
+}
+
+void CsvWriter::number(double value) {
+  separate();
+  if (!std::isfinite(value)) return;
+  char digits[kDoubleTextRoom];
+  const char* end = writeDoubleText(digits, value);
+  m_bytes.append(digits, std::size_t(end - digits));
 }
 
 namespace {
@@ -95,19 +151,26 @@ CsvSaveResult writeNewFile(const QString& folder, const QString& fileName, const
     return failed();
   }
   QMutexLocker lock(&g_writeMutex);
-  if (!QDir().mkpath(folder)) {
-    qCWarning(lcUi) << "CSV export: folder cannot be created:" << folder;
-    return failed();
-  }
   const QDir dir(folder);
+  bool folderMade = false;
   constexpr int kMaxTries = 10000;
   for (int n = 1; n <= kMaxTries; ++n) {
     const QString path = dir.filePath(candidateName(fileName, n));
-    if (QFileInfo::exists(path)) continue;
     QFile file(path);
-    // NewOnly: the open fails instead of truncating a file that appeared meanwhile.
+    // NewOnly: the open fails instead of truncating a file that is there; the name is then
+    // taken and the next one is tried. A missing folder is made when the first open fails
+    // for want of it (an export of many files then looks for the folder once).
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       if (QFileInfo::exists(path)) continue;
+      if (!folderMade && !QFileInfo(folder).isDir()) {
+        folderMade = true;
+        if (!QDir().mkpath(folder)) {
+          qCWarning(lcUi) << "CSV export: folder cannot be created:" << folder;
+          return failed();
+        }
+        --n;  // the same name again, in the new folder
+        continue;
+      }
       qCWarning(lcUi) << "CSV export: cannot create" << path << file.errorString();
       return failed();
     }

@@ -4,6 +4,7 @@
 // which never replaces an existing file.
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -49,6 +50,26 @@ ZELMO_EXPORT QString csvField(const CsvCell& cell);
 
 // EF BB BF, then the rows joined by CR LF (none after the last), fields joined by ",".
 ZELMO_EXPORT QByteArray csvBytes(const CsvRows& rows);
+
+// The same bytes written cell by cell, for exports that make many files: no cell is made
+// as a text of its own before it goes into the file.
+class ZELMO_EXPORT CsvWriter {
+ public:
+  CsvWriter();
+  // Starts the next row (rows are joined by CR LF; the first needs no call).
+  void nextRow();
+  void cell(const CsvCell& cell);
+  // The same as CsvCell::text, CsvCell::integer and CsvCell::number.
+  void text(const QString& text);
+  void integer(qint64 value);
+  void number(double value);
+  QByteArray take() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+
+ private:
+  void separate();
+  std::string m_bytes;
+  bool m_rowStart = true;
+};
 
 struct CsvSaveResult {
   bool ok = false;
