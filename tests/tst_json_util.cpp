@@ -99,6 +99,8 @@ void TstJsonUtil::writeNumbersShortestAndExact() {
     char shortest[40];
     const auto r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
     QCOMPARE(significantDigits(text), significantDigits(std::string_view(shortest, std::size_t(r.ptr - shortest))));
+    // No zero after the last other decimal but the one of a whole value ("25.0").
+    if (text.find('e') == std::string::npos && text.back() == '0') QVERIFY2(text.ends_with(".0"), text.c_str());
   }
 }
 

@@ -71,30 +71,26 @@ char* writeDoubleText(char* out, double value) {
     }
   }
   // Values of at most four decimals below 1e9, as measured values and prices mostly are:
-  // the digits are those of the whole number m = value * 10^d for the fewest decimals d
-  // whose quotient m / 10^d reads back as the value. That quotient of two exact numbers is
-  // correctly rounded, so the text reads back as the value; the fewest decimals give the
-  // fewest digits, and the nearest whole number the digits nearest the value, as the
+  // m = value * 10^4 rounded to a whole number gives the digits when m / 10^4 reads back
+  // as the value. That quotient of two exact numbers is correctly rounded, so the text
+  // reads back as the value; with the zeros at the end of its decimals dropped it has the
+  // fewest digits, and the nearest whole number gives the digits nearest the value, as the
   // general path below chooses them.
   if (std::fabs(value) < 1e9) {
-    static constexpr double kScale[] = {10, 100, 1000, 10000};
-    for (int d = 1; d <= 4; ++d) {
-      const double m = std::nearbyint(value * kScale[d - 1]);
-      if (m / kScale[d - 1] != value) continue;
-      auto digitsOf = static_cast<long long>(std::fabs(m));
-      if (digitsOf % 10 == 0) break;  // fewer decimals would do: left to the general path
+    const double m = std::nearbyint(value * 1e4);
+    if (m / 1e4 == value) {
       if (value < 0) *out++ = '-';
-      char buf[24];
-      const int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, digitsOf).ptr - buf);
-      if (n <= d) {
-        out = put(out, "0.", 2);
-        std::memset(out, '0', static_cast<std::size_t>(d - n));
-        out += d - n;
-        return put(out, buf, static_cast<std::size_t>(n));
-      }
-      out = put(out, buf, static_cast<std::size_t>(n - d));
+      const auto digits = static_cast<long long>(std::fabs(m));
+      out = std::to_chars(out, out + 24, digits / 10000).ptr;
       *out++ = '.';
-      return put(out, buf + n - d, static_cast<std::size_t>(d));
+      int fraction = static_cast<int>(digits % 10000);
+      int d = 4;
+      while (d > 1 && fraction % 10 == 0) {
+        fraction /= 10;
+        --d;
+      }
+      for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+      return out + d;
     }
   }
   // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
