@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <qcoro/qcorofuture.h>
 
@@ -69,18 +70,33 @@ QByteArray csvBytes(const CsvRows& rows) {
   return w.take();
 }
 
-CsvWriter::CsvWriter() {
-  m_bytes.reserve(4096);
-  m_bytes.append("\xEF\xBB\xBF", 3);
+CsvWriter::CsvWriter() : m_bytes(4096, Qt::Uninitialized) {
+  std::memcpy(room(3), "\xEF\xBB\xBF", 3);
+  m_size = 3;
+}
+
+QByteArray CsvWriter::take() {
+  m_bytes.resize(m_size);
+  m_size = 0;
+  return std::move(m_bytes);
+}
+
+char* CsvWriter::room(qsizetype n) {
+  if (m_size + n > m_bytes.size()) m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n));
+  return m_bytes.data() + m_size;
 }
 
 void CsvWriter::nextRow() {
-  m_bytes.append("\r\n", 2);
+  std::memcpy(room(2), "\r\n", 2);
+  m_size += 2;
   m_rowStart = true;
 }
 
 void CsvWriter::separate() {
-  if (!m_rowStart) m_bytes += ',';
+  if (!m_rowStart) {
+    *room(1) = ',';
+    ++m_size;
+  }
   m_rowStart = false;
 }
 
@@ -91,10 +107,13 @@ void CsvWriter::cell(const CsvCell& cell) {
   const bool ascii = std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
   if (!ascii) {
     const QByteArray utf8 = field.toUtf8();
-    m_bytes.append(utf8.constData(), std::size_t(utf8.size()));
+    std::memcpy(room(utf8.size()), utf8.constData(), std::size_t(utf8.size()));
+    m_size += utf8.size();
     return;
   }
-  for (QChar c : field) m_bytes += char(c.unicode());
+  char* out = room(field.size());
+  for (QChar c : field) *out++ = char(c.unicode());
+  m_size += field.size();
 }
 
 void CsvWriter::text(const QString& text) {
@@ -109,22 +128,22 @@ void CsvWriter::text(const QString& text) {
     return;
   }
   separate();
-  for (QChar c : text) m_bytes += char(c.unicode());
+  char* out = room(text.size());
+  for (QChar c : text) *out++ = char(c.unicode());
+  m_size += text.size();
 }
 
 void CsvWriter::integer(qint64 value) {
   separate();
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  m_bytes.append(digits, std::size_t(end - digits));
+  char* out = room(24);
+  m_size += std::to_chars(out, out + 24, value).ptr - out;
 }
 
 void CsvWriter::number(double value) {
   separate();
   if (!std::isfinite(value)) return;
-  char digits[kDoubleTextRoom];
-  const char* end = writeDoubleText(digits, value);
-  m_bytes.append(digits, std::size_t(end - digits));
+  char* out = room(qsizetype(kDoubleTextRoom));
+  m_size += writeDoubleText(out, value) - out;
 }
 
 namespace {

@@ -4,7 +4,6 @@
 // which never replaces an existing file.
 #include <QByteArray>
 #include <QString>
-#include <string>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -63,11 +62,15 @@ class ZELMO_EXPORT CsvWriter {
   void text(const QString& text);
   void integer(qint64 value);
   void number(double value);
-  QByteArray take() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+  // The bytes so far; the writer is empty afterwards.
+  QByteArray take();
 
  private:
+  // Room for `n` more bytes at the end, where the next bytes go.
+  char* room(qsizetype n);
   void separate();
-  std::string m_bytes;
+  QByteArray m_bytes;  // written up to m_size; the rest is room
+  qsizetype m_size = 0;
   bool m_rowStart = true;
 };
 
