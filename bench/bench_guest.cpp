@@ -81,6 +81,8 @@ void BM_Open500(benchmark::State& state) { openOverview(state, *g_large); }
 void BM_Open20Narrow(benchmark::State& state) { openOverview(state, *g_small, {600, 720}); }
 void BM_Open500Narrow(benchmark::State& state) { openOverview(state, *g_large, {600, 720}); }
 
+double g_paintedPerPush = -1;
+
 void BM_PushRepaintsOneTile(benchmark::State& state) {
   Site& site = *g_large;
   rsys().setCurrent(site.conn);
@@ -105,6 +107,7 @@ void BM_PushRepaintsOneTile(benchmark::State& state) {
     ++pushes;
   }
   state.counters["tiles_painted_per_push"] = painted / std::max(1.0, pushes);
+  g_paintedPerPush = painted / std::max(1.0, pushes);
 }
 }  // namespace
 
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
                  2.0);
   reporter.ratio("open guest overview, 600 x 720, 500 / 20 rooms", "OpenGuestOverviewNarrow/500",
                  "OpenGuestOverviewNarrow/20", 2.0);
+  if (g_paintedPerPush >= 0) RatioReporter::atMost("guest overview, tiles repainted per unit push", g_paintedPerPush, 1);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_small.reset();
