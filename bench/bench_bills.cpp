@@ -1,6 +1,6 @@
 // Tenant bills of a large building: 500 tenants of 20 points billed in 10 zones.
-//   - the bill PDF against a bare QPdfWriter run drawing the same texts and lines at fixed
-//     places (goal: at most 2x);
+//   - the bill PDF against a bare QPdfWriter run drawing the same pages, texts and lines at
+//     the places the bill writer chose, with nothing measured (goal: at most 2x);
 //   - the CSV export of the 500 files against writing the same bytes with QFile (at most 2x);
 //   - the longest pause of the event loop while `makeBillInfoPdf` builds the PDF (goal:
 //     below 100 ms), as the counter "max_gap_ms".
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/billing/pdf_frame.h"
+#include "ZelmoLib/words/number_text.h"
 #include "ratio_reporter.h"
 
 using namespace zelmo;
@@ -75,81 +77,165 @@ BillPdfInput pdfInput(const std::shared_ptr<const BillTable>& table) {
   return in;
 }
 
-// The same texts and lines at fixed places: per tenant a summary page with the zone table,
-// then a point page of 20 rows with the header row; the owner block on each page.
-QByteArray barePdf(const BillPdfInput& in) {
+// A table's rows as the bill prints them: the header row first.
+std::vector<QStringList> zoneRows(const BillPdfInput& in, const TenantBill& t) {
+  const auto word = [&](const QString& key) { return in.words.value(key, key); };
+  const auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
+  const auto fixed = [](double v, int decimals) { return QString::fromStdString(fixedText(v, decimals)); };
+  std::vector<QStringList> rows;
+  rows.push_back({word("timezone"), word("power_consumption") + "[kWh]", word("unit_price") + '[' + t.currency + ']',
+                  word("price") + '[' + t.currency + ']'});
+  for (const ZoneRow& z : t.zones)
+    rows.push_back({zoneLabel(z, word), num(z.powerConsumption), num(z.unitPrice), num(z.totalPrice)});
+  rows.push_back({word("total"), fixed(totalKwh(t), 3), QString(), fixed(totalAmount(t), 2)});
+  return rows;
+}
+
+std::vector<QStringList> pointRows(const BillPdfInput& in, const TenantBill& t) {
+  const auto word = [&](const QString& key) { return in.words.value(key, key); };
+  const auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
+  std::vector<QStringList> rows;
+  QStringList head{word("name")};
+  for (const ZoneRow& z : t.zones) head << zoneLabel(z, word);
+  rows.push_back(head);
+  for (const PointRow& p : t.points) {
+    QStringList row{in.pointNames.value(p.id, p.id)};
+    for (std::size_t k = 0; k < t.zones.size(); ++k) row << num(k < p.kwh.size() ? p.kwh[k] : std::nullopt);
+    rows.push_back(row);
+  }
+  QStringList totals{word("total")};
+  for (const BillSum& sum : zoneColumnSums(t)) {
+    const BillNumber r = sum.result();
+    totals << (r.value() > 0 ? QString::fromStdString(fixedText(r.value(), 3)) : r.text());
+  }
+  rows.push_back(totals);
+  return rows;
+}
+
+// The bill's pages drawn with nothing measured or laid out: every page, title, rule, text
+// run, owner block and table row where the bill writer placed it (its placed boxes), in
+// the same fonts; each row's cells framed in columns of equal width and their texts drawn
+// at the cell's top left. The same pages, texts and lines as the bill.
+QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setResolution(72);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
   QPainter p(&writer);
-  // The document's fonts, with their fallback families.
-  QFont font;
-  font.setFamilies(in.fontFamilies);
-  font.setPointSizeF(10);
-  font.setHintingPreference(QFont::PreferNoHinting);
-  p.setFont(font);
-  const double left = kMargin, width = kTextWidth;
-  bool first = true;
-  // A ruled row: each cell framed, its text inside.
-  const auto row = [&](double y, const QStringList& cells) {
-    const double w = width / cells.size();
-    for (int i = 0; i < cells.size(); ++i) {
-      p.drawRect(QRectF(left + i * w, y, w, 20));
-      p.drawText(QRectF(left + i * w + 4, y + 2, w - 8, 18), Qt::AlignLeft, cells[i]);
+  const auto font = [&](double size, bool bold = false) {
+    QFont f;
+    f.setFamilies(in.fontFamilies);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+  };
+  const QFont regular12 = font(12), bold12 = font(12, true), bold14 = font(14, true), bold11 = font(11, true),
+              regular10 = font(10);
+  QFont underlined12 = bold12;
+  underlined12.setUnderline(true);
+  const auto word = [&](const char* key) { return in.words.value(QString::fromLatin1(key)); };
+  const BillTable& table = *in.table;
+  const QString period = table.first.toString(in.datePattern), periodEnd = table.last.toString(in.datePattern);
+
+  // Runs of text spread over their box.
+  const auto runs = [&](const QRectF& r, const std::vector<std::pair<QString, const QFont*>>& parts) {
+    const double step = r.width() / double(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      p.setFont(*parts[i].second);
+      p.drawText(QPointF(r.left() + double(i) * step, r.top() + 12), parts[i].first);
     }
   };
-  for (const TenantBill& t : in.table->tenants) {
-    if (!first) writer.newPage();
-    first = false;
-    double y = kMargin;
-    p.drawText(QRectF(left, y, width, 24), Qt::AlignLeft, t.tenant);
-    p.drawLine(QPointF(left, y + 26), QPointF(left + width, y + 26));
-    y += 40;
-    row(y, {"timezone", "power_consumption", "unit_price", "price"});
-    for (const ZoneRow& z : t.zones) {
-      y += 20;
-      row(y, {z.zoneName, z.powerConsumption->text(), z.unitPrice->text(), z.totalPrice->text()});
+  const auto row = [&](const QRectF& r, const QStringList& cells, const QFont& f) {
+    p.setFont(f);
+    const double w = r.width() / double(cells.size());
+    for (int c = 0; c < cells.size(); ++c) {
+      p.drawRect(QRectF(r.left() + c * w, r.top(), w, r.height()));
+      p.drawText(QPointF(r.left() + c * w + 5, r.top() + 5 + f.pointSizeF()), cells[c]);
     }
-    y += 20;
-    row(y, {"total", QString::number(totalKwh(t)), "", QString::number(totalAmount(t))});
-    const auto ownerBlock = [&] {
-      for (int i = 0; i < in.owner.size(); ++i)
-        p.drawText(QRectF(left, kPageHeight - kMargin - 16 * (in.owner.size() - i), width, 16), Qt::AlignRight,
-                   in.owner[i]);
-    };
-    ownerBlock();
-    writer.newPage();
-    ownerBlock();
-    y = kMargin;
-    QStringList head{"point"};
-    for (const ZoneRow& z : t.zones) head << z.zoneName;
-    row(y, head);
-    for (const PointRow& pt : t.points) {
-      y += 20;
-      QStringList cells{in.pointNames.value(pt.id)};
-      for (const auto& v : pt.kwh) cells << (v ? v->text() : QString());
-      row(y, cells);
+  };
+
+  int page = 1;
+  std::size_t tenant = 0;
+  int titles = 0;                     // titles of the current tenant so far: 1 summary, 2 points
+  std::vector<QStringList> rows;      // the rows of the table being drawn
+  std::size_t next = 0;               // its next row to draw
+  int lastRowPage = 0;
+  const auto tenantBill = [&]() -> const TenantBill& { return table.tenants[tenant]; };
+  for (const PlacedBox& b : boxes) {
+    if (b.page != page) {
+      writer.newPage();
+      page = b.page;
+    }
+    if (b.what == QLatin1String("owner")) {
+      double y = b.rect.top();
+      for (int i = 0; i < in.owner.size(); ++i) {
+        const double h = i == 0 ? 19 : 16;
+        p.setFont(i == 0 ? bold14 : regular12);
+        p.drawText(QRectF(b.rect.left(), y, b.rect.width(), h), Qt::AlignRight, in.owner[i]);
+        y += h;
+      }
+    } else if (b.what == QLatin1String("title")) {
+      if (++titles == 3) {
+        titles = 1;
+        ++tenant;
+      }
+      p.setFont(bold12);
+      p.drawText(QPointF(b.rect.left(), b.rect.top() + 12), tenantBill().tenant);
+    } else if (b.what == QLatin1String("rule")) {
+      p.drawLine(QPointF(b.rect.left(), b.rect.center().y()), QPointF(b.rect.right(), b.rect.center().y()));
+    } else if (b.what == QLatin1String("period")) {
+      runs(b.rect, {{word("period") + ": ", &regular12}, {period, &bold12}, {" - ", &regular12}, {periodEnd, &bold12}});
+    } else if (b.what == QLatin1String("amount")) {
+      runs(b.rect, {{word("total") + ": ", &regular12},
+                    {tenantBill().currency + QString::fromStdString(fixedText(totalAmount(tenantBill()), 2)),
+                     &underlined12}});
+      rows = zoneRows(in, tenantBill());
+      next = 0;
+    } else if (b.what == QLatin1String("point title")) {
+      runs(b.rect, {{word("power_consumption_header"), &bold12}, {"[kWh]", &regular12}});
+      rows = pointRows(in, tenantBill());
+      next = 0;
+    } else if (b.what == QLatin1String("row")) {
+      // The header row opens the table and every page it continues on.
+      const bool header = next == 0 || b.page != lastRowPage;
+      const bool zones = titles == 1;
+      const QStringList& cells = header ? rows[0] : rows[next];
+      row(b.rect, cells, zones ? (header ? bold11 : regular12) : regular10);
+      if (next == 0 || !header) ++next;
+      lastRowPage = b.page;
     }
   }
   p.end();
   return bytes;
 }
 
+// The page count of a PDF's page tree.
+int pageCount(const QByteArray& pdf) {
+  int pages = 0;
+  for (const auto& m : QRegularExpression(QStringLiteral(R"(/Count (\d+))")).globalMatch(QString::fromLatin1(pdf)))
+    pages = std::max(pages, m.captured(1).toInt());
+  return pages;
+}
+
 void BM_BillPdf(benchmark::State& state) {
   const BillPdfInput in = pdfInput(largeTable());
   for (auto _ : state) benchmark::DoNotOptimize(renderBillPdf(in));
 }
-BENCHMARK(BM_BillPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BillPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 
 void BM_BarePdfWriter(benchmark::State& state) {
   const BillPdfInput in = pdfInput(largeTable());
-  for (auto _ : state) benchmark::DoNotOptimize(barePdf(in));
+  std::vector<PlacedBox> boxes;
+  const QByteArray bill = renderBillPdf(in, &boxes);
+  const QByteArray bare = barePdf(in, boxes);
+  if (pageCount(bare) != pageCount(bill)) state.SkipWithError("not the bill's pages");
+  state.counters["pages"] = pageCount(bill);
+  for (auto _ : state) benchmark::DoNotOptimize(barePdf(in, boxes));
 }
-BENCHMARK(BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 
 template <class T>
 T run(QCoro::Task<T> task) {
@@ -165,9 +251,11 @@ T run(QCoro::Task<T> task) {
 
 void BM_BillCsvExport(benchmark::State& state) {
   const auto table = largeTable();
+  // Each run writes into a new folder; the folders are removed outside the measure.
+  std::vector<std::unique_ptr<QTemporaryDir>> dirs;
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir dir;
+    const QTemporaryDir& dir = *dirs.emplace_back(std::make_unique<QTemporaryDir>());
     qputenv("ZELMO_DOWNLOADS_DIR", dir.path().toLocal8Bit());
     state.ResumeTiming();
     const BillExportResult r = run(exportBillCsv(
@@ -176,7 +264,26 @@ void BM_BillCsvExport(benchmark::State& state) {
     if (r.written.size() != kTenants) state.SkipWithError("not every file was written");
   }
 }
-BENCHMARK(BM_BillCsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BillCsvExport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+// The export's contents alone, made on this thread (part of BM_BillCsvExport).
+void BM_BillCsvContents(benchmark::State& state) {
+  const auto table = largeTable();
+  const WordLookup word = [](const QString& k) { return k; };
+  std::vector<QStringList> names;
+  for (const TenantBill& t : table->tenants) {
+    QStringList& list = names.emplace_back();
+    for (const PointRow& p : t.points) list << QStringLiteral("Meter ") + p.id;
+  }
+  const QString first = table->first.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString last = table->last.toString(QStringLiteral("dd/MM/yyyy"));
+  QStringList labels;
+  for (const ZoneRow& z : table->tenants.front().zones) labels << zoneLabel(z, word);
+  for (auto _ : state)
+    for (std::size_t i = 0; i < table->tenants.size(); ++i)
+      benchmark::DoNotOptimize(billCsvBytes(table->tenants[i], first, last, word, labels, names[i]));
+}
+BENCHMARK(BM_BillCsvContents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareFileWrites(benchmark::State& state) {
   // The bytes of the export, written file by file with QFile.
@@ -192,9 +299,10 @@ void BM_BareFileWrites(benchmark::State& state) {
     in.open(QIODevice::ReadOnly);
     files.emplace_back(f.fileName(), in.readAll());
   }
+  std::vector<std::unique_ptr<QTemporaryDir>> dirs;
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir dir;
+    const QTemporaryDir& dir = *dirs.emplace_back(std::make_unique<QTemporaryDir>());
     state.ResumeTiming();
     for (const auto& [name, bytes] : files) {
       QFile out(dir.filePath(name));
@@ -204,7 +312,9 @@ void BM_BareFileWrites(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+double g_maxGapMs = -1;
 
 // How long the event loop goes unanswered while the PDF is made on its worker.
 void BM_EventLoopDuringBillPdf(benchmark::State& state) {
@@ -227,8 +337,9 @@ void BM_EventLoopDuringBillPdf(benchmark::State& state) {
     benchmark::DoNotOptimize(pdf);
   }
   state.counters["max_gap_ms"] = worst;
+  g_maxGapMs = worst;
 }
-BENCHMARK(BM_EventLoopDuringBillPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EventLoopDuringBillPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 
@@ -238,14 +349,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* a, const char* b, double goal) {
-    const auto x = reporter.times.find(a), y = reporter.times.find(b);
-    if (x == reporter.times.end() || y == reporter.times.end() || y->second <= 0) return;
-    const double r = x->second / y->second;
-    std::printf("%s / %s = %.2f (goal at most %.1f): %s\n", a, b, r, goal, r <= goal ? "met" : "NOT met");
-  };
-  ratio("BM_BillPdf/iterations:2", "BM_BarePdfWriter/iterations:2", 2.0);
-  ratio("BM_BillCsvExport/iterations:3", "BM_BareFileWrites/iterations:3", 2.0);
+  std::printf("\n");
+  reporter.ratio("bill PDF / bare QPdfWriter, same pages, 500 tenants", "BM_BillPdf/iterations:2",
+                 "BM_BarePdfWriter/iterations:2", 2.0);
+  reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:5",
+                 "BM_BareFileWrites/iterations:5", 2.0);
+  if (g_maxGapMs >= 0) RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
+#include "ratio_reporter.h"
 #include "root_view.h"
 
 using namespace zelmo;
@@ -155,10 +156,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n  %-48s %5.2f (goal: at most 1)\n", "repaints per burst of 100 pushes in one turn", g_burstPaints);
-  std::printf("  %-48s %5.2f (goal: at most 1)\n", "repaints per frame, 100 pushes over many turns",
-              g_spreadFrames > 0 ? g_spreadPaints / g_spreadFrames : 0.0);
-  std::printf("  %-48s %5.0f (goal: at least %d)\n", "shortest time between two repaints, ms", g_minGap,
-              chartpages::FrameThrottle::kFrameMs - 1);
+  std::printf("\n");
+  RatioReporter::atMost("energy chart repaints per burst of 100 pushes in one turn", g_burstPaints, 1);
+  RatioReporter::atMost("energy chart repaints per frame, 100 pushes over many turns",
+                        g_spreadFrames > 0 ? g_spreadPaints / g_spreadFrames : 0.0, 1);
+  RatioReporter::atLeast("energy chart, shortest time between two repaints, ms", g_minGap,
+                         chartpages::FrameThrottle::kFrameMs - 1);
   return 0;
 }

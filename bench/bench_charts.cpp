@@ -89,13 +89,6 @@ BENCHMARK(BM_OnePointPerColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorDrag)->Unit(benchmark::kMillisecond);
 
-void printRatio(const RatioReporter& r, const char* what, const char* a, const char* b, double goal) {
-  const auto x = r.times.find(a);
-  const auto y = r.times.find(b);
-  if (x == r.times.end() || y == r.times.end() || y->second <= 0) return;
-  std::printf("  %-48s %5.2f (goal: at most %.1f)\n", what, x->second / y->second, goal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +100,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
-  printRatio(reporter, "20 x 2,016 points / one point per column", "BM_DenseSeries", "BM_OnePointPerColumn", 2.0);
-  printRatio(reporter, "cursor drag / plain repaint", "BM_CursorDrag", "BM_PlainRepaint", 1.5);
+  reporter.ratio("line chart, 20 x 2,016 points / one point per column", "BM_DenseSeries", "BM_OnePointPerColumn", 2.0);
+  reporter.ratio("line chart, cursor drag / plain repaint", "BM_CursorDrag", "BM_PlainRepaint", 1.5);
   return 0;
 }

@@ -139,9 +139,6 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
 }
 }  // namespace
 
-// Results on the 2-core CI class of machine (debug build, loaded host): opening 5,000 points
-// costs about 1.2x opening 50; the push burst's longest stall is 14 to 26 ms with about 0.16
-// repaints per tile and frame; scrolling 138 pages makes no tile widget.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
@@ -154,17 +151,17 @@ int main(int argc, char** argv) {
     fprintf(stderr, "could not log in to the simulated sites\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("OpenDeviceList/50", BM_OpenDeviceList50)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("OpenDeviceList/5000", BM_OpenDeviceList5000)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenDeviceList/50", BM_OpenDeviceList50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("OpenDeviceList/5000", BM_OpenDeviceList5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("PushBurst1000OnScreen", BM_PushBurstOnScreen)
-      ->Unit(benchmark::kMillisecond)
+      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
       ->Iterations(5);
-  benchmark::RegisterBenchmark("ScrollTopToBottom", BM_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("ScrollTopToBottom", BM_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double small = reporter.times["OpenDeviceList/50"], large = reporter.times["OpenDeviceList/5000"];
-  if (small > 0 && large > 0) printf("open device list, 5,000 points / 50 points: %.2f (goal at most 2)\n", large / small);
+  printf("\n");
+  reporter.ratio("open device list, 5,000 / 50 points", "OpenDeviceList/5000", "OpenDeviceList/50", 2.0);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_small.reset();

@@ -120,13 +120,12 @@ int main(int argc, char** argv) {
   for (const char* name : {"BM_HistoryOpen", "BM_HistoryRefilter"}) {
     const Counts small = g_counts[std::string(name) + "/100"];
     const Counts large = g_counts[std::string(name) + "/10000"];
-    std::printf("%-20s widgets: %.0f for 100 records, %.0f for 10,000 (goal: the same)\n", name, small.widgets,
-                large.widgets);
-    std::printf("%-20s rows whose texts were made: %.0f of 10,000 (goal: at most the %.0f on screen)\n", name,
-                large.madeRows, large.shownRows);
-    const double a = reporter.times[std::string(name) + "/100"];
-    const double b = reporter.times[std::string(name) + "/10000"];
-    if (a > 0 && b > 0) std::printf("%-20s 10,000 records / 100 records: %.2fx\n", name, b / a);
+    const std::string what = std::string(name + 3);
+    RatioReporter::atMost(what + ", widgets for 10,000 records / for 100", small.widgets > 0 ? large.widgets / small.widgets : 0,
+                          1.0);
+    RatioReporter::atMost(what + ", rows whose texts were made of 10,000", large.madeRows, large.shownRows);
+    const double a = reporter.time(std::string(name) + "/100"), b = reporter.time(std::string(name) + "/10000");
+    if (a > 0 && b > 0) std::printf("%-60s %5.2f\n", (what + ", time for 10,000 records / for 100:").c_str(), b / a);
   }
   benchmark::Shutdown();
   return 0;

@@ -72,12 +72,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  for (const char* name : {"BM_MultiSelection", "BM_SelectableList", "BM_ArrangeableList"}) {
-    const double small = reporter.times[std::string(name) + "/50"];
-    const double large = reporter.times[std::string(name) + "/5000"];
-    if (small > 0 && large > 0)
-      std::printf("%-20s 5,000 rows / 50 rows: %.2fx (goal: at most 2x)\n", name, large / small);
-  }
+  for (const char* name : {"BM_MultiSelection", "BM_SelectableList", "BM_ArrangeableList"})
+    reporter.ratio(std::string(name + 3) + ", 5,000 / 50 rows", std::string(name) + "/5000", std::string(name) + "/50",
+                   2.0);
   benchmark::Shutdown();
   return 0;
 }

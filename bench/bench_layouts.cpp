@@ -25,6 +25,7 @@
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/layout/layout_items.h"
+#include "ratio_reporter.h"
 #include "root_view.h"
 
 namespace bj = boost::json;
@@ -235,8 +236,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  for (const auto& [name, value] : g_counts) std::printf("%s: %.1f\n", name.c_str(), value);
-  std::fflush(stdout);
+  std::printf("\n");
+  for (const auto& [name, value] : g_counts) std::printf("%-60s %5.1f\n", (name + ":").c_str(), value);
+  // Only the items of the ten pushed points repaint: an icon and a set point each.
+  RatioReporter::atMost("layout, items repainted per burst of 1,000 pushes to 10 points",
+                        g_counts["items repainted per burst"], 2 * kHot);
+  RatioReporter::atMost("layout, background loads during zoom and pan",
+                        g_counts["background loads during zoom"] + g_counts["background loads during pan"], 0);
   g_scene.reset();
   benchmark::Shutdown();
   return 0;

@@ -1,10 +1,13 @@
 // The local link's payload codec against the bare work it is made of: encrypting and
 // encoding a message, and decoding and decrypting a received frame, for a typical "cos"
-// push and a 1 MB point list, against OpenSSL AES-128-CBC plus Boost.JSON on the same
-// bytes. Prints the ratio of our path to the bare path (goal: at most 1.5).
+// push and a 1 MB point list, against OpenSSL AES-128-CBC, Boost.JSON and a hexadecimal
+// codec producing and reading the same wire text. Prints the ratio of our path to the bare
+// path (goal: at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -79,19 +82,103 @@ SecureData& secure() {
   return *sd;
 }
 
-// Bare AES-128-CBC as a caller would write it: one context per message.
-std::string bareAes(std::string_view in, bool encrypt) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  std::string out(in.size() + 16, '\0');
-  int n1 = 0, n2 = 0;
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
-  EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr, g_key, g_key, encrypt ? 1 : 0);
-  EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
-  EVP_CipherFinal_ex(ctx, o + n1, &n2);
-  EVP_CIPHER_CTX_free(ctx);
-  out.resize(static_cast<std::size_t>(n1 + n2));
-  return out;
-}
+// The bare work of the wire format, written as a careful caller would: the cipher fetched
+// once and its contexts kept with their key schedules, Boost.JSON's serializer writing into a
+// kept buffer, the cipher text in a kept buffer, and a table-driven hexadecimal codec. A
+// frame is ["enc",null,[word,"<hex cipher text of the payload's JSON text>"]].
+class BareCodec {
+ public:
+  BareCodec() {
+    m_cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    m_enc = EVP_CIPHER_CTX_new();
+    m_dec = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex2(m_enc, m_cipher, g_key, g_key, 1, nullptr);
+    EVP_CipherInit_ex2(m_dec, m_cipher, g_key, g_key, 0, nullptr);
+    for (int i = 0; i < 256; ++i) {
+      m_digits[2 * i] = "0123456789abcdef"[i >> 4];
+      m_digits[2 * i + 1] = "0123456789abcdef"[i & 15];
+    }
+    m_value.fill(-1);
+    for (int i = 0; i < 10; ++i) m_value['0' + i] = static_cast<signed char>(i);
+    for (int i = 0; i < 6; ++i) m_value['a' + i] = m_value['A' + i] = static_cast<signed char>(10 + i);
+  }
+  ~BareCodec() {
+    EVP_CIPHER_CTX_free(m_enc);
+    EVP_CIPHER_CTX_free(m_dec);
+    EVP_CIPHER_free(m_cipher);
+  }
+  BareCodec(const BareCodec&) = delete;
+  BareCodec& operator=(const BareCodec&) = delete;
+
+  std::string encode(const bj::array& message) {
+    // The payload's text.
+    m_serializer.reset(&message[1]);
+    m_text.clear();
+    char chunk[16384];
+    while (!m_serializer.done()) {
+      const auto part = m_serializer.read(chunk, sizeof chunk);
+      m_text.append(part.data(), part.size());
+    }
+    // Its cipher text.
+    m_bytes.resize(m_text.size() + 16);
+    int n1 = 0, n2 = 0;
+    auto* o = reinterpret_cast<unsigned char*>(m_bytes.data());
+    EVP_CipherInit_ex2(m_enc, nullptr, nullptr, g_key, 1, nullptr);
+    EVP_CipherUpdate(m_enc, o, &n1, reinterpret_cast<const unsigned char*>(m_text.data()),
+                     static_cast<int>(m_text.size()));
+    EVP_CipherFinal_ex(m_enc, o + n1, &n2);
+    const std::size_t n = static_cast<std::size_t>(n1 + n2);
+    // The frame around its digits.
+    const bj::string_view word = message[0].get_string();
+    std::string out;
+    out.reserve(20 + word.size() + 2 * n);
+    out += R"(["enc",null,[")";
+    out.append(word.data(), word.size());
+    out += R"(",")";
+    const std::size_t at = out.size();
+    out.resize(at + 2 * n);
+    char* d = out.data() + at;
+    for (std::size_t i = 0; i < n; ++i, d += 2) std::memcpy(d, m_digits + 2 * o[i], 2);
+    out += R"("]])";
+    return out;
+  }
+
+  bj::array decode(std::string_view wire) {
+    bj::array frame = std::move(bj::parse(bj::string_view(wire.data(), wire.size())).as_array());
+    bj::array& message = frame[2].as_array();
+    const bj::string& hex = message[1].as_string();
+    // The digits to cipher bytes.
+    const std::size_t n = hex.size() / 2;
+    m_bytes.resize(n);
+    auto* c = reinterpret_cast<unsigned char*>(m_bytes.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int hi = m_value[static_cast<unsigned char>(hex[2 * i])];
+      const int lo = m_value[static_cast<unsigned char>(hex[2 * i + 1])];
+      if ((hi | lo) < 0) return frame;
+      c[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    // The cipher bytes to the payload's text.
+    m_text.resize(n + 16);
+    int n1 = 0, n2 = 0;
+    auto* o = reinterpret_cast<unsigned char*>(m_text.data());
+    EVP_CipherInit_ex2(m_dec, nullptr, nullptr, g_key, 0, nullptr);
+    EVP_CipherUpdate(m_dec, o, &n1, c, static_cast<int>(n));
+    if (EVP_CipherFinal_ex(m_dec, o + n1, &n2) != 1) return frame;
+    // The text to the payload.
+    message[1] = bj::parse(bj::string_view(m_text.data(), static_cast<std::size_t>(n1 + n2)));
+    return frame;
+  }
+
+ private:
+  EVP_CIPHER* m_cipher = nullptr;
+  EVP_CIPHER_CTX* m_enc = nullptr;
+  EVP_CIPHER_CTX* m_dec = nullptr;
+  bj::serializer m_serializer;
+  std::string m_text;
+  std::string m_bytes;
+  char m_digits[512];
+  std::array<signed char, 256> m_value;
+};
 
 const bj::array& message(int which) {
   static const bj::array cos = cosPush();
@@ -106,11 +193,16 @@ void BM_OursEncode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zelmo::WsLocal::encodeFrame(sd, m));
 }
 
-// Bare path out: Boost.JSON text of the payload, encrypted.
+// Bare path out: the same wire text.
 void BM_BareEncode(benchmark::State& state) {
   const bj::array& m = message(static_cast<int>(state.range(0)));
   secure();
-  for (auto _ : state) benchmark::DoNotOptimize(bareAes(bj::serialize(m[1]), true));
+  BareCodec bare;
+  // Boost.JSON writes numbers in another form (2.55E1 for 25.5); the frame must read back
+  // as the same message.
+  const auto back = zelmo::WsLocal::decodeFrame(secure(), bare.encode(m));
+  if (!back || (*back)[2] != m) state.SkipWithError("not the same wire text");
+  for (auto _ : state) benchmark::DoNotOptimize(bare.encode(m));
 }
 
 // Our path in: the wire text to the frame with its payload decrypted.
@@ -121,12 +213,14 @@ void BM_OursDecode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zelmo::WsLocal::decodeFrame(sd, wire));
 }
 
-// Bare path in: the cipher bytes decrypted and the text parsed.
+// Bare path in: the same wire text to the same frame.
 void BM_BareDecode(benchmark::State& state) {
   const bj::array& m = message(static_cast<int>(state.range(0)));
-  secure();
-  const std::string cipher = bareAes(zelmo::json::write(m[1]), true);
-  for (auto _ : state) benchmark::DoNotOptimize(bj::parse(bareAes(cipher, false)));
+  SecureData& sd = secure();
+  const std::string wire = *zelmo::WsLocal::encodeFrame(sd, m);
+  BareCodec bare;
+  if (bare.decode(wire) != *zelmo::WsLocal::decodeFrame(sd, wire)) state.SkipWithError("not the same frame");
+  for (auto _ : state) benchmark::DoNotOptimize(bare.decode(wire));
 }
 
 BENCHMARK(BM_OursEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -142,15 +236,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nour path / bare path (goal: at most 1.5)\n");
-  for (const char* size : {"0", "1"}) {
-    for (const char* dir : {"Encode", "Decode"}) {
-      const auto ours = reporter.times.find(std::string("BM_Ours") + dir + "/" + size);
-      const auto bare = reporter.times.find(std::string("BM_Bare") + dir + "/" + size);
-      if (ours == reporter.times.end() || bare == reporter.times.end() || bare->second <= 0) continue;
-      std::printf("  %-6s %-16s %5.2f\n", dir, size[0] == '0' ? "cos push" : "1 MB point list",
-                  ours->second / bare->second);
-    }
-  }
+  std::printf("\n");
+  for (const char* size : {"0", "1"})
+    for (const char* dir : {"Encode", "Decode"})
+      reporter.ratio(std::string(dir) + (size[0] == '0' ? ", cos push" : ", 1 MB point list") + ": ours / bare",
+                     std::string("BM_Ours") + dir + "/" + size, std::string("BM_Bare") + dir + "/" + size, 1.2);
   return 0;
 }

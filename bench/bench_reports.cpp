@@ -1,7 +1,8 @@
 // The operation-time report on the simulator's generated site of 5,000 points (and one of 50
 // for the baseline), over real websockets on loopback:
-//   - showing the table of a day's report: its rows handed to the table and painted, 5,000
-//     points against 50 (goal: 2x at most); making the rows from the reply, on its own;
+//   - showing the table of a day's report, from the reply to the table on screen: its rows
+//     made from the reply, handed to the table and painted, 5,000 points against 50 (goal:
+//     2x at most); making the rows from the reply, on its own;
 //   - its PDF against a bare QPdfWriter run that draws the same texts and lines at fixed
 //     places, page by page (goal: 2x at most).
 #include <QApplication>
@@ -52,14 +53,15 @@ std::shared_ptr<const OpReport> rowsOf(Site& site) {
   return std::make_shared<const OpReport>(opReportRows(site.day, kDay, currentPointNames()));
 }
 
-// Showing the table: the rows handed over and the table painted.
+// Showing the table, as the user waits for it: the rows made from the reply, handed over
+// and the table painted.
 void showTable(benchmark::State& state, Site& site) {
-  const auto rows = rowsOf(site);
   auto root = test::shownRoot({1280, 720});
   auto* table = new ReportTable({QStringLiteral("dev_name"), QStringLiteral("op_info")});
   root->setScreen(table);
   test::settle();
   for (auto _ : state) {
+    const auto rows = rowsOf(site);
     table->setRows(static_cast<int>(rows->size()), [rows](int i) {
       const OpRow& r = rows->at(static_cast<std::size_t>(i));
       return QStringList{r.name, r.duration};
@@ -141,18 +143,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "could not load the operating times of the simulated sites\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("ShowOpTable/50", BM_ShowTable50)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ShowOpTable/5000", BM_ShowTable5000)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("RowsFromReply/5000", BM_RowsFromReply)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("OpReportPdf/5000", BM_OpReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-  benchmark::RegisterBenchmark("BarePdfWriter/5000", BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("ShowOpTable/50", BM_ShowTable50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("ShowOpTable/5000", BM_ShowTable5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("RowsFromReply/5000", BM_RowsFromReply)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("OpReportPdf/5000", BM_OpReportPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+  benchmark::RegisterBenchmark("BarePdfWriter/5000", BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double small = reporter.times["ShowOpTable/50"], large = reporter.times["ShowOpTable/5000"];
-  if (small > 0 && large > 0) printf("show operation-time table, 5,000 points / 50 points: %.2f (goal at most 2)\n", large / small);
-  const double pdf = reporter.times["OpReportPdf/5000/iterations:3"], bare = reporter.times["BarePdfWriter/5000/iterations:3"];
-  if (pdf > 0 && bare > 0) printf("operation report PDF / bare QPdfWriter, 5,000 rows: %.2f (goal at most 2)\n", pdf / bare);
+  printf("\n");
+  reporter.ratio("operation-time table from the reply, 5,000 / 50 points", "ShowOpTable/5000", "ShowOpTable/50", 2.0);
+  reporter.ratio("operation report PDF / bare QPdfWriter, 5,000 rows", "OpReportPdf/5000/iterations:3",
+                 "BarePdfWriter/5000/iterations:3", 2.0);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_small.reset();

@@ -219,19 +219,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto t = [&](const char* name) {
-    auto it = reporter.times.find(name);
-    return it == reporter.times.end() ? 0.0 : it->second;
-  };
   std::printf("\n");
-  if (t("BM_ParseReplies") > 0 && t("BM_BuildLists") > 0)
-    std::printf("build lists / parse replies:        %.2fx (goal: at most 3x)\n",
-                t("BM_BuildLists") / t("BM_ParseReplies"));
-  if (t("BM_PushLonePoint") > 0 && t("BM_PushGroupMember") > 0)
-    std::printf("push to 1,000-member group / lone:  %.2fx (goal: at most 2x)\n",
-                t("BM_PushGroupMember") / t("BM_PushLonePoint"));
-  if (t("BM_PushBurst") > 0)
-    std::printf("burst of %d pushes, 500 groups:   %.0f ns per push\n", kPoints, t("BM_PushBurst") / kPoints);
+  reporter.ratio("status model, build lists / parse replies", "BM_BuildLists", "BM_ParseReplies", 3.0);
+  reporter.ratio("status model, push to 1,000-member group / lone point", "BM_PushGroupMember", "BM_PushLonePoint", 2.0);
+  if (reporter.time("BM_PushBurst") > 0)
+    std::printf("burst of %d pushes, 500 groups: %.0f ns per push\n", kPoints, reporter.time("BM_PushBurst") / kPoints);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,16 @@
 #pragma once
-// The console reporter of our benchmarks that also keeps each run's time per iteration (in
-// nanoseconds, whatever unit the run prints in), so that a program can print the ratios
-// its goals are stated in after all runs.
+// The console reporter of our benchmarks that also keeps each run's CPU time per iteration
+// (in nanoseconds, whatever unit the run prints in), so that a program can print the ratios
+// its goals are stated in after all runs. CPU time, not the wall clock: other programs on
+// the same CPU do not count. A run whose work leaves the main thread (workers, the
+// simulator) measures the CPU time of the whole process (MeasureProcessCPUTime). Every
+// program prints its goals in the same form:
+//
+//   <what>: <value> (goal: at most <goal>) met
+//   <what>: <value> (goal: at most <goal>) NOT met
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +21,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime() * nanoseconds(run.time_unit);
+        times[plainName(run.benchmark_name())] = run.GetAdjustedCPUTime() * nanoseconds(run.time_unit);
   }
   std::map<std::string, double> times;
 
+  // The time of run `name` in nanoseconds; 0 when it did not run or failed.
+  double time(const std::string& name) const {
+    const auto it = times.find(name);
+    return it == times.end() ? 0.0 : it->second;
+  }
+
+  // Prints the ratio of run `a` to run `b` against a goal of at most `goal`. Prints that
+  // the ratio is missing when either run did not run. True when the goal is met.
+  bool ratio(const std::string& what, const std::string& a, const std::string& b, double goal) const {
+    const double x = time(a), y = time(b);
+    if (x <= 0 || y <= 0) {
+      std::printf("%-60s   n/a (goal: at most %.2f) not measured\n", (what + ":").c_str(), goal);
+      return false;
+    }
+    return atMost(what, x / y, goal);
+  }
+
+  // Prints a measured value against a goal of at most `goal`. True when the goal is met.
+  static bool atMost(const std::string& what, double value, double goal) {
+    const bool met = value <= goal;
+    std::printf("%-60s %5.2f (goal: at most %.2f) %s\n", (what + ":").c_str(), value, goal, met ? "met" : "NOT met");
+    std::fflush(stdout);
+    return met;
+  }
+  // The same against a goal of at least `goal`.
+  static bool atLeast(const std::string& what, double value, double goal) {
+    const bool met = value >= goal;
+    std::printf("%-60s %5.2f (goal: at least %.2f) %s\n", (what + ":").c_str(), value, goal, met ? "met" : "NOT met");
+    std::fflush(stdout);
+    return met;
+  }
+
  private:
+  // The name without the "/process_time" that MeasureProcessCPUTime adds.
+  static std::string plainName(std::string name) {
+    const std::string mark = "/process_time";
+    const auto at = name.find(mark);
+    if (at != std::string::npos) name.erase(at, mark.size());
+    return name;
+  }
   static double nanoseconds(benchmark::TimeUnit unit) {
     switch (unit) {
       case benchmark::kSecond:

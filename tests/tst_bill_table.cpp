@@ -55,7 +55,12 @@ QString dump(const BillTable& t) {
 }
 
 QString word(const QString& key) { return key.toUpper(); }
-QString pointName(const QString& id) { return id == QLatin1String("p1") ? QStringLiteral("Room 1") : id; }
+QString pointName(const QString& id) {
+  if (id == QLatin1String("p1")) return QStringLiteral("Room 1");
+  if (id == QLatin1String("p3")) return QStringLiteral(R"(=SUM(A1),"x")");
+  if (id == QLatin1String("p4")) return QStringLiteral("Büro 2");
+  return id;
+}
 
 // One export to its end, counted when it is over.
 QCoro::Task<void> exportCounted(std::shared_ptr<const BillTable> table, BillExportResult* out, int* finished) {
@@ -189,6 +194,16 @@ void TstBillTable::csvRows_data() {
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3.0,,7.0\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,,2\r\nTOTAL,0,2";
+
+  QTest::newRow("names guarded, quoted and beyond ASCII")
+      << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
+            "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
+      << R"({"Shop 1/2":["p3","p4"]})"
+      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,30.0\r\n\r\n"
+                        "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+                        "WEEKDAY Peak,1,30,30\r\nTOTAL,1.0,,30.0\r\n\r\n"
+                        "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak\r\n"
+                        "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.0");
 }
 
 void TstBillTable::csvRows() {
@@ -201,6 +216,12 @@ void TstBillTable::csvRows() {
   QCOMPARE(t.tenants.size(), std::size_t(1));
   const QByteArray bytes = csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName));
   QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);
+  // The export writes the same bytes cell by cell, with the labels and names looked up
+  // beforehand.
+  QStringList labels, names;
+  for (const ZoneRow& z : t.tenants[0].zones) labels << zoneLabel(z, word);
+  for (const PointRow& p : t.tenants[0].points) names << pointName(p.id);
+  QCOMPARE(billCsvBytes(t.tenants[0], "01/03/2024", "31/03/2024", word, labels, names), bytes);
 }
 
 void TstBillTable::fileNames_data() {

@@ -21,6 +21,7 @@ class TstCsvFile : public QObject {
   void fields();
   void bytes();
   void savesWithoutReplacing();
+  void makesMissingFolders();
   void failures_data();
   void failures();
   void twoExportsAtOnce();
@@ -99,6 +100,21 @@ void TstCsvFile::savesWithoutReplacing() {
   QFile fb(b.path);
   QVERIFY(fb.open(QIODevice::ReadOnly));
   QCOMPARE(fb.readAll(), QByteArray("\xEF\xBB\xBFtwo"));
+}
+
+// A folder that is not there yet, two levels deep, is made for the first file; the next
+// file goes beside it.
+void TstCsvFile::makesMissingFolders() {
+  const QString folder = QDir(m_env->path()).filePath("new/nested");
+  QVERIFY(!QFileInfo::exists(folder));
+  const auto a = writeNewFile(folder, "a.csv", "one");
+  QVERIFY(a.ok);
+  QCOMPARE(a.path, QDir(folder).filePath("a.csv"));
+  const auto b = writeNewFile(folder, "a.csv", "two");
+  QCOMPARE(b.path, QDir(folder).filePath("a (2).csv"));
+  QFile f(a.path);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QByteArray("one"));
 }
 
 void TstCsvFile::failures_data() {

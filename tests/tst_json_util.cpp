@@ -1,5 +1,10 @@
 #include <QTest>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "support/test_support.h"
@@ -14,6 +19,7 @@ class TstJsonUtil : public QObject {
   void deepNestingReadsBackOrIsRefused();
   void writeNumbers_data();
   void writeNumbers();
+  void writeNumbersShortestAndExact();
   void writeKeepsOrderAndNesting();
   void writeEscapes_data();
   void writeEscapes();
@@ -49,6 +55,53 @@ void TstJsonUtil::writeNumbers() {
   QCOMPARE(QString::fromStdString(json::write(bj::value(value))), text);
   // The same number inside a list after one with a longer exponent.
   QCOMPARE(QString::fromStdString(json::write(bj::array{-3e-7, value})), "[-3e-7," + text + "]");
+}
+
+// The significant digits of a number text, without sign, point, exponent and the zeros
+// before the first and after the last other digit.
+static std::string significantDigits(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  digits.erase(0, first);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return digits;
+}
+
+// Every text reads back as its value and carries the digits of the shortest round-trip
+// form, for values of few decimals (the common case) and for any double around them.
+void TstJsonUtil::writeNumbersShortestAndExact() {
+  std::mt19937_64 rng(41);
+  std::vector<double> values;
+  for (int i = 0; i < 50000; ++i) {
+    const long long whole = static_cast<long long>(rng() % 2000000000000ULL) - 1000000000000LL;
+    const double scale[] = {1, 10, 100, 1000, 10000, 100000};
+    const double v = double(whole) / scale[rng() % 6];
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 1e300));
+    values.push_back(std::nextafter(v, -1e300));
+    values.push_back(v / 3);
+    double any;
+    const std::uint64_t bits = rng();
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (double v : {0.1 + 0.2, 1e9 - 0.5, 999999999.9999, 0.0001, -0.0001, 0.00015, 1.0005, 2.675, 1e-5}) values.push_back(v);
+  for (double v : values) {
+    const std::string text = doubleText(v);
+    char* end = nullptr;
+    const double back = std::strtod(text.c_str(), &end);
+    QVERIFY2(back == v && *end == 0, text.c_str());
+    char shortest[40];
+    const auto r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+    QCOMPARE(significantDigits(text), significantDigits(std::string_view(shortest, std::size_t(r.ptr - shortest))));
+    // No zero after the last other decimal but the one of a whole value ("25.0").
+    if (text.find('e') == std::string::npos && text.back() == '0') QVERIFY2(text.ends_with(".0"), text.c_str());
+  }
 }
 
 void TstJsonUtil::writeKeepsOrderAndNesting() {

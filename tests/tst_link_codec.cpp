@@ -161,6 +161,7 @@ void TstLinkCodec::wireTextOfEncryptedFrames_data() {
   QTest::newRow("word only") << R"(["mplist"])";
   QTest::newRow("further elements") << R"(["x",[1,2.5],"tail",{"k":null}])";
   QTest::newRow("word needing escapes") << R"(["a\"b\\c",{"v":"\u0001"}])";
+  QTest::newRow("word beyond ASCII") << QStringLiteral(R"(["büro",{"v":1}])");
   QTest::newRow("payload null") << R"(["logout",null])";
 }
 

@@ -2,6 +2,8 @@
 // reports and their file names.
 #include <QTest>
 
+#include <limits>
+
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/report_data.h"
 
@@ -56,6 +58,7 @@ void TstReportsData::durations_data() {
   QTest::newRow("a day and more") << qint64(1500) << "25:00";
   QTest::newRow("hundred hours, not cut") << qint64(6000) << "100:00";
   QTest::newRow("negative counts none") << qint64(-3) << "00:00";
+  QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "153722867280912930:07";
 }
 
 void TstReportsData::durations() {

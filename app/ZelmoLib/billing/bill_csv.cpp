@@ -1,9 +1,9 @@
 #include "ZelmoLib/billing/bill_csv.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-#include <numeric>
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/settings/app_paths.h"
@@ -20,6 +20,8 @@ CsvCell numberCell(const std::optional<BillNumber>& n) {
 CsvCell text(const QString& t) { return CsvCell::text(t); }
 
 QString safeName(const QString& tenant) {
+  const auto bad = [](QChar c) { return c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c); };
+  if (std::none_of(tenant.begin(), tenant.end(), bad)) return tenant;
   QString out;
   out.reserve(tenant.size());
   for (QChar c : tenant) {
@@ -70,6 +72,70 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   return rows;
 }
 
+QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
+                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames) {
+  CsvWriter w;
+  const auto number = [&w](const std::optional<BillNumber>& n) {
+    if (!n)
+      w.text(QString());
+    else if (n->isInteger())
+      w.integer(n->intValue());
+    else
+      w.number(n->value());
+  };
+  const QString cur = bill.currency;
+  const QString total = word(QStringLiteral("total"));
+  w.text(bill.tenant);
+  w.nextRow();
+  w.text(word(QStringLiteral("period")));
+  w.text(firstText);
+  w.text(QStringLiteral("-"));
+  w.text(lastText);
+  w.nextRow();
+  w.text(total);
+  w.text(cur);
+  w.number(totalAmount(bill));
+  w.nextRow();
+  w.nextRow();
+  w.text(word(QStringLiteral("timezone")));
+  w.text(word(QStringLiteral("power_consumption")) + QStringLiteral("[kWh]"));
+  w.text(word(QStringLiteral("unit_price")) + u'[' + cur + u']');
+  w.text(word(QStringLiteral("price")) + u'[' + cur + u']');
+  const auto label = [&](std::size_t k) {
+    return qsizetype(k) < zoneLabels.size() ? zoneLabels[qsizetype(k)] : zoneLabel(bill.zones[k], word);
+  };
+  for (std::size_t k = 0; k < bill.zones.size(); ++k) {
+    const ZoneRow& z = bill.zones[k];
+    w.nextRow();
+    w.text(label(k));
+    number(z.powerConsumption);
+    number(z.unitPrice);
+    number(z.totalPrice);
+  }
+  w.nextRow();
+  w.text(total);
+  w.number(totalKwh(bill));
+  w.text(QString());
+  w.number(totalAmount(bill));
+  w.nextRow();
+  w.nextRow();
+  w.text(word(QStringLiteral("power_consumption")));
+  w.nextRow();
+  w.nextRow();
+  w.text(word(QStringLiteral("timezone")));
+  for (std::size_t k = 0; k < bill.zones.size(); ++k) w.text(label(k));
+  for (std::size_t i = 0; i < bill.points.size(); ++i) {
+    const PointRow& p = bill.points[i];
+    w.nextRow();
+    w.text(qsizetype(i) < pointNames.size() ? pointNames[qsizetype(i)] : p.id);
+    for (std::size_t k = 0; k < bill.zones.size(); ++k) number(k < p.kwh.size() ? p.kwh[k] : std::nullopt);
+  }
+  w.nextRow();
+  w.text(total);
+  for (const BillSum& sum : zoneColumnSums(bill)) number(sum.result());
+  return w.take();
+}
+
 QStringList billCsvFileNames(const BillTable& table) {
   const QString period = table.first.toString(QStringLiteral("yyyyMMdd")) + u'-' +
                          table.last.toString(QStringLiteral("yyyyMMdd"));
@@ -78,8 +144,12 @@ QStringList billCsvFileNames(const BillTable& table) {
   for (const TenantBill& t : table.tenants) {
     const QString stem = safeName(t.tenant) + u' ' + period;
     QString name = stem + QStringLiteral(".csv");
-    for (int n = 2; taken.contains(name.toCaseFolded()); ++n) name = stem + QStringLiteral(" (%1).csv").arg(n);
-    taken.insert(name.toCaseFolded());
+    QString folded = name.toCaseFolded();
+    for (int n = 2; taken.contains(folded); ++n) {
+      name = stem + QStringLiteral(" (%1).csv").arg(n);
+      folded = name.toCaseFolded();
+    }
+    taken.insert(folded);
     names << name;
   }
   return names;
@@ -95,31 +165,61 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
   for (const char* key : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday",
                           "holiday"})
     words.insert(QLatin1String(key), word(QLatin1String(key)));
+  // The day kinds are few ("weekday", "holiday"): a list of those seen is quicker than
+  // hashing each zone's.
+  std::vector<QString> kinds;
   for (const TenantBill& t : shared->tenants)
     for (const ZoneRow& z : t.zones)
-      if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
-  QHash<QString, QString> names;
-  for (const TenantBill& t : shared->tenants)
-    for (const PointRow& p : t.points)
-      if (!names.contains(p.id)) names.insert(p.id, pointName(p.id));
+      if (std::find(kinds.begin(), kinds.end(), z.dayKind) == kinds.end()) {
+        kinds.push_back(z.dayKind);
+        if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
+      }
+  // Each tenant's zone labels and point names in the order of its zones and points. Tenants
+  // billed in the same zones as the one before share its labels.
+  auto names = std::make_shared<std::vector<std::pair<QStringList, QStringList>>>();
+  names->reserve(shared->tenants.size());
+  const TenantBill* previous = nullptr;
+  for (const TenantBill& t : shared->tenants) {
+    auto& [labels, points] = names->emplace_back();
+    const bool sameZones = previous && std::equal(t.zones.begin(), t.zones.end(), previous->zones.begin(),
+                                                  previous->zones.end(), [](const ZoneRow& a, const ZoneRow& b) {
+                                                    return a.dayKind == b.dayKind && a.zoneName == b.zoneName;
+                                                  });
+    if (sameZones) {
+      labels = (*names)[names->size() - 2].first;
+    } else {
+      const WordLookup wordOf = [&](const QString& k) { return words.value(k, k); };
+      for (const ZoneRow& z : t.zones) labels << zoneLabel(z, wordOf);
+    }
+    previous = &t;
+    points.reserve(qsizetype(t.points.size()));
+    for (const PointRow& p : t.points) points << pointName(p.id);
+  }
 
   // Two pool jobs one after the other, neither of which waits on the pool: a job that blocked
   // on work queued to the pool it occupies would hang for ever once every thread did so.
   const QStringList fileNames = billCsvFileNames(*shared);
+  // The contents in one pool job per pool thread, each making a run of tenants in order.
   QList<QByteArray> contents;
   if (!shared->tenants.empty()) {
-    auto lookups = std::make_shared<const std::pair<QHash<QString, QString>, QHash<QString, QString>>>(
-        std::move(words), std::move(names));
-    QList<int> indices(qsizetype(shared->tenants.size()));
-    std::iota(indices.begin(), indices.end(), 0);
-    QFuture<QByteArray> made = QtConcurrent::mapped(std::move(indices), [shared, lookups, datePattern](int i) {
-      const WordLookup wordOf = [&](const QString& k) { return lookups->first.value(k, k); };
-      const PointNameLookup nameOf = [&](const QString& id) { return lookups->second.value(id, id); };
-      const BillTable& table = *shared;
-      return csvBytes(billCsvRows(table.tenants[std::size_t(i)], table.first, table.last, wordOf, datePattern, nameOf));
-    });
-    co_await made;
-    contents = made.results();
+    auto lookup = std::make_shared<const QHash<QString, QString>>(std::move(words));
+    const QString first = shared->first.toString(datePattern), last = shared->last.toString(datePattern);
+    const std::size_t count = shared->tenants.size();
+    const std::size_t jobs = std::clamp<std::size_t>(std::size_t(QThreadPool::globalInstance()->maxThreadCount()), 1, count);
+    std::vector<QFuture<QList<QByteArray>>> made;
+    for (std::size_t j = 0; j < jobs; ++j) {
+      const std::size_t begin = count * j / jobs, end = count * (j + 1) / jobs;
+      made.push_back(QtConcurrent::run([shared, lookup, names, first, last, begin, end] {
+        const WordLookup wordOf = [&](const QString& k) { return lookup->value(k, k); };
+        QList<QByteArray> out;
+        out.reserve(qsizetype(end - begin));
+        for (std::size_t i = begin; i < end; ++i)
+          out << billCsvBytes(shared->tenants[i], first, last, wordOf, (*names)[i].first, (*names)[i].second);
+        return out;
+      }));
+    }
+    contents.reserve(qsizetype(count));
+    for (QFuture<QList<QByteArray>>& job : made) contents += co_await job;
   }
   co_return co_await QtConcurrent::run([contents = std::move(contents), fileNames, folder = paths::downloadsDir()] {
     BillExportResult result;

@@ -20,6 +20,13 @@ using PointNameLookup = std::function<QString(const QString&)>;
 ZELMO_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
                                  const QString& datePattern, const PointNameLookup& pointName);
 
+// The bytes of one tenant's file, the same as csvBytes(billCsvRows(...)) written directly;
+// the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the
+// order of the bill's zones and points.
+ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
+                                     const WordLookup& word, const QStringList& zoneLabels,
+                                     const QStringList& pointNames);
+
 // The file names of an export, one per tenant in order: the tenant name with each of
 // \ / : * ? " < > | and control characters replaced by "_", a blank, the period as
 // "yyyyMMdd-yyyyMMdd" and ".csv". Names that would meet another of the same export get

@@ -2,6 +2,8 @@
 
 #include "ZelmoLib/json_util.h"
 
+#include <algorithm>
+
 namespace zelmo::frame {
 
 namespace bj = boost::json;
@@ -25,18 +27,31 @@ std::optional<bj::array> decode(const QString& text) {
   return decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-EncryptedShell encryptedShell(const bj::array& message) {
-  EncryptedShell shell;
-  shell.head = R"(["enc",null,[)";
-  shell.head += json::write(message.empty() ? bj::value(nullptr) : message[0]);
-  shell.head += ",\"";
-  shell.tail = "\"";
-  for (std::size_t i = 2; i < message.size(); ++i) {
-    shell.tail += ',';
-    shell.tail += json::write(message[i]);
+void appendEncryptedHead(std::string& out, const bj::array& message) {
+  out += R"(["enc",null,[)";
+  // The word is a plain text nearly always: it goes in as it is when nothing in it needs
+  // escaping, without a text of its own.
+  const auto* w = message.empty() ? nullptr : message[0].if_string();
+  const bool plain = w && std::all_of(w->begin(), w->end(), [](char c) {
+                       return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+                     });
+  if (plain) {
+    out += '"';
+    out.append(w->data(), w->size());
+    out += '"';
+  } else {
+    out += json::write(message.empty() ? bj::value(nullptr) : message[0]);
   }
-  shell.tail += "]]";
-  return shell;
+  out += ",\"";
+}
+
+void appendEncryptedTail(std::string& out, const bj::array& message) {
+  out += '"';
+  for (std::size_t i = 2; i < message.size(); ++i) {
+    out += ',';
+    out += json::write(message[i]);
+  }
+  out += "]]";
 }
 
 std::string_view word(const bj::array& frame) {

@@ -17,15 +17,12 @@ ZELMO_EXPORT std::optional<boost::json::array> decode(std::string_view text);
 ZELMO_EXPORT std::optional<boost::json::array> decode(const QString& text);
 
 // The wire text of ["enc", null, [word, "<hex>", ...]] on either side of the payload's
-// digits: `head` up to and with the opening quote of the payload text, `tail` from its
-// closing quote on. The frame is written by our JSON writer around where the digits go,
-// which JSON takes as they are: a megabyte of cipher text is neither scanned for escapes
-// nor copied more than once.
-struct EncryptedShell {
-  std::string head;
-  std::string tail;
-};
-ZELMO_EXPORT EncryptedShell encryptedShell(const boost::json::array& message);
+// digits, appended to `out`: the head up to and with the opening quote of the payload text,
+// the tail from its closing quote on. The frame is written by our JSON writer around where
+// the digits go, which JSON takes as they are: a megabyte of cipher text is neither scanned
+// for escapes nor copied more than once.
+ZELMO_EXPORT void appendEncryptedHead(std::string& out, const boost::json::array& message);
+ZELMO_EXPORT void appendEncryptedTail(std::string& out, const boost::json::array& message);
 
 // The word of a frame's message, and its payload (element 1 of the message, or null).
 ZELMO_EXPORT std::string_view word(const boost::json::array& frame);

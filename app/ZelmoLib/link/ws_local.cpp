@@ -78,16 +78,15 @@ bool WsLocal::send(const bj::array& message) {
 std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const bj::array& message,
                                                 std::string* plain) {
   if (message.size() < 2) return json::write(bj::array{"enc", nullptr, message});
-  const frame::EncryptedShell shell = frame::encryptedShell(message);
   // The payload's text goes to the cipher from memory the thread reuses, and its digits
-  // straight into the frame text, which is sized once.
+  // straight into the frame text, which is sized once (the head and tail are short).
   const json::ScratchText payload(message[1]);
   if (!payload.ok()) return std::nullopt;  // nested too deep to be read back
   std::string out;
-  out.reserve(shell.head.size() + SecureData::hexCipherSize(payload.view().size()) + shell.tail.size());
-  out += shell.head;
+  out.reserve(64 + SecureData::hexCipherSize(payload.view().size()));
+  frame::appendEncryptedHead(out, message);
   if (!secure.appendEncryptedHex(payload.view(), out)) return std::nullopt;
-  out += shell.tail;
+  frame::appendEncryptedTail(out, message);
   if (plain) plain->assign(payload.view());
   return out;
 }

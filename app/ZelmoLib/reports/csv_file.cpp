@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <qcoro/qcorofuture.h>
 
@@ -47,7 +50,7 @@ QString csvField(const CsvCell& cell) {
   QString text = cell.raw();
   if (cell.isNumber()) return text;
   if (!text.isEmpty()) {
-    const QChar c = text.front();
+    const QChar c = std::as_const(text).front();  // reading it must not copy a shared text
     const bool risky = c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
     // A lone sign ("-" between two dates) is no formula and stays as it is.
     const bool loneSign = text.size() == 1 && (c == u'-' || c == u'+');
@@ -61,16 +64,88 @@ QString csvField(const CsvCell& cell) {
 }
 
 QByteArray csvBytes(const CsvRows& rows) {
-  QString text;
+  CsvWriter w;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (r > 0) text += QStringLiteral("\r\n");
-    const CsvRow& row = rows[r];
-    for (std::size_t f = 0; f < row.size(); ++f) {
-      if (f > 0) text += u',';
-      text += csvField(row[f]);
-    }
+    if (r > 0) w.nextRow();
+    for (const CsvCell& cell : rows[r]) w.cell(cell);
   }
-  return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+  return w.take();
+}
+
+CsvWriter::CsvWriter() : m_bytes(4096, Qt::Uninitialized) {
+  std::memcpy(room(3), "\xEF\xBB\xBF", 3);
+  m_size = 3;
+}
+
+QByteArray CsvWriter::take() {
+  m_bytes.resize(m_size);
+  m_size = 0;
+  return std::move(m_bytes);
+}
+
+char* CsvWriter::room(qsizetype n) {
+  if (m_size + n > m_bytes.size()) m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n));
+  return m_bytes.data() + m_size;
+}
+
+void CsvWriter::nextRow() {
+  std::memcpy(room(2), "\r\n", 2);
+  m_size += 2;
+  m_rowStart = true;
+}
+
+void CsvWriter::separate() {
+  if (!m_rowStart) {
+    *room(1) = ',';
+    ++m_size;
+  }
+  m_rowStart = false;
+}
+
+void CsvWriter::cell(const CsvCell& cell) {
+  separate();
+  const QString field = csvField(cell);
+  // ASCII, as nearly every field is, goes in byte by byte without a converted copy.
+  const bool ascii = std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (!ascii) {
+    const QByteArray utf8 = field.toUtf8();
+    std::memcpy(room(utf8.size()), utf8.constData(), std::size_t(utf8.size()));
+    m_size += utf8.size();
+    return;
+  }
+  char* out = room(field.size());
+  for (QChar c : field) *out++ = char(c.unicode());
+  m_size += field.size();
+}
+
+void CsvWriter::text(const QString& text) {
+  // A text that starts with a letter or digit and holds only printable ASCII other than
+  // quotes and commas, as names and words mostly are, is written as it stands by csvField
+  // whatever it guards against: it goes in directly. Every other text goes through csvField.
+  const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u','; };
+  const bool direct = !text.isEmpty() && text.front().unicode() < 0x80 && text.front().isLetterOrNumber() &&
+                      std::all_of(text.begin(), text.end(), plain);
+  if (!direct) {
+    cell(CsvCell::text(text));
+    return;
+  }
+  separate();
+  char* out = room(text.size());
+  for (QChar c : text) *out++ = char(c.unicode());
+  m_size += text.size();
+}
+
+void CsvWriter::integer(qint64 value) {
+  separate();
+  char* out = room(24);
+  m_size += std::to_chars(out, out + 24, value).ptr - out;
+}
+
+void CsvWriter::number(double value) {
+  separate();
+  if (!std::isfinite(value)) return;
+  char* out = room(qsizetype(kDoubleTextRoom));
+  m_size += writeDoubleText(out, value) - out;
 }
 
 namespace {
@@ -97,19 +172,26 @@ CsvSaveResult writeNewFile(const QString& folder, const QString& fileName, const
     return failed();
   }
   QMutexLocker lock(&g_writeMutex);
-  if (!QDir().mkpath(folder)) {
-    qCWarning(lcUi) << "CSV export: folder cannot be created:" << folder;
-    return failed();
-  }
   const QDir dir(folder);
+  bool folderMade = false;
   constexpr int kMaxTries = 10000;
   for (int n = 1; n <= kMaxTries; ++n) {
     const QString path = dir.filePath(candidateName(fileName, n));
-    if (QFileInfo::exists(path)) continue;
     QFile file(path);
-    // NewOnly: the open fails instead of truncating a file that appeared meanwhile.
+    // NewOnly: the open fails instead of truncating a file that is there; the name is then
+    // taken and the next one is tried. A missing folder is made when the first open fails
+    // for want of it (an export of many files then looks for the folder once).
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       if (QFileInfo::exists(path)) continue;
+      if (!folderMade && !QFileInfo(folder).isDir()) {
+        folderMade = true;
+        if (!QDir().mkpath(folder)) {
+          qCWarning(lcUi) << "CSV export: folder cannot be created:" << folder;
+          return failed();
+        }
+        --n;  // the same name again, in the new folder
+        continue;
+      }
       qCWarning(lcUi) << "CSV export: cannot create" << path << file.errorString();
       return failed();
     }

@@ -50,6 +50,30 @@ ZELMO_EXPORT QString csvField(const CsvCell& cell);
 // EF BB BF, then the rows joined by CR LF (none after the last), fields joined by ",".
 ZELMO_EXPORT QByteArray csvBytes(const CsvRows& rows);
 
+// The same bytes written cell by cell, for exports that make many files: no cell is made
+// as a text of its own before it goes into the file.
+class ZELMO_EXPORT CsvWriter {
+ public:
+  CsvWriter();
+  // Starts the next row (rows are joined by CR LF; the first needs no call).
+  void nextRow();
+  void cell(const CsvCell& cell);
+  // The same as CsvCell::text, CsvCell::integer and CsvCell::number.
+  void text(const QString& text);
+  void integer(qint64 value);
+  void number(double value);
+  // The bytes so far; the writer is empty afterwards.
+  QByteArray take();
+
+ private:
+  // Room for `n` more bytes at the end, where the next bytes go.
+  char* room(qsizetype n);
+  void separate();
+  QByteArray m_bytes;  // written up to m_size; the rest is room
+  qsizetype m_size = 0;
+  bool m_rowStart = true;
+};
+
 struct CsvSaveResult {
   bool ok = false;
   // "succeed" or "failed": the word of the result dialog.

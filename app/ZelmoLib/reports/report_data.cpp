@@ -1,5 +1,6 @@
 #include "ZelmoLib/reports/report_data.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +26,17 @@ PointName currentPointNames() {
 
 QString durationToString(qint64 minutes) {
   if (minutes < 0) minutes = 0;
-  return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  // "HH:MM", the hours at least two digits: written directly, as a report of thousands of
+  // points makes one per row.
+  char text[32];
+  const qint64 hours = minutes / 60;
+  char* out = text;
+  if (hours < 10) *out++ = '0';
+  out = std::to_chars(out, text + 24, hours).ptr;
+  *out++ = ':';
+  *out++ = char('0' + (minutes % 60) / 10);
+  *out++ = char('0' + minutes % 10);
+  return QString::fromLatin1(text, out - text);
 }
 
 namespace {

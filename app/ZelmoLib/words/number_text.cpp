@@ -70,6 +70,29 @@ char* writeDoubleText(char* out, double value) {
       return put(out, ".0", 2);
     }
   }
+  // Values of at most four decimals below 1e9, as measured values and prices mostly are:
+  // m = value * 10^4 rounded to a whole number gives the digits when m / 10^4 reads back
+  // as the value. That quotient of two exact numbers is correctly rounded, so the text
+  // reads back as the value; with the zeros at the end of its decimals dropped it has the
+  // fewest digits, and the nearest whole number gives the digits nearest the value, as the
+  // general path below chooses them.
+  if (std::fabs(value) < 1e9) {
+    const double m = std::nearbyint(value * 1e4);
+    if (m / 1e4 == value) {
+      if (value < 0) *out++ = '-';
+      const auto digits = static_cast<long long>(std::fabs(m));
+      out = std::to_chars(out, out + 24, digits / 10000).ptr;
+      *out++ = '.';
+      int fraction = static_cast<int>(digits % 10000);
+      int d = 4;
+      while (d > 1 && fraction % 10 == 0) {
+        fraction /= 10;
+        --d;
+      }
+      for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+      return out + d;
+    }
+  }
   // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
   char buf[40];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);

@@ -489,7 +489,6 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     const auto* entry = json::asObject(v);
     const QString key = json::toQ(k);
     const bool selected = entry && json::isTrue(*entry, "selected");
-    m_selection.insert(key, selected);
     // The 2nd, 4th, ... rows lie on the background colour.
     const QString label = entry ? json::stringOr(*entry, "label") : QString();
     rows.push_back({key, options.isKeyword ? rsys().getWord(label) : label,
@@ -507,11 +506,22 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
   connect(m_view, &KitListView::rowTapped, this, &MultiSelection::toggle);
 }
 
+const SelectionMap& MultiSelection::selection() const {
+  // A list of thousands of rows is often shown and left untouched: its map is made only
+  // when the selection is read or changed.
+  if (!m_selection) {
+    m_selection.emplace();
+    for (int i = 0; i < m_model->rowCount(); ++i) m_selection->insert(m_model->at(i).key, m_model->at(i).mark);
+  }
+  return *m_selection;
+}
+
 void MultiSelection::toggle(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
   const KitRow& r = m_model->at(row);
   const bool next = !r.mark;
-  m_selection.insert(r.key, next);
+  selection();
+  m_selection->insert(r.key, next);
   m_model->setMark(row, next);
   if (QAccessible::isActive())
     if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_view))
@@ -521,7 +531,7 @@ void MultiSelection::toggle(int row) {
         QAccessibleStateChangeEvent event(item, changed);
         QAccessible::updateAccessibility(&event);
       }
-  if (m_holder) m_holder->set(m_selection);
+  if (m_holder) m_holder->set(*m_selection);
 }
 
 // ---- SelectableList ---------------------------------------------------------------------------

@@ -74,7 +74,8 @@ class ZELMO_EXPORT MultiSelection : public QWidget {
   MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options = {},
                  QWidget* parent = nullptr);
 
-  const SelectionMap& selection() const { return m_selection; }
+  // Key -> flag for every row; made from the rows when first asked for.
+  const SelectionMap& selection() const;
   KitListView* view() const { return m_view; }
   // Toggles a row and writes the whole selection into the page's holder.
   void toggle(int row);
@@ -82,7 +83,7 @@ class ZELMO_EXPORT MultiSelection : public QWidget {
  private:
   // A holder that goes before the list (its owner was rebuilt away) is written no more.
   QPointer<Observable<SelectionMap>> m_holder;
-  SelectionMap m_selection;
+  mutable std::optional<SelectionMap> m_selection;
   KitListModel* m_model;
   KitListView* m_view;
 };
