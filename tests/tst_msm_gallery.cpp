@@ -12,6 +12,7 @@
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/shell/main_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
@@ -45,6 +46,12 @@ P* waitVisible(QWidget* in, const QString& name = {}) {
   P* found = nullptr;
   for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
   return found;
+}
+
+// The fill of a command button, read beside its centred label.
+QColor buttonFill(QWidget* button) {
+  const QImage shot = button->grab().toImage();
+  return shot.pixelColor(shot.width() / 6, shot.height() / 2);
 }
 
 void waitLoaded(Observable<LoadState>& state) {
@@ -111,6 +118,9 @@ class TstMsmGallery : public QObject {
     QVERIFY(edit);
     QTest::qWait(200);
     shoot(rig, "site_edit_" + tag);
+    auto* siteSave = edit->findChild<ZelmoButton*>("save");
+    QVERIFY(siteSave);
+    QCOMPARE(buttonFill(siteSave), ZelmoColors::active);
     Navigator::pop(edit);
     settle();
 
@@ -125,6 +135,10 @@ class TstMsmGallery : public QObject {
     auto* region = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
     QVERIFY(region);
     shoot(rig, "region_edit_" + tag);
+    // The editors' "Save" has the look of every editor's confirming button.
+    auto* regionSave = region->findChild<ZelmoButton*>("save");
+    QVERIFY(regionSave);
+    QCOMPARE(buttonFill(regionSave), ZelmoColors::active);
     QVERIFY(clickNamed(region, "chooseSites"));
     QVERIFY(waitVisible<MultiSelection>(rig.root.get(), "siteChoice"));
     shoot(rig, "region_choice_" + tag);
