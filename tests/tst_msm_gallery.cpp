@@ -3,6 +3,8 @@
 // the settings page, the site editor (add before and after the scan, edit) and the region
 // editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.0.33.N).
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "a11y_audit.h"
@@ -86,6 +88,10 @@ class TstMsmGallery : public QObject {
       settle();
       QTest::qWait(200);
       shoot(rig, QStringLiteral("overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      // The list opens at its top: the first region is shown whole.
+      auto* scroll = main->findChild<QScrollArea*>("msmScroll");
+      QVERIFY(scroll);
+      QCOMPARE(scroll->verticalScrollBar()->value(), 0);
       // The site with an error and an alert, found by the search.
       main->appliedSearchText().set(QStringLiteral("riverside"));
       shoot(rig, QStringLiteral("overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
