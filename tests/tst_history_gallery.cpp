@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ZelmoWidget/kit/lists.h"
 #include "tst_history_rig.h"
 #include "a11y_audit.h"
 
@@ -62,8 +63,16 @@ class TstHistoryGallery : public QObject {
     shoot(rig, "day_" + tag);
     page->openFilterSheet();
     settle();
-    if (auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:type")) tile->setExpanded(true);
+    auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:type");
+    QVERIFY(tile);
+    tile->setExpanded(true);
     shoot(rig, "filter_" + tag);
+    // The choices span the tile: the check boxes stand at its right edge, not in a
+    // narrow column in the middle.
+    auto* choices = tile->findChild<MultiSelection*>();
+    QVERIFY(choices && choices->isVisible());
+    QVERIFY2(choices->width() >= tile->width() - 40,
+             qPrintable(QStringLiteral("list %1 in tile %2").arg(choices->width()).arg(tile->width())));
     test::await(rsys().setTempUnit("C"));
   }
 

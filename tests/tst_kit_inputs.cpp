@@ -9,7 +9,12 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoPage/charts/chart_page_support.h"
+#include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/range_slider.h"
+#include "ZelmoWidget/qor/qor_tariff_widgets.h"
+#include "ZelmoWidget/shell/navigation_bar.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "frame_support.h"
 #include "kit_support.h"
@@ -45,6 +50,8 @@ class TstKitInputs : public QObject {
   void startingTextAndOwnHolder();
   void holderGoneBeforeField();
   void counter();
+  void namesReadOutInTheLanguage_data();
+  void namesReadOutInTheLanguage();
   void readOnlyRefusesEdits();
   void submitAndTapOutside();
   void passwordEye();
@@ -314,6 +321,38 @@ void TstKitInputs::valueInput() {
   settle();
   QCOMPARE(input->editor()->text(), "7");
   QVERIFY(input->editor()->hasFocus());
+}
+
+void TstKitInputs::namesReadOutInTheLanguage_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("name");
+  for (const char* lang : {"EN", "JP"}) {
+    const bool en = QLatin1String(lang) == QLatin1String("EN");
+    QTest::addRow("slider %s", lang) << "slider" << lang << (en ? "Slider" : "スライダー");
+    QTest::addRow("navigation %s", lang) << "navigation" << lang << (en ? "Navigation" : "ナビゲーション");
+    QTest::addRow("qr %s", lang) << "qr" << lang << (en ? "QR code" : "QRコード");
+    QTest::addRow("csv %s", lang) << "csv" << lang << (en ? "Save as CSV" : "CSVで保存");
+    QTest::addRow("tariff bar %s", lang) << "tariff" << lang
+                                       << (en ? "Tariff zones from 00:00 to 24:00" : "料金時間帯 00:00～24:00");
+  }
+}
+
+void TstKitInputs::namesReadOutInTheLanguage() {
+  QFETCH(QString, control);
+  QFETCH(QString, language);
+  QFETCH(QString, name);
+  test::await(rsys().setLang(language));
+  Observable<int> tab{0};
+  Observable<QString> view{QStringLiteral("home")};
+  std::unique_ptr<QWidget> w;
+  if (control == "slider") w = std::make_unique<RangeSlider>(0, 10, 1, std::vector<double>{5}, SliderTheme{});
+  else if (control == "navigation") w = std::make_unique<ZelmoNavigationBar>(tab, QList<NavItem>{}, view, nullptr);
+  else if (control == "qr") w = std::make_unique<QrCodeView>(QByteArray("site"));
+  else if (control == "csv") w.reset(chartpages::csvAction({}));
+  else w = std::make_unique<QorTimeBar>();
+  test::await(rsys().setLang(QStringLiteral("EN")));
+  QCOMPARE(w->accessibleName(), name);
 }
 
 QTEST_MAIN(TstKitInputs)

@@ -3,6 +3,8 @@
 // the settings page, the site editor (add before and after the scan, edit) and the region
 // editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.0.33.N).
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "a11y_audit.h"
@@ -12,6 +14,7 @@
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
 #include "ZelmoPage/shell/main_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
@@ -47,6 +50,12 @@ P* waitVisible(QWidget* in, const QString& name = {}) {
   return found;
 }
 
+// The fill of a command button, read beside its centred label.
+QColor buttonFill(QWidget* button) {
+  const QImage shot = button->grab().toImage();
+  return shot.pixelColor(shot.width() / 6, shot.height() / 2);
+}
+
 void waitLoaded(Observable<LoadState>& state) {
   for (int i = 0; i < 500 && state.value() != LoadState::Done; ++i) QTest::qWait(10);
   settle();
@@ -79,6 +88,10 @@ class TstMsmGallery : public QObject {
       settle();
       QTest::qWait(200);
       shoot(rig, QStringLiteral("overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      // The list opens at its top: the first region is shown whole.
+      auto* scroll = main->findChild<QScrollArea*>("msmScroll");
+      QVERIFY(scroll);
+      QCOMPARE(scroll->verticalScrollBar()->value(), 0);
       // The site with an error and an alert, found by the search.
       main->appliedSearchText().set(QStringLiteral("riverside"));
       shoot(rig, QStringLiteral("overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
@@ -111,6 +124,9 @@ class TstMsmGallery : public QObject {
     QVERIFY(edit);
     QTest::qWait(200);
     shoot(rig, "site_edit_" + tag);
+    auto* siteSave = edit->findChild<ZelmoButton*>("save");
+    QVERIFY(siteSave);
+    QCOMPARE(buttonFill(siteSave), ZelmoColors::active);
     Navigator::pop(edit);
     settle();
 
@@ -125,6 +141,10 @@ class TstMsmGallery : public QObject {
     auto* region = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
     QVERIFY(region);
     shoot(rig, "region_edit_" + tag);
+    // The editors' "Save" has the look of every editor's confirming button.
+    auto* regionSave = region->findChild<ZelmoButton*>("save");
+    QVERIFY(regionSave);
+    QCOMPARE(buttonFill(regionSave), ZelmoColors::active);
     QVERIFY(clickNamed(region, "chooseSites"));
     QVERIFY(waitVisible<MultiSelection>(rig.root.get(), "siteChoice"));
     shoot(rig, "region_choice_" + tag);

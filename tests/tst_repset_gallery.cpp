@@ -6,6 +6,7 @@
 
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
 
@@ -68,6 +69,16 @@ class TstRepsetGallery : public QObject {
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_expanded_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    // Meter choices in an expanded tile span the tile, as the categories above them do.
+    int lists = 0;
+    for (auto* tile : page->findChildren<ExpandSwitchTile*>())
+      for (auto* choices : tile->findChildren<MultiSelection*>()) {
+        if (!choices->isVisible()) continue;
+        ++lists;
+        QVERIFY2(choices->width() >= tile->width() - 60,
+                 qPrintable(QStringLiteral("%1: %2 in %3").arg(tile->objectName()).arg(choices->width()).arg(tile->width())));
+      }
+    QVERIFY(lists > 0);
   }
 
  private:

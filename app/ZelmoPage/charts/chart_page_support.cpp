@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -70,8 +71,8 @@ StdIconButton* csvAction(std::function<void()> onTap) {
   auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), std::move(onTap),
                                 {.size = 30, .padding = {5, 5, 5, 5}});
   csv->setObjectName(QStringLiteral("csvButton"));
-  csv->setToolTip(QStringLiteral("CSV"));
-  csv->setAccessibleName(QStringLiteral("CSV"));
+  csv->setToolTip(rsys().getWord(QStringLiteral("save_csv")));
+  csv->setAccessibleName(csv->toolTip());
   return csv;
 }
 

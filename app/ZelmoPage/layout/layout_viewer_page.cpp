@@ -168,7 +168,7 @@ class ZoomButton : public QWidget {
   ZoomButton(bool in, std::function<void()> press, std::function<void(bool)> release, QWidget* parent)
       : QWidget(parent), m_press(std::move(press)), m_release(std::move(release)) {
     setObjectName(in ? QStringLiteral("zoomIn") : QStringLiteral("zoomOut"));
-    setAccessibleName(in ? QStringLiteral("+") : QStringLiteral("-"));
+    setAccessibleName(rsys().getWord(in ? QStringLiteral("zoom_in") : QStringLiteral("zoom_out")));
     setFixedSize(55, 45);
     setCursor(Qt::PointingHandCursor);
     auto* frame = new Frame({ZelmoIcons::icon(in ? QStringLiteral("assets/icons/zoom_in.svg")

@@ -108,7 +108,10 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   });
   members->setObjectName(QStringLiteral("memberRegion"));
 
-  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
+  auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); },
+                                                       .color = ZelmoColors::active,
+                                                       .width = 200,
+                                                       .labelStyle = ZelmoStyle::buttonLabel});
   save->setObjectName(QStringLiteral("save"));
 
   auto* page = new QWidget;

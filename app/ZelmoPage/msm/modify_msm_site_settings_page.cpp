@@ -183,7 +183,10 @@ QWidget* ModifyMSMSiteSettingsPage::formFooter() {
     if (!shown) return;
     r.child(QStringLiteral("divider"), [] { return msmparts::divider(); });
     r.child(QStringLiteral("save"), [this] {
-      auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); }, .width = 200});
+      auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); },
+                                                       .color = ZelmoColors::active,
+                                                       .width = 200,
+                                                       .labelStyle = ZelmoStyle::buttonLabel});
       save->setObjectName(QStringLiteral("save"));
       auto* row = new QWidget;
       auto* h = new QHBoxLayout(row);

@@ -70,7 +70,7 @@ QrCodeView::QrCodeView(const QByteArray& text, int side, int margin, QWidget* pa
     : QWidget(parent), m_modules(encode(text)), m_side(side), m_margin(margin) {
   setObjectName(QStringLiteral("qrCode"));
   setFixedSize(sizeHint());
-  setAccessibleName(QStringLiteral("QR"));
+  setAccessibleName(rsys().getWord(QStringLiteral("qr_code")));
 }
 
 std::vector<std::vector<bool>> QrCodeView::encode(const QByteArray& text) {

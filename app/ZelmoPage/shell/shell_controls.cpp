@@ -48,7 +48,7 @@ void GradientBackdrop::paintEvent(QPaintEvent*) {
 
 Logo::Logo(int width, double share, QWidget* parent) : QWidget(parent), m_width(width), m_share(share) {
   setObjectName(QStringLiteral("logo"));
-  setAccessibleName(QStringLiteral("Zelmo for Office"));
+  setAccessibleName(rsys().getWord(QStringLiteral("app_logo")));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -153,7 +153,8 @@ QWidget* ExpandFilterTile::build() {
   auto* bodyBox = new QVBoxLayout(m_body);
   bodyBox->setContentsMargins(0, 8, 0, 8);
   if (m_list) {
-    bodyBox->addWidget(m_list, 0, Qt::AlignHCenter);
+    // Centred, unless the content takes the whole row (a list's rows span the tile).
+    bodyBox->addWidget(m_list, 0, spansRow(m_list) ? Qt::Alignment() : Qt::AlignHCenter);
     m_list->show();
   }
   col->addWidget(m_body);

@@ -8,6 +8,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -97,7 +98,8 @@ QWidget* ExpandSwitchTile::build() {
   auto* bodyBox = new QVBoxLayout(m_body);
   bodyBox->setContentsMargins(0, 0, 0, 8);
   if (content) {
-    bodyBox->addWidget(content, 0, Qt::AlignHCenter);
+    // Centred, unless the content takes the whole row (a list's rows span the tile).
+    bodyBox->addWidget(content, 0, spansRow(content) ? Qt::Alignment() : Qt::AlignHCenter);
     content->show();
   }
   col->addWidget(m_body);

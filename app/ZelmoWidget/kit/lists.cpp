@@ -263,6 +263,15 @@ class KitDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+void markSpansRow(QWidget* w) {
+  w->setProperty("spansRow", true);
+  QSizePolicy policy = w->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Expanding);
+  w->setSizePolicy(policy);
+}
+
+bool spansRow(const QWidget* w) { return w && w->property("spansRow").toBool(); }
+
 // ---- KitListView ------------------------------------------------------------------------------
 
 KitListView::KitListView(int rowHeight, QWidget* parent) : QListView(parent), m_rowHeight(rowHeight) {
@@ -503,6 +512,7 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("multiSelection"));
   wrapView(this, m_view, options.margin);
+  markSpansRow(this);
   connect(m_view, &KitListView::rowTapped, this, &MultiSelection::toggle);
 }
 
@@ -553,6 +563,7 @@ SelectableList::SelectableList(Observable<QString>& holder, const std::optional<
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("selectableList"));
   wrapView(this, m_view, {});
+  markSpansRow(this);
   connect(m_view, &KitListView::rowTapped, this, &SelectableList::choose);
   // The page may choose too (a "select all", a reset): the mark follows its holder.
   bind(holder, this, [this, first = true](const QString& key) mutable {

@@ -25,6 +25,12 @@ namespace zelmo {
 
 class KitListModel;
 
+// A control whose rows span the whole width it is given: containers that centre their
+// content (the expandable tiles) give it the full row instead. The lists mark themselves;
+// a control that only wraps a list marks itself too.
+ZELMO_EXPORT void markSpansRow(QWidget* w);
+ZELMO_EXPORT bool spansRow(const QWidget* w);
+
 // The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
 // page it is as tall as all its rows and the page scrolls; in a box of fixed height it
 // takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -57,7 +58,7 @@ RangeSlider::RangeSlider(double min, double max, double step, std::vector<double
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::Slider);
-  setAccessibleName(QStringLiteral("slider"));
+  setAccessibleName(rsys().getWord(QStringLiteral("slider")));
   updateAccessible();
 }
 

@@ -32,7 +32,7 @@ QColor qorZoneColor(const QString& zone) {
 QorTimeBar::QorTimeBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("timeBar"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(QStringLiteral("00:00 - 24:00"));
+  setAccessibleName(rsys().getWord(QStringLiteral("tariff_day_bar")));
 }
 
 void QorTimeBar::setSpans(std::vector<qor::BarSpan> spans, bool shown) {

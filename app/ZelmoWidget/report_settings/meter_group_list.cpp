@@ -36,6 +36,7 @@ QStringList excludedFor(const char* group, const bj::object& cats) {
 MeterGroupList::MeterGroupList(const char* group, bj::object& settings, QStringList meters, QWidget* parent)
     : ZelmoWidget(parent), m_group(group), m_settings(settings) {
   setObjectName(QLatin1String(group) + QStringLiteral("List"));
+  markSpansRow(this);  // its check list spans the tile
   const bj::object& cats = categoriesOf(m_settings);
   const QStringList own = rs::pointsOf(json::member(cats, group));
   const rs::Offer all = rs::offerFor(meters, {}, own, rs::pointInfo);

@@ -77,7 +77,7 @@ ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem>
     : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs) {
   setObjectName(QStringLiteral("navigationBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setAccessibleName(QStringLiteral("navigation"));
+  setAccessibleName(rsys().getWord(QStringLiteral("navigation")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 1, 8, 0);
   row->setSpacing(0);
