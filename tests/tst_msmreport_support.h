@@ -27,9 +27,10 @@ struct ReportRig : MsmRig {
     root->setScreen(main);
     settle();
     tapTab(QStringLiteral("report"));
-    for (int i = 0; i < 200 && !page(); ++i) QTest::qWait(10);
+    // Generous bounds: a loaded machine may take seconds to get there.
+    QTest::qWaitFor([this] { return page() != nullptr; }, 20000);
     // The page takes the report day from the mailing settings it asks for once.
-    for (int i = 0; i < 300 && json::getInt(manager(), "rep_asked").value_or(0) < 1; ++i) QTest::qWait(10);
+    QTest::qWaitFor([this] { return json::getInt(manager(), "rep_asked").value_or(0) >= 1; }, 20000);
     QTest::qWait(100);
     settle();
     return page() != nullptr;
