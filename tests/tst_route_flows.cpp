@@ -30,6 +30,7 @@
 #include "ZelmoWidget/kit/date_pickers.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -119,6 +120,15 @@ bool pickNext(RootView* root) {
     panel->pick();
     return true;
   }
+  // A menu: the entry after the chosen one.
+  QList<QAbstractButton*> entries;
+  for (auto* b : top->findChildren<QAbstractButton*>())
+    if (b->isCheckable()) entries << b;
+  for (qsizetype i = 0; i + 1 < entries.size(); ++i)
+    if (entries[i]->isChecked()) {
+      QTest::mouseClick(entries[i + 1], Qt::LeftButton, {}, entries[i + 1]->rect().center());
+      return true;
+    }
   DrumPicker* wheel = nullptr;
   if (auto* drum = top->findChild<DrumSelector*>()) wheel = drum->wheel();
   if (auto* drum = top->findChild<InputDrumSelector*>()) wheel = drum->wheel();
@@ -400,6 +410,8 @@ void TstRouteFlows::pickerOutlivesItsOpener_data() {
                {"input drum", "4", false},
                {"popup selector, own holder", "c", true},
                {"popup selector, page holder", "c", false},
+               {"popup selector menu, page holder", "c", false},
+               {"popup menu", "c", false},
                {"month and year", QDate(year, 1, 1).toString(Qt::ISODate), false},
                {"date", day.addDays(1).toString(Qt::ISODate), false}};
   for (const auto& k : kinds) {
@@ -445,6 +457,14 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   } else if (kind == "popup selector, page holder") {
     holders->text.set(QStringLiteral("b"));
     field = popup = new PopupSelector(QStringLiteral("b"), entries, {.drum = true, .selectedKey = &holders->text});
+  } else if (kind == "popup selector menu, page holder") {
+    holders->text.set(QStringLiteral("b"));
+    field = new PopupSelector(QStringLiteral("b"), entries, {.selectedKey = &holders->text});
+  } else if (kind == "popup menu") {
+    holders->text.set(QStringLiteral("b"));
+    auto* menu = new ZelmoPopupMenu(holders->text, QStringLiteral("b"), {{"a", "A"}, {"b", "B"}, {"c", "C"}});
+    row->addWidget(menu);
+    field = menu->button();
   } else if (kind == "month and year") {
     field = new MonthYearSelector(holders->date, QDate(QDate::currentDate().year() - 1, 1, 1));
   } else if (kind == "date") {
@@ -452,7 +472,7 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
     field = new DateSelector(holders->date, day);
   }
   if (field) {
-    row->addWidget(field);
+    if (!field->parent()) row->addWidget(field);
     settle();
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
   }
