@@ -1,10 +1,12 @@
 // Page flows through routes, dialogs and sheets: dialogs one after another, a route or a
 // connection that goes while a dialog is open, the PDF copy saved twice, and the back arrow
 // of every full-screen page of the system menu; flows whose page or connection goes while
-// they wait. Also run under AddressSanitizer.
+// they wait; picker sheets whose opener or holder goes while they are open. Also run under
+// AddressSanitizer.
 // Loopback addresses 127.0.51.N and 127.0.63.N.
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -23,6 +26,12 @@
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/date_pickers.h"
+#include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
@@ -91,6 +100,44 @@ StdIconButton* backArrow(QWidget* in) {
   return visibleChild<StdIconButton>(in, QStringLiteral("routeBackButton"));
 }
 
+// The holders a page keeps for its pickers; a rebuilt region or a closed page takes them.
+struct PickerHolders : QObject {
+  Observable<QString> text;
+  Observable<QDate> date;
+};
+
+// Turns the open picker by one step and confirms it; false when no picker is open.
+bool pickNext(RootView* root) {
+  Route* top = root->navigator()->top();
+  if (!top) return false;
+  if (auto* twin = top->findChild<TwinDrumSelector*>()) {
+    twin->leftWheel()->turnBy(1, false);
+    QTest::keyClick(twin->leftWheel(), Qt::Key_Return);
+    return true;
+  }
+  if (auto* panel = top->findChild<DatePickerPanel*>()) {
+    panel->calendar()->setSelectedDate(panel->calendar()->selectedDate().addDays(1));
+    panel->pick();
+    return true;
+  }
+  // A menu: the entry after the chosen one.
+  QList<QAbstractButton*> entries;
+  for (auto* b : top->findChildren<QAbstractButton*>())
+    if (b->isCheckable()) entries << b;
+  for (qsizetype i = 0; i + 1 < entries.size(); ++i)
+    if (entries[i]->isChecked()) {
+      QTest::mouseClick(entries[i + 1], Qt::LeftButton, {}, entries[i + 1]->rect().center());
+      return true;
+    }
+  DrumPicker* wheel = nullptr;
+  if (auto* drum = top->findChild<DrumSelector*>()) wheel = drum->wheel();
+  if (auto* drum = top->findChild<InputDrumSelector*>()) wheel = drum->wheel();
+  if (!wheel) return false;
+  wheel->turnBy(1, false);
+  QTest::keyClick(wheel, Qt::Key_Return);
+  return true;
+}
+
 }  // namespace
 
 class TstRouteFlows : public QObject {
@@ -110,6 +157,8 @@ class TstRouteFlows : public QObject {
   void connectionGoneUnderQuestion();
   void systemMenuPagesLeftByBackArrow_data();
   void systemMenuPagesLeftByBackArrow();
+  void pickerOutlivesItsOpener_data();
+  void pickerOutlivesItsOpener();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -344,6 +393,110 @@ void TstRouteFlows::systemMenuPagesLeftByBackArrow() {
   QTRY_VERIFY(!page);
   QCOMPARE(rig.root->navigator()->routes().size(), size_t(1));
   QVERIFY(menu->isVisible());
+}
+
+void TstRouteFlows::pickerOutlivesItsOpener_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("gone");
+  QTest::addColumn<QString>("written");
+  const int year = QDate::currentDate().year();
+  const QDate day = QDate::currentDate().addDays(-10);
+  const struct {
+    const char* kind;
+    QString written;
+    bool ownHolder;
+  } kinds[] = {{"drum", "c", false},
+               {"twin drum", "11:00", false},
+               {"input drum", "4", false},
+               {"popup selector, own holder", "c", true},
+               {"popup selector, page holder", "c", false},
+               {"popup selector menu, page holder", "c", false},
+               {"popup menu", "c", false},
+               {"month and year", QDate(year, 1, 1).toString(Qt::ISODate), false},
+               {"date", day.addDays(1).toString(Qt::ISODate), false}};
+  for (const auto& k : kinds) {
+    QTest::addRow("%s: kept", k.kind) << k.kind << "none" << k.written;
+    QTest::addRow("%s: opener gone", k.kind) << k.kind << "opener" << QString();
+    if (!k.ownHolder) QTest::addRow("%s: holder gone", k.kind) << k.kind << "holder" << QString();
+  }
+}
+
+// A picker sheet stays open while a region rebuild or a closed page takes the control that
+// opened it, or the holder it writes. Confirming it then writes nothing that has gone and
+// closes the sheet; with both still there it writes the choice as usual.
+void TstRouteFlows::pickerOutlivesItsOpener() {
+  QFETCH(QString, kind);
+  QFETCH(QString, gone);
+  QFETCH(QString, written);
+  auto root = shownRoot();
+  auto* screen = new QWidget;
+  auto* col = new QVBoxLayout(screen);
+  root->setScreen(screen);
+  QPointer<QWidget> opener = new QWidget;
+  col->addWidget(opener);
+  auto* row = new QVBoxLayout(opener);
+  QPointer<PickerHolders> holders = new PickerHolders;
+  const QDate day = QDate::currentDate().addDays(-10);
+  const PopupSelector::Entries entries{{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  QAbstractButton* field = nullptr;
+  QPointer<PopupSelector> popup;
+  if (kind == "drum") {
+    holders->text.set(QStringLiteral("b"));
+    ChoiceData data;
+    for (const auto& [key, label] : entries) data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
+    launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await std::move(sheet); }(
+        DrumSelector::open(opener, QStringLiteral("b"), data, &holders->text)));
+  } else if (kind == "twin drum") {
+    holders->text.set(QStringLiteral("10:00"));
+    field = new TimeSelector(holders->text, QStringLiteral("10:00"), 5);
+  } else if (kind == "input drum") {
+    holders->text.set(QStringLiteral("3"));
+    field = new InputSelector(&holders->text, InputSelector::createDataFromNumber(0, 10), 60);
+  } else if (kind == "popup selector, own holder") {
+    field = popup = new PopupSelector(QStringLiteral("b"), entries, {.drum = true});
+  } else if (kind == "popup selector, page holder") {
+    holders->text.set(QStringLiteral("b"));
+    field = popup = new PopupSelector(QStringLiteral("b"), entries, {.drum = true, .selectedKey = &holders->text});
+  } else if (kind == "popup selector menu, page holder") {
+    holders->text.set(QStringLiteral("b"));
+    field = new PopupSelector(QStringLiteral("b"), entries, {.selectedKey = &holders->text});
+  } else if (kind == "popup menu") {
+    holders->text.set(QStringLiteral("b"));
+    auto* menu = new ZelmoPopupMenu(holders->text, QStringLiteral("b"), {{"a", "A"}, {"b", "B"}, {"c", "C"}});
+    row->addWidget(menu);
+    field = menu->button();
+  } else if (kind == "month and year") {
+    field = new MonthYearSelector(holders->date, QDate(QDate::currentDate().year() - 1, 1, 1));
+  } else if (kind == "date") {
+    holders->date.set(day);
+    field = new DateSelector(holders->date, day);
+  }
+  if (field) {
+    if (!field->parent()) row->addWidget(field);
+    settle();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  }
+  settle();
+  QCOMPARE(root->navigator()->routes().size(), size_t(2));
+  if (gone == "opener") {
+    delete opener;
+    delete holders;
+  } else if (gone == "holder") {
+    delete holders;
+  }
+  settle();
+  QVERIFY(pickNext(root.get()));
+  settle();
+  QCOMPARE(root->navigator()->routes().size(), size_t(1));
+  // A selector that stays shows the last key its holder had.
+  if (popup) QCOMPARE(popup->shownText(), QString(gone == "none" ? "C" : "B"));
+  if (gone == "none") {
+    const QString now = kind == "popup selector, own holder"               ? popup->drumKey()
+                        : kind == "month and year" || kind == "date" ? holders->date.value().toString(Qt::ISODate)
+                                                                          : holders->text.value();
+    QCOMPARE(now, written);
+  }
+  delete holders;
 }
 
 QTEST_MAIN(TstRouteFlows)

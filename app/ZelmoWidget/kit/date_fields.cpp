@@ -32,12 +32,12 @@ void followChanges(Observable<T>& holder, QObject* context, F apply) {
 // ---- DateSelector -----------------------------------------------------------------------------
 
 DateSelector::DateSelector(Observable<QDate>& holder, QDate date, std::optional<QDate> firstDate, QWidget* parent)
-    : PickerField(-1, {}, parent), m_holder(holder) {
+    : PickerField(-1, {}, parent), m_holder(&holder) {
   const QDate today = QDate::currentDate();
   m_first = firstDate.value_or(today.addDays(-730));
   m_last = today.addDays(365);
   setShown(date);
-  followChanges(m_holder, this, [this](const QDate& d) { setShown(d); });
+  followChanges(holder, this, [this](const QDate& d) { setShown(d); });
   connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
 }
 
@@ -78,21 +78,21 @@ QCoro::Task<void> DateSelector::pick() {
   m_open = false;
   if (!picked) co_return;
   setShown(*picked);
-  m_holder.set(*picked);
+  if (m_holder) m_holder->set(*picked);
 }
 
 // ---- MonthYearSelector ------------------------------------------------------------------------
 
 MonthYearSelector::MonthYearSelector(Observable<QDate>& holder, QDate date, QWidget* parent)
     : PickerField(-1, {}, parent),
-      m_holder(holder),
+      m_holder(&holder),
       m_data(createMonthYearData()),
       m_key(createKey(date.isValid() ? date.year() : QDate::currentDate().year(), 1)) {
   bind(m_key, this, [this](const QString& key) { showText(QString::number(key.toLongLong() / 100)); });
   // Only a change of the chosen year writes the page's holder.
   connect(&m_key, &ObservableBase::changed, this, [this] {
     const int year = int(m_key.value().toLongLong() / 100);
-    m_holder.set(QDate(year, 1, 1));
+    if (m_holder) m_holder->set(QDate(year, 1, 1));
   });
   connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
 }
@@ -119,12 +119,12 @@ QCoro::Task<void> MonthYearSelector::pick() {
 
 TimeSelector::TimeSelector(Observable<QString>& holder, std::optional<QString> initial, int interval, QWidget* parent)
     : PickerField(-1, {}, parent),
-      m_holder(holder),
+      m_holder(&holder),
       m_shown(initial.value_or(QStringLiteral("00:00"))),
       m_hours(createHourData()),
       m_minutes(createMinuteData(interval)) {
   showText(m_shown);
-  followChanges(m_holder, this, [this](const QString& t) {
+  followChanges(holder, this, [this](const QString& t) {
     m_shown = t;
     showText(t);
   });
@@ -146,10 +146,11 @@ ChoiceData TimeSelector::createMinuteData(int interval) {
 }
 
 QCoro::Task<void> TimeSelector::pick() {
-  if (m_open) co_return;
+  // Its holder has gone with its owner: the field, about to go too, opens nothing.
+  if (m_open || !m_holder) co_return;
   QPointer<TimeSelector> self(this);
   m_open = true;
-  auto task = TwinDrumSelector::open(this, m_shown, m_hours, m_minutes, m_holder);
+  auto task = TwinDrumSelector::open(this, m_shown, m_hours, m_minutes, *m_holder);
   const auto written = co_await std::move(task);
   if (!self) co_return;
   m_open = false;

@@ -4,6 +4,7 @@
 // it follows the page's holder in place and writes only what the user confirms.
 #include <QDate>
 #include <QLocale>
+#include <QPointer>
 #include <optional>
 
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -31,7 +32,8 @@ class ZELMO_EXPORT DateSelector : public PickerField {
   QCoro::Task<void> pick();
   void setShown(QDate d);
 
-  Observable<QDate>& m_holder;
+  // Written no more once its owner has gone.
+  QPointer<Observable<QDate>> m_holder;
   QDate m_shown;
   QDate m_first;
   QDate m_last;
@@ -55,7 +57,7 @@ class ZELMO_EXPORT MonthYearSelector : public PickerField {
  private:
   QCoro::Task<void> pick();
 
-  Observable<QDate>& m_holder;
+  QPointer<Observable<QDate>> m_holder;
   ChoiceData m_data;
   Observable<QString> m_key;
 };
@@ -78,7 +80,7 @@ class ZELMO_EXPORT TimeSelector : public PickerField {
  private:
   QCoro::Task<void> pick();
 
-  Observable<QString>& m_holder;
+  QPointer<Observable<QString>> m_holder;
   QString m_shown;
   ChoiceData m_hours;
   ChoiceData m_minutes;

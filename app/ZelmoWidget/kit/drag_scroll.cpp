@@ -13,10 +13,12 @@ namespace {
 class DragScroller : public QObject {
  public:
   DragScroller(QAbstractScrollArea* area, std::function<bool(QPoint)> ownsDrag)
-      : QObject(area), m_area(area), m_ownsDrag(std::move(ownsDrag)) {}
+      : QObject(area), m_area(area), m_viewport(area->viewport()), m_ownsDrag(std::move(ownsDrag)) {}
 
+  // The view being destroyed still sends its viewport events while it is a plain widget
+  // already: only the viewport watched is compared, the view is not asked.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != m_area->viewport()) return false;
+    if (watched != m_viewport) return false;
     switch (e->type()) {
       case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -73,6 +75,7 @@ class DragScroller : public QObject {
   }
 
   QAbstractScrollArea* m_area;
+  QPointer<QWidget> m_viewport;
   std::function<bool(QPoint)> m_ownsDrag;
   QPointer<QAbstractScrollArea> m_target;
   bool m_armed = false;

@@ -151,7 +151,7 @@ QCoro::Task<std::optional<QString>> DrumSelector::open(QWidget* context, std::op
 
 TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, const ChoiceData& left,
                                    const ChoiceData& right, Observable<QString>& holder, QWidget* parent)
-    : QWidget(parent), m_holder(holder) {
+    : QWidget(parent), m_holder(&holder) {
   const QString text = initialText.value_or(QString());
   const QStringList parts = text.split(QLatin1Char(':'));
   // Without a colon the whole text is the left part and the right one is empty.
@@ -183,8 +183,12 @@ TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, co
 }
 
 void TwinDrumSelector::confirm() {
+  if (!m_holder) {
+    Navigator::pop(this);
+    return;
+  }
   const QString value = m_leftChoice + QLatin1Char(':') + m_rightChoice;
-  m_holder.set(value);
+  m_holder->set(value);
   Navigator::pop(this, QVariant(value));
 }
 
@@ -267,7 +271,7 @@ QCoro::Task<void> InputSelector::pick() {
   if (m_open) co_return;
   QPointer<InputSelector> self(this);
   m_open = true;
-  auto task = InputDrumSelector::open(this, m_holder, m_texts,
+  auto task = InputDrumSelector::open(this, m_holder.data(), m_texts,
                                       {.height = m_options.selectorHeight, .looping = m_options.looping});
   co_await std::move(task);
   if (self) self->m_open = false;

@@ -1,7 +1,9 @@
 #pragma once
 // The drum selectors that live in a bottom sheet, and the small field controls that open a
 // picker. A drum writes its holder only on the confirming tap (or Enter) and then closes
-// its sheet with the written value; a sheet closed in any other way writes nothing.
+// its sheet with the written value; a sheet closed in any other way writes nothing. A
+// holder that goes while its sheet is open (a rebuilt region or a closed page took it) is
+// written no more: the confirming tap then only closes the sheet.
 //
 //   DrumSelector       one wheel over key -> {"label"}, writes the key
 //   TwinDrumSelector   two looping wheels and ":", writes "left:right"
@@ -9,6 +11,7 @@
 //   InputSelector      a field showing a text holder; a tap opens an InputDrumSelector
 #include <QAbstractButton>
 #include <QMargins>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <boost/json.hpp>
@@ -74,7 +77,7 @@ class ZELMO_EXPORT DrumSelector : public QWidget {
   QStringList m_keys;
   int m_opening = 0;
   QString m_choice;
-  Observable<QString>* m_holder;
+  QPointer<Observable<QString>> m_holder;
   DrumPicker* m_wheel;
 };
 
@@ -100,7 +103,7 @@ class ZELMO_EXPORT TwinDrumSelector : public QWidget {
  private:
   QString m_leftChoice;
   QString m_rightChoice;
-  Observable<QString>& m_holder;
+  QPointer<Observable<QString>> m_holder;
   DrumPicker* m_left;
   DrumPicker* m_right;
 };
@@ -128,7 +131,7 @@ class ZELMO_EXPORT InputDrumSelector : public QWidget {
   QStringList m_texts;
   QString m_choice;
   int m_opening = -1;
-  Observable<QString>* m_holder;
+  QPointer<Observable<QString>> m_holder;
   DrumPicker* m_wheel;
 };
 
@@ -154,7 +157,7 @@ class ZELMO_EXPORT InputSelector : public PickerField {
 
  private:
   QCoro::Task<void> pick();
-  Observable<QString>* m_holder;
+  QPointer<Observable<QString>> m_holder;
   QStringList m_texts;
   Options m_options;
 };

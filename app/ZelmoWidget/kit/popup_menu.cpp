@@ -96,7 +96,7 @@ class ClosedRow : public QAbstractButton {
 ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, std::vector<Entry> entries,
                                Options options, QWidget* parent)
     : Frame({}, {.margin = options.margin, .width = options.width}, parent),
-      m_holder(holder),
+      m_holder(&holder),
       m_entries(std::move(entries)),
       m_options(std::move(options)),
       m_chosen(initialKey),
@@ -167,7 +167,7 @@ Route* ZelmoPopupMenu::openMenu() {
     if (!self || !result) co_return;
     const QString key = result->toString();
     self->choose(key);
-    self->m_holder.set(key);
+    if (self->m_holder) self->m_holder->set(key);
   }(self, route);
   return route;
 }

@@ -4,6 +4,7 @@
 // A choice is shown in place and written into the holder; closing the menu changes nothing.
 #include <QColor>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
 #include <optional>
@@ -60,7 +61,8 @@ class ZELMO_EXPORT ZelmoPopupMenu : public Frame {
   QString textOf(const QString& label) const;
   const Entry* chosenEntry() const;
 
-  Observable<QString>& m_holder;
+  // Written no more once its owner has gone.
+  QPointer<Observable<QString>> m_holder;
   std::vector<Entry> m_entries;
   Options m_options;
   QString m_chosen;

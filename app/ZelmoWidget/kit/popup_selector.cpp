@@ -39,14 +39,25 @@ PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options
   setSizePolicy(m_options.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
   if (m_options.width) setFixedWidth(*m_options.width);
   connect(this, &QAbstractButton::clicked, this, [this] { openChooser(); });
-  if (m_options.selectedKey) {
-    // Each change moves the drum key (and the drum form's box); the menu form keeps its own.
-    connect(m_options.selectedKey, &ObservableBase::changed, this, [this] {
-      m_drumKey = m_options.selectedKey->value();
-      refreshText();
-    });
-  }
+  if (m_options.selectedKey) follow(m_options.selectedKey);
   refreshText();
+}
+
+void PopupSelector::follow(Observable<QString>* holder) {
+  m_selected = holder;
+  // Each change moves the drum key (and the drum form's box); the menu form keeps its own.
+  connect(holder, &ObservableBase::changed, this, [this, holder] {
+    m_drumKey = holder->value();
+    refreshText();
+  });
+}
+
+Observable<QString>* PopupSelector::drumHolder() {
+  if (!m_selected) {
+    m_own = std::make_unique<Observable<QString>>(m_drumKey);
+    follow(m_own.get());
+  }
+  return m_selected;
 }
 
 PopupSelector::Entries PopupSelector::entriesOf(const boost::json::object& data) {
@@ -67,7 +78,7 @@ const QString* PopupSelector::labelOf(const QString& key) const {
 
 QString PopupSelector::shownText() const {
   if (m_options.drum) {
-    const QString* label = labelOf(m_options.selectedKey->value());
+    const QString* label = labelOf(m_selected ? m_selected->value() : m_drumKey);
     return label ? *label : QString();  // the drum form shows the label as it is
   }
   const QString* label = labelOf(m_menuKey);
@@ -128,7 +139,7 @@ Route* PopupSelector::openChooser() {
       const QString key = result->toString();
       self->m_menuKey = key;
       self->refreshText();
-      if (self->m_options.selectedKey) self->m_options.selectedKey->set(key);
+      if (self->m_selected) self->m_selected->set(key);
       if (self && self->m_options.onSelected) self->m_options.onSelected(key);
     }(QPointer<PopupSelector>(this), route);
     return route;
@@ -140,7 +151,7 @@ Route* PopupSelector::openChooser() {
     data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
   // Not awaited: the drum writes the holder itself, and the sheet is the top entry now.
   launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await sheet; }(
-      DrumSelector::open(this, m_drumKey, std::move(data), m_options.selectedKey)));
+      DrumSelector::open(this, m_drumKey, std::move(data), drumHolder())));
   Route* route = nav->top();
   if (auto* wheel = route ? route->findChild<DrumPicker*>() : nullptr) wheel->setObjectName(QStringLiteral("selectorDrum"));
   return route;

@@ -4,6 +4,7 @@
 // opens a bottom sheet with a scroll wheel that writes the key under its centre line into
 // `selectedKey` on a tap and closes.
 #include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
 #include <functional>
@@ -23,7 +24,7 @@ struct PopupSelectorOptions {
   bool drum = false;
   std::function<void(const QString&)> onSelected = {};  // after a choice in the menu
   // Receives the chosen key and is followed; required with `drum` (a holder of the
-  // selector's own stands in when none is given).
+  // selector's own stands in when none is given, or once the given one has gone).
   Observable<QString>* selectedKey = nullptr;
   std::optional<int> width = std::nullopt;
 };
@@ -59,10 +60,14 @@ class ZELMO_EXPORT PopupSelector : public QAbstractButton {
  private:
   const QString* labelOf(const QString& key) const;
   void refreshText();
+  // The holder the drum writes: the given one, or the selector's own once it has gone.
+  Observable<QString>* drumHolder();
+  void follow(Observable<QString>* holder);
 
   Entries m_entries;
   Options m_options;
   std::unique_ptr<Observable<QString>> m_own;
+  QPointer<Observable<QString>> m_selected;
   QString m_menuKey;
   QString m_drumKey;
 };
