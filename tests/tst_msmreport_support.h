@@ -28,9 +28,9 @@ struct ReportRig : MsmRig {
     settle();
     tapTab(QStringLiteral("report"));
     // Generous bounds: a loaded machine may take seconds to get there.
-    QTest::qWaitFor([this] { return page() != nullptr; }, 20000);
+    (void)QTest::qWaitFor([this] { return page() != nullptr; }, 20000);
     // The page takes the report day from the mailing settings it asks for once.
-    QTest::qWaitFor([this] { return json::getInt(manager(), "rep_asked").value_or(0) >= 1; }, 20000);
+    (void)QTest::qWaitFor([this] { return json::getInt(manager(), "rep_asked").value_or(0) >= 1; }, 20000);
     QTest::qWait(100);
     settle();
     return page() != nullptr;

@@ -320,7 +320,7 @@ void TstQorPages::seventyPointsInRunsOf64() {
   const bj::array& log = rig.qor()["log"].as_array();
   QCOMPARE(json::writeQ(log.at(0).at("points")) + u' ' + json::writeQ(log.at(1).at("points")), QStringLiteral("64 6"));
   QCOMPARE(log.size(), std::size_t(2));
-  QCOMPARE(barLabels(page->chart()).size(), 70);
+  QTRY_COMPARE(barLabels(page->chart()).size(), 70);
   QCOMPARE(page->chart()->width(), QorDataAnalysisPage::chartSize({1280, 720}, 70).width());
   QCOMPARE(page->chart()->width(), int(1280 * 0.75 * 70 / 30.0));
   QCOMPARE(page->chart()->height(), int(720 / 4.0 * 2.8));
