@@ -85,15 +85,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
       ProgramList::loadStateChild(r, state == Load::Running);
       return;
     }
-    if (r.watch(reReadFailed))
-      r.child(QStringLiteral("reReadFailed"), [] {
-        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
-                                   ZelmoColors::alert, Qt::AlignCenter);
-        l->setObjectName(QStringLiteral("reReadFailed"));
-        l->setWordWrap(true);
-        l->setContentsMargins(10, 8, 10, 8);
-        return l;
-      });
+    if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);
     for (const auto& m : programs) {
       const QString id = json::toQ(m.key());
       const bj::object* record = m.value().if_object();

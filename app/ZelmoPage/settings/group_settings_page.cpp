@@ -94,15 +94,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
       groupLoad,
       [this, wide](KeyedRegion& r) {
         r.watch(refreshProvider);
-        if (r.watch(reReadFailed))
-          r.child(QStringLiteral("reReadFailed"), [] {
-            auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
-                                       ZelmoColors::alert, Qt::AlignCenter);
-            l->setObjectName(QStringLiteral("reReadFailed"));
-            l->setWordWrap(true);
-            l->setContentsMargins(10, 8, 10, 8);
-            return l;
-          });
+        if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);
         if (groupIds.isEmpty()) return;
         QStringList keys;
         for (const QString& id : groupIds) {

@@ -2,9 +2,7 @@
 
 #include <QAccessible>
 #include <QHash>
-#include <QPointer>
 #include <algorithm>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +11,7 @@
 
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -44,36 +43,27 @@ class TileDelegate : public QStyledItemDelegate {
 };
 // ---- accessibility: the list, its tiles, and the buttons inside a tile ----
 
-class TileListAccessible;
-
 QAccessibleInterface* listInterface(TileListView* view) { return QAccessible::queryAccessibleInterface(view); }
 
 // A button drawn inside a tile.
-class TileButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TileButtonAccessible : public PaintedItemAccessible<TileListView> {
  public:
-  TileButtonAccessible(TileListView* view, int row, int index) : m_view(view), m_row(row), m_index(index) {}
+  TileButtonAccessible(TileListView* view, int row, int index) : PaintedItemAccessible(view, row), m_index(index) {}
 
-  bool isValid() const override { return m_view && m_index < m_view->buttons(m_row).size(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+  bool isValid() const override { return m_owner && m_index < m_owner->buttons(m_row).size(); }
   QAccessibleInterface* parent() const override {
-    QAccessibleInterface* list = m_view ? listInterface(m_view) : nullptr;
+    QAccessibleInterface* list = m_owner ? listInterface(m_owner) : nullptr;
     return list ? list->child(m_row) : nullptr;
   }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
-    return m_view->buttons(m_row).at(m_index).name;
+    return m_owner->buttons(m_row).at(m_index).name;
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect face = m_view->faceRect(m_row);
-    const QRectF r = m_view->buttons(m_row).at(m_index).rect.translated(face.topLeft());
-    return QRect(m_view->viewport()->mapToGlobal(r.toRect().topLeft()), r.toRect().size());
+    const QRect face = m_owner->faceRect(m_row);
+    const QRectF r = m_owner->buttons(m_row).at(m_index).rect.translated(face.topLeft());
+    return QRect(m_owner->viewport()->mapToGlobal(r.toRect().topLeft()), r.toRect().size());
   }
   QAccessible::Role role() const override { return QAccessible::PushButton; }
   QAccessible::State state() const override {
@@ -82,47 +72,39 @@ class TileButtonAccessible : public QAccessibleInterface, public QAccessibleActi
       s.invalid = true;
       return s;
     }
-    s.disabled = !m_view->source()->tappable(m_row);
+    s.disabled = !m_owner->source()->tappable(m_row);
     return s;
   }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override {
-    return isValid() && m_view->source()->tappable(m_row) ? QStringList{pressAction()} : QStringList{};
+    return isValid() && m_owner->source()->tappable(m_row) ? QStringList{pressAction()} : QStringList{};
   }
   void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) m_view->pressButton(m_row, m_index);
+    if (name == pressAction() && isValid()) m_owner->pressButton(m_row, m_index);
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<TileListView> m_view;
-  int m_row;
   int m_index;
 };
 
 // One tile: an item of the list whose children are the buttons drawn inside it.
-class TileItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TileItemAccessible : public PaintedItemAccessible<TileListView> {
  public:
-  TileItemAccessible(TileListView* view, int row) : m_view(view), m_row(row) {}
+  TileItemAccessible(TileListView* view, int row) : PaintedItemAccessible(view, row) {}
   ~TileItemAccessible() override {
     for (QAccessible::Id id : std::as_const(m_buttons)) QAccessible::deleteAccessibleInterface(id);
   }
 
   int row() const { return m_row; }
-  bool isValid() const override { return m_view && m_row < m_view->source()->count(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return m_view ? listInterface(m_view) : nullptr; }
+  bool isValid() const override { return m_owner && m_row < m_owner->source()->count(); }
+  QAccessibleInterface* parent() const override { return m_owner ? listInterface(m_owner) : nullptr; }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
     if (const auto it = m_buttons.constFind(index); it != m_buttons.cend()) return QAccessible::accessibleInterface(*it);
-    auto* button = new TileButtonAccessible(m_view, m_row, index);
+    auto* button = new TileButtonAccessible(m_owner, m_row, index);
     m_buttons.insert(index, QAccessible::registerAccessibleInterface(button));
     return button;
   }
-  int childCount() const override { return isValid() ? int(m_view->buttons(m_row).size()) : 0; }
+  int childCount() const override { return isValid() ? int(m_owner->buttons(m_row).size()) : 0; }
   int indexOfChild(const QAccessibleInterface* child) const override {
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
       if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
@@ -135,13 +117,12 @@ class TileItemAccessible : public QAccessibleInterface, public QAccessibleAction
   }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
-    return m_view->source()->accessibleText(m_row);
+    return m_owner->source()->accessibleText(m_row);
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect face = m_view->faceRect(m_row);
-    return QRect(m_view->viewport()->mapToGlobal(face.topLeft()), face.size());
+    const QRect face = m_owner->faceRect(m_row);
+    return QRect(m_owner->viewport()->mapToGlobal(face.topLeft()), face.size());
   }
   QAccessible::Role role() const override { return QAccessible::ListItem; }
   QAccessible::State state() const override {
@@ -151,27 +132,24 @@ class TileItemAccessible : public QAccessibleInterface, public QAccessibleAction
       return s;
     }
     s.focusable = true;
-    s.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
-    s.disabled = !m_view->source()->tappable(m_row);
-    s.pressed = m_view->pressedRow() == m_row;
-    if (!m_view->viewport()->rect().intersects(m_view->faceRect(m_row))) s.offscreen = true;
+    s.focused = m_owner->hasFocus() && m_owner->currentIndex().row() == m_row;
+    s.disabled = !m_owner->source()->tappable(m_row);
+    s.pressed = m_owner->pressedRow() == m_row;
+    if (!m_owner->viewport()->rect().intersects(m_owner->faceRect(m_row))) s.offscreen = true;
     return s;
-  }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
   }
   QStringList actionNames() const override {
     QStringList names{setFocusAction()};
-    if (isValid() && m_view->source()->tappable(m_row)) names.prepend(pressAction());
+    if (isValid() && m_owner->source()->tappable(m_row)) names.prepend(pressAction());
     return names;
   }
   void doAction(const QString& name) override {
     if (!isValid()) return;
     if (name == pressAction()) {
-      m_view->openRow(m_row);
+      m_owner->openRow(m_row);
     } else if (name == setFocusAction()) {
-      m_view->setFocus(Qt::OtherFocusReason);
-      m_view->setCurrentIndex(m_view->tileModel()->index(m_row));
+      m_owner->setFocus(Qt::OtherFocusReason);
+      m_owner->setCurrentIndex(m_owner->tileModel()->index(m_row));
     }
   }
   QStringList keyBindingsForAction(const QString& name) const override {
@@ -179,59 +157,16 @@ class TileItemAccessible : public QAccessibleInterface, public QAccessibleAction
   }
 
  private:
-  QPointer<TileListView> m_view;
-  int m_row;
   mutable QHash<int, QAccessible::Id> m_buttons;
 };
 
-// The list: its children are the tiles rather than the view's inner widgets.
-class TileListAccessible : public QAccessibleWidget {
- public:
-  explicit TileListAccessible(TileListView* view) : QAccessibleWidget(view, QAccessible::List) {
-    // Items and their buttons name rows: they go when the rows do.
-    m_reset = QObject::connect(view->tileModel(), &QAbstractItemModel::modelReset, view, [this] { forget(); });
-  }
-  ~TileListAccessible() override {
-    QObject::disconnect(m_reset);
-    forget();
-  }
-
-  TileListView* view() const { return static_cast<TileListView*>(widget()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_items.constFind(index); it != m_items.cend()) return QAccessible::accessibleInterface(*it);
-    auto* item = new TileItemAccessible(view(), index);
-    m_items.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
-  }
-  int childCount() const override { return view()->source()->count(); }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
-    const QModelIndex i = view()->indexAt(local);
-    return i.isValid() ? child(i.row()) : nullptr;
-  }
-  QAccessibleInterface* focusChild() const override {
-    const QModelIndex i = view()->currentIndex();
-    return view()->hasFocus() && i.isValid() ? child(i.row()) : nullptr;
-  }
-
- private:
-  void forget() {
-    for (QAccessible::Id id : std::as_const(m_items)) QAccessible::deleteAccessibleInterface(id);
-    m_items.clear();
-  }
-  mutable QHash<int, QAccessible::Id> m_items;
-  QMetaObject::Connection m_reset;
-};
-
+// The list: its children are the tiles rather than the view's inner widgets; they go when
+// the tiles do.
 QAccessibleInterface* tileListFactory(const QString&, QObject* object) {
-  if (auto* view = qobject_cast<TileListView*>(object)) return new TileListAccessible(view);
-  return nullptr;
+  auto* view = qobject_cast<TileListView*>(object);
+  if (!view) return nullptr;
+  return new ItemViewAccessible(
+      view, [view](int row) { return new TileItemAccessible(view, row); }, view->tileModel());
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -18,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -198,67 +196,53 @@ QAccessibleInterface* rowInterface(GuestRoomTileView* view, int row) {
 }
 
 // The rent button drawn inside a tile: named by what it asks for.
-class RentButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RentButtonAccessible : public PaintedItemAccessible<GuestRoomTileView> {
  public:
-  RentButtonAccessible(GuestRoomTileView* view, int row) : m_view(view), m_row(row) {}
+  RentButtonAccessible(GuestRoomTileView* view, int row) : PaintedItemAccessible(view, row) {}
 
-  bool isValid() const override { return m_view && !m_view->buttonRectAt(m_row).isEmpty(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return m_view ? rowInterface(m_view, m_row) : nullptr; }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  bool isValid() const override { return m_owner && !m_owner->buttonRectAt(m_row).isEmpty(); }
+  QAccessibleInterface* parent() const override { return m_owner ? rowInterface(m_owner, m_row) : nullptr; }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
-    const bool rented = m_view->tileModel()->stateAt(m_row).rented;
+    const bool rented = m_owner->tileModel()->stateAt(m_row).rented;
     return rsys().getWord(rented ? QStringLiteral("check_out") : QStringLiteral("check_in"));
   }
-  void setText(QAccessible::Text, const QString&) override {}
-  QRect rect() const override { return m_view ? globalRect(m_view, m_view->buttonRectAt(m_row)) : QRect(); }
+  QRect rect() const override { return m_owner ? globalRect(m_owner, m_owner->buttonRectAt(m_row)) : QRect(); }
   QAccessible::Role role() const override { return QAccessible::PushButton; }
   QAccessible::State state() const override {
     QAccessible::State s;
     s.invalid = !isValid();
     return s;
   }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
   void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) m_view->pressButton(m_row);
+    if (name == pressAction() && isValid()) m_owner->pressButton(m_row);
   }
   QStringList keyBindingsForAction(const QString& name) const override {
     return name == pressAction() ? QStringList{QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Space")}
                                  : QStringList{};
   }
-
- private:
-  QPointer<GuestRoomTileView> m_view;
-  int m_row;
 };
 
 // One row: a heading, a divider, or a tile whose child is its rent button when it has one.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public PaintedItemAccessible<GuestRoomTileView> {
  public:
-  RowAccessible(GuestRoomTileView* view, int row) : m_view(view), m_row(row) {}
+  RowAccessible(GuestRoomTileView* view, int row) : PaintedItemAccessible(view, row) {}
   ~RowAccessible() override {
     if (m_button) QAccessible::deleteAccessibleInterface(m_button);
   }
 
-  bool isValid() const override { return m_view && m_row < m_view->tileModel()->rowCount(); }
-  bool isTile() const { return isValid() && kindAt(m_view, m_row) == GuestRoomTileModel::Kind::Tile; }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
+  bool isValid() const override { return m_owner && m_row < m_owner->tileModel()->rowCount(); }
+  bool isTile() const { return isValid() && kindAt(m_owner, m_row) == GuestRoomTileModel::Kind::Tile; }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+  }
   QAccessibleInterface* child(int index) const override {
     if (index != 0 || childCount() == 0) return nullptr;
-    if (!m_button) m_button = QAccessible::registerAccessibleInterface(new RentButtonAccessible(m_view, m_row));
+    if (!m_button) m_button = QAccessible::registerAccessibleInterface(new RentButtonAccessible(m_owner, m_row));
     return QAccessible::accessibleInterface(m_button);
   }
-  int childCount() const override { return isTile() && !m_view->buttonRectAt(m_row).isEmpty() ? 1 : 0; }
+  int childCount() const override { return isTile() && !m_owner->buttonRectAt(m_row).isEmpty() ? 1 : 0; }
   int indexOfChild(const QAccessibleInterface* c) const override {
     return m_button && QAccessible::accessibleInterface(m_button) == c ? 0 : -1;
   }
@@ -268,15 +252,14 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
   }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
-    return m_view->tileModel()->index(m_row).data(Qt::AccessibleTextRole).toString();
+    return m_owner->tileModel()->index(m_row).data(Qt::AccessibleTextRole).toString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
-    return isValid() ? globalRect(m_view, m_view->visualRect(m_view->tileModel()->index(m_row))) : QRect();
+    return isValid() ? globalRect(m_owner, m_owner->visualRect(m_owner->tileModel()->index(m_row))) : QRect();
   }
   QAccessible::Role role() const override {
     if (!isValid()) return QAccessible::NoRole;
-    switch (kindAt(m_view, m_row)) {
+    switch (kindAt(m_owner, m_row)) {
       case GuestRoomTileModel::Kind::Heading:
         return QAccessible::Heading;
       case GuestRoomTileModel::Kind::Divider:
@@ -292,77 +275,35 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleActionInter
       s.invalid = true;
       return s;
     }
-    const QRect r = m_view->visualRect(m_view->tileModel()->index(m_row));
-    if (!r.intersects(m_view->viewport()->rect())) s.offscreen = true;
+    const QRect r = m_owner->visualRect(m_owner->tileModel()->index(m_row));
+    if (!r.intersects(m_owner->viewport()->rect())) s.offscreen = true;
     if (!isTile()) return s;
     s.focusable = true;
-    s.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
+    s.focused = m_owner->hasFocus() && m_owner->currentIndex().row() == m_row;
     return s;
   }
+  // Headings and dividers take no action.
   void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface && isTile() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    return isTile() ? PaintedItemAccessible::interface_cast(t) : nullptr;
   }
   QStringList actionNames() const override { return isTile() ? QStringList{setFocusAction()} : QStringList{}; }
   void doAction(const QString& name) override {
     if (name != setFocusAction() || !isTile()) return;
-    m_view->setFocus(Qt::OtherFocusReason);
-    m_view->setCurrentIndex(m_view->tileModel()->index(m_row));
+    m_owner->setFocus(Qt::OtherFocusReason);
+    m_owner->setCurrentIndex(m_owner->tileModel()->index(m_row));
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<GuestRoomTileView> m_view;
-  int m_row;
   mutable QAccessible::Id m_button = 0;
 };
 
-// The view as a list whose children are its rows rather than its inner widgets.
-class TileViewAccessible : public QAccessibleWidget {
- public:
-  explicit TileViewAccessible(GuestRoomTileView* view) : QAccessibleWidget(view, QAccessible::List) {
-    // Row objects name rows: they go when the rows do.
-    m_reset = QObject::connect(view->tileModel(), &QAbstractItemModel::modelReset, view, [this] { forget(); });
-  }
-  ~TileViewAccessible() override {
-    QObject::disconnect(m_reset);
-    forget();
-  }
-
-  GuestRoomTileView* view() const { return static_cast<GuestRoomTileView*>(widget()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_rows.constFind(index); it != m_rows.cend()) return QAccessible::accessibleInterface(*it);
-    auto* row = new RowAccessible(view(), index);
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
-  }
-  int childCount() const override { return view()->tileModel()->rowCount(); }
-  int indexOfChild(const QAccessibleInterface* c) const override {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == c) return it.key();
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return i.isValid() ? child(i.row()) : nullptr;
-  }
-  QAccessibleInterface* focusChild() const override {
-    const QModelIndex i = view()->currentIndex();
-    return view()->hasFocus() && i.isValid() ? child(i.row()) : nullptr;
-  }
-
- private:
-  void forget() {
-    for (QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
-    m_rows.clear();
-  }
-  mutable QHash<int, QAccessible::Id> m_rows;
-  QMetaObject::Connection m_reset;
-};
-
+// The view as a list whose children are its rows rather than its inner widgets; row
+// objects go when the rows do.
 QAccessibleInterface* tileViewFactory(const QString&, QObject* object) {
-  if (auto* view = qobject_cast<GuestRoomTileView*>(object)) return new TileViewAccessible(view);
-  return nullptr;
+  auto* view = qobject_cast<GuestRoomTileView*>(object);
+  if (!view) return nullptr;
+  return new ItemViewAccessible(
+      view, [view](int row) { return new RowAccessible(view, row); }, view->tileModel());
 }
 
 }  // namespace

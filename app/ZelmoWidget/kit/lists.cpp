@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +18,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -371,29 +371,22 @@ namespace {
 
 // One row of a check-box list as screen readers see it: a check box named by its label,
 // checked when ticked, toggled by its action as by a click or Space.
-class CheckRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
  public:
-  CheckRowAccessible(MultiSelection* list, int row) : m_list(list), m_row(row) {}
+  CheckRowAccessible(MultiSelection* list, int row) : PaintedItemAccessible(list, row) {}
 
-  bool isValid() const override { return m_list && m_row < m_list->view()->model()->rowCount(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+  bool isValid() const override { return m_owner && m_row < m_owner->view()->model()->rowCount(); }
   QAccessibleInterface* parent() const override {
-    return m_list ? QAccessible::queryAccessibleInterface(m_list->view()) : nullptr;
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
   }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     return index().data(Qt::DisplayRole).toString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = m_list->view()->rowRect(m_row);
-    return QRect(m_list->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    const QRect r = m_owner->view()->rowRect(m_row);
+    return QRect(m_owner->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return QAccessible::CheckBox; }
   QAccessible::State state() const override {
@@ -402,7 +395,7 @@ class CheckRowAccessible : public QAccessibleInterface, public QAccessibleAction
       s.invalid = true;
       return s;
     }
-    KitListView* view = m_list->view();
+    KitListView* view = m_owner->view();
     s.checkable = true;
     s.checked = index().data(Qt::CheckStateRole).toInt() == Qt::Checked;
     s.focusable = true;
@@ -411,22 +404,19 @@ class CheckRowAccessible : public QAccessibleInterface, public QAccessibleAction
     if (!view->viewport()->rect().intersects(view->rowRect(m_row))) s.offscreen = true;
     return s;
   }
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-  }
   QStringList actionNames() const override {
     if (!isValid()) return {};
     QStringList names{setFocusAction()};
-    if (m_list->view()->isEnabled()) names.prepend(toggleAction());
+    if (m_owner->view()->isEnabled()) names.prepend(toggleAction());
     return names;
   }
   void doAction(const QString& name) override {
     if (!isValid()) return;
-    if (name == toggleAction() && m_list->view()->isEnabled()) {
-      m_list->toggle(m_row);
+    if (name == toggleAction() && m_owner->view()->isEnabled()) {
+      m_owner->toggle(m_row);
     } else if (name == setFocusAction()) {
-      m_list->view()->setFocus(Qt::OtherFocusReason);
-      m_list->view()->setCurrentIndex(index());
+      m_owner->view()->setFocus(Qt::OtherFocusReason);
+      m_owner->view()->setCurrentIndex(index());
     }
   }
   QStringList keyBindingsForAction(const QString& name) const override {
@@ -434,52 +424,17 @@ class CheckRowAccessible : public QAccessibleInterface, public QAccessibleAction
   }
 
  private:
-  QModelIndex index() const { return m_list->view()->model()->index(m_row, 0); }
-  QPointer<MultiSelection> m_list;
-  int m_row;
+  QModelIndex index() const { return m_owner->view()->model()->index(m_row, 0); }
 };
 
 // The list of a MultiSelection: its children are its rows' check boxes.
-class CheckListAccessible : public QAccessibleWidget {
- public:
-  CheckListAccessible(KitListView* view, MultiSelection* list)
-      : QAccessibleWidget(view, QAccessible::List), m_list(list) {}
-  ~CheckListAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
-  }
-
-  KitListView* view() const { return static_cast<KitListView*>(widget()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_rows.constFind(index); it != m_rows.cend()) return QAccessible::accessibleInterface(*it);
-    auto* row = new CheckRowAccessible(m_list, index);
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
-  }
-  int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return i.isValid() ? child(i.row()) : nullptr;
-  }
-  QAccessibleInterface* focusChild() const override {
-    const QModelIndex i = view()->currentIndex();
-    return view()->hasFocus() && i.isValid() ? child(i.row()) : nullptr;
-  }
-
- private:
-  QPointer<MultiSelection> m_list;
-  mutable QHash<int, QAccessible::Id> m_rows;
-};
-
 QAccessibleInterface* checkListFactory(const QString&, QObject* object) {
   auto* view = qobject_cast<KitListView*>(object);
   auto* list = view ? qobject_cast<MultiSelection*>(view->parentWidget()) : nullptr;
-  return list && list->view() == view ? new CheckListAccessible(view, list) : nullptr;
+  if (!list || list->view() != view) return nullptr;
+  return new ItemViewAccessible(view, [list = QPointer<MultiSelection>(list)](int row) {
+    return new CheckRowAccessible(list, row);
+  });
 }
 
 }  // namespace

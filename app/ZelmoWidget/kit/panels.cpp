@@ -327,6 +327,15 @@ QSize EmptyScreen::sizeHint() const {
   return {w, h};
 }
 
+QLabel* reReadFailedNotice() {
+  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std, ZelmoColors::alert,
+                             Qt::AlignCenter);
+  l->setObjectName(QStringLiteral("reReadFailed"));
+  l->setWordWrap(true);
+  l->setContentsMargins(10, 8, 10, 8);
+  return l;
+}
+
 QWidget* centredRow(QWidget* w) {
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "app_export.h"
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -142,6 +143,10 @@ class ZELMO_EXPORT EmptyScreen : public WindowWidthShare {
               std::optional<int> width = std::nullopt, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 };
+
+// The notice above a list that could not be read again: the rows below are the last ones
+// read. Named "reReadFailed".
+ZELMO_EXPORT QLabel* reReadFailedNotice();
 
 // A full-width row that holds `w` at its own width, centred.
 ZELMO_EXPORT QWidget* centredRow(QWidget* w);

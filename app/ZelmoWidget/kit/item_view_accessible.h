@@ -1,0 +1,70 @@
+#pragma once
+// Accessibility for item views that paint their rows: the view is a list whose children are
+// its rows, and a row may hold parts drawn inside it (a button). Neither rows nor drawn
+// parts are widgets, so each is an interface of its own, registered once and kept by row.
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+#include "app_export.h"
+
+class QAbstractItemModel;
+class QAbstractItemView;
+
+namespace zelmo {
+
+// The accessible list of a painted item view. Its children are the interfaces `makeItem`
+// makes for a row, asked for once per row and kept until the list goes. `model`, when
+// given, is the view's model for the view's whole life: its rows are the children and its
+// reset forgets them, as they name rows that may be gone. Without it the children are the
+// rows of the model the view shows at the time, kept for the list's life.
+// childAt and focusChild answer through the view's own index.
+class ZELMO_EXPORT ItemViewAccessible : public QAccessibleWidget {
+ public:
+  using ItemFactory = std::function<QAccessibleInterface*(int row)>;
+
+  ItemViewAccessible(QAbstractItemView* view, ItemFactory makeItem, QAbstractItemModel* model = nullptr);
+  ~ItemViewAccessible() override;
+
+  QAbstractItemView* view() const;
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
+
+ private:
+  void forget();
+  ItemFactory m_makeItem;
+  QPointer<QAbstractItemModel> m_model;
+  mutable QHash<int, QAccessible::Id> m_items;
+  QMetaObject::Connection m_reset;
+};
+
+// A row of a painted view, or a part drawn inside a row, that `Owner` (the view or the
+// widget around it) paints. It has no object of its own; by default it has no children,
+// its text is read only, its actions have no key bindings, and it answers for its actions.
+template <class Owner>
+class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ protected:
+  PaintedItemAccessible(Owner* owner, int row) : m_owner(owner), m_row(row) {}
+
+  QPointer<Owner> m_owner;
+  int m_row;
+};
+
+}  // namespace zelmo
