@@ -199,7 +199,7 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
             "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
       << R"({"Shop 1/2":["p3","p4"]})"
-      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,'-,31/03/2024\r\nTOTAL,JPY,30.0\r\n\r\n"
+      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,30.0\r\n\r\n"
                         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
                         "WEEKDAY Peak,1,30,30\r\nTOTAL,1.0,,30.0\r\n\r\n"
                         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak\r\n"
