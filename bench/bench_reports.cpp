@@ -1,8 +1,8 @@
 // The operation-time report on the simulator's generated site of 5,000 points (and one of 50
 // for the baseline), over real websockets on loopback:
-//   - showing the table of a day's report, from the reply to the table on screen: its rows
-//     made from the reply, handed to the table and painted, 5,000 points against 50 (goal:
-//     2x at most); making the rows from the reply, on its own;
+//   - showing the table of a day's report, from the reply to the table on screen: the rows of
+//     the reply settled, handed to the table and the rows on screen made and painted, 5,000
+//     points against 50 (goal: 2x at most); settling the rows of the reply, on its own;
 //   - its PDF against a bare QPdfWriter run that draws the same texts and lines at fixed
 //     places, page by page (goal: 2x at most).
 #include <QApplication>
@@ -31,30 +31,31 @@ QHostAddress benchAddress(int n) { return QHostAddress(QStringLiteral("127.0.30.
 struct Site {
   fixtures::SimulatedSite site;
   std::shared_ptr<ZelmoController> conn;
-  bj::object day;  // a day's operating times of every point
+  std::shared_ptr<const bj::object> day;  // a day's operating times of every point, as the page keeps it
   Site(int n, int points) : site(benchAddress(n), sim::SiteModel::generated(points)) {
     if (!site.start()) return;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
   }
   bool load() {
     rsys().setCurrent(conn);
-    if (!conn || !test::await(conn->login(QStringLiteral("Admin"), QStringLiteral("admin")))) return false;
-    day = test::await(conn->getDailyOpReportData(2026, 3, 16, conn->pointIdList()));
-    return !day.empty();
+    if (!conn || !test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    day = std::make_shared<const bj::object>(
+        test::await(conn->getDailyOpReportData(2026, 3, 16, conn->pointIdList())));
+    return !day->empty();
   }
 };
 
 std::unique_ptr<Site> g_small;
 std::unique_ptr<Site> g_large;
 
-// The rows of the reply, made once when it arrives (measured on its own below).
-std::shared_ptr<const OpReport> rowsOf(Site& site) {
+// The rows of the reply as the page keeps them when it arrives (measured on its own below).
+std::shared_ptr<const OpReportRows> rowsOf(Site& site) {
   rsys().setCurrent(site.conn);
-  return std::make_shared<const OpReport>(opReportRows(site.day, kDay, currentPointNames()));
+  return std::make_shared<const OpReportRows>(site.day, kDay, currentPointsKnown(), currentPointNames());
 }
 
-// Showing the table, as the user waits for it: the rows made from the reply, handed over
-// and the table painted.
+// Showing the table, as the user waits for it: the rows of the reply settled, handed over
+// and the table painted with the rows it shows.
 void showTable(benchmark::State& state, Site& site) {
   auto root = test::shownRoot({1280, 720});
   auto* table = new ReportTable({QStringLiteral("dev_name"), QStringLiteral("op_info")});
@@ -63,8 +64,8 @@ void showTable(benchmark::State& state, Site& site) {
   for (auto _ : state) {
     const auto rows = rowsOf(site);
     table->setRows(static_cast<int>(rows->size()), [rows](int i) {
-      const OpRow& r = rows->at(static_cast<std::size_t>(i));
-      return QStringList{r.name, r.duration};
+      OpRow r = rows->at(static_cast<std::size_t>(i));
+      return QStringList{std::move(r.name), std::move(r.duration)};
     });
     root->repaint();
     QCoreApplication::processEvents();
@@ -73,7 +74,7 @@ void showTable(benchmark::State& state, Site& site) {
   state.counters["rows"] = double(table->rowCount());
 }
 
-// Making the report's rows from a day's reply of every point.
+// Settling the report's rows from a day's reply of every point.
 void BM_RowsFromReply(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rowsOf(*g_large)->size());
 }
@@ -81,7 +82,7 @@ void BM_RowsFromReply(benchmark::State& state) {
 void BM_ShowTable50(benchmark::State& state) { showTable(state, *g_small); }
 void BM_ShowTable5000(benchmark::State& state) { showTable(state, *g_large); }
 
-OpReport largeRows() { return *rowsOf(*g_large); }
+OpReport largeRows() { return rowsOf(*g_large)->all(); }
 
 void BM_OpReportPdf(benchmark::State& state) {
   const OpReport rows = largeRows();

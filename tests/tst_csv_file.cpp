@@ -54,6 +54,11 @@ void TstCsvFile::fields_data() {
   QTest::newRow("two minus guarded") << CsvCell::text("--") << "'--";
   QTest::newRow("minus then text guarded") << CsvCell::text("- 1+1") << "'- 1+1";
   QTest::newRow("empty") << CsvCell::text("") << "";
+  QTest::newRow("digit first, comma later") << CsvCell::text("1,5 units") << "\"1,5 units\"";
+  QTest::newRow("letter first, quote later") << CsvCell::text("a\"b") << "\"a\"\"b\"";
+  QTest::newRow("letter first, tab later") << CsvCell::text("a\tb") << "a\tb";
+  QTest::newRow("letter first, accent later") << CsvCell::text(QString::fromUtf8("Büro")) << QString::fromUtf8("Büro");
+  QTest::newRow("accent first") << CsvCell::text(QString::fromUtf8("Ära 1")) << QString::fromUtf8("Ära 1");
   QTest::newRow("number negative") << CsvCell::number(-3.25) << "-3.25";
   QTest::newRow("number whole") << CsvCell::number(3.0) << "3.0";
   QTest::newRow("number shortest") << CsvCell::number(0.1 + 0.2) << "0.30000000000000004";
@@ -67,6 +72,14 @@ void TstCsvFile::fields() {
   QFETCH(CsvCell, cell);
   QFETCH(QString, field);
   QCOMPARE(csvField(cell), field);
+  if (cell.isNumber()) return;
+  // The writer's own path for texts writes the same field, first in a row or after another.
+  CsvWriter w;
+  w.text(cell.raw());
+  w.nextRow();
+  w.text(QStringLiteral("x"));
+  w.text(cell.raw());
+  QCOMPARE(w.take(), QByteArray("\xEF\xBB\xBF") + field.toUtf8() + "\r\nx," + field.toUtf8());
 }
 
 void TstCsvFile::bytes() {

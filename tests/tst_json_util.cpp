@@ -90,7 +90,8 @@ void TstJsonUtil::writeNumbersShortestAndExact() {
     std::memcpy(&any, &bits, sizeof any);
     if (std::isfinite(any)) values.push_back(any);
   }
-  for (double v : {0.1 + 0.2, 1e9 - 0.5, 999999999.9999, 0.0001, -0.0001, 0.00015, 1.0005, 2.675, 1e-5}) values.push_back(v);
+  for (double v : {0.1 + 0.2, 1e9 - 0.5, 999999999.9999, 0.0001, -0.0001, 0.00015, 1.0005, 2.675, 1e-5, 0.00005,
+                   -0.00005, 0.99995, 1e9 - 0.00005, -999999999.9999}) values.push_back(v);
   for (double v : values) {
     const std::string text = doubleText(v);
     char* end = nullptr;

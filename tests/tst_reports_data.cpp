@@ -42,6 +42,9 @@ class TstReportsData : public QObject {
   void seconds_data();
   void seconds();
   void opRowsKeepReplyOrder();
+  void opRowsMadeWhenRead_data();
+  void opRowsMadeWhenRead();
+  void opRowOfAPointGoneShowsItsId();
   void errRowsKeepCodeOrder();
   void csvBytes_data();
   void csvBytes();
@@ -97,6 +100,43 @@ void TstReportsData::opRowsKeepReplyOrder() {
   const OpReport rows = opReportRows(data, kDay, names);
   QCOMPARE(rows, (OpReport{{"rp2", "Lobby \"main\"", "00:01"}, {"ac1", "Meeting room A", "02:00"},
                            {"rp3", "=Store room", "00:00"}}));
+}
+
+// The rows a table reads one by one are those made at once, for every period and for replies
+// with points the list lacks, entries that are not numbers and non-ASCII ids.
+void TstReportsData::opRowsMadeWhenRead_data() {
+  QTest::addColumn<QString>("reply");
+  QTest::addColumn<int>("period");
+  QTest::newRow("day") << R"({"rp2": [60], "ghost": [3600], "ac1": [3600, 3600], "rp3": []})" << int(kDay);
+  QTest::newRow("month") << R"({"rp1": {"d1": 3600, "d2": "x"}, "rp4": {}, "ghost": {"d1": 60}})" << int(kMonth);
+  QTest::newRow("year") << R"({"ghost": {}, "rp4": {"m1": 360000}, "ac1": null})" << int(kYear);
+  QTest::newRow("lifetime") << R"({"rp3": 360000, "rp1": -5, "ghost": 1, "rp2": 1e300})" << int(kLifetime);
+  QTest::newRow("only unknown points") << R"({"ghost": [60], "会議室": [60]})" << int(kDay);
+  QTest::newRow("empty") << "{}" << int(kDay);
+}
+
+void TstReportsData::opRowsMadeWhenRead() {
+  QFETCH(QString, reply);
+  QFETCH(int, period);
+  const auto data = std::make_shared<const bj::object>(parse(reply.toUtf8().constData()).as_object());
+  const OpReport expected = opReportRows(*data, period, names);
+  const OpReportRows rows(
+      data, period, [](std::string_view id) { return names(QString::fromUtf8(id.data(), qsizetype(id.size()))).has_value(); },
+      names);
+  QCOMPARE(rows.size(), expected.size());
+  QCOMPARE(rows.empty(), expected.empty());
+  QCOMPARE(rows.all(), expected);
+  // Read out of order, as a table scrolled back up does.
+  for (std::size_t i = rows.size(); i-- > 0;) QCOMPARE(rows.at(i), expected[i]);
+  QVERIFY(OpReportRows().empty());
+}
+
+void TstReportsData::opRowOfAPointGoneShowsItsId() {
+  // The point list lost "rp2" between the reply and the row being shown.
+  const auto data = std::make_shared<const bj::object>(parse(R"({"rp2": [120]})").as_object());
+  const OpReportRows rows(data, kDay, [](std::string_view) { return true; },
+                          [](const QString&) -> std::optional<QString> { return std::nullopt; });
+  QCOMPARE(rows.at(0), (OpRow{"rp2", "rp2", "00:02"}));
 }
 
 void TstReportsData::errRowsKeepCodeOrder() {

@@ -322,6 +322,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Readers; nothing is sent. An identifier not held gives an empty map.
   // The point's entry itself, which pushes keep current.
   std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
+  bool hasPoint(std::string_view id) const;
   QStringList pointIdList() const;
   boost::json::object groupData(const QString& id) const;
   QStringList groupIdList() const;

@@ -252,6 +252,11 @@ std::shared_ptr<const bj::object> ApiImpl::pointData(const QString& id) const {
   return std::shared_ptr<const bj::object>(std::move(point), info);
 }
 
+bool ApiImpl::hasPoint(std::string_view id) const {
+  const auto* point = m_model->points.find(id);
+  return point && !point->info().empty();
+}
+
 QStringList ApiImpl::pointIdList() const { return m_model->points.ids(); }
 
 bj::object ApiImpl::groupData(const QString& id) const {

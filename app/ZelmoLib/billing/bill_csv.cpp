@@ -19,17 +19,31 @@ CsvCell numberCell(const std::optional<BillNumber>& n) {
 
 CsvCell text(const QString& t) { return CsvCell::text(t); }
 
+// Control characters and those file systems refuse in names.
+bool unsafeInName(QChar c) {
+  switch (c.unicode()) {
+    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+      return true;
+    default:
+      return c.unicode() < 0x20;
+  }
+}
+
 QString safeName(const QString& tenant) {
-  const auto bad = [](QChar c) { return c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c); };
-  if (std::none_of(tenant.begin(), tenant.end(), bad)) return tenant;
+  if (std::none_of(tenant.begin(), tenant.end(), unsafeInName)) return tenant;
   QString out;
   out.reserve(tenant.size());
-  for (QChar c : tenant) {
-    if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
-      out += u'_';
-    else
-      out += c;
-  }
+  for (QChar c : tenant) out += unsafeInName(c) ? QChar(u'_') : c;
+  return out;
+}
+
+// The name as names are compared by the file system of a case-blind folder. ASCII, as names
+// mostly are, folds to its lower case without the Unicode tables.
+QString caseFolded(const QString& name) {
+  if (!std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) return name.toCaseFolded();
+  QString out(name.size(), Qt::Uninitialized);
+  QChar* o = out.data();
+  for (QChar c : name) *o++ = c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
   return out;
 }
 
@@ -144,10 +158,10 @@ QStringList billCsvFileNames(const BillTable& table) {
   for (const TenantBill& t : table.tenants) {
     const QString stem = safeName(t.tenant) + u' ' + period;
     QString name = stem + QStringLiteral(".csv");
-    QString folded = name.toCaseFolded();
+    QString folded = caseFolded(name);
     for (int n = 2; taken.contains(folded); ++n) {
       name = stem + QStringLiteral(" (%1).csv").arg(n);
-      folded = name.toCaseFolded();
+      folded = caseFolded(name);
     }
     taken.insert(folded);
     names << name;
@@ -165,17 +179,9 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
   for (const char* key : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday",
                           "holiday"})
     words.insert(QLatin1String(key), word(QLatin1String(key)));
-  // The day kinds are few ("weekday", "holiday"): a list of those seen is quicker than
-  // hashing each zone's.
-  std::vector<QString> kinds;
-  for (const TenantBill& t : shared->tenants)
-    for (const ZoneRow& z : t.zones)
-      if (std::find(kinds.begin(), kinds.end(), z.dayKind) == kinds.end()) {
-        kinds.push_back(z.dayKind);
-        if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
-      }
   // Each tenant's zone labels and point names in the order of its zones and points. Tenants
-  // billed in the same zones as the one before share its labels.
+  // billed in the same zones as the one before share its labels; the words of the day kinds
+  // are looked up as labels are made.
   auto names = std::make_shared<std::vector<std::pair<QStringList, QStringList>>>();
   names->reserve(shared->tenants.size());
   const TenantBill* previous = nullptr;
@@ -188,6 +194,8 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
     if (sameZones) {
       labels = (*names)[names->size() - 2].first;
     } else {
+      for (const ZoneRow& z : t.zones)
+        if (!words.contains(z.dayKind)) words.insert(z.dayKind, word(z.dayKind));
       const WordLookup wordOf = [&](const QString& k) { return words.value(k, k); };
       for (const ZoneRow& z : t.zones) labels << zoneLabel(z, wordOf);
     }

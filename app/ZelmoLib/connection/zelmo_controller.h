@@ -381,6 +381,8 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
   std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
+  // Whether the point list holds a point with information, by its id as a reply spells it.
+  bool hasPoint(std::string_view id) const;
   QStringList pointIdList() const;
   boost::json::object groupData(const QString& id) const;
   QStringList groupIdList() const;

@@ -119,20 +119,30 @@ void CsvWriter::cell(const CsvCell& cell) {
 }
 
 void CsvWriter::text(const QString& text) {
-  // A text that starts with a letter or digit and holds only printable ASCII other than
-  // quotes and commas, as names and words mostly are, is written as it stands by csvField
-  // whatever it guards against: it goes in directly. Every other text goes through csvField.
-  const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u','; };
-  const bool direct = !text.isEmpty() && text.front().unicode() < 0x80 && text.front().isLetterOrNumber() &&
-                      std::all_of(text.begin(), text.end(), plain);
-  if (!direct) {
-    cell(CsvCell::text(text));
-    return;
+  // A text that starts with an ASCII letter or digit and holds only printable ASCII other
+  // than quotes and commas, as names and words mostly are, is written as it stands by
+  // csvField whatever it guards against: it is copied in while it is checked, in one pass,
+  // and kept if it passed. Every other text goes through csvField.
+  const qsizetype n = text.size();
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+  const auto alnum = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  if (n > 0 && alnum(in[0])) {
+    const qsizetype comma = m_rowStart ? 0 : 1;
+    char* out = room(n + comma);
+    if (comma) *out++ = ',';
+    bool plain = true;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = in[i];
+      plain &= c >= 0x20 && c < 0x7F && c != u'"' && c != u',';
+      out[i] = char(c);
+    }
+    if (plain) {
+      m_size += n + comma;
+      m_rowStart = false;
+      return;
+    }
   }
-  separate();
-  char* out = room(text.size());
-  for (QChar c : text) *out++ = char(c.unicode());
-  m_size += text.size();
+  cell(CsvCell::text(text));
 }
 
 void CsvWriter::integer(qint64 value) {

@@ -24,6 +24,13 @@ PointName currentPointNames() {
   };
 }
 
+PointKnown currentPointsKnown() {
+  return [](std::string_view id) {
+    ZelmoController* c = rsys().current();
+    return c && c->hasPoint(id);
+  };
+}
+
 QString durationToString(qint64 minutes) {
   if (minutes < 0) minutes = 0;
   // "HH:MM", the hours at least two digits: written directly, as a report of thousands of
@@ -88,6 +95,34 @@ OpReport opReportRows(const bj::object& data, int period, const PointName& names
     if (!name) continue;
     out.push_back({id, *name, durationToString(operatingSeconds(value, period) / 60)});
   }
+  return out;
+}
+
+OpReportRows::OpReportRows(std::shared_ptr<const bj::object> data, int period, const PointKnown& known,
+                           PointName names)
+    : m_data(std::move(data)), m_period(period), m_names(std::move(names)) {
+  if (!m_data) return;
+  m_rows.reserve(m_data->size());
+  std::uint32_t place = 0;
+  for (const auto& entry : *m_data) {
+    const bj::string_view key = entry.key();
+    if (known(std::string_view(key.data(), key.size()))) m_rows.push_back(place);
+    ++place;
+  }
+}
+
+OpRow OpReportRows::at(std::size_t index) const {
+  const bj::key_value_pair& entry = m_data->begin()[m_rows.at(index)];
+  QString id = json::toQ(entry.key());
+  std::optional<QString> name = m_names ? m_names(id) : std::nullopt;
+  QString shown = name ? std::move(*name) : id;
+  return {std::move(id), std::move(shown), durationToString(operatingSeconds(entry.value(), m_period) / 60)};
+}
+
+OpReport OpReportRows::all() const {
+  OpReport out;
+  out.reserve(m_rows.size());
+  for (std::size_t i = 0; i < m_rows.size(); ++i) out.push_back(at(i));
   return out;
 }
 

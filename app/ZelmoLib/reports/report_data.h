@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QString>
 #include <boost/json.hpp>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +44,11 @@ using PointName = std::function<std::optional<QString>(const QString& id)>;
 // The names of the current controller's point list (a point without a name shows its id).
 ZELMO_EXPORT PointName currentPointNames();
 
+// Whether the point list holds a point, by its id as a reply spells it.
+using PointKnown = std::function<bool(std::string_view id)>;
+// The points of the current controller's point list.
+ZELMO_EXPORT PointKnown currentPointsKnown();
+
 // Hours with at least two digits, ":", minutes in two: 5 -> "00:05", 6000 -> "100:00".
 ZELMO_EXPORT QString durationToString(qint64 minutes);
 
@@ -51,6 +59,30 @@ ZELMO_EXPORT qint64 operatingSeconds(const boost::json::value& entry, int period
 
 // The rows of a reply's "data" in its order; points the point list lacks are left out.
 ZELMO_EXPORT OpReport opReportRows(const boost::json::object& data, int period, const PointName& names);
+
+// The rows of an operation-time reply as a table shows them: which entries are rows is settled
+// when the reply arrives, while each row (its name looked up, its time written) is made only
+// when it is read, so a report of thousands of points costs little more to show than a short
+// one. The same rows as `opReportRows`.
+class ZELMO_EXPORT OpReportRows {
+ public:
+  OpReportRows() = default;
+  OpReportRows(std::shared_ptr<const boost::json::object> data, int period, const PointKnown& known, PointName names);
+
+  std::size_t size() const { return m_rows.size(); }
+  bool empty() const { return m_rows.empty(); }
+  // Row `index` (< size()); a point the list no longer has shows its id.
+  OpRow at(std::size_t index) const;
+  // Every row, for the files.
+  OpReport all() const;
+
+ private:
+  std::shared_ptr<const boost::json::object> m_data;
+  std::vector<std::uint32_t> m_rows;  // places of the rows' entries in the reply
+  int m_period = kDay;
+  PointName m_names;
+};
+
 ZELMO_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names);
 
 // The period of a request: its first and last day, and what the request carries as "to".

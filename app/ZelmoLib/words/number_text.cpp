@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,20 +77,27 @@ char* writeDoubleText(char* out, double value) {
   // reads back as the value; with the zeros at the end of its decimals dropped it has the
   // fewest digits, and the nearest whole number gives the digits nearest the value, as the
   // general path below chooses them.
-  if (std::fabs(value) < 1e9) {
-    const double m = std::nearbyint(value * 1e4);
-    if (m / 1e4 == value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e9) {
+    // Below 2^52, adding and taking away 2^52 rounds to the nearest whole number, ties to
+    // even, as nearbyint does in the default rounding mode, without a call.
+    const double scaled = magnitude * 1e4;
+    const double m = (scaled + 0x1p52) - 0x1p52;
+    if (m / 1e4 == magnitude) {
       if (value < 0) *out++ = '-';
-      const auto digits = static_cast<long long>(std::fabs(m));
-      out = std::to_chars(out, out + 24, digits / 10000).ptr;
+      const auto digits = static_cast<std::uint64_t>(m);
+      out = std::to_chars(out, out + 24, static_cast<std::uint32_t>(digits / 10000)).ptr;
       *out++ = '.';
-      int fraction = static_cast<int>(digits % 10000);
+      // The four decimals two by two, then the zeros at their end dropped (one stays).
+      static constexpr char kPairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
+      const auto fraction = static_cast<unsigned>(digits % 10000);
+      std::memcpy(out, kPairs + 2 * (fraction / 100), 2);
+      std::memcpy(out + 2, kPairs + 2 * (fraction % 100), 2);
       int d = 4;
-      while (d > 1 && fraction % 10 == 0) {
-        fraction /= 10;
-        --d;
-      }
-      for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+      while (d > 1 && out[d - 1] == '0') --d;
       return out + d;
     }
   }

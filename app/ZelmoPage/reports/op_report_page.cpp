@@ -56,17 +56,18 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   }
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = std::make_shared<const OpReport>(opReportRows(data, period, currentPointNames()));
+    m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(data)), period,
+                                                  currentPointsKnown(), currentPointNames());
     m_shownPeriod = period;
   }
   finish(failed);
 }
 
 bool OperationReportPage::showReport() {
-  // The table reads only the rows it shows.
+  // The table asks only for the rows it shows.
   m_table->setRows(static_cast<int>(m_rows->size()), [shown = m_rows](int i) {
-    const OpRow& r = shown->at(static_cast<std::size_t>(i));
-    return QStringList{r.name, r.duration};
+    OpRow r = shown->at(static_cast<std::size_t>(i));
+    return QStringList{std::move(r.name), std::move(r.duration)};
   });
   return !m_rows->empty();
 }
@@ -84,7 +85,7 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(*m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
 }
 
 QString OperationReportPage::csvFileName() const {
@@ -93,8 +94,8 @@ QString OperationReportPage::csvFileName() const {
 }
 
 PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {
-  return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeOpReportPdf(*rows, first, last, period);
+  return [rows = m_rows->all(), first = firstDay(), last = lastDay(), period = m_shownPeriod] {
+    return makeOpReportPdf(rows, first, last, period);
   };
 }
 

@@ -19,13 +19,13 @@ class ZELMO_EXPORT OperationReportPage : public ReportPeriodPage {
                       const QDateTime& today = QDateTime::currentDateTime(), QWidget* parent = nullptr);
 
   // The rows on show (empty while a request runs).
-  const reports::OpReport& rows() const { return *m_rows; }
+  const reports::OpReportRows& rows() const { return *m_rows; }
   ReportTable* reportTable() const { return m_table; }
   static QString durationToString(qint64 minutes) { return reports::durationToString(minutes); }
 
  protected:
   QCoro::Task<void> request(quint64 generation) override;
-  void clearReport() override { m_rows = std::make_shared<const reports::OpReport>(); }
+  void clearReport() override { m_rows = std::make_shared<const reports::OpReportRows>(); }
   bool reportEmpty() const override { return m_rows->empty(); }
   CsvRows csvRows() const override;
   QString csvFileName() const override;
@@ -36,8 +36,8 @@ class ZELMO_EXPORT OperationReportPage : public ReportPeriodPage {
 
  private:
   const QStringList m_points;
-  // Shared with the table, which reads the rows it shows.
-  std::shared_ptr<const reports::OpReport> m_rows = std::make_shared<const reports::OpReport>();
+  // Shared with the table, which makes only the rows it shows.
+  std::shared_ptr<const reports::OpReportRows> m_rows = std::make_shared<const reports::OpReportRows>();
   int m_shownPeriod = reports::kDay;
   ReportTable* m_table = nullptr;
 };
