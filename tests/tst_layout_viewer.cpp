@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
@@ -288,10 +289,20 @@ void TstLayoutViewer::backgroundDecodedOffTheEventLoop() {
   const QSizeF lay2Size = v.page->backgroundSize();
   const size_t lay2Items = v.page->canvas()->items().size();
   LayoutBgCache::evict(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")));
-  v.screen.set(QStringLiteral("lay1"));
-  QVERIFY(v.page->isDecoding());  // the choice returned before the image was decoded
+  // The page's stack of views: its progress view is the third.
+  const auto stacks = v.page->findChildren<QStackedLayout*>();
+  QCOMPARE(stacks.size(), 1);
+  bool sawProgress = false;
   auto* spinner = v.page->findChild<ProgressSpinner*>();
-  QVERIFY(spinner && spinner->isVisible());
+  QVERIFY(spinner);
+  const auto watch = connect(stacks[0], &QStackedLayout::currentChanged, this, [&](int index) {
+    if (index == 2) sawProgress = spinner->isVisible() || !spinner->isHidden();
+  });
+  v.screen.set(QStringLiteral("lay1"));
+  // The choice returns before the image is decoded, with the progress shown meanwhile.
+  QCOMPARE(v.page->backgroundSize(), lay2Size);
+  QTRY_VERIFY(sawProgress);
+  disconnect(watch);
   v.screen.set(QStringLiteral("lay2"));
   v.waitForBackground();
   QTest::qWait(300);  // lay1's decode ends meanwhile and is not shown
