@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <QHash>
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <cmath>
 
@@ -21,7 +24,7 @@ constexpr double kLineWidth = 1.0;
 
 // A text broken into lines for a width: words wrap, a word longer than the width breaks.
 struct Wrapped {
-  std::unique_ptr<QTextLayout> layout;
+  std::shared_ptr<const QTextLayout> layout;
   double height = 0;
   double naturalWidth = 0;
   // Laid out unbounded and left-aligned (one line per text line): the drawing aligns each
@@ -41,22 +44,23 @@ Wrapped wrap(const QString& text, const QFont& font, double width, QPaintDevice*
   Wrapped w;
   QString t = text;
   t.replace(u'\n', QChar::LineSeparator);
-  w.layout = std::make_unique<QTextLayout>(t, font, device);
+  auto layout = std::make_shared<QTextLayout>(t, font, device);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setAlignment(align & Qt::AlignHorizontal_Mask);
-  w.layout->setTextOption(option);
-  w.layout->beginLayout();
+  layout->setTextOption(option);
+  layout->beginLayout();
   double y = 0;
   for (;;) {
-    QTextLine line = w.layout->createLine();
+    QTextLine line = layout->createLine();
     if (!line.isValid()) break;
     line.setLineWidth(std::max(1.0, width));
     line.setPosition(QPointF(0, y));
     y += line.height();
     w.naturalWidth = std::max(w.naturalWidth, line.naturalTextWidth());
   }
-  w.layout->endLayout();
+  layout->endLayout();
+  w.layout = std::move(layout);
   if (text.isEmpty()) y = QFontMetricsF(font, device).height();
   w.height = y;
   return w;
@@ -76,6 +80,24 @@ std::pair<double, double> widths(const QString& text, const QFont& font, QPaintD
 
 }  // namespace
 
+// A table cell's text shaped on one line in one of the table fonts, with its widest word
+// once asked for.
+struct PdfFrame::ShapeCache {
+  struct Entry {
+    Wrapped shaped;
+    double widestWord = -1;
+  };
+  struct FontKey {
+    double size;
+    bool standard;
+    bool bold;
+    bool operator<(const FontKey& o) const {
+      return std::tie(size, standard, bold) < std::tie(o.size, o.standard, o.bold);
+    }
+  };
+  std::map<FontKey, QHash<QString, Entry>> byFont;
+};
+
 QStringList pdfFontFamilies(const QString& languageCode) {
   QString body = QStringLiteral("Noto Sans");
   if (languageCode == QLatin1String("JP"))
@@ -94,7 +116,10 @@ QStringList pdfFontFamilies(const QString& languageCode) {
 }
 
 PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
-    : m_families(std::move(families)), m_header(std::move(header)), m_buffer(std::make_unique<QBuffer>()) {
+    : m_families(std::move(families)),
+      m_header(std::move(header)),
+      m_buffer(std::make_unique<QBuffer>()),
+      m_shapes(std::make_unique<ShapeCache>()) {
   registerDocumentFonts();
   m_buffer->open(QIODevice::WriteOnly);
   m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
@@ -208,11 +233,13 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
 
   // The fonts of the table: body or header size, regular or bold, body or standard face.
   // The header's size may shrink below, so that its words stay whole.
+  double headerSize = t.headerFontSize;
   QFont fonts[2][2][2] = {
       {{font(t.fontSize, false), font(t.fontSize, true)}, {standardFont(t.fontSize, false), standardFont(t.fontSize, true)}},
-      {{font(t.headerFontSize, false), font(t.headerFontSize, true)},
-       {standardFont(t.headerFontSize, false), standardFont(t.headerFontSize, true)}}};
+      {{font(headerSize, false), font(headerSize, true)},
+       {standardFont(headerSize, false), standardFont(headerSize, true)}}};
   auto setHeaderSize = [&](double size) {
+    headerSize = size;
     fonts[1][0][0] = font(size, false);
     fonts[1][0][1] = font(size, true);
     fonts[1][1][0] = standardFont(size, false);
@@ -220,6 +247,18 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   };
   auto fontOf = [&](const PdfCell& c, bool header) -> const QFont& {
     return fonts[header ? 1 : 0][c.standard ? 1 : 0][c.bold ? 1 : 0];
+  };
+  // The one-line shape of a cell's text, made once per font and text for the whole document.
+  auto entryOf = [&](const PdfCell& cell, bool header) -> ShapeCache::Entry& {
+    auto& byText = m_shapes->byFont[{header ? headerSize : t.fontSize, cell.standard, cell.bold}];
+    auto it = byText.find(cell.text);
+    if (it == byText.end()) {
+      ShapeCache::Entry e;
+      e.shaped = wrap(cell.text, fontOf(cell, header), 1e7, dev, Qt::AlignLeft);
+      e.shaped.unbounded = true;
+      it = byText.insert(cell.text, std::move(e));
+    }
+    return *it;
   };
 
   // Each cell is shaped once, unbounded: that gives its width, and the same layout is drawn
@@ -229,8 +268,7 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     out.clear();
     for (std::size_t c = 0; c < cols; ++c) {
       const PdfCell cell = c < row.size() ? row[c] : PdfCell{};
-      Wrapped w = wrap(cell.text, fontOf(cell, header), 1e7, dev, Qt::AlignLeft);
-      w.unbounded = true;
+      Wrapped w = entryOf(cell, header).shaped;
       w.align = cell.align;
       out.push_back(std::move(w));
     }
@@ -261,7 +299,12 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
         // A text without blanks is one word as wide as its line.
         const QString& text = row[c].text;
         const bool oneWord = !text.contains(u' ') && !text.contains(u'\n');
-        const double word = oneWord ? line : widths(text, fontOf(row[c], header), dev).second;
+        double word = line;
+        if (!oneWord) {
+          ShapeCache::Entry& e = entryOf(row[c], header);
+          if (e.widestWord < 0) e.widestWord = widths(text, fontOf(row[c], header), dev).second;
+          word = e.widestWord;
+        }
         minimum[c] = std::max(minimum[c], word + sidePads(c) + 1);
       }
     };

@@ -124,7 +124,10 @@ class ZELMO_EXPORT PdfFrame {
   std::vector<PlacedBox> m_boxes;
   // The foot block as last laid out: the same lines on every page are laid out once.
   QStringList m_footKey;
-  std::vector<std::unique_ptr<QTextLayout>> m_footLayouts;
+  std::vector<std::shared_ptr<const QTextLayout>> m_footLayouts;
+  // Table cells shaped on one line, by font and text: the same texts recur in every table.
+  struct ShapeCache;
+  std::unique_ptr<ShapeCache> m_shapes;
   std::vector<double> m_footHeights;
 };
 
