@@ -63,20 +63,12 @@ char* put(char* out, const char* text, std::size_t n) {
 char* writeDoubleText(char* out, double value) {
   if (!std::isfinite(value)) return put(out, "null", 4);
   if (value == 0) return std::signbit(value) ? put(out, "-0.0", 4) : put(out, "0.0", 3);
-  if (std::fabs(value) < 1e15) {
-    // Whole values below 1e15 are exact integers: their digits plus ".0".
-    const auto whole = static_cast<long long>(value);
-    if (static_cast<double>(whole) == value) {
-      out = std::to_chars(out, out + 24, whole).ptr;
-      return put(out, ".0", 2);
-    }
-  }
   // Values of at most four decimals below 1e9, as measured values and prices mostly are:
   // m = value * 10^4 rounded to a whole number gives the digits when m / 10^4 reads back
   // as the value. That quotient of two exact numbers is correctly rounded, so the text
   // reads back as the value; with the zeros at the end of its decimals dropped it has the
   // fewest digits, and the nearest whole number gives the digits nearest the value, as the
-  // general path below chooses them.
+  // general path below chooses them. Whole values come out as their digits plus ".0".
   const double magnitude = std::fabs(value);
   if (magnitude < 1e9) {
     // Below 2^52, adding and taking away 2^52 rounds to the nearest whole number, ties to
@@ -85,20 +77,42 @@ char* writeDoubleText(char* out, double value) {
     const double m = (scaled + 0x1p52) - 0x1p52;
     if (m / 1e4 == magnitude) {
       if (value < 0) *out++ = '-';
-      const auto digits = static_cast<std::uint64_t>(m);
-      out = std::to_chars(out, out + 24, static_cast<std::uint32_t>(digits / 10000)).ptr;
-      *out++ = '.';
-      // The four decimals two by two, then the zeros at their end dropped (one stays).
       static constexpr char kPairs[] =
           "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
           "8081828384858687888990919293949596979899";
+      const auto digits = static_cast<std::uint64_t>(m);
+      const auto whole = static_cast<std::uint32_t>(digits / 10000);
+      // Whole parts below 10^4, the usual case, straight from the pairs.
+      if (whole < 10) {
+        *out++ = char('0' + whole);
+      } else if (whole < 100) {
+        out = put(out, kPairs + 2 * whole, 2);
+      } else if (whole < 1000) {
+        *out++ = char('0' + whole / 100);
+        out = put(out, kPairs + 2 * (whole % 100), 2);
+      } else if (whole < 10000) {
+        out = put(out, kPairs + 2 * (whole / 100), 2);
+        out = put(out, kPairs + 2 * (whole % 100), 2);
+      } else {
+        out = std::to_chars(out, out + 24, whole).ptr;
+      }
+      *out++ = '.';
+      // The four decimals two by two, then the zeros at their end dropped (one stays).
       const auto fraction = static_cast<unsigned>(digits % 10000);
       std::memcpy(out, kPairs + 2 * (fraction / 100), 2);
       std::memcpy(out + 2, kPairs + 2 * (fraction % 100), 2);
       int d = 4;
       while (d > 1 && out[d - 1] == '0') --d;
       return out + d;
+    }
+  }
+  if (magnitude < 1e15) {
+    // Whole values below 1e15 are exact integers: their digits plus ".0".
+    const auto whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) == value) {
+      out = std::to_chars(out, out + 24, whole).ptr;
+      return put(out, ".0", 2);
     }
   }
   // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
