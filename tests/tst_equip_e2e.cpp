@@ -19,6 +19,7 @@
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "site_session.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -39,34 +40,12 @@ W* named(QWidget* in, const QString& name) {
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
-// A simulated site, a connection to it logged in and kept as the current one, and a count
-// of the requests the simulator handled, by word.
-struct Site {
-  SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  QStringList words;
-
-  explicit Site(int n, std::optional<bj::object> content = std::nullopt) : site(e2eAddress(n), std::move(content)) {}
-  bool login(const QString& name, const QString& password) {
-    if (!site.start()) return false;
-    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &site.sim(),
-                     [this](int, const QString& word) { words << word; });
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    rsys().setCurrent(conn);
-    return test::await(conn->login(name, password));
-  }
-  ~Site() {
-    if (conn) conn->logout();
-    if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
-  }
-  int count(const QString& word) const { return int(words.count(word)); }
-  QString point(const char* id, const char* key) {
-    const bj::object* points = json::getObject(site.sim().model().site(), "points");
-    const bj::object* p = points ? json::getObject(*points, id) : nullptr;
-    const bj::value* v = p ? json::member(*p, key) : nullptr;
-    return v ? QString::fromStdString(json::write(*v)) : QString();
-  }
+// A simulated site of this test's own address, logged in through `login(name, password)`.
+struct Site : test::SiteSession {
+  explicit Site(int n, std::optional<bj::object> content = std::nullopt)
+      : SiteSession(e2eAddress(n), std::move(content)) {}
 };
+
 }  // namespace
 
 class TstEquipE2e : public QObject {

@@ -39,6 +39,7 @@
 #include "frame_support.h"
 #include "support/test_support.h"
 #include "settings_support.h"
+#include "site_session.h"
 #include "tst_guest_rig.h"
 #include "tst_layout_rig.h"
 #include "tst_msm_rig.h"
@@ -62,32 +63,9 @@ QHostAddress historyAddress() { return QHostAddress(QStringLiteral("127.0.61.%1"
 
 // A simulated site logged in as the administrator, kept as the current connection, with a
 // count of the requests it handled by word.
-struct Site {
-  SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  QStringList words;
-
-  Site() : site(keyAddress(g_next++)) {}
-  explicit Site(const QHostAddress& address) : site(address) {}
-  bool login() {
-    if (!site.start()) return false;
-    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &site.sim(),
-                     [this](int, const QString& word) { words << word; });
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    rsys().setCurrent(conn);
-    return test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  }
-  ~Site() {
-    if (conn) conn->logout();
-    if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
-  }
-  int count(const QString& word) const { return int(words.count(word)); }
-  QString point(const char* id, const char* key) {
-    const bj::object* points = json::getObject(site.sim().model().site(), "points");
-    const bj::object* p = points ? json::getObject(*points, id) : nullptr;
-    const bj::value* v = p ? json::member(*p, key) : nullptr;
-    return v ? QString::fromStdString(json::write(*v)) : QString();
-  }
+struct Site : test::SiteSession {
+  Site() : SiteSession(keyAddress(g_next++)) {}
+  explicit Site(const QHostAddress& address) : SiteSession(address) {}
 };
 
 // Presses `key` on whatever has the keyboard focus in `root`'s window.
