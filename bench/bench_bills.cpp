@@ -314,7 +314,7 @@ void BM_BareFileWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
-double g_maxGapMs = -1;
+std::optional<double> g_maxGapMs;  // empty until measured
 
 // How long the event loop goes unanswered while the PDF is made on its worker.
 void BM_EventLoopDuringBillPdf(benchmark::State& state) {
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
                  "BM_BarePdfWriter/iterations:2", 2.0);
   reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:5",
                  "BM_BareFileWrites/iterations:5", 2.0);
-  if (g_maxGapMs >= 0) RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);
+  RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);
   benchmark::Shutdown();
   return 0;
 }

@@ -88,7 +88,8 @@ struct Viewer {
   PaintCounter counter;
 };
 
-double g_burstPaints = 0, g_spreadPaints = 0, g_spreadFrames = 0, g_minGap = -1;
+// Empty until the run that measures them has run.
+std::optional<double> g_burstPaints, g_paintsPerFrame, g_minGap;
 
 // 100 pushes in one event-loop turn, then the frames they cause.
 void BM_BurstInOneTurn(benchmark::State& state) {
@@ -107,8 +108,8 @@ void BM_BurstInOneTurn(benchmark::State& state) {
     paints += v.counter.paints - before;
     ++bursts;
   }
-  g_burstPaints = paints / bursts;
-  state.counters["repaints_per_burst"] = g_burstPaints;
+  if (bursts > 0) g_burstPaints = paints / bursts;
+  state.counters["repaints_per_burst"] = g_burstPaints.value_or(0);
 }
 
 // 100 pushes, each in an event-loop turn of its own, as a fast link hands them over. The
@@ -137,9 +138,8 @@ void BM_BurstOverTurns(benchmark::State& state) {
     for (std::size_t i = 1; i < at.size(); ++i)
       if (minGap < 0 || at[i] - at[i - 1] < minGap) minGap = at[i] - at[i - 1];
   }
-  g_spreadPaints = paints;
-  g_spreadFrames = frames;
-  g_minGap = double(minGap);
+  if (frames > 0) g_paintsPerFrame = paints / frames;
+  if (minGap >= 0) g_minGap = double(minGap);
   state.counters["repaints_per_frame"] = frames > 0 ? paints / frames : 0;
   state.counters["shortest_gap_ms"] = double(minGap);
 }
@@ -158,8 +158,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\n");
   RatioReporter::atMost("energy chart repaints per burst of 100 pushes in one turn", g_burstPaints, 1);
-  RatioReporter::atMost("energy chart repaints per frame, 100 pushes over many turns",
-                        g_spreadFrames > 0 ? g_spreadPaints / g_spreadFrames : 0.0, 1);
+  RatioReporter::atMost("energy chart repaints per frame, 100 pushes over many turns", g_paintsPerFrame, 1);
   RatioReporter::atLeast("energy chart, shortest time between two repaints, ms", g_minGap,
                          chartpages::FrameThrottle::kFrameMs - 1);
   return 0;

@@ -118,12 +118,21 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   for (const char* name : {"BM_HistoryOpen", "BM_HistoryRefilter"}) {
-    const Counts small = g_counts[std::string(name) + "/100"];
-    const Counts large = g_counts[std::string(name) + "/10000"];
+    // A count is there only when the run that makes it ran.
+    const auto counted = [](const std::string& run) -> std::optional<Counts> {
+      const auto it = g_counts.find(run);
+      return it == g_counts.end() ? std::nullopt : std::optional<Counts>(it->second);
+    };
+    const auto small = counted(std::string(name) + "/100");
+    const auto large = counted(std::string(name) + "/10000");
     const std::string what = std::string(name + 3);
-    RatioReporter::atMost(what + ", widgets for 10,000 records / for 100", small.widgets > 0 ? large.widgets / small.widgets : 0,
+    RatioReporter::atMost(what + ", widgets for 10,000 records / for 100",
+                          small && large && small->widgets > 0 ? std::optional<double>(large->widgets / small->widgets)
+                                                               : std::nullopt,
                           1.0);
-    RatioReporter::atMost(what + ", rows whose texts were made of 10,000", large.madeRows, large.shownRows);
+    // The goal is the rows the screen shows; without the large run there is nothing to hold to.
+    RatioReporter::atMost(what + ", rows whose texts were made of 10,000",
+                          large ? std::optional<double>(large->madeRows) : std::nullopt, large ? large->shownRows : 0);
     const double a = reporter.time(std::string(name) + "/100"), b = reporter.time(std::string(name) + "/10000");
     if (a > 0 && b > 0) std::printf("%-60s %5.2f\n", (what + ", time for 10,000 records / for 100:").c_str(), b / a);
   }

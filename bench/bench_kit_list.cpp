@@ -72,9 +72,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  for (const char* name : {"BM_MultiSelection", "BM_SelectableList", "BM_ArrangeableList"})
-    reporter.ratio(std::string(name + 3) + ", 5,000 / 50 rows", std::string(name) + "/5000", std::string(name) + "/50",
-                   2.0);
+  for (const char* name : {"BM_MultiSelection", "BM_SelectableList", "BM_ArrangeableList"}) {
+    const std::string large = std::string(name) + "/5000", small = std::string(name) + "/50";
+    reporter.ratio(std::string(name + 3) + ", 5,000 / 50 rows", large, small, 2.0);
+    // What each row adds beyond the fixed cost of a list on screen, so that a ratio met on
+    // fixed cost alone shows.
+    const double a = reporter.time(large), b = reporter.time(small);
+    RatioReporter::figure(std::string(name + 3) + ", time per row beyond 50, microseconds",
+                          a > 0 && b > 0 ? std::optional<double>((a - b) / 4950 / 1000) : std::nullopt);
+  }
   benchmark::Shutdown();
   return 0;
 }

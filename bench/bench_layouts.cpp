@@ -204,6 +204,8 @@ BENCHMARK(BM_DecodeBackground)->Unit(benchmark::kMillisecond);
 
 // Choosing a screen whose 6000 x 4000 background is not decoded yet: the time the choice
 // keeps the event loop busy (the decoding runs on a worker meanwhile).
+// Each step also waits, untimed, about a second for two background decodes: a fixed count
+// of steps keeps the run short, where the library's minimum time would repeat it for minutes.
 void BM_SelectScreenWithLargeBackground(benchmark::State& state) {
   Scene& s = scene();
   for (auto _ : state) {
@@ -217,7 +219,7 @@ void BM_SelectScreenWithLargeBackground(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SelectScreenWithLargeBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectScreenWithLargeBackground)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor it is compared with: decoding that background, which used to happen on the spot.
 void BM_DecodeLargeBackground(benchmark::State& state) {
@@ -238,11 +240,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n");
   for (const auto& [name, value] : g_counts) std::printf("%-60s %5.1f\n", (name + ":").c_str(), value);
+  // A count is there only when the run that makes it ran.
+  const auto counted = [](const char* name) -> std::optional<double> {
+    const auto it = g_counts.find(name);
+    return it == g_counts.end() ? std::nullopt : std::optional<double>(it->second);
+  };
   // Only the items of the ten pushed points repaint: an icon and a set point each.
   RatioReporter::atMost("layout, items repainted per burst of 1,000 pushes to 10 points",
-                        g_counts["items repainted per burst"], 2 * kHot);
+                        counted("items repainted per burst"), 2 * kHot);
+  const auto zoomLoads = counted("background loads during zoom"), panLoads = counted("background loads during pan");
   RatioReporter::atMost("layout, background loads during zoom and pan",
-                        g_counts["background loads during zoom"] + g_counts["background loads during pan"], 0);
+                        zoomLoads && panLoads ? std::optional<double>(*zoomLoads + *panLoads) : std::nullopt, 0);
   g_scene.reset();
   benchmark::Shutdown();
   return 0;

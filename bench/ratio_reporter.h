@@ -2,16 +2,21 @@
 // The console reporter of our benchmarks that also keeps each run's CPU time per iteration
 // (in nanoseconds, whatever unit the run prints in), so that a program can print the ratios
 // its goals are stated in after all runs. CPU time, not the wall clock: other programs on
-// the same CPU do not count. A run whose work leaves the main thread (workers, the
-// simulator) measures the CPU time of the whole process (MeasureProcessCPUTime). Every
-// program prints its goals in the same form:
+// the same CPU do not count. A run whose work leaves the main thread (workers) measures the
+// CPU time of the whole process (MeasureProcessCPUTime). Every program prints its goals in
+// the same form:
 //
 //   <what>: <value> (goal: at most <goal>) met
 //   <what>: <value> (goal: at most <goal>) NOT met
+//   <what>:   n/a (goal: at most <goal>) not measured
+//
+// The last when the run that measures it did not run (filtered out, skipped with an error):
+// a goal is never reported as met on a value nobody measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,33 +36,44 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return it == times.end() ? 0.0 : it->second;
   }
 
-  // Prints the ratio of run `a` to run `b` against a goal of at most `goal`. Prints that
-  // the ratio is missing when either run did not run. True when the goal is met.
-  bool ratio(const std::string& what, const std::string& a, const std::string& b, double goal) const {
+  // The ratio of run `a` to run `b`; empty when either did not run.
+  std::optional<double> ratioOf(const std::string& a, const std::string& b) const {
     const double x = time(a), y = time(b);
-    if (x <= 0 || y <= 0) {
-      std::printf("%-60s   n/a (goal: at most %.2f) not measured\n", (what + ":").c_str(), goal);
-      return false;
-    }
-    return atMost(what, x / y, goal);
+    if (x <= 0 || y <= 0) return std::nullopt;
+    return x / y;
   }
 
-  // Prints a measured value against a goal of at most `goal`. True when the goal is met.
-  static bool atMost(const std::string& what, double value, double goal) {
-    const bool met = value <= goal;
-    std::printf("%-60s %5.2f (goal: at most %.2f) %s\n", (what + ":").c_str(), value, goal, met ? "met" : "NOT met");
-    std::fflush(stdout);
-    return met;
+  // Prints the ratio of run `a` to run `b` against a goal of at most `goal`. True when the
+  // goal is met.
+  bool ratio(const std::string& what, const std::string& a, const std::string& b, double goal) const {
+    return atMost(what, ratioOf(a, b), goal);
+  }
+
+  // Prints a measured value against a goal of at most `goal`; "not measured" for an empty
+  // value. True when the goal is met.
+  static bool atMost(const std::string& what, std::optional<double> value, double goal) {
+    return report(what, value, "at most", goal, value && *value <= goal);
   }
   // The same against a goal of at least `goal`.
-  static bool atLeast(const std::string& what, double value, double goal) {
-    const bool met = value >= goal;
-    std::printf("%-60s %5.2f (goal: at least %.2f) %s\n", (what + ":").c_str(), value, goal, met ? "met" : "NOT met");
+  static bool atLeast(const std::string& what, std::optional<double> value, double goal) {
+    return report(what, value, "at least", goal, value && *value >= goal);
+  }
+  // A measured figure without a goal; nothing when it was not measured.
+  static void figure(const std::string& what, std::optional<double> value) {
+    if (value) std::printf("%-60s %5.2f\n", (what + ":").c_str(), *value);
     std::fflush(stdout);
-    return met;
   }
 
  private:
+  static bool report(const std::string& what, std::optional<double> value, const char* bound, double goal, bool met) {
+    if (value)
+      std::printf("%-60s %5.2f (goal: %s %.2f) %s\n", (what + ":").c_str(), *value, bound, goal, met ? "met" : "NOT met");
+    else
+      std::printf("%-60s   n/a (goal: %s %.2f) not measured\n", (what + ":").c_str(), bound, goal);
+    std::fflush(stdout);
+    return met;
+  }
+
   // The name without the "/process_time" that MeasureProcessCPUTime adds.
   static std::string plainName(std::string name) {
     const std::string mark = "/process_time";

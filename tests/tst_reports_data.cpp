@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/report_data.h"
+#include "ZelmoLib/status/status_registry.h"
 
 using namespace zelmo;
 using namespace zelmo::reports;
@@ -45,6 +46,8 @@ class TstReportsData : public QObject {
   void opRowsMadeWhenRead_data();
   void opRowsMadeWhenRead();
   void opRowOfAPointGoneShowsItsId();
+  void registryWalkFindsInAnyOrder_data();
+  void registryWalkFindsInAnyOrder();
   void errRowsKeepCodeOrder();
   void csvBytes_data();
   void csvBytes();
@@ -137,6 +140,29 @@ void TstReportsData::opRowOfAPointGoneShowsItsId() {
   const OpReportRows rows(data, kDay, [](std::string_view) { return true; },
                           [](const QString&) -> std::optional<QString> { return std::nullopt; });
   QCOMPARE(rows.at(0), (OpRow{"rp2", "rp2", "00:02"}));
+}
+
+void TstReportsData::registryWalkFindsInAnyOrder_data() {
+  QTest::addColumn<QStringList>("asked");
+  QTest::newRow("the list's order") << QStringList{"p1", "p2", "p3", "p4"};
+  QTest::newRow("reversed") << QStringList{"p4", "p3", "p2", "p1"};
+  QTest::newRow("unknown between") << QStringList{"p1", "ghost", "p2", "", "p3"};
+  QTest::newRow("repeated") << QStringList{"p2", "p2", "p3", "p3", "p1"};
+  QTest::newRow("a prefix of an id") << QStringList{"p", "p1", "p1x", "p2"};
+  QTest::newRow("from the middle") << QStringList{"p3", "p4", "p1", "p2"};
+}
+
+void TstReportsData::registryWalkFindsInAnyOrder() {
+  // Walking with a place kept between lookups finds exactly what a lookup by id finds.
+  QFETCH(QStringList, asked);
+  StatusRegistry<int> registry;
+  for (int i = 1; i <= 4; ++i) registry.insert("p" + std::to_string(i), std::make_shared<int>(i));
+  std::size_t hint = 0;
+  for (const QString& id : asked) {
+    const std::string key = id.toStdString();
+    QCOMPARE(registry.find(key, hint), registry.find(key));
+    QVERIFY(hint <= registry.size());
+  }
 }
 
 void TstReportsData::errRowsKeepCodeOrder() {

@@ -323,6 +323,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // The point's entry itself, which pushes keep current.
   std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
   bool hasPoint(std::string_view id) const;
+  bool hasPoint(std::string_view id, std::size_t& hint) const;
   QStringList pointIdList() const;
   boost::json::object groupData(const QString& id) const;
   QStringList groupIdList() const;

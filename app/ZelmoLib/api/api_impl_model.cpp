@@ -257,6 +257,11 @@ bool ApiImpl::hasPoint(std::string_view id) const {
   return point && !point->info().empty();
 }
 
+bool ApiImpl::hasPoint(std::string_view id, std::size_t& hint) const {
+  const auto* point = m_model->points.find(id, hint);
+  return point && !point->info().empty();
+}
+
 QStringList ApiImpl::pointIdList() const { return m_model->points.ids(); }
 
 bj::object ApiImpl::groupData(const QString& id) const {

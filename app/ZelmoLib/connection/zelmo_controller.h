@@ -383,6 +383,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
   // Whether the point list holds a point with information, by its id as a reply spells it.
   bool hasPoint(std::string_view id) const;
+  // The same for ids asked in the point list's order: `hint` is the caller's place in the
+  // list, 0 at first (a faster walk over a reply for every point).
+  bool hasPoint(std::string_view id, std::size_t& hint) const;
   QStringList pointIdList() const;
   boost::json::object groupData(const QString& id) const;
   QStringList groupIdList() const;

@@ -42,6 +42,7 @@ void ZelmoController::updateSiteState(const bj::value& push) {
 
 std::shared_ptr<const bj::object> ZelmoController::pointData(const QString& id) const { return m_api->pointData(id); }
 bool ZelmoController::hasPoint(std::string_view id) const { return m_api->hasPoint(id); }
+bool ZelmoController::hasPoint(std::string_view id, std::size_t& hint) const { return m_api->hasPoint(id, hint); }
 QStringList ZelmoController::pointIdList() const { return m_api->pointIdList(); }
 bj::object ZelmoController::groupData(const QString& id) const { return m_api->groupData(id); }
 QStringList ZelmoController::groupIdList() const { return m_api->groupIdList(); }

@@ -25,9 +25,11 @@ PointName currentPointNames() {
 }
 
 PointKnown currentPointsKnown() {
-  return [](std::string_view id) {
+  // A reply lists the points in the order they were asked for, the point list's: each lookup
+  // starts where the last one ended.
+  return [place = std::size_t(0)](std::string_view id) mutable {
     ZelmoController* c = rsys().current();
-    return c && c->hasPoint(id);
+    return c && c->hasPoint(id, place);
   };
 }
 

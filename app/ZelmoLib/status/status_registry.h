@@ -44,6 +44,16 @@ class StatusRegistry {
     auto it = m_index.find(id);
     return it == m_index.end() ? nullptr : m_items[it->second].second;
   }
+  // The same, first trying the entry at `hint` and leaving `hint` after the entry found: a
+  // caller that walks identifiers in the registry's order (a reply to a request for every
+  // point) reads the entries one after the other instead of hashing each into the index.
+  T* find(std::string_view id, std::size_t& hint) const {
+    if (hint < m_items.size() && m_items[hint].first == id) return m_items[hint++].second.get();
+    auto it = m_index.find(id);
+    if (it == m_index.end()) return nullptr;
+    hint = it->second + 1;
+    return m_items[it->second].second.get();
+  }
   bool contains(std::string_view id) const { return m_index.find(id) != m_index.end(); }
   std::size_t size() const { return m_items.size(); }
   bool empty() const { return m_items.empty(); }

@@ -84,19 +84,67 @@ void paintHeart(QPainter& p, const QRectF& box, bool on) {
 
 // ---- model ------------------------------------------------------------------------------------
 
+// A row's key and text are places in its list's one text buffer: a list of thousands of
+// rows makes one allocation for their texts instead of two a row.
 struct KitRow {
-  QString key;
-  QString text;
+  qsizetype keyAt = 0;
+  qsizetype keyLength = 0;
+  qsizetype textAt = 0;
+  qsizetype textLength = 0;
   QString icon;
   bool mark = false;
   QColor tint;
   QColor iconColor = QColor();
 };
 
+namespace {
+
+// Appends UTF-8 text; ASCII, what keys nearly always are, without a converted copy.
+void appendUtf8(QString& to, std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      to.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+      return;
+    }
+  to.append(QLatin1StringView(text.data(), qsizetype(text.size())));
+}
+
+}  // namespace
+
+// The rows of a list as they are collected, with their texts.
+struct KitRows {
+  std::vector<KitRow> rows;
+  QString texts;
+
+  explicit KitRows(std::size_t n) {
+    rows.reserve(n);
+    texts.reserve(qsizetype(n) * 24);
+  }
+  // A row whose key is a JSON key and whose text is `text`; the row's other parts are set
+  // on the result.
+  KitRow& add(boost::json::string_view key, QStringView text) {
+    KitRow& r = rows.emplace_back();
+    r.keyAt = texts.size();
+    appendUtf8(texts, std::string_view(key.data(), key.size()));
+    r.keyLength = texts.size() - r.keyAt;
+    r.textAt = texts.size();
+    texts.append(text);
+    r.textLength = texts.size() - r.textAt;
+    return r;
+  }
+  // The same, with the text given as UTF-8.
+  KitRow& add(boost::json::string_view key, std::string_view text) {
+    KitRow& r = add(key, QStringView());
+    appendUtf8(texts, text);
+    r.textLength = texts.size() - r.textAt;
+    return r;
+  }
+};
+
 class KitListModel : public QAbstractListModel {
  public:
-  KitListModel(std::vector<KitRow> rows, bool checkable, QObject* parent)
-      : QAbstractListModel(parent), m_rows(std::move(rows)), m_checkable(checkable) {}
+  KitListModel(KitRows rows, bool checkable, QObject* parent)
+      : QAbstractListModel(parent), m_rows(std::move(rows.rows)), m_texts(std::move(rows.texts)), m_checkable(checkable) {}
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -104,8 +152,8 @@ class KitListModel : public QAbstractListModel {
     const KitRow& r = m_rows[size_t(index.row())];
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::AccessibleTextRole: return r.text;
-      case KeyRole: return r.key;
+      case Qt::AccessibleTextRole: return text(index.row());
+      case KeyRole: return key(index.row());
       case IconRole: return r.icon;
       case MarkRole: return r.mark;
       case TintRole: return r.tint;
@@ -121,9 +169,18 @@ class KitListModel : public QAbstractListModel {
   }
 
   const KitRow& at(int row) const { return m_rows[size_t(row)]; }
-  int find(const QString& key) const {
+  QStringView keyView(int row) const {
+    const KitRow& r = m_rows[size_t(row)];
+    return QStringView(m_texts).mid(r.keyAt, r.keyLength);
+  }
+  QString key(int row) const { return keyView(row).toString(); }
+  QString text(int row) const {
+    const KitRow& r = m_rows[size_t(row)];
+    return QStringView(m_texts).mid(r.textAt, r.textLength).toString();
+  }
+  int find(QStringView key) const {
     for (size_t i = 0; i < m_rows.size(); ++i)
-      if (m_rows[i].key == key) return int(i);
+      if (keyView(int(i)) == key) return int(i);
     return -1;
   }
   void setMark(int row, bool mark) {
@@ -143,6 +200,7 @@ class KitListModel : public QAbstractListModel {
 
  private:
   std::vector<KitRow> m_rows;
+  QString m_texts;
   bool m_checkable;
 };
 
@@ -446,19 +504,20 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     : QWidget(parent), m_holder(&holder) {
   static const bool factoryInstalled = (QAccessible::installFactory(checkListFactory), true);
   Q_UNUSED(factoryInstalled);
-  std::vector<KitRow> rows;
-  rows.reserve(data.size());
+  KitRows rows(data.size());
   int count = 0;
   for (const auto& [k, v] : data) {
     const auto* entry = json::asObject(v);
-    const QString key = json::toQ(k);
-    const bool selected = entry && json::isTrue(*entry, "selected");
+    const auto* labelValue = entry ? entry->if_contains("label") : nullptr;
+    const std::string_view label = labelValue ? json::asStringView(*labelValue).value_or(std::string_view()) : "";
+    KitRow& r = options.isKeyword ? rows.add(k, QStringView(rsys().getWord(json::toQ(label)))) : rows.add(k, label);
+    r.mark = entry && json::isTrue(*entry, "selected");
     // The 2nd, 4th, ... rows lie on the background colour.
-    const QString label = entry ? json::stringOr(*entry, "label") : QString();
-    rows.push_back({key, options.isKeyword ? rsys().getWord(label) : label,
-                    entry ? json::stringOr(*entry, "icon") : QString(), selected,
-                    count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent),
-                    QColor(entry ? json::stringOr(*entry, "iconColor") : QString())});
+    r.tint = count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent);
+    if (entry) {
+      r.icon = json::stringOr(*entry, "icon");
+      if (const auto color = json::getString(*entry, "iconColor")) r.iconColor = QColor(*color);
+    }
     ++count;
   }
   m_model = new KitListModel(std::move(rows), true, this);
@@ -476,17 +535,16 @@ const SelectionMap& MultiSelection::selection() const {
   // when the selection is read or changed.
   if (!m_selection) {
     m_selection.emplace();
-    for (int i = 0; i < m_model->rowCount(); ++i) m_selection->insert(m_model->at(i).key, m_model->at(i).mark);
+    for (int i = 0; i < m_model->rowCount(); ++i) m_selection->insert(m_model->key(i), m_model->at(i).mark);
   }
   return *m_selection;
 }
 
 void MultiSelection::toggle(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
-  const KitRow& r = m_model->at(row);
-  const bool next = !r.mark;
+  const bool next = !m_model->at(row).mark;
   selection();
-  m_selection->insert(r.key, next);
+  m_selection->insert(m_model->key(row), next);
   m_model->setMark(row, next);
   if (QAccessible::isActive())
     if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_view))
@@ -504,15 +562,14 @@ void MultiSelection::toggle(int row) {
 SelectableList::SelectableList(Observable<QString>& holder, const std::optional<QString>& selectedKey,
                                const ChoiceData& data, QWidget* parent)
     : QWidget(parent), m_holder(&holder) {
-  std::vector<KitRow> rows;
-  rows.reserve(data.size());
+  KitRows rows(data.size());
   for (const auto& [k, v] : data) {
     const auto* entry = json::asObject(v);
-    const QString key = json::toQ(k);
-    rows.push_back({key, entry ? json::stringOr(*entry, "label") : QString(), QString(), selectedKey && *selectedKey == key,
-                    QColor()});
+    const auto* label = entry ? entry->if_contains("label") : nullptr;
+    rows.add(k, label ? json::asStringView(*label).value_or(std::string_view()) : std::string_view());
   }
   m_model = new KitListModel(std::move(rows), false, this);
+  if (selectedKey) m_model->setMark(m_model->find(*selectedKey), true);
   m_view = new KitListView(kSelectionRowHeight + 8, this);
   m_view->setItemDelegate(new KitDelegate(Look::Single, kSelectionRowHeight + 8, false, m_view));
   m_view->setModel(m_model);
@@ -534,12 +591,12 @@ int SelectableList::markedRow() const {
 }
 
 void SelectableList::mark(const QString& key) {
-  for (int i = 0; i < m_model->rowCount(); ++i) m_model->setMark(i, m_model->at(i).key == key);
+  for (int i = 0; i < m_model->rowCount(); ++i) m_model->setMark(i, m_model->keyView(i) == key);
 }
 
 void SelectableList::choose(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
-  const QString key = m_model->at(row).key;
+  const QString key = m_model->key(row);
   mark(key);
   if (m_holder) m_holder->set(key);
 }
@@ -666,15 +723,16 @@ class ArrangeableView : public KitListView {
 ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(const QStringList&)> onReorder,
                                    Options options, QWidget* parent)
     : QWidget(parent), m_onReorder(std::move(onReorder)), m_options(std::move(options)) {
-  std::vector<KitRow> rows;
-  rows.reserve(data.size());
+  KitRows rows(data.size());
+  m_keys.reserve(qsizetype(data.size()));
   for (const auto& [k, v] : data) {
     const auto* entry = json::asObject(v);
-    const QString key = json::toQ(k);
-    m_keys << key;
     // A card shows its key, or its "label" when the entry gives one (two cards may show one text).
-    const auto label = entry ? json::getString(*entry, "label") : std::nullopt;
-    rows.push_back({key, label.value_or(key), entry ? json::stringOr(*entry, "icon") : QString(), false, QColor()});
+    const auto* labelValue = entry ? entry->if_contains("label") : nullptr;
+    const auto label = labelValue ? json::asStringView(*labelValue) : std::nullopt;
+    KitRow& r = rows.add(k, label.value_or(std::string_view(k.data(), k.size())));
+    m_keys << rows.texts.sliced(r.keyAt, r.keyLength);
+    if (entry) r.icon = json::stringOr(*entry, "icon");
   }
   m_model = new KitListModel(std::move(rows), false, this);
   m_view = new ArrangeableView(this, kCardHeight + 2 * kCardGap);
