@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QUuid>
@@ -30,6 +31,18 @@ std::unique_ptr<QTemporaryDir> makeTempDir() {
 
 QString uniqueCredentialService(const QString& tag) {
   return QStringLiteral("ZelmoOfficeTest-%1-%2").arg(tag, QUuid::createUuid().toString(QUuid::Id128));
+}
+
+std::unique_ptr<QTemporaryDir> hideSystemFonts() {
+  auto dir = makeTempDir();
+  QFile file(dir->filePath(QStringLiteral("fonts.conf")));
+  if (!file.open(QIODevice::WriteOnly)) return nullptr;
+  file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
+                 .arg(dir->filePath(QStringLiteral("cache")))
+                 .toUtf8());
+  file.close();
+  qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+  return dir;
 }
 
 std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag) {
