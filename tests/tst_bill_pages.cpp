@@ -9,7 +9,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -442,8 +441,8 @@ void TstBillPages::silentRequestTimesOut() {
 
 QTEST_MAIN(TstBillPages)
 void TstBillPages::printedHeaderHasNoFrame() {
-  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-  if (pdftoppm.isEmpty()) QSKIP("poppler-utils (pdftoppm) is not installed");
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+    QSKIP("poppler-utils (pdftoppm) is not installed");
   // A light header image exactly as large as its box (500 x 100 pt at 56.69 pt from the top
   // left corner), printed to a file as a user prints the preview.
   const QColor colour(250, 236, 180);
@@ -469,11 +468,10 @@ void TstBillPages::printedHeaderHasNoFrame() {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   QVERIFY(preview->printTo(printer));
-  QProcess p;
-  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
-                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), path,
-                     dir.filePath(QStringLiteral("page"))});
-  QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+  QVERIFY(test::runTool(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                         path, dir.filePath(QStringLiteral("page"))}));
   const QImage page(dir.filePath(QStringLiteral("page.png")));
   QVERIFY(!page.isNull());
   // Around the box's edges every pixel lies between the image's colour and the white paper:

@@ -252,15 +252,7 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 
-namespace {
-// The standard output of a poppler tool; none when it fails.
-std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(QStandardPaths::findExecutable(tool), args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return p.readAllStandardOutput();
-}
-}  // namespace
+using test::runTool;
 
 void TstBillPdf::popplerReadsTheDocument() {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,14 +142,6 @@ std::pair<QByteArray, QStringList> makeDocument(Doc doc, const QString& language
   return {renderErrReportPdf(rows, in), drawn};
 }
 
-// The standard output of a poppler tool; none when it fails.
-std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(QStandardPaths::findExecutable(tool), args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return p.readAllStandardOutput();
-}
-
 // A text without blanks, which text extraction places by the gaps on the page.
 QString withoutBlanks(const QString& s) {
   QString out;
@@ -220,7 +211,7 @@ void TstDocumentText::textLayer() {
 
   // In the order of drawing: the layout order puts Thai marks stacked over a vowel on a line
   // of their own.
-  const auto text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+  const auto text = test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
   QVERIFY(text);
   const QString all = QString::fromUtf8(*text);
   QCOMPARE(strayCodePoints(all), QString());
@@ -232,7 +223,7 @@ void TstDocumentText::textLayer() {
                                              .arg(missing.join(QStringLiteral("\", \"")), all)));
 
   if (doc == Doc::Bill)
-    QVERIFY(runTool(QStringLiteral("pdftoppm"),
+    QVERIFY(test::runTool(QStringLiteral("pdftoppm"),
                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), path, dir + u'/' + tag}));
 }
 

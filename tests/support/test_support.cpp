@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "ZelmoLib/link/link_config.h"
@@ -31,6 +33,15 @@ std::unique_ptr<QTemporaryDir> makeTempDir() {
 
 QString uniqueCredentialService(const QString& tag) {
   return QStringLiteral("ZelmoOfficeTest-%1-%2").arg(tag, QUuid::createUuid().toString(QUuid::Id128));
+}
+
+std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
+  const QString program = QStandardPaths::findExecutable(tool);
+  if (program.isEmpty()) return std::nullopt;
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
 }
 
 std::unique_ptr<QTemporaryDir> hideSystemFonts() {
