@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev clang-16 libclang-rt-16-dev llvm-16
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth libxcb1-dev
   fonts-inter fonts-noto-cjk fonts-noto-core
-  poppler-utils
+  poppler-utils python3-fonttools
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   nodejs
 )

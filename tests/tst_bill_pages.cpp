@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrinter>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "ZelmoLib/billing/bill_pdf.h"
@@ -93,6 +95,7 @@ class TstBillPages : public QObject {
   void ownerSheetWritesTheMap();
   void ownerInTheBill();
   void silentRequestTimesOut();
+  void printedHeaderHasNoFrame();
 
  private:
   IssueBillPage* openPage(const char* tenantMap, QDate today = QDate(2027, 2, 15));
@@ -437,4 +440,56 @@ void TstBillPages::silentRequestTimesOut() {
 }
 
 QTEST_MAIN(TstBillPages)
+void TstBillPages::printedHeaderHasNoFrame() {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+    QSKIP("poppler-utils (pdftoppm) is not installed");
+  // A light header image exactly as large as its box (500 x 100 pt at 56.69 pt from the top
+  // left corner), printed to a file as a user prints the preview.
+  const QColor colour(250, 236, 180);
+  auto* preview = new PdfPreviewPage(
+      [colour]() -> QCoro::Task<QByteArray> {
+        billing::BillPdfInput in;
+        auto t = std::make_shared<billing::BillTable>();
+        t->first = QDate(2027, 1, 1);
+        t->last = QDate(2027, 1, 31);
+        t->tenants.push_back({"Shop 1", "EUR", {}, {}});
+        in.table = t;
+        QImage header(1000, 200, QImage::Format_RGB32);
+        header.fill(colour);
+        in.header = header;
+        co_return billing::renderBillPdf(in);
+      },
+      QStringLiteral("op"));
+  m_root->setScreen(preview);
+  QVERIFY(QTest::qWaitFor([&] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  QVERIFY(preview->printTo(printer));
+  QVERIFY(test::runTool(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                         path, dir.filePath(QStringLiteral("page"))}));
+  const QImage page(dir.filePath(QStringLiteral("page.png")));
+  QVERIFY(!page.isNull());
+  // Around the box's edges every pixel lies between the image's colour and the white paper:
+  // none darker than both, which is what a grey frame is.
+  const double scale = 144.0 / 72.0;
+  const QRectF box(billing::kMargin * scale, billing::kMargin * scale, billing::kHeaderBoxWidth * scale,
+                   billing::kHeaderBoxHeight * scale);
+  QStringList dark;
+  for (int y = int(box.top()) - 4; y <= int(box.bottom()) + 4; ++y)
+    for (int x = int(box.left()) - 4; x <= int(box.right()) + 4; ++x) {
+      const bool nearEdge = std::abs(x - box.left()) < 4 || std::abs(x - box.right()) < 4 ||
+                            std::abs(y - box.top()) < 4 || std::abs(y - box.bottom()) < 4;
+      if (!nearEdge) continue;
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() < colour.red() - 6 || c.green() < colour.green() - 6 || c.blue() < colour.blue() - 6)
+        dark << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(c.name());
+    }
+  QVERIFY2(dark.isEmpty(), qPrintable(dark.mid(0, 12).join(u' ')));
+}
+
 #include "tst_bill_pages.moc"

@@ -19,6 +19,7 @@
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -241,32 +242,17 @@ void TstBillPdf::headerImage() {
 }
 
 int main(int argc, char** argv) {
-  // The documents must not depend on the fonts of the system: fontconfig reads an empty
-  // configuration, so only the fonts that ship with the module are there.
-  QTemporaryDir fontconfig;
-  const QString conf = fontconfig.filePath(QStringLiteral("fonts.conf"));
-  QFile file(conf);
-  if (!file.open(QIODevice::WriteOnly)) return 1;
-  file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
-                 .arg(fontconfig.filePath(QStringLiteral("cache")))
-                 .toUtf8());
-  file.close();
-  qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+  // The documents must not depend on the fonts of the system: only the fonts that ship with
+  // the module are there.
+  const auto fonts = test::hideSystemFonts();
+  if (!fonts) return 1;
   QGuiApplication app(argc, argv);
   TstBillPdf test;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&test, argc, argv);
 }
 
-namespace {
-// The standard output of a poppler tool; none when it fails.
-std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(QStandardPaths::findExecutable(tool), args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return p.readAllStandardOutput();
-}
-}  // namespace
+using test::runTool;
 
 void TstBillPdf::popplerReadsTheDocument() {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||

@@ -78,6 +78,8 @@ class TstBillTable : public QObject {
   void rebuildSame();
   void csvRows_data();
   void csvRows();
+  void sums_data();
+  void sums();
   void fileNames_data();
   void fileNames();
   void exportWritesEveryTenant();
@@ -195,6 +197,21 @@ void TstBillTable::csvRows_data() {
          "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3.0,,7.0\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,,2\r\nTOTAL,0,2";
 
+  // Decimal sums as decimals: 86.69 + 75.6 + 25.92 is 188.20999999999998 in double precision,
+  // 1.1 + 2.2 + 3 is 6.300000000000001 and 0.1 + 0.2 is 0.30000000000000004. A column of
+  // integers stays one.
+  QTest::newRow("decimal sums exact, integer column")
+      << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1.1,0,0,86.69],"zone2":[2.2,0,0,75.6],"zone3":[3,0,0,25.92]}}},
+            "data":{"p1":{"weekday":{"zone1":[0.1],"zone2":[1],"zone3":[4]}},
+                    "p2":{"weekday":{"zone1":[0.2],"zone2":[0.5],"zone3":[5]}}}})"
+      << R"({"Shop 1/2":["p1","p2"]})"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,188.21\r\n\r\n"
+         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+         "WEEKDAY Peak,1.1,30,86.69\r\nWEEKDAY Day,2.2,20.5,75.6\r\nWEEKDAY Night,3,10,25.92\r\n"
+         "TOTAL,6.3,,188.21\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day,WEEKDAY Night\r\n"
+         "Room 1,0.1,1,4\r\np2,0.2,0.5,5\r\nTOTAL,0.3,1.5,9";
+
   QTest::newRow("names guarded, quoted and beyond ASCII")
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
             "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
@@ -222,6 +239,32 @@ void TstBillTable::csvRows() {
   for (const ZoneRow& z : t.tenants[0].zones) labels << zoneLabel(z, word);
   for (const PointRow& p : t.tenants[0].points) names << pointName(p.id);
   QCOMPARE(billCsvBytes(t.tenants[0], "01/03/2024", "31/03/2024", word, labels, names), bytes);
+}
+
+void TstBillTable::sums_data() {
+  QTest::addColumn<QString>("values");  // JSON array
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<bool>("integer");
+  QTest::newRow("integers") << "[40, 2, -5]" << "37" << true;
+  QTest::newRow("integer then decimal") << "[40, 2.5]" << "42.5" << false;
+  QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false;
+  QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false;
+  QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false;
+  // Beyond 64-bit digits or 18 decimals: the double-precision sum.
+  QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0" << false;
+  QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false;
+}
+
+void TstBillTable::sums() {
+  QFETCH(QString, values);
+  QFETCH(QString, expected);
+  QFETCH(bool, integer);
+  const auto parsed = json::parse(values.toStdString());
+  QVERIFY(parsed && parsed->is_array());
+  BillSum sum;
+  for (const bj::value& v : parsed->as_array()) sum.add(*BillNumber::from(v));
+  QCOMPARE(sum.result().isInteger(), integer);
+  QCOMPARE(sum.result().text(), expected);
 }
 
 void TstBillTable::fileNames_data() {

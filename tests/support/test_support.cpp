@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "ZelmoLib/link/link_config.h"
@@ -30,6 +33,27 @@ std::unique_ptr<QTemporaryDir> makeTempDir() {
 
 QString uniqueCredentialService(const QString& tag) {
   return QStringLiteral("ZelmoOfficeTest-%1-%2").arg(tag, QUuid::createUuid().toString(QUuid::Id128));
+}
+
+std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) {
+  const QString program = QStandardPaths::findExecutable(tool);
+  if (program.isEmpty()) return std::nullopt;
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
+}
+
+std::unique_ptr<QTemporaryDir> hideSystemFonts() {
+  auto dir = makeTempDir();
+  QFile file(dir->filePath(QStringLiteral("fonts.conf")));
+  if (!file.open(QIODevice::WriteOnly)) return nullptr;
+  file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
+                 .arg(dir->filePath(QStringLiteral("cache")))
+                 .toUtf8());
+  file.close();
+  qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+  return dir;
 }
 
 std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag) {

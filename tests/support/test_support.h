@@ -81,6 +81,15 @@ inline void await(QCoro::Task<void>&& task) {
 // cache and credential service. Returns the folder.
 std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag);
 
+// Points fontconfig at an empty configuration in a fresh temporary folder, so that no font
+// of the system is seen; call before the application object exists. Returns the folder
+// (none when the configuration could not be written).
+std::unique_ptr<QTemporaryDir> hideSystemFonts();
+
+// The standard output of a program found on the PATH (a poppler tool, say); none when it is
+// missing, fails or runs longer than a minute.
+std::optional<QByteArray> runTool(const QString& tool, const QStringList& args);
+
 // Captures every message logged while it lives, as "category: text", with the given
 // logging rules in force (debug output on by default); messages above debug still reach
 // the handler that was installed before. One capture at a time.

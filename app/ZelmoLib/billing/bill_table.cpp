@@ -1,6 +1,9 @@
 #include "ZelmoLib/billing/bill_table.h"
 
+#include <algorithm>
+#include <charconv>
 #include <set>
+#include <string>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
@@ -39,23 +42,77 @@ QString BillNumber::text() const {
   return QString::fromStdString(doubleText(m_double));
 }
 
+namespace {
+
+// A value as digits and decimals (86.69: 8669 and 2), from its shortest fixed-point text.
+bool decimalDigits(const BillNumber& n, qint64& digits, int& scale) {
+  if (n.isInteger()) {
+    digits = n.intValue();
+    scale = 0;
+    return true;
+  }
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n.value(), std::chars_format::fixed);
+  if (ec != std::errc()) return false;
+  digits = 0;
+  scale = -1;
+  bool negative = false;
+  for (const char* p = buf; p != end; ++p) {
+    if (*p == '-') {
+      negative = true;
+    } else if (*p == '.') {
+      scale = 0;
+    } else {
+      if (scale >= 0) ++scale;
+      if (scale > 18 || __builtin_mul_overflow(digits, qint64(10), &digits) ||
+          __builtin_add_overflow(digits, qint64(*p - '0'), &digits))
+        return false;
+    }
+  }
+  scale = std::max(scale, 0);
+  if (negative) digits = -digits;
+  return true;
+}
+
+// `digits` with `more` decimals added (times 10^more).
+bool rescale(qint64& digits, int more) {
+  for (int i = 0; i < more; ++i)
+    if (__builtin_mul_overflow(digits, qint64(10), &digits)) return false;
+  return true;
+}
+
+}  // namespace
+
 void BillSum::add(const BillNumber& n) {
   m_any = true;
+  m_double += n.value();
   if (m_integer && n.isInteger()) {
     qint64 out = 0;
     if (!__builtin_add_overflow(m_int, n.intValue(), &out)) {
       m_int = out;
       return;
     }
+    m_exact = false;
   }
-  if (m_integer) {
-    m_integer = false;
-    m_double = static_cast<double>(m_int);
-  }
-  m_double += n.value();
+  m_integer = false;
+  if (!m_exact) return;
+  qint64 digits = 0;
+  int scale = 0;
+  m_exact = decimalDigits(n, digits, scale) && rescale(m_int, std::max(0, scale - m_scale)) &&
+            rescale(digits, std::max(0, m_scale - scale));
+  m_scale = std::max(m_scale, scale);
+  m_exact = m_exact && !__builtin_add_overflow(m_int, digits, &m_int);
 }
 
-BillNumber BillSum::result() const { return m_integer ? BillNumber::integer(m_int) : BillNumber::decimal(m_double); }
+BillNumber BillSum::result() const {
+  if (m_integer) return BillNumber::integer(m_int);
+  if (!m_exact) return BillNumber::decimal(m_double);
+  // The double nearest to digits / 10^scale, read from its text.
+  const std::string text = std::to_string(m_int) + 'e' + std::to_string(-m_scale);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return BillNumber::decimal(value);
+}
 
 namespace {
 
@@ -185,17 +242,17 @@ QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&
 }
 
 double totalKwh(const TenantBill& bill) {
-  double sum = 0.0;
+  BillSum sum;
   for (const ZoneRow& z : bill.zones)
-    if (z.powerConsumption) sum += z.powerConsumption->value();
-  return sum;
+    if (z.powerConsumption) sum.add(*z.powerConsumption);
+  return sum.result().value();
 }
 
 double totalAmount(const TenantBill& bill) {
-  double sum = 0.0;
+  BillSum sum;
   for (const ZoneRow& z : bill.zones)
-    if (z.totalPrice) sum += z.totalPrice->value();
-  return sum;
+    if (z.totalPrice) sum.add(*z.totalPrice);
+  return sum.result().value();
 }
 
 std::vector<BillSum> zoneColumnSums(const TenantBill& bill) {

@@ -38,7 +38,10 @@ class ZELMO_EXPORT BillNumber {
   double m_double = 0;
 };
 
-// A column sum that stays an integer while every value added is one.
+// A sum that stays an integer while every value added is one. Decimals add as decimals: each
+// as the digits of its shortest text, scaled to the most decimals among the values, so 86.69 +
+// 75.6 + 25.92 is 188.21 and not the double-precision 188.20999999999998. A sum beyond 18
+// decimals or 64-bit digits is the double-precision sum in the order of adding.
 class ZELMO_EXPORT BillSum {
  public:
   void add(const BillNumber& n);
@@ -48,7 +51,9 @@ class ZELMO_EXPORT BillSum {
  private:
   bool m_integer = true;
   bool m_any = false;
-  qint64 m_int = 0;
+  bool m_exact = true;
+  qint64 m_int = 0;   // integer sum, or the decimal sum's digits
+  int m_scale = 0;    // decimals of the decimal sum
   double m_double = 0;
 };
 
@@ -105,7 +110,7 @@ ZELMO_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, con
 // The label of a zone row: the word of its day kind, a blank, the zone's name.
 ZELMO_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);
 
-// Totals of a tenant: double sums from 0.0 in row order.
+// Totals of a tenant: decimal sums (as `BillSum`) of the zone rows, as doubles.
 ZELMO_EXPORT double totalKwh(const TenantBill& bill);
 ZELMO_EXPORT double totalAmount(const TenantBill& bill);
 // The per-zone column sums over the points (integer while every value is).

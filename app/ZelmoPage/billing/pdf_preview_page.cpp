@@ -207,7 +207,13 @@ bool PdfPreviewPage::printTo(QPrinter& printer) {
     const double fit = std::min(sheet.width() / size.width(), sheet.height() / size.height());
     if (std::abs(fit - 1.0) > 0.002) size *= fit;
     const QRectF target(QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size);
-    const QImage image = m_document->render(i, (size * renderScale).toSize());
+    // The page is rendered on a transparent image; laid on white paper first, so that the
+    // printer gets an opaque page. Scaled up with its transparency, the edges of the header
+    // image would blend with the transparent black around them into a grey frame.
+    const QImage rendered = m_document->render(i, (size * renderScale).toSize());
+    QImage image(rendered.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, rendered);
     painter.drawImage(target, image);
   }
   return painter.end();
