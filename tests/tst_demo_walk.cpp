@@ -246,7 +246,7 @@ void TstDemoWalk::walk() {
   std::optional<bj::object> content;
   if (manager) {
     content = sim::area_msm::managerSite();
-    sim::area_msmreport::addReportSites(*content);
+    sim::area_msmreport::addDemoReports(*content);
   }
   SimulatedSite site(walkAddress(address), std::move(content));
   QVERIFY(site.start());
