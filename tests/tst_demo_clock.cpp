@@ -118,6 +118,7 @@ class TstDemoClock : public QObject {
   void everyPageHasTheSameMeters_data() { clocks_data(); }
   void everyPageHasTheSameMeters();
   void waterIsAnOfficesUse();
+  void airQualityKindsHaveOneNumberForm();
   void managerHasTheReadmeSites();
 
  private:
@@ -278,6 +279,27 @@ void TstDemoClock::waterIsAnOfficesUse() {
   const bj::object days = s.days(QDate(2026, 12, 14), QDate(2026, 12, 19), {"m3"});
   QCOMPARE(days.at("m3").as_object().size(), std::size_t(5));
   for (const auto& [d, v] : days.at("m3").as_object()) QVERIFY2(num(v) > 1.0 && num(v) < 20.0, d.data());
+}
+
+// The air-quality rooms of the demo site and of the manager's sites show each kind of value
+// (CO2, humidity, ...) with one number of decimals.
+void TstDemoClock::airQualityKindsHaveOneNumberForm() {
+  std::vector<bj::object> sites{*sim::Simulator::demoSite()};
+  for (const auto& [mac, controller] : sim::area_msm::managerSite().at("msm").at("controllers").as_object())
+    sites.push_back(controller.as_object());
+  QHash<QString, QSet<std::int64_t>> decimals;
+  for (const bj::object& site : sites) {
+    const bj::object& points = site.at("points").as_object();
+    for (const auto& [room, devices] : site.at("documents").at("iaq_monitoring_settings.json").as_object())
+      for (const auto& device : devices.as_array()) {
+        const bj::object* point = json::getObject(points, json::asStringView(device.at("id")).value_or(""));
+        QVERIFY2(point, room.data());
+        if (json::stringOr(*point, "type") != QLatin1String("Value")) continue;
+        decimals[json::stringOr(device.as_object(), "type")] << json::getInt(*point, "ndp").value_or(1);
+      }
+  }
+  QVERIFY(decimals.contains("co2"));
+  for (const auto& [kind, forms] : decimals.asKeyValueRange()) QVERIFY2(forms.size() == 1, qPrintable(kind));
 }
 
 // The manager demo as the simulator program serves it: the sites the README names, each a

@@ -50,7 +50,8 @@ bj::object acPoint(const char* name, bool on, double csp, double temp) {
 }
 
 bj::object layoutScreen(const char* name, const std::string& image, int version) {
-  bj::object label{{"pos", bj::array{80, 100}}, {"size", 3}, {"visible", true}, {"additional", name}};
+  // The label under its icon, which is 48 pixels high at size 3.
+  bj::object label{{"pos", bj::array{80, 112}}, {"size", 3}, {"visible", true}, {"additional", name}};
   bj::object icon{{"pos", bj::array{80, 60}}, {"size", 3}, {"visible", true}, {"additional", "AC1.png"}};
   return bj::object{{"name", name},
                     {"icon", "Floor.png"},
@@ -82,7 +83,7 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
                     {"v1", bj::object{{"name", "Room temperature"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
                                       {"av", v.roomTemp}, {"unit", "DEG"}, {"usage", "temp"}}},
                     {"co2", bj::object{{"name", "CO2 lobby"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                       {"av", v.co2}, {"unit", "ppm"}, {"usage", "co2"}}},
+                                       {"av", v.co2}, {"unit", "ppm"}, {"usage", "co2"}, {"ndp", 0}}},
                     {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true},
                                        {"stat", "off"}}}};
   bj::object groups{{"grp1", bj::object{{"name", "Offices"}, {"icon", "Office.png"}, {"mp", bj::array{"ac1", "ac2", "ac3"}},

@@ -164,21 +164,27 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
     // Now and then a unit reports a fault: which units and codes changes from day to day, and
     // nothing is counted after the site's clock.
     const QDateTime now = site.now();
-    QDate first = daily ? *dateOf(arg, "year", "month", "day") : *dateOf(arg, "fy", "fm", "fd");
+    const QDate first = daily ? *dateOf(arg, "year", "month", "day") : *dateOf(arg, "fy", "fm", "fd");
     const QDate last = daily ? first : dateOf(arg, "ty", "tm", "td")->addDays(-1);
     static const char* const codes[] = {"U4", "A6", "L5", "E7", "J3", "C4", "UA"};
+    std::vector<std::string> units;
     for (const auto& [id, p] : site.section("points")) {
       const auto* point = p.if_object();
       const QString type = point ? json::stringOr(*point, "type") : QString();
-      if (type != QLatin1String("Ac") && type != QLatin1String("Chiller") && type != QLatin1String("Cu")) continue;
-      bj::object counts;
-      for (QDate d = first; d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
-        const std::size_t h = hashOf(std::string(id) + d.toString(QStringLiteral("yyyyMMdd")).toStdString());
-        if (h % 7 != 0) continue;
-        const std::string code = codes[(h / 7) % 7];
-        counts[code] = json::getInt(counts, code).value_or(0) + 1 + static_cast<std::int64_t>((h / 49) % 2);
+      if (type == QLatin1String("Ac") || type == QLatin1String("Chiller") || type == QLatin1String("Cu"))
+        units.emplace_back(id);
+    }
+    // One to three faults a day, each on a unit and with a code of that day.
+    for (QDate d = first; !units.empty() && d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
+      const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
+      const std::size_t faults = 1 + hashOf(day) % 3;
+      for (std::size_t j = 0; j < faults; ++j) {
+        const std::size_t h = hashOf(day + char('a' + j));
+        bj::value& counts = data[units[h % units.size()]];
+        if (!counts.is_object()) counts = bj::object{};
+        const std::string code = codes[(h / 11) % 7];
+        counts.as_object()[code] = json::getInt(counts.as_object(), code).value_or(0) + 1;
       }
-      if (!counts.empty()) data[id] = std::move(counts);
     }
   }
   return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
