@@ -285,7 +285,8 @@ void TstDemoClock::waterIsAnOfficesUse() {
 // (CO2, humidity, ...) with one number of decimals.
 void TstDemoClock::airQualityKindsHaveOneNumberForm() {
   std::vector<bj::object> sites{*sim::Simulator::demoSite()};
-  for (const auto& [mac, controller] : sim::area_msm::managerSite().at("msm").at("controllers").as_object())
+  const bj::object manager = sim::area_msm::managerSite();
+  for (const auto& [mac, controller] : manager.at("msm").at("controllers").as_object())
     sites.push_back(controller.as_object());
   QHash<QString, QSet<std::int64_t>> decimals;
   for (const bj::object& site : sites) {

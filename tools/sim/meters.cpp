@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <numbers>
 
 #include "ZelmoLib/json_util.h"
@@ -106,25 +108,57 @@ std::vector<double> dayHours(const bj::object& meter, std::string_view id, QDate
   return out;
 }
 
+namespace {
+
+// The use of whole days and months that have passed never changes: it is kept, by meter,
+// model and period, so that readings since the model's start stay cheap.
+std::optional<double> remembered(const bj::object& meter, std::string_view id, char period, qint64 n,
+                                 const std::function<std::optional<double>()>& compute) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, double> kept;
+  const std::string key = std::string(id) + '|' + json::write(meter) + '|' + period + std::to_string(n);
+  {
+    const std::lock_guard guard(lock);
+    if (const auto it = kept.find(key); it != kept.end()) return it->second;
+  }
+  const auto value = compute();
+  if (value) {
+    const std::lock_guard guard(lock);
+    if (kept.size() > 200000) kept.clear();
+    kept.emplace(key, *value);
+  }
+  return value;
+}
+
+}  // namespace
+
 std::optional<double> dayUse(const bj::object& meter, std::string_view id, QDate day, const QDateTime& now) {
-  const std::vector<double> hours = dayHours(meter, id, day, now);
-  if (hours.empty()) return std::nullopt;
-  double sum = 0;
-  for (double h : hours) sum += h;
-  return roundTo(sum, decimals(meter));
+  const auto compute = [&]() -> std::optional<double> {
+    const std::vector<double> hours = dayHours(meter, id, day, now);
+    if (hours.empty()) return std::nullopt;
+    double sum = 0;
+    for (double h : hours) sum += h;
+    return roundTo(sum, decimals(meter));
+  };
+  if (QDateTime(day.addDays(1), QTime(0, 0)) > now) return compute();
+  return remembered(meter, id, 'd', day.toJulianDay(), compute);
 }
 
 std::optional<double> monthUse(const bj::object& meter, std::string_view id, QDate month, const QDateTime& now) {
   const QDate first(month.year(), month.month(), 1);
-  double sum = 0;
-  bool any = false;
-  for (QDate d = first; d.month() == first.month(); d = d.addDays(1)) {
-    const auto use = dayUse(meter, id, d, now);
-    if (!use) break;
-    sum += *use;
-    any = true;
-  }
-  return any ? std::optional<double>(roundTo(sum, decimals(meter))) : std::nullopt;
+  const auto compute = [&]() -> std::optional<double> {
+    double sum = 0;
+    bool any = false;
+    for (QDate d = first; d.month() == first.month(); d = d.addDays(1)) {
+      const auto use = dayUse(meter, id, d, now);
+      if (!use) break;
+      sum += *use;
+      any = true;
+    }
+    return any ? std::optional<double>(roundTo(sum, decimals(meter))) : std::nullopt;
+  };
+  if (QDateTime(first.addMonths(1), QTime(0, 0)) > now) return compute();
+  return remembered(meter, id, 'm', first.toJulianDay(), compute);
 }
 
 double reading(const bj::object& meter, std::string_view id, const QDateTime& now) {
@@ -189,13 +223,16 @@ Figures figuresOf(const bj::object& meter, std::string_view id, const QDateTime&
   const int h = now.time().hour();
   f.hour = hourUse(meter, id, today, h, now).value_or(0.0);
   f.day = dayUse(meter, id, today, now).value_or(0.0);
-  f.month = monthUse(meter, id, today, now).value_or(0.0);
+
   // The past 24 hours: today's up to this hour, yesterday's after it.
   const QDate yesterday = today.addDays(-1);
   for (int k = 0; k < 24; ++k)
     f.hourly[std::size_t(k)] = (k <= h ? hourUse(meter, id, today, k, now) : hourUse(meter, id, yesterday, k, now)).value_or(0.0);
   for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1))
     f.daily.push_back(dayUse(meter, id, d, now).value_or(0.0));
+  // This month: the sum of its days, as the month's reading is.
+  for (double d : f.daily) f.month += d;
+  f.month = roundTo(f.month, decimals(meter));
   return f;
 }
 

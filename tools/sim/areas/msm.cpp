@@ -121,6 +121,8 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
 // the figures keep the form the record had (numbers, or texts as some controllers send them).
 void takeEnergy(const bj::object* controller, bj::object& stat, const QDateTime& now) {
   if (!controller || !json::getObject(*controller, "meter_model")) return;
+  // Only a site whose figures the manager shows: one it has just added shows none yet.
+  if (!stat.contains("energy")) return;
   const auto [today, month] = meters::todayAndMonth(*controller, now);
   const bj::array* old = json::getArray(stat, "energy");
   const bool texts = old && !old->empty() && (*old)[0].is_string();
