@@ -69,7 +69,7 @@ struct Variant {
   double csp[3];
   double temp[3];
   double roomTemp;
-  double co2;
+  int co2;   // ppm, in whole numbers as the sensors give them
   int size;  // square metres, which sizes the site's electricity use
 };
 
@@ -83,7 +83,7 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
                     {"v1", bj::object{{"name", "Room temperature"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
                                       {"av", v.roomTemp}, {"unit", "DEG"}, {"usage", "temp"}}},
                     {"co2", bj::object{{"name", "CO2 lobby"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                       {"av", v.co2}, {"unit", "ppm"}, {"usage", "co2"}, {"ndp", 0}}},
+                                       {"av", std::int64_t(v.co2)}, {"unit", "ppm"}, {"usage", "co2"}, {"ndp", 0}}},
                     {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true},
                                        {"stat", "off"}}}};
   bj::object groups{{"grp1", bj::object{{"name", "Offices"}, {"icon", "Office.png"}, {"mp", bj::array{"ac1", "ac2", "ac3"}},
@@ -357,15 +357,15 @@ bj::object managerSite() {
   const char* m3 = "02:00:00:5a:20:03";
   bj::object controllers{
       {m1, siteController(m1, "Harbour tower", "s1",
-                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612.0, 120})},
+                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120})},
       {m2, siteController(m2, "Riverside plaza", "s2",
-                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738.0, 850})},
+                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850})},
       {kSpareMac, siteController(kSpareMac, "New annex", "s4",
-                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455.0, 400})}};
+                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400})}};
   bj::object sites{
       {"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
                     bj::object{{"ac", bj::array{2, 3}}, {"sp", bj::array{24.0, 26.0}}, {"error", false},
-                               {"alert", false}, {"temp", 25.5}, {"value", 612.0}, {"val_unit", "ppm"},
+                               {"alert", false}, {"temp", 25.5}, {"value", 612}, {"val_unit", "ppm"},
                                {"energy", bj::array{12.3, 340.5}}, {"connection", true}})},
       {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
                     bj::object{{"ac", bj::array{1, 3}}, {"sp", bj::array{22.0, 25.0}}, {"error", true},
