@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "sim/area.h"
 #include "sim/meters.h"
@@ -67,16 +68,15 @@ bj::array row(std::string_view id, const QDateTime& t) {
 
 // A row from the meter that measures the point: its part of the meter's quarter hour, split
 // by what the unit does then.
-bj::array meteredRow(const bj::object& meter, const meters::Share& share, const QDateTime& t) {
-  const int hour = t.time().hour();
-  const bool working = hour >= 8 && hour < 19 && t.date().dayOfWeek() <= 5;
-  const bool summer = t.date().month() >= 5 && t.date().month() <= 9;
-  const QDateTime hourStart(t.date(), QTime(hour, 0));
-  const double quarter =
-      meters::hourUse(meter, share.meter, t.date(), hour, hourStart.addSecs(3600)).value_or(0.0) * share.part / 4.0;
-  const auto part = [quarter](double f) { return meters::roundTo(quarter * f, 4); };
+bj::array meteredRow(double hourUse, const meters::Share& share, QDate day, int quarter) {
+  const int hour = quarter / 4;
+  const bool working = hour >= 8 && hour < 19 && day.dayOfWeek() <= 5;
+  const bool summer = day.month() >= 5 && day.month() <= 9;
+  const double use = hourUse * share.part / 4.0;
+  const auto part = [use](double f) { return meters::roundTo(use * f, 4); };
   const bool heater = working && !summer && hour < 10;
-  bj::array r{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm")))};
+  bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
+                          QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
   r.push_back(working && summer ? part(0.75) : 0.0);                      // cool
   r.push_back(working && !summer ? part(heater ? 0.7 : 0.8) : 0.0);       // heat
   r.push_back(working ? 0.0 : part(1.0));                                 // standby
@@ -99,6 +99,7 @@ bj::array qorData(SiteModel& site, const Request& request) {
                                       {"points", static_cast<std::int64_t>(list->size())}});
   const bj::array known = pointList(site);
   const QDateTime now = site.now();
+  std::map<std::string, std::vector<double>> dayHours;
   // A request for a long period is cut, so that it cannot make the site build a huge answer.
   const QDate last = std::min(*to, from->addDays(40));
   bj::object data;
@@ -110,10 +111,17 @@ bj::array qorData(SiteModel& site, const Request& request) {
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
       const QDateTime midnight(d, QTime(0, 0));
+      // The meter's whole hours of the day, once for all its units.
+      const std::vector<double>* hours = nullptr;
+      if (meter) {
+        auto& kept = dayHours[share->meter + d.toString(QStringLiteral("yyyyMMdd")).toStdString()];
+        if (kept.empty()) kept = meters::dayHours(*meter, share->meter, d, QDateTime(d.addDays(1), QTime(0, 0)));
+        hours = &kept;
+      }
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
-      const int quarters = d == *to ? 4 : 96;
-      for (int q = 0; q < quarters && midnight.addSecs((q + 1) * 900) <= now; ++q)
-        rows.push_back(meter ? meteredRow(*meter, *share, midnight.addSecs(q * 900))
+      const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
+      for (int q = 0; q < quarters; ++q)
+        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, d, q)
                              : row(*id, midnight.addSecs(q * 900)));
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
