@@ -4,7 +4,8 @@
 #   bash scripts/run.sh            the demo: a simulated site controller (zelmo-sim) on
 #                                  127.0.100.1 and the application pointed at it, with
 #                                  preferences under build/demo/ and a private, unlocked
-#                                  credential store; closing the window stops the simulator
+#                                  credential store; closing the window stops the simulator;
+#                                  the site's own information file waits in build/demo/downloads
 #   bash scripts/run.sh --manager  the demo with a simulated multi-site manager (three sites)
 #                                  in place of the site, with preferences of its own under
 #                                  build/demo-manager/; the information file of a fourth site
@@ -43,9 +44,11 @@ export ZELMO_DOWNLOADS_DIR="$demo_dir/downloads"
 export ZELMO_CREDENTIAL_SERVICE="ZelmoOffice-demo"
 export ZELMO_DISCOVERY_ADDRESS="$sim_address"
 export ZELMO_QR_SCANNER_URL="http://$sim_address:$scanner_port/"
-sim_args=(--address "$sim_address" --scanner-port "$scanner_port")
+# The information file of a controller waits in the downloads folder, which the application
+# reads when the user comes back from the QR scanner page.
+sim_args=(--address "$sim_address" --scanner-port "$scanner_port" --write-qrc "$ZELMO_DOWNLOADS_DIR")
 if [ "$manager" = 1 ]; then
-  sim_args+=(--manager --write-qrc "$ZELMO_DOWNLOADS_DIR")
+  sim_args+=(--manager)
 fi
 
 # Inside a private D-Bus session with its own unlocked keyring (as the test command has), so

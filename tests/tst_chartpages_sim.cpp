@@ -1,6 +1,6 @@
 // The live energy view end to end against the simulated site: the demo site's meters
 // (marked as energy meters) shown after the two loads, and the simulator's "rt_en" pushes
-// changing the values in place, also a fast run of them (addresses 127.0.15.80 to 89).
+// changing the values in place as the site's clock runs on, also a fast run of them (addresses 127.0.15.80 to 89).
 #include <QLabel>
 #include <QTest>
 
@@ -10,6 +10,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "sim/meters.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -36,6 +37,18 @@ class TstChartPagesSim : public QObject {
   void pushesOfTheSimulatedSite();
 
  private:
+  void setClock(const QDateTime& t) {
+    m_site->sim().model().site()["time"] = bj::object{{"date", json::fromQ(t.toString("yyyy-MM-dd"))},
+                                                      {"time", json::fromQ(t.toString("HH:mm:ss"))}};
+  }
+  // The row of a real-time record as the site's meters have it now.
+  QStringList expected(const char* key) {
+    const auto& model = m_site->sim().model();
+    const bj::object rt = sim::meters::realTime(model.site(), model.now());
+    const bj::object& r = rt.at(key).as_object();
+    return {"Lighting and power", json::writeQ(r.at("hour")), json::writeQ(r.at("day")), json::writeQ(r.at("month"))};
+  }
+
   std::unique_ptr<QTemporaryDir> m_env;
   std::unique_ptr<fixtures::SimulatedSite> m_site;
   std::shared_ptr<ZelmoController> m_conn;
@@ -44,7 +57,11 @@ class TstChartPagesSim : public QObject {
 void TstChartPagesSim::initTestCase() {
   m_env = fixtures::SimulatedSite::prepareProcess("chartpages-sim", address(80));
   QVERIFY(test::await(rsys().stringTable.loadStringTable()));
-  m_site = std::make_unique<fixtures::SimulatedSite>(address(81));
+  // The demo site at a set time, moved on by the test.
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  m_site = std::make_unique<fixtures::SimulatedSite>(address(81), std::move(content));
+  setClock(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
   QVERIFY(m_site->start());
   m_conn = m_site->connection();
   QVERIFY(test::await(m_conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
@@ -69,17 +86,23 @@ void TstChartPagesSim::pushesOfTheSimulatedSite() {
   QTRY_COMPARE(list->keys(), QStringList({"100", "101", "energy_generator"}));
   const QPointer<QWidget> row = list->childFor("101");
   const QPointer<ChartBar> chart = page->hourChart();
-  QCOMPARE(rowTexts(row), QStringList({"Lighting and power", "6.5", "156.0", "4680.0"}));
+  QCOMPARE(rowTexts(row), expected("101"));
 
-  // One step of the simulation: every meter's hour, day and month grow by 0.2.
+  // Ten minutes on, one step of the simulation: the meters have counted on.
+  const QStringList before = rowTexts(row);
+  setClock(m_site->sim().model().now().addSecs(600));
   m_site->sim().tick();
-  QTRY_COMPARE(rowTexts(row), QStringList({"Lighting and power", "6.7", "156.2", "4680.2"}));
+  QTRY_COMPARE(rowTexts(row), expected("101"));
+  QVERIFY(rowTexts(row) != before);
   QCOMPARE(list->childFor("101"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
 
   // A fast run of pushes: the page ends on the last values, without making anything anew.
-  for (int i = 0; i < 50; ++i) m_site->sim().tick();
-  QTRY_COMPARE(rowTexts(row).at(2), QString("166.2"));
+  for (int i = 0; i < 50; ++i) {
+    setClock(m_site->sim().model().now().addSecs(60));
+    m_site->sim().tick();
+  }
+  QTRY_COMPARE(rowTexts(row), expected("101"));
   QCOMPARE(list->childFor("101"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
   QVERIFY(page->viewUpdates() <= 52);

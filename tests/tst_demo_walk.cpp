@@ -101,6 +101,7 @@ void TstDemoWalk::walk_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<int>("address");
   QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<QString>("clock");  // the site's time of day today; empty: the machine's
   // What each walk must reach at least: the offers of the account class and the site.
   QTest::newRow("site, Admin") << false << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 10
                                << QStringList{"home:favorite:dev",  "home:favorite:group", "home:favorite:scene",
@@ -112,14 +113,23 @@ void TstDemoWalk::walk_data() {
                                               "sys:change_over",    "sys:em_stop",         "sys:scene",
                                               "sys:fav_settings",   "sys:grp_settings",    "sys:dev_settings",
                                               "sys:iaq_room_set",   "sys:hotel_gr_man",    "sys:history",
-                                              "sys:user_admin"};
+                                              "sys:user_admin"}
+                               << QString();
   QTest::newRow("site, User") << false << SimulatedSite::kUser << SimulatedSite::kUserPassword << 11
                               << QStringList{"home:favorite:dev", "home:iaq_monitoring", "home:layout_view", "group",
-                                             "sys:scene", "sys:fav_settings"};
+                                             "sys:scene", "sys:fav_settings"}
+                              << QString();
   QTest::newRow("manager, Admin") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 12
-                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"};
+                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"} << QString();
   QTest::newRow("manager, User") << true << SimulatedSite::kUser << SimulatedSite::kUserPassword << 13
-                                 << QStringList{"home:msm"};
+                                 << QStringList{"home:msm"} << QString();
+  // Early in the morning every page still has the day's first records to show.
+  QTest::newRow("site, Admin, early") << false << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 14
+                                      << QStringList{"report:energy_man", "report:op_report", "report:err_report",
+                                                     "report:trend_graph", "sys:history"}
+                                      << "05:40:00";
+  QTest::newRow("manager, Admin, early") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 15
+                                         << QStringList{"home:msm", "report"} << "05:40:00";
 }
 
 MainPage* TstDemoWalk::login(RootView* root, const QString& account, const QString& password) {
@@ -243,10 +253,16 @@ void TstDemoWalk::walk() {
   QFETCH(QString, password);
   QFETCH(int, address);
   QFETCH(QStringList, pages);
+  QFETCH(QString, clock);
   std::optional<bj::object> content;
   if (manager) {
     content = sim::area_msm::managerSite();
-    sim::area_msmreport::addReportSites(*content);
+    sim::area_msmreport::addDemoReports(*content);
+  }
+  if (!clock.isEmpty()) {
+    if (!content) content = sim::Simulator::demoSite();
+    (*content)["time"] = bj::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
+                                    {"time", json::fromQ(clock)}};
   }
   SimulatedSite site(walkAddress(address), std::move(content));
   QVERIFY(site.start());
@@ -257,7 +273,7 @@ void TstDemoWalk::walk() {
                                                         {"name", json::fromQ(ident.name)},
                                                         {"model", json::fromQ(ident.model)},
                                                         {"version", json::fromQ(ident.version)}})));
-  m_prefix = QString(manager ? "manager_" : "site_") + account.toLower();
+  m_prefix = QString(manager ? "manager_" : "site_") + account.toLower() + (clock.isEmpty() ? "" : "_early");
   m_walked.clear();
 
   auto root = shownRoot({1280, 720});

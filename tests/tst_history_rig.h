@@ -32,7 +32,12 @@ struct HistoryRig {
   // The day the tests read: the demo's day with malformed records among the good ones (a
   // detail that is no map, a list, a target the site lacks, a short time, a cut record, a
   // record that is no list).
-  HistoryRig() { model()["history_day"] = robustnessDay(); }
+  // The site's clock stands at the end of today, so that the whole day has happened.
+  HistoryRig() {
+    model()["history_day"] = robustnessDay();
+    model()["time"] = boost::json::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
+                                          {"time", "23:59:00"}};
+  }
 
   static boost::json::array robustnessDay() {
     static const char* const text = R"day([

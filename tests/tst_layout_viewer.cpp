@@ -124,13 +124,13 @@ void TstLayoutViewer::backgroundAndItemsAtTheirPositions() {
       continue;
     QCOMPARE(shot.pixelColor(at), bg.pixelColor((p * z).toPoint()));
   }
-  // The icon of "ac1" (on) at (80, 60) times the zoom: its box is lit.
+  // The icon of "ac1" (on) at (40, 50) times the zoom: its box is lit.
   NewLayoutItems* icon = item(v.page, "points", "ac1", "icon");
   QVERIFY(icon);
-  QCOMPARE(icon->pos(), QPoint(qRound(80 * z), qRound(60 * z)));
+  QCOMPARE(icon->pos(), QPoint(qRound(40 * z), qRound(50 * z)));
   QCOMPARE(icon->width(), qCeil(48 * z - 1e-6));
-  QVERIFY2(greenish(shot.pixelColor(v.onRoot(QPointF(80 * z + 3, 60 * z + 24 * z)))),
-           qPrintable(shot.pixelColor(v.onRoot(QPointF(80 * z + 3, 60 * z + 24 * z))).name()));
+  QVERIFY2(greenish(shot.pixelColor(v.onRoot(QPointF(40 * z + 3, 50 * z + 24 * z)))),
+           qPrintable(shot.pixelColor(v.onRoot(QPointF(40 * z + 3, 50 * z + 24 * z))).name()));
   // Invisible elements give no item.
   QVERIFY(!item(v.page, "groups", "grp1", "option"));
 }
@@ -151,7 +151,7 @@ void TstLayoutViewer::pushChangesOnlyItsItems() {
     const bool group = i->element().kind == QLatin1String("groups");
     if (!ac1Item && !group) QCOMPARE(i->lookChanges(), before[i]);
   }
-  QVERIFY(greyish(v.grab().pixelColor(v.onRoot(QPointF(83, 84)))));
+  QVERIFY(greyish(v.grab().pixelColor(v.onRoot(QPointF(31, 74)))));
 }
 
 void TstLayoutViewer::pointItemOpensThePointSheet() {
@@ -207,7 +207,7 @@ void TstLayoutViewer::screenLinkAndPickerSwitchScreens() {
   };
   QTRY_COMPARE(shown(), QStringLiteral("Second floor"));
   QVERIFY(qAbs(v.page->zoomHolder.value() - 1.2) < 1e-6);
-  QCOMPARE(item(v.page, "points", "ac2", "icon")->pos(), QPoint(qRound(80 * 1.2), qRound(60 * 1.2)));
+  QCOMPARE(item(v.page, "points", "ac2", "icon")->pos(), QPoint(qRound(28 * 1.2), qRound(50 * 1.2)));
 }
 
 void TstLayoutViewer::sceneItemRunsTheScene() {
@@ -239,8 +239,8 @@ void TstLayoutViewer::screenWithoutCachedBackground() {
   // Plain white where the floor plan would be; the items still draw.
   const QImage shot = v.grab();
   QCOMPARE(shot.pixelColor(v.onRoot(QPointF(20, 200))), QColor(Qt::white));
-  QVERIFY(!greyish(shot.pixelColor(v.onRoot(QPointF(83, 84)))) ||
-          shot.pixelColor(v.onRoot(QPointF(83, 84))) != QColor(Qt::white));
+  QVERIFY(!greyish(shot.pixelColor(v.onRoot(QPointF(31, 74)))) ||
+          shot.pixelColor(v.onRoot(QPointF(31, 74))) != QColor(Qt::white));
 }
 
 void TstLayoutViewer::selectionThatNamesNoScreen() {

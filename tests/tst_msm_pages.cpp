@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/msm/msm_tile.h"
 #include "settings_support.h"
+#include "sim/meters.h"
 #include "tst_msm_rig.h"
 
 using namespace zelmo;
@@ -181,7 +182,7 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   MSMTile* depot = o.tile("Kansai", "s3");
   MSMTile* plaza = o.tile("", "s2");
   QCOMPARE(harbour->texts().temp, QString("25.5 °C"));
-  QCOMPARE(plaza->texts().today, QString("0.05 kWh/m²"));
+  QCOMPARE(plaza->texts().today, QString("0.35 kWh/m²"));
   QVERIFY(plaza->texts().error && plaza->texts().alert);
   QVERIFY(!depot->texts().connected && !depot->texts().panel);
   const QString depotBefore = depot->accessibleDescription();
@@ -459,11 +460,16 @@ void TstMsmPages::editSiteTargetsAndFloorArea() {
   QVERIFY(clickNamed(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
+  // The energy figures are those of the site's own meter at the manager's clock.
+  const auto& manager = rig.site.sim().model();
+  const auto [today, month] = sim::meters::todayAndMonth(
+      manager.site().at("msm").at("controllers").at("02:00:00:5a:20:01").as_object(), manager.now());
   QCOMPARE(json::writeQ(rig.sites()["s1"]),
            QString(R"({"mac":"02:00:00:5a:20:01","account":"msm","passwd":"Site-Link1","name":"Harbour tower",)"
                    R"("location":"Osaka, Kita","size":200,"temp_targ":"ac1","val_targ":"",)"
                    R"("stat":{"ac":[2,3],"sp":[24.0,26.0],"error":false,"alert":false,"temp":25.5,)"
-                   R"("energy":[12.3,340.5],"connection":true}})"));
+                   R"("energy":[%1,%2],"connection":true}})")
+               .arg(json::writeQ(today), json::writeQ(month)));
 }
 
 void TstMsmPages::deleteSite() {

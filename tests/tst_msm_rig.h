@@ -21,7 +21,12 @@ struct MsmRig {
   static inline int nextAddress = 2;
   static QHostAddress address(int net, int n) { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(net).arg(n)); }
 
-  explicit MsmRig(int net) : site(address(net, nextAddress++), sim::area_msm::managerSite()) {}
+  explicit MsmRig(int net) : site(address(net, nextAddress++), clocked(sim::area_msm::managerSite())) {}
+  // The manager demo at a set time, so that its sites' energy figures are known.
+  static boost::json::object clocked(boost::json::object manager) {
+    manager["time"] = boost::json::object{{"date", "2026-12-15"}, {"time", "10:30:00"}};
+    return manager;
+  }
   ~MsmRig() {
     rsys().clearPages();
     root.reset();

@@ -47,6 +47,8 @@ class TstMsmRules : public QObject {
   void floorArea();
   void tileTexts_data();
   void tileTexts();
+  void greyedTileSaysWhy_data();
+  void greyedTileSaysWhy();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -278,6 +280,28 @@ void TstMsmRules::tileTexts() {
   QCOMPARE(got, expected);
   QCOMPARE(t.spRow, !t.sp.isEmpty());
   QCOMPARE(t.energyRow, !t.today.isEmpty());
+}
+
+void TstMsmRules::greyedTileSaysWhy_data() {
+  QTest::addColumn<QString>("attr");
+  QTest::addColumn<QString>("record");
+  QTest::addColumn<QString>("state");
+  const QString reached = R"({"name":"Plaza","model":"alder","ver":"3.1.0"})";
+  const QString never = R"({"name":"Depot","model":"","ver":""})";
+  QTest::newRow("connected") << reached << R"({"mac":"m","stat":{"connection":true}})" << "";
+  QTest::newRow("link dropped") << reached << R"({"mac":"m","stat":{"connection":false}})" << "disconnected";
+  QTest::newRow("never reached") << never << R"({"mac":"m","stat":{"connection":false}})" << "connection_timeout";
+  QTest::newRow("without a status") << never << R"({"mac":"m"})" << "connection_timeout";
+  QTest::newRow("the list's model of a pushed record")
+      << never << R"({"mac":"m","attr":{"model":"alder"},"stat":{"connection":false}})" << "disconnected";
+}
+
+// A greyed tile tells a site that cannot be reached from one whose link has dropped.
+void TstMsmRules::greyedTileSaysWhy() {
+  QFETCH(QString, attr);
+  QFETCH(QString, record);
+  QFETCH(QString, state);
+  QCOMPARE(msm::tileTexts(obj(attr), obj(record)).state, state);
 }
 
 QTEST_MAIN(TstMsmRules)

@@ -46,7 +46,10 @@ class TstReportsGallery : public QObject {
 void TstReportsGallery::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-gallery"), address(1));
   QVERIFY(await(rsys().load()));
-  m_site = std::make_unique<SimulatedSite>(address(2));
+  // The report points and their figures are this test's own, added to the demo site.
+  auto content = SimulatedSite::demoSiteWith(QStringLiteral(ZELMO_REPORTS_SITE));
+  QVERIFY(content);
+  m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
   QVERIFY(await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));

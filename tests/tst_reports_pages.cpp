@@ -129,7 +129,10 @@ void TstReportsPages::initTestCase() {
   tzset();
   m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-pages"), address(1));
   QVERIFY(await(rsys().load()));
-  m_site = std::make_unique<SimulatedSite>(address(2));
+  // The report points and their figures are this test's own, added to the demo site.
+  auto content = SimulatedSite::demoSiteWith(QStringLiteral(ZELMO_REPORTS_SITE));
+  QVERIFY(content);
+  m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());
   QVERIFY(login());
 }

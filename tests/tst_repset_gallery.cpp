@@ -47,7 +47,7 @@ class TstRepsetGallery : public QObject {
     SettingsRig rig;
     auto& points = rig.section("points");
     points["em1"] = parse(R"({"name":"Main meter","type":"Meter","usage":"emeter","icon":"meter"})");
-    points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"meter"})");
+    points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"Meter.png"})");
     points["wm1"] = parse(R"({"name":"Tap water","type":"Meter","usage":"wmeter","icon":"meter"})");
     points["wm2"] = parse(R"({"name":"Rain water","type":"Meter","usage":"wmeter","icon":"meter"})");
     rig.model()["report_settings"] = parse(

@@ -44,7 +44,7 @@ void prepare(SettingsRig& rig, bool qor) {
   dropSiteMeters(rig);
   auto& points = rig.section("points");
   points["em1"] = parse(R"({"name":"Main","type":"Meter","usage":"emeter","icon":"meter"})");
-  points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"meter"})");
+  points["em2"] = parse(R"({"name":"Solar","type":"SMeter","usage":"emeter","icon":"Meter.png"})");
   points["wm1"] = parse(R"({"name":"Tap","type":"Meter","usage":"wmeter","icon":"meter"})");
   points["wm2"] = parse(R"({"name":"Rain","type":"Meter","usage":"wmeter","icon":"meter"})");
   auto& functions = rig.section("functions");

@@ -46,6 +46,12 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
 // The cases added for the demo's vocabulary and the simulator program: 127.0.56.N.
 QHostAddress ownAddress(int n) { return QHostAddress(QStringLiteral("127.0.56.%1").arg(n)); }
 
+// Sets the site's clock to `t`: the meters count up to it.
+void setClock(SimulatedSite& site, const QDateTime& t) {
+  site.sim().model().site()["time"] = bj::object{{"date", json::fromQ(t.toString("yyyy-MM-dd"))},
+                                                 {"time", json::fromQ(t.toString("HH:mm:ss"))}};
+}
+
 // A simulator of its own and a connection to it.
 struct Site {
   Site() : site(simAddress(g_nextAddress++)) {}
@@ -269,6 +275,7 @@ void TstSimSite::slowSimulationPushes() {
   // ac1 cools towards 24.0 from 26.5; the meters count.
   const double tempBefore = *json::asNumber(s.conn->getPointStatusProvider("ac1")->state()->at("temp"));
   const double meterBefore = *json::asNumber(s.conn->getPointStatusProvider("m1")->state()->at("meter"));
+  setClock(s.site, s.site.sim().model().now().addSecs(600));
   s.site.sim().tick();
   QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("ac1")->state()->at("temp")) < tempBefore);
   QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("m1")->state()->at("meter")) > meterBefore);
@@ -288,15 +295,18 @@ void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters_data() {
 }
 
 // The demo's total is the sum of the meters of its energy categories, each category the sum
-// of its meters and the generator its own meter, as shipped and while the meters count.
+// of its meters and the generator its own meter, as shipped and while the clock runs on.
 void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters() {
   QFETCH(int, steps);
   Site s;
+  const QDateTime start(QDate(2026, 3, 2), QTime(10, 0));
+  setClock(s.site, start);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(test::await(s.conn->initRtData()));
   const auto energy = s.conn->getRtEnergyStatusProvider();
   for (int i = 0; i < steps; ++i) {
     const QString before = json::writeQ(*energy->state());
+    setClock(s.site, start.addSecs(600 * (i + 1)));
     s.site.sim().tick();
     QTRY_VERIFY(json::writeQ(*energy->state()) != before);
   }

@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
   QCommandLineOption managerOpt(QStringLiteral("manager"),
                                 QStringLiteral("Serve the multi-site manager demo (three sites) instead of a site."));
   QCommandLineOption qrcOpt(QStringLiteral("write-qrc"),
-                            QStringLiteral("With --manager: write the information file of a site controller that the "
-                                           "manager has no site for yet into DIR (for adding a site)."),
+                            QStringLiteral("Write an information file into DIR: with --manager that of a site "
+                                           "controller the manager has no site for yet (for adding a site), "
+                                           "otherwise that of the site served."),
                             QStringLiteral("DIR"));
   QCommandLineOption scannerOpt(QStringLiteral("scanner-port"),
                                 QStringLiteral("Also serve the demo's QR scanner page on this port of the address "
@@ -167,16 +168,7 @@ int main(int argc, char** argv) {
     site = zelmo::sim::SiteModel::generated(n);
   } else if (parser.isSet(managerOpt)) {
     site = zelmo::sim::area_msm::managerSite();
-    zelmo::sim::area_msmreport::addReportSites(*site);
-    if (parser.isSet(qrcOpt)) {
-      const QDir dir(parser.value(qrcOpt));
-      QSaveFile file(dir.filePath(QStringLiteral("new_annex.qrc")));
-      if (!QDir().mkpath(dir.path()) || !file.open(QIODevice::WriteOnly) ||
-          file.write(zelmo::sim::area_msm::spareControllerQrc(*site)) < 0 || !file.commit()) {
-        std::fprintf(stderr, "zelmo-sim: cannot write the information file into %s\n", qPrintable(dir.path()));
-        return 2;
-      }
-    }
+    zelmo::sim::area_msmreport::addDemoReports(*site);
   } else if (parser.isSet(siteOpt)) {
     QString error;
     site = zelmo::sim::SiteModel::readSiteFile(parser.value(siteOpt), &error);
@@ -193,6 +185,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (parser.isSet(qrcOpt)) {
+    // The manager demo offers its spare site controller; a site offers itself.
+    const bool manager = parser.isSet(managerOpt);
+    const auto* identity = zelmo::json::getObject(*site, "identity");
+    const QDir dir(parser.value(qrcOpt));
+    QSaveFile file(dir.filePath(manager ? QStringLiteral("new_annex.qrc") : QStringLiteral("demo_site.qrc")));
+    const QByteArray info =
+        manager ? zelmo::sim::area_msm::spareControllerQrc(*site)
+                : zelmo::sim::area_msm::controllerQrc(identity ? *identity : boost::json::object{}, options.address.toString());
+    if (!QDir().mkpath(dir.path()) || !file.open(QIODevice::WriteOnly) || file.write(info) < 0 || !file.commit()) {
+      std::fprintf(stderr, "zelmo-sim: cannot write the information file into %s\n", qPrintable(dir.path()));
+      return 2;
+    }
+  }
   zelmo::sim::Simulator sim(zelmo::sim::SiteModel(std::move(*site)), options);
   QString error;
   if (!sim.start(&error)) {

@@ -60,14 +60,11 @@ QByteArray floorPlanPng(int seed, int width, int height) {
 
 }  // namespace
 
-namespace {
-
-// Objects merge member by member, arrays are appended to, anything else is replaced.
-void mergeInto(bj::object& into, const bj::object& part) {
+void Simulator::mergeSite(bj::object& into, const bj::object& part) {
   for (const auto& [k, v] : part) {
     auto* have = into.if_contains(k);
     if (have && have->is_object() && v.is_object()) {
-      mergeInto(have->as_object(), v.as_object());
+      mergeSite(have->as_object(), v.as_object());
     } else if (have && have->is_array() && v.is_array()) {
       for (const auto& e : v.as_array()) have->as_array().push_back(e);
     } else {
@@ -76,15 +73,13 @@ void mergeInto(bj::object& into, const bj::object& part) {
   }
 }
 
-}  // namespace
-
 std::optional<bj::object> Simulator::demoSite() {
   auto site = SiteModel::readSiteFile(QStringLiteral(":/zelmo-sim/demo_site.json"));
   if (!site) return site;
   // Each area of the simulator keeps its part of the demo site in demo/<area>.json.
   QDir parts(QStringLiteral(":/zelmo-sim/demo"));
   for (const QString& name : parts.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-    if (const auto part = SiteModel::readSiteFile(parts.filePath(name))) mergeInto(*site, *part);
+    if (const auto part = SiteModel::readSiteFile(parts.filePath(name))) mergeSite(*site, *part);
   }
   addFloorPlans(*site);
   return site;

@@ -42,6 +42,9 @@ class Simulator : public QObject {
   // Adds a generated floor-plan image for every layout background the site names but does
   // not hold.
   static void addFloorPlans(boost::json::object& site);
+  // Adds a part of a site to a site: objects merge member by member, arrays are appended to,
+  // anything else is replaced.
+  static void mergeSite(boost::json::object& into, const boost::json::object& part);
 
   bool start(QString* error = nullptr);
   SiteModel& model() { return m_model; }

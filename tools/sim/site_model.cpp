@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "sim/area.h"
+#include "sim/meters.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim {
@@ -28,32 +29,6 @@ const bj::object* namedDefinition(const bj::value* v, const char* member = nullp
   if (!name || name->isEmpty() || name->size() > 50) return nullptr;
   if (member && (!o->if_contains(member) || o->at(member).kind() != kind)) return nullptr;
   return o;
-}
-
-// The real-time records that are sums of meters, by key, from the report settings: each
-// energy category (its meters), "energy_generator" (the generator's meters) and
-// "total_energy" (the meters of every energy category).
-QHash<QString, QStringList> derivedRtRecords(const bj::object& reportSettings) {
-  QHash<QString, QStringList> out;
-  const bj::object* categories = json::getObject(reportSettings, "categories");
-  if (!categories) return out;
-  QStringList all;
-  if (const bj::object* energy = json::getObject(*categories, "energy")) {
-    for (const auto& [key, v] : *energy) {
-      const auto* category = v.if_object();
-      const bj::array* points = category ? json::getArray(*category, "points") : nullptr;
-      if (!points) continue;
-      const QStringList ids = json::toStringList(*points);
-      out.insert(json::toQ(key), ids);
-      for (const QString& id : ids)
-        if (!all.contains(id)) all << id;
-    }
-  }
-  if (const bj::object* generator = json::getObject(*categories, "energy_generator"))
-    if (const bj::array* points = json::getArray(*generator, "points"))
-      out.insert(QStringLiteral("energy_generator"), json::toStringList(*points));
-  if (!all.isEmpty()) out.insert(QStringLiteral("total_energy"), all);
-  return out;
 }
 
 // Removes the entry that a text argument names; false when there is none.
@@ -115,6 +90,8 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // Units report what they run in from the start, also in site files that leave it out.
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object()) updateRunningMode(*point);
+  // Modelled meters read what their model has counted by the site's clock.
+  readMeters();
 }
 
 bj::object& SiteModel::section(std::string_view k) {
@@ -145,6 +122,13 @@ bj::object SiteModel::clock() const {
   const QDateTime now = QDateTime::currentDateTime();
   return bj::object{{"date", json::fromQ(now.toString(QStringLiteral("yyyy-MM-dd")))},
                     {"time", json::fromQ(now.toString(QStringLiteral("HH:mm:ss")))}};
+}
+
+QDateTime SiteModel::now() const {
+  const bj::object c = clock();
+  const QDateTime t(QDate::fromString(json::stringOr(c, "date"), Qt::ISODate),
+                    QTime::fromString(json::stringOr(c, "time"), QStringLiteral("HH:mm:ss")));
+  return t.isValid() ? t : QDateTime::currentDateTime();
 }
 
 bj::array SiteModel::timePush() const { return bj::array{"time", clock()}; }
@@ -641,7 +625,11 @@ QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHH
 }  // namespace
 
 bj::array SiteModel::dataCommand(const QString& family, const QString& sub, const bj::value* arg) {
-  if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) return func(family, sub, section("rt_en"));
+  if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) {
+    bj::object rt = section("rt_en");
+    for (auto& [key, record] : meters::realTime(m_site, now())) rt[key] = std::move(record);
+    return func(family, sub, std::move(rt));
+  }
   if (family != QLatin1String("data")) return funcNg(family, sub);
   const auto& points = section("points");
   if (sub == QLatin1String("trend_point_list")) {
@@ -688,10 +676,7 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     if (!start.isValid() || !end.isValid()) return funcNg(family, sub);
     end = std::min(end, start.addDays(31));
     // Nothing is recorded after the site's clock.
-    const bj::object now = clock();
-    const QDateTime clockNow(QDate::fromString(json::stringOr(now, "date"), Qt::ISODate),
-                             QTime::fromString(json::stringOr(now, "time"), QStringLiteral("HH:mm:ss")));
-    if (clockNow.isValid()) end = std::min(end, clockNow.addSecs(1));
+    end = std::min(end, now().addSecs(1));
     for (const auto& pair : *list) {
       const auto* p = pair.if_array();
       const auto pid = p && p->size() == 2 ? json::asStringView((*p)[0]) : std::nullopt;
@@ -710,55 +695,39 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     }
     return func(family, sub, bj::object{{"data", std::move(data)}});
   }
-  if (sub == QLatin1String("hourly_meter") || sub == QLatin1String("hourly_op_time")) {
+  // Meter readings come from the meters' model, up to the site's clock: a day holds the
+  // hours that have begun, a period the days or months that have begun.
+  const QDateTime clockNow = now();
+  if (sub == QLatin1String("hourly_meter")) {
     if (!oneDay) return funcNg(family, sub);
-    const bool meter = sub == QLatin1String("hourly_meter");
     for (const auto& id : ids) {
+      const auto meter = meters::modelOrDefault(m_site, id);
+      if (!meter) continue;
       bj::array hours;
-      for (int h = 0; h < 24; ++h) {
-        const qint64 slot = oneDay->toJulianDay() * 24 + h;
-        const bool working = h >= 8 && h < 19;
-        hours.push_back(meter ? recorded(id, slot, working ? 40.0 : 8.0, 4.0)
-                              : bj::value(working ? 1800 + static_cast<int>(slot % 7) * 250 : 0));
-      }
+      for (double v : meters::dayHours(*meter, id, *oneDay, clockNow)) hours.push_back(v);
       data[id] = std::move(hours);
     }
     return func(family, sub, bj::object{{"data", std::move(data)}});
   }
-  const bool daily = sub == QLatin1String("daily_meter") || sub == QLatin1String("daily_op_time");
-  const bool monthly = sub == QLatin1String("monthly_meter") || sub == QLatin1String("monthly_op_time");
-  if (daily || monthly) {
+  if (sub == QLatin1String("daily_meter") || sub == QLatin1String("monthly_meter")) {
     if (!from || !to) return funcNg(family, sub);
-    const bool meter = sub.endsWith(QLatin1String("_meter"));
+    const bool daily = sub == QLatin1String("daily_meter");
     for (const auto& id : ids) {
+      const auto meter = meters::modelOrDefault(m_site, id);
+      if (!meter) continue;
       bj::object periods;
       if (daily) {
-        for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1)) {
-          const bool weekday = d.dayOfWeek() <= 5;
-          periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
-              meter ? bj::value(recorded(id, d.toJulianDay(), weekday ? 420.0 : 90.0, 30.0))
-                    : bj::value(weekday ? 36000 : 0);
-        }
+        for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1))
+          if (const auto use = meters::dayUse(*meter, id, d, clockNow))
+            periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] = *use;
       } else {
         QDate m(from->year(), from->month(), 1);
         for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 60; m = m.addMonths(1), ++n)
-          periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] =
-              meter ? bj::value(recorded(id, m.toJulianDay(), 9000.0, 800.0)) : bj::value(720000);
+          if (const auto use = meters::monthUse(*meter, id, m, clockNow))
+            periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = *use;
       }
       data[id] = std::move(periods);
     }
-    return func(family, sub, bj::object{{"data", std::move(data)}});
-  }
-  if (sub == QLatin1String("total_op_time")) {
-    for (const auto& id : ids) data[id] = 3600 * (1000 + static_cast<int>(std::hash<std::string>{}(id) % 4000));
-    return func(family, sub, bj::object{{"data", std::move(data)}});
-  }
-  if (sub == QLatin1String("daily_error_info") || sub == QLatin1String("monthly_error_info")) {
-    if ((sub.startsWith(QLatin1String("daily")) && !oneDay) || (sub.startsWith(QLatin1String("monthly")) && !from))
-      return funcNg(family, sub);
-    // Two units with a history of faults.
-    data["ac3"] = bj::object{{"U4", 2}, {"A6", 1}};
-    data["ac7"] = bj::object{{"L5", 1}};
     return func(family, sub, bj::object{{"data", std::move(data)}});
   }
   if (sub == QLatin1String("get_history")) {
@@ -779,7 +748,7 @@ void SiteModel::record(const QString& type, const QString& action, const QString
   auto* v = m_site.if_contains("history");
   if (!v || !v->is_array()) m_site["history"] = bj::array{};
   auto& log = m_site["history"].as_array();
-  log.push_back(bj::array{json::fromQ(stamp(QDateTime::currentDateTime())), json::fromQ(type), json::fromQ(action),
+  log.push_back(bj::array{json::fromQ(stamp(now())), json::fromQ(type), json::fromQ(action),
                           json::fromQ(target), detail, json::fromQ(operatorName)});
   // The site keeps the latest records only.
   constexpr std::size_t kKept = 2000;
@@ -788,10 +757,35 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 // ---- slow simulation --------------------------------------------------------------
 
+bj::object SiteModel::readMeters() {
+  bj::object changes;
+  const QDateTime clockNow = now();
+  for (auto& [id, v] : section("points")) {
+    auto* p = v.if_object();
+    const bj::object* model = p ? meters::model(m_site, id) : nullptr;
+    if (!model) continue;
+    bj::object change;
+    const double reading = meters::reading(*model, id, clockNow);
+    if (json::getNumber(*p, "meter") != reading) change["meter"] = reading;
+    // A flow meter shows this hour's rate, in litres an hour for a meter of cubic metres.
+    if (p->contains("value")) {
+      const int hour = clockNow.time().hour();
+      const QDateTime hourEnd = QDateTime(clockNow.date(), QTime(hour, 0)).addSecs(3600);
+      double rate = meters::hourUse(*model, id, clockNow.date(), hour, hourEnd).value_or(0.0);
+      if (json::stringOr(*p, "unit") == QLatin1String("m3")) rate = std::round(rate * 1000.0);
+      if (json::getNumber(*p, "value") != rate) change["value"] = rate;
+    }
+    for (const auto& [k, value] : change) (*p)[k] = value;
+    if (!change.empty()) changes[id] = std::move(change);
+  }
+  return changes;
+}
+
 std::vector<bj::array> SiteModel::tick() {
   ++m_tick;
   std::vector<bj::array> pushes;
   bj::object cos;
+  const QDateTime clockNow = now();
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();
     if (!p) continue;
@@ -823,13 +817,15 @@ std::vector<bj::array> SiteModel::tick() {
         if (updateRunningMode(*p)) change["actual_mode"] = p->at("actual_mode");
         cos[id] = std::move(change);
       }
-    } else if (type == QLatin1String("Meter") || type == QLatin1String("SMeter")) {
-      const double meter = json::getNumber(*p, "meter").value_or(0.0) + 0.1 * static_cast<double>(1 + m_tick % 3);
-      const double rounded = std::round(meter * 10.0) / 10.0;
-      (*p)["meter"] = rounded;
-      cos[id] = bj::object{{"meter", rounded}};
+    } else if ((type == QLatin1String("Meter") || type == QLatin1String("SMeter")) && !meters::model(m_site, id)) {
+      // A meter without a model counts on by itself.
+      const double meter = std::round((json::getNumber(*p, "meter").value_or(0.0) +
+                                       0.1 * static_cast<double>(1 + m_tick % 3)) * 10.0) / 10.0;
+      (*p)["meter"] = meter;
+      cos[id] = bj::object{{"meter", meter}};
     }
   }
+  for (auto& [id, change] : readMeters()) cos[id] = std::move(change);
   // An alert comes on one point every twelfth step and clears after four.
   if (m_tick % 12 == 0 || m_tick % 12 == 4) {
     if (m_alertPoint.isEmpty()) {
@@ -846,36 +842,30 @@ std::vector<bj::array> SiteModel::tick() {
     }
   }
   if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
-  // Real-time energy: the current hour's use grows on every meter; the records of the energy
-  // categories, the generator and the total are the sums of their meters, as a controller
-  // keeps them.
+  // Real-time energy: the modelled meters and their sums as the site's clock finds them, with
+  // the places of this hour and this day in the lists; other records count on.
   bj::object energy;
   bj::object& rt = section("rt_en");
-  const QHash<QString, QStringList> derived = derivedRtRecords(section("report_settings"));
+  const bj::object modelled = meters::realTime(m_site, clockNow);
   for (auto& [id, v] : rt) {
     auto* m = v.if_object();
-    if (!m || derived.contains(json::toQ(id))) continue;
-    bj::object rec;
-    for (const char* k : {"hour", "day", "month"}) {
-      const double value = std::round((json::getNumber(*m, k).value_or(0.0) + 0.2) * 10.0) / 10.0;
-      (*m)[k] = value;
-      rec[k] = value;
-    }
-    energy[id] = std::move(rec);
-  }
-  for (const auto& [key, points] : derived.asKeyValueRange()) {
-    auto* m = json::getObjectMut(rt, json::toStd(key));
     if (!m) continue;
     bj::object rec;
-    for (const char* k : {"hour", "day", "month"}) {
-      double sum = 0.0;
-      for (const QString& point : points)
-        if (const auto* pm = json::getObject(rt, json::toStd(point))) sum += json::getNumber(*pm, k).value_or(0.0);
-      const double value = std::round(sum * 1000.0) / 1000.0;
-      (*m)[k] = value;
-      rec[k] = value;
+    if (const auto* now = modelled.if_contains(id)) {
+      const bj::object& fresh = now->as_object();
+      if (json::write(fresh) == json::write(*m)) continue;
+      for (const char* k : {"hour", "day", "month"}) rec[k] = fresh.at(k);
+      rec["hour_index"] = clockNow.time().hour();
+      rec["day_index"] = clockNow.date().day() - 1;
+      *m = fresh;
+    } else {
+      for (const char* k : {"hour", "day", "month"}) {
+        const double value = std::round((json::getNumber(*m, k).value_or(0.0) + 0.2) * 10.0) / 10.0;
+        (*m)[k] = value;
+        rec[k] = value;
+      }
     }
-    energy[json::toStd(key)] = std::move(rec);
+    energy[id] = std::move(rec);
   }
   if (!energy.empty()) pushes.push_back(bj::array{"rt_en", bj::array{"cos", std::move(energy)}});
   for (const auto& area : areas()) area.tick(*this, pushes);

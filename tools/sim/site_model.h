@@ -8,7 +8,8 @@
 //   "points", "groups", "scenes"      as the point list, group and scene replies hold them
 //   "schedule"   {"program", "pattern", "calendar"}, "interlock" {"program"},
 //   "em_stop"    {program id: program}, "changeover" {group id: group}
-//   "rt_en"      {meter id: meter record}
+//   "rt_en"      {meter id: meter record}; the records of modelled meters and their sums
+//                are computed from "meter_model" (see meters.h)
 //   "documents"  {document name: JSON value}
 //   "history"    [[stamp, type, action, target, detail, operator], ...] (operations add to it)
 //   "images"     {image name: base64 text} (the simulator adds generated floor plans)
@@ -17,6 +18,7 @@
 // the pushes for every logged-in session. Anything it cannot read gets a refusal
 // ({"result": "NG"} under the request's word, or under its sub-command for function
 // commands); it never throws.
+#include <QDateTime>
 #include <QString>
 #include <boost/json.hpp>
 #include <map>
@@ -47,6 +49,8 @@ class SiteModel {
   const boost::json::object& site() const { return m_site; }
   boost::json::object identity() const;
   boost::json::object clock() const;
+  // The site's clock as a date and time.
+  QDateTime now() const;
 
   // One step of the slow simulation (call every few seconds): room temperatures drift
   // towards the set point of running units, meters count, an alert comes and goes.
@@ -86,6 +90,9 @@ class SiteModel {
                                     const boost::json::object& account);
   boost::json::array dataCommand(const QString& family, const QString& sub, const boost::json::value* arg);
   QString newId(const QString& prefix, const boost::json::object& in) const;
+  // Brings the points of modelled meters to their model's reading (and flow) by the site's
+  // clock; the changes made, by point.
+  boost::json::object readMeters();
 
   boost::json::object m_site;
   unsigned m_tick = 0;

@@ -275,6 +275,13 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
   t.error = json::isTrue(stat, "error");
   t.alert = json::isTrue(stat, "alert");
   t.connected = json::isTrue(stat, "connection");
+  if (!t.connected) {
+    // A greyed tile says why: the manager lists no model for a site it has never reached,
+    // and the model of one whose link has dropped.
+    const auto* live = json::getObject(record, "attr");
+    const bool known = !textOf(live && live->contains("model") ? *live : a, "model").isEmpty();
+    t.state = known ? QStringLiteral("disconnected") : QStringLiteral("connection_timeout");
+  }
   t.panel = t.spRow || !t.value.isEmpty() || !t.temp.isEmpty() || t.energyRow || t.error || t.alert;
   return t;
 }

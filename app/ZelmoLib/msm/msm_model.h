@@ -103,6 +103,7 @@ struct TileTexts {
   bool error = false;
   bool alert = false;
   bool connected = false;
+  QString state;       // word key of a greyed tile's state: "connection_timeout" (never reached), "disconnected"
   bool panel = false;  // the status panel shows
 };
 ZELMO_EXPORT TileTexts tileTexts(const boost::json::object& attr, const boost::json::object& record);

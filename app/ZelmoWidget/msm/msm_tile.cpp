@@ -68,6 +68,7 @@ void MSMTile::apply(const StateMap& record) {
   setCursor(m_texts.connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setAccessibleName(m_texts.name);
   QStringList description{m_texts.location};
+  if (!m_texts.state.isEmpty()) description << rsys().getWord(m_texts.state);
   for (const Row& r : rows()) description << r.label + r.value;
   setAccessibleDescription(description.join(QLatin1Char('\n')));
   if (isVisible()) {
@@ -124,9 +125,11 @@ int MSMTile::panelHeight() const {
   return h;
 }
 
+int MSMTile::stateHeight() const { return m_texts.state.isEmpty() ? 0 : kRow + 4; }
+
 QSize MSMTile::sizeHint() const {
   const int panel = panelHeight();
-  return {tileWidth() + 2 * kShade, 2 * kShade + 2 * kPad + kHead + (panel ? panel + 8 : 0)};
+  return {tileWidth() + 2 * kShade, 2 * kShade + 2 * kPad + kHead + stateHeight() + (panel ? panel + 8 : 0)};
 }
 
 bool MSMTile::event(QEvent* e) {
@@ -174,8 +177,12 @@ void MSMTile::paintEvent(QPaintEvent*) {
                   QStringLiteral(": ") + m_texts.ac, ZelmoStyle::tileTitle, ZelmoColors::fontBlack, 1,
                   Qt::AlignRight | Qt::AlignTop);
 
+  // A greyed tile's state: never reached, or the link has dropped.
+  if (!m_texts.state.isEmpty())
+    tilepaint::text(p, QRectF(inner.left(), inner.top() + kHead + 4, inner.width(), kRow),
+                    rsys().getWord(m_texts.state), ZelmoStyle::tileTitle, ZelmoColors::alert, 1);
   if (!m_texts.panel) return;
-  const QRectF panel(inner.left(), inner.top() + kHead + 8, inner.width(), panelHeight());
+  const QRectF panel(inner.left(), inner.top() + kHead + stateHeight() + 8, inner.width(), panelHeight());
   ControlPaint::sunkenFace(p, panel, 8, fill);
   double y = panel.top() + kPanelPad;
   const double x = panel.left() + 10;

@@ -56,6 +56,7 @@ class ZELMO_EXPORT MSMTile : public QWidget {
   int windowWidth() const;
   int tileWidth() const;
   int panelHeight() const;
+  int stateHeight() const;
 
   QString m_id;
   std::function<void()> m_entry;

@@ -11,8 +11,9 @@
 //                  own at the first request for them when the site has none
 //   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
 //                  else gives a generated banner
-// Figures are made up but stable: each point uses a fixed amount per day and zone, days
-// from Monday to Friday count as weekdays and the others as holidays.
+// A point's figures are its part of the meter that measures it (see meters.h), counted in
+// the zone's hours up to the site's clock; a point that no meter measures uses a fixed amount
+// per day and zone. Days from Monday to Friday count as weekdays and the others as holidays.
 #include <QBuffer>
 #include <QDate>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <cmath>
 
 #include "sim/area.h"
+#include "sim/meters.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim::area_bills {
@@ -46,10 +48,15 @@ bool listed(const bj::object& quirks, const char* quirk, const char* dayKind, st
   return false;
 }
 
+struct Zone {
+  std::string key;
+  double unit = 0;
+  int from = 0, to = 2400;  // the zone's hours, as HHMM
+};
+
 // The zones the controller bills for a day kind, in zone order, with their unit price.
-std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, const bj::object& tariff,
-                                                       const char* dayKind) {
-  std::vector<std::pair<std::string, double>> out;
+std::vector<Zone> billedZones(const bj::object& bill, const bj::object& tariff, const char* dayKind) {
+  std::vector<Zone> out;
   const bj::object* price = json::getObject(tariff, "price_info");
   const bj::object* zones = price ? json::getObject(*price, "zone") : nullptr;
   const bj::object* set = zones ? json::getObject(*zones, dayKind) : nullptr;
@@ -65,7 +72,10 @@ std::vector<std::pair<std::string, double>> billedZones(const bj::object& bill, 
     if (!billed) continue;
     const bj::array* p = json::getArray(*zone, "price");
     const auto unit = p && !p->empty() ? json::asNumber((*p)[0]) : std::nullopt;
-    out.emplace_back(std::string(key), unit.value_or(0));
+    const bj::array* period = json::getArray(*zone, "period");
+    const auto from = period && period->size() == 2 ? json::asInt((*period)[0]) : std::nullopt;
+    const auto to = period && period->size() == 2 ? json::asInt((*period)[1]) : std::nullopt;
+    out.push_back({std::string(key), unit.value_or(0), int(from.value_or(0)), int(to.value_or(2400))});
   }
   return out;
 }
@@ -90,6 +100,24 @@ void addGeneratedTenants(SiteModel& site) {
         bj::object{{"points", std::move(points)}};
   }
   bill["generated_tenants"] = 0;
+}
+
+// kWh of a point in a zone over the days of a kind from `from` to `to`, as its meter counted
+// them up to the site's clock; none for a point that no meter measures.
+std::optional<double> meteredUse(SiteModel& site, std::string_view point, const Zone& zone, bool holiday, QDate from,
+                                 QDate to) {
+  const auto share = meters::shareOf(site.site(), point);
+  const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
+  if (!meter) return std::nullopt;
+  const QDateTime now = site.now();
+  double sum = 0;
+  for (QDate d = from; d <= to && d <= now.date(); d = d.addDays(1)) {
+    if ((d.dayOfWeek() >= 6) != holiday) continue;
+    for (int h = 0; h < 24; ++h)
+      if (h * 100 >= zone.from && h * 100 < zone.to)
+        sum += meters::hourUse(*meter, share->meter, d, h, now).value_or(0.0) * share->part;
+  }
+  return round(sum, 1);
 }
 
 // kWh per day of a point in a zone: 0.5 to 4.4, fixed by the point and zone.
@@ -118,8 +146,9 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
   const bj::array* points = tenant ? json::getArray(*tenant, "points") : nullptr;
   if (!points) return funcNg(kBill, sub);
 
+  // The days that have begun by the site's clock.
   int days[2] = {0, 0};
-  for (QDate d = *from; d <= *to; d = d.addDays(1)) ++days[d.dayOfWeek() >= 6 ? 1 : 0];
+  for (QDate d = *from; d <= *to && d <= site.now().date(); d = d.addDays(1)) ++days[d.dayOfWeek() >= 6 ? 1 : 0];
   const bj::object& bill = site.section("bill");
   const bj::object* quirks = json::getObject(bill, "quirks");
   const bj::array* withoutData = quirks ? json::getArray(*quirks, "without_data") : nullptr;
@@ -135,12 +164,15 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
   for (int k = 0; k < 2; ++k) {
     const char* kind = kDayKinds[k];
     bj::object zonesOut;
-    for (const auto& [zone, unit] : billedZones(bill, site.section("qor"), kind)) {
+    for (const Zone& z : billedZones(bill, site.section("qor"), kind)) {
+      const std::string& zone = z.key;
+      const double unit = z.unit;
       double sum = 0;
       for (const bj::value& p : *points) {
         const auto id = json::asStringView(p);
         if (!id || !hasData(*id)) continue;
-        const double use = round(dailyUse(*id, zone, kind) * days[k], 1);
+        const double use =
+            meteredUse(site, *id, z, k == 1, *from, *to).value_or(round(dailyUse(*id, zone, kind) * days[k], 1));
         sum += use;
         bj::value& entry = data[*id];
         if (!entry.is_object()) entry = bj::object{};

@@ -1,8 +1,9 @@
-// Event history: the day the simulator's clock shows holds a full day of records of every
-// type and action ("history_day" of the demo site: records whose time is "HHmm", stamped with
-// that day; an entry that is no list is answered as it is), before the records the site's
-// operations added. Other days are answered by the site model from "history".
+// Event history: the day the simulator's clock shows holds a day of records of every type and
+// action ("history_day" of the demo site: records whose time is "HHmm", stamped with that day,
+// those up to the clock's time; an entry that is no list is answered as it is), before the
+// records the site's operations added. Other days are answered by the site model from "history".
 #include <QDate>
+#include <QDateTime>
 
 #include "sim/area.h"
 #include "sim/replies.h"
@@ -16,9 +17,11 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   if (!day || !arg) return false;
   const QDate asked(int(json::getInt(*arg, "year").value_or(0)), int(json::getInt(*arg, "month").value_or(0)),
                     int(json::getInt(*arg, "day").value_or(0)));
-  const QDate today = QDate::fromString(json::stringOr(site.clock(), "date"), Qt::ISODate);
-  if (!asked.isValid() || asked != today) return false;
+  const QDateTime now = site.now();
+  if (!asked.isValid() || asked != now.date()) return false;
   const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
+  // Only the records whose time has come by the site's clock.
+  const QString until = now.toString(QStringLiteral("HHmm"));
   bj::array records;
   for (const auto& entry : *day) {
     if (!entry.is_array()) {
@@ -27,7 +30,10 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     }
     bj::array record = entry.get_array();
     if (!record.empty())
-      if (const auto time = json::asString(record[0])) record[0] = json::fromQ(stamp + *time);
+      if (const auto time = json::asString(record[0])) {
+        if (*time > until) continue;
+        record[0] = json::fromQ(stamp + *time);
+      }
     records.push_back(std::move(record));
   }
   if (const auto* log = json::getArray(site.site(), "history"))

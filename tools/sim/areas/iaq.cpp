@@ -61,7 +61,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   }
   to = std::min(to, from.addDays(2));
   // No samples after the simulator's clock.
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = site.now();
   bj::object data;
   for (const auto& pair : *list) {
     const auto& p = pair.as_array();

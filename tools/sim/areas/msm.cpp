@@ -2,10 +2,12 @@
 // and the site-mode wrapping that hands a site's requests to that site's own controller.
 #include "sim/areas/msm.h"
 
+#include <QDateTime>
 #include <cmath>
 
 #include "ZelmoLib/json_util.h"
 #include "sim/area.h"
+#include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/simulator.h"
 
@@ -48,7 +50,8 @@ bj::object acPoint(const char* name, bool on, double csp, double temp) {
 }
 
 bj::object layoutScreen(const char* name, const std::string& image, int version) {
-  bj::object label{{"pos", bj::array{80, 100}}, {"size", 3}, {"visible", true}, {"additional", name}};
+  // The label under its icon, which is 48 pixels high at size 3.
+  bj::object label{{"pos", bj::array{80, 112}}, {"size", 3}, {"visible", true}, {"additional", name}};
   bj::object icon{{"pos", bj::array{80, 60}}, {"size", 3}, {"visible", true}, {"additional", "AC1.png"}};
   return bj::object{{"name", name},
                     {"icon", "Floor.png"},
@@ -60,17 +63,27 @@ bj::object layoutScreen(const char* name, const std::string& image, int version)
                     {"target", bj::object{{"points", bj::object{{"ac1", bj::object{{"label", label}, {"icon", icon}}}}}}}};
 }
 
+// What makes each demo site its own: its units' states and rooms, its sensors and its size.
+struct Variant {
+  bool on[3];
+  double csp[3];
+  double temp[3];
+  double roomTemp;
+  int co2;   // ppm, in whole numbers as the sensors give them
+  int size;  // square metres, which sizes the site's electricity use
+};
+
 // One site controller: a few air conditioners, two value sensors and a switch, two groups,
-// a scene, two floor plans and an air-quality room.
-bj::object siteController(const char* mac, const char* name, const char* tag) {
+// a scene, two floor plans, an air-quality room and the main electricity meter.
+bj::object siteController(const char* mac, const char* name, const char* tag, const Variant& v) {
   const std::string t(tag);
-  bj::object points{{"ac1", acPoint("Entrance", true, 24.0, 25.5)},
-                    {"ac2", acPoint("Office east", true, 25.0, 26.0)},
-                    {"ac3", acPoint("Office west", false, 26.0, 27.5)},
+  bj::object points{{"ac1", acPoint("Entrance", v.on[0], v.csp[0], v.temp[0])},
+                    {"ac2", acPoint("Office east", v.on[1], v.csp[1], v.temp[1])},
+                    {"ac3", acPoint("Office west", v.on[2], v.csp[2], v.temp[2])},
                     {"v1", bj::object{{"name", "Room temperature"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                      {"av", 24.5}, {"unit", "DEG"}, {"usage", "temp"}}},
+                                      {"av", v.roomTemp}, {"unit", "DEG"}, {"usage", "temp"}}},
                     {"co2", bj::object{{"name", "CO2 lobby"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                       {"av", 612.0}, {"unit", "ppm"}, {"usage", "co2"}}},
+                                       {"av", std::int64_t(v.co2)}, {"unit", "ppm"}, {"usage", "co2"}, {"ndp", 0}}},
                     {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true},
                                        {"stat", "off"}}}};
   bj::object groups{{"grp1", bj::object{{"name", "Offices"}, {"icon", "Office.png"}, {"mp", bj::array{"ac1", "ac2", "ac3"}},
@@ -95,9 +108,26 @@ bj::object siteController(const char* mac, const char* name, const char* tag) {
       {"points", std::move(points)},
       {"groups", std::move(groups)},
       {"scenes", std::move(scenes)},
-      {"documents", bj::object{{"layout_list.json", std::move(layouts)}, {"iaq_monitoring_settings.json", std::move(iaq)}}}};
+      {"documents", bj::object{{"layout_list.json", std::move(layouts)}, {"iaq_monitoring_settings.json", std::move(iaq)}}},
+      {"meter_model", bj::object{{"main", bj::object{{"profile", "office"},
+                                                     {"peak", v.size * 0.08},
+                                                     {"base", v.size * 0.015},
+                                                     {"reading", v.size * 90.0}}}}}};
   Simulator::addFloorPlans(site);
   return site;
+}
+
+// A site's energy today and this month, from its controller's meters at the manager's clock;
+// the figures keep the form the record had (numbers, or texts as some controllers send them).
+void takeEnergy(const bj::object* controller, bj::object& stat, const QDateTime& now) {
+  if (!controller || !json::getObject(*controller, "meter_model")) return;
+  // Only a site whose figures the manager shows: one it has just added shows none yet.
+  if (!stat.contains("energy")) return;
+  const auto [today, month] = meters::todayAndMonth(*controller, now);
+  const bj::array* old = json::getArray(stat, "energy");
+  const bool texts = old && !old->empty() && (*old)[0].is_string();
+  const auto text = [](double v) { return json::fromQ(QString::number(v, 'f', 1)); };
+  stat["energy"] = texts ? bj::array{text(today), text(month)} : bj::array{today, month};
 }
 
 bj::object record(const char* mac, const char* name, const char* location, bj::value size, bj::value tempTarg,
@@ -108,6 +138,12 @@ bj::object record(const char* mac, const char* name, const char* location, bj::v
 }
 
 // ---- the manager's answers --------------------------------------------------------------
+
+// A site controller keeps the manager's clock when the manager's is set.
+void keepClock(SiteModel& manager, bj::object& controller) {
+  if (const bj::object* fixed = json::getObject(manager.site(), "time"))
+    controller["time"] = *fixed;
+}
 
 bj::object* controllerOf(SiteModel& manager, const bj::object& rec) {
   const std::string mac = json::toStd(json::stringOr(rec, "mac"));
@@ -154,14 +190,16 @@ void takeTargets(SiteModel& manager, bj::object& rec) {
     stat.stable_erase("value");
     stat.stable_erase("val_unit");
   }
+  takeEnergy(ctrl, stat, manager.now());
 }
 
 bj::object siteList(SiteModel& manager) {
   bj::object out;
-  for (const auto& [id, v] : sub(msm(manager), "sites")) {
-    const auto* rec = v.if_object();
+  for (auto& [id, v] : sub(msm(manager), "sites")) {
+    auto* rec = v.if_object();
     if (!rec) continue;
     const bj::object* ctrl = controllerOf(manager, *rec);
+    if (json::isTrue(sub(*rec, "stat"), "connection")) takeEnergy(ctrl, sub(*rec, "stat"), manager.now());
     const bj::object* ident = ctrl ? json::getObject(*ctrl, "identity") : nullptr;
     bj::object attr{{"name", rec->if_contains("name") ? rec->at("name") : bj::value("")},
                     {"location", rec->if_contains("location") ? rec->at("location") : bj::value("")},
@@ -296,6 +334,7 @@ void siteMessage(SiteModel& manager, const bj::value& siteValue, const bj::array
     out.replies.push_back(siteReply(siteValue, isFamily(word) && subWord ? funcNg(word, *subWord) : ng(word)));
     return;
   }
+  keepClock(manager, *ctrl);
   SiteModel site(std::move(*ctrl));
   QString session = *login;
   Output answered = site.handle(inner, session);
@@ -316,13 +355,17 @@ bj::object managerSite() {
   const char* m1 = "02:00:00:5a:20:01";
   const char* m2 = "02:00:00:5a:20:02";
   const char* m3 = "02:00:00:5a:20:03";
-  bj::object controllers{{m1, siteController(m1, "Harbour tower", "s1")},
-                         {m2, siteController(m2, "Riverside plaza", "s2")},
-                         {kSpareMac, siteController(kSpareMac, "New annex", "s4")}};
+  bj::object controllers{
+      {m1, siteController(m1, "Harbour tower", "s1",
+                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120})},
+      {m2, siteController(m2, "Riverside plaza", "s2",
+                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850})},
+      {kSpareMac, siteController(kSpareMac, "New annex", "s4",
+                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400})}};
   bj::object sites{
       {"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
                     bj::object{{"ac", bj::array{2, 3}}, {"sp", bj::array{24.0, 26.0}}, {"error", false},
-                               {"alert", false}, {"temp", 25.5}, {"value", 612.0}, {"val_unit", "ppm"},
+                               {"alert", false}, {"temp", 25.5}, {"value", 612}, {"val_unit", "ppm"},
                                {"energy", bj::array{12.3, 340.5}}, {"connection", true}})},
       {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
                     bj::object{{"ac", bj::array{1, 3}}, {"sp", bj::array{22.0, 25.0}}, {"error", true},
@@ -331,6 +374,12 @@ bj::object managerSite() {
       {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
                     bj::object{{"ac", bj::array{0, 4}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
                                {"alert", false}, {"connection", false}})}};
+  // Each reachable site's energy comes from its own meters.
+  const QDateTime now = QDateTime::currentDateTime();
+  for (auto& [id, v] : sites) {
+    auto& rec = v.as_object();
+    takeEnergy(json::getObject(controllers, json::toStd(json::stringOr(rec, "mac"))), rec["stat"].as_object(), now);
+  }
   bj::object documents{{"msm_region_settings.json", bj::object{{"Kansai", bj::array{"s1", "s3"}}}},
                        {"msm_site_settings.json", bj::object{{"not_registered_sites", bj::array{"s2"}}}}};
   return bj::object{
@@ -358,12 +407,17 @@ QByteArray spareControllerQrc(const bj::object& manager) {
   const auto* spare = ctrls ? json::getObject(*ctrls, kSpareMac) : nullptr;
   const auto* ident = spare ? json::getObject(*spare, "identity") : nullptr;
   if (!ident) return {};
-  const bj::object info{{"mac_addr", kSpareMac},
-                        {"ip_addr", "127.0.0.1"},
-                        {"name", ident->at("name")},
-                        {"model", ident->at("model")},
+  return controllerQrc(*ident, QStringLiteral("127.0.0.1"));
+}
+
+QByteArray controllerQrc(const bj::object& identity, const QString& ip) {
+  const auto field = [&identity](const char* k) { return identity.if_contains(k) ? identity.at(k) : bj::value(""); };
+  const bj::object info{{"mac_addr", field("mac")},
+                        {"ip_addr", json::fromQ(ip)},
+                        {"name", field("name")},
+                        {"model", field("model")},
                         {"appVer", "2.7.0"},
-                        {"version", ident->at("version")},
+                        {"version", field("version")},
                         {"vuq_connect", false},
                         {"vuq_url", ""}};
   return QByteArray::fromStdString(json::write(info)).toBase64();
@@ -420,15 +474,15 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
       stat["temp"] = next;
       change["temp"] = next;
     }
-    if (auto* e = json::getArrayMut(stat, "energy"); e && e->size() == 2) {
-      const double today = json::asNumber((*e)[0]).value_or(
-          json::asString((*e)[0]).value_or(QStringLiteral("0")).toDouble());
-      (*e)[0] = std::round((today + 0.4) * 10.0) / 10.0;
-      change["energy"] = *e;
+    if (const bj::array* e = json::getArray(stat, "energy")) {
+      const bj::array before = *e;
+      takeEnergy(controllerOf(site, *rec), stat, site.now());
+      if (stat["energy"] != bj::value(before)) change["energy"] = stat["energy"];
     }
     if (!change.empty()) changes[id] = std::move(change);
     // The site's own controller lives on too: its pushes come through the manager.
     if (bj::object* ctrl = controllerOf(site, *rec)) {
+      keepClock(site, *ctrl);
       SiteModel model(std::move(*ctrl));
       for (auto& push : model.tick()) pushes.push_back(siteReply(bj::value(id), std::move(push)));
       *ctrl = std::move(model.site());

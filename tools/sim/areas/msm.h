@@ -22,6 +22,9 @@ boost::json::object managerSite();
 
 // The spare controller of `managerSite`, as a controller-information file (".qrc") holds it.
 QByteArray spareControllerQrc(const boost::json::object& manager);
+// A controller-information file for a controller of this identity ({"mac", "name", "model",
+// "version"}) at address `ip`.
+QByteArray controllerQrc(const boost::json::object& identity, const QString& ip);
 inline constexpr const char* kSpareMac = "02:00:00:5a:20:04";
 // The account with which the manager logs in to its site controllers.
 inline constexpr const char* kSiteAccount = "msm";

@@ -138,6 +138,14 @@ void addReportSites(bj::object& manager) {
   msm["rep_setting"] = bj::object{{"report_day", 1}, {"mail_addr", bj::array{}}, {"lang", nullptr}};
 }
 
+void addDemoReports(bj::object& manager) {
+  auto& msm = sub(manager, "msm");
+  auto& ctrls = sub(msm, "controllers");
+  for (const char* mac : {"02:00:00:5a:20:01", "02:00:00:5a:20:02"})
+    if (auto* c = json::getObjectMut(ctrls, mac)) sub(*c, "functions")["err_report"] = true;
+  msm["rep_setting"] = bj::object{{"report_day", 1}, {"mail_addr", bj::array{}}, {"lang", nullptr}};
+}
+
 void addTroubledSites(bj::object& manager) {
   auto& msm = sub(manager, "msm");
   auto* c1 = json::getObjectMut(sub(msm, "controllers"), "02:00:00:5a:20:01");

@@ -9,6 +9,9 @@ namespace zelmo::sim::area_msmreport {
 // connected site "s5" without the error report; the mailing settings start with day 1 and
 // no address.
 void addReportSites(boost::json::object& manager);
+// The manager demo's error report: its two reachable sites offer it (their units report a
+// fault now and then), and the mailing settings start with day 1 and no address.
+void addDemoReports(boost::json::object& manager);
 // Two more connected sites: "s6" refuses the error requests, "s7" leaves them unanswered.
 void addTroubledSites(boost::json::object& manager);
 

@@ -5,15 +5,18 @@
 //   "price_info"        {"currency", "zone": {"weekday", "holiday"}} as last saved
 //   "holiday_calendar"  {"dow", "calendar": {"date", "dow"}} as last saved
 //   "log"               one entry per "get_qor" request: {"from", "to", "points"}
-// Rows are made up from the point and the time: one row per quarter hour of the requested
-// days, one row seven minutes past midnight of each day (off the grid), and the first hour
-// of the "to" day.
+// Rows: one per quarter hour of the requested days that has passed by the site's clock, one
+// row seven minutes past midnight of each day (off the grid), and the first hour of the "to"
+// day. A point that a meter measures has its part of that meter's use (see meters.h); others
+// have figures made up from the point and the time.
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "sim/area.h"
+#include "sim/meters.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim::area_qor {
@@ -63,6 +66,25 @@ bj::array row(std::string_view id, const QDateTime& t) {
   return r;
 }
 
+// A row from the meter that measures the point: its part of the meter's quarter hour, split
+// by what the unit does then.
+bj::array meteredRow(double hourUse, const meters::Share& share, QDate day, int quarter) {
+  const int hour = quarter / 4;
+  const bool working = hour >= 8 && hour < 19 && day.dayOfWeek() <= 5;
+  const bool summer = day.month() >= 5 && day.month() <= 9;
+  const double use = hourUse * share.part / 4.0;
+  const auto part = [use](double f) { return meters::roundTo(use * f, 4); };
+  const bool heater = working && !summer && hour < 10;
+  bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
+                          QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
+  r.push_back(working && summer ? part(0.75) : 0.0);                      // cool
+  r.push_back(working && !summer ? part(heater ? 0.7 : 0.8) : 0.0);       // heat
+  r.push_back(working ? 0.0 : part(1.0));                                 // standby
+  r.push_back(working ? part(working && summer ? 0.25 : 0.2) : 0.0);      // fan
+  r.push_back(heater ? part(0.1) : 0.0);                                  // heater
+  return r;
+}
+
 bj::array qorData(SiteModel& site, const Request& request) {
   const QString word = request.word;
   const auto* a = request.arg ? request.arg->if_object() : nullptr;
@@ -76,19 +98,36 @@ bj::array qorData(SiteModel& site, const Request& request) {
                                       {"to", json::fromQ(to->toString(QStringLiteral("yyyyMMdd")))},
                                       {"points", static_cast<std::int64_t>(list->size())}});
   const bj::array known = pointList(site);
+  const QDateTime now = site.now();
+  std::map<std::string, std::vector<double>> dayHours;
   // A request for a long period is cut, so that it cannot make the site build a huge answer.
   const QDate last = std::min(*to, from->addDays(40));
   bj::object data;
   for (const auto& v : *list) {
     const auto id = json::asStringView(v);
     if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
+    const auto share = meters::shareOf(site.site(), *id);
+    const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
       const QDateTime midnight(d, QTime(0, 0));
-      // The "to" day: its first hour only.
-      const int quarters = d == *to ? 4 : 96;
-      for (int q = 0; q < quarters; ++q) rows.push_back(row(*id, midnight.addSecs(q * 900)));
-      if (d != *to) rows.push_back(row(*id, midnight.addSecs(7 * 60)));
+      // The meter's whole hours of the day, once for all its units.
+      const std::vector<double>* hours = nullptr;
+      if (meter) {
+        auto& kept = dayHours[share->meter + d.toString(QStringLiteral("yyyyMMdd")).toStdString()];
+        if (kept.empty()) kept = meters::dayHours(*meter, share->meter, d, QDateTime(d.addDays(1), QTime(0, 0)));
+        hours = &kept;
+      }
+      // The "to" day: its first hour only. A quarter is recorded once it has passed.
+      const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
+      for (int q = 0; q < quarters; ++q)
+        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, d, q)
+                             : row(*id, midnight.addSecs(q * 900)));
+      // A record off the quarter-hour grid, which a metered point leaves empty.
+      if (d != *to && midnight.addSecs(7 * 60) <= now)
+        rows.push_back(meter ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
+                                         0.0, 0.0, 0.0, 0.0, 0.0}
+                             : row(*id, midnight.addSecs(7 * 60)));
     }
     data[*id] = std::move(rows);
   }

@@ -7,9 +7,11 @@
 //   "errors"     {point id: {code: count}}: the error counts of a day (a billing month counts
 //                each three times)
 //   "unlisted"   point ids the point list lacks, answered as if they were there
-// Points without fixed answers run office hours. Every report request is kept in
+// Points without fixed answers run office hours, and units without fixed error counts report
+// a fault now and then; nothing is counted after the site's clock. Every report request is kept in
 // "reports_received" ([sub-command, argument], the last 200) for tests to read.
 #include <QDate>
+#include <QDateTime>
 #include <functional>
 
 #include "sim/area.h"
@@ -59,6 +61,22 @@ std::vector<std::string> answered(SiteModel& site, const bj::object& arg) {
   return out;
 }
 
+// Seconds of operation of a point without fixed answers in hour `h` of `day`, up to `now`:
+// office hours on weekdays; none for an hour that has not begun.
+std::int64_t opSeconds(const std::string& id, QDate day, int h, const QDateTime& now) {
+  const QDateTime start(day, QTime(h, 0));
+  if (start >= now) return 0;
+  const bool working = day.dayOfWeek() <= 5 && h >= 8 && h < 19;
+  const std::int64_t full = working ? static_cast<std::int64_t>(1800 + (hashOf(id) + h) % 7 * 250) : 0;
+  return std::min<std::int64_t>(full, start.secsTo(now));
+}
+
+std::int64_t dayOpSeconds(const std::string& id, QDate day, const QDateTime& now) {
+  std::int64_t sum = 0;
+  for (int h = 0; h < 24; ++h) sum += opSeconds(id, day, h, now);
+  return sum;
+}
+
 const bj::object* fixedFor(SiteModel& site, const std::string& id) {
   const auto* op = json::getObject(site.section("reports"), "op_time");
   return op ? json::getObject(*op, id) : nullptr;
@@ -66,6 +84,7 @@ const bj::object* fixedFor(SiteModel& site, const std::string& id) {
 
 bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
   const auto ids = answered(site, arg);
+  const QDateTime now = site.now();
   bj::object data;
   if (sub == QLatin1String("hourly_op_time")) {
     const auto day = dateOf(arg, "year", "month", "day");
@@ -76,12 +95,9 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
         data[id] = *hours;
         continue;
       }
+      // The hours that have begun by the site's clock.
       bj::array hours;
-      const bool weekday = day->dayOfWeek() <= 5;
-      for (int h = 0; h < 24; ++h) {
-        const bool working = weekday && h >= 8 && h < 19;
-        hours.push_back(working ? static_cast<std::int64_t>(1800 + (hashOf(id) + h) % 7 * 250) : 0);
-      }
+      for (int h = 0; h < 24 && QDateTime(*day, QTime(h, 0)) < now; ++h) hours.push_back(opSeconds(id, *day, h, now));
       data[id] = std::move(hours);
     }
     return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
@@ -108,16 +124,19 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
     bj::object periods;
     if (daily) {
       const auto each = fixed ? json::getNumber(*fixed, "daily") : std::nullopt;
-      // "to" is the first day of the next billing month: the days before it.
-      for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1))
+      // "to" is the first day of the next billing month: the days before it that have begun.
+      for (QDate d = *from; d < *to && d <= now.date() && from->daysTo(d) < kMaxDays; d = d.addDays(1))
         periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
-            each ? bj::value(*each) : bj::value(d.dayOfWeek() <= 5 ? 36000 : 0);
+            each ? bj::value(*each) : bj::value(dayOpSeconds(id, d, now));
     } else {
       const auto each = fixed ? json::getNumber(*fixed, "monthly") : std::nullopt;
       // "to" is the fiscal year's last day: its month counts.
       QDate m(from->year(), from->month(), 1);
-      for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 24; m = m.addMonths(1), ++n)
-        periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = each ? bj::value(*each) : bj::value(720000);
+      for (int n = 0; m <= QDate(to->year(), to->month(), 1) && m <= now.date() && n < 24; m = m.addMonths(1), ++n) {
+        std::int64_t sum = 0;
+        for (QDate d = m; d.month() == m.month() && d <= now.date(); d = d.addDays(1)) sum += dayOpSeconds(id, d, now);
+        periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = each ? bj::value(*each) : bj::value(sum);
+      }
     }
     data[id] = std::move(periods);
   }
@@ -142,10 +161,31 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
       data[id] = std::move(counts);
     }
   } else {
-    // A generated site: every fiftieth point has had a fault.
-    int i = 0;
-    for (const auto& [id, p] : site.section("points"))
-      if (++i % 50 == 0) data[id] = bj::object{{"U4", daily ? 1 : 3}};
+    // Now and then a unit reports a fault: which units and codes changes from day to day, and
+    // nothing is counted after the site's clock.
+    const QDateTime now = site.now();
+    const QDate first = daily ? *dateOf(arg, "year", "month", "day") : *dateOf(arg, "fy", "fm", "fd");
+    const QDate last = daily ? first : dateOf(arg, "ty", "tm", "td")->addDays(-1);
+    static const char* const codes[] = {"U4", "A6", "L5", "E7", "J3", "C4", "UA"};
+    std::vector<std::string> units;
+    for (const auto& [id, p] : site.section("points")) {
+      const auto* point = p.if_object();
+      const QString type = point ? json::stringOr(*point, "type") : QString();
+      if (type == QLatin1String("Ac") || type == QLatin1String("Chiller") || type == QLatin1String("Cu"))
+        units.emplace_back(id);
+    }
+    // One to three faults a day, each on a unit and with a code of that day.
+    for (QDate d = first; !units.empty() && d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
+      const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
+      const std::size_t faults = 1 + hashOf(day) % 3;
+      for (std::size_t j = 0; j < faults; ++j) {
+        const std::size_t h = hashOf(day + char('a' + j));
+        bj::value& counts = data[units[h % units.size()]];
+        if (!counts.is_object()) counts = bj::object{};
+        const std::string code = codes[(h / 11) % 7];
+        counts.as_object()[code] = json::getInt(counts.as_object(), code).value_or(0) + 1;
+      }
+    }
   }
   return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
 }

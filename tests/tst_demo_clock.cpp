@@ -1,0 +1,341 @@
+// The demo as a site would keep it, at an early and a late time of the site's clock: nothing
+// the simulator serves lies after its clock, every energy figure of a meter is the same on
+// every page (real-time energy, energy management by hour, day and month, QOR records), water
+// use is an office's, and the manager demo has the sites the README names, each its own
+// (addresses 127.0.94.N).
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "fixtures/simulated_site.h"
+#include "sim/areas/msm.h"
+#include "sim/areas/msmreport.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.94.%1").arg(n)); }
+int g_next = 2;
+
+const QStringList kMeters{"m1", "m2", "m3", "m4"};
+
+bj::object day(QDate d) { return bj::object{{"year", d.year()}, {"month", d.month()}, {"day", d.day()}}; }
+bj::object period(QDate from, QDate to) {
+  return bj::object{{"fy", from.year()}, {"fm", from.month()}, {"fd", from.day()},
+                    {"ty", to.year()},   {"tm", to.month()},   {"td", to.day()}};
+}
+bj::array ids(const QStringList& list) {
+  bj::array out;
+  for (const QString& id : list) out.push_back(json::fromQ(id));
+  return out;
+}
+double num(const bj::value& v) { return json::asNumber(v).value_or(std::nan("")); }
+QString stampOf(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmm")); }
+
+// The demo site with its clock at `now`, and a connection logged in as the administrator.
+struct ClockedSite {
+  explicit ClockedSite(const QDateTime& now, std::optional<bj::object> content = sim::Simulator::demoSite())
+      : clock(now) {
+    (*content)["time"] = bj::object{{"date", json::fromQ(now.toString(QStringLiteral("yyyy-MM-dd")))},
+                                    {"time", json::fromQ(now.toString(QStringLiteral("HH:mm:ss")))}};
+    site = std::make_unique<SimulatedSite>(address(g_next++), std::move(content));
+  }
+  bool login() {
+    if (!site->start()) return false;
+    conn = site->connection();
+    return test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  }
+  // The payload of a [family, [sub-command, argument]] request as the simulator sends it.
+  bj::value ask(const char* family, const char* sub, bj::value arg = nullptr) {
+    bj::array inner{sub};
+    if (!arg.is_null()) inner.push_back(std::move(arg));
+    const bj::array reply = test::await(conn->sendSync(bj::array{family, std::move(inner)}));
+    const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
+    return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
+  }
+  bj::object data(const char* sub, bj::object arg) {
+    const bj::value payload = ask("data", sub, std::move(arg));
+    const bj::object* d = payload.is_object() ? json::getObject(payload.get_object(), "data") : nullptr;
+    return d ? *d : bj::object{};
+  }
+  // Hourly readings of a day for meters.
+  bj::object hours(QDate d, const QStringList& meters) {
+    bj::object arg = day(d);
+    arg["points"] = ids(meters);
+    return data("hourly_meter", std::move(arg));
+  }
+  bj::object days(QDate from, QDate to, const QStringList& meters) {
+    bj::object arg = period(from, to);
+    arg["points"] = ids(meters);
+    return data("daily_meter", std::move(arg));
+  }
+
+  QDateTime clock;
+  std::unique_ptr<SimulatedSite> site;
+  std::unique_ptr<ZelmoController> conn;
+};
+
+// The meters of each real-time key the report settings sum up, and each meter by itself.
+QHash<QString, QStringList> meterSums(const bj::object& settings) {
+  QHash<QString, QStringList> out;
+  const bj::object& categories = settings.at("categories").as_object();
+  QStringList all;
+  for (const auto& [key, v] : categories.at("energy").as_object()) {
+    const QStringList meters = json::toStringList(v.at("points").as_array());
+    out.insert(json::toQ(key), meters);
+    all << meters;
+  }
+  out.insert("total_energy", all);
+  out.insert("energy_generator", json::toStringList(categories.at("energy_generator").at("points").as_array()));
+  for (const QString& m : {"m1", "m2", "m4"}) out.insert(m, {m});
+  return out;
+}
+
+void compareNear(double actual, double expected, double tolerance, const QString& what) {
+  QVERIFY2(std::abs(actual - expected) <= tolerance,
+           qPrintable(QStringLiteral("%1: %2, expected %3").arg(what).arg(actual).arg(expected)));
+}
+
+}  // namespace
+
+class TstDemoClock : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void clocks_data();
+  void siteServesNothingAfterItsClock_data() { clocks_data(); }
+  void siteServesNothingAfterItsClock();
+  void everyPageHasTheSameMeters_data() { clocks_data(); }
+  void everyPageHasTheSameMeters();
+  void waterIsAnOfficesUse();
+  void airQualityKindsHaveOneNumberForm();
+  void managerHasTheReadmeSites();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstDemoClock::initTestCase() {
+  m_env = SimulatedSite::prepareProcess(QStringLiteral("demo-clock"), address(1));
+}
+
+void TstDemoClock::clocks_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::newRow("early on a Tuesday") << QDateTime(QDate(2026, 12, 15), QTime(5, 40));
+  QTest::newRow("late on a Friday") << QDateTime(QDate(2026, 12, 18), QTime(21, 50));
+  QTest::newRow("just after midnight on the first") << QDateTime(QDate(2027, 3, 1), QTime(0, 20));
+  QTest::newRow("midday on a Sunday in summer") << QDateTime(QDate(2027, 7, 11), QTime(12, 5));
+}
+
+void TstDemoClock::siteServesNothingAfterItsClock() {
+  QFETCH(QDateTime, now);
+  ClockedSite s(now);
+  QVERIFY(s.login());
+  const QDate today = now.date();
+  const QDate tomorrow = today.addDays(1);
+  const QDate monthStart(today.year(), today.month(), 1);
+  const QString nowStamp = stampOf(now);
+  const int hour = now.time().hour();
+
+  // Energy management: a day holds the hours that have begun, a month the days, a year the months.
+  const bj::object todayHours = s.hours(today, kMeters);
+  for (const QString& m : kMeters) QCOMPARE(todayHours.at(json::toStd(m)).as_array().size(), std::size_t(hour + 1));
+  for (const auto& [m, v] : s.hours(tomorrow, kMeters)) QVERIFY2(v.as_array().empty(), m.data());
+  for (const auto& [m, v] : s.days(monthStart, monthStart.addMonths(1), kMeters)) {
+    QCOMPARE(v.as_object().size(), std::size_t(today.day()));
+    for (const auto& [key, reading] : v.as_object()) QVERIFY2(json::toQ(key) <= nowStamp.left(8), key.data());
+  }
+  bj::object year = period(QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1));
+  year["points"] = ids(kMeters);
+  for (const auto& [m, v] : s.data("monthly_meter", year)) QCOMPARE(v.as_object().size(), std::size_t(today.month()));
+
+  // Trend, event history, operation times, QOR records: nothing stamped after the clock.
+  bj::object trend = period(today, tomorrow);
+  trend["fh"] = 0;
+  trend["fmin"] = 0;
+  trend["th"] = 0;
+  trend["tmin"] = 0;
+  trend["points"] = bj::array{bj::array{"ac1", "temp"}, bj::array{"v1", "av"}};
+  for (const auto& [point, attrs] : s.data("get_trend", trend))
+    for (const auto& [attr, series] : attrs.as_object())
+      for (const auto& slot : series.as_array()) QVERIFY(json::writeQ(slot.as_array()[0]).mid(1, 12) <= nowStamp);
+  const bj::value history = s.ask("data", "get_history", day(today));
+  QVERIFY(history.is_array());
+  for (const auto& record : history.as_array())
+    QVERIFY2(json::asString(record.as_array()[0]).value_or("x") <= nowStamp, qPrintable(json::writeQ(record)));
+  bj::object opDay = day(today);
+  opDay["points"] = bj::array{"ac1", "ac4", "hrv1"};
+  for (const auto& [point, hours] : s.data("hourly_op_time", opDay)) {
+    const bj::array& list = hours.as_array();
+    QCOMPARE(list.size(), std::size_t(hour + 1));
+    QVERIFY(num(list.back()) <= now.time().minute() * 60);
+  }
+  bj::object opMonth = period(monthStart, monthStart.addMonths(1));
+  opMonth["points"] = bj::array{"ac1"};
+  QCOMPARE(s.data("daily_op_time", opMonth).at("ac1").as_object().size(), std::size_t(today.day()));
+  QVERIFY(s.data("daily_error_info", day(tomorrow)).empty());
+  bj::object qor = period(today, tomorrow);
+  qor["points"] = bj::array{"ac1", "ch1"};
+  const bj::object rows = s.data("get_qor", qor);
+  for (const auto& [point, list] : rows)
+    for (const auto& row : list.as_array()) {
+      // A quarter hour is recorded once it has passed; a record off the grid once its time has come.
+      const QDateTime start = QDateTime::fromString(json::asString(row.as_array()[0]).value_or(""), "yyyyMMddHHmm");
+      const bool onGrid = start.time().minute() % 15 == 0;
+      QVERIFY2(start.isValid() && start.addSecs(onGrid ? 15 * 60 : 0) <= now, qPrintable(json::writeQ(row)));
+    }
+
+  // Bills count the days that have begun.
+  bj::object bill = period(monthStart, monthStart.addMonths(1).addDays(-1));
+  bill["tenant"] = "North Offices";
+  const bj::value billed = s.ask("bill", "get_bill_data", bill);
+  const bj::object& kinds = billed.at("bill").at("North Offices").as_object();
+  int billedDays = 0;
+  for (const char* kind : {"weekday", "holiday"})
+    if (const auto* zones = json::getObject(kinds, kind); zones && !zones->empty())
+      billedDays += int(json::asInt(zones->begin()->value().as_array()[1]).value_or(0));
+  QCOMPARE(billedDays, today.day());
+
+  // Live energy: this month's days so far.
+  const bj::value rt = s.ask("rt_en", "get_data");
+  for (const auto& [key, record] : rt.as_object()) {
+    QCOMPARE(record.at("daily").as_array().size(), std::size_t(today.day()));
+    QCOMPARE(record.at("hourly").as_array().size(), std::size_t(24));
+  }
+}
+
+void TstDemoClock::everyPageHasTheSameMeters() {
+  QFETCH(QDateTime, now);
+  ClockedSite s(now);
+  QVERIFY(s.login());
+  const QDate today = now.date();
+  const QDate monthStart(today.year(), today.month(), 1);
+  const int hour = now.time().hour();
+  const QHash<QString, QStringList> sums = meterSums(test::await(s.conn->loadReportSettings()));
+  const bj::object todayHours = s.hours(today, kMeters);
+  const bj::object yesterdayHours = s.hours(today.addDays(-1), kMeters);
+  const bj::object monthDays = s.days(monthStart, today.addDays(1), kMeters);
+  bj::object year = period(monthStart, monthStart);
+  year["points"] = ids(kMeters);
+  const bj::object months = s.data("monthly_meter", year);
+  const QString monthKey = monthStart.toString("yyyyMM");
+  const bj::value rt = s.ask("rt_en", "get_data");
+
+  for (const auto& [key, meters] : sums.asKeyValueRange()) {
+    const bj::object& record = rt.at(json::toStd(key)).as_object();
+    double thisHour = 0, thisDay = 0, thisMonth = 0, fromMonths = 0;
+    std::vector<double> past24(24, 0.0);
+    for (const QString& m : meters) {
+      const std::string id = json::toStd(m);
+      const bj::array& h = todayHours.at(id).as_array();
+      thisHour += num(h.back());
+      for (const auto& v : h) thisDay += num(v);
+      for (int k = 0; k < 24; ++k)
+        past24[std::size_t(k)] += k <= hour ? num(h[std::size_t(k)]) : num(yesterdayHours.at(id).as_array()[std::size_t(k)]);
+      for (const auto& [d, v] : monthDays.at(id).as_object()) thisMonth += num(v);
+      fromMonths += num(months.at(id).at(json::toStd(monthKey)));
+    }
+    compareNear(num(record.at("hour")), thisHour, 0.051, key + " this hour");
+    compareNear(num(record.at("day")), thisDay, 0.051, key + " today");
+    compareNear(num(record.at("month")), thisMonth, 0.051, key + " this month by day");
+    compareNear(num(record.at("month")), fromMonths, 0.051, key + " this month by month");
+    for (int k = 0; k < 24; ++k)
+      compareNear(num(record.at("hourly").as_array()[std::size_t(k)]), past24[std::size_t(k)], 0.051,
+                  key + QStringLiteral(" hour %1 of the past 24").arg(k));
+    compareNear(num(record.at("daily").as_array().back()), thisDay, 0.051, key + " today in the month's days");
+  }
+
+  // The QOR units share the air-conditioning meter: their quarters of today's finished hours
+  // add up to its hours.
+  const QStringList units = json::toStringList(s.ask("data", "qor_point_list").as_array());
+  bj::object qor = period(today, today.addDays(1));
+  qor["points"] = ids(units);
+  double unitsUse = 0;
+  for (const auto& [point, list] : s.data("get_qor", qor))
+    for (const auto& row : list.as_array()) {
+      const QDateTime start = QDateTime::fromString(json::asString(row.as_array()[0]).value_or(""), "yyyyMMddHHmm");
+      if (start.time().hour() >= hour) continue;
+      for (std::size_t i = 1; i < row.as_array().size(); ++i) unitsUse += num(row.as_array()[i]);
+    }
+  double meterUse = 0;
+  for (int k = 0; k < hour; ++k) meterUse += num(todayHours.at("m2").as_array()[std::size_t(k)]);
+  compareNear(unitsUse, meterUse, 0.05 * hour + 0.01, "QOR units against the air-conditioning meter");
+}
+
+// A working week of an office: a few cubic metres a day, not a town's.
+void TstDemoClock::waterIsAnOfficesUse() {
+  ClockedSite s(QDateTime(QDate(2026, 12, 19), QTime(0, 10)));
+  QVERIFY(s.login());
+  const bj::object days = s.days(QDate(2026, 12, 14), QDate(2026, 12, 19), {"m3"});
+  QCOMPARE(days.at("m3").as_object().size(), std::size_t(5));
+  for (const auto& [d, v] : days.at("m3").as_object()) QVERIFY2(num(v) > 1.0 && num(v) < 20.0, d.data());
+}
+
+// The air-quality rooms of the demo site and of the manager's sites show each kind of value
+// (CO2, humidity, ...) with one number of decimals.
+void TstDemoClock::airQualityKindsHaveOneNumberForm() {
+  std::vector<bj::object> sites{*sim::Simulator::demoSite()};
+  const bj::object manager = sim::area_msm::managerSite();
+  for (const auto& [mac, controller] : manager.at("msm").at("controllers").as_object())
+    sites.push_back(controller.as_object());
+  QHash<QString, QSet<std::int64_t>> decimals;
+  for (const bj::object& site : sites) {
+    const bj::object& points = site.at("points").as_object();
+    for (const auto& [room, devices] : site.at("documents").at("iaq_monitoring_settings.json").as_object())
+      for (const auto& device : devices.as_array()) {
+        const bj::object* point = json::getObject(points, json::asStringView(device.at("id")).value_or(""));
+        QVERIFY2(point, room.data());
+        if (json::stringOr(*point, "type") != QLatin1String("Value")) continue;
+        decimals[json::stringOr(device.as_object(), "type")] << json::getInt(*point, "ndp").value_or(1);
+      }
+  }
+  QVERIFY(decimals.contains("co2"));
+  for (const auto& [kind, forms] : decimals.asKeyValueRange()) QVERIFY2(forms.size() == 1, qPrintable(kind));
+}
+
+// The manager demo as the simulator program serves it: the sites the README names, each a
+// site of its own, every reachable one with figures of its own.
+void TstDemoClock::managerHasTheReadmeSites() {
+  bj::object manager = sim::area_msm::managerSite();
+  sim::area_msmreport::addDemoReports(manager);
+  ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), std::move(manager));
+  QVERIFY(s.login());
+  const bj::object sites = s.conn->getSiteList();
+  QFile readme(QStringLiteral(ZELMO_README));
+  QVERIFY(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString section = text.mid(text.indexOf("`bash scripts/run.sh --manager`"));
+  QSet<QString> named;
+  static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+  for (const auto& m : quoted.globalMatch(section.left(section.indexOf("\n\n")))) named << m.captured(1);
+  QSet<QString> names, locations, figures;
+  for (const auto& [id, v] : sites) {
+    const bj::object& attr = v.at("attr").as_object();
+    const bj::object& stat = v.at("stat").as_object();
+    const QString name = json::stringOr(attr, "name");
+    QVERIFY2(named.contains(name), qPrintable(name + " is not in the README"));
+    names << name;
+    locations << json::stringOr(attr, "location");
+    if (json::isTrue(stat, "connection")) {
+      QVERIFY2(stat.contains("energy"), qPrintable(name));
+      figures << json::writeQ(stat.at("energy")) + json::writeQ(stat.at("temp")) + json::writeQ(stat.at("ac"));
+    }
+  }
+  QCOMPARE(names.size(), int(sites.size()));
+  QCOMPARE(locations.size(), int(sites.size()));
+  QCOMPARE(figures.size(), 2);
+  QVERIFY(section.contains(QStringLiteral("%1 sites").arg(sites.size() == 3 ? "three" : "?")));
+}
+
+QTEST_MAIN(TstDemoClock)
+#include "tst_demo_clock.moc"
