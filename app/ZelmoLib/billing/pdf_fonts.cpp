@@ -13,7 +13,8 @@ QStringList documentFontFiles() {
   return {QStringLiteral(":/assets/fonts/NotoSans-Regular.ttf"), QStringLiteral(":/assets/fonts/NotoSans-Bold.ttf"),
           QStringLiteral(":/assets/fonts/NotoSansThai-Regular.ttf"),
           QStringLiteral(":/assets/fonts/NotoSansThai-Bold.ttf"),
-          QStringLiteral(":/assets/fonts/NotoSansCJK-Regular.ttc")};
+          QStringLiteral(":/assets/fonts/NotoSansCJK-Regular.ttc"),
+          QStringLiteral(":/assets/fonts/NotoSansCJK-Bold.ttc")};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The fonts the PDF documents are set in ship with the module (Noto Sans, Noto Sans Thai and
-// the Noto Sans CJK collection, under assets/fonts/ with their licence texts): they are
+// the Noto Sans CJK collections, each regular and bold, under assets/fonts/ with their licence
+// texts): they are
 // registered with the font database once, so that a document never depends on the fonts
 // the system happens to have.
 #include <QStringList>
