@@ -3,13 +3,11 @@
 // winning, the wire form of every period, day steps across daylight-saving changes, the
 // table's durations and stacked codes, the CSV files byte for byte, "nodata" while a request
 // runs, and the print action's preview.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -118,6 +116,11 @@ class TstReportsPages : public QObject {
   void paperAtStart_data();
   void paperAtStart();
   void printDialogChoiceKept();
+
+ private:
+  // Opens the operation report from the menu and prints it as a user does: the preview, its
+  // pages shown.
+  PdfPreviewPage* openOpReportPreview();
 
  private:
   // Logs a new connection in with the site's functions set to `features` (none: as they are).
@@ -551,20 +554,26 @@ void TstReportsPages::printedInkPosition_data() {
   QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
 }
 
-void TstReportsPages::printedInkPosition() {
-  QFETCH(QPageSize::PageSizeId, paper);
-  QFETCH(QPageLayout::Orientation, orientation);
+PdfPreviewPage* TstReportsPages::openOpReportPreview() {
   m_root = shownRoot({1280, 720});
   m_root->setScreen(new ReportPage);
   settle();
-  QVERIFY(click(m_root.get(), "entry:op_report"));
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), 5000);
+  if (!click(m_root.get(), "entry:op_report")) return nullptr;
+  if (!QTest::qWaitFor([] { return qobject_cast<ReportPeriodPage*>(topPage()); }, 5000)) return nullptr;
   auto* page = qobject_cast<ReportPeriodPage*>(topPage());
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
-  QVERIFY(click(page, "printReport"));
-  QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
+  if (!QTest::qWaitFor([page] { return page->state.value() == ReportPeriodPage::State::Data; }, 5000)) return nullptr;
+  if (!click(page, "printReport")) return nullptr;
+  if (!QTest::qWaitFor([] { return qobject_cast<PdfPreviewPage*>(topPage()); }, 5000)) return nullptr;
   auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
-  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  const bool shown = QTest::qWaitFor([preview] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 20000);
+  return shown ? preview : nullptr;
+}
+
+void TstReportsPages::printedInkPosition() {
+  QFETCH(QPageSize::PageSizeId, paper);
+  QFETCH(QPageLayout::Orientation, orientation);
+  PdfPreviewPage* preview = openOpReportPreview();
+  QVERIFY(preview);
   // The page's paper menu names the other paper: the print dialog's choice, which the
   // printer holds, is what prints.
   preview->paper.set(paper == QPageSize::A4 ? QStringLiteral("Letter") : QStringLiteral("A4"));
@@ -629,22 +638,8 @@ void TstReportsPages::paperAtStart() {
 
 // What the print dialog was left at is where the page's menus and the next dialog start.
 void TstReportsPages::printDialogChoiceKept() {
-  m_root = shownRoot({1280, 720});
-  m_root->setScreen(new QWidget);
-  auto* preview = new PdfPreviewPage(
-      []() -> QCoro::Task<QByteArray> {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(QPointF(100, 100), QStringLiteral("Operation time"));
-        painter.end();
-        co_return bytes;
-      },
-      QStringLiteral("op"));
-  m_root->navigator()->pushRoute(preview);
-  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  PdfPreviewPage* preview = openOpReportPreview();
+  QVERIFY(preview);
   preview->paper.set(QStringLiteral("A4"));
   QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
   auto* print = preview->findChild<QWidget*>(QStringLiteral("printButton"));
