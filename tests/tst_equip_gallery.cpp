@@ -1,12 +1,14 @@
 // Gallery of the equipment view, grabbed to PNG for a look by eye (build/tests/gallery):
 // every device tile for every point type and state, wide and narrow; group and scene
-// tiles; the operation pages of the main types and the group operation page.
+// tiles; the operation pages of the main types and the group operation page in English,
+// Japanese, Thai and Spanish, every label fitting its control.
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
@@ -19,6 +21,7 @@
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/equipment/value_icon.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "equip_rig.h"
 #include "frame_support.h"
@@ -129,6 +132,8 @@ class TstEquipGallery : public QObject {
   void deviceTilesByMode();
   void chipsAndCard();
   void listsAndPages();
+  void operationSheets_data();
+  void operationSheets();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -233,14 +238,34 @@ void TstEquipGallery::listsAndPages() {
     settle();
     QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_scene_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
+  }
+}
 
+void TstEquipGallery::operationSheets_data() {
+  QTest::addColumn<QString>("language");
+  for (const QString& lang : test::galleryLanguages()) QTest::newRow(qPrintable(lang)) << lang;
+}
+
+// The point sheets of the main types and the group sheet, in languages whose words are
+// longer or whose scripts need other sizes: every label fits its control.
+void TstEquipGallery::operationSheets() {
+  QFETCH(QString, language);
+  const test::LanguageScope words(language);
+  const QString suffix = test::languageSuffix(language);
+  // One fake controller per language, 127.0.14.33 to .36.
+  test::EquipRig rig(33 + int(test::galleryLanguages().indexOf(language)));
+  QVERIFY(rig.loggedIn);
+  for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
+    const QString tag = size.width() >= 800 ? "wide" : "narrow";
+    auto root = test::shownRoot(size);
     root->setScreen(new QWidget);
     for (const char* id : {"a1", "u1", "l1", "v1", "r1"}) {
       openPointSheet(root.get(), id);
       settle();
       QTest::qWait(30);
-      QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_op_%1_%2.png").arg(id, tag)));
+      QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_op_%1_%2%3.png").arg(id, tag, suffix)));
       ZELMO_VERIFY_ACCESSIBLE(root);
+      ZELMO_VERIFY_TEXT_FITS(root);
       root->navigator()->top()->close();
       settle();
     }
@@ -254,8 +279,17 @@ void TstEquipGallery::listsAndPages() {
     QVERIFY(openGroupOperationSheet(root.get(), "g1"));
     settle();
     QTest::qWait(30);
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_op_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_op_" + tag + suffix + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
+    ZELMO_VERIFY_TEXT_FITS(root);
+    // Each further section, as a user opens it by its tab.
+    auto* tabs = test::visibleChild<TabSelection>(root.get(), QStringLiteral("tabs"));
+    for (std::size_t i = 1; tabs && i < tabs->tabs().size(); ++i) {
+      QTest::mouseClick(tabs->tabs().at(i), Qt::LeftButton);
+      settle();
+      QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_group_op_%1_tab%2%3.png").arg(tag).arg(i).arg(suffix)));
+      ZELMO_VERIFY_TEXT_FITS(root);
+    }
   }
 }
 

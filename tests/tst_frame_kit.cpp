@@ -2,6 +2,7 @@
 // expandable switch tile.
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -72,6 +74,8 @@ class TstFrameKit : public QObject {
   void expandSwitchTileSwitchWritesHolder();
   void expandedStateSurvivesPageRebuild();
   void typingLimitLeavesStoredTextAlone();
+  void textFitAudit_data();
+  void textFitAudit();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -387,6 +391,68 @@ void TstFrameKit::typingLimitLeavesStoredTextAlone() {
   QCOMPARE(edit.text().size(), 30);
   // Code points: a Thai letter with its tone mark is two characters.
   QCOMPARE(TypingLimit::characterCount(QString::fromUtf8("ก่า")), 3);
+}
+
+namespace {
+// Draws its text as a painted control does: optionally cut with an ellipsis, or scaled.
+class PaintedText : public QWidget {
+ public:
+  PaintedText(QString text, bool elide, double scale) : m_text(std::move(text)), m_elide(elide), m_scale(scale) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(ZelmoStyle::std.font());
+    p.scale(m_scale, m_scale);
+    const QString shown = m_elide ? p.fontMetrics().elidedText(m_text, Qt::ElideRight, width()) : m_text;
+    p.drawText(QRectF(0, 0, width() / m_scale, height() / m_scale), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+
+ private:
+  QString m_text;
+  bool m_elide;
+  double m_scale;
+};
+}  // namespace
+
+void TstFrameKit::textFitAudit_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<QString>("fault");  // start of the fault line; empty: fits
+  QTest::newRow("label that fits") << "label" << 200 << "";
+  QTest::newRow("label cut by its width") << "label" << 40 << "outside";
+  QTest::newRow("painted text that fits") << "painted" << 200 << "";
+  QTest::newRow("painted text cut with an ellipsis") << "elided" << 60 << "cut";
+  QTest::newRow("painted word that ends in an ellipsis") << "loading" << 200 << "";
+  QTest::newRow("painted text squeezed") << "scaled" << 200 << "shrunk";
+}
+
+// The gallery check sees text that does not fit its control, and only that.
+void TstFrameKit::textFitAudit() {
+  QFETCH(QString, kind);
+  QFETCH(int, width);
+  QFETCH(QString, fault);
+  QWidget window;
+  window.resize(300, 60);
+  const QString text = kind == QLatin1String("loading") ? rsys().getWord(QStringLiteral("loading"))
+                                                        : QStringLiteral("Guardar cambios");
+  QWidget* control = nullptr;
+  if (kind == QLatin1String("label")) {
+    auto* label = ZelmoStyle::text(text, ZelmoStyle::std);
+    label->setParent(&window);
+    control = label;
+  } else {
+    control = new PaintedText(text, kind == QLatin1String("elided"), kind == QLatin1String("scaled") ? 0.7 : 1.0);
+    control->setParent(&window);
+  }
+  control->setGeometry(10, 10, width, 30);
+  window.show();
+  settle();
+  const QStringList faults = test::textFitFaults(&window);
+  if (fault.isEmpty())
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  else
+    QVERIFY2(faults.size() == 1 && faults.first().startsWith(fault), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstFrameKit)

@@ -1,5 +1,6 @@
-// Gallery of the report menu and both reports in every period, wide and narrow, against the
-// simulated demo site on 127.0.31.N, grabbed to PNG under build/tests/gallery.
+// Gallery of the report menu (in English, Japanese, Thai and Spanish) and both reports in every
+// period, wide and narrow, against the simulated demo site on 127.0.31.N, grabbed to PNG
+// under build/tests/gallery.
 #include <QAbstractButton>
 #include <QDir>
 #include <QTest>
@@ -10,12 +11,14 @@
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -60,13 +63,19 @@ void TstReportsGallery::pages_data() {
   QTest::addColumn<QString>("page");  // "menu", "op", "err"
   QTest::addColumn<int>("period");
   QTest::addColumn<int>("width");
+  QTest::addColumn<QString>("language");
   for (int width : {1280, 600}) {
     const QString w = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
-    QTest::newRow(qPrintable("menu_" + w)) << "menu" << 0 << width;
-    QTest::newRow(qPrintable("op_preview_" + w)) << "op_preview" << 1 << width;
-    QTest::newRow(qPrintable("err_preview_" + w)) << "err_preview" << 1 << width;
-    for (int p = 0; p < 4; ++p) QTest::newRow(qPrintable(QStringLiteral("op_%1_%2").arg(p).arg(w))) << "op" << p << width;
-    for (int p = 0; p < 2; ++p) QTest::newRow(qPrintable(QStringLiteral("err_%1_%2").arg(p).arg(w))) << "err" << p << width;
+    // The menu in every language the galleries shoot.
+    for (const QString& lang : galleryLanguages())
+      QTest::newRow(qPrintable("menu_" + w + languageSuffix(lang))) << "menu" << 0 << width << lang;
+    const QString en = QStringLiteral("EN");
+    QTest::newRow(qPrintable("op_preview_" + w)) << "op_preview" << 1 << width << en;
+    QTest::newRow(qPrintable("err_preview_" + w)) << "err_preview" << 1 << width << en;
+    for (int p = 0; p < 4; ++p)
+      QTest::newRow(qPrintable(QStringLiteral("op_%1_%2").arg(p).arg(w))) << "op" << p << width << en;
+    for (int p = 0; p < 2; ++p)
+      QTest::newRow(qPrintable(QStringLiteral("err_%1_%2").arg(p).arg(w))) << "err" << p << width << en;
   }
 }
 
@@ -74,6 +83,8 @@ void TstReportsGallery::pages() {
   QFETCH(QString, page);
   QFETCH(int, period);
   QFETCH(int, width);
+  QFETCH(QString, language);
+  const LanguageScope words(language);
   auto root = shownRoot({width, 720});
   auto* menu = new ReportPage;
   root->setScreen(menu);
@@ -104,6 +115,14 @@ void TstReportsGallery::pages() {
   settle();
   QVERIFY(root->grab().toImage().save(galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);
+  if (page == QLatin1String("menu")) {
+    ZELMO_VERIFY_TEXT_FITS(root);
+    // Beside its pane the menu is as wide as its longest entry's word on one line.
+    if (width > 800)
+      for (auto* entry : root->findChildren<ZelmoTextButton*>())
+        if (entry->objectName().startsWith(QLatin1String("entry:")))
+          QVERIFY2(entry->shownLines().size() == 1, qPrintable(entry->shownLines().join(QLatin1Char('|'))));
+  }
   rsys().clearPages();
   root.reset();
   settle();

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/reports/report_table.h"
 #include "fixtures/simulated_site.h"
@@ -110,6 +113,14 @@ class TstReportsPages : public QObject {
   void printOpensPreview();
   void printedInkPosition_data();
   void printedInkPosition();
+  void paperAtStart_data();
+  void paperAtStart();
+  void printDialogChoiceKept();
+
+ private:
+  // Opens the operation report from the menu and prints it as a user does: the preview, its
+  // pages shown.
+  PdfPreviewPage* openOpReportPreview();
 
  private:
   // Logs a new connection in with the site's functions set to `features` (none: as they are).
@@ -546,20 +557,26 @@ void TstReportsPages::printedInkPosition_data() {
   QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
 }
 
-void TstReportsPages::printedInkPosition() {
-  QFETCH(QPageSize::PageSizeId, paper);
-  QFETCH(QPageLayout::Orientation, orientation);
+PdfPreviewPage* TstReportsPages::openOpReportPreview() {
   m_root = shownRoot({1280, 720});
   m_root->setScreen(new ReportPage);
   settle();
-  QVERIFY(click(m_root.get(), "entry:op_report"));
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), 5000);
+  if (!click(m_root.get(), "entry:op_report")) return nullptr;
+  if (!QTest::qWaitFor([] { return qobject_cast<ReportPeriodPage*>(topPage()); }, 5000)) return nullptr;
   auto* page = qobject_cast<ReportPeriodPage*>(topPage());
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
-  QVERIFY(click(page, "printReport"));
-  QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
+  if (!QTest::qWaitFor([page] { return page->state.value() == ReportPeriodPage::State::Data; }, 5000)) return nullptr;
+  if (!click(page, "printReport")) return nullptr;
+  if (!QTest::qWaitFor([] { return qobject_cast<PdfPreviewPage*>(topPage()); }, 5000)) return nullptr;
   auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
-  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  const bool shown = QTest::qWaitFor([preview] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 20000);
+  return shown ? preview : nullptr;
+}
+
+void TstReportsPages::printedInkPosition() {
+  QFETCH(QPageSize::PageSizeId, paper);
+  QFETCH(QPageLayout::Orientation, orientation);
+  PdfPreviewPage* preview = openOpReportPreview();
+  QVERIFY(preview);
   // The page's paper menu names the other paper: the print dialog's choice, which the
   // printer holds, is what prints.
   preview->paper.set(paper == QPageSize::A4 ? QStringLiteral("Letter") : QStringLiteral("A4"));
@@ -598,6 +615,71 @@ void TstReportsPages::printedInkPosition() {
            qPrintable(QStringLiteral("ink %1,%2 %3x%4; expected %5,%6 %7x%8")
                           .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
                           .arg(want.x()).arg(want.y()).arg(want.width()).arg(want.height())));
+}
+
+void TstReportsPages::paperAtStart_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("paper");
+  // A locale without a country says nothing about paper: the documents' own A4.
+  QTest::newRow("C") << "C" << "A4";
+  QTest::newRow("ja_JP") << "ja_JP" << "A4";
+  QTest::newRow("th_TH") << "th_TH" << "A4";
+  QTest::newRow("es_ES") << "es_ES" << "A4";
+  QTest::newRow("en_GB") << "en_GB" << "A4";
+  QTest::newRow("en_US") << "en_US" << "Letter";
+  QTest::newRow("fr_CA") << "fr_CA" << "Letter";
+  QTest::newRow("es_MX") << "es_MX" << "Letter";
+  QTest::newRow("es_CO") << "es_CO" << "Letter";
+  QTest::newRow("en_PH") << "en_PH" << "Letter";
+}
+
+void TstReportsPages::paperAtStart() {
+  QFETCH(QString, locale);
+  QFETCH(QString, paper);
+  QCOMPARE(PdfPreviewPage::initialPaper(QLocale(locale)), paper);
+}
+
+// What the print dialog was left at is where the page's menus and the next dialog start.
+void TstReportsPages::printDialogChoiceKept() {
+  PdfPreviewPage* preview = openOpReportPreview();
+  QVERIFY(preview);
+  preview->paper.set(QStringLiteral("A4"));
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  auto* print = preview->findChild<QWidget*>(QStringLiteral("printButton"));
+  QVERIFY(print);
+  QTemporaryDir out;
+  QPageLayout seen;
+  const auto printVia = [&](std::optional<QPageLayout> choose) {
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialogSeen = true;
+      seen = dialog->printer()->pageLayout();
+      dialog->printer()->setOutputFileName(out.filePath(QStringLiteral("printed.pdf")));
+      if (choose) dialog->printer()->setPageLayout(*choose);
+      dialog->accept();
+    });
+    QTest::mouseClick(print, Qt::LeftButton);
+    return dialogSeen;
+  };
+  QVERIFY(printVia(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                               QPageLayout::Millimeter)));
+  QCOMPARE(seen.pageSize().id(), QPageSize::A4);
+  QCOMPARE(preview->paper.value(), QStringLiteral("Letter"));
+  QCOMPARE(preview->orientation.value(), QStringLiteral("landscape"));
+  auto* paperMenu = preview->findChild<ZelmoPopupMenu*>(QStringLiteral("paperMenu"));
+  QVERIFY(paperMenu);
+  QCOMPARE(paperMenu->shownText(), QStringLiteral("Letter"));
+  QCOMPARE(preview->findChild<ZelmoPopupMenu*>(QStringLiteral("orientationMenu"))->chosenKey(),
+           QStringLiteral("landscape"));
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  QVERIFY(printVia(std::nullopt));
+  QCOMPARE(seen.pageSize().id(), QPageSize::Letter);
+  QCOMPARE(seen.orientation(), QPageLayout::Landscape);
+  rsys().clearPages();
+  m_root.reset();
+  settle();
 }
 
 QTEST_MAIN(TstReportsPages)

@@ -1,5 +1,5 @@
 // Gallery of the report settings page, grabbed to PNG for a look by eye (build/tests/gallery):
-// wide (1280x720) and narrow (600x720), with QOR billing, categories and meters, the
+// wide (1280x720) and narrow (600x720) in English, Japanese, Thai and Spanish, with QOR billing, categories and meters, the
 // categories and water lists expanded (addresses 127.0.38.200 and up).
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,6 +9,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -38,12 +39,17 @@ class TstRepsetGallery : public QObject {
   }
   void page_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    QTest::addColumn<QString>("language");
+    for (const QString& lang : galleryLanguages()) {
+      QTest::newRow(qPrintable("wide " + lang)) << QSize(1280, 720) << lang;
+      QTest::newRow(qPrintable("narrow " + lang)) << QSize(600, 720) << lang;
+    }
   }
   void page() {
     QFETCH(QSize, size);
-    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    QFETCH(QString, language);
+    const LanguageScope words(language);
+    const QString tag = (size.width() > 800 ? "wide" : "narrow") + languageSuffix(language);
     SettingsRig rig;
     auto& points = rig.section("points");
     points["em1"] = parse(R"({"name":"Main meter","type":"Meter","usage":"emeter","icon":"meter"})");
@@ -63,12 +69,14 @@ class TstRepsetGallery : public QObject {
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    ZELMO_VERIFY_TEXT_FITS(rig.root);
     for (auto* tile : page->findChildren<ExpandSwitchTile*>()) tile->setExpanded(true);
     settle();
     QTest::qWait(50);
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_expanded_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    ZELMO_VERIFY_TEXT_FITS(rig.root);
     // Meter choices in an expanded tile span the tile, as the categories above them do.
     int lists = 0;
     for (auto* tile : page->findChildren<ExpandSwitchTile*>())

@@ -1,6 +1,7 @@
 // Gallery of the settings pages, grabbed to PNG for a look by eye (build/tests/gallery):
 // each page in a wide (1280x720) and a narrow (600x720) window against the simulated site
-// (addresses 127.0.17.200 and up).
+// (addresses 127.0.17.200 and up); the account list and the favourites also in Japanese,
+// Thai and Spanish.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -145,6 +147,34 @@ class TstSettingsGallery : public QObject {
     if (auto* setback = rig.root->findChild<ExpandSwitchTile*>("adv:sb_csp")) setback->setExpanded(true);
     QTest::qWait(400);  // the set point dial draws itself in once the sheet has risen
     shoot(rig, "point_sheet_advanced_" + tag);
+  }
+
+  void pagesInLanguages_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    for (const QString& lang : galleryLanguages()) {
+      QTest::newRow(qPrintable("wide " + lang)) << QSize(1280, 720) << lang;
+      QTest::newRow(qPrintable("narrow " + lang)) << QSize(600, 720) << lang;
+    }
+  }
+  // The account list and the favourites with their app-bar words, in languages with
+  // longer words and other scripts: every label fits its control, every title keeps its size.
+  void pagesInLanguages() {
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    const LanguageScope words(language);
+    const QString tag = (size.width() > 800 ? "wide" : "narrow") + languageSuffix(language);
+    SettingsRig rig;
+    QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
+    auto* users = new UserAdminPage;
+    rig.root->setScreen(users);
+    QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
+    shoot(rig, "user_list_" + tag);
+    ZELMO_VERIFY_TEXT_FITS(rig.root);
+    auto* favourites = new FavouriteSettingsPage;
+    rig.root->setScreen(favourites);
+    shoot(rig, "favourites_" + tag);
+    ZELMO_VERIFY_TEXT_FITS(rig.root);
   }
 
  private:

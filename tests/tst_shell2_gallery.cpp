@@ -1,6 +1,7 @@
 // The shell's pages grabbed to PNG for a look by eye (build/tests/gallery): the main page on
-// its home tab, the system menu wide and narrow, the password page with a refusal, and the
-// version page with an outcome; logged in to a fake controller on 127.0.13.240.
+// its home tab in English, Japanese, Thai and Spanish, the system menu wide and narrow, the
+// password page with a refusal, and the version page with an outcome; logged in to a fake
+// controller on 127.0.13.240.
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "tst_shell2_support.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -21,6 +23,8 @@ class TstShell2Gallery : public QObject {
  private Q_SLOTS:
   void initTestCase();
   void cleanupTestCase();
+  void mainPage_data();
+  void mainPage();
   void grabPages();
 
  private:
@@ -67,13 +71,30 @@ void TstShell2Gallery::shoot(RootView* root, QSize size, const QString& name) {
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
+void TstShell2Gallery::mainPage_data() {
+  QTest::addColumn<QString>("language");
+  for (const QString& lang : galleryLanguages()) QTest::newRow(qPrintable(lang)) << lang;
+}
+
+// The main page on its home tab, its navigation bar with the chosen item, in each language.
+void TstShell2Gallery::mainPage() {
+  QFETCH(QString, language);
+  const LanguageScope words(language);
+  auto root = shownRoot({1000, 700});
+  auto* main = new MainPage(bj::object{});
+  root->setScreen(main);
+  settle();
+  shoot(root.get(), {1000, 700}, "shell_main_home" + languageSuffix(language));
+  ZELMO_VERIFY_TEXT_FITS(root);
+  shoot(root.get(), {420, 760}, "shell_main_home_narrow" + languageSuffix(language));
+  ZELMO_VERIFY_TEXT_FITS(root);
+}
+
 void TstShell2Gallery::grabPages() {
   auto root = shownRoot({1000, 700});
   auto* main = new MainPage(bj::object{});
   root->setScreen(main);
   settle();
-  shoot(root.get(), {1000, 700}, "shell_main_home");
-  shoot(root.get(), {420, 760}, "shell_main_home_narrow");
 
   tapNav(main, "sys");
   QTRY_VERIFY(qobject_cast<SystemPage*>(main->tabPage()));

@@ -1,6 +1,12 @@
 // The colours, text styles and icon tables, every entry against the values the kit must
 // hold, in order.
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QScopeGuard>
 #include <QTest>
+
+#include "ZelmoLib/global_access.h"
 
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -9,6 +15,7 @@
 using namespace zelmo;
 
 Q_DECLARE_METATYPE(const zelmo::IconMap*)
+Q_DECLARE_METATYPE(zelmo::TextStyle)
 
 namespace {
 
@@ -279,6 +286,8 @@ class TstStyleTables : public QObject {
   void storedIconNames();
   void tablesDrawTheirAssetsApart_data();
   void tablesDrawTheirAssetsApart();
+  void scriptFaces_data();
+  void scriptFaces();
 };
 
 void TstStyleTables::colors() {
@@ -339,6 +348,54 @@ void TstStyleTables::tablesDrawTheirAssetsApart() {
       QVERIFY2(it.value() != img, qPrintable(asset + " looks like " + it.key()));
     drawn.insert(asset, img);
   }
+}
+
+void TstStyleTables::scriptFaces_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<TextStyle>("style");
+  QTest::addColumn<int>("writingSystem");
+  QTest::addColumn<QString>("face");  // the style name of the face that draws the script
+  QTest::addColumn<int>("minSize");   // pixels
+  const int latin = QFontDatabase::Latin, thai = QFontDatabase::Thai, jp = QFontDatabase::Japanese,
+            sc = QFontDatabase::SimplifiedChinese;
+  QTest::newRow("EN title medium") << "EN" << ZelmoStyle::title << latin << "Medium" << 17;
+  QTest::newRow("ES button label semi-bold") << "ES" << ZelmoStyle::buttonLabel << latin << "Semi" << 15;
+  QTest::newRow("EN icon label as it is") << "EN" << ZelmoStyle::iconLabel << latin << "Regular" << 9;
+  // The Thai and CJK faces are regular and bold: medium and semi-bold take the bold one.
+  QTest::newRow("THAI title") << "THAI" << ZelmoStyle::title << thai << "Bold" << 17;
+  QTest::newRow("THAI tab") << "THAI" << ZelmoStyle::titleS << thai << "Bold" << 13;
+  QTest::newRow("THAI button label") << "THAI" << ZelmoStyle::buttonLabel << thai << "Bold" << 15;
+  QTest::newRow("THAI std stays regular") << "THAI" << ZelmoStyle::std << thai << "Regular" << 14;
+  QTest::newRow("JP title") << "JP" << ZelmoStyle::title << jp << "Bold" << 17;
+  QTest::newRow("JP tab") << "JP" << ZelmoStyle::titleS << jp << "Bold" << 13;
+  QTest::newRow("JP tile title") << "JP" << ZelmoStyle::tileTitle << jp << "Bold" << 14;
+  QTest::newRow("JP std stays regular") << "JP" << ZelmoStyle::std << jp << "Regular" << 14;
+  QTest::newRow("CH page title") << "CH" << ZelmoStyle::pageTitle << sc << "Bold" << 24;
+  // Thai is never drawn below its own minimum size.
+  QTest::newRow("THAI icon label") << "THAI" << ZelmoStyle::iconLabel << thai << "Regular" << 11;
+  QTest::newRow("THAI unit") << "THAI" << ZelmoStyle::unit << thai << "Regular" << 11;
+}
+
+// The face each style draws a script in, its size, and the line height it gets.
+void TstStyleTables::scriptFaces() {
+  QFETCH(QString, language);
+  QFETCH(TextStyle, style);
+  QFETCH(int, writingSystem);
+  QFETCH(QString, face);
+  QFETCH(int, minSize);
+  rsys().stringTable.setLang(language);
+  auto restore = qScopeGuard([] { rsys().stringTable.setLang(QStringLiteral("EN")); });
+  const QFont font = style.font();
+  const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::WritingSystem(writingSystem));
+  QVERIFY(raw.isValid());
+  QVERIFY2(raw.styleName().contains(face), qPrintable(raw.familyName() + QLatin1Char(' ') + raw.styleName()));
+  QVERIFY2(font.pixelSize() >= minSize, qPrintable(QString::number(font.pixelSize())));
+  // A Thai line is as high as the Thai face needs, marks above and below included (the
+  // ideographs of CJK faces stand well inside their faces' generous line).
+  if (writingSystem != QFontDatabase::Thai) return;
+  const double line = QFontMetricsF(font).height();
+  QVERIFY2(line + 0.5 >= raw.ascent() + raw.descent(),
+           qPrintable(QStringLiteral("line %1, %2 needs %3").arg(line).arg(raw.familyName()).arg(raw.ascent() + raw.descent())));
 }
 
 QTEST_MAIN(TstStyleTables)

@@ -45,9 +45,14 @@ PdfPreviewPage::~PdfPreviewPage() {
 }
 
 QString PdfPreviewPage::initialPaper(const QLocale& locale) {
-  const auto t = locale.territory();
-  const bool letter = t == QLocale::UnitedStates || t == QLocale::Canada || t == QLocale::Mexico ||
-                      t == QLocale::AnyTerritory;
+  // The documents are laid out on A4; Letter only where the user's locale prints on it.
+  // A locale without a country ("C", "POSIX") says nothing about paper.
+  static constexpr QLocale::Territory kLetter[] = {
+      QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,     QLocale::Philippines,
+      QLocale::Chile,        QLocale::Colombia,   QLocale::Venezuela,  QLocale::CostaRica,
+      QLocale::Guatemala,    QLocale::Panama,     QLocale::Nicaragua,  QLocale::ElSalvador,
+      QLocale::PuertoRico,   QLocale::DominicanRepublic};
+  const bool letter = std::find(std::begin(kLetter), std::end(kLetter), locale.territory()) != std::end(kLetter);
   return letter ? QStringLiteral("Letter") : QStringLiteral("A4");
 }
 
@@ -137,9 +142,16 @@ QWidget* PdfPreviewPage::build() {
   row->addWidget(orientationMenu);
   col->addWidget(bar);
 
-  // The view asks for the document anew when the paper or the orientation changes.
-  paper.listen(this, [this](const QString&, const QString&) { launch(makeDocument()); });
-  orientation.listen(this, [this](const QString&, const QString&) { launch(makeDocument()); });
+  // The view asks for the document anew when the paper or the orientation changes; the menus
+  // follow a choice made in the print dialog.
+  paper.listen(this, [this, paperMenu](const QString&, const QString& now) {
+    paperMenu->choose(now);
+    launch(makeDocument());
+  });
+  orientation.listen(this, [this, orientationMenu](const QString&, const QString& now) {
+    orientationMenu->choose(now);
+    launch(makeDocument());
+  });
   launch(makeDocument());
   body = page;
   return body;
@@ -231,7 +243,14 @@ void PdfPreviewPage::print() {
   const int answer = dialog->exec();
   delete dialog.data();
   if (!self || answer != QDialog::Accepted) return;
-  if (printTo(printer)) return;
+  const bool printed = printTo(printer);
+  // The next print starts from what was chosen in the dialog.
+  const QPageLayout chosen = printer.pageLayout();
+  if (chosen.pageSize().id() == QPageSize::A4 || chosen.pageSize().id() == QPageSize::Letter)
+    paper.set(chosen.pageSize().id() == QPageSize::A4 ? QStringLiteral("A4") : QStringLiteral("Letter"));
+  orientation.set(chosen.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape")
+                                                                   : QStringLiteral("portrait"));
+  if (printed) return;
   launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
     if (self) co_await ZelmoDialog::error(self, QStringLiteral("failed"));
   }(this));

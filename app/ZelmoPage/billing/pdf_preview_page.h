@@ -43,7 +43,8 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   enum class Shown { Busy, Pages, Error };
   Observable<Shown> shown{Shown::Busy};
   Observable<QString> errorText;
-  // The paper of the print job; "A4" or "Letter".
+  // The paper of the print job; "A4" or "Letter". A print dialog's choice is kept for the
+  // next print.
   Observable<QString> paper;
   Observable<QString> orientation{QStringLiteral("portrait")};
 
@@ -52,7 +53,8 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   const QByteArray& bytes() const { return m_bytes; }
   int buildCount() const { return m_builds; }
 
-  // "Letter" for the US, Canada, Mexico and no country; "A4" otherwise.
+  // "Letter" where the locale's country prints on Letter (the Americas' Letter countries and
+  // the Philippines); "A4" otherwise, also for a locale without a country.
   static QString initialPaper(const QLocale& locale);
   // The print job's page layout for a paper and orientation word.
   static QPageLayout printLayout(const QString& paper, const QString& orientation);

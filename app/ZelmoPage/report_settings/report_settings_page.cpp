@@ -196,7 +196,6 @@ QWidget* ReportSettingsPage::build() {
   QuickBuild(
       [this] {
         auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
-        saveAction->setFixedWidth(std::max(50, saveAction->sizeHint().width()));
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
         // Nothing to save while the settings are not there, and nothing while a load
         // runs: what is still loading would be sent as nothing.
@@ -265,6 +264,8 @@ QWidget* ReportSettingsPage::billingSection() {
   col->addWidget(sectionHeading(QStringLiteral("start_date_month")));
   auto* innerBox = new QWidget;
   auto* line = new QHBoxLayout(innerBox);
+  // The day's word stands clear of the month menu in every script, whatever its glyphs' sides.
+  line->setSpacing(16);
   bj::object months;
   for (int m = 0; m < 12; ++m)
     months[std::to_string(m)] = bj::object{{"label", json::fromQ(QStringLiteral("month%1").arg(m + 1))}};

@@ -2,6 +2,7 @@
 
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 #include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -27,6 +28,8 @@ namespace {
 
 // Room above the first panel of the menu for its shade.
 constexpr int kFirstPanelTop = 10;
+// The widest the wide layout's menu grows for a long entry; beyond it the entry takes two lines.
+constexpr int kMaxMenuWidth = 420;
 
 bool offered(const char* feature) {
   ZelmoController* c = rsys().current();
@@ -82,6 +85,9 @@ QList<QWidget*> ReportPage::contentPages() {
     gap->setObjectName(QStringLiteral("menuSpacer"));
     return gap;
   };
+  // Wide, the menu grows (up to kMaxMenuWidth) until every entry's word fits on one line.
+  QList<QList<QWidget*>> groups;
+  int entryWidth = kMenuWidth - 40;
   for (const QStringList& group : m_shown) {
     QList<QWidget*> entries;
     for (const QString& key : group) {
@@ -91,13 +97,19 @@ QList<QWidget*> ReportPage::contentPages() {
       auto* button = new ZelmoTextButton(
           key, {.leading = icon, .chevron = true, .onTap = [this, key] { launch(open(key)); }, .maxLines = 2});
       button->setObjectName(QStringLiteral("entry:") + key);
+      entryWidth = std::max(entryWidth, button->sizeHint().width());
       entries << button;
     }
+    groups << entries;
+  }
+  // A panel is 20 pixels wider than its entries, the menu 20 wider than its panels.
+  m_menuWidth = std::min(entryWidth + 40, kMaxMenuWidth);
+  for (const QList<QWidget*>& entries : groups) {
     // The first panel stands clear of the top edge of the scrolling menu, which would cut
     // its shade.
     const int top = items.isEmpty() ? kFirstPanelTop : 0;
     auto* panel = new Frame(entries, {.margin = {10, top, 10, 0},
-                                      .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+                                      .width = isWide ? std::optional<int>(m_menuWidth - 20) : std::nullopt});
     panel->setObjectName(QStringLiteral("menuGroup"));
     items << panel << spacer();
   }

@@ -27,6 +27,7 @@ class ZELMO_EXPORT ReportPage : public ZelmoPageWithSideMenu {
 
  protected:
   QList<QWidget*> contentPages() override;
+  int wideMenuWidth() const override { return m_menuWidth; }
   void showEvent(QShowEvent* e) override;
 
  private:
@@ -36,6 +37,7 @@ class ZELMO_EXPORT ReportPage : public ZelmoPageWithSideMenu {
   bool current(quint64 sequence) const { return sequence == m_sequence; }
 
   QList<QStringList> m_shown;
+  int m_menuWidth = kMenuWidth;
   quint64 m_sequence = 0;
 };
 

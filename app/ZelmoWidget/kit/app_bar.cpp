@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -46,21 +47,24 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
 }
 
 QSize FittedLabel::sizeHint() const {
-  const QFontMetrics fm(font());
-  return {fm.horizontalAdvance(m_text) + 2, fm.height()};
+  return {oneLineWidth(m_text, font()), QFontMetrics(font()).height() * kMaxLines};
 }
+
+QSize FittedLabel::minimumSizeHint() const {
+  // Narrower than its longest word only when the bar has no more room: then the word breaks.
+  int word = 0;
+  for (const QString& w : m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) word = qMax(word, oneLineWidth(w, font()));
+  return {qMin(word, 120), sizeHint().height()};
+}
+
+QStringList FittedLabel::shownLines() const { return fitLines(m_text, font(), width(), kMaxLines); }
 
 void FittedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(m_color);
-  const QFontMetricsF fm(font());
-  const double natural = fm.horizontalAdvance(m_text) + 1;
-  const double scale = natural > width() && natural > 0 ? width() / natural : 1.0;
   p.setFont(font());
-  p.translate(0, height() / 2.0);
-  p.scale(scale, scale);
-  p.drawText(QPointF(0, (fm.ascent() - fm.descent()) / 2.0), m_text);
+  drawLines(p, QRectF(rect()), shownLines(), Qt::AlignLeft);
 }
 
 ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent), m_anim(new QVariantAnimation(this)) {

@@ -2,6 +2,7 @@
 // The title bar of pages and the spinner of the waiting screen.
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include "app_export.h"
@@ -27,14 +28,20 @@ class ZELMO_EXPORT AppBar : public QWidget {
   QPointer<QWidget> m_leading;
 };
 
-// A text drawn in one line, scaled down (never up) to fit the width it gets.
+// A title in its one size: on one line when the width it gets allows, else broken at words
+// onto two (every title of the application has the same size, so a long word is never
+// drawn smaller to fit).
 class ZELMO_EXPORT FittedLabel : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kMaxLines = 2;
   FittedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
   const QString& text() const { return m_text; }
+  // One line wide, two lines high: the bar centres whatever number of lines it draws.
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+  QSize minimumSizeHint() const override;
+  // The lines drawn at the current width.
+  QStringList shownLines() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

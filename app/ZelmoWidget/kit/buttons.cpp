@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoLib/global_access.h"
@@ -23,6 +24,36 @@ void drawIcon(QPainter& p, const QString& asset, const QPointF& center, int side
   const QSizeF s = pm.deviceIndependentSize();
   p.drawPixmap(center - QPointF(s.width() / 2, s.height() / 2), pm);
 }
+// A square icon button with its word under the icon. The face is `side` square unless the
+// word needs more: then it widens until the word fits on two lines broken at words, and
+// grows taller when those lines and the icon need it.
+constexpr int kFaceLabelLines = 2;
+constexpr int kFaceLabelInset = 2;  // on either side of the word's lines
+
+QSize labelledFace(int side, int iconSide, const QFont& font, const QStringList& words) {
+  int width = side;
+  for (const QString& w : words)
+    width = qMax(width, widthForLines(w, font, side - 2 * kFaceLabelInset, kFaceLabelLines) + 2 * kFaceLabelInset);
+  double text = 0;
+  for (const QString& w : words)
+    text = qMax(text, QFontMetricsF(font).height() *
+                          fitLines(w, font, width - 2 * kFaceLabelInset, kFaceLabelLines).size());
+  return {width, qMax(side, int(std::ceil(iconSide + text + 6)))};
+}
+
+// Draws the icon and the word's lines, the two centred together in the face.
+void paintLabelledFace(QPainter& p, const QRectF& face, const QString& asset, int iconSide, const QFont& font,
+                       const QString& word, const QColor& ink, qreal dpr) {
+  const QStringList lines = fitLines(word, font, int(face.width()) - 2 * kFaceLabelInset, kFaceLabelLines);
+  const double textH = QFontMetricsF(font).height() * lines.size();
+  const double top = face.top() + (face.height() - iconSide - textH) / 2;
+  drawIcon(p, asset, QPointF(face.center().x(), top + iconSide / 2.0), iconSide, ink, dpr);
+  p.setFont(font);
+  p.setPen(ink);
+  drawLines(p, QRectF(face.left() + kFaceLabelInset, top + iconSide, face.width() - 2 * kFaceLabelInset, textH), lines,
+            Qt::AlignHCenter);
+}
+
 // The word of a stock icon's action: an icon button is named by it until its maker names it.
 QString stockWord(const QString& asset) {
   static const QHash<QString, QString> words = {
@@ -59,8 +90,10 @@ QSize ZelmoButton::sizeHint() const {
   const QFontMetrics fm(font());
   // The label's own width rounded up: the whole-pixel advance may fall short of it and
   // cut the label with an ellipsis.
-  int w = m_options.width > 0 ? m_options.width
-                              : oneLineWidth(text(), font()) + m_options.padding.left() + m_options.padding.right();
+  // A given width is the least the button takes: a longer word widens it rather than
+  // being cut.
+  const int word = oneLineWidth(text(), font()) + m_options.padding.left() + m_options.padding.right();
+  int w = m_options.width > 0 ? qMax(m_options.width, word) : word;
   int h = m_options.height > 0 ? m_options.height : fm.height() + m_options.padding.top() + m_options.padding.bottom();
   return {w + m_options.margin.left() + m_options.margin.right(), h + m_options.margin.top() + m_options.margin.bottom()};
 }
@@ -263,9 +296,20 @@ QString IconStateButton::shownLabelKey() const {
   return m_options.activeLabel;
 }
 
+QFont IconStateButton::labelFont() const {
+  QFont f = ZelmoStyle::iconLabel.font();
+  f.setPixelSize(ZelmoStyle::scriptSize(qMax(6, int(m_side * 0.15))));
+  return f;
+}
+
 QSize IconStateButton::sizeHint() const {
   const QMargins m = shadeMargins(m_options.margin);
-  return {m_side + m.left() + m.right(), m_side + m.top() + m.bottom()};
+  // Both words are measured, so that the button keeps its size when it is switched.
+  QStringList words;
+  for (const QString& key : {m_options.activeLabel, m_options.inactiveLabel})
+    if (!key.isEmpty()) words << rsys().getWord(key);
+  const QSize face = words.isEmpty() ? QSize(m_side, m_side) : labelledFace(m_side, int(m_side * 0.5), labelFont(), words);
+  return {face.width() + m.left() + m.right(), face.height() + m.top() + m.bottom()};
 }
 
 void IconStateButton::paintEvent(QPaintEvent*) {
@@ -282,17 +326,7 @@ void IconStateButton::paintEvent(QPaintEvent*) {
     drawIcon(p, m_asset, face.center(), int(m_side * 0.7), ink, devicePixelRatioF());
     return;
   }
-  const int iconSide = int(m_side * 0.5);
-  QFont f = ZelmoStyle::iconLabel.font();
-  f.setPixelSize(qMax(6, int(m_side * 0.15)));
-  const double textH = QFontMetricsF(f).height();
-  const double top = face.top() + (face.height() - iconSide - textH) / 2;
-  drawIcon(p, m_asset, QPointF(face.center().x(), top + iconSide / 2.0), iconSide, ink, devicePixelRatioF());
-  p.setFont(f);
-  p.setPen(ink);
-  const QRectF textBox(face.left() + 2, top + iconSide, face.width() - 4, textH);
-  p.drawText(textBox, Qt::AlignCenter,
-             QFontMetrics(f).elidedText(rsys().getWord(label), Qt::ElideRight, int(textBox.width())));
+  paintLabelledFace(p, face, m_asset, int(m_side * 0.5), labelFont(), rsys().getWord(label), ink, devicePixelRatioF());
 }
 
 // ---- IconSelectButton --------------------------------------------------------------------------
@@ -333,7 +367,11 @@ void IconSelectButton::step() {
 
 QSize IconSelectButton::sizeHint() const {
   const QMargins m = shadeMargins(m_options.margin);
-  return {m_options.width + m.left() + m.right(), m_options.width + m.top() + m.bottom()};
+  const int w = m_options.width;
+  const QSize face = m_options.label.isEmpty()
+                         ? QSize(w, w)
+                         : labelledFace(w, int(w * 0.5), ZelmoStyle::iconLabel.font(), {rsys().getWord(m_options.label)});
+  return {face.width() + m.left() + m.right(), face.height() + m.top() + m.bottom()};
 }
 
 void IconSelectButton::paintEvent(QPaintEvent*) {
@@ -348,16 +386,8 @@ void IconSelectButton::paintEvent(QPaintEvent*) {
     drawIcon(p, shownAsset(), face.center(), int(w * 0.7), ZelmoColors::fontBlack, devicePixelRatioF());
     return;
   }
-  const int iconSide = int(w * 0.5);
-  const QFont f = ZelmoStyle::iconLabel.font();
-  const QStringList lines = fitLines(rsys().getWord(m_options.label), f, int(face.width()) - 4, 2);
-  const double textH = QFontMetricsF(f).height() * lines.size();
-  const double top = face.top() + (face.height() - iconSide - textH) / 2;
-  drawIcon(p, shownAsset(), QPointF(face.center().x(), top + iconSide / 2.0), iconSide, ZelmoColors::fontBlack,
-           devicePixelRatioF());
-  p.setFont(f);
-  p.setPen(ZelmoColors::fontBlack);
-  drawLines(p, QRectF(face.left() + 2, top + iconSide, face.width() - 4, textH), lines, Qt::AlignHCenter);
+  paintLabelledFace(p, face, shownAsset(), int(w * 0.5), ZelmoStyle::iconLabel.font(), rsys().getWord(m_options.label),
+                    ZelmoColors::fontBlack, devicePixelRatioF());
 }
 
 }  // namespace zelmo

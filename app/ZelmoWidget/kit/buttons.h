@@ -150,7 +150,7 @@ struct IconStateButtonOptions {
 };
 
 // A square on/off icon button: on, an `active` face with the icon and label in white; off,
-// a `background` face in `fontBlack`.
+// a `background` face in `fontBlack`. The label takes up to two lines under the icon.
 class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
   Q_OBJECT
  public:
@@ -161,6 +161,7 @@ class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
   // The word key of the label shown now; empty without a label.
   QString shownLabelKey() const;
   const QString& asset() const { return m_asset; }
+  // The face is the given side square, wider or taller when its words need it.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -168,6 +169,7 @@ class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  QFont labelFont() const;
   QString m_asset;
   int m_side;
   Options m_options;
@@ -190,6 +192,7 @@ class ZELMO_EXPORT IconSelectButton : public QAbstractButton {
 
   // The asset shown now: the current key's icon, or the question mark for a key outside the map.
   QString shownAsset() const;
+  // The face is `width` square, wider or taller when the label needs it.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -55,9 +55,11 @@ class ZELMO_EXPORT ZelmoPopupMenu : public Frame {
   QAbstractButton* button() const { return m_button; }
   // Opens the menu; none when there is nothing to choose or no root view.
   Route* openMenu();
+  // Shows `key` as the chosen entry without writing the holder: for a holder that was
+  // changed elsewhere.
+  void choose(const QString& key);
 
  private:
-  void choose(const QString& key);
   QString textOf(const QString& label) const;
   const Entry* chosenEntry() const;
 

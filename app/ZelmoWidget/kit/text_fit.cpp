@@ -49,6 +49,31 @@ int oneLineWidth(const QString& text, const QFont& font) {
   return int(std::ceil(w)) + 1;
 }
 
+bool fitsAtWordBreaks(const QString& text, const QFont& font, int width, int maxLines) {
+  if (text.isEmpty()) return true;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int lines = 0;
+  bool fits = true;
+  for (QTextLine line = layout.createLine(); line.isValid() && fits; line = layout.createLine()) {
+    line.setLineWidth(qMax(1, width));
+    // A word longer than the width overflows its line rather than being broken.
+    fits = ++lines <= maxLines && line.naturalTextWidth() <= width;
+  }
+  layout.endLayout();
+  return fits;
+}
+
+int widthForLines(const QString& text, const QFont& font, int minWidth, int maxLines) {
+  const int oneLine = oneLineWidth(text, font);
+  int width = minWidth;
+  while (width < oneLine && !fitsAtWordBreaks(text, font, width, maxLines)) width += 2;
+  return qMin(qMax(width, minWidth), qMax(oneLine, minWidth));
+}
+
 void drawLines(QPainter& p, const QRectF& box, const QStringList& lines, Qt::Alignment align) {
   const QFontMetricsF fm(p.font());
   const double lineHeight = fm.height();

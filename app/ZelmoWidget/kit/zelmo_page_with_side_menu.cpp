@@ -219,7 +219,7 @@ void ZelmoPageWithSideMenu::arrange() {
   }
   m_menu->setVisible(withMenu);
   if (isWide)
-    m_menu->setFixedWidth(kMenuWidth);
+    m_menu->setFixedWidth(wideMenuWidth());
   else {
     m_menu->setMinimumWidth(0);
     m_menu->setMaximumWidth(QWIDGETSIZE_MAX);

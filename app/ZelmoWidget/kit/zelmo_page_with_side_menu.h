@@ -53,6 +53,9 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   // The menu entries of the side menu, made anew at each call: when the frame is built,
   // and again when the window crosses the 800-pixel line while the menu shows.
   virtual QList<QWidget*> contentPages() = 0;
+  // The side menu's width in the wide layout, read after `contentPages`: a hub whose
+  // entries need more room than `kMenuWidth` answers more.
+  virtual int wideMenuWidth() const { return kMenuWidth; }
   QWidget* build() override;
   void showEvent(QShowEvent* e) override;
 

@@ -8,10 +8,26 @@ namespace zelmo {
 
 QFont TextStyle::font() const {
   QFont f = ZelmoStyle::bodyFont();
-  f.setPixelSize(size);
-  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setPixelSize(ZelmoStyle::scriptSize(size));
+  f.setWeight(static_cast<QFont::Weight>(ZelmoStyle::scriptWeight(weight)));
   return f;
 }
+
+namespace {
+bool isThai() { return rsys().stringTable.language() == QLatin1String("THAI"); }
+bool isCjk() {
+  const QString& lang = rsys().stringTable.language();
+  return lang == QLatin1String("JP") || lang == QLatin1String("CH") || lang == QLatin1String("TW") ||
+         lang == QLatin1String("HK");
+}
+}  // namespace
+
+int ZelmoStyle::scriptWeight(int weight) {
+  if (weight >= QFont::Medium && weight < QFont::Bold && (isThai() || isCjk())) return QFont::Bold;
+  return weight;
+}
+
+int ZelmoStyle::scriptSize(int size) { return isThai() ? qMax(size, kThaiMinimumSize) : size; }
 
 QColor ZelmoStyle::convRgbw(::std::optional<quint32> rgbw) {
   if (!rgbw) return QColor(0, 0, 0, 0);
@@ -36,7 +52,9 @@ QStringList ZelmoStyle::bodyFamilies() {
                                                       : QStringLiteral("Noto Sans CJK JP");
   cjk.removeAll(first);
   cjk.prepend(first);
-  return QStringList{QStringLiteral("Inter"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Thai")} + cjk;
+  const QStringList latin{QStringLiteral("Inter"), QStringLiteral("Noto Sans")};
+  const QString thai = QStringLiteral("Noto Sans Thai");
+  return (isThai() ? QStringList{thai} + latin : latin + QStringList{thai}) + cjk;
 }
 
 QFont ZelmoStyle::bodyFont() {

@@ -45,8 +45,16 @@ struct ZELMO_EXPORT ZelmoStyle {
   static quint32 reverseRgbw(const QColor& color);
 
   // The font families in fallback order: Inter for Latin and Vietnamese, then Noto for
-  // Thai and the CJK variant of the current language.
+  // Thai and the CJK variant of the current language. In Thai, Noto Sans Thai leads, so
+  // that lines take the height its marks above and below need.
   static QStringList bodyFamilies();
+  // The Thai and CJK faces come in regular and bold only, and a medium or semi-bold request
+  // would fall back to regular there: in those languages every weight from medium up takes
+  // the bold face, so titles and the chosen tab stand out as they do in Latin text.
+  static int scriptWeight(int weight);
+  // Thai glyphs are small for their pixel size: in Thai no text is smaller than this.
+  static constexpr int kThaiMinimumSize = 11;
+  static int scriptSize(int size);
   // The application font: the body families at 14 pixels.
   static QFont bodyFont();
 
