@@ -316,7 +316,8 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
 
 void IconSelectButton::showKey(const QString& key) {
   m_current = key;
-  setProperty(kAccessibleValueProperty, key);  // read out as the button's value
+  // Read out as the button's value.
+  setProperty(kAccessibleValueProperty, m_options.valueText ? m_options.valueText(key) : key);
   update();
 }
 

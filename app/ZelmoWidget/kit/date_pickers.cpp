@@ -133,6 +133,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOpt
     co_return std::nullopt;
   }
   auto* panel = new DatePickerPanel(options);
+  panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
   auto task = nav->showModal(panel, {.placement = Route::Placement::Center});
   const RouteResult result = co_await std::move(task);
   if (!result || !result->canConvert<QDate>()) co_return std::nullopt;

@@ -36,6 +36,7 @@ void readChoices(const ChoiceData& data, QStringList& keys, QStringList& rows) {
 QWidget* sheetBody(QWidget* drum) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("drumSheet"));
+  box->setAccessibleName(drum->accessibleName());
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(16, 14, 16, 18);
   col->addWidget(drum);

@@ -401,6 +401,8 @@ class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
     s.focusable = true;
     s.focused = view->hasFocus() && view->currentIndex().row() == m_row;
     s.disabled = !view->isEnabled();
+    // A hidden list's rows (a collapsed filter) are hidden with it.
+    if (!view->isVisible()) s.invisible = true;
     if (!view->viewport()->rect().intersects(view->rowRect(m_row))) s.offscreen = true;
     return s;
   }
