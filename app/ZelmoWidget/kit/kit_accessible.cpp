@@ -115,6 +115,9 @@ QString shownTitle(const QWidget* title) {
   QStringList parts;
   for (const QLabel* l : title->findChildren<QLabel*>())
     if (!l->text().isEmpty() && !l->isHidden()) parts << l->text();
+  if (parts.isEmpty())
+    for (const QWidget* w : title->findChildren<QWidget*>())
+      if (!w->accessibleName().isEmpty()) parts << w->accessibleName();
   return parts.join(QLatin1Char(' '));
 }
 

@@ -230,10 +230,15 @@ bool Route::focusNextPrevChild(bool next) {
 
 // ---- Navigator ---------------------------------------------------------------------------
 
-Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {
-  static const bool filtered = (qApp->installEventFilter(new ScrollAreaFocus(qApp)), true);
-  Q_UNUSED(filtered);
+Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {}
+
+namespace {
+void watchScrollAreas() {
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new ScrollAreaFocus(app));
 }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchScrollAreas)
 
 Navigator* Navigator::of(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget())
