@@ -262,6 +262,20 @@ void TstKeyboard::groupSheetByKeys() {
   settle();
   ZELMO_VERIFY_ACCESSIBLE(root);
   auto* page = root->findChild<GroupOperationPage*>();
+  // The sheet is named by its title; its buttons and sliders by what they do and show.
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(Route::of(page));
+  QCOMPARE(sheet->role(), QAccessible::Dialog);
+  QVERIFY(sheet->text(QAccessible::Name).endsWith(rsys().getWord(QStringLiteral("group_operation"))));
+  if (auto* cool = page->findChild<QWidget*>(QStringLiteral("mode:C")))
+    QCOMPARE(QAccessible::queryAccessibleInterface(cool)->text(QAccessible::Name), rsys().getWord(QStringLiteral("C")));
+  if (auto* sp = page->findChild<QWidget*>(QStringLiteral("slider:sp"))) {
+    QAccessibleInterface* slider = nullptr;
+    for (QWidget* w : sp->findChildren<QWidget*>())
+      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a->role() == QAccessible::Slider) slider = a;
+    QVERIFY(slider);
+    QCOMPARE(slider->text(QAccessible::Name), rsys().getWord(QStringLiteral("sp")));
+    QVERIFY(!slider->text(QAccessible::Value).isEmpty());
+  }
   QVERIFY(tabTo(root.get(), [page](QWidget* w) { return w->objectName() == QLatin1String("on") && page->isAncestorOf(w); }));
   press(root.get(), Qt::Key_Space);
   for (const char* id : {"sw1", "sw3", "ls1", "ls2", "rgb1"}) QTRY_COMPARE(s.point(id, "stat"), QString(R"("on")"));
@@ -693,6 +707,12 @@ void TstKeyboard::pointSheetTabOrder() {
   auto* advanced = root->findChild<DeviceAdvancedSettingsPage*>();
   QTRY_VERIFY(op->isVisible() && advanced->isVisible());
   ZELMO_VERIFY_ACCESSIBLE(root);
+  // The sheet is named by the point; the mode button tells the mode it shows.
+  QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
+           json::stringOr(*s.conn->pointData(QStringLiteral("ac1")), "name"));
+  QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
+  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")));
+  QCOMPARE(mode->text(QAccessible::Value), rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   // One round of Tab through the sheet.
   QList<QWidget*> order;
   for (int i = 0; i < 200; ++i) {

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include "ZelmoLib/global_access.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -31,6 +33,12 @@ class KitAccessible : public QAccessibleWidget {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       if (auto* b = qobject_cast<QAbstractButton*>(widget())) return b->text();
       if (auto* l = qobject_cast<QLabel*>(widget())) return l->text();
+      // A slider is named by the labelled row it stands in ("Set point").
+      if (role() == QAccessible::Slider) {
+        for (const QWidget* w = widget()->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+          if (!w->accessibleName().isEmpty()) return w->accessibleName();
+        return rsys().getWord(QStringLiteral("slider"));
+      }
       if (auto* source = qobject_cast<QWidget*>(widget()->property(kNameSourceProperty).value<QObject*>()))
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(source)) return a->text(QAccessible::Name);
     }

@@ -22,6 +22,11 @@ constexpr double kDragCloseFraction = 0.3;
 
 // A scroll area is no stop of the Tab chain: it is no control, and Tab into what it holds
 // scrolls that into view. Set as each one is first polished, unless its maker chose a policy.
+// The widget a key press was sent to first: the press reaches a route only when no widget
+// on its way took it, and a route tells a press sent to a button from one sent elsewhere.
+const QEvent* g_keyEvent = nullptr;
+QPointer<QObject> g_keyTarget;
+
 class ScrollAreaFocus : public QObject {
  public:
   using QObject::QObject;
@@ -29,6 +34,16 @@ class ScrollAreaFocus : public QObject {
     if (event->type() == QEvent::Polish)
       if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus)
         area->setFocusPolicy(Qt::NoFocus);
+    if (event->type() == QEvent::KeyPress) {
+      // Passed on to a parent of the widget it was sent to: the same press.
+      auto* w = qobject_cast<QWidget*>(watched);
+      auto* first = qobject_cast<QWidget*>(g_keyTarget.data());
+      const bool passedOn = event == g_keyEvent && w && first && w->isAncestorOf(first);
+      if (!passedOn) {
+        g_keyEvent = event;
+        g_keyTarget = watched;
+      }
+    }
     return false;
   }
 };
@@ -195,7 +210,7 @@ void Route::keyPressEvent(QKeyEvent* e) {
   // input, whose Enter submits it) it presses the dialog's default button.
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && !e->isAutoRepeat()) {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = g_keyEvent == e ? qobject_cast<QWidget*>(g_keyTarget.data()) : QApplication::focusWidget();
     auto* button = qobject_cast<QAbstractButton*>(focus);
     if (button && isAncestorOf(button) && button->isEnabled()) {
       button->click();
