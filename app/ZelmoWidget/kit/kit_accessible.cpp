@@ -37,7 +37,8 @@ class KitAccessible : public QAccessibleWidget {
       if (role() == QAccessible::Slider) {
         for (const QWidget* w = widget()->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
           if (!w->accessibleName().isEmpty()) return w->accessibleName();
-        return rsys().getWord(QStringLiteral("slider"));
+        // Else by the word it was given when made, in the language of that time.
+        return widget()->property("zelmoSliderWord").toString();
       }
       if (auto* source = qobject_cast<QWidget*>(widget()->property(kNameSourceProperty).value<QObject*>()))
         if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(source)) return a->text(QAccessible::Name);

@@ -59,6 +59,7 @@ RangeSlider::RangeSlider(double min, double max, double step, std::vector<double
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Named by the row it stands in (see setAccessibleRole); its values are its value.
   setAccessibleRole(this, QAccessible::Slider);
+  setProperty("zelmoSliderWord", rsys().getWord(QStringLiteral("slider")));
   updateAccessible();
 }
 
