@@ -3,16 +3,25 @@
 // input tool sees it, and lists what such a tool could not use:
 // - an object that can be pressed, toggled, focused or edited but has no role or no name;
 // - a button whose name is not the label it shows;
-// - a page whose title is not its accessible name, or a top screen with no titled page.
+// - a page whose title is not its accessible name, or a top screen with no titled page;
+// - a dialog or sheet without a name;
+// - two sibling controls of the same role and name, which no one can tell apart;
+// - a name that is a raw word key (or holds one as a part) or a single letter;
+// - an object that takes the focus but has no name, or neither an action nor keys of its own;
+// - an object reported as showing inside a hidden one, or outside the box that shows it.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <memory>
 
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
@@ -80,19 +89,124 @@ inline bool acts(QAccessibleInterface* i) {
   return false;
 }
 
-inline void walk(QAccessibleInterface* i, QStringList& faults, int depth) {
+// Roles that take keys of their own once focused (arrows move through their items).
+inline bool takesKeys(QAccessible::Role r) {
+  switch (r) {
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::PageTabList:
+    case QAccessible::Document:
+    case QAccessible::Graphic:
+    case QAccessible::Chart:
+      return true;
+    default:
+      return pressable(r);
+  }
+}
+
+// A word key standing where its word belongs: the whole name, one of its comma-separated
+// parts, or the first word of a part ("setpoint 24.0").
+inline bool rawKey(const QString& name) {
+  const auto isKey = [](const QString& t) { return !t.isEmpty() && rsys().getWord(t) != t; };
+  if (isKey(name)) return true;
+  for (const QString& part : name.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+    const QString p = part.trimmed();
+    if (!p.contains(QLatin1Char(' ')) && isKey(p)) return true;
+    const QString first = p.section(QLatin1Char(' '), 0, 0);
+    if (first.contains(QLatin1Char('_')) && isKey(first)) return true;
+  }
+  return false;
+}
+
+// One Latin letter ("C", "H"): a code, not a word. A single ideograph is a word.
+inline bool singleLetter(const QString& name) { return name.size() == 1 && name.at(0).unicode() < 0x80 && name.at(0).isLetter(); }
+
+// Qt's own item views (tables, trees) describe their cells themselves: cells of equal text,
+// and cells of a view that is hidden or scrolled, are theirs to tell.
+inline bool qtItemView(QAccessibleInterface* i) {
+  return qobject_cast<QAbstractItemView*>(i->object()) && !dynamic_cast<ItemViewAccessible*>(i);
+}
+
+// Whether the interface is a control a person presses, edits or moves through by keys.
+inline bool isControl(QAccessibleInterface* i) {
+  const QAccessible::State s = i->state();
+  const QAccessible::Role role = i->role();
+  const bool scrollFrame = qobject_cast<QAbstractScrollArea*>(i->object()) && role == QAccessible::Client;
+  return pressable(role) || (!container(role) && !scrollFrame && (s.focusable || acts(i)));
+}
+
+// A control whose name is the text it shows (a button's label, a row of a list): two of the
+// same name are two records of the same name, seen and heard alike.
+inline bool showsItsName(QAccessibleInterface* i, const QString& name) {
+  if (auto* b = qobject_cast<QAbstractButton*>(i->object())) return b->text() == name;
+  QAccessibleInterface* p = i->parent();
+  return !i->object() && p && p->role() == QAccessible::List &&
+         (i->role() == QAccessible::ListItem || i->role() == QAccessible::CheckBox || i->role() == QAccessible::RadioButton);
+}
+
+// Children of a hidden object are hidden too: a screen reader that reaches one by its
+// parent must not read it as showing.
+inline void walkHidden(QAccessibleInterface* i, QStringList& faults, int depth) {
+  if (!i || !i->isValid() || depth > 60 || qtItemView(i)) return;
+  for (int c = 0; c < i->childCount(); ++c) {
+    QAccessibleInterface* child = i->child(c);
+    // Widgets, and the parts our own controls draw; embedded documents describe themselves.
+    if (!child || !child->isValid() || (child->object() && !child->object()->isWidgetType())) continue;
+    if (!child->state().invisible) faults << QStringLiteral("hidden, reported as showing: ") + describe(child);
+    walkHidden(child, faults, depth + 1);
+  }
+}
+
+inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool inQtView = false) {
   if (!i || !i->isValid() || depth > 60) return;
   const QAccessible::State s = i->state();
-  if (s.invisible) return;
+  if (s.invisible) {
+    if (!inQtView) walkHidden(i, faults, depth);
+    return;
+  }
   const QAccessible::Role role = i->role();
   const QString name = i->text(QAccessible::Name).trimmed();
-  // Qt's own scroll frames take focus to scroll by keys; they are not controls of their own.
-  const bool scrollFrame = qobject_cast<QAbstractScrollArea*>(i->object()) && role == QAccessible::Client;
-  const bool interactive = pressable(role) || (!container(role) && !scrollFrame && (s.focusable || acts(i)));
+  const bool interactive = isControl(i);
   if (interactive) {
     if (role == QAccessible::NoRole || role == QAccessible::Client)
       faults << QStringLiteral("no role: ") + describe(i);
     if (name.isEmpty()) faults << QStringLiteral("no name: ") + describe(i);
+  }
+  // A Tab stop names itself and does something: a press, a toggle, or keys of its own.
+  auto* widget = qobject_cast<QWidget*>(i->object());
+  const bool tabStop = s.focusable && (!widget || (widget->focusPolicy() & Qt::TabFocus));
+  if (tabStop && !s.disabled && (name.isEmpty() || !(acts(i) || takesKeys(role) || s.editable ||
+                                                         role == QAccessible::EditableText)))
+    faults << QStringLiteral("a Tab stop without a name or action: ") + describe(i);
+  if (role == QAccessible::Dialog && name.isEmpty()) faults << QStringLiteral("dialog without a name: ") + describe(i);
+  if (!name.isEmpty() && (interactive || role == QAccessible::Dialog || role == QAccessible::Indicator)) {
+    if (rawKey(name)) faults << QStringLiteral("name is a word key: ") + describe(i);
+    if (singleLetter(name) && interactive) faults << QStringLiteral("name is a single letter: ") + describe(i);
+  }
+  if ((role == QAccessible::StaticText || role == QAccessible::Heading) && !name.contains(QLatin1Char(' ')) &&
+      rsys().getWord(name) != name)
+    faults << QStringLiteral("text is a word key: ") + describe(i);
+  if (qtItemView(i)) {
+    for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), faults, depth + 1, true);
+    return;
+  }
+  // A part drawn inside its parent lies inside it when showing.
+  if (!i->object() && !s.offscreen && !inQtView) {
+    QAccessibleInterface* p = i->parent();
+    const QRect r = i->rect();
+    if (p && !p->rect().isEmpty() && (r.isEmpty() || !p->rect().intersects(r)))
+      faults << QStringLiteral("outside its parent, reported as showing: ") + describe(i);
+  }
+  // Sibling controls of one role are told apart by their names.
+  QHash<QString, int> seen;
+  for (int c = 0; c < i->childCount(); ++c) {
+    QAccessibleInterface* child = i->child(c);
+    if (!child || !child->isValid() || child->state().invisible || !isControl(child)) continue;
+    const QString n = child->text(QAccessible::Name).trimmed();
+    if (n.isEmpty() || showsItsName(child, n)) continue;
+    const QString key = QString::number(int(child->role())) + QLatin1Char('|') + n;
+    if (++seen[key] == 2) faults << QStringLiteral("siblings of the same role and name: ") + describe(child);
   }
   if (auto* b = qobject_cast<QAbstractButton*>(i->object())) {
     QString label = b->text();
@@ -106,7 +220,7 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth) {
   if (auto* page = qobject_cast<ZelmoPage*>(i->object()); page && page->appBar && page->appBar->isVisible()) {
     if (name.isEmpty()) faults << QStringLiteral("page without a title: ") + describe(i);
   }
-  for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), faults, depth + 1);
+  for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), faults, depth + 1, inQtView);
 }
 
 inline bool hasTitledPage(QAccessibleInterface* i, int depth = 0) {

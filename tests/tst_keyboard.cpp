@@ -17,11 +17,13 @@
 
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
+#include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/shell/main_page.h"
+#include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoWidget/equipment/group_screen.h"
@@ -29,6 +31,7 @@
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -122,6 +125,12 @@ class TstKeyboard : public QObject {
   void historyFiltersByKeys();
   void escapeClosesSheetsAndDialogs_data();
   void escapeClosesSheetsAndDialogs();
+  void enterPressesButtons_data();
+  void enterPressesButtons();
+  void focusReturnsToOpener_data();
+  void focusReturnsToOpener();
+  void pointSheetTabOrder();
+  void focusShowsOnRegistration();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -242,6 +251,10 @@ void TstKeyboard::groupSheetByKeys() {
   QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(list)->child(row);
   QCOMPARE(tile->childCount(), 1);
   QCOMPARE(tile->child(0)->text(QAccessible::Name), rsys().getWord(QStringLiteral("group_operation")));
+  // The tile's description names Ctrl+Enter, which presses that button.
+  QCOMPARE(tile->text(QAccessible::Description).split(QStringLiteral("; ")).last(),
+           rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") +
+               rsys().getWord(QStringLiteral("group_operation")));
 
   const int routes = openRoutes(root.get());
   press(root.get(), Qt::Key_Return, Qt::ControlModifier);
@@ -249,6 +262,20 @@ void TstKeyboard::groupSheetByKeys() {
   settle();
   ZELMO_VERIFY_ACCESSIBLE(root);
   auto* page = root->findChild<GroupOperationPage*>();
+  // The sheet is named by its title; its buttons and sliders by what they do and show.
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(Route::of(page));
+  QCOMPARE(sheet->role(), QAccessible::Dialog);
+  QVERIFY(sheet->text(QAccessible::Name).endsWith(rsys().getWord(QStringLiteral("group_operation"))));
+  if (auto* cool = page->findChild<QWidget*>(QStringLiteral("mode:C")))
+    QCOMPARE(QAccessible::queryAccessibleInterface(cool)->text(QAccessible::Name), rsys().getWord(QStringLiteral("C")));
+  if (auto* sp = page->findChild<QWidget*>(QStringLiteral("slider:sp"))) {
+    QAccessibleInterface* slider = nullptr;
+    for (QWidget* w : sp->findChildren<QWidget*>())
+      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a->role() == QAccessible::Slider) slider = a;
+    QVERIFY(slider);
+    QCOMPARE(slider->text(QAccessible::Name), rsys().getWord(QStringLiteral("sp")));
+    QVERIFY(!slider->text(QAccessible::Value).isEmpty());
+  }
   QVERIFY(tabTo(root.get(), [page](QWidget* w) { return w->objectName() == QLatin1String("on") && page->isAncestorOf(w); }));
   press(root.get(), Qt::Key_Space);
   for (const char* id : {"sw1", "sw3", "ls1", "ls2", "rgb1"}) QTRY_COMPARE(s.point(id, "stat"), QString(R"("on")"));
@@ -335,7 +362,10 @@ void TstKeyboard::guestRoomCheckInByKeys() {
   QCOMPARE(tile->childCount(), 1);
   QAccessibleInterface* button = tile->child(0);
   QCOMPARE(button->role(), QAccessible::PushButton);
-  QCOMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("check_in")));
+  QCOMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("do_check_in")));
+  // The tile names the key that presses its button.
+  QVERIFY(tile->text(QAccessible::Description).contains(rsys().getWord(QStringLiteral("key_ctrl_enter"))));
+  QVERIFY(tile->text(QAccessible::Description).contains(button->text(QAccessible::Name)));
   QCOMPARE(button->parent(), tile);
   QVERIFY(tile->rect().contains(button->rect()));
   // A room without the remote operation has no button.
@@ -355,7 +385,7 @@ void TstKeyboard::guestRoomCheckInByKeys() {
   QTRY_COMPARE(json::stringOr(rig.model().section("unit_manage")["units"].as_object()["103"].as_object(), "rent_stat"),
                QStringLiteral("on"));
   // The button now checks the guest out, and the tile says the room is rented.
-  QTRY_COMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("check_out")));
+  QTRY_COMPARE(button->text(QAccessible::Name), rsys().getWord(QStringLiteral("do_check_out")));
   QVERIFY(tile->text(QAccessible::Name).split(QStringLiteral(", ")).contains(rsys().getWord(QStringLiteral("rented"))));
   // From the last room of a floor the arrow goes on to the first room of the next floor.
   rightTo(QStringLiteral("201"));
@@ -465,8 +495,15 @@ void TstKeyboard::historyFiltersByKeys() {
   QAccessibleInterface* head = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
   QCOMPARE(head->role(), QAccessible::PushButton);
   QCOMPARE(head->text(QAccessible::Name), rsys().getWord(QStringLiteral("type")));
+  // A collapsed head says so, and the rows of its list are not showing.
+  QVERIFY(head->state().expandable && head->state().collapsed && !head->state().expanded);
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(tile->list()->view());
+  QVERIFY(rows->childCount() > 0);
+  QVERIFY(rows->child(0)->state().invisible);
   press(root.get(), Qt::Key_Space);
   QVERIFY(tile->isExpanded());
+  QVERIFY(head->state().expanded && !head->state().collapsed);
+  QVERIFY(!rows->child(0)->state().invisible);
 
   KitListView* view = tile->list()->view();
   QVERIFY(tabTo(root.get(), [view](QWidget* w) { return w == view; }));
@@ -538,6 +575,202 @@ void TstKeyboard::escapeClosesSheetsAndDialogs() {
   QCOMPARE(QApplication::focusWidget(), target);
   press(root.get(), Qt::Key_Escape);
   QTRY_VERIFY(!open || !open->isOpen());
+}
+
+void TstKeyboard::enterPressesButtons_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("tabs");
+  QTest::addColumn<bool>("focusOnPanel");
+  QTest::addColumn<int>("answer");  // 1 true, 0 false, -1 none
+  QTest::newRow("message: Enter on OK") << "message" << 0 << false << 1;
+  QTest::newRow("question: OK has the focus") << "confirm" << 0 << false << 1;
+  QTest::newRow("question: Tab to Cancel") << "confirm" << 1 << false << 0;
+  QTest::newRow("question: the panel has the focus") << "confirm" << 0 << true << 1;
+  QTest::newRow("delete: Cancel is the default") << "delete" << 0 << true << 0;
+  QTest::newRow("delete: Tab to Delete") << "delete" << 1 << false << 1;
+  QTest::newRow("a button on a page") << "page" << 0 << false << 1;
+}
+
+// Enter presses the focused button, as Space does; where the focus is on no button, a
+// dialog's default button answers it. The delete question's default is Cancel.
+void TstKeyboard::enterPressesButtons() {
+  QFETCH(QString, kind);
+  QFETCH(int, tabs);
+  QFETCH(bool, focusOnPanel);
+  QFETCH(int, answer);
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new QWidget;
+  auto* col = new QVBoxLayout(screen);
+  int pressed = 0;
+  auto* button = new ZelmoButton(QStringLiteral("next"), {.callback = [&pressed] { ++pressed; }});
+  col->addWidget(button);
+  col->addWidget(new ZelmoButton(QStringLiteral("login"), {.callback = [] {}}));
+  root->setScreen(screen);
+  settle();
+  root->activateWindow();
+  if (kind == QLatin1String("page")) {
+    QVERIFY(tabTo(root.get(), [button](QWidget* w) { return w == button; }));
+    press(root.get(), Qt::Key_Return);
+    QCOMPARE(pressed, 1);
+    press(root.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(pressed, 2);
+    return;
+  }
+  std::optional<std::optional<bool>> result;
+  launch([](QWidget* ctx, QString kind, std::optional<std::optional<bool>>* out) -> QCoro::Task<void> {
+    if (kind == QLatin1String("message"))
+      *out = co_await ZelmoDialog::message(ctx, QStringLiteral("succeed"));
+    else if (kind == QLatin1String("confirm"))
+      *out = co_await ZelmoDialog::confirm(ctx, QStringLiteral("conf_save"));
+    else
+      *out = co_await ZelmoDialog::confirmDelete(ctx);
+  }(screen, kind, &result));
+  QTRY_VERIFY(root->navigator()->top() && root->navigator()->top()->kind() == Route::Kind::Modal);
+  Route* dialog = root->navigator()->top();
+  settle();
+  if (focusOnPanel) dialog->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < tabs; ++i) press(root.get(), Qt::Key_Tab);
+  press(root.get(), Qt::Key_Return);
+  QTRY_VERIFY(result.has_value());
+  QCOMPARE(result->has_value() ? int(**result) : -1, answer);
+  QCOMPARE(pressed, 0);
+}
+
+void TstKeyboard::focusReturnsToOpener_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"dialog", "sheet", "page"}) QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// When a dialog, a sheet or a page opened from a button closes, the focus is back on that
+// button, and the next Tab goes on from there.
+void TstKeyboard::focusReturnsToOpener() {
+  QFETCH(QString, kind);
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new QWidget;
+  auto* col = new QVBoxLayout(screen);
+  col->addWidget(new ZelmoButton(QStringLiteral("back"), {.callback = [] {}}));
+  ZelmoButton* opener = nullptr;
+  opener = new ZelmoButton(QStringLiteral("next"), {.callback = [&] {
+    if (kind == QLatin1String("dialog")) {
+      launch([](QWidget* ctx) -> QCoro::Task<void> { co_await ZelmoDialog::message(ctx, QStringLiteral("succeed")); }(opener));
+    } else if (kind == QLatin1String("sheet")) {
+      auto* content = new QWidget;
+      auto* rows = new QVBoxLayout(content);
+      rows->addWidget(new ZelmoButton(QStringLiteral("ok"), {.callback = [] {}}));
+      launch([](QWidget* ctx, QWidget* content) -> QCoro::Task<void> {
+        co_await ZelmoBottomSheet::show(ctx, {.content = content, .middleTitle = new QLabel(QStringLiteral("Sheet"))});
+      }(opener, content));
+    } else {
+      auto* page = new QWidget;
+      auto* rows = new QVBoxLayout(page);
+      rows->addWidget(new ZelmoButton(QStringLiteral("ok"), {.callback = [] {}}));
+      root->navigator()->pushRoute(page);
+    }
+  }});
+  col->addWidget(opener);
+  auto* after = new ZelmoButton(QStringLiteral("login"), {.callback = [] {}});
+  col->addWidget(after);
+  root->setScreen(screen);
+  settle();
+  root->activateWindow();
+  QVERIFY(tabTo(root.get(), [opener](QWidget* w) { return w == opener; }));
+  const int routes = openRoutes(root.get());
+  press(root.get(), Qt::Key_Space);
+  QTRY_COMPARE(openRoutes(root.get()), routes + 1);
+  settle();
+  QVERIFY(QApplication::focusWidget() != opener);
+  if (kind == QLatin1String("page"))
+    root->navigator()->top()->close();
+  else
+    press(root.get(), Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(root.get()), routes);
+  settle();
+  QCOMPARE(QApplication::focusWidget(), opener);
+  press(root.get(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), after);
+}
+
+// The point sheet's Tab order follows what it shows: the operation's controls (on/off,
+// mode, fan speed, flap) top to bottom, then the advanced settings.
+void TstKeyboard::pointSheetTabOrder() {
+  Site s;
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1280, 720});
+  auto* screen = new QWidget;
+  root->setScreen(screen);
+  settle();
+  root->activateWindow();
+  openPointSheet(screen, QStringLiteral("ac1"));
+  QTRY_VERIFY(root->findChild<DeviceOperationPage*>() && root->findChild<DeviceAdvancedSettingsPage*>());
+  settle();
+  auto* op = root->findChild<DeviceOperationPage*>();
+  auto* advanced = root->findChild<DeviceAdvancedSettingsPage*>();
+  QTRY_VERIFY(op->isVisible() && advanced->isVisible());
+  ZELMO_VERIFY_ACCESSIBLE(root);
+  // The sheet is named by the point; the mode button tells the mode it shows.
+  QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
+           json::stringOr(*s.conn->pointData(QStringLiteral("ac1")), "name"));
+  QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
+  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")));
+  QCOMPARE(mode->text(QAccessible::Value), rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
+  // One round of Tab through the sheet.
+  QList<QWidget*> order;
+  for (int i = 0; i < 200; ++i) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && order.contains(f)) break;
+    if (f) order << f;
+    press(root.get(), Qt::Key_Tab);
+  }
+  // The round as read from the top of the sheet: its close button.
+  int top = -1;
+  for (int i = 0; i < order.size(); ++i)
+    if (order[i]->objectName() == QLatin1String("sheetClose")) top = i;
+  QVERIFY(top >= 0);
+  order = order.mid(top) + order.mid(0, top);
+  const auto indexOf = [&](const char* name) {
+    for (int i = 0; i < order.size(); ++i)
+      if (order[i]->objectName() == QLatin1String(name) && op->isAncestorOf(order[i])) return i;
+    return -1;
+  };
+  int firstAdvanced = -1;
+  for (int i = 0; i < order.size() && firstAdvanced < 0; ++i)
+    if (advanced->isAncestorOf(order[i])) firstAdvanced = i;
+  QVERIFY(firstAdvanced >= 0);
+  int lastOp = -1;
+  for (int i = 0; i < order.size(); ++i)
+    if (op->isAncestorOf(order[i])) lastOp = i;
+  for (const char* main : {"ctl:stat", "ctl:mode", "ctl:fanstep", "ctl:flap"}) {
+    const int at = indexOf(main);
+    QVERIFY2(at >= 0, main);
+    QVERIFY2(at < firstAdvanced, main);
+  }
+  // The controls of the operation page come top to bottom, then the advanced settings.
+  QVERIFY(lastOp < firstAdvanced);
+  QList<QWidget*> opOrder;
+  for (QWidget* w : order)
+    if (op->isAncestorOf(w)) opOrder << w;
+  for (int i = 1; i < opOrder.size(); ++i) {
+    const QRect a(opOrder[i - 1]->mapTo(op, QPoint(0, 0)), opOrder[i - 1]->size());
+    const QRect b(opOrder[i]->mapTo(op, QPoint(0, 0)), opOrder[i]->size());
+    QVERIFY2(b.top() >= a.top() || b.bottom() > a.top() + a.height() / 2,
+             qPrintable(opOrder[i - 1]->objectName() + QStringLiteral(" before ") + opOrder[i]->objectName()));
+  }
+}
+
+// On the registration page, Tab from one way of registering to the next shows where the
+// focus went: the window looks different.
+void TstKeyboard::focusShowsOnRegistration() {
+  auto root = test::shownRoot({1000, 700});
+  root->setScreen(new RegisterControllerPage(false));
+  settle();
+  root->activateWindow();
+  const auto named = [](const char* key) {
+    return [key](QWidget* w) { return w->objectName() == QLatin1String(key) && w->isVisible(); };
+  };
+  QVERIFY(tabTo(root.get(), named("scan_qr")));
+  const QImage before = root->grab().toImage();
+  QVERIFY(tabTo(root.get(), named("ctrl_search")));
+  QVERIFY(root->grab().toImage() != before);
 }
 
 QTEST_MAIN(TstKeyboard)

@@ -129,9 +129,9 @@ Gallery buildGallery(Holders& h, bool wide) {
   section("mode", {row({new IconStateButton(h.defrost, "assets/icons/cooling.svg", 60,
                                             {.activeLabel = "on", .inactiveLabel = "off"}),
                         new IconStateButton(h.lock, "assets/icons/lock_1.svg", 60,
-                                            {.activeLabel = "close", .inactiveLabel = "open"}),
+                                            {.activeLabel = "open", .inactiveLabel = "lock"}),
                         new IconSelectButton(h.fanStep, {}, kFanSteps, {.label = "fanstep", .width = 60}),
-                        new IconStateButton(h.defrost, "assets/icons/fan.svg", 40), g.rgb = new RgbButton(h.colour)},
+                        named(new IconStateButton(h.defrost, "assets/icons/fan.svg", 40), "fan"), g.rgb = new RgbButton(h.colour)},
                        10),
                    new SelectionButtons(h.mode, kModes, h.mode.value())});
 
@@ -139,7 +139,11 @@ Gallery buildGallery(Holders& h, bool wide) {
   section("on", {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur")}, 14),
                  row({named(new StdSwitch({}, true), "interlock"), named(new StdSwitch({}, false), "schedule")}, 14),
                  row({named(new CheckBox(&h.accept), "conf_terms_conditions"), named(new CheckBox(nullptr, false), "schedule"), new HeartBox(true, &h.favourite),
-                      new HeartBox(false)},
+                      [] {
+                        auto* heart = new HeartBox(false);
+                        heart->setAccessibleName(rsys().getWord(QStringLiteral("fav_settings")));
+                        return heart;
+                      }()},
                      16),
                  new RadioSelector({"name", "location"}, h.search),
                  new TabSelection({"cool", "heat", "fan", "mode"}, h.tab),

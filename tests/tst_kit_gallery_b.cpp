@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/date_pickers.h"
@@ -121,11 +122,18 @@ struct Gallery {
     arranged["Morning"] = boost::json::object{{"icon", "assets/icons/scene_wake_up.svg"}};
     arranged["Lunch"] = boost::json::object{{"icon", "assets/icons/scene_lunch.svg"}};
     arranged["Night"] = boost::json::object{};
-    QWidget* lists1 = panel({new MultiSelection(chosen, multi), new MultiSelection(hearts, favs, {.heart = true})}, w);
-    QWidget* lists2 = panel({new SelectableList(single, single.value(), singles),
-                             new ArrangeableList2(arranged, [](const QStringList&) {},
-                                                  {.deleteCallback = [](int, const QString&, const QStringList&) {}})},
-                            w);
+    // Each list named as the label a page shows over it would name it.
+    auto* checks = new MultiSelection(chosen, multi);
+    nameByLabel(checks->view(), rsys().getWord(QStringLiteral("select")));
+    auto* favourites = new MultiSelection(hearts, favs, {.heart = true});
+    nameByLabel(favourites->view(), rsys().getWord(QStringLiteral("favorite")));
+    QWidget* lists1 = panel({checks, favourites}, w);
+    auto* choice = new SelectableList(single, single.value(), singles);
+    nameByLabel(choice->findChild<KitListView*>(), rsys().getWord(QStringLiteral("location")));
+    auto* order = new ArrangeableList2(arranged, [](const QStringList&) {},
+                                       {.deleteCallback = [](int, const QString&, const QStringList&) {}});
+    nameByLabel(order->findChild<KitListView*>(), rsys().getWord(QStringLiteral("scene")));
+    QWidget* lists2 = panel({choice, order}, w);
     QWidget* qr = panel({new QrWebView(false, "qr_scan_msg")}, w);
 
     const QList<QPair<QString, QWidget*>> sections = {

@@ -1,6 +1,7 @@
 // Text and value inputs: every change reaches the holder while the field stays the same
 // editor (focus, cursor, undo); typing limits in code points that leave a longer stored
 // text whole; the password eye, which never reveals a stored password.
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,7 +353,8 @@ void TstKitInputs::namesReadOutInTheLanguage() {
   else if (control == "csv") w.reset(chartpages::csvAction({}));
   else w = std::make_unique<QorTimeBar>();
   test::await(rsys().setLang(QStringLiteral("EN")));
-  QCOMPARE(w->accessibleName(), name);
+  // What a screen reader reads: a slider standing alone is called a slider.
+  QCOMPARE(QAccessible::queryAccessibleInterface(w.get())->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(TstKitInputs)

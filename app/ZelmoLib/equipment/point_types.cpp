@@ -239,6 +239,20 @@ std::optional<QString> optionIcon(const QString& attr, const QString& key, const
   return ZelmoIcons::getIcon(kind, key);
 }
 
+QString optionWord(const QString& attr, const QString& key) {
+  QString wordKey = key;
+  if (attr == QLatin1String("fanstep") || attr == QLatin1String("vamount")) {
+    if (key == QLatin1String("H") || key == QLatin1String("A") || key == QLatin1String("Q")) wordKey = QLatin1Char('f') + key;
+  } else if (attr == QLatin1String("vmode")) {
+    wordKey = QLatin1Char('v') + key;
+  } else if (attr == QLatin1String("flap") || attr == QLatin1String("flap2")) {
+    if (key.size() == 1 && key.at(0).isDigit()) return rsys().getWord(QStringLiteral("flap_pos")) + QLatin1Char(' ') + key;
+    if (key != QLatin1String("A")) return key;
+  }
+  const QString word = rsys().getWord(wordKey);
+  return word.isEmpty() ? key : word;
+}
+
 bj::value optionWireValue(const QString& attr, const QString& key) {
   if ((attr == QLatin1String("flap") || attr == QLatin1String("flap2")) && key.size() == 1 && key[0] >= '0' &&
       key[0] <= '4')

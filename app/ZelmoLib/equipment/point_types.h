@@ -48,6 +48,10 @@ ZELMO_EXPORT QStringList optionList(const QString& attr, const bj::object& info,
 ZELMO_EXPORT std::optional<QString> optionIcon(const QString& attr, const QString& key, const bj::object& info);
 // The value sent for a chosen option: the flap digits as integers, every other key as text.
 ZELMO_EXPORT bj::value optionWireValue(const QString& attr, const QString& key);
+// What an option is called, read out as the name or value of its button: the word of a
+// mode, fan speed, ventilation mode or air-cleaner mode, "Position n" for a flap digit; a
+// key without a word stands for itself.
+ZELMO_EXPORT QString optionWord(const QString& attr, const QString& key);
 
 // The off-timer switch: where it starts, and what it sends (none when the information's
 // "off_timer" is neither a text nor a boolean).

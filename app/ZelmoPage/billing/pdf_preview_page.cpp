@@ -16,6 +16,7 @@
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/settings/app_paths.h"
@@ -88,6 +89,9 @@ QWidget* PdfPreviewPage::build() {
   m_document = new QPdfDocument(this);
   m_view = new QPdfView;
   m_view->setObjectName(QStringLiteral("pdfView"));
+  // A document that the arrows scroll.
+  setAccessibleRole(m_view, QAccessible::Document);
+  m_view->setAccessibleName(rsys().getWord(QStringLiteral("print_prev")));
   m_view->setDocument(m_document);
   m_view->setPageMode(QPdfView::PageMode::MultiPage);
   m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);

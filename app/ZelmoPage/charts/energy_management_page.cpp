@@ -71,9 +71,11 @@ QWidget* BarChart::periodRow() {
   auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
                                  [&day] { day.set(day.value().addDays(-1)); }, 30);
   back->setObjectName(QStringLiteral("previousDay"));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
   auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
                                  [&day] { day.set(day.value().addDays(1)); }, 30);
   next->setObjectName(QStringLiteral("nextDay"));
+  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
   auto* yearField = new MonthYearSelector(m_model->monthYearProvider, m_model->monthYearProvider.value());

@@ -61,9 +61,11 @@ QWidget* TimeAxis::periodRow() {
   auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
                                  [&date] { date.set(date.value().addDays(-1)); }, 30);
   back->setObjectName(QStringLiteral("previousDay"));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
   auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
                                  [&date] { date.set(date.value().addDays(1)); }, 30);
   next->setObjectName(QStringLiteral("nextDay"));
+  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* field = new DateSelector(date, date.value());
   field->setObjectName(QStringLiteral("startDate"));
   auto* hour = new InputSelector(&m_model->startHourProvider, InputSelector::createHourlyData(), 60,

@@ -346,7 +346,11 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
               refreshPage();
             }
           },
-          IconMap(std::move(entries)), {.label = attr, .margin = kAround, .width = kSquare});
+          IconMap(std::move(entries)),
+          {.label = attr,
+           .valueText = [attr](const QString& key) { return equip::optionWord(attr, key); },
+           .margin = kAround,
+           .width = kSquare});
       holder->setParent(b);
       onRevert(attr, b, [this, holder, attr](const bj::value& v) {
         holder->set(equip::keyText(&v));

@@ -300,7 +300,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     QList<QWidget*> buttons;
     for (const QString& v : values) {
       auto* b = new IconFaceButton(ZelmoIcons::getIcon(kind, v).value_or(QStringLiteral("assets/icons/question.svg")),
-                                   42.5, v);
+                                   42.5, equip::optionWord(QString::fromLatin1(attr), v));
       b->setObjectName(QString::fromLatin1(attr) + ":" + v);
       connect(b, &QAbstractButton::clicked, this, [this, attr, v] { send(one(attr, json::fromQ(v))); });
       buttons << b;

@@ -21,6 +21,8 @@ namespace bj = boost::json;
 
 GroupPage::GroupPage(QStringList groupIds, QWidget* parent) : ZelmoPage(parent), m_ids(std::move(groupIds)) {
   setObjectName(QStringLiteral("groupPage"));
+  // No title bar: the page is known by the word of its tab.
+  title = QStringLiteral("group");
 }
 
 QWidget* GroupPage::build() {

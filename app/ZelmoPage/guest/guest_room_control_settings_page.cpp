@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/guest/control_params.h"
 #include "ZelmoLib/json_util.h"
@@ -138,7 +139,9 @@ QWidget* GuestRoomControlSettingsPage::sections() {
         auto& holder = *texts[f.id];
         const IconMap* map = ZelmoIcons::getIconMap(QStringLiteral("fanstep3_hotel"));
         control = new IconSelectButton(holder, [](const QString&) {}, map ? *map : IconMap{},
-                                       {.label = QStringLiteral("fanstep")});
+                                       {.label = QStringLiteral("fanstep"), .valueText = [](const QString& key) {
+                                          return equip::optionWord(QStringLiteral("fanstep"), key);
+                                        }});
         break;
       }
       case ParamKind::Rcp:

@@ -1,5 +1,6 @@
 #include "ZelmoPage/layout/layout_viewer_page.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,6 +21,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -66,6 +69,18 @@ void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF 
       // An item shows itself when it has something to draw.
       m_items.push_back(new NewLayoutItems(e, m_screenHolder, m_zoom, this));
     }
+  // One item per target is its Tab stop and button: its icon, else its label, else its first.
+  QHash<QString, NewLayoutItems*> stops;
+  const auto rank = [](const NewLayoutItems* i) {
+    return i->element().name == QLatin1String("icon") ? 0 : i->element().name == QLatin1String("label") ? 1 : 2;
+  };
+  for (NewLayoutItems* item : m_items) {
+    const QString key = item->element().kind + QLatin1Char('|') + item->element().targetId;
+    NewLayoutItems*& stop = stops[key];
+    if (!stop || rank(item) < rank(stop)) stop = item;
+  }
+  for (NewLayoutItems* item : m_items)
+    item->setKeyStop(stops.value(item->element().kind + QLatin1Char('|') + item->element().targetId) == item);
   relayout();
   rescale();
 }
@@ -161,12 +176,16 @@ double LayoutViewerPage::zoomOut(double z) { return z - 0.1 < kMinZoom ? kMinZoo
 void LayoutViewerPage::step(bool in) { zoomHolder.set(in ? zoomIn(zoomHolder.value()) : zoomOut(zoomHolder.value())); }
 
 namespace {
-// A zoom button: one step per tap, and one every 64 ms while held.
-class ZoomButton : public QWidget {
+// A zoom button: one step per tap, and one every 64 ms while held; Space, Enter and a
+// screen reader's press are one step.
+class ZoomButton : public QAbstractButton {
  public:
   // `release` is told whether the finger was lifted over the button (a completed tap).
-  ZoomButton(bool in, std::function<void()> press, std::function<void(bool)> release, QWidget* parent)
-      : QWidget(parent), m_press(std::move(press)), m_release(std::move(release)) {
+  ZoomButton(bool in, std::function<void()> press, std::function<void(bool)> release, std::function<void()> step,
+             QWidget* parent)
+      : QAbstractButton(parent), m_press(std::move(press)), m_release(std::move(release)) {
+    setAccessibleRole(this, QAccessible::PushButton);
+    connect(this, &QAbstractButton::clicked, this, [step = std::move(step)] { step(); });
     setObjectName(in ? QStringLiteral("zoomIn") : QStringLiteral("zoomOut"));
     setAccessibleName(rsys().getWord(in ? QStringLiteral("zoom_in") : QStringLiteral("zoom_out")));
     setFixedSize(55, 45);
@@ -180,6 +199,13 @@ class ZoomButton : public QWidget {
   }
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ControlPaint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
+  }
+  // The mouse holds and repeats; it does not click.
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) m_press();
   }
@@ -205,7 +231,7 @@ QWidget* LayoutViewerPage::zoomButton(bool in) {
         m_repeat.stop();
         if (completed) step(in);
       },
-      m_window);
+      [this, in] { step(in); }, m_window);
 }
 
 QWidget* LayoutViewerPage::build() {
@@ -340,6 +366,11 @@ void LayoutViewerPage::showBackground(const layout::Screen& screen, QImage image
   // No entry, or bytes that do not decode: the default size without background.
   m_bgSize = image.isNull() ? kDefaultBackground : screen.ires.value_or(QSizeF(image.size()));
   m_canvas->setScreen(screen, std::move(image), m_bgSize, zoomHolder.value());
+  // A link to another screen is named by that screen.
+  for (NewLayoutItems* item : m_canvas->items())
+    if (const bj::value* doc = m_layouts.if_contains(json::toStd(item->element().targetId)); doc && item->element().kind != QLatin1String("points") &&
+        item->element().kind != QLatin1String("groups") && item->element().kind != QLatin1String("scenes"))
+      item->setTargetName(layout::parseScreen(item->element().targetId, *doc).name);
   m_stack->setCurrentIndex(0);
 }
 

@@ -238,8 +238,10 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
     auto step = [this](int days) { m_provs.day.set(m_provs.day.value().addDays(days)); };
     auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [step] { step(-1); }, 30);
     back->setObjectName(QStringLiteral("msmReportDayBack"));
+    back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
     auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [step] { step(1); }, 30);
     next->setObjectName(QStringLiteral("msmReportDayNext"));
+    next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
     auto* date = new DateSelector(m_provs.day, m_provs.day.value());
     date->setObjectName(QStringLiteral("msmReportDay"));
     row->addWidget(back);

@@ -115,10 +115,11 @@ QWidget* ReportPeriodPage::periodRow() {
   auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
                                  [this] { day.set(day.value().addDays(-1)); }, 30);
   back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
+  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
   auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
                                  [this] { day.set(day.value().addDays(1)); }, 30);
   next->setObjectName(QStringLiteral("nextDay"));
+  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
   auto* yearField = new MonthYearSelector(billingYear, billingYear.value());

@@ -106,7 +106,10 @@ void SceneSettingsPage::openEditor(std::optional<QString> id) {
   rsys().pushPage(new ModifySceneSettingsPage(&listRefresh, std::move(id)));
 }
 
-ScenePage::ScenePage(QWidget* parent) : ZelmoPage(parent) {}
+ScenePage::ScenePage(QWidget* parent) : ZelmoPage(parent) {
+  // No title bar: the page is known by the word of its tab.
+  title = QStringLiteral("scene");
+}
 
 QWidget* ScenePage::build() {
   ZelmoPage::build();

@@ -14,6 +14,7 @@
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoWidget/equipment/value_slider.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -394,6 +395,12 @@ class PointSheetContent : public QWidget {
     QWidget::showEvent(e);
     arrange();
   }
+  // Tab follows what the sheet shows: the tabs, the operation top to bottom, then the
+  // advanced settings; the pages make and remake their controls as the point changes.
+  bool focusNextPrevChild(bool next) override {
+    orderTabs();
+    return QWidget::focusNextPrevChild(next);
+  }
 
  private:
   void arrange() {
@@ -403,7 +410,10 @@ class PointSheetContent : public QWidget {
     m_divider->setVisible(wide);
     m_op->setVisible(wide || m_index.value() == 0);
     m_advanced->setVisible(wide || m_index.value() == 1);
+    orderTabs();
   }
+
+  void orderTabs() { tabInShownOrder({m_tabs, m_op, m_advanced}); }
 
   Observable<int> m_index{0};
   TabSelection* m_tabs;

@@ -13,6 +13,7 @@
 #include "ZelmoPage/legacy.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -49,6 +50,8 @@ class TitleLabel : public QLabel {
  public:
   TitleLabel() {
     setObjectName(QStringLiteral("homeTitle"));
+    // The title heads the page, as a title bar's does.
+    setAccessibleRole(this, QAccessible::Heading);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette pal = palette();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -110,6 +111,8 @@ void IconTextButton::paintEvent(QPaintEvent*) {
     p.setBrush(isDown() ? ZelmoColors::inputArea : QColor(0, 0, 0, 10));
     p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
   }
+  // The keyboard focus shows as the kit's ring.
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
   const QSize is = ZelmoIcons::iconSize(m_asset, m_iconWidth, -1);
   p.drawPixmap(QPointF(16, (height() - is.height()) / 2.0),
                ZelmoIcons::pixmap(m_asset, is, ZelmoColors::active, devicePixelRatioF()));

@@ -89,6 +89,7 @@ DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* 
     return;
   }
   m_list = new TileListView(new PointTileSource(c, m_ids));
+  m_list->setAccessibleName(rsys().getWord(QStringLiteral("dev")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("deviceList"));
   col->addWidget(m_list, 1);
 }

@@ -30,6 +30,17 @@ Chip chip(QString icon, QString value = {}, QString unit = {}, QColor bg = {}, Q
   return makeChip(std::move(icon), std::move(value), std::move(unit), bg, fg, QMarginsF(1.5, 1.5, 1.5, 1.5));
 }
 
+// `c` read out as what it is ("Fan speed: High", "Room temperature: 23.0°C"): the word of
+// `whatKey`, then `value` or else the chip's text.
+Chip said(Chip c, const char* whatKey, const QString& value = {}) {
+  const QString shown = value.isEmpty() ? ChipPainter::text(c) : value;
+  c.spoken = rsys().getWord(QString::fromLatin1(whatKey)) + (shown.isEmpty() ? QString() : QStringLiteral(": ") + shown);
+  return c;
+}
+
+// The word of an option the chip shows by its icon.
+QString optionOf(const char* attr, const bj::value* v) { return equip::optionWord(QString::fromLatin1(attr), equip::keyText(v)); }
+
 QString iconOf(const QString& kind, const bj::value* v) {
   if (!v) return {};
   return ZelmoIcons::getIcon(kind, equip::keyText(v)).value_or(QString());
@@ -80,9 +91,16 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
                         : QColor();
   bgOut = bg;
   const bj::value* spv = sp ? json::member(S, sp) : nullptr;
-  if (spv && json::isTrue(I, "sp_cap")) return chip(icon, converted(*spv, false), "DEG", bg, fg);
+  const QString modeWord = rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") + equip::optionWord(QStringLiteral("mode"), mode);
+  if (spv && json::isTrue(I, "sp_cap")) {
+    Chip c = chip(icon, converted(*spv, false), "DEG", bg, fg);
+    c.spoken = modeWord + QStringLiteral(", ") + rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") + ChipPainter::text(c);
+    return c;
+  }
   if (type == QLatin1String("Refrige")) return std::nullopt;
-  return chip(icon, {}, {}, bg, fg);
+  Chip c = chip(icon, {}, {}, bg, fg);
+  c.spoken = modeWord;
+  return c;
 }
 }  // namespace
 
@@ -94,20 +112,21 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
   const QString type = equip::typeOf(I);
   const QColor area = ZelmoColors::inputArea;
   if (const bj::value* av = json::member(S, "av"))
-    out.push_back(chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::valueText(av),
-                       json::stringOr(I, "unit"), area));
+    out.push_back(said(chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::valueText(av),
+                            json::stringOr(I, "unit"), area),
+                       "value"));
   if (const bj::value* v = json::member(S, "meter"))
-    out.push_back(chip({}, equip::valueText(v), json::stringOr(I, "unit"), area));
+    out.push_back(said(chip({}, equip::valueText(v), json::stringOr(I, "unit"), area), "value"));
   if (const bj::value* v = json::member(S, "value"))
-    out.push_back(chip({}, equip::valueText(v), json::stringOr(I, "sub_unit"), area));
+    out.push_back(said(chip({}, equip::valueText(v), json::stringOr(I, "sub_unit"), area), "value"));
   if (const bj::value* v = json::member(S, "mstat"); v && equip::keyText(v) != QLatin1String("Inactive")) {
     const bj::object* sel = json::getObject(I, "selection");
     const bj::value* name = sel ? json::member(*sel, json::toStd(equip::keyText(v))) : nullptr;
     // Without a "selection" map the state's own key is shown.
-    out.push_back(chip({}, name ? equip::valueText(name) : equip::keyText(v), {}, area));
+    out.push_back(said(chip({}, name ? equip::valueText(name) : equip::keyText(v), {}, area), "status"));
   }
   if (json::isTrue(S, "ch_master")) out.push_back(chip(QStringLiteral("assets/icons/ch_master.svg")));
-  if (is(S, "filter", "on")) out.push_back(chip(QStringLiteral("assets/icons/clean_filter.svg")));
+  if (is(S, "filter", "on")) out.push_back(said(chip(QStringLiteral("assets/icons/clean_filter.svg")), "filter_sign"));
   QColor modeBg;
   bool hasModeChip = false;
   if (json::member(S, "mode")) {
@@ -117,24 +136,30 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
     }
   }
   if (const bj::value* v = json::member(S, "apu_mode"))
-    out.push_back(chip(iconOf("apu_mode", v), {}, {}, json::member(S, "mode") && hasModeChip ? modeBg : area));
+    out.push_back(said(chip(iconOf("apu_mode", v), {}, {}, json::member(S, "mode") && hasModeChip ? modeBg : area),
+                       "apu_mode", optionOf("apu_mode", v)));
   if (const bj::value* v = json::member(S, "fanstep"); v && (!json::member(S, "apu_mode") || is(S, "apu_mode", "MA"))) {
     const bj::object* cap = json::getObject(I, "fanstep_cap");
     const QString kind = QStringLiteral("fanstep") + (cap ? equip::keyText(json::member(*cap, "S")) : QString());
-    out.push_back(chip(iconOf(kind, v), {}, {}, area));
+    out.push_back(said(chip(iconOf(kind, v), {}, {}, area), "fanstep", optionOf("fanstep", v)));
   }
-  if (const bj::value* v = json::member(S, "flap")) out.push_back(chip(iconOf("flap", v), {}, {}, area));
-  if (const bj::value* v = json::member(S, "flap2")) out.push_back(chip(iconOf("flap2", v), {}, {}, area));
+  if (const bj::value* v = json::member(S, "flap"))
+    out.push_back(said(chip(iconOf("flap", v), {}, {}, area), "flap", optionOf("flap", v)));
+  if (const bj::value* v = json::member(S, "flap2"))
+    out.push_back(said(chip(iconOf("flap2", v), {}, {}, area), "flap2", optionOf("flap2", v)));
   for (const char* key : {"temp", "wtemp"})
     if (const bj::value* v = json::member(S, key))
-      out.push_back(chip(QStringLiteral("assets/icons/thermometer.svg"), converted(*v, true), "DEG", area));
+      out.push_back(said(chip(QStringLiteral("assets/icons/thermometer.svg"), converted(*v, true), "DEG", area),
+                         key == std::string_view("temp") ? "rt" : "wt"));
   if (const bj::value* v = json::member(S, "vmode"))
-    out.push_back(chip(iconOf("vmode", v), {}, {},
-                       is(S, "stat", "on") && is(S, "freshup", "on") ? ZelmoColors::green : area));
-  if (const bj::value* v = json::member(S, "vamount")) out.push_back(chip(iconOf("vamount", v), {}, {}, area));
+    out.push_back(said(chip(iconOf("vmode", v), {}, {}, is(S, "stat", "on") && is(S, "freshup", "on") ? ZelmoColors::green : area),
+                       "vmode", optionOf("vmode", v)));
+  if (const bj::value* v = json::member(S, "vamount"))
+    out.push_back(said(chip(iconOf("vamount", v), {}, {}, area), "vamount", optionOf("vamount", v)));
   if (const bj::value* v = json::member(S, "hum_sp"); v && (type != "Refrige" || json::isTrue(I, "hum_cap")))
-    out.push_back(chip(QStringLiteral("assets/icons/humid.svg"), equip::valueText(v), "%", ZelmoColors::cool,
-                       ZelmoColors::white));
+    out.push_back(said(chip(QStringLiteral("assets/icons/humid.svg"), equip::valueText(v), "%", ZelmoColors::cool,
+                            ZelmoColors::white),
+                       "hum_sp"));
   if (is(S, "defrost", "on")) out.push_back(chip(QStringLiteral("assets/icons/defrost.svg"), {}, {}, ZelmoColors::lightGray));
   if (const bj::value* v = json::member(S, "bat")) {
     const double level = json::asNumber(*v).value_or(0);
@@ -174,10 +199,11 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
 }
 
 QString DeviceTileLook::accessibleText() const {
+  // The name, then each chip as what it shows.
   QStringList parts{name};
   for (const Chip& c : monitoring)
-    if (!ChipPainter::text(c).isEmpty()) parts << ChipPainter::text(c);
-  for (const Chip& c : warnings) parts << ChipPainter::text(c);
+    if (!ChipPainter::spoken(c).isEmpty()) parts << ChipPainter::spoken(c);
+  for (const Chip& c : warnings) parts << ChipPainter::spoken(c);
   return parts.join(QStringLiteral(", "));
 }
 

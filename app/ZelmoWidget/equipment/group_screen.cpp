@@ -99,7 +99,7 @@ bool GroupTileLooks::operable(ZelmoController* c, const bj::object& G) {
 QString GroupTileLook::accessibleText() const {
   QStringList parts{name};
   for (const Chip& c : chips)
-    if (!ChipPainter::text(c).isEmpty()) parts << ChipPainter::text(c);
+    if (!ChipPainter::spoken(c).isEmpty()) parts << ChipPainter::spoken(c);
   return parts.join(QStringLiteral(", "));
 }
 
@@ -260,6 +260,7 @@ void GroupScreen::show(Phase phase) {
                  0, Qt::AlignCenter);
   } else {
     m_list = new TileListView(new GroupTileSource(rsys().current(), m_ids));
+    m_list->setAccessibleName(rsys().getWord(QStringLiteral("group")));  // the list is named by what it lists
     m_list->setObjectName(QStringLiteral("groupList"));
     page = m_list;
   }

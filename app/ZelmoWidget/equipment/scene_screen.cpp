@@ -133,6 +133,7 @@ void SceneScreen::rebuild() {
     return;
   }
   m_list = new TileListView(new SceneTileSource(m_ids, m_refresh));
+  m_list->setAccessibleName(rsys().getWord(QStringLiteral("scene")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("sceneList"));
   m_content = m_list;
   layout()->addWidget(m_content);

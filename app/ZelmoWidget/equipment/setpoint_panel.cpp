@@ -12,6 +12,7 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -53,6 +54,7 @@ QString shortest(double v) { return QString::fromStdString(doubleText(v)); }
 
 SetpointPanel::SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent)
     : QWidget(parent), m_holder(holder), m_id(std::move(pointId)) {
+  setAccessibleRole(this, QAccessible::Indicator);
   m_minus = new StepButton(QStringLiteral("-"), this);
   m_plus = new StepButton(QStringLiteral("+"), this);
   connect(m_minus, &QAbstractButton::clicked, this, [this] { tapMinus(); });
@@ -82,7 +84,13 @@ void SetpointPanel::readPoint() {
   const bool shown = m_gauge.mode != equip::GaugeMode::None;
   m_minus->setVisible(shown && m_editable);
   m_plus->setVisible(shown && m_editable);
-  setAccessibleName(shown ? QStringLiteral("setpoint ") + shortest(shownSetpoint()) : QString());
+  // Screen readers read the gauge as the set point with its value and the room temperature.
+  const QString deg = rsys().getWord(QStringLiteral("DEG"));
+  setAccessibleName(shown ? rsys().getWord(QStringLiteral("sp")) : QString());
+  setProperty(kAccessibleValueProperty, shown ? shortest(shownSetpoint()) + deg : QString());
+  setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(" ") +
+                                       (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) + deg : QStringLiteral("--"))
+                                 : QString());
 }
 
 double SetpointPanel::shownSetpoint() const { return rsys().spConvert(m_holder.value()); }
@@ -216,6 +224,9 @@ void SetpointHead::setEditable(bool editable) {
 PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
     : QWidget(parent), m_id(std::move(pointId)), m_color(ZelmoColors::inactive), m_height(height) {
   setMinimumSize(230, height);
+  // The icon tells whether the point is on.
+  setAccessibleRole(this, QAccessible::Indicator);
+  setAccessibleName(rsys().getWord(QStringLiteral("stat")));
   const auto info = infoOf(m_id);
   m_asset = ZelmoIcons::pointIconMap()
                 .value(json::stringOr(*info, "icon"))
@@ -230,7 +241,7 @@ PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
         const bool lit = json::stringOr(*s, "stat") == QLatin1String("on") ||
                          (level && json::getNumber(*s, "av").value_or(0) > 0);
         m_color = lit ? ZelmoColors::active : ZelmoColors::inactive;
-        setAccessibleName(lit ? QStringLiteral("on") : QStringLiteral("off"));
+        setProperty(kAccessibleValueProperty, rsys().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));
         update();
       });
 }

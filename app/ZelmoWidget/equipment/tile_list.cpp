@@ -11,6 +11,7 @@
 
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -73,6 +74,7 @@ class TileButtonAccessible : public PaintedItemAccessible<TileListView> {
       return s;
     }
     s.disabled = !m_owner->source()->tappable(m_row);
+    if (!m_owner->isVisible()) s.invisible = true;
     return s;
   }
   QStringList actionNames() const override {
@@ -80,6 +82,10 @@ class TileButtonAccessible : public PaintedItemAccessible<TileListView> {
   }
   void doAction(const QString& name) override {
     if (name == pressAction() && isValid()) m_owner->pressButton(m_row, m_index);
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    return name == pressAction() && m_index == 0 ? QStringList{QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Space")}
+                                                 : QStringList{};
   }
 
  private:
@@ -116,7 +122,15 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
     return nullptr;
   }
   QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name || !isValid()) return {};
+    if (!isValid()) return {};
+    if (t == QAccessible::Description) {
+      // The keys: Enter opens the tile, Ctrl+Enter presses its first button.
+      const QList<TileButton> inner = m_owner->buttons(m_row);
+      const bool tappable = m_owner->source()->tappable(m_row);
+      return tileKeysText(tappable,
+                          tappable && !inner.isEmpty() ? inner.first().name : QString());
+    }
+    if (t != QAccessible::Name) return {};
     return m_owner->source()->accessibleText(m_row);
   }
   QRect rect() const override {
@@ -135,6 +149,7 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
     s.focused = m_owner->hasFocus() && m_owner->currentIndex().row() == m_row;
     s.disabled = !m_owner->source()->tappable(m_row);
     s.pressed = m_owner->pressedRow() == m_row;
+    if (!m_owner->isVisible()) s.invisible = true;
     if (!m_owner->viewport()->rect().intersects(m_owner->faceRect(m_row))) s.offscreen = true;
     return s;
   }

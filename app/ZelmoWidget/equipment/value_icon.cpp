@@ -56,6 +56,8 @@ QSizeF ChipPainter::size(const Chip& c) {
 
 QString ChipPainter::text(const Chip& c) { return label(c); }
 
+QString ChipPainter::spoken(const Chip& c) { return c.spoken.isEmpty() ? label(c) : c.spoken; }
+
 double ChipPainter::paint(QPainter& p, QPointF at, const Chip& c) {
   const QSizeF f = face(c);
   const QRectF r(at + QPointF(c.margin.left(), c.margin.top()), f);
@@ -95,7 +97,7 @@ double ChipPainter::paint(QPainter& p, QPointF at, const Chip& c) {
 }
 
 ValueIcon::ValueIcon(Chip chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
-  setAccessibleName(ChipPainter::text(m_chip));
+  setAccessibleName(ChipPainter::spoken(m_chip));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -22,6 +22,7 @@ struct Chip {
   QColor foreground;    // invalid: the icon's own colours, the style's text colour
   double size = 12;     // icon height
   QMarginsF margin;
+  QString spoken;       // what a screen reader says for it (what it shows and its value); empty: its text
   bool operator==(const Chip&) const = default;
 };
 
@@ -53,6 +54,8 @@ struct ZELMO_EXPORT ChipPainter {
   static double paint(QPainter& p, QPointF at, const Chip& chip);
   // The chip's text as read aloud: value and unit word.
   static QString text(const Chip& chip);
+  // What a screen reader says for the chip: its spoken text, else its text.
+  static QString spoken(const Chip& chip);
 };
 
 class ZELMO_EXPORT ValueIcon : public QWidget {

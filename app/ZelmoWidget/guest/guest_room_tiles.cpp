@@ -195,7 +195,12 @@ QAccessibleInterface* rowInterface(GuestRoomTileView* view, int row) {
   return list ? list->child(row) : nullptr;
 }
 
-// The rent button drawn inside a tile: named by what it asks for.
+// What the rent button does: check the guest in, or out.
+QString rentButtonName(bool rented) {
+  return rsys().getWord(rented ? QStringLiteral("do_check_out") : QStringLiteral("do_check_in"));
+}
+
+// The rent button drawn inside a tile: named by what it does.
 class RentButtonAccessible : public PaintedItemAccessible<GuestRoomTileView> {
  public:
   RentButtonAccessible(GuestRoomTileView* view, int row) : PaintedItemAccessible(view, row) {}
@@ -205,13 +210,14 @@ class RentButtonAccessible : public PaintedItemAccessible<GuestRoomTileView> {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     const bool rented = m_owner->tileModel()->stateAt(m_row).rented;
-    return rsys().getWord(rented ? QStringLiteral("check_out") : QStringLiteral("check_in"));
+    return rentButtonName(rented);
   }
   QRect rect() const override { return m_owner ? globalRect(m_owner, m_owner->buttonRectAt(m_row)) : QRect(); }
   QAccessible::Role role() const override { return QAccessible::PushButton; }
   QAccessible::State state() const override {
     QAccessible::State s;
     s.invalid = !isValid();
+    s.invisible = !m_owner || !m_owner->isVisible();
     return s;
   }
   QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
@@ -251,7 +257,11 @@ class RowAccessible : public PaintedItemAccessible<GuestRoomTileView> {
     return c && c->rect().contains(x, y) ? c : nullptr;
   }
   QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name || !isValid()) return {};
+    if (!isValid()) return {};
+    // A tile's keys: Ctrl+Enter presses its rent button.
+    if (t == QAccessible::Description)
+      return childCount() ? tileKeysText(false, rentButtonName(m_owner->tileModel()->stateAt(m_row).rented)) : QString();
+    if (t != QAccessible::Name) return {};
     return m_owner->tileModel()->index(m_row).data(Qt::AccessibleTextRole).toString();
   }
   QRect rect() const override {
@@ -277,6 +287,7 @@ class RowAccessible : public PaintedItemAccessible<GuestRoomTileView> {
     }
     const QRect r = m_owner->visualRect(m_owner->tileModel()->index(m_row));
     if (!r.intersects(m_owner->viewport()->rect())) s.offscreen = true;
+    if (!m_owner->isVisible()) s.invisible = true;
     if (!isTile()) return s;
     s.focusable = true;
     s.focused = m_owner->hasFocus() && m_owner->currentIndex().row() == m_row;
@@ -421,6 +432,7 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   setObjectName(QStringLiteral("guestRoomTiles"));
+  setAccessibleName(rsys().getWord(QStringLiteral("guest_rooms")));
 }
 
 bool GuestRoomTileView::wide() const {

@@ -71,6 +71,7 @@ class ZELMO_EXPORT ExpandFilterTile : public ZelmoWidget {
   QPointer<MultiSelection> m_list;
   QPointer<QLabel> m_subtitle;
   QPointer<QWidget> m_body;
+  QPointer<QWidget> m_head;
   bool m_expanded = false;
 };
 

@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -25,7 +26,7 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
   }
   if (title) {
     // The title heads the page for screen readers.
-    if (qobject_cast<FittedLabel*>(title)) setAccessibleRole(title, QAccessible::Heading);
+    if (qobject_cast<FittedLabel*>(title) || qobject_cast<QLabel*>(title)) setAccessibleRole(title, QAccessible::Heading);
     row->addWidget(title, 1, Qt::AlignVCenter);
     title->show();
   } else {

@@ -282,9 +282,13 @@ IconStateButton::IconStateButton(Observable<bool>& holder, const QString& asset,
   // The name is the label shown now ("Off" while off), so that what is heard is what is seen.
   const auto showLabel = [this] {
     const QString key = shownLabelKey();
-    const QString name = key.isEmpty() ? QFileInfo(m_asset).completeBaseName() : rsys().getWord(key);
-    setText(key.isEmpty() ? QString() : name);
-    setAccessibleName(name);
+    // Without a label the maker names it (a stock icon is named by its action).
+    if (key.isEmpty()) {
+      if (accessibleName().isEmpty()) setAccessibleName(stockWord(m_asset));
+    } else {
+      setText(rsys().getWord(key));
+      setAccessibleName(text());
+    }
     update();
   };
   showLabel();
@@ -350,7 +354,8 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
 
 void IconSelectButton::showKey(const QString& key) {
   m_current = key;
-  setProperty(kAccessibleValueProperty, key);  // read out as the button's value
+  // Read out as the button's value.
+  setProperty(kAccessibleValueProperty, m_options.valueText ? m_options.valueText(key) : key);
   update();
 }
 

@@ -177,6 +177,8 @@ class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
 
 struct IconSelectButtonOptions {
   QString label = QString();  // word key under the icon
+  // The text screen readers read as the value for a key (the key itself without one).
+  std::function<QString(const QString&)> valueText = {};
   QMargins margin = QMargins();
   int width = 40;
 };

@@ -82,7 +82,10 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   if (o.first.isValid() && initial < o.first) initial = o.first;
   if (o.last.isValid() && initial > o.last) initial = o.last;
   m_calendar->setSelectedDate(initial);
+  // The calendar and its day grid, which takes the keys, are named alike.
   m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
+  if (auto* grid = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+    grid->setAccessibleName(m_calendar->accessibleName());
   // Month arrows in the kit's icons.
   struct Arrow {
     const char* name;
@@ -133,6 +136,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOpt
     co_return std::nullopt;
   }
   auto* panel = new DatePickerPanel(options);
+  panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
   auto task = nav->showModal(panel, {.placement = Route::Placement::Center});
   const RouteResult result = co_await std::move(task);
   if (!result || !result->canConvert<QDate>()) co_return std::nullopt;

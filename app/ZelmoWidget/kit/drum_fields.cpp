@@ -36,6 +36,9 @@ void readChoices(const ChoiceData& data, QStringList& keys, QStringList& rows) {
 QWidget* sheetBody(QWidget* drum) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("drumSheet"));
+  // Named as the drum, else by what it asks for.
+  box->setAccessibleName(!drum->accessibleName().isEmpty() ? drum->accessibleName()
+                                                            : rsys().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(16, 14, 16, 18);
   col->addWidget(drum);

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <utility>
 
+#include "ZelmoLib/global_access.h"
+
 namespace zelmo {
 
 ItemViewAccessible::ItemViewAccessible(QAbstractItemView* view, ItemFactory makeItem, QAbstractItemModel* model)
@@ -50,6 +52,14 @@ QAccessibleInterface* ItemViewAccessible::focusChild() const {
 void ItemViewAccessible::forget() {
   for (QAccessible::Id id : std::as_const(m_items)) QAccessible::deleteAccessibleInterface(id);
   m_items.clear();
+}
+
+QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes) {
+  QStringList parts;
+  if (enterOpens) parts << rsys().getWord(QStringLiteral("key_enter_open"));
+  if (!ctrlEnterDoes.isEmpty())
+    parts << rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + ctrlEnterDoes;
+  return parts.join(QStringLiteral("; "));
 }
 
 }  // namespace zelmo

@@ -42,6 +42,10 @@ class ZELMO_EXPORT ItemViewAccessible : public QAccessibleWidget {
   QMetaObject::Connection m_reset;
 };
 
+// The keys of a tile as its accessible description says them: that Enter opens it, and
+// "Ctrl+Enter: <button>" for the button drawn in it (each only when given).
+ZELMO_EXPORT QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes);
+
 // A row of a painted view, or a part drawn inside a row, that `Owner` (the view or the
 // widget around it) paints. It has no object of its own; by default it has no children,
 // its text is read only, its actions have no key bindings, and it answers for its actions.

@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
+
+#include "ZelmoLib/global_access.h"
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -11,6 +16,7 @@ namespace zelmo {
 namespace {
 
 const char* const kRoleProperty = "zelmoAccessibleRole";
+const char* const kNameSourceProperty = "zelmoAccessibleNameSource";
 
 class KitAccessible : public QAccessibleWidget {
  public:
@@ -24,8 +30,19 @@ class KitAccessible : public QAccessibleWidget {
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       if (auto* b = qobject_cast<QAbstractButton*>(widget())) return b->text();
+      if (auto* l = qobject_cast<QLabel*>(widget())) return l->text();
+      // A slider is named by the labelled row it stands in ("Set point").
+      if (role() == QAccessible::Slider) {
+        for (const QWidget* w = widget()->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+          if (!w->accessibleName().isEmpty()) return w->accessibleName();
+        // Else by the word it was given when made, in the language of that time.
+        return widget()->property("zelmoSliderWord").toString();
+      }
+      if (auto* source = qobject_cast<QWidget*>(widget()->property(kNameSourceProperty).value<QObject*>()))
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(source)) return a->text(QAccessible::Name);
+    }
     if (t == QAccessible::Value && widget()->property(kAccessibleValueProperty).isValid())
       return widget()->property(kAccessibleValueProperty).toString();
     return QAccessibleWidget::text(t);
@@ -37,6 +54,11 @@ class KitAccessible : public QAccessibleWidget {
       s.checkable = b->isCheckable();
       s.checked = b->isChecked();
       s.pressed = b->isDown();
+    }
+    if (const QVariant e = widget()->property(kAccessibleExpandedProperty); e.isValid()) {
+      s.expandable = true;
+      s.expanded = e.toBool();
+      s.collapsed = !e.toBool();
     }
     return s;
   }
@@ -89,6 +111,48 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   }();
   Q_UNUSED(installed);
   widget->setProperty(kRoleProperty, int(role));
+}
+
+void nameAfter(QWidget* widget, QWidget* source) {
+  widget->setProperty(kNameSourceProperty, QVariant::fromValue<QObject*>(source));
+}
+
+QString shownTitle(const QWidget* title) {
+  if (!title) return {};
+  if (!title->accessibleName().isEmpty()) return title->accessibleName();
+  if (auto* l = qobject_cast<const QLabel*>(title)) return l->text();
+  QStringList parts;
+  for (const QLabel* l : title->findChildren<QLabel*>())
+    if (!l->text().isEmpty() && !l->isHidden()) parts << l->text();
+  if (parts.isEmpty())
+    for (const QWidget* w : title->findChildren<QWidget*>())
+      if (!w->accessibleName().isEmpty()) parts << w->accessibleName();
+  return parts.join(QLatin1Char(' '));
+}
+
+void tabInShownOrder(const QList<QWidget*>& parts) {
+  QList<QWidget*> chain;
+  for (QWidget* part : parts) {
+    if (!part) continue;
+    struct Stop {
+      int row;
+      int x;
+      QWidget* w;
+    };
+    std::vector<Stop> stops;
+    QList<QWidget*> candidates = part->findChildren<QWidget*>();
+    candidates.prepend(part);
+    for (QWidget* w : candidates) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+      const QPoint at = w->mapTo(part, QPoint(0, 0));
+      // Rows of 16 pixels by the control's middle: controls side by side share a row.
+      stops.push_back({(at.y() + w->height() / 2) / 16, at.x(), w});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.row != b.row ? a.row < b.row : a.x < b.x; });
+    for (const Stop& s : stops) chain << s.w;
+  }
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void nameByLabel(QWidget* control, const QString& name) {

@@ -4,6 +4,7 @@
 // and outside test drivers what it is, its state (checkable, checked, pressed) and its
 // press action, as Qt's own check boxes, radio buttons and tabs do.
 #include <QAccessible>
+#include <QList>
 
 #include "app_export.h"
 
@@ -22,11 +23,28 @@ ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // built from one widget per tile. False (focus unchanged) for another key or no such tile.
 ZELMO_EXPORT bool focusNeighbour(QWidget* from, int key);
 
+// Puts the Tab chain through `parts` in order, and through each part as it shows its
+// controls: row by row from the top, left to right in a row. The first control keeps its
+// place in the chain; the others follow it.
+ZELMO_EXPORT void tabInShownOrder(const QList<QWidget*>& parts);
+
 // Names `control` (and the widget that takes its focus, such as a text input's editor) by
 // `name`, the label shown beside it, unless it has an accessible name of its own.
 ZELMO_EXPORT void nameByLabel(QWidget* control, const QString& name);
 
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
+
+// A widget property that makes a kit control an expandable head: true while what it heads
+// is shown, false while it is collapsed.
+inline constexpr const char* kAccessibleExpandedProperty = "zelmoAccessibleExpanded";
+
+// Names `widget` (given a role by setAccessibleRole) by the accessible name `source` has at
+// the time it is asked, while `widget` has no name of its own: a dialog by its panel.
+ZELMO_EXPORT void nameAfter(QWidget* widget, QWidget* source);
+
+// The text a title control shows: its accessible name, a label's text, or the texts of the
+// labels inside it (a title row of an icon and a name), joined by spaces.
+ZELMO_EXPORT QString shownTitle(const QWidget* title);
 
 }  // namespace zelmo

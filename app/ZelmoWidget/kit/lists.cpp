@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -375,6 +376,19 @@ QSize KitListView::minimumSizeHint() const {
 
 bool KitListView::event(QEvent* e) {
   if (e->type() == QEvent::ParentChange) updateGeometry();
+  // A list its maker did not name is named by the nearest named place it is in: the row
+  // or filter it belongs to, the sheet, the page.
+  if (e->type() == QEvent::Show && accessibleName().isEmpty()) {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      QString name = w->accessibleName();
+      if (name.isEmpty() && qobject_cast<Route*>(w))
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w)) name = a->text(QAccessible::Name);
+      if (!name.isEmpty()) {
+        setAccessibleName(name);
+        break;
+      }
+    }
+  }
   return QListView::event(e);
 }
 
@@ -459,6 +473,8 @@ class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
     s.focusable = true;
     s.focused = view->hasFocus() && view->currentIndex().row() == m_row;
     s.disabled = !view->isEnabled();
+    // A hidden list's rows (a collapsed filter) are hidden with it.
+    if (!view->isVisible()) s.invisible = true;
     if (!view->viewport()->rect().intersects(view->rowRect(m_row))) s.offscreen = true;
     return s;
   }

@@ -2,10 +2,12 @@
 
 #include "ZelmoWidget/kit/kit_accessible.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -17,6 +19,34 @@ constexpr int kCenterInsetX = 40;
 constexpr int kCenterInsetY = 24;
 // A sheet dragged down by more than this part of its height closes.
 constexpr double kDragCloseFraction = 0.3;
+
+// A scroll area is no stop of the Tab chain: it is no control, and Tab into what it holds
+// scrolls that into view. Set as each one is first polished, unless its maker chose a policy.
+// The widget a key press was sent to first: the press reaches a route only when no widget
+// on its way took it, and a route tells a press sent to a button from one sent elsewhere.
+const QEvent* g_keyEvent = nullptr;
+QPointer<QObject> g_keyTarget;
+
+class ScrollAreaFocus : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish)
+      if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus)
+        area->setFocusPolicy(Qt::NoFocus);
+    if (event->type() == QEvent::KeyPress) {
+      // Passed on to a parent of the widget it was sent to: the same press.
+      auto* w = qobject_cast<QWidget*>(watched);
+      auto* first = qobject_cast<QWidget*>(g_keyTarget.data());
+      const bool passedOn = event == g_keyEvent && w && first && w->isAncestorOf(first);
+      if (!passedOn) {
+        g_keyEvent = event;
+        g_keyTarget = watched;
+      }
+    }
+    return false;
+  }
+};
 }  // namespace
 
 // ---- Route -------------------------------------------------------------------------------
@@ -24,9 +54,13 @@ constexpr double kDragCloseFraction = 0.3;
 Route::Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, QWidget* parent)
     : QWidget(parent), m_nav(nav), m_kind(kind), m_content(content), m_options(options) {
   // A full-screen route is a pane holding its page; a modal layer is a dialog.
+  // A dialog is named by its panel.
   setAccessibleRole(this, kind == Kind::Page ? QAccessible::Pane : QAccessible::Dialog);
+  if (kind == Kind::Modal && content) nameAfter(this, content);
   setAttribute(Qt::WA_NoSystemBackground, kind == Kind::Modal);
-  setFocusPolicy(Qt::StrongFocus);
+  // Not a Tab stop: it takes the focus only when it holds nothing that takes it, so that
+  // its keys (Escape) reach it.
+  setFocusPolicy(Qt::NoFocus);
   if (kind == Kind::Page) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -71,9 +105,10 @@ void Route::close(RouteResult result) {
   if (m_state->done) return;
   finish(m_state, std::move(result));
   hide();
+  // The entry below shows again first: focus goes back to the control that opened this one.
+  if (m_nav) m_nav->removed(this);
   if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
     m_focusBefore->setFocus(Qt::OtherFocusReason);
-  if (m_nav) m_nav->removed(this);
   Q_EMIT closed();
   deleteLater();
 }
@@ -160,10 +195,34 @@ void Route::mouseReleaseEvent(QMouseEvent* e) {
   if (std::exchange(m_pressOnBarrier, false) && onBarrier && m_options.dismissible) close();
 }
 
+QAbstractButton* Route::defaultButton() const {
+  for (auto* b : findChildren<QAbstractButton*>())
+    if (b->property(kDefaultButtonProperty).toBool() && b->isVisible() && b->isEnabled()) return b;
+  return nullptr;
+}
+
 void Route::keyPressEvent(QKeyEvent* e) {
   if (m_kind == Kind::Modal && m_options.dismissible && e->key() == Qt::Key_Escape) {
     close();
     return;
+  }
+  // Enter presses the focused button, as Space does; elsewhere in a dialog (not in a text
+  // input, whose Enter submits it) it presses the dialog's default button.
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && !e->isAutoRepeat()) {
+    QWidget* focus = g_keyEvent == e ? qobject_cast<QWidget*>(g_keyTarget.data()) : QApplication::focusWidget();
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    if (button && isAncestorOf(button) && button->isEnabled()) {
+      button->click();
+      return;
+    }
+    const bool typing = focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+    if (m_kind == Kind::Modal && !typing) {
+      if (QAbstractButton* d = defaultButton()) {
+        d->click();
+        return;
+      }
+    }
   }
   QWidget::keyPressEvent(e);
 }
@@ -187,6 +246,14 @@ bool Route::focusNextPrevChild(bool next) {
 // ---- Navigator ---------------------------------------------------------------------------
 
 Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {}
+
+namespace {
+void watchScrollAreas() {
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new ScrollAreaFocus(app));
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchScrollAreas)
 
 Navigator* Navigator::of(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget())
@@ -212,9 +279,11 @@ Route* Navigator::open(Route* route) {
   route->show();
   updateVisibility();
   route->layoutContent();
-  // Focus moves into the new entry: its first focusable control, else the entry itself.
-  QWidget* first = route;
-  for (QWidget* w = route->nextInFocusChain(); w && w != route; w = w->nextInFocusChain()) {
+  // Focus moves into the new entry: its default button, else its first focusable control,
+  // else the entry itself.
+  QWidget* first = route->defaultButton();
+  if (!first) first = route;
+  for (QWidget* w = route->nextInFocusChain(); first == route && w && w != route; w = w->nextInFocusChain()) {
     if (route->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
       first = w;
       break;

@@ -17,9 +17,15 @@
 #include "ZelmoLib/observable.h"
 #include "app_export.h"
 
+class QAbstractButton;
+
 namespace zelmo {
 
 class Navigator;
+
+// A button property: the button of a dialog or sheet that answers Enter when the focus is on
+// no other button, and that takes the focus when the dialog opens.
+inline constexpr const char* kDefaultButtonProperty = "zelmoDefaultButton";
 
 // The result of a route: a value, or none when it was dismissed (barrier tap, close
 // button, drag down, Escape, or closed without a value).
@@ -58,6 +64,8 @@ class ZELMO_EXPORT Route : public QWidget {
   const ModalOptions& options() const { return m_options; }
   QWidget* content() const { return m_content; }
   bool isOpen() const { return !m_state->done; }
+  // The shown button marked as this entry's default, or none.
+  QAbstractButton* defaultButton() const;
 
   // Closes this entry with `result`; a second call does nothing. The opener's task
   // completes on the next event-loop turn, when the entry is gone.

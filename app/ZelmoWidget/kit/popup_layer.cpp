@@ -260,6 +260,9 @@ Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const
                                         .placement = Route::Placement::Fill,
                                         .draggable = false});
   layer->place();
+  // A menu dropped from its control, named as that control.
+  setAccessibleRole(route, QAccessible::PopupMenu);
+  layer->setAccessibleName(QAccessible::queryAccessibleInterface(anchor)->text(QAccessible::Name));
   if (QWidget* c = panel->chosen()) c->setFocus(Qt::PopupFocusReason);
   return route;
 }

@@ -29,7 +29,8 @@ RadioTile::RadioTile(QWidget* content, const QString& key, bool active, Observab
   if (m_content) {
     m_content->setParent(this);
     m_content->show();
-    setAccessibleName(m_content->accessibleName().isEmpty() ? key : m_content->accessibleName());
+    // Named by what its content shows.
+    setAccessibleName(shownTitle(m_content));
   }
   setEnabled(active);
   connect(this, &QAbstractButton::clicked, this, [this] {

@@ -57,8 +57,9 @@ RangeSlider::RangeSlider(double min, double max, double step, std::vector<double
   if (m_values.empty()) m_values.push_back(min);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Named by the row it stands in (see setAccessibleRole); its values are its value.
   setAccessibleRole(this, QAccessible::Slider);
-  setAccessibleName(rsys().getWord(QStringLiteral("slider")));
+  setProperty("zelmoSliderWord", rsys().getWord(QStringLiteral("slider")));
   updateAccessible();
 }
 
@@ -236,6 +237,7 @@ void RangeSlider::updateAccessible() {
   QStringList parts;
   for (double v : m_values) parts << defaultTooltipText(v);
   setAccessibleDescription(parts.join(QStringLiteral(" - ")));
+  setProperty(kAccessibleValueProperty, parts.join(QStringLiteral(" - ")));
 }
 
 }  // namespace zelmo

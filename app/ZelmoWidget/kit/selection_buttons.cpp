@@ -212,7 +212,9 @@ Route* RgbButton::openPicker() {
     qCWarning(lcUi) << "colour picker not shown: the control is not in a root view";
     return nullptr;
   }
-  return nav->openModal(new PickerPanel(m_holder), {});
+  auto* panel = new PickerPanel(m_holder);
+  panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_color")));
+  return nav->openModal(panel, {});
 }
 
 }  // namespace zelmo

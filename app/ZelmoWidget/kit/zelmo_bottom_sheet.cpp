@@ -1,12 +1,14 @@
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 
 namespace zelmo {
@@ -25,8 +27,12 @@ class SheetPanel : public QWidget {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
   }
+  // The sheet is named by what it holds.
   void setContent(QWidget* w) {
-    if (w) static_cast<QVBoxLayout*>(layout())->addWidget(w);
+    if (!w) return;
+    static_cast<QVBoxLayout*>(layout())->addWidget(w);
+    setAccessibleRole(this, QAccessible::Grouping);
+    nameAfter(this, w);
   }
 
  protected:
@@ -100,6 +106,9 @@ QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options) {
 
 QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   auto* box = new SheetBox(o.heightFactor);
+  // Named by its title; a title of its own heads the sheet.
+  box->setAccessibleName(shownTitle(o.middleTitle ? o.middleTitle : o.leftTitle));
+  if (auto* t = qobject_cast<QLabel*>(o.middleTitle ? o.middleTitle : o.leftTitle)) setAccessibleRole(t, QAccessible::Heading);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(8, 0, 8, 0);
   col->setSpacing(0);

@@ -54,13 +54,16 @@ class DialogPanel : public QWidget {
   int m_side = 0;
 };
 
-ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::optional<TextStyle> style) {
+// `isDefault`: the button that has the focus when the dialog opens and answers Enter.
+ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::optional<TextStyle> style,
+                          bool isDefault) {
   auto* b = new ZelmoButton(key, {.callback = [panel, answer] { Navigator::pop(panel, answer); },
                                   .width = 100,
                                   .height = 40,
                                   .labelStyle = style,
                                   .padding = QMargins(10, 2, 10, 2)});
   b->setObjectName(key);
+  b->setProperty(kDefaultButtonProperty, isDefault);
   return b;
 }
 
@@ -99,6 +102,8 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
       text = rsys().getWord(QStringLiteral("conf_del"));
       break;
   }
+  // A dialog has no title: screen readers know it by its text.
+  panel->setAccessibleName(text);
   auto* label = ZelmoStyle::text(text, ZelmoStyle::std, color, Qt::AlignCenter);
   label->setObjectName(QStringLiteral("dialogText"));
   label->setWordWrap(true);
@@ -125,15 +130,16 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   switch (kind) {
     case Kind::Message:
     case Kind::Error:
-      spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt)});
+      spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
     case Kind::Confirm:
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt),
-              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active))});
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, false),
+              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
       break;
     case Kind::Delete:
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt),
-              dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert))});
+      // Enter never deletes: the safe answer is the default.
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, true),
+              dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert), false)});
       break;
   }
   col->addLayout(row);

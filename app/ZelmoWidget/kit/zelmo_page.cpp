@@ -217,6 +217,7 @@ void ZelmoPage::showWaitingScreen() {
   }
   isWaiting = true;
   auto* panel = new ProgressSpinner;
+  panel->setAccessibleName(rsys().getWord(QStringLiteral("loading")));
   m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26), .dismissible = false,
                                      .placement = Route::Placement::Center, .draggable = false});
 }

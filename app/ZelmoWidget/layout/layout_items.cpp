@@ -115,6 +115,12 @@ ItemChip plainChip(const QString& text, QString icon = {}) {
   return {std::move(icon), text, ZelmoColors::inputArea, ZelmoColors::fontBlack};
 }
 
+// A chip as a screen reader says it: the word of `whatKey`, then its text.
+ItemChip said(ItemChip c, const char* whatKey) {
+  c.spoken = rsys().getWord(QString::fromLatin1(whatKey)) + QStringLiteral(": ") + c.text;
+  return c;
+}
+
 LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
   const Element& e = *in.element;
   const bj::object& T = *in.target;
@@ -152,23 +158,25 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
   if (e.name == QLatin1String("av") || e.name == QLatin1String("humi")) {
     if (const bj::value* av = json::member(S, "av")) {
       const QString value = is(T, "usage", "temp") ? tempText(*av) : equip::valueText(av);
-      std::vector<ItemChip> list{plainChip(value + unit)};
+      std::vector<ItemChip> list{said(plainChip(value + unit), "value")};
       if (type == QLatin1String("Dehumi")) {
         const bj::value* hsp = json::member(S, "hum_sp");
-        list.push_back({kHumid, (hsp ? equip::valueText(hsp) : QString()) + unit, ZelmoColors::cool, Qt::white});
+        list.push_back(said({kHumid, (hsp ? equip::valueText(hsp) : QString()) + unit, ZelmoColors::cool, Qt::white}, "hum_sp"));
       }
       return chips(std::move(list), sz, sheet);
     }
     if (type == QLatin1String("Refrige"))
       if (const bj::value* hsp = json::member(T, "hum_sp"))
-        return chips({{kHumid, equip::valueText(hsp) + QStringLiteral("%"), ZelmoColors::cool, Qt::white}}, sz, sheet);
+        return chips({said({kHumid, equip::valueText(hsp) + QStringLiteral("%"), ZelmoColors::cool, Qt::white}, "hum_sp")},
+                     sz, sheet);
     return {};
   }
   if (e.name == QLatin1String("temp")) {
     const bj::value* t = json::member(S, "temp");
+    const bool water = !t;
     if (!t) t = json::member(S, "wtemp");
     if (!t) return {};
-    return chips({plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo)}, sz, sheet);
+    return chips({said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), water ? "wt" : "rt")}, sz, sheet);
   }
   if (e.name == QLatin1String("sp")) {
     if (!json::getBool(T, "sp_cap").value_or(false)) return {};
@@ -191,17 +199,18 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     if (!sp) return {};
     const bool on = is(S, "stat", "on");
     const QColor fg = !on ? ZelmoColors::fontBlack : is(S, "sb_stat", "on") ? QColor(Qt::black) : QColor(Qt::white);
-    return chips({{refrige ? kCooling : QString(), equip::realText(rsys().spConvert(*sp)) + unitText(QStringLiteral("DEG")),
-                   on ? onBg : ZelmoColors::inputArea, fg}},
+    return chips({said({refrige ? kCooling : QString(), equip::realText(rsys().spConvert(*sp)) + unitText(QStringLiteral("DEG")),
+                        on ? onBg : ZelmoColors::inputArea, fg},
+                       "sp")},
                  sz, sheet);
   }
   if (e.name == QLatin1String("meter")) {
     std::vector<ItemChip> list;
     if (json::member(T, "meter"))
-      if (const bj::value* m = json::member(S, "meter")) list.push_back(plainChip(equip::valueText(m) + unit));
+      if (const bj::value* m = json::member(S, "meter")) list.push_back(said(plainChip(equip::valueText(m) + unit), "value"));
     if (json::member(T, "value"))
       if (const bj::value* v = json::member(S, "value"))
-        list.push_back(plainChip(equip::valueText(v) + unitText(json::stringOr(T, "sub_unit"))));
+        list.push_back(said(plainChip(equip::valueText(v) + unitText(json::stringOr(T, "sub_unit"))), "value"));
     return chips(std::move(list), sz, sheet);
   }
   if (e.name == QLatin1String("mode") || e.name == QLatin1String("apu_mode")) {
@@ -212,6 +221,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     l.box = sz.modeIcon();
     l.tap = sheet;
     const QString value = equip::keyText(v);
+    l.spoken = rsys().getWord(e.name) + QStringLiteral(": ") + equip::optionWord(e.name, value);
     if (e.name == QLatin1String("apu_mode")) {
       l.icon = ZelmoIcons::getIcon(QStringLiteral("apu_mode"), value).value_or(kQuestion);
       return l;
@@ -268,7 +278,7 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     if (!json::getBool(S, "comm_stat").value_or(false)) return {};
     const bj::value* t = json::member(S, "temp");
     if (!t) return {};
-    return chips({plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo)}, sz, Tap::None);
+    return chips({said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), "rt")}, sz, Tap::None);
   }
   if (e.name != QLatin1String("option")) return {};
   std::vector<ItemChip> list;
@@ -276,7 +286,7 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
   const QString tempTarg = json::stringOr(T, "temp_targ");
   if (c && !tempTarg.isEmpty() && pointCommunicates(c, tempTarg) && json::isTrue(T, "temp_mon"))
     if (const bj::value* t = json::member(S, "temp"))
-      list.push_back(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo));
+      list.push_back(said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), "rt"));
   const QString valueTarg = json::stringOr(T, "value_targ");
   if (c && !valueTarg.isEmpty() && pointCommunicates(c, valueTarg)) {
     const auto info = c->pointData(valueTarg);
@@ -284,7 +294,7 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     const bool shown = dehumi ? json::member(*info, "av") != nullptr : json::member(S, "value") != nullptr;
     const bj::value* v = json::member(S, "value");
     if (!v) v = json::member(*info, "av");
-    if (shown && v) list.push_back(plainChip(equip::valueText(v) + unitText(json::stringOr(*info, "unit"))));
+    if (shown && v) list.push_back(said(plainChip(equip::valueText(v) + unitText(json::stringOr(*info, "unit"))), "value"));
   }
   return chips(std::move(list), sz, Tap::GroupSheet);
 }
@@ -353,8 +363,9 @@ QSizeF LayoutItemLook::sizeHint() const {
 
 QString LayoutItemLook::accessibleText() const {
   if (shape == Shape::Label) return text;
+  if (!spoken.isEmpty()) return spoken;
   QStringList parts;
-  for (const ItemChip& c : chips) parts << c.text;
+  for (const ItemChip& c : chips) parts << (c.spoken.isEmpty() ? c.text : c.spoken);
   return parts.join(QStringLiteral(", "));
 }
 
@@ -520,13 +531,32 @@ void NewLayoutItems::relook() {
   resize(std::max(1, int(std::ceil(s.width() - 1e-6))), std::max(1, int(std::ceil(s.height() - 1e-6))));
   setVisible(m_look.shape != LayoutItemLook::Shape::Nothing);
   setCursor(m_look.tap == Tap::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
-  // An item that does something is a button that the keyboard reaches.
-  setFocusPolicy(m_look.tap == Tap::None ? Qt::NoFocus : Qt::StrongFocus);
-  setAccessibleRole(this, m_look.tap == Tap::None ? QAccessible::StaticText : QAccessible::PushButton);
-  // An icon says nothing in words: its item is named by what it stands for.
-  const QString words = m_look.accessibleText();
-  setAccessibleName(!words.isEmpty() ? words : rsys().getWord(json::stringOr(target, "name", m_element.name)));
+  m_recordName = json::stringOr(target, "name");
+  describe();
   update();
+}
+
+void NewLayoutItems::describe() {
+  // An item that does something is a button that the keyboard reaches: one per target.
+  const bool button = m_look.tap != Tap::None && m_keyStop;
+  setFocusPolicy(button ? Qt::StrongFocus : Qt::NoFocus);
+  setAccessibleRole(this, button ? QAccessible::PushButton : QAccessible::StaticText);
+  // The button and an icon are named by what they stand for; the rest by what they show.
+  const QString words = button ? QString() : m_look.accessibleText();
+  const QString targetName = m_recordName.isEmpty() ? m_targetName : rsys().getWord(m_recordName);
+  setAccessibleName(!words.isEmpty() ? words : targetName);
+}
+
+void NewLayoutItems::setKeyStop(bool stop) {
+  if (stop == m_keyStop) return;
+  m_keyStop = stop;
+  describe();
+}
+
+void NewLayoutItems::setTargetName(const QString& name) {
+  if (name == m_targetName) return;
+  m_targetName = name;
+  describe();
 }
 
 void NewLayoutItems::paintEvent(QPaintEvent*) {

@@ -36,6 +36,7 @@ struct ItemChip {
   QString text;  // value and unit
   QColor background;
   QColor foreground;
+  QString spoken = QString();  // what a screen reader says: what the value is, and the value
   bool operator==(const ItemChip&) const = default;
 };
 
@@ -61,6 +62,7 @@ struct LayoutItemLook {
   std::vector<ItemChip> chips;
   double chipIconPx = 0;
   Tap tap = Tap::None;
+  QString spoken = QString();  // a bare icon's meaning and value, for screen readers
   bool operator==(const LayoutItemLook&) const = default;
   QSizeF sizeHint() const;
   QString accessibleText() const;
@@ -104,6 +106,14 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
   int lookChanges() const { return m_lookChanges; }
   int paintCount() const { return m_paints; }
 
+  // Whether the item is its target's stop of the Tab chain, a button for screen readers.
+  // One item stands for a target (its icon); the others (label, chips) are read as text,
+  // each by what it shows, and still answer a tap.
+  void setKeyStop(bool stop);
+  bool isKeyStop() const { return m_keyStop; }
+  // The name of an item whose target has none in the controller (a link to another screen).
+  void setTargetName(const QString& name);
+
   // The sheets of a point or group item.
   void pointsBtmSheet();
   void groupBtmSheet();
@@ -123,6 +133,7 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
  private:
   void apply(const StateMap& status);
   void relook();
+  void describe();
   void runScene();
 
   layout::Element m_element;
@@ -136,6 +147,9 @@ class ZELMO_EXPORT NewLayoutItems : public QWidget {
   int m_lookChanges = 0;
   int m_paints = 0;
   bool m_pressed = false;
+  bool m_keyStop = true;
+  QString m_targetName;
+  QString m_recordName;
 };
 
 }  // namespace zelmo
