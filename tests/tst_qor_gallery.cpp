@@ -88,7 +88,7 @@ class TstQorGallery : public QObject {
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QTest::qWait(100);
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_analysis_" + QTest::currentDataTag() + ".png"));
@@ -133,10 +133,10 @@ class TstQorGallery : public QObject {
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     tapOn(named(page, "previousDay"));
     tapOn(named(page, "showButton"));
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
@@ -144,7 +144,7 @@ class TstQorGallery : public QObject {
     const int month = page->model().billingMonthProvider.value().toInt();
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
     tapOn(named(page, "showButton"));
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);

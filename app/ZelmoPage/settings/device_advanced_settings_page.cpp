@@ -15,6 +15,7 @@
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -132,10 +133,7 @@ bj::value DeviceAdvancedSettingsPage::confirmed(const QString& key) const {
 
 QWidget* DeviceAdvancedSettingsPage::build() {
   ZelmoPage::build();
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = scrollArea();
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* column = region([this](KeyedRegion& r) {
     // Rows are 45 % of a wide window; in a narrower one the off duration takes 90.5 % and

@@ -15,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -421,6 +422,7 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   setObjectName(QStringLiteral("guestRoomTiles"));
+  enableDragScroll(this);
 }
 
 bool GuestRoomTileView::wide() const {
