@@ -1,6 +1,8 @@
 // Gallery of the QOR pages, wide and narrow: the analysis page with 7 and with 40 points,
 // the detail page of a day and of a billing month, and the tariff sheet on both tabs (once
 // in Thai and once in Japanese), grabbed to PNG under gallery/ for a look by eye.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QTest>
 
@@ -140,6 +142,13 @@ class TstQorGallery : public QObject {
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    // Scrolled down: the names under the bars.
+    if (auto* column = page->findChild<QScrollArea*>("resultScroll")) {
+      column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+      settle();
+      QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday_names.png"));
+      column->verticalScrollBar()->setValue(0);
+    }
     tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
     const int month = page->model().billingMonthProvider.value().toInt();
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));

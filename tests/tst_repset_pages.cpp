@@ -362,7 +362,7 @@ void TstRepsetPages::refusedStepStopsSequence() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-// The tenants' and the categories' "+" are drawn in one colour.
+// The tenants' and the categories' "+" look the same: one size, one colour.
 void TstRepsetPages::addButtonsShareOneLook() {
   SettingsRig rig;
   prepare(rig, true);
@@ -389,6 +389,7 @@ void TstRepsetPages::addButtonsShareOneLook() {
       }
     return n > 0 ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
   };
+  QCOMPARE(tenants->size(), categories->size());
   const QColor a = ink(tenants), c = ink(categories);
   QVERIFY(a.isValid() && c.isValid());
   QVERIFY2(qAbs(a.red() - c.red()) + qAbs(a.green() - c.green()) + qAbs(a.blue() - c.blue()) < 40,

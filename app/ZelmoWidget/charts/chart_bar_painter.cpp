@@ -211,7 +211,7 @@ double ChartBarPainter::labelRoom() const {
   // P over the sine of the turn, less the line's own slant.
   const double turn = std::fabs(std::sin(-55.0));
   const double lineHeight = QFontMetricsF(charts::chartFont(12)).lineSpacing();
-  const double left = m_laidOutSize.height() - (m_startY + 9) - lineHeight * std::fabs(std::cos(-55.0));
+  const double left = m_laidOutSize.value_or(QSizeF()).height() - (m_startY + 9) - lineHeight * std::fabs(std::cos(-55.0));
   return std::max(0.0, left / turn - 2);
 }
 
