@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QScrollBar>
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
@@ -155,6 +156,15 @@ inline QStringList dragScrollFaults(QWidget* root) {
   if (auto* self = qobject_cast<QAbstractScrollArea*>(root)) areas.prepend(self);
   for (QAbstractScrollArea* area : areas) {
     if (zelmo::hasDragScroll(area)) continue;
+    // A header moves with its table; a view with no bar and nothing to scroll (a chart's
+    // canvas) is no scroll view to the user.
+    if (area->inherits("QHeaderView")) continue;
+    const QScrollBar* v = area->verticalScrollBar();
+    const QScrollBar* h = area->horizontalScrollBar();
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && v->maximum() == v->minimum() &&
+        h->maximum() == h->minimum())
+      continue;
     QString where;
     for (QWidget* w = area->parentWidget(); w && w != root; w = w->parentWidget())
       if (!w->objectName().isEmpty()) {

@@ -524,6 +524,7 @@ void TstShellPages::registrationLongNameScrolls() {
   settle();
   QVERIFY(strip->horizontalScrollBar()->value() > 100);
   QCOMPARE(reg->selectedMac.value(), QString());
+  QVERIFY(!tile->isDown());
   // A tap on the name picks the controller.
   QTest::mouseClick(label, Qt::LeftButton, {}, label->mapFrom(vp, QPoint(20, vp->height() / 2)));
   QTRY_COMPARE_WITH_TIMEOUT(reg->selectedMac.value(), mac, 10000);

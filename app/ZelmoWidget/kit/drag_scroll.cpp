@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
@@ -44,8 +45,12 @@ class DragScroller : public QObject {
             m_armed = false;
             return false;
           }
-          // The content follows the pointer from where it was pressed.
+          // The content follows the pointer from where it was pressed. A button around the
+          // view that took the press is no longer pressed: the release that ends the drag
+          // is not a tap and does not reach it.
           m_dragging = true;
+          for (QWidget* w = m_area->parentWidget(); w; w = w->parentWidget())
+            if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isDown()) button->setDown(false);
           m_startV = m_target->verticalScrollBar()->value();
           m_startH = m_target->horizontalScrollBar()->value();
         }
