@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QScrollBar>
 #include <QApplication>
 #include <QHash>
 #include <QStringList>
@@ -22,6 +23,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
@@ -260,11 +262,43 @@ inline QStringList accessibilityFaults(QWidget* root) {
   return faults;
 }
 
+// ---- scrolling by dragging ----
+// Every scroll area in `root` (hidden ones too) that the mouse cannot drag, one line each.
+inline QStringList dragScrollFaults(QWidget* root) {
+  QStringList faults;
+  QList<QAbstractScrollArea*> areas = root->findChildren<QAbstractScrollArea*>();
+  if (auto* self = qobject_cast<QAbstractScrollArea*>(root)) areas.prepend(self);
+  for (QAbstractScrollArea* area : areas) {
+    if (zelmo::hasDragScroll(area)) continue;
+    // A header moves with its table; a view with no bar and nothing to scroll (a chart's
+    // canvas) is no scroll view to the user.
+    if (area->inherits("QHeaderView")) continue;
+    const QScrollBar* v = area->verticalScrollBar();
+    const QScrollBar* h = area->horizontalScrollBar();
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+        area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && v->maximum() == v->minimum() &&
+        h->maximum() == h->minimum())
+      continue;
+    QString where;
+    for (QWidget* w = area->parentWidget(); w && w != root; w = w->parentWidget())
+      if (!w->objectName().isEmpty()) {
+        where = w->objectName();
+        break;
+      }
+    faults << QStringLiteral("no drag scrolling: %1 '%2' in '%3'")
+                  .arg(QLatin1String(area->metaObject()->className()), area->objectName(), where);
+  }
+  return faults;
+}
+
 }  // namespace zelmo::test
 
-// Fails the test with every fault found in the accessibility tree of `root`.
+// Fails the test with every fault found in the accessibility tree of `root`, and with every
+// scroll area in it that cannot be dragged.
 #define ZELMO_VERIFY_ACCESSIBLE(root)                                                          \
   do {                                                                                         \
     const QStringList zelmoA11yFaults = zelmo::test::accessibilityFaults(zelmo::test::widgetOf(root));                \
     QVERIFY2(zelmoA11yFaults.isEmpty(), qPrintable(zelmoA11yFaults.join(QLatin1Char('\n')))); \
+    const QStringList zelmoDragFaults = zelmo::test::dragScrollFaults(zelmo::test::widgetOf(root));                  \
+    QVERIFY2(zelmoDragFaults.isEmpty(), qPrintable(zelmoDragFaults.join(QLatin1Char('\n')))); \
   } while (false)

@@ -2,6 +2,7 @@
 // gaps and bridges, labels per span, grid and threshold lines, read-outs; bar margins,
 // labels, negative stacks, highlight, tooltip and the analysis tap.
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_bar_painter.h"
 #include "ZelmoWidget/charts/chart_line_painter.h"
+#include "ZelmoWidget/charts/chart_text.h"
 #include "chart_support.h"
 
 using namespace zelmo;
@@ -470,6 +472,33 @@ class TestChartPainters : public QObject {
     p.ensureLayout(QSizeF(width, 400));
     QCOMPARE(p.plotWidth(), width - 126.0);
     for (int i = 0; i < 10; ++i) QCOMPARE(p.labelShown(i), i % 2 == 0 || oddShown);
+  }
+
+  // Turned names under an analysis chart stay inside the chart: one longer than the room
+  // under the plot is cut and ends in "…"; a short one is drawn whole.
+  void analysisLabelsFitTheChart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << QStringLiteral("Unit 1") << false;
+    QTest::newRow("long") << QStringLiteral("Ventilation of the north wing meeting rooms on the second floor") << true;
+  }
+  void analysisLabelsFitTheChart() {
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    ChartBarPainter p({barSeries({name, "b"}, {1, 2}, kBlue)}, "kWh", {.isDataAnalysis = true});
+    p.setWindowWidth(1280);
+    const QSizeF canvas(960, 400);
+    const QImage img = paintOn(p, canvas.toSize());
+    Q_UNUSED(img);
+    const QString shown = p.shownLabel(0);
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    if (!cut) QCOMPARE(shown, name);
+    // The text, turned about its anchor under the axis, ends above the canvas bottom.
+    const double length = QFontMetricsF(charts::chartFont(12)).horizontalAdvance(shown);
+    const double anchorY = p.startY() + 9;
+    QVERIFY2(anchorY + length * std::fabs(std::sin(-55.0)) <= canvas.height(),
+             qPrintable(QStringLiteral("ends at %1 of %2").arg(anchorY + length).arg(canvas.height())));
+    if (cut) QVERIFY(anchorY + length > canvas.height() - 40);
   }
 
   void barWidths_data() {

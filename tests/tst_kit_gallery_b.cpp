@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/date_pickers.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -151,10 +152,8 @@ struct Gallery {
       }
     }
     grid->setRowStretch(row + 2, 1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
     scroll->setWidget(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: #F1F3F6; }");
     return scroll;
   }

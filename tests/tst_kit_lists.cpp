@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -69,6 +70,7 @@ class TstKitLists : public QObject {
   void rowMarksInTheKitsColours_data();
   void rowMarksInTheKitsColours();
   void dragScrolls();
+  void scrollBarShowsOnlyItsHandle();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -514,6 +516,38 @@ void TstKitLists::dragScrolls() {
     QCOMPARE(order, (QStringList{"B", "A", "C", "D", "E", "F", "G", "H"}));
     QCOMPARE(list->view()->verticalScrollBar()->value(), 0);
   }
+}
+
+// A scroll area at its top draws nothing but its handle, and that at the top: no track,
+// arrow or other dark segment lower down reads as a handle scrolled there.
+void TstKitLists::scrollBarShowsOnlyItsHandle() {
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = scrollArea(QStringLiteral("pageScroll"));
+  auto* tall = new QWidget;
+  tall->setMinimumHeight(3000);
+  scroll->setWidget(tall);
+  outer->addWidget(scroll);
+  window.resize(300, 400);
+  window.show();
+  settle();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->maximum() > 0, 10000);
+  QCOMPARE(bar->value(), 0);
+  const QImage img = window.grab().toImage();
+  const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+  // Rows of the bar that hold anything darker than the window's own background.
+  const QColor ground = img.pixelColor(barRect.left() - 20, barRect.center().y());
+  int lowestInk = -1;
+  for (int y = barRect.top(); y <= barRect.bottom(); ++y)
+    for (int x = barRect.left(); x <= barRect.right(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (qAbs(c.lightness() - ground.lightness()) > 24) lowestInk = y;
+    }
+  QVERIFY(lowestInk >= 0);
+  QVERIFY2(lowestInk - barRect.top() < barRect.height() / 2,
+           qPrintable(QStringLiteral("ink down to row %1 of %2").arg(lowestInk - barRect.top()).arg(barRect.height())));
 }
 
 QTEST_MAIN(TstKitLists)

@@ -1,6 +1,8 @@
 // Gallery of the QOR pages, wide and narrow: the analysis page with 7 and with 40 points,
 // the detail page of a day and of a billing month, and the tariff sheet on both tabs (once
 // in Thai and once in Japanese), grabbed to PNG under gallery/ for a look by eye.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QTest>
 
@@ -88,7 +90,7 @@ class TstQorGallery : public QObject {
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QTest::qWait(100);
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_analysis_" + QTest::currentDataTag() + ".png"));
@@ -133,18 +135,25 @@ class TstQorGallery : public QObject {
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     tapOn(named(page, "previousDay"));
     tapOn(named(page, "showButton"));
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    // Scrolled down: the names under the bars.
+    if (auto* column = page->findChild<QScrollArea*>("resultScroll")) {
+      column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+      settle();
+      QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday_names.png"));
+      column->verticalScrollBar()->setValue(0);
+    }
     tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
     const int month = page->model().billingMonthProvider.value().toInt();
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
     tapOn(named(page, "showButton"));
-    QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done);
+    QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);

@@ -180,6 +180,7 @@ class TstRepsetPages : public QObject {
   void failedItemNeitherEditableNorSent();
   void refusedStepStopsSequence();
   void categoryAddedWithHighestKey();
+  void addButtonsShareOneLook();
   void waterListsExcludeEachOther();
   void categorySheetOutlivesLateLoad();
   void lateLoadLeavesTilesAndHoldsSave();
@@ -359,6 +360,40 @@ void TstRepsetPages::refusedStepStopsSequence() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(json::getInt(rig.model()["report_settings"].as_object(), "start_month").value_or(-1), 5);
   QVERIFY(answerDialog(rig.root.get()));
+}
+
+// The tenants' and the categories' "+" look the same: one size, one colour.
+void TstRepsetPages::addButtonsShareOneLook() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(expand(page, "showCatTile"));
+  QWidget* tenants = nullptr;
+  QWidget* categories = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((tenants = visible<QWidget>(page, "addTenant")) &&
+                               (categories = visible<QWidget>(page, "addCategory")),
+                           10000);
+  // The mean colour of the drawn pixels of each button.
+  auto ink = [](QWidget* w) {
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0, n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() < 200 || (c.red() > 200 && c.green() > 200 && c.blue() > 200)) continue;
+        r += c.red();
+        g += c.green();
+        b += c.blue();
+        ++n;
+      }
+    return n > 0 ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+  };
+  QCOMPARE(tenants->size(), categories->size());
+  const QColor a = ink(tenants), c = ink(categories);
+  QVERIFY(a.isValid() && c.isValid());
+  QVERIFY2(qAbs(a.red() - c.red()) + qAbs(a.green() - c.green()) + qAbs(a.blue() - c.blue()) < 40,
+           qPrintable(QString("tenants %1, categories %2").arg(a.name(), c.name())));
 }
 
 void TstRepsetPages::categoryAddedWithHighestKey() {

@@ -16,6 +16,8 @@
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
@@ -64,6 +66,8 @@ class TstSettingsPages : public QObject {
   void favouritesSaved();
   void favouritesRefusedKeepHeldLists();
   void favouritesOfUserAccountOfferNoLinks();
+  void favouritesFollowTheWindowSize_data();
+  void favouritesFollowTheWindowSize();
 
   // point settings
   void pointRenamedShowsInList();
@@ -154,6 +158,42 @@ void TstSettingsPages::favouritesOfUserAccountOfferNoLinks() {
     QCOMPARE(visibleChild<QWidget>(page, "footerLink"), nullptr);
     QCOMPARE(visibleChild<QWidget>(page, "link:dev_settings"), nullptr);
     QVERIFY(page->findChild<MultiSelection*>("favList:dev"));
+  }
+}
+
+void TstSettingsPages::favouritesFollowTheWindowSize_data() {
+  QTest::addColumn<QSize>("first");
+  QTest::addColumn<QSize>("then");
+  QTest::addColumn<int>("listWidth");
+  QTest::newRow("narrow to narrower") << QSize(700, 720) << QSize(420, 720) << 380;
+  QTest::newRow("narrow to wider") << QSize(420, 720) << QSize(700, 720) << 660;
+  QTest::newRow("wide to narrower") << QSize(1280, 720) << QSize(900, 720) << int(900 * 0.9 / 3) - 16;
+}
+
+// Resized on the same side of the 800-pixel switch, the lists take the new width, so the
+// hearts and the last tab stay inside the window.
+void TstSettingsPages::favouritesFollowTheWindowSize() {
+  QFETCH(QSize, first);
+  QFETCH(QSize, then);
+  QFETCH(int, listWidth);
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, first));
+  auto* page = new FavouriteSettingsPage;
+  rig.root->setScreen(page);
+  settle();
+  auto* devices = page->findChild<MultiSelection*>("favList:dev");
+  QVERIFY(devices && devices->isVisible());
+  rig.root->resize(then);
+  auto* frame = qobject_cast<Frame*>(devices->parentWidget());
+  QVERIFY(frame);
+  QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())), 10000);
+  const QRect inWindow(frame->mapTo(rig.root.get(), QPoint(0, 0)), frame->size());
+  QVERIFY2(rig.root->rect().contains(inWindow), qPrintable(QString("list at %1,%2 %3 wide").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())));
+  if (then.width() <= 800) {
+    auto* tabs = page->findChild<TabSelection*>();
+    QVERIFY(tabs);
+    const QRect tabsInWindow(tabs->mapTo(rig.root.get(), QPoint(0, 0)), tabs->size());
+    QVERIFY(tabsInWindow.right() <= then.width());
   }
 }
 

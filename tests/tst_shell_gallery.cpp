@@ -105,7 +105,7 @@ void TstShellGallery::pages() {
     settle();
     if (page == "register_found") {
       reg->found.set(bj::object{{"02:00:00:12:00:01", found("02:00:00:12:00:01", "Head office", "192.168.1.20")},
-                                {"02:00:00:12:00:09", found("02:00:00:12:00:09", "Branch office", "192.168.1.29")},
+                                {"02:00:00:12:00:09", found("02:00:00:12:00:09", "Branch office north wing plant room controller, second floor", "192.168.1.29")},
                                 {"02:00:00:12:00:0a", found("02:00:00:12:00:0a", "Laboratory", "")}});
       reg->selectedMac.set(QStringLiteral("02:00:00:12:00:09"));
     }

@@ -2,6 +2,8 @@
 // and a discovery responder on 127.0.12.N: first start, login outcomes, switching and
 // removing controllers, the QR pages and the route stack.
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -21,6 +23,7 @@
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/discovery_responder.h"
+#include "kit_support.h"
 #include "start_page.h"
 #include "tst_shell_rig.h"
 #include "web_pages.h"
@@ -99,6 +102,7 @@ class TstShellPages : public QObject {
   void registrationLayoutSwitchesAbove680();
   void registrationCardsAreControllerCards_data();
   void registrationCardsAreControllerCards();
+  void registrationLongNameScrolls();
   void qrScanReadsTheDownloadsFolder_data();
   void qrScanReadsTheDownloadsFolder();
   void qrCodeCarriesTheControllerInformation();
@@ -108,6 +112,7 @@ class TstShellPages : public QObject {
   void languageListAppliesAtOnce();
   void legalTextsInEveryLanguage_data();
   void legalTextsInEveryLanguage();
+  void termsScrollByDragging();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -452,7 +457,8 @@ void TstShellPages::registrationCardsAreControllerCards() {
   auto* card = qobject_cast<ControllerInfo*>(tile->content());
   QVERIFY(card);
   QCOMPARE(card->findChild<QLabel*>("name")->text(), QString("Annex"));
-  QCOMPARE(card->findChild<QLabel*>("model")->text(), QString(ControllerInfo::kModelPrefix) + "alder");
+  // The same model number as the version page shows.
+  QCOMPARE(card->findChild<QLabel*>("model")->text(), QString("ZC-alder"));
   QCOMPARE(card->findChild<QLabel*>("version")->text(), versionLine);
   QStringList texts;
   for (QLabel* l : card->findChildren<QLabel*>()) {
@@ -464,6 +470,64 @@ void TstShellPages::registrationCardsAreControllerCards() {
   // The addresses stand on their own, without page-made captions.
   for (const QString& t : texts) QVERIFY2(!t.startsWith("IP") && !t.startsWith("MAC"), qPrintable(t));
   QVERIFY(tile->height() >= card->sizeHint().height());
+}
+
+// A name longer than its line ends in "…" at the line's end, keeps the model on the card,
+// and scrolls sideways under a drag; a tap on it still picks the controller.
+void TstShellPages::registrationLongNameScrolls() {
+  const QString mac = QStringLiteral("02:00:00:12:00:c2");
+  const QString name = QStringLiteral("North wing plant room controller of the second floor annex building");
+  const bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}, {"model", "alder"},
+                         {"version", "2.1"}, {"ipaddr", "127.0.12.91"}};
+  auto root = shownRoot({420, 800});
+  root->setScreen(new RegisterControllerPage(true));
+  auto* reg = waitForPage<RegisterControllerPage>(root.get());
+  reg->found.set(bj::object{{json::toStd(mac), entry}});
+  RadioTile* tile = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((tile = reg->findChild<RadioTile*>(mac)) && tile->isVisible(), 10000);
+  auto* card = qobject_cast<ControllerInfo*>(tile->content());
+  QVERIFY(card);
+  auto* strip = card->findChild<QScrollArea*>("nameScroll");
+  auto* label = card->findChild<QLabel*>("name");
+  auto* model = card->findChild<QLabel*>("model");
+  QVERIFY(strip && label && model);
+  QTRY_VERIFY_WITH_TIMEOUT(strip->horizontalScrollBar()->maximum() > 0, 10000);
+  QCOMPARE(label->text(), name);
+  // The model keeps its place inside the card.
+  QVERIFY(model->isVisible());
+  QVERIFY(model->mapTo(card, model->rect().topRight()).x() <= card->width());
+  // The cut end reads "…": the ink at the end of the visible line is dots on the baseline,
+  // not letters cut in half.
+  const QImage shot = strip->grab().toImage();
+  const QFontMetrics fm = label->fontMetrics();
+  const int dotsWidth = fm.horizontalAdvance(QChar(0x2026));
+  const int baseline = label->mapTo(strip, label->contentsRect().topLeft()).y() +
+                       (label->contentsRect().height() - fm.height()) / 2 + fm.ascent();
+  int inkRows = 0, highestInk = shot.height();
+  for (int y = 0; y < shot.height(); ++y) {
+    bool ink = false;
+    for (int x = shot.width() - dotsWidth; x < shot.width(); ++x) {
+      const QRgb px = shot.pixel(x, y);
+      ink = ink || (qAlpha(px) > 128 && qGray(px) < 128);
+    }
+    if (ink) {
+      ++inkRows;
+      highestInk = qMin(highestInk, y);
+    }
+  }
+  QVERIFY(inkRows > 0);
+  QVERIFY2(highestInk >= baseline - fm.xHeight() / 2, qPrintable(QString("ink from row %1, baseline %2").arg(highestInk).arg(baseline)));
+  // A sideways drag on the name scrolls it and picks nothing.
+  QWidget* vp = strip->viewport();
+  const QPoint from(vp->width() - 20, vp->height() / 2);
+  drag(vp, from, from - QPoint(150, 0));
+  settle();
+  QVERIFY(strip->horizontalScrollBar()->value() > 100);
+  QCOMPARE(reg->selectedMac.value(), QString());
+  QVERIFY(!tile->isDown());
+  // A tap on the name picks the controller.
+  QTest::mouseClick(label, Qt::LeftButton, {}, label->mapFrom(vp, QPoint(20, vp->height() / 2)));
+  QTRY_COMPARE_WITH_TIMEOUT(reg->selectedMac.value(), mac, 10000);
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder_data() {
@@ -640,6 +704,22 @@ void TstShellPages::legalTextsInEveryLanguage() {
   }
   // The privacy policy ends with the contact address as an indented group.
   QCOMPARE(int(docs[1].blocks.back().kind), int(LegalBlock::Kind::Group));
+}
+
+// The terms scroll under a mouse drag on their text, as a finger would move them.
+void TstShellPages::termsScrollByDragging() {
+  auto root = shownRoot({420, 600});
+  root->setScreen(new TermsConditionPage);
+  auto* page = waitForPage<TermsConditionPage>(root.get());
+  auto* scroll = page->findChild<QScrollArea*>("pageScroll");
+  QVERIFY(scroll);
+  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 300, 10000);
+  QWidget* vp = scroll->viewport();
+  QWidget* under = vp->childAt(vp->width() / 2, vp->height() - 60);
+  QVERIFY(under);
+  const QPoint from = under->mapFrom(vp, QPoint(vp->width() / 2, vp->height() - 60));
+  drag(under, from, from - QPoint(0, 200));
+  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->value() >= 150, 10000);
 }
 
 int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellPages>(argc, argv); }

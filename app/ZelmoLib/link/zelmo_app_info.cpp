@@ -33,6 +33,10 @@ const ModelRole* ZelmoAppInfo::role(const QString& model) {
 
 bool ZelmoAppInfo::isTarget(const QString& model) { return role(model) != nullptr; }
 
+QString ZelmoAppInfo::modelNumber(const QString& model) {
+  return model.isEmpty() ? QString() : QStringLiteral("ZC-") + model;
+}
+
 QString ZelmoAppInfo::multiSiteManagerModel() {
   for (const auto& m : kModels)
     if (m.multiSiteManager) return QString::fromLatin1(m.word);

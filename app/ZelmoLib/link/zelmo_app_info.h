@@ -27,6 +27,10 @@ class ZELMO_EXPORT ZelmoAppInfo {
   // The role of a supported model; null for any other word.
   static const ModelRole* role(const QString& model);
 
+  // The model number as the application shows it: the maker's prefix and the model word;
+  // empty without a model word.
+  static QString modelNumber(const QString& model);
+
   static QString multiSiteManagerModel();
   static bool isMultiSiteManager(const QString& model);
 };

@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -32,10 +33,7 @@ BillOwnerPage::BillOwnerPage(std::shared_ptr<bj::object> owner, QWidget* parent)
 
 QWidget* BillOwnerPage::build() {
   ZelmoPage::build();
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("ownerFields"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = scrollArea(QStringLiteral("ownerFields"), Qt::Vertical | Qt::Horizontal);
   auto* inner = new QWidget;
   auto* col = new QVBoxLayout(inner);
   for (std::size_t i = 0; i < kFields.size(); ++i) {

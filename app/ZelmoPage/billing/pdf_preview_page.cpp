@@ -22,6 +22,7 @@
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -96,6 +97,7 @@ QWidget* PdfPreviewPage::build() {
   m_view->setPageMode(QPdfView::PageMode::MultiPage);
   m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   m_view->setMaximumWidth(700 + 40);
+  enableDragScroll(m_view);
   auto* pages = new QWidget;
   auto* pagesRow = new QHBoxLayout(pages);
   pagesRow->setContentsMargins(0, 0, 0, 0);

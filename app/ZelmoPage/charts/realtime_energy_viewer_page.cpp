@@ -16,6 +16,7 @@
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/pie_chart.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -120,11 +121,7 @@ QWidget* titled(QWidget* chart, const QString& word, bool titleAbove) {
 }
 
 QScrollArea* verticalScroll(QWidget* inner) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea();
   inner->setAutoFillBackground(false);
   scroll->setWidget(inner);
   return scroll;

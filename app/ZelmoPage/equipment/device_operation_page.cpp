@@ -17,6 +17,7 @@
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -159,10 +160,7 @@ void DeviceOperationPage::refused(const QString& attr) {
 
 QWidget* DeviceOperationPage::build() {
   ZelmoPage::build();
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = scrollArea(QStringLiteral("operationScroll"));
   auto* column = region([this](KeyedRegion& r) { buildControls(r); });
   alignChildren(column, Qt::AlignHCenter);
   column->setTrailingStretch(true);

@@ -18,6 +18,7 @@
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -411,12 +412,8 @@ QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitl
     col->addWidget(row);
   }
   col->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = scrollArea("section:" + section);
   scroll->setWidget(inner);
-  scroll->setObjectName("section:" + section);
   // The columns share the width equally, whatever their rows would like.
   scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   return scroll;

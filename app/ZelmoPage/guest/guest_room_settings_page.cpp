@@ -10,6 +10,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 #include "ZelmoWidget/guest/page_parts.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -136,12 +137,7 @@ void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
   m_iconRoom.clear();
   iconChoice.set(guest::hasRoomObject(document, unit) ? guest::storedIcon(document, unit) : QString());
   m_iconRoom = unit;
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("iconSheet"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("iconSheet"));
   scroll->setWidget(new settings::IconChooser(iconChoice, ZelmoIcons::guestRoomIconMap()));
   auto* heading = ZelmoStyle::text(unit, ZelmoStyle::title);
   pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.5, .middleTitle = heading});

@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -66,12 +67,7 @@ QWidget* IaqPage::build() {
       return;
     }
     r.child(key.join(QChar(0x1e)), [this, rooms] {
-      auto* scroll = new QScrollArea;
-      scroll->setObjectName(QStringLiteral("iaqTiles"));
-      scroll->setFrameShape(QFrame::NoFrame);
-      scroll->setWidgetResizable(true);
-      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      scroll->viewport()->setAutoFillBackground(false);
+      auto* scroll = scrollArea(QStringLiteral("iaqTiles"));
       auto* flow = new IaqTileFlow;
       QList<QWidget*> tiles;
       for (const QString& id : rooms) {
@@ -128,12 +124,7 @@ void IaqPage::openRoom(const QString& roomId) {
     col->addWidget(shortDivider());
   }
   col->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("iaqRoomSheet"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("iaqRoomSheet"));
   scroll->setWidget(column);
   pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.9, .middleTitle = heading});
 }

@@ -11,6 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -250,9 +251,7 @@ QWidget* ModifyEmergencyStopPage::build() {
         v->addWidget(row);
       }
       v->addStretch(1);
-      auto* scroll = new QScrollArea;
-      scroll->setWidgetResizable(true);
-      scroll->setFrameShape(QFrame::NoFrame);
+      auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
       scroll->setWidget(rows);
       auto* sunken = new Frame({scroll}, {.concave = true, .margin = QMargins(0, 4, 0, 4)});
       sunken->setFixedHeight(std::max(120, size.height() - 315));

@@ -11,6 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -151,9 +152,7 @@ QWidget* ModifyInterlockActionPage::build() {
     if (m_editor) r.child(QStringLiteral("editor#") + QString::number(m_editors), [&] { return m_editor.data(); });
   });
   content->setObjectName(QStringLiteral("actionContent"));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
   // The rows keep their height; the room below them stays empty.
   auto* holder = new QWidget;
   auto* holderColumn = new QVBoxLayout(holder);

@@ -12,6 +12,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/switches.h"
@@ -249,9 +250,7 @@ QWidget* ModifyInterlockConditionPage::build() {
             [&] { return conditionEditor(); });
   });
   content->setObjectName(QStringLiteral("conditionContent"));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
   // The rows keep their height; the room below them stays empty.
   auto* holder = new QWidget;
   auto* holderColumn = new QVBoxLayout(holder);

@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -283,12 +284,12 @@ QWidget* LayoutViewerPage::build() {
   m_window->setPalette(pal);
   auto* wl = new QVBoxLayout(m_window);
   wl->setContentsMargins(0, 0, 0, 0);
-  m_scroll = new QScrollArea;
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll = zelmo::scrollArea({}, Qt::Vertical | Qt::Horizontal);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setWidgetResizable(false);
   m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_scroll->viewport()->setAutoFillBackground(true);
   m_canvas = new LayoutCanvas(&m_screenHolder);
   m_scroll->setWidget(m_canvas);
   connect(m_canvas, &LayoutCanvas::panned, this, [this](QPoint d) {

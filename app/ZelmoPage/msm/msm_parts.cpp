@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -19,11 +20,7 @@ QFrame* divider() {
 }
 
 QScrollArea* verticalScroll(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea();
   scroll->setWidget(content);
   return scroll;
 }

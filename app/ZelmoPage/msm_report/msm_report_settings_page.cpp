@@ -14,6 +14,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -162,9 +163,7 @@ QWidget* MsmReportSettingsPage::form() {
   });
   rows->setTrailingStretch(true);
   rows->setObjectName(QStringLiteral("msmReportAddresses"));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
   scroll->setWidget(rows);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* well = new Frame({scroll}, {.concave = true, .margin = {0, 4, 0, 0}, .padding = {6, 6, 6, 6}});

@@ -17,6 +17,7 @@
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 
 namespace zelmo {
 
@@ -70,11 +71,8 @@ QWidget* QorDataAnalysisDetailsPage::build() {
 
   m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100), {.isDataAnalysisDetail = m_kind == 1});
   m_chart->setObjectName(QStringLiteral("detailChart"));
-  m_strip = new QScrollArea;
-  m_strip->setObjectName(QStringLiteral("chartStrip"));
-  m_strip->setFrameShape(QFrame::NoFrame);
-  m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_strip->viewport()->setAutoFillBackground(false);
+  m_strip = scrollArea(QStringLiteral("chartStrip"), Qt::Horizontal);
+  m_strip->setWidgetResizable(false);
   m_strip->setWidget(m_chart);
   connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int x) { m_chartOffset.set(QPointF(x, 0)); });

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/tab_selection.h"
@@ -71,12 +72,7 @@ QScrollArea* qorResultColumn(ChartDataArea* area, QScrollArea* strip) {
   if (QLayout* data = strip->parentWidget() ? strip->parentWidget()->layout() : nullptr)
     data->setAlignment(strip, Qt::Alignment());
   strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("resultScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("resultScroll"));
   scroll->setWidget(area);
   new LegendFit(scroll, area);
   return scroll;
@@ -192,12 +188,8 @@ QWidget* QorDataAnalysisPage::selectorRow() {
 QWidget* QorDataAnalysisPage::resultArea() {
   m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100), {.isDataAnalysis = true});
   m_chart->setObjectName(QStringLiteral("analysisChart"));
-  m_strip = new QScrollArea;
-  m_strip->setObjectName(QStringLiteral("chartStrip"));
-  m_strip->setFrameShape(QFrame::NoFrame);
-  m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_strip->viewport()->setAutoFillBackground(false);
+  m_strip = scrollArea(QStringLiteral("chartStrip"), Qt::Horizontal);
+  m_strip->setWidgetResizable(false);
   auto* holder = new QWidget;
   auto* pad = new QVBoxLayout(holder);
   pad->setContentsMargins(0, 15, 0, 8);

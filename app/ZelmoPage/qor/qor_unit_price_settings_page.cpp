@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -60,10 +61,7 @@ SelectionMap selectionOf(const std::array<bool, 7>& days) {
 }
 
 QWidget* scrolled(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
   scroll->setWidget(content);
   return scroll;
 }

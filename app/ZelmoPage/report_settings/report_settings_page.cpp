@@ -379,7 +379,7 @@ QWidget* ReportSettingsPage::tenantSection() {
   QWidget* add = nullptr;
   if (ready) {
     add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addTenant()); }, 24,
-                            ZelmoColors::fontBlack);
+                            ZelmoColors::active);
     add->setObjectName(QStringLiteral("addTenant"));
     add->setAccessibleName(rsys().getWord(QStringLiteral("add_tenant")));
   }

@@ -7,6 +7,7 @@
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -22,12 +23,8 @@ QFrame* divider() {
 }
 
 QScrollArea* verticalScroll(QWidget* content) {
-  auto* area = new QScrollArea;
+  auto* area = scrollArea();
   area->setWidget(content);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
   return area;
 }

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -133,10 +134,7 @@ bj::value DeviceAdvancedSettingsPage::confirmed(const QString& key) const {
 
 QWidget* DeviceAdvancedSettingsPage::build() {
   ZelmoPage::build();
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = scrollArea();
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* column = region([this](KeyedRegion& r) {
     // Rows are 45 % of a wide window; in a narrower one the off duration takes 90.5 % and

@@ -104,6 +104,17 @@ QStringList FavouriteSettingsPage::chosen(Kind kind) const {
   return out;
 }
 
+Frame* FavouriteSettingsPage::listFrame(Kind kind) {
+  auto* frame = new Frame({listOf(kind)}, {.concave = true, .padding = {4, 4, 4, 4}});
+  frame->setObjectName(QStringLiteral("favFrame"));
+  return frame;
+}
+
+void FavouriteSettingsPage::sizeFrame(Frame* frame, int width, int heightLimit) {
+  frame->setWidth(width);
+  frame->setMaximumHeight(qMax(120, heightLimit));
+}
+
 QWidget* FavouriteSettingsPage::listOf(Kind kind) {
   auto* list = new MultiSelection(selectionHolders[kind], items(kind), {.heart = true});
   list->setObjectName(QStringLiteral("favList:") + QLatin1String(kKindWords[kind]));
@@ -129,13 +140,14 @@ QWidget* FavouriteSettingsPage::build() {
                                                launch(save());
                                              })}});
         // Wide: three columns side by side; narrow: tabs over one list and the link button.
+        // The region follows the window size: kept widgets take the new sizes in place.
         auto* layout = region([this](KeyedRegion& r) {
           const QSize size = pageSize();
           const bool wide = size.width() > 800;
           const bool scenes = scenesOffered();
           const int kinds = scenes ? 3 : 2;
           if (wide) {
-            r.child(QStringLiteral("wide"), [this, kinds, size] {
+            QWidget* row = r.child(QStringLiteral("wide"), [this, kinds] {
               auto* row = new QWidget;
               row->setObjectName(QStringLiteral("favColumns"));
               auto* h = new QHBoxLayout(row);
@@ -153,18 +165,17 @@ QWidget* FavouriteSettingsPage::build() {
                   head->addWidget(link);
                 }
                 col->addLayout(head);
-                auto* frame = new Frame({listOf(Kind(k))}, {.concave = true, .padding = {4, 4, 4, 4},
-                                                            .width = int(size.width() * 0.9 / kinds) - 16});
-                frame->setMaximumHeight(qMax(120, size.height() - 200));
-                col->addWidget(frame);
+                col->addWidget(listFrame(Kind(k)));
                 col->addStretch(1);
                 h->addLayout(col);
               }
               return row;
             });
+            for (Frame* frame : row->findChildren<Frame*>(QStringLiteral("favFrame")))
+              sizeFrame(frame, int(size.width() * 0.9 / kinds) - 16, size.height() - 200);
             return;
           }
-          r.child(QStringLiteral("narrow"), [this, kinds, size] {
+          r.child(QStringLiteral("narrow"), [this, kinds] {
             auto* box = new QWidget;
             box->setObjectName(QStringLiteral("favTabs"));
             auto* v = new QVBoxLayout(box);
@@ -172,23 +183,19 @@ QWidget* FavouriteSettingsPage::build() {
             QStringList words;
             for (int k = 0; k < kinds; ++k) words << QLatin1String(kKindWords[k]);
             v->addWidget(new TabSelection(words, tabIndex));
-            auto* lists = new KeyedRegion([this, kinds, size](KeyedRegion& inner) {
+            auto* lists = new KeyedRegion([this, kinds](KeyedRegion& inner) {
+              const QSize size = pageSize();
               const int tab = qBound(0, inner.watch(tabIndex), kinds - 1);
-              inner.child(QStringLiteral("list:%1").arg(tab), [this, tab, size] {
-                auto* frame = new Frame({listOf(Kind(tab))}, {.concave = true, .padding = {4, 4, 4, 4},
-                                                              .width = size.width() - 40});
-                frame->setMaximumHeight(qMax(120, size.height() - 250));
-                return frame;
-              });
+              sizeFrame(inner.child(QStringLiteral("list:%1").arg(tab), [this, tab] { return listFrame(Kind(tab)); }),
+                        size.width() - 40, size.height() - 250);
               // The footer stands under a divider.
-              inner.child(QStringLiteral("divider"), [size] {
+              inner.child(QStringLiteral("divider"), [] {
                 auto* line = new QFrame;
                 line->setObjectName(QStringLiteral("footerDivider"));
                 line->setFrameShape(QFrame::HLine);
                 line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-                line->setFixedWidth(size.width() - 40);
                 return line;
-              });
+              })->setFixedWidth(size.width() - 40);
               if (isAdmin)
                 inner.child(QStringLiteral("link:%1").arg(tab), [this, tab] {
                   auto* b = new ZelmoButton(kLinkWords[tab], {.callback = [this, tab] { openLink(Kind(tab)); },

@@ -12,6 +12,8 @@
 
 namespace zelmo {
 
+class Frame;
+
 class FavouriteSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:
@@ -44,6 +46,9 @@ class FavouriteSettingsPage : public ZelmoPage {
 
  private:
   QWidget* listOf(Kind kind);
+  // The list of a kind in its sunken frame, and the frame's size for the window.
+  Frame* listFrame(Kind kind);
+  static void sizeFrame(Frame* frame, int width, int heightLimit);
   void openLink(Kind kind);
   QList<QWidget*> m_items;
 };

@@ -20,6 +20,7 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -233,9 +234,7 @@ QCoro::Task<void> LoginPage::ctrlSelection() {
                                  ZelmoColors::fontBlack);
   auto* list = new SelectableList(selectedMac, selectedMac.value(), shell::choiceData(controllerChoices));
   list->setObjectName(QStringLiteral("controllerList"));
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
   scroll->setWidget(list);
 
   const int buttonWidth = int(pageSize().width() * 0.85);

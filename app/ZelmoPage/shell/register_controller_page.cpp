@@ -15,6 +15,7 @@
 #include "ZelmoPage/shell/shell_controls.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -36,7 +37,6 @@ QWidget* controllerCard(const bj::object& entry, const QString& mac, bool active
                                    .macaddr = mac});
   card->setObjectName(QStringLiteral("card"));
   card->setAccessibleDescription(mac);
-  card->setAttribute(Qt::WA_TransparentForMouseEvents);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (!active) {
     for (QLabel* label : card->findChildren<QLabel*>()) {
@@ -126,12 +126,7 @@ QWidget* RegisterControllerPage::list() {
   });
   cards->setObjectName(QStringLiteral("controllerCards"));
   cards->setTrailingStretch(true);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("controllerScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("controllerScroll"));
   cards->setAutoFillBackground(false);
   scroll->setWidget(cards);
   return scroll;

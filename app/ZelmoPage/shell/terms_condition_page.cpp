@@ -10,6 +10,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/shell_controls.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -136,12 +137,7 @@ QWidget* TermsConditionPage::build() {
   }
   appBar = createAppBar(titleLabel(), {.leading = leading});
   // One column that scrolls as a whole and takes the whole width, so long clauses wrap.
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("pageScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("pageScroll"));
   text->setAutoFillBackground(false);
   col->addStretch(1);
   scroll->setWidget(text);

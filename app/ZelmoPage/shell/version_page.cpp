@@ -6,6 +6,7 @@
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/shell_roles.h"
@@ -42,8 +43,7 @@ QWidget* VersionInfoPage::build() {
   const QString model = textOf(info, "model");
   QList<QWidget*> rows{
       shell::labelValueRow(QStringLiteral("controller_name"), textOf(info, "name")),
-      shell::labelValueRow(QStringLiteral("model_number"),
-                           model.isEmpty() ? QString() : QLatin1String(kModelPrefix) + model),
+      shell::labelValueRow(QStringLiteral("model_number"), ZelmoAppInfo::modelNumber(model)),
       shell::labelValueRow(QStringLiteral("app_version"), textOf(info, "appVer")),
       shell::labelValueRow(QStringLiteral("system_version"), textOf(info, "version")),
   };

@@ -16,9 +16,6 @@ namespace zelmo {
 class ZELMO_EXPORT VersionInfoPage : public ZelmoPage {
   Q_OBJECT
  public:
-  // Shown before the model word.
-  static constexpr const char* kModelPrefix = "ZC-";
-
   explicit VersionInfoPage(QWidget* parent = nullptr);
 
   bool isAdministrator() const { return m_admin; }

@@ -1,5 +1,7 @@
 #include "ZelmoWidget/charts/chart_bar_painter.h"
 
+#include <QFontMetricsF>
+
 #include <QHash>
 #include <QPainter>
 #include <QPointer>
@@ -203,6 +205,23 @@ QString ChartBarPainter::labelText(const QString& label) const {
   return rsys().getWord(label);
 }
 
+double ChartBarPainter::labelRoom() const {
+  // The text runs from P = (.., startY + 9) at -55 rad; its baseline side ends a line's
+  // height off the direction of travel, so the room along the text is the height left under
+  // P over the sine of the turn, less the line's own slant.
+  const double turn = std::fabs(std::sin(-55.0));
+  const double lineHeight = QFontMetricsF(charts::chartFont(12)).lineSpacing();
+  const double left = m_laidOutSize.value_or(QSizeF()).height() - (m_startY + 9) - lineHeight * std::fabs(std::cos(-55.0));
+  return std::max(0.0, left / turn - 2);
+}
+
+QString ChartBarPainter::shownLabel(int column) const {
+  if (column < 0 || column >= m_xLabels.size()) return {};
+  const QString text = labelText(m_xLabels[column]);
+  if (!(m_options.isDataAnalysis || m_options.isDataAnalysisDetail)) return text;
+  return QFontMetricsF(charts::chartFont(12)).elidedText(text, Qt::ElideRight, labelRoom());
+}
+
 void ChartBarPainter::paint(QPainter& p, QSizeF size) {
   ensureLayout(size);
   if (drawsNothing()) return;
@@ -260,7 +279,7 @@ void ChartBarPainter::drawXy(QPainter& p) const {
   for (int i = 0; i < m_xLabels.size(); ++i) {
     if (!labelShown(i)) continue;
     const double x = columnLeft(i);
-    const QString text = labelText(m_xLabels[i]);
+    const QString text = shownLabel(i);
     if (!analysisLayout) {
       charts::drawTextBox(p, {x, m_startY + 6}, m_rectWidth, text, labelFont, Qt::black, true, true);
       continue;

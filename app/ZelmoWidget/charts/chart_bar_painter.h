@@ -99,6 +99,11 @@ class ZELMO_EXPORT ChartBarPainter : public QObject {
   bool labelShown(int column) const;
   // The text drawn for a column label.
   QString labelText(const QString& label) const;
+  // The text drawn under column i: in the analysis layouts the turned name is cut to the
+  // room under the plot and then ends in "…".
+  QString shownLabel(int column) const;
+  // The length a turned label may take: from its anchor under the axis to the canvas bottom.
+  double labelRoom() const;
 
   // What the stored tap shows.
   struct Tooltip {

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_state.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -40,15 +41,7 @@ ChartLegend::ChartLegend(QColor color, QString name, QWidget* parent) : QWidget(
   m_dot = new LegendDot(&m_color);
   m_name = ZelmoStyle::text(name, ZelmoStyle::std);
   // A long name scrolls sideways inside the panel instead of widening it.
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(m_name);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setWidgetResizable(false);
-  scroller->setFixedHeight(m_name->sizeHint().height());
-  scroller->viewport()->setAutoFillBackground(false);
-  m_name->setAutoFillBackground(false);
+  auto* scroller = sidewaysLine(m_name);
   scroller->setStyleSheet(QStringLiteral("background: transparent;"));
 
   auto* row = new QWidget;

@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -23,6 +25,35 @@ constexpr double kRadius = 8;
 constexpr double kCircleEdge = 3;
 
 QFont chipFont() { return ZelmoStyle::value.font(); }
+
+// The name line of the controller card: as wide as its text, inside a strip that scrolls it
+// sideways. Where the text runs on past the visible part it ends in "…" at the strip's edge.
+class NameLine : public QLabel {
+ public:
+  explicit NameLine(const QString& text) : QLabel(text) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QWidget* strip = parentWidget();
+    const QRect shown = strip ? rect() & QRect(mapFrom(strip, QPoint(0, 0)), strip->size()) : rect();
+    if (shown.right() >= rect().right()) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    const QString dots(QChar(0x2026));
+    const int dotsWidth = fontMetrics().horizontalAdvance(dots);
+    const QRect textRect = contentsRect();
+    p.save();
+    p.setClipRect(QRect(shown.left(), 0, qMax(0, shown.width() - dotsWidth), height()));
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.restore();
+    p.drawText(QRect(shown.right() + 1 - dotsWidth, textRect.top(), dotsWidth, textRect.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, dots);
+  }
+};
 
 QString label(const Chip& c) { return c.value + (c.unit.isEmpty() ? QString() : rsys().getWord(c.unit)); }
 
@@ -114,19 +145,18 @@ ControllerInfo::ControllerInfo(Fields f, QMargins margin, QWidget* parent) : QWi
   col->setSpacing(2);
   auto* first = new QHBoxLayout;
   first->setSpacing(20);
-  auto* name = ZelmoStyle::text(f.name, ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
+  auto* name = new NameLine(f.name);
+  name->setTextFormat(Qt::PlainText);
+  ZelmoStyle::apply(name, ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
   name->setObjectName(QStringLiteral("name"));
   // A long name scrolls within its line instead of pushing the model off the card.
-  auto* nameScroll = new QScrollArea;
-  nameScroll->setFrameShape(QFrame::NoFrame);
-  nameScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  nameScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  nameScroll->setWidget(name);
-  nameScroll->setWidgetResizable(false);
-  nameScroll->setFixedHeight(name->sizeHint().height());
+  QScrollArea* nameScroll = sidewaysLine(name);
+  nameScroll->setObjectName(QStringLiteral("nameScroll"));
   nameScroll->setStyleSheet(QStringLiteral("background: transparent"));
+  connect(nameScroll->horizontalScrollBar(), &QScrollBar::valueChanged, name, qOverload<>(&QWidget::update));
+  connect(nameScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, name, qOverload<>(&QWidget::update));
   first->addWidget(nameScroll, 1);
-  auto* model = ZelmoStyle::text(QLatin1String(kModelPrefix) + f.model, ZelmoStyle::message, ZelmoColors::fontGray);
+  auto* model = ZelmoStyle::text(ZelmoAppInfo::modelNumber(f.model), ZelmoStyle::message, ZelmoColors::fontGray);
   model->setObjectName(QStringLiteral("model"));
   first->addWidget(model, 0);
   col->addLayout(first);

@@ -85,8 +85,6 @@ class ZELMO_EXPORT ControllerInfo : public QWidget {
     QString macaddr;
   };
   explicit ControllerInfo(Fields fields, QMargins margin = {5, 5, 5, 5}, QWidget* parent = nullptr);
-  // The maker's prefix before the model number.
-  static constexpr const char* kModelPrefix = "ZM-";
 };
 
 }  // namespace zelmo

@@ -15,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -433,6 +434,7 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   setObjectName(QStringLiteral("guestRoomTiles"));
   setAccessibleName(rsys().getWord(QStringLiteral("guest_rooms")));
+  enableDragScroll(this);
 }
 
 bool GuestRoomTileView::wide() const {

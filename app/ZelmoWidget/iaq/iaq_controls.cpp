@@ -112,10 +112,10 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   // The cells scroll inside the tile when they need more than its height.
-  m_scroll = new QScrollArea(this);
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll = scrollArea();
+  m_scroll->setParent(this);
+  m_scroll->setWidgetResizable(false);
   m_scroll->setFocusPolicy(Qt::NoFocus);
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Scrolled by the wheel or a drag; a thin bar, shown only when the cells need more than
   // the tile's height, tells that more cells lie below without taking a cell's room.
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -125,8 +125,6 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
       "QScrollBar::handle:vertical { background: rgba(95, 103, 108, 90); border-radius: 2px; min-height: 16px; }"
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-  enableDragScroll(m_scroll);
-  m_scroll->viewport()->setAutoFillBackground(false);
   m_cellBox = new QWidget;
   m_cellBox->setObjectName(QStringLiteral("iaqCells"));
   m_cellBox->setAutoFillBackground(false);

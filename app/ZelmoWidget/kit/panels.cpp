@@ -116,6 +116,13 @@ Frame::Frame(const QList<QWidget*>& children, FrameOptions options, QWidget* par
 
 QRect Frame::faceRect() const { return rect().marginsRemoved(m_options.margin); }
 
+void Frame::setWidth(std::optional<int> width) {
+  if (m_options.width == width) return;
+  m_options.width = width;
+  setExplicitWidth(width);
+  updateGeometry();
+}
+
 QSize Frame::sizeHint() const {
   const QMargins& m = m_options.margin;
   const int w = shareWidth() + m.left() + m.right();
@@ -344,15 +351,6 @@ QWidget* centredRow(QWidget* w) {
   return row;
 }
 
-QScrollArea* verticalScrollArea(const QString& objectName) {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(objectName);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  enableDragScroll(scroll);
-  return scroll;
-}
+QScrollArea* verticalScrollArea(const QString& objectName) { return scrollArea(objectName, Qt::Vertical); }
 
 }  // namespace zelmo

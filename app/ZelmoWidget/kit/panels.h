@@ -64,6 +64,8 @@ class ZELMO_EXPORT Frame : public WindowWidthShare {
   static QColor darkShadeOf(const QColor& surface);
   // The panel's face inside the widget.
   QRect faceRect() const;
+  // Another width (none: 90 % of the window width), for a frame that follows the window.
+  void setWidth(std::optional<int> width);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

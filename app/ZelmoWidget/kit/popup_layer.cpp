@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -160,12 +161,9 @@ class MenuPanel : public QWidget {
       }
       col->addWidget(w);
     }
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollArea();
+    m_scroll->setParent(this);
     m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     m_list = list;
   }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -86,14 +87,8 @@ TabSelection::TabSelection(const QStringList& keys, Observable<int>& index, QMar
   }
   if (scrolls) {
     row->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("tabScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll = scrollArea(QStringLiteral("tabScroll"), Qt::Horizontal);
     m_scroll->setWidget(strip);
-    m_scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     // A slim bar under the row shows where the row is scrolled to.
     m_scroll->horizontalScrollBar()->setStyleSheet(QStringLiteral(

@@ -89,13 +89,7 @@ QWidget* ZelmoSideMenu::build() {
     col->addWidget(appBar);
     appBar->show();
   }
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("sideMenuScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  enableDragScroll(scroll);
+  auto* scroll = scrollArea(QStringLiteral("sideMenuScroll"));
   // The entries of one call of `contentPages` share a generation; a new call replaces them.
   m_items = new KeyedRegion([this](KeyedRegion& r) {
     int i = 0;

@@ -49,7 +49,7 @@ QWidget* CreateEnergyCategoryList::build() {
   col->setContentsMargins(0, 0, 0, 0);
   auto* head = new QHBoxLayout;
   head->addStretch(1);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 20,
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 24,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addCategory"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_category")));

@@ -10,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -350,11 +351,7 @@ QWidget* OperationPanel::lock(Observable<bool>& include, Observable<QString>& va
 }
 
 QWidget* OperationPanel::scrollColumn(const QList<QWidget*>& rows, int topGap, bool dividers) {
-  auto* area = new QScrollArea;
-  area->setObjectName(QStringLiteral("operationRows"));
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* area = scrollArea(QStringLiteral("operationRows"));
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(content);

@@ -13,6 +13,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -234,11 +235,7 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // The month and its legend scroll together.
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea();
   outer->addWidget(scroll);
 
   auto* content = new QWidget;

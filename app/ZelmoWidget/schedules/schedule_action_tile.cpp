@@ -12,6 +12,7 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -44,14 +45,9 @@ QString setPointText(const bj::value& v) {
 }
 
 QWidget* sideScroll(QWidget* content) {
-  auto* area = new QScrollArea;
+  auto* area = scrollArea({}, Qt::Horizontal);
   area->setWidget(content);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
-  area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
   area->setFixedHeight(content->sizeHint().height() + 4);
   return area;

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -150,12 +151,7 @@ void IconChooser::resizeEvent(QResizeEvent* e) {
 }
 
 void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& map) {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("iconSheet"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(QStringLiteral("iconSheet"));
   scroll->setWidget(new IconChooser(icon, map));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {

@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/radio.h"
@@ -126,12 +127,7 @@ QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor co
 }
 
 QScrollArea* verticalScroll(QWidget* inner, const QString& name) {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(name);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = scrollArea(name);
   scroll->setWidget(inner);
   return scroll;
 }
