@@ -25,6 +25,11 @@ struct ZELMO_EXPORT LinkConfig {
   QHostAddress discoveryAddress{QHostAddress::AnyIPv4};
   // Certificate authorities trusted for the relay in addition to the system's own.
   QList<QSslCertificate> relayCaCertificates;
+  // The largest message (and frame) a link takes from its peer; a larger one closes the
+  // link. The largest reply a site sends is a layout background in base64, which the local
+  // link doubles as hexadecimal cipher text: a 12 MB image comes to about 32 MiB. The demo
+  // site's largest reply is under 100 KB.
+  quint64 maxIncomingMessage = 64ull * 1024 * 1024;
 
   // The process-wide value. It starts from the defaults above and the environment:
   // ZELMO_DISCOVERY_ADDRESS sends the discovery search to that address instead of the
@@ -34,5 +39,10 @@ struct ZELMO_EXPORT LinkConfig {
   // The defaults with the environment applied (what `current` starts from).
   static LinkConfig fromEnvironment();
 };
+
+// A controller's address as the links use it: IPv4 in dotted decimal form, four numbers of
+// 0 to 255 without leading zeros ("192.168.1.20"). Host names, ports, paths and the short
+// and octal forms that some parsers take are refused.
+ZELMO_EXPORT bool isIpv4Address(const QString& text);
 
 }  // namespace zelmo
