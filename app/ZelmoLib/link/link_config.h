@@ -27,8 +27,10 @@ struct ZELMO_EXPORT LinkConfig {
   QList<QSslCertificate> relayCaCertificates;
   // The largest message (and frame) a link takes from its peer; a larger one closes the
   // link. The largest reply a site sends is a layout background in base64, which the local
-  // link doubles as hexadecimal cipher text: a 12 MB image comes to about 32 MiB. The demo
-  // site's largest reply is under 100 KB.
+  // link doubles again as hexadecimal cipher text. The demo site's largest reply is 12 KB
+  // (24 KB on the local link); a background of 2000 by 2000 pixels that does not compress
+  // (12 MB of PNG) comes to 16 MB of base64 and 32 MiB on the local link: twice that is
+  // taken.
   quint64 maxIncomingMessage = 64ull * 1024 * 1024;
 
   // The process-wide value. It starts from the defaults above and the environment:
