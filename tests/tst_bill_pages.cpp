@@ -2,6 +2,7 @@
 // tenant and for all, the preview's pages, the CSV save (one file per tenant, one dialog),
 // a tenant named "All", a refused and a silent request, dates changed after "show", the
 // owner sheet, and the owner in the bill.
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -90,6 +91,7 @@ class TstBillPages : public QObject {
   void oneTenantThenAll();
   void saveWritesEveryTenantWithOneDialog();
   void tenantNamedAll();
+  void refusedTenantIsNamed_data();
   void refusedTenantIsNamed();
   void datesChangedAfterShow();
   void ownerSheetWritesTheMap();
@@ -342,18 +344,31 @@ void TstBillPages::tenantNamedAll() {
   QCOMPARE(billTenantsAsked(), QStringList{"All"});
 }
 
+void TstBillPages::refusedTenantIsNamed_data() {
+  QTest::addColumn<QString>("tenant");
+  QTest::newRow("plain") << "A";
+  // A name that looks like markup is shown as the text it is, never laid out as HTML.
+  QTest::newRow("markup") << R"(<h1>Big</h1><img src="file:///nonexistent.png">)";
+}
+
 void TstBillPages::refusedTenantIsNamed() {
-  m_refused << "A";
-  auto* page = openPage(R"({"A":["ac1"],"B":["ac2"]})");
+  QFETCH(QString, tenant);
+  m_refused << tenant;
+  const std::string map = json::write(bj::object{{json::toStd(tenant), bj::array{"ac1"}}, {"B", bj::array{"ac2"}}});
+  auto* page = openPage(map.c_str());
   page->selectedKey.set(IssueBillPage::kAllKey);
   BillInfoPage* bill = pressShow(page);
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
   test::settle();
   QCOMPARE(page->table()->tenants.size(), std::size_t(1));
-  QCOMPARE(page->table()->failed, QStringList{"A"});
+  QCOMPARE(page->table()->failed, QStringList{tenant});
   auto* named = bill->findChild<QLabel*>(QStringLiteral("billFailedTenants"));
   QVERIFY(named && named->isVisible());
-  QVERIFY(named->text().contains(QStringLiteral("A")));
+  QVERIFY(named->text().contains(tenant));
+  // What a screen reader reads is what the label shows: the name with its angle brackets.
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(named);
+  QVERIFY(a11y);
+  QVERIFY2(a11y->text(QAccessible::Name).contains(tenant), qPrintable(a11y->text(QAccessible::Name)));
 }
 
 void TstBillPages::datesChangedAfterShow() {

@@ -83,6 +83,7 @@ class TstBillTable : public QObject {
   void fileNames_data();
   void fileNames();
   void exportWritesEveryTenant();
+  void hostileNamesAreWrittenInTheFolder();
   void exportsFinishOnAOneThreadPool();
 };
 
@@ -280,6 +281,25 @@ void TstBillTable::fileNames_data() {
       << QStringList{"A/B", "A_B", "AB", "a:b"} << QDate(2024, 3, 1) << QDate(2024, 3, 31)
       << QStringList{"A_B 20240301-20240331.csv", "A_B 20240301-20240331 (2).csv", "AB 20240301-20240331.csv",
                      "a_b 20240301-20240331 (3).csv"};
+  const QDate first(2024, 3, 1), last(2024, 3, 31);
+  const QString period = QStringLiteral(" 20240301-20240331.csv");
+  QTest::newRow("control and bidirectional characters left out")
+      << QStringList{QStringLiteral("Shop\u202Etxt.exe"), QStringLiteral("\u2066A\u2069\u200F"), "A\nB\tC\x7f"} << first
+      << last << QStringList{"Shoptxt.exe" + period, "A" + period, "ABC" + period};
+  // Windows takes the part before the first dot for a device name, in any case.
+  QTest::newRow("device names")
+      << QStringList{"CON.", "nul .x", "COM1.txt", QStringLiteral("LPT\u00B9.a"), "CONIN$.x", "CON", "CONSOLE.x", "com10.x"}
+      << first << last
+      << QStringList{"CON_." + period, "nul _.x" + period, "COM1_.txt" + period, QStringLiteral("LPT\u00B9_.a") + period,
+                     "CONIN$_.x" + period, "CON" + period, "CONSOLE.x" + period, "com10.x" + period};
+  // Cut to 209 bytes of UTF-8 in whole characters, so that the name with the period, the
+  // extension and a " (n)" stays within 255 bytes.
+  const QString coder = QStringLiteral("\U0001F469\u200D\U0001F4BB");  // one character of 11 bytes
+  QTest::newRow("long names keep the period and the extension")
+      << QStringList{QString(300, u'x'), QString(300, QChar(0xE9)), QString(300, QChar(0x65E5)), coder.repeated(300)}
+      << first << last
+      << QStringList{QString(209, u'x') + period, QString(104, QChar(0xE9)) + period, QString(69, QChar(0x65E5)) + period,
+                     coder.repeated(19) + period};
 }
 
 void TstBillTable::fileNames() {
@@ -308,6 +328,37 @@ void TstBillTable::exportWritesEveryTenant() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().mid(3).startsWith(t.tenants[static_cast<std::size_t>(i)].tenant.toUtf8() + "\r\n"));
   }
+}
+
+// Names that a controller could send, one of them taken by a link that leads nowhere: every
+// file is written, inside the downloads folder, under a name the file system takes.
+void TstBillTable::hostileNamesAreWrittenInTheFolder() {
+  auto env = test::isolateEnvironment(QStringLiteral("bill-hostile-names"));
+  const QDir downloads(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"));
+  BillTable t;
+  t.first = QDate(2024, 3, 1);
+  t.last = QDate(2024, 3, 31);
+  for (const QString& n : {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."),
+                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral("a\nb"),
+                           QStringLiteral("taken")})
+    t.tenants.push_back({n, "JPY", {}, {}});
+  QVERIFY(QFile::link(downloads.filePath("nowhere/at/all"), downloads.filePath("taken 20240301-20240331.csv")));
+
+  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
+  QCOMPARE(r.failed, QStringList{});
+  QCOMPARE(r.written.size(), int(t.tenants.size()));
+  for (int i = 0; i < r.written.size(); ++i) {
+    const QFileInfo file(r.written[i]);
+    QCOMPARE(file.dir().canonicalPath(), downloads.canonicalPath());
+    QVERIFY(file.isFile() && !file.isSymLink());
+    QVERIFY(file.fileName().toUtf8().size() <= 255);
+    QVERIFY(!file.fileName().contains(QChar(0x202E)));
+    QFile f(file.filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().mid(3).startsWith(t.tenants[std::size_t(i)].tenant.toUtf8() + "\r\n") ||
+            t.tenants[std::size_t(i)].tenant.contains(u'\n'));
+  }
+  QCOMPARE(QFileInfo(r.written.last()).fileName(), QStringLiteral("taken 20240301-20240331 (2).csv"));
 }
 
 // With one pool thread (a one-CPU machine), two exports started together both finish and

@@ -68,10 +68,13 @@ void TstConnectionState::routingKey_data() {
                                                 << "em_stop";
   QTest::newRow("rt_en reply") << R"(["rt_en", ["get_data", {}]])"
                                << "rt_enget_data";
+  // A site's reply waits under a key of that site: another site's reply never takes it.
   QTest::newRow("site reply") << R"(["msm", ["s1", ["schedule", ["get_program", {}]]]])"
-                              << "scheduleget_program";
+                              << "msm[s1]scheduleget_program";
   QTest::newRow("site single command") << R"(["msm", ["s1", ["get_favorite", {}]]])"
-                                       << "get_favorite";
+                                       << "msm[s1]get_favorite";
+  QTest::newRow("site that is no text") << R"(["msm", [7, ["get_favorite", {}]]])"
+                                        << "";
   QTest::newRow("manager's own") << R"(["msm", [null, ["controller_info", {}]]])"
                                  << "msm";
   QTest::newRow("family without payload") << R"(["scene"])"
@@ -94,72 +97,82 @@ void TstConnectionState::routingKey() {
 
 void TstConnectionState::pushRouting_data() {
   QTest::addColumn<bool>("ready");
+  QTest::addColumn<bool>("event");  // an event of the link itself; otherwise a peer's frame
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("call");     // "" when nothing goes to the model
   QTest::addColumn<QString>("payload");  // the JSON text handed over
   QTest::addColumn<QString>("next");     // the next state's name, "" to stay
 
-  QTest::newRow("ready: cos") << true << R"(["cos", {"p1": {"stat": "on"}}])"
+  QTest::newRow("ready: cos") << true << false << R"(["cos", {"p1": {"stat": "on"}}])"
                               << "cos" << R"({"p1":{"stat":"on"}})"
                               << "";
-  QTest::newRow("ready: cos without payload") << true << R"(["cos"])"
+  QTest::newRow("ready: cos without payload") << true << false << R"(["cos"])"
                                               << "cos"
                                               << "null"
                                               << "";
-  QTest::newRow("ready: energy push") << true << R"(["rt_en", ["cos", {"m1": {"kwh": 2}}]])"
+  QTest::newRow("ready: energy push") << true << false << R"(["rt_en", ["cos", {"m1": {"kwh": 2}}]])"
                                       << "rte_cos" << R"({"m1":{"kwh":2}})"
                                       << "";
-  QTest::newRow("ready: other rt_en is a reply") << true << R"(["rt_en", ["get_data", {}]])"
+  QTest::newRow("ready: other rt_en is a reply") << true << false << R"(["rt_en", ["get_data", {}]])"
                                                  << ""
                                                  << ""
                                                  << "";
-  QTest::newRow("ready: site cos without an entered site") << true << R"(["msm", ["s1", ["cos", {"p1": {}}]]])"
+  QTest::newRow("ready: site cos without an entered site") << true << false << R"(["msm", ["s1", ["cos", {"p1": {}}]]])"
                                                            << ""
                                                            << ""
                                                            << "";
-  QTest::newRow("ready: site state of any site") << true << R"(["msm", ["s9", ["site_stat", {"s9": {"err": 1}}]]])"
+  QTest::newRow("ready: site state of any site") << true << false << R"(["msm", ["s9", ["site_stat", {"s9": {"err": 1}}]]])"
                                                  << "updateSiteState" << R"({"s9":{"err":1}})"
                                                  << "";
-  QTest::newRow("ready: site frame with a number as site") << true << R"(["msm", [3, ["cos", {}]]])"
+  QTest::newRow("ready: site frame with a number as site") << true << false << R"(["msm", [3, ["cos", {}]]])"
                                                            << ""
                                                            << ""
                                                            << "";
-  QTest::newRow("ready: loss") << true << R"(["connection_closed", "local"])"
+  QTest::newRow("ready: loss") << true << true << R"(["connection_closed", "local"])"
                                << ""
                                << ""
                                << "waiting";
-  QTest::newRow("ready: link error") << true << R"(["connection_err", "boom"])"
-                                     << ""
-                                     << ""
-                                     << "";
-  QTest::newRow("preparing: point list") << false << R"(["mplist", {"p1": {}}])"
-                                         << "createPointList" << R"({"p1":{}})"
-                                         << "";
-  QTest::newRow("preparing: groups") << false << R"(["group", ["get_groups", {"g1": {}}]])"
-                                     << "handleGroupData" << R"(["get_groups",{"g1":{}}])"
-                                     << "";
-  QTest::newRow("preparing: scenes end it") << false << R"(["scene", ["get_scenes", {}]])"
-                                            << "handleSceneData" << R"(["get_scenes",{}])"
-                                            << "login";
-  QTest::newRow("preparing: site list ends it") << false << R"(["msm", [null, ["site_list", {"s1": {}}]]])"
-                                                << "createSiteList" << R"({"s1":{}})"
-                                                << "login";
-  QTest::newRow("preparing: site push not applied") << false << R"(["msm", ["s1", ["site_stat", {}]]])"
-                                                    << ""
-                                                    << ""
-                                                    << "";
-  QTest::newRow("preparing: cos applied") << false << R"(["cos", {"p2": {"sp": 25.5}}])"
-                                          << "cos" << R"({"p2":{"sp":25.5}})"
-                                          << "";
-  QTest::newRow("preparing: second login reply ignored") << false << R"(["login", {"result": "OK"}])"
+  // The same words from the peer are frames: nothing the peer sends drops the login.
+  QTest::newRow("ready: a peer's connection_closed") << true << false << R"(["connection_closed", "local"])"
+                                                     << ""
+                                                     << ""
+                                                     << "";
+  QTest::newRow("preparing: a peer's connection_closed") << false << false << R"(["connection_closed", "local"])"
                                                          << ""
                                                          << ""
                                                          << "";
-  QTest::newRow("preparing: loss") << false << R"(["connection_closed", "cloud"])"
+  QTest::newRow("ready: link error") << true << true << R"(["connection_err", "boom"])"
+                                     << ""
+                                     << ""
+                                     << "";
+  QTest::newRow("preparing: point list") << false << false << R"(["mplist", {"p1": {}}])"
+                                         << "createPointList" << R"({"p1":{}})"
+                                         << "";
+  QTest::newRow("preparing: groups") << false << false << R"(["group", ["get_groups", {"g1": {}}]])"
+                                     << "handleGroupData" << R"(["get_groups",{"g1":{}}])"
+                                     << "";
+  QTest::newRow("preparing: scenes end it") << false << false << R"(["scene", ["get_scenes", {}]])"
+                                            << "handleSceneData" << R"(["get_scenes",{}])"
+                                            << "login";
+  QTest::newRow("preparing: site list ends it") << false << false << R"(["msm", [null, ["site_list", {"s1": {}}]]])"
+                                                << "createSiteList" << R"({"s1":{}})"
+                                                << "login";
+  QTest::newRow("preparing: site push not applied") << false << false << R"(["msm", ["s1", ["site_stat", {}]]])"
+                                                    << ""
+                                                    << ""
+                                                    << "";
+  QTest::newRow("preparing: cos applied") << false << false << R"(["cos", {"p2": {"sp": 25.5}}])"
+                                          << "cos" << R"({"p2":{"sp":25.5}})"
+                                          << "";
+  QTest::newRow("preparing: second login reply ignored") << false << false << R"(["login", {"result": "OK"}])"
+                                                         << ""
+                                                         << ""
+                                                         << "";
+  QTest::newRow("preparing: loss") << false << true << R"(["connection_closed", "cloud"])"
                                    << ""
                                    << ""
                                    << "waiting";
-  QTest::newRow("preparing: frame without message") << false << R"([])"
+  QTest::newRow("preparing: frame without message") << false << false << R"([])"
                                                     << ""
                                                     << ""
                                                     << "";
@@ -167,6 +180,7 @@ void TstConnectionState::pushRouting_data() {
 
 void TstConnectionState::pushRouting() {
   QFETCH(bool, ready);
+  QFETCH(bool, event);
   QFETCH(QString, message);
   QFETCH(QString, call);
   QFETCH(QString, payload);
@@ -182,7 +196,7 @@ void TstConnectionState::pushRouting() {
   else
     state = std::make_unique<StatePreparing>(*conn);
 
-  auto result = state->dispatch(frameOf(message), nullptr);
+  auto result = event ? state->dispatchEvent(frameOf(message), nullptr) : state->dispatch(frameOf(message), nullptr);
   if (call.isEmpty()) {
     QVERIFY(handed.empty());
   } else {
@@ -200,7 +214,9 @@ void TstConnectionState::siteRequestsAreWrappedAndRepliesUnwrapped() {
   QCOMPARE(json::writeQ(ZelmoController::wrapForSite(request, "S")), QString(R"(["msm",["S",["get_favorite"]]])"));
   // The request waits under its own key, and the site's reply is routed under the same one.
   const bj::array reply = parseArray(R"(["msm",["S",["get_favorite",{"device":[]}]]])");
-  QCOMPARE(ZelmoController::replyKey(request), ConnectionState::routingKey(reply));
+  QCOMPARE(ZelmoController::siteReplyKey("S", ZelmoController::replyKey(request)), ConnectionState::routingKey(reply));
+  QVERIFY(ConnectionState::routingKey(reply) !=
+          ConnectionState::routingKey(parseArray(R"(["msm",["T",["get_favorite",{"device":[]}]]])")));
   const auto inner = ZelmoController::unwrapSiteReply(reply);
   QVERIFY(inner);
   QCOMPARE(json::writeQ(*inner), QString(R"(["get_favorite",{"device":[]}])"));
@@ -266,7 +282,7 @@ void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {
     got = co_await *w;
     resumed = true;
   }(waiter, resumed, got);
-  auto next = ready->dispatch(frameOf(R"(["connection_closed", "local"])"), nullptr);
+  auto next = ready->dispatchEvent(frameOf(R"(["connection_closed", "local"])"), nullptr);
   QVERIFY(next);
   ready.reset();
   // The request's continuation does not run inside the state change.

@@ -61,6 +61,8 @@ class TstDiscovery : public QObject {
   void broadcastTargetFromPlatformText();
   void qrcEmptyOrMissingFolder();
   void qrcFilesReadByTheRules();
+  void qrcAddressesAreChecked_data();
+  void qrcAddressesAreChecked();
   void qrcSameMacAndNewestFile();
   void qrcNewestFileIsNeverReplaced();
   void qrcOversizedFileSkipped();
@@ -242,6 +244,40 @@ void TstDiscovery::qrcFilesReadByTheRules() {
       R"({"model":"cedar","version":null,"macaddr":"aa:00:00:00:00:03","name":null,)"
       R"("ipaddr":null,"cloud":null,"url":null})";
   QCOMPARE(json::write(found.at("aa:00:00:00:00:03")), partialEntry);
+}
+
+void TstDiscovery::qrcAddressesAreChecked_data() {
+  QTest::addColumn<QString>("ip");   // JSON text of "ip_addr"; "" leaves the member out
+  QTest::addColumn<QString>("url");  // JSON text of "vuq_url"; "" leaves the member out
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("IPv4 and a wss relay") << R"("10.1.2.3")" << R"("wss://relay.example:8443/ws")" << true;
+  QTest::newRow("a site's empty address, no relay") << R"("")" << R"("")" << true;
+  QTest::newRow("neither") << "" << "null" << true;
+  QTest::newRow("host name") << R"("attacker.example.net")" << R"("")" << false;
+  QTest::newRow("host, port and path") << R"("attacker.example.net:443/x?")" << R"("")" << false;
+  QTest::newRow("address with a port") << R"("10.1.2.3:52001")" << R"("")" << false;
+  QTest::newRow("address that is no text") << "167838211" << R"("")" << false;
+  QTest::newRow("relay in clear") << R"("10.1.2.3")" << R"("ws://relay.example/ws")" << false;
+  QTest::newRow("relay over https") << R"("10.1.2.3")" << R"("https://relay.example/ws")" << false;
+  QTest::newRow("relay without a host") << R"("10.1.2.3")" << R"("wss:///ws")" << false;
+  QTest::newRow("relay that is no text") << R"("10.1.2.3")" << R"({"host":"x"})" << false;
+}
+
+// An information file names the addresses the login goes to: only an IPv4 address and a
+// wss:// relay with a host are taken, and the registration card shows both.
+void TstDiscovery::qrcAddressesAreChecked() {
+  QFETCH(QString, ip);
+  QFETCH(QString, url);
+  QFETCH(bool, taken);
+  bj::object info = qrcInfo("aa:00:00:00:00:30");
+  info.erase("ip_addr");
+  info.erase("vuq_url");
+  if (!ip.isEmpty()) info["ip_addr"] = *json::parse(ip.toStdString());
+  if (!url.isEmpty()) info["vuq_url"] = *json::parse(url.toStdString());
+  writeFile("scan.qrc", qrcText(info));
+  const bj::object found = test::await(QrcFileReader().getList());
+  QCOMPARE(found.contains("aa:00:00:00:00:30"), taken);
+  QCOMPARE(test::await(QrcFileReader().getRecentlyScanned()).contains("aa:00:00:00:00:30"), taken);
 }
 
 void TstDiscovery::qrcSameMacAndNewestFile() {

@@ -207,7 +207,7 @@ void TstEquipGallery::chipsAndCard() {
   row->addStretch(1);
   col->addLayout(row);
   col->addWidget(new ControllerInfo({"Demo office with a rather long name that scrolls", "alder", "", "127.0.0.1",
-                                     "02:00:00:00:00:01"}));
+                                     "02:00:00:00:00:01", ""}));
   box.resize(520, 140);
   box.show();
   settle();

@@ -190,13 +190,17 @@ void TstLinkLocal::controllerFramesAreDecryptedOrDropped() {
   rig.ctrl.sendRaw("garbage");
   rig.ctrl.sendRaw(R"([1,2])");
   rig.ctrl.sendRaw(R"([null,null,[]])");
-  rig.ctrl.sendRaw(R"(["enc",null,["op","zz"]])");                // undecryptable: as received
+  // "enc" frames whose payload does not decrypt are dropped, not read as data.
+  rig.ctrl.sendRaw(R"(["enc",null,["op","zz"]])");
+  rig.ctrl.sendRaw(R"(["enc",null,["op",{"p1":{"stat":"on"}}]])");
+  rig.ctrl.sendRaw(QString(R"(["enc",null,["op","%1"]])").arg(QString(32, QLatin1Char('a'))));
+  rig.ctrl.sendRaw(R"(["enc",null,["logout"]])");                     // nothing to decrypt: taken
   rig.ctrl.sendRaw(R"([null,null,["time",{"date":"2026-01-01"}]])");  // clear: as received
   QVERIFY(rig.recorder.waitFor("time"));
-  QCOMPARE(rig.recorder.words(), QStringList({"cos", "op", "time"}));
+  QCOMPARE(rig.recorder.words(), QStringList({"cos", "logout", "time"}));
   QCOMPARE(json::write(rig.recorder.entries()[0].frame), std::string(R"(["enc",null,["cos",{"p1":{"stat":"off"}}]])"));
-  QCOMPARE(json::write(rig.recorder.entries()[1].frame), std::string(R"(["enc",null,["op","zz"]])"));
   QCOMPARE(json::write(rig.recorder.entries()[2].frame), std::string(R"([null,null,["time",{"date":"2026-01-01"}]])"));
+  QVERIFY(!rig.recorder.entries()[1].event);
   QVERIFY(rig.link->hasSocket());
 }
 
@@ -424,7 +428,7 @@ void TstLinkLocal::closedStreamTakesNothing() {
     InboundStream stream;
     StreamRecorder recorder(&stream);
     QVERIFY(stream.write(InboundStream::event("a"), nullptr));
-    QVERIFY(stream.write(InboundStream::event("b", "x"), nullptr));
+    QVERIFY(stream.writeEvent(InboundStream::event("b", "x"), nullptr));
     QVERIFY(recorder.entries().empty());
     QVERIFY(recorder.waitFor("b"));
     QCOMPARE(recorder.words(), QStringList({"a", "b"}));

@@ -1,6 +1,6 @@
 // The QR web view against pages served on loopback by the test itself (127.0.10.N): the
 // camera is granted to a page under the scanner address; the microphone, and the camera for
-// a page elsewhere, are denied.
+// a page elsewhere, are denied; the view goes nowhere outside the scanner's origin.
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -32,7 +32,14 @@ QByteArray requestPage(const char* constraints) {
          "</script></body></html>";
 }
 
+// The other origin's address, and how many requests reached it.
+QString g_elsewhere;
+int g_elsewhereRequests = 0;
+
 QByteArray scannerPages(const QByteArray& path) {
+  if (path.endsWith("go.html"))
+    return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
+  if (path.endsWith("frame.html")) return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
   if (path.endsWith("mic.html")) return requestPage("{audio:true}");
   if (path.endsWith("qr_image.html")) return "<html><body>upload</body></html>";
   if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
@@ -51,7 +58,8 @@ class TstQrWebView : public QObject {
   void scannerAddressSetting();
   void cameraFromTheScannerPageIsGranted();
   void microphoneIsDenied();
-  void cameraForAnotherAddressIsDenied();
+  void navigationElsewhereIsRefused_data();
+  void navigationElsewhereIsRefused();
   void galleryVariantAndClose();
   void startsWithoutSandboxFlagsAsRoot();
   void unreachablePageShowsTheFailure();
@@ -67,7 +75,11 @@ void TstQrWebView::initTestCase() {
   m_env = test::isolateEnvironment("qr-web-view");
   QVERIFY(test::await(rsys().load()));
   m_scanner = std::make_unique<test::LoopbackPages>("127.0.10.1", scannerPages);
-  m_other = std::make_unique<test::LoopbackPages>("127.0.10.2", scannerPages);
+  m_other = std::make_unique<test::LoopbackPages>("127.0.10.2", [](const QByteArray& path) {
+    ++g_elsewhereRequests;
+    return scannerPages(path);
+  });
+  g_elsewhere = m_other->base();
   qputenv("ZELMO_QR_SCANNER_URL", m_scanner->base().toUtf8());
 }
 
@@ -158,19 +170,33 @@ void TstQrWebView::microphoneIsDenied() {
   QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), 15000);
 }
 
-void TstQrWebView::cameraForAnotherAddressIsDenied() {
+void TstQrWebView::navigationElsewhereIsRefused_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("the page moves itself") << "go.html";
+  QTest::newRow("a frame of the page") << "frame.html";
+  QTest::newRow("the view is told to load") << "load";
+}
+
+// The view has no address bar: whatever asks, it goes nowhere but the scanner's origin, and
+// the other origin hears nothing from it.
+void TstQrWebView::navigationElsewhereIsRefused() {
+  QFETCH(QString, how);
   QrWebView view(false, "qr_scan_msg");
   view.show();
-  QSignalSpy decided(&view, &QrWebView::permissionDecided);
-  // The scanner page asks first (granted); then the view goes elsewhere and asks again.
-  QVERIFY(decided.wait(30000));
-  decided.clear();
-  view.webView()->load(QUrl(m_other->base()));
-  QVERIFY(decided.wait(30000));
-  QCOMPARE(decided.last().at(0).toUrl().host(), QString("127.0.10.2"));
-  QCOMPARE(decided.last().at(1).toInt(), int(QWebEnginePage::MediaVideoCapture));
-  QCOMPARE(decided.last().at(2).toBool(), false);
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), 15000);
+  QSignalSpy refused(&view, &QrWebView::navigationRefused);
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
+  g_elsewhereRequests = 0;
+  if (how == QLatin1String("load"))
+    view.webView()->load(QUrl(g_elsewhere));
+  else
+    view.webView()->load(QUrl(m_scanner->base() + how));
+  QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, 30000);
+  QCOMPARE(g_elsewhereRequests, 0);
+  QCOMPARE(refused.last().at(0).toUrl().host(), QString("127.0.10.2"));
+  QCOMPARE(view.webView()->url().host(), QString("127.0.10.1"));
+  // Within the scanner's origin the view goes on as before.
+  view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->url().path().endsWith("qr_image.html"), 30000);
 }
 
 void TstQrWebView::galleryVariantAndClose() {

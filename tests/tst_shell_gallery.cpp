@@ -104,9 +104,13 @@ void TstShellGallery::pages() {
     root->setScreen(reg);
     settle();
     if (page == "register_found") {
+      // The last one as an information file gives it: no IP address, reached through a relay.
+      bj::object fromFile = found("02:00:00:12:00:0a", "Laboratory", "");
+      fromFile["cloud"] = true;
+      fromFile["url"] = "wss://relay.example.net:8443/ws";
       reg->found.set(bj::object{{"02:00:00:12:00:01", found("02:00:00:12:00:01", "Head office", "192.168.1.20")},
                                 {"02:00:00:12:00:09", found("02:00:00:12:00:09", "Branch office north wing plant room controller, second floor", "192.168.1.29")},
-                                {"02:00:00:12:00:0a", found("02:00:00:12:00:0a", "Laboratory", "")}});
+                                {"02:00:00:12:00:0a", std::move(fromFile)}});
       reg->selectedMac.set(QStringLiteral("02:00:00:12:00:09"));
     }
     if (page == "register_qr_sheet") launch(reg->scanQr());

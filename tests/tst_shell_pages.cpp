@@ -541,19 +541,21 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   QDir downloads(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"));
   QVERIFY(downloads.removeRecursively() || !downloads.exists());
   QVERIFY(QDir().mkpath(downloads.path()));
-  auto writeQrc = [&](const QString& file, const QString& mac, const QString& model) {
+  auto writeQrc = [&](const QString& file, const QString& mac, const QString& model, const QString& ip = {},
+                      const QString& url = {}) {
     const std::string text = json::write(bj::object{{"mac_addr", json::fromQ(mac)},
+                                                    {"ip_addr", json::fromQ(ip)},
                                                     {"name", "from file"},
                                                     {"model", json::fromQ(model)},
                                                     {"appVer", "2.7.0"},
                                                     {"version", "1.2"},
-                                                    {"vuq_connect", false},
-                                                    {"vuq_url", ""}});
+                                                    {"vuq_connect", !url.isEmpty()},
+                                                    {"vuq_url", json::fromQ(url)}});
     QFile f(downloads.filePath(file));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::fromStdString(text).toBase64());
   };
-  writeQrc("a.qrc", "02:00:00:12:00:e1", "alder");
+  writeQrc("a.qrc", "02:00:00:12:00:e1", "alder", "10.1.2.3", "wss://relay.example:8443/ws");
   writeQrc("b.qrc", "02:00:00:12:00:e2", "unknown-model");
   QTest::qWait(1100);  // a later change time
   writeQrc("c.qrc", "02:00:00:12:00:e3", "alder");
@@ -578,6 +580,14 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
     settle();
     QVERIFY(reg->findChild<RadioTile*>("02:00:00:12:00:e1"));
     QVERIFY(reg->findChild<RadioTile*>("02:00:00:12:00:e3"));
+    // The card shows where the login would go, the relay included, before registering.
+    auto* card = reg->findChild<RadioTile*>("02:00:00:12:00:e1");
+    auto* ip = card->findChild<QLabel*>("ipaddr");
+    auto* relay = card->findChild<QLabel*>("url");
+    QVERIFY(ip && relay);
+    QCOMPARE(ip->text(), QString("10.1.2.3"));
+    QCOMPARE(relay->text(), QString("wss://relay.example:8443/ws"));
+    QVERIFY(!reg->findChild<RadioTile*>("02:00:00:12:00:e3")->findChild<QLabel*>("url"));
   }
 }
 

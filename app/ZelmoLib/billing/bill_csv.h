@@ -28,9 +28,11 @@ ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firs
                                      const QStringList& pointNames);
 
 // The file names of an export, one per tenant in order: the tenant name with each of
-// \ / : * ? " < > | and control characters replaced by "_", a blank, the period as
-// "yyyyMMdd-yyyyMMdd" and ".csv". Names that would meet another of the same export get
-// " (2)", " (3)", ... before ".csv".
+// \ / : * ? " < > | replaced by "_" and control and bidirectional control characters left
+// out, cut to fit the file system's limit on a name, a blank, the period as
+// "yyyyMMdd-yyyyMMdd" and ".csv". A name that Windows takes for a device ("CON. ...") gets
+// "_" after the device word. Names that would meet another of the same export get " (2)",
+// " (3)", ... before ".csv".
 ZELMO_EXPORT QStringList billCsvFileNames(const BillTable& table);
 
 struct BillExportResult {

@@ -4,6 +4,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/link/ws_local.h"
 
 namespace zelmo {
 
@@ -57,6 +58,8 @@ QString ConnectionState::name() const {
 
 std::unique_ptr<ConnectionState> ConnectionState::dispatch(const bj::array&, ZelmoWs*) { return nullptr; }
 
+std::unique_ptr<ConnectionState> ConnectionState::dispatchEvent(const bj::array&, ZelmoWs*) { return nullptr; }
+
 void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
   m_waiters[key].push_back(std::move(waiter));
 }
@@ -107,9 +110,12 @@ std::string ConnectionState::routingKey(const bj::array& message) {
   if (!payload) return {};
   const auto* site = json::at(*payload, 0);
   if (!site || site->is_null()) return "msm";
+  const auto siteText = json::asString(*site);
   const auto* inner = json::at(*payload, 1);
   const auto* innerMessage = inner ? inner->if_array() : nullptr;
-  return innerMessage ? ZelmoController::replyKey(*innerMessage) : std::string();
+  if (!siteText || !innerMessage) return {};
+  const std::string key = ZelmoController::replyKey(*innerMessage);
+  return key.empty() ? key : ZelmoController::siteReplyKey(*siteText, key);
 }
 
 // ---- StateLoggingin -------------------------------------------------------------------
@@ -135,8 +141,8 @@ void StateLoggingin::attemptFailed(std::chrono::milliseconds delay) {
     delayLogin(delay);
 }
 
-std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame, ZelmoWs* from) {
-  const auto* message = messageOf(frame);
+std::unique_ptr<ConnectionState> StateLoggingin::dispatchEvent(const bj::array& event, ZelmoWs*) {
+  const auto* message = messageOf(event);
   if (!message) return nullptr;
   const std::string word = wordOf(*message);
   const bj::value& payload = payloadOf(*message);
@@ -144,7 +150,7 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
   const auto& timing = Timing::current();
 
   if (word == "connection_err") {
-    qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(frame);
+    qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(event);
   } else if (word == "connection_closed") {
     // A closed attempt is retried; while a limit applies it also counts, so that links
     // that only ever close end the login instead of retrying for ever.
@@ -155,13 +161,30 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
         attemptFailed(timing.reconnectMedium);
     }
   } else if (word == "connection_failed") {
-    qCWarning(lcConn).noquote() << "CONNECTION FAILED" << frameText(frame);
+    qCWarning(lcConn).noquote() << "CONNECTION FAILED" << frameText(event);
     if (conn.connectionFailed(textOf(payload))) openingFailed();
   } else if (word == "logout") {
     conn._logout(textOf(payload));
   } else if (word == "no_controller") {
-    qCWarning(lcConn).noquote() << "CONTROLLER IS NOT ONLINE" << frameText(frame);
-  } else if (word == "sys_info") {
+    qCWarning(lcConn).noquote() << "CONTROLLER IS NOT ONLINE" << frameText(event);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame, ZelmoWs* from) {
+  const auto* message = messageOf(frame);
+  if (!message) return nullptr;
+  const std::string word = wordOf(*message);
+  const bj::value& payload = payloadOf(*message);
+  auto& conn = connection();
+
+  if (word == "sys_info") {
+    // Only the local link's key exchange names the controller; the relay hands on whatever
+    // it is sent.
+    if (from != conn.localLink()) {
+      qCWarning(lcConn) << "key-exchange reply from another link than the local one dropped";
+      return nullptr;
+    }
     if (const auto* info = payload.if_object()) {
       ZelmoController::InfoUpdate update;
       update.model = json::getString(*info, "model");
@@ -195,6 +218,20 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
 
 // ---- StatePreparing -------------------------------------------------------------------
 
+std::unique_ptr<ConnectionState> StatePreparing::dispatchEvent(const bj::array& event, ZelmoWs*) {
+  const auto* message = messageOf(event);
+  if (!message) return nullptr;
+  const std::string word = wordOf(*message);
+  if (word == "connection_closed") {
+    qCWarning(lcConn).noquote() << "CONNECTION FAILED in pp" << frameText(event);
+    auto next = std::make_unique<StateLoggingin>(connection(), 5);
+    next->delayLogin(Timing::current().reconnectMedium);
+    return next;
+  }
+  if (word == "connection_err") qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(event);
+  return nullptr;
+}
+
 std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame, ZelmoWs*) {
   const auto* message = messageOf(frame);
   if (!message) return nullptr;
@@ -202,12 +239,6 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
   const bj::value& payload = payloadOf(*message);
   auto& conn = connection();
 
-  if (word == "connection_closed") {
-    qCWarning(lcConn).noquote() << "CONNECTION FAILED in pp" << frameText(frame);
-    auto next = std::make_unique<StateLoggingin>(conn, 5);
-    next->delayLogin(Timing::current().reconnectMedium);
-    return next;
-  }
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";
     conn.createPointList(payload);
@@ -234,13 +265,20 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
     }
   } else if (word == "cos") {
     conn.cos(payload);
-  } else if (word == "connection_err") {
-    qCWarning(lcConn).noquote() << "CONNECTION ERROR" << frameText(frame);
   }
   return nullptr;
 }
 
 // ---- StateReady -----------------------------------------------------------------------
+
+std::unique_ptr<ConnectionState> StateReady::dispatchEvent(const bj::array& event, ZelmoWs*) {
+  const auto* message = messageOf(event);
+  if (!message || wordOf(*message) != "connection_closed") return nullptr;
+  qCWarning(lcConn).noquote() << "CONNECTION CLOSED" << frameText(event);
+  auto next = std::make_unique<StateLoggingin>(connection(), 0);
+  next->delayLogin(Timing::current().reconnectMedium);
+  return next;
+}
 
 std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, ZelmoWs*) {
   const auto* message = messageOf(frame);
@@ -249,12 +287,6 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
   const bj::value& payload = payloadOf(*message);
   auto& conn = connection();
 
-  if (word == "connection_closed") {
-    qCWarning(lcConn).noquote() << "CONNECTION CLOSED" << frameText(frame);
-    auto next = std::make_unique<StateLoggingin>(conn, 0);
-    next->delayLogin(Timing::current().reconnectMedium);
-    return next;
-  }
   if (word == "cos") {
     conn.cos(payload);
     return nullptr;
@@ -283,9 +315,6 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
     }
   } else if (word == "time") {
     if (const auto* t = payload.if_object()) conn.clock().setFrom(*t);
-    return nullptr;
-  } else if (word == "connection_err" || word == "connection_failed" || word == "not_target" ||
-             word == "no_controller") {
     return nullptr;
   }
 

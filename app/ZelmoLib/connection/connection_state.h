@@ -32,9 +32,12 @@ class ZELMO_EXPORT ConnectionState {
   QString name() const;
   ZelmoController& connection() const { return m_connection; }
 
-  // Acts on one frame [tag, route, message] that the link `from` delivered and returns the
-  // next state, or null to stay. The base ignores every frame.
+  // Acts on one frame [tag, route, message] that the link `from` received from its peer and
+  // returns the next state, or null to stay. The base ignores every frame.
   virtual std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from);
+  // The same for an event of the link `from` itself, [null, null, [event, arg]]. Events
+  // reach the states only this way: a peer's frame with an event's word is a frame.
+  virtual std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from);
 
   // Reply waiters, first in first out per reply key.
   void setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter);
@@ -51,7 +54,8 @@ class ZELMO_EXPORT ConnectionState {
 
   // The key a received message is routed under: the command word, followed by the
   // sub-command for the function-command families; for a site's "msm" message the key of
-  // its inner message, and "msm" for the manager's own. Empty for a malformed message.
+  // its inner message qualified by the site (`ZelmoController::siteReplyKey`), and "msm"
+  // for the manager's own. Empty for a malformed message.
   static std::string routingKey(const boost::json::array& message);
 
  private:
@@ -71,6 +75,7 @@ class ZELMO_EXPORT StateLoggingin : public ConnectionState {
   // already counted.
   StateLoggingin(ZelmoController& connection, int attemptLimit, int attemptCount = 0);
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 
   int attemptCount() const { return m_attemptCount; }
   int attemptLimit() const { return m_attemptLimit; }
@@ -96,6 +101,7 @@ class ZELMO_EXPORT StatePreparing : public ConnectionState {
   explicit StatePreparing(ZelmoController& connection, int attemptLimit = 0, int attemptCount = 0)
       : ConnectionState(connection, Kind::Preparing), m_attemptLimit(attemptLimit), m_attemptCount(attemptCount) {}
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 
   int attemptLimit() const { return m_attemptLimit; }
   int attemptCount() const { return m_attemptCount; }
@@ -109,6 +115,7 @@ class ZELMO_EXPORT StateReady : public ConnectionState {
  public:
   explicit StateReady(ZelmoController& connection) : ConnectionState(connection, Kind::Ready) {}
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 };
 
 }  // namespace zelmo

@@ -73,4 +73,9 @@ std::string ZelmoController::replyKey(const bj::array& message) {
   return key;
 }
 
+std::string ZelmoController::siteReplyKey(const QString& site, const std::string& key) {
+  // "msm[site]key", apart from "msm", the key of the manager's own replies.
+  return "msm[" + site.toStdString() + "]" + key;
+}
+
 }  // namespace zelmo

@@ -219,6 +219,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // The key a request waits under: the command word, followed by the sub-command for
   // the function-command families.
   static std::string replyKey(const boost::json::array& message);
+  // The key of a request made for an entered site and of that site's replies: the site's
+  // reply of another site never completes it.
+  static std::string siteReplyKey(const QString& site, const std::string& key);
 
   // Sends a request and waits for its reply; ["fail"] when it was not sent. Throws
   // `RequestTimeout` when no reply comes in time.
@@ -475,7 +478,11 @@ class ZELMO_EXPORT ZelmoController : public QObject {
  private:
   void initConnection();
   void teardownConnection();
+  // The listeners of the inbound stream: frames the peers sent, and the links' own events.
   void _dispatch(const boost::json::array& frame, zelmo::ZelmoWs* from);
+  void _dispatchEvent(const boost::json::array& event, zelmo::ZelmoWs* from);
+  bool fromCurrentLink(ZelmoWs* from) const;
+  void handOn(const boost::json::array& frame, ZelmoWs* from, bool event);
   void setState(std::shared_ptr<ConnectionState> next);
   void onReconnectTimer();
   void onListTimeout();

@@ -4,6 +4,7 @@
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/link/inbound_stream.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
@@ -105,6 +106,7 @@ void ZelmoController::connectController() {
   auto* stream = new InboundStream(this);
   m_stream = stream;
   QObject::connect(stream, &InboundStream::frameArrived, this, &ZelmoController::_dispatch);
+  QObject::connect(stream, &InboundStream::eventArrived, this, &ZelmoController::_dispatchEvent);
 
   auto* local = new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model, this);
   m_localLink = local;
@@ -227,23 +229,42 @@ bool ZelmoController::isReplaced() const { return m_wasCurrent && rsys().current
 
 // ---- Inbound frames -------------------------------------------------------------------
 
-void ZelmoController::_dispatch(const bj::array& frame, ZelmoWs* from) {
-  if (sender() != m_stream.data()) return;
+bool ZelmoController::fromCurrentLink(ZelmoWs* from) const {
+  if (sender() != m_stream.data()) return false;
   // A link that was let go reports nothing more, even frames it queued before.
-  if (from && from != m_localLink.data() && from != m_cloudLink.data()) return;
-  const auto* message = messageOf(frame);
+  return !from || from == m_localLink.data() || from == m_cloudLink.data();
+}
+
+void ZelmoController::_dispatch(const bj::array& frame, ZelmoWs* from) {
+  if (fromCurrentLink(from)) handOn(frame, from, false);
+}
+
+void ZelmoController::_dispatchEvent(const bj::array& event, ZelmoWs* from) {
+  if (!fromCurrentLink(from)) return;
+  const auto* message = messageOf(event);
   if (message && wordOf(*message) == "ip_update") {
-    if (const auto* ip = json::at(*message, 1)) {
+    // The local link's own discovery found the controller elsewhere. Only an IPv4 address
+    // goes into the stored entry, from which the next link's address is built.
+    const auto* ip = json::at(*message, 1);
+    const auto text = ip ? json::asString(*ip) : std::nullopt;
+    if (text && isIpv4Address(*text)) {
       InfoUpdate update;
-      update.ipaddr = json::asString(*ip);
-      if (update.ipaddr) updateControllerInfo(std::move(update));
+      update.ipaddr = *text;
+      updateControllerInfo(std::move(update));
+    } else {
+      qCWarning(lcConn) << "new controller address that is no IPv4 address ignored";
     }
     return;
   }
+  handOn(event, from, true);
+}
+
+void ZelmoController::handOn(const bj::array& frame, ZelmoWs* from, bool event) {
   // The state may be replaced while it handles the frame; keep it alive until it returns.
   auto current = m_state;
   try {
-    if (auto next = current->dispatch(frame, from)) setState(std::shared_ptr<ConnectionState>(std::move(next)));
+    auto next = event ? current->dispatchEvent(frame, from) : current->dispatch(frame, from);
+    if (next) setState(std::shared_ptr<ConnectionState>(std::move(next)));
   } catch (const std::exception& e) {
     qCWarning(lcConn) << "frame not handled:" << e.what();
   }
@@ -296,8 +317,9 @@ std::optional<bj::array> ZelmoController::unwrapSiteReply(const bj::array& reply
 
 QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
   if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return bj::array{"fail"};
-  const std::string key = replyKey(message);
   const std::string word = wordOf(message);
+  // A site's request waits for that site's reply only.
+  const std::string key = m_siteId ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
   auto waiter = std::make_shared<ReplyWaiter>();
   std::weak_ptr<ConnectionState> state = m_state;
   m_state->setReturnStream(key, waiter);

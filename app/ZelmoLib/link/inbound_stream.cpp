@@ -8,9 +8,13 @@ InboundStream::InboundStream(QObject* parent) : QObject(parent) {}
 
 InboundStream::~InboundStream() = default;
 
-bool InboundStream::write(bj::array frame, ZelmoWs* from) {
+bool InboundStream::write(bj::array frame, ZelmoWs* from) { return enqueue({std::move(frame), from, false}); }
+
+bool InboundStream::writeEvent(bj::array event, ZelmoWs* from) { return enqueue({std::move(event), from, true}); }
+
+bool InboundStream::enqueue(Queued item) {
   if (!m_open) return false;
-  m_queue.emplace_back(std::move(frame), from);
+  m_queue.push_back(std::move(item));
   // One posted call per frame: each handler runs on its own event-loop turn.
   QMetaObject::invokeMethod(this, &InboundStream::deliverOne, Qt::QueuedConnection);
   return true;
@@ -23,9 +27,12 @@ void InboundStream::close() {
 
 void InboundStream::deliverOne() {
   if (!m_open || m_queue.empty()) return;
-  auto [frame, from] = std::move(m_queue.front());
+  Queued item = std::move(m_queue.front());
   m_queue.pop_front();
-  Q_EMIT frameArrived(frame, from);
+  if (item.event)
+    Q_EMIT eventArrived(item.frame, item.from);
+  else
+    Q_EMIT frameArrived(item.frame, item.from);
 }
 
 bj::array InboundStream::event(std::string_view word) {

@@ -1,10 +1,11 @@
 #pragma once
 // The inbound frame stream of one connection attempt: the links write the frames they
-// receive and their own events into it, the connection reads them in order.
+// receive and their own events into it, the connection reads them in order. Frames and
+// events travel apart (each with its own signal), so that nothing a peer sends can pass for
+// an event of a link.
 #include <QObject>
 #include <boost/json.hpp>
 #include <deque>
-#include <utility>
 
 #include "app_export.h"
 
@@ -19,12 +20,15 @@ class ZELMO_EXPORT InboundStream : public QObject {
   ~InboundStream() override;
 
   bool isOpen() const { return m_open; }
-  // Queues a frame [tag, route, message] (internal events are [null, null, [event, arg]]).
-  // Returns false (and queues nothing) once the stream is closed. Delivery is asynchronous
-  // and in order: each queued frame is emitted as frameArrived on a later event-loop turn,
-  // so a handler may dispose or delete links safely. Frames still queued when the stream
-  // is closed are dropped.
+  // Queues a frame [tag, route, message] received from the peer. Returns false (and
+  // queues nothing) once the stream is closed. Delivery is asynchronous and in order: each
+  // queued frame is emitted as frameArrived on a later event-loop turn, so a handler may
+  // dispose or delete links safely. Frames still queued when the stream is closed are
+  // dropped.
   bool write(boost::json::array frame, ZelmoWs* from);
+  // Queues an event of the link itself, [null, null, [event, arg]], in the same order as
+  // the frames; it is emitted as eventArrived.
+  bool writeEvent(boost::json::array event, ZelmoWs* from);
   void close();
 
   // Builds the internal event [null, null, [event]] or [null, null, [event, arg]].
@@ -35,12 +39,20 @@ class ZELMO_EXPORT InboundStream : public QObject {
   // `from` is the link that wrote the frame (the link whose socket delivered it); it may be
   // null for frames written by the connection itself. Compare it by pointer only.
   void frameArrived(const boost::json::array& frame, zelmo::ZelmoWs* from);
+  // An event of the link `from` ("connection_closed", "ip_update", ...).
+  void eventArrived(const boost::json::array& event, zelmo::ZelmoWs* from);
 
  private:
+  struct Queued {
+    boost::json::array frame;
+    ZelmoWs* from = nullptr;
+    bool event = false;
+  };
+  bool enqueue(Queued item);
   void deliverOne();
 
   bool m_open = true;
-  std::deque<std::pair<boost::json::array, ZelmoWs*>> m_queue;
+  std::deque<Queued> m_queue;
 };
 
 }  // namespace zelmo

@@ -25,6 +25,13 @@ struct ZELMO_EXPORT LinkConfig {
   QHostAddress discoveryAddress{QHostAddress::AnyIPv4};
   // Certificate authorities trusted for the relay in addition to the system's own.
   QList<QSslCertificate> relayCaCertificates;
+  // The largest message (and frame) a link takes from its peer; a larger one closes the
+  // link. The largest reply a site sends is a layout background in base64, which the local
+  // link doubles again as hexadecimal cipher text. The demo site's largest reply is 12 KB
+  // (24 KB on the local link); a background of 2000 by 2000 pixels that does not compress
+  // (12 MB of PNG) comes to 16 MB of base64 and 32 MiB on the local link: twice that is
+  // taken.
+  quint64 maxIncomingMessage = 64ull * 1024 * 1024;
 
   // The process-wide value. It starts from the defaults above and the environment:
   // ZELMO_DISCOVERY_ADDRESS sends the discovery search to that address instead of the
@@ -34,5 +41,10 @@ struct ZELMO_EXPORT LinkConfig {
   // The defaults with the environment applied (what `current` starts from).
   static LinkConfig fromEnvironment();
 };
+
+// A controller's address as the links use it: IPv4 in dotted decimal form, four numbers of
+// 0 to 255 without leading zeros ("192.168.1.20"). Host names, ports, paths and the short
+// and octal forms that some parsers take are refused.
+ZELMO_EXPORT bool isIpv4Address(const QString& text);
 
 }  // namespace zelmo

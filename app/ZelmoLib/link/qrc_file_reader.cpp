@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 
@@ -42,6 +44,21 @@ bj::value memberOrNull(const bj::object& o, std::string_view key) {
   return v ? *v : bj::value(nullptr);
 }
 
+// The addresses a file may name: the controller's as IPv4 ("" for a site of a multi-site
+// manager), the relay's as wss:// with a host ("" without the cloud service). Either may be
+// missing or null.
+bool usableAddress(const bj::object& info, std::string_view key, bool (*ok)(const QString&)) {
+  const auto* v = json::member(info, key);
+  if (!v || v->is_null()) return true;
+  const auto text = json::asString(*v);
+  return text && (text->isEmpty() || ok(*text));
+}
+
+bool isRelayAddress(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && url.scheme() == QLatin1String("wss") && !url.host().isEmpty();
+}
+
 }  // namespace
 
 bool QrcFileReader::isInformationFile(const QString& fileName) {
@@ -59,6 +76,10 @@ std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
   if (!model || !ZelmoAppInfo::isTarget(*model)) return std::nullopt;
   const auto* mac = json::member(*info, "mac_addr");
   if (!mac || !mac->is_string()) return std::nullopt;
+  if (!usableAddress(*info, "ip_addr", isIpv4Address) || !usableAddress(*info, "vuq_url", isRelayAddress)) {
+    qCWarning(lcFind) << "information file with an address that is no IPv4 address or no wss:// relay refused";
+    return std::nullopt;
+  }
   bj::object entry;
   entry["model"] = memberOrNull(*info, "model");
   entry["version"] = memberOrNull(*info, "version");

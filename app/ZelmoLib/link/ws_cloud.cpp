@@ -66,6 +66,12 @@ void WsCloud::configureSocket(QWebSocket& socket) {
   socket.setSslConfiguration(conf);
 }
 
+bool WsCloud::isOwnRoute(const bj::array& frame) const {
+  // The relay names the controller a frame comes from by its relay key.
+  const auto route = json::asStringView(frame[1]);
+  return route && !m_relayKey.isEmpty() && *route == json::toStd(m_relayKey);
+}
+
 bool WsCloud::_connectionRequest() {
   bj::array request{"client", json::fromQ(m_relayKey),
                     bj::array{"connect", bj::object{{"model", json::fromQ(model())},
@@ -122,6 +128,10 @@ void WsCloud::_packetHandler(const QString& text) {
     return;
   } else if (word == "close") {
     close();
+    return;
+  }
+  if (!isOwnRoute(frame)) {
+    qCWarning(lcLink) << "RCV cloud: frame for another relay key dropped";
     return;
   }
   if (!writeFrame(std::move(frame))) close();

@@ -28,6 +28,10 @@ class ZELMO_EXPORT WsCloud : public ZelmoWs {
   // Writes [null, null, message].
   bool send(const boost::json::array& message) override;
 
+  // Whether a received frame's route is this link's relay key: the relay delivers the
+  // frames of every controller it serves, and only this controller's are handed on.
+  bool isOwnRoute(const boost::json::array& frame) const;
+
   // Writes the connect request ["client", relay key, ["connect", {"model", "ver"}]].
   bool _connectionRequest();
   void _packetHandler(const QString& text) override;

@@ -21,12 +21,15 @@ WsLocal::WsLocal(InboundStream* sink, QString mac, QString ip, QString model, QO
 WsLocal::~WsLocal() = default;
 
 QString WsLocal::urlFor(const QString& ip) {
+  // Anything but an IPv4 address would put its own host, port or path into the address.
+  if (!isIpv4Address(ip)) return {};
   return QStringLiteral("ws://%1:%2").arg(ip).arg(LinkConfig::current().controllerPort);
 }
 
 QCoro::Task<bool> WsLocal::beforeOpen() {
   co_await _updateIpAddr();
-  co_return true;
+  if (url().isEmpty()) qCWarning(lcLink) << "the stored controller address is no IPv4 address";
+  co_return !url().isEmpty();
 }
 
 QCoro::Task<void> WsLocal::_updateIpAddr() {
@@ -38,7 +41,7 @@ QCoro::Task<void> WsLocal::_updateIpAddr() {
   const auto* entry = json::getObject(found, json::toStd(m_mac));
   if (!entry) co_return;
   const QString ip = json::stringOr(*entry, "ipaddr");
-  if (ip.isEmpty() || ip == m_ip) co_return;
+  if (ip.isEmpty() || ip == m_ip || !isIpv4Address(ip)) co_return;
   qCDebug(lcLink) << "controller moved to" << ip;
   m_ip = ip;
   setUrl(urlFor(ip));
@@ -93,7 +96,11 @@ std::optional<std::string> WsLocal::encodeFrame(const SecureData& secure, const 
 
 std::optional<bj::array> WsLocal::decodeFrame(const SecureData& secure, std::string_view text) {
   auto decoded = frame::decode(text);
-  if (decoded && frame::word(*decoded) != "sys_info") secure.decryptInPlace(*decoded);
+  if (!decoded || frame::word(*decoded) == "sys_info") return decoded;
+  // A frame tagged "enc" with a payload is taken only as its payload decrypts: cipher text
+  // passed on as it came would be read as the controller's data. Untagged frames are clear.
+  const bool sealed = json::asStringView((*decoded)[0]) == std::string_view("enc") && frame::payload(*decoded);
+  if (!secure.decryptInPlace(*decoded) && sealed) return std::nullopt;
   return decoded;
 }
 
@@ -115,7 +122,7 @@ void WsLocal::_packetHandler(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   auto decoded = decodeFrame(*m_secure, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   if (!decoded) {
-    qCDebug(lcLink) << "RCV local: not a frame, dropped";
+    qCWarning(lcLink) << "RCV local: not a frame, or an \"enc\" frame that does not decrypt; dropped";
     return;
   }
   bj::array frame = std::move(*decoded);

@@ -33,14 +33,15 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   QCoro::Task<void> _updateIpAddr();
   void _packetHandler(const QString& text) override;
 
+  // "ws://" + ip + ":" + the controller port; empty when `ip` is no IPv4 address.
   static QString urlFor(const QString& ip);
   // The wire text of a message other than "sys_info": ["enc", null, [word, cipher, ...]],
   // or ["enc", null, [word]] without a payload. Empty when the payload cannot be
   // encrypted. `plain`, when given, receives the payload's JSON text.
   static std::optional<std::string> encodeFrame(const SecureData& secure, const boost::json::array& message,
                                                 std::string* plain = nullptr);
-  // A received text as a frame, its payload decrypted where it can be; empty when the
-  // text is no frame.
+  // A received text as a frame, its payload decrypted; empty when the text is no frame, or
+  // is a frame tagged "enc" whose payload does not decrypt.
   static std::optional<boost::json::array> decodeFrame(const SecureData& secure, std::string_view text);
 
  protected:

@@ -7,6 +7,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/link_frame.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
@@ -116,6 +117,10 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
   }
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // A peer's message is held whole before it is handed on: bound it, and each frame of it.
+  const quint64 bound = LinkConfig::current().maxIncomingMessage;
+  socket->setMaxAllowedIncomingMessageSize(bound);
+  socket->setMaxAllowedIncomingFrameSize(bound);
   configureSocket(*socket);
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ZelmoWs::onText);
   QObject::connect(socket, &QWebSocket::disconnected, this, &ZelmoWs::onSocketEnded);
@@ -235,16 +240,21 @@ bool ZelmoWs::writeFrame(bj::array frame) {
   return m_sink->write(std::move(frame), this);
 }
 
+bool ZelmoWs::sendEvent(bj::array event) {
+  if (m_disposed || !m_sink || !m_sink->isOpen()) return false;
+  return m_sink->writeEvent(std::move(event), this);
+}
+
 bool ZelmoWs::writeEvent(std::string_view word) {
   qCDebug(lcLink).noquote() << m_kind << "event" << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-  return writeFrame(InboundStream::event(word));
+  return sendEvent(InboundStream::event(word));
 }
 
 bool ZelmoWs::writeEvent(std::string_view word, bj::value arg) {
   qCDebug(lcLink).noquote() << m_kind << "event"
                             << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()))
                             << QString::fromStdString(json::write(arg));
-  return writeFrame(InboundStream::event(word, std::move(arg)));
+  return sendEvent(InboundStream::event(word, std::move(arg)));
 }
 
 bool ZelmoWs::isOpen() const {

@@ -75,7 +75,8 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   void stepAnswered();
   bool isAwaitingStep() const;
 
-  // Writes into the stream while attached and the stream is open.
+  // Writes into the stream while attached and the stream is open: a frame the peer sent,
+  // or an event of this link.
   bool writeFrame(boost::json::array frame);
   bool writeEvent(std::string_view word);
   bool writeEvent(std::string_view word, boost::json::value arg);
@@ -101,6 +102,7 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   void retireSocket(bool graceful);
 
   void onStepTimeout();
+  bool sendEvent(boost::json::array event);
 
   QPointer<InboundStream> m_sink;
   QTimer* m_stepTimer = nullptr;

@@ -192,7 +192,8 @@ CsvSaveResult writeNewFile(const QString& folder, const QString& fileName, const
     // taken and the next one is tried. A missing folder is made when the first open fails
     // for want of it (an export of many files then looks for the folder once).
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      if (QFileInfo::exists(path)) continue;
+      // A link takes the name too, also one that leads nowhere (which `exists` denies).
+      if (const QFileInfo there(path); there.exists() || there.isSymLink()) continue;
       if (!folderMade && !QFileInfo(folder).isDir()) {
         folderMade = true;
         if (!QDir().mkpath(folder)) {

@@ -38,6 +38,7 @@ QWidget* BillInfoPage::build() {
   loadingCol->addStretch(1);
   auto* failed = new QLabel(rsys().getWord(QStringLiteral("connection_timeout")));
   failed->setObjectName(QStringLiteral("billLoadFailed"));
+  failed->setTextFormat(Qt::PlainText);
   failed->setAlignment(Qt::AlignCenter);
   failed->setFont(TextStyle{24, 400}.font());
   auto* loaded = new QWidget;
@@ -54,6 +55,8 @@ QWidget* BillInfoPage::build() {
       auto* names = new QLabel(rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
                                m_table->failed.join(QStringLiteral(", ")));
       names->setObjectName(QStringLiteral("billFailedTenants"));
+      // Tenant names are the controller's text: never laid out as markup.
+      names->setTextFormat(Qt::PlainText);
       names->setWordWrap(true);
       names->setFont(ZelmoStyle::std.font());
       QPalette pal = names->palette();

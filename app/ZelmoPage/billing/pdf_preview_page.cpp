@@ -84,6 +84,7 @@ QWidget* PdfPreviewPage::build() {
   busyCol->addStretch(1);
   auto* error = new QLabel;
   error->setObjectName(QStringLiteral("previewError"));
+  error->setTextFormat(Qt::PlainText);
   error->setAlignment(Qt::AlignCenter);
   error->setWordWrap(true);
   error->setFont(ZelmoStyle::std.font());

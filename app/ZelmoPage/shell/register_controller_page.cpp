@@ -34,7 +34,8 @@ QWidget* controllerCard(const bj::object& entry, const QString& mac, bool active
                                    .model = json::stringOr(entry, "model"),
                                    .version = json::stringOr(entry, "version"),
                                    .ipaddr = json::stringOr(entry, "ipaddr"),
-                                   .macaddr = mac});
+                                   .macaddr = mac,
+                                   .url = json::stringOr(entry, "url")});
   card->setObjectName(QStringLiteral("card"));
   card->setAccessibleDescription(mac);
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

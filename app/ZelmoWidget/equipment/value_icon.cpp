@@ -165,10 +165,20 @@ ControllerInfo::ControllerInfo(Fields f, QMargins margin, QWidget* parent) : QWi
   col->addWidget(version);
   auto* third = new QHBoxLayout;
   third->setSpacing(25);
-  third->addWidget(ZelmoStyle::text(f.ipaddr, ZelmoStyle::message, ZelmoColors::fontGray));
+  auto* ip = ZelmoStyle::text(f.ipaddr, ZelmoStyle::message, ZelmoColors::fontGray);
+  ip->setObjectName(QStringLiteral("ipaddr"));
+  third->addWidget(ip);
   third->addWidget(ZelmoStyle::text(f.macaddr, ZelmoStyle::message, ZelmoColors::fontGray));
   third->addStretch(1);
   col->addLayout(third);
+  if (!f.url.isEmpty()) {
+    // Where the login would go through the cloud: shown before the controller is registered.
+    auto* url = ZelmoStyle::text(f.url, ZelmoStyle::message, ZelmoColors::fontGray);
+    url->setObjectName(QStringLiteral("url"));
+    // Cut at the card's right edge rather than widening it; the host comes first.
+    url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    col->addWidget(url);
+  }
   setAccessibleName(f.name);
 }
 

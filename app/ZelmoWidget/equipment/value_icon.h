@@ -73,7 +73,8 @@ class ZELMO_EXPORT ValueIcon : public QWidget {
   Chip m_chip;
 };
 
-// Name and model, version, and the network addresses of one controller.
+// Name and model, version, and the network addresses of one controller (its IP and MAC
+// addresses, and the relay's address when it has one).
 class ZELMO_EXPORT ControllerInfo : public QWidget {
   Q_OBJECT
  public:
@@ -83,6 +84,8 @@ class ZELMO_EXPORT ControllerInfo : public QWidget {
     QString version;
     QString ipaddr;
     QString macaddr;
+    // The relay's address of a controller reached through the cloud; no line when empty.
+    QString url;
   };
   explicit ControllerInfo(Fields fields, QMargins margin = {5, 5, 5, 5}, QWidget* parent = nullptr);
 };

@@ -55,6 +55,24 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
          a.port(defA) == b.port(defB);
 }
 
+// The scanner's page, kept to the scanner's origin.
+class ScannerPage : public QWebEnginePage {
+ public:
+  ScannerPage(QUrl scanner, QrWebView* view, QObject* parent) : QWebEnginePage(parent), m_scanner(std::move(scanner)), m_view(view) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    if (QrWebView::mayNavigate(m_scanner, url, isMainFrame)) return true;
+    qCWarning(lcUi) << "scanner view: navigation refused to" << url.toDisplayString();
+    if (m_view) Q_EMIT m_view->navigationRefused(url);
+    return false;
+  }
+
+ private:
+  QUrl m_scanner;
+  QPointer<QrWebView> m_view;
+};
+
 // The web engine refuses to start its sandbox for a process that runs as root and then ends
 // the whole process; as root it runs without its sandbox instead (read by the engine when the
 // first web view starts it).
@@ -94,6 +112,14 @@ bool QrWebView::permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& or
   // Dot segments are resolved so that "/QRscan/../admin/" does not pass as under "/QRscan/".
   const QString path = QUrl(pageUrl).adjusted(QUrl::NormalizePathSegments).path();
   return path.startsWith(scanner.path());
+}
+
+bool QrWebView::mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame) {
+  if (!scanner.isValid()) return false;
+  if (!mainFrame && target.scheme() == QLatin1String("about")) return true;
+  // A blob's address carries the origin that made it.
+  const QUrl where = target.scheme() == QLatin1String("blob") ? QUrl(target.path()) : target;
+  return where.isValid() && !where.host().isEmpty() && sameOrigin(where, scanner);
 }
 
 QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
@@ -150,6 +176,7 @@ void QrWebView::initView() {
   m_webView = view;
   view->setObjectName(QStringLiteral("qrWebPage"));
   view->setAccessibleName(rsys().getWord(m_message));
+  view->setPage(new ScannerPage(scannerAddress(), this, view));
   m_stack->addWidget(view);
   QWebEnginePage* page = view->page();
   connect(page, &QWebEnginePage::featurePermissionRequested, this,

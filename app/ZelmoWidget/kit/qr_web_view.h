@@ -2,6 +2,7 @@
 // The embedded browser that shows the QR scanner page: the instruction above it, the page
 // (or a spinner until the page reports its address) and a note below. The page may use the
 // camera, and only the camera, and only while it lies under the configured scanner address.
+// The view has no address bar, so it goes nowhere but the scanner's own origin.
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -37,6 +38,9 @@ class ZELMO_EXPORT QrWebView : public QWidget {
   // Whether a request for `feature` (a QWebEnginePage::Feature) from `origin`, made by the
   // page at `pageUrl`, is granted: the camera alone, from a page under `scanner`.
   static bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, int feature);
+  // Whether the view may go to `target`: an address of the scanner page's origin; a frame
+  // inside the page may also be blank.
+  static bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
 
   // What this view loads.
   QUrl pageAddress() const { return m_address; }
@@ -58,6 +62,8 @@ class ZELMO_EXPORT QrWebView : public QWidget {
  Q_SIGNALS:
   // Every permission request and its answer, for the debug console and the tests.
   void permissionDecided(const QUrl& origin, int feature, bool granted);
+  // A navigation of the view (or of a frame in it) that was refused.
+  void navigationRefused(const QUrl& target);
 
  private:
   void initView();
