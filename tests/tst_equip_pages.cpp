@@ -984,11 +984,14 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
     t.replyTimeout = 400ms;
   }
   if (how == "gone") {
+    // Away until the failure has shown.
+    rig.ctrl.setAccepting(false);
     rig.ctrl.closeAll();
     QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
   }
   choose(29, "02:00");
-  QVERIFY(held() != taken);
+  // (Without a connection the duration fails, and goes back, at once.)
+  if (how != "gone") QVERIFY(held() != taken);
   // The control goes back to the members' value; "set_fail" shows once.
   QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, 5000);
   QTRY_COMPARE(held(), taken);
@@ -996,6 +999,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   t.replyTimeout = replyTimeout;
   if (how != "refused") {
     // Back online with the sheet still open: still the members' value.
+    rig.ctrl.setAccepting(true);
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
     settle();
     QCOMPARE(shown(), taken);

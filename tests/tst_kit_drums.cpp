@@ -235,9 +235,9 @@ void TstKitDrums::drumOpenedOnAValueItDoesNotHold() {
     click(popup);
   }
   settle();
-  Route* top = root->navigator()->top();
-  QVERIFY(top);
-  DrumPicker* wheel = top->findChild<DrumPicker*>();
+  QPointer<Route> sheet = root->navigator()->top();
+  QVERIFY(sheet);
+  DrumPicker* wheel = sheet->findChild<DrumPicker*>();
   QVERIFY(wheel);
   QCOMPARE(wheel->centreRow(), 0);
   if (turn) wheel->turnBy(turn, false);
@@ -247,7 +247,7 @@ void TstKitDrums::drumOpenedOnAValueItDoesNotHold() {
   QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->rect().center());
   QTRY_COMPARE(holder.value(), written);
   if (task) QCOMPARE(await(std::move(*task)), std::optional<QString>(written));
-  QTRY_VERIFY(!root->navigator()->top());
+  QTRY_VERIFY(!sheet || !sheet->isOpen());
 }
 
 void TstKitDrums::drumWithoutHolderOnlyCloses() {
