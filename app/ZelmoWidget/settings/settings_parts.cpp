@@ -131,7 +131,7 @@ void IconChooser::mark(const QString& key) {
     if (was == now) continue;
     StdIconButton* old = m_buttons[i];
     m_buttons[i] = makeButton(int(i), now);
-    m_grid->replaceWidget(old, m_buttons[i]);
+    delete m_grid->replaceWidget(old, m_buttons[i]);  // the old button's layout item
     old->hide();
     old->deleteLater();
   }
