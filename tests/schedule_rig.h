@@ -68,7 +68,7 @@ struct ScheduleRig {
 template <class P>
 P* waitForPage(QWidget* in) {
   P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(in)) != nullptr; });
+  for (int i = 0; i < 500 && !(page = visibleChild<P>(in)); ++i) QTest::qWait(10);
   return page;
 }
 
@@ -76,7 +76,7 @@ P* waitForPage(QWidget* in) {
 template <class W = QWidget>
 W* waitFor(QWidget* in, const QString& name) {
   W* w = nullptr;
-  waitUntil([&] { return (w = visibleChild<W>(in, name)) != nullptr; });
+  for (int i = 0; i < 500 && !(w = visibleChild<W>(in, name)); ++i) QTest::qWait(10);
   return w;
 }
 

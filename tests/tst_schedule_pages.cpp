@@ -35,7 +35,7 @@ ScheduleSettingsPage* openList(ScheduleRig& rig) {
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
   settle();
-  waitUntil([&] { return page->load.value() == int(ScheduleSettingsPage::Load::Done); });
+  for (int i = 0; i < 500 && page->load.value() != int(ScheduleSettingsPage::Load::Done); ++i) QTest::qWait(10);
   settle();
   return page;
 }
@@ -45,7 +45,7 @@ ModifySchedulePage* openEditor(ScheduleRig& rig, const QString& tile) {
   click(visibleChild<QWidget>(rig.root.get(), tile));
   auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
   if (!editor) return nullptr;
-  waitUntil([&] { return editor->load.value() != int(ModifySchedulePage::Load::Running); });
+  for (int i = 0; i < 500 && editor->load.value() == int(ModifySchedulePage::Load::Running); ++i) QTest::qWait(10);
   settle();
   return editor;
 }
@@ -65,7 +65,7 @@ ScheduleActionSettingsPage* openPatterns(ScheduleRig& rig, ScheduleSettingsPage*
   if (!page || !waitFor(page, "patternMenu")) return nullptr;
   if (pattern.isEmpty()) return page;
   if (!choose(page, "patternMenu", pattern)) return nullptr;
-  waitUntil([&] { return page->patternEditor() && page->patternEditor()->isVisible(); });
+  for (int i = 0; i < 500 && !(page->patternEditor() && page->patternEditor()->isVisible()); ++i) QTest::qWait(10);
   return page->patternEditor() ? page : nullptr;
 }
 
