@@ -18,6 +18,15 @@ inline void settle() {
   }
 }
 
+// How long a test waits for a state it needs: generous, for loaded two-core machines.
+inline constexpr int kWaitMs = 20000;
+
+// Waits until `done()` holds, or kWaitMs have passed; whether it held is the caller's to check.
+template <class F>
+bool waitUntil(F done, int timeoutMs = kWaitMs) {
+  return QTest::qWaitFor(std::move(done), timeoutMs);
+}
+
 inline std::unique_ptr<RootView> shownRoot(QSize size = {1000, 700}) {
   auto root = std::make_unique<RootView>();
   root->resize(size);

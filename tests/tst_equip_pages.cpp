@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
@@ -24,6 +25,7 @@
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
@@ -356,6 +358,8 @@ class TstEquipPages : public QObject {
   void operationFailureShownAndReverted();
   void reconnectionShowsTheControllersValues();
   void groupOperationFailureShown();
+  void groupFailurePutsTheMembersValueBack_data();
+  void groupFailurePutsTheMembersValueBack();
   void groupOperationRowsWrap_data();
   void groupOperationRowsWrap();
   void deviceTileChips_data();
@@ -920,6 +924,87 @@ void TstEquipPages::groupOperationFailureShown() {
   click(named<QAbstractButton>(page, "on"));
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
+}
+
+void TstEquipPages::groupFailurePutsTheMembersValueBack_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("n");
+  QTest::newRow("set point refused") << "refused" << "sp" << 11;
+  QTest::newRow("set point not answered") << "silent" << "sp" << 12;
+  QTest::newRow("set point without connection") << "gone" << "sp" << 13;
+  QTest::newRow("duration refused") << "refused" << "off_duration" << 14;
+  QTest::newRow("duration without connection") << "gone" << "off_duration" << 15;
+}
+
+// The group sheet shows no live state: a control whose send fails goes back to the value
+// the members took last (the opening value until one is taken), with "set_fail" once, and
+// shows it again after the reconnection.
+void TstEquipPages::groupFailurePutsTheMembersValueBack() {
+  QFETCH(QString, how);
+  QFETCH(QString, control);
+  QFETCH(int, n);
+  test::EquipRig rig(test::operationLoopback(n), macOf(n));
+  QVERIFY(rig.loggedIn);
+  Timing& t = Timing::current();
+  const Timing saved = t;
+  auto restore = qScopeGuard([&t, saved] { t = saved; });
+  t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new GroupOperationPage(
+      json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
+  root->setScreen(page);
+  settle();
+  auto* slider = named<ValueSlider>(page, "slider:sp");
+  auto* duration = named<TimeSelector>(page, "duration");
+  QVERIFY(slider && duration);
+  RangeSlider* thumb = slider->control();
+  const bool sp = control == "sp";
+  auto shown = [&] { return sp ? QString::number(thumb->values().front()) : duration->text(); };
+  auto held = [&] { return sp ? QString::number(page->setpoint.value()) : page->duration.value(); };
+  // The set point by dragging its thumb; the duration as its confirmed drum writes it.
+  auto choose = [&](double degrees, const char* hm) {
+    if (sp)
+      dragTo(thumb, 0, thumb->xOf(degrees));
+    else
+      page->duration.set(QString::fromLatin1(hm));
+  };
+  QCOMPARE(shown(), QString(sp ? "24" : "00:05"));
+  // Both members take a first value.
+  choose(26, "01:30");
+  const QString taken = held();
+  QVERIFY(taken != QString(sp ? "24" : "00:05"));
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 2, 5000);
+  QCOMPARE(shown(), taken);
+  rig.ctrl.clearReceived();
+  const auto replyTimeout = t.replyTimeout;
+  if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
+  if (how == "silent") {
+    rig.ctrl.script().on("op", fixtures::Steps{});
+    t.replyTimeout = 400ms;
+  }
+  if (how == "gone") {
+    // Away until the failure has shown.
+    rig.ctrl.setAccepting(false);
+    rig.ctrl.closeAll();
+    QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  }
+  choose(29, "02:00");
+  // (Without a connection the duration fails, and goes back, at once.)
+  if (how != "gone") QVERIFY(held() != taken);
+  // The control goes back to the members' value; "set_fail" shows once.
+  QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, 5000);
+  QTRY_COMPARE(held(), taken);
+  QTRY_COMPARE(shown(), taken);
+  t.replyTimeout = replyTimeout;
+  if (how != "refused") {
+    // Back online with the sheet still open: still the members' value.
+    rig.ctrl.setAccepting(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
+    settle();
+    QCOMPARE(shown(), taken);
+  }
+  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 1);
 }
 
 void TstEquipPages::groupOperationRowsWrap_data() {

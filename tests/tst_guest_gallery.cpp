@@ -38,7 +38,7 @@ void shoot(QWidget* root, const QString& name) {
 
 template <class P>
 void waitLoaded(P* page) {
-  for (int i = 0; i < 500 && page->load.value() == settings::LoadState::Loading; ++i) QTest::qWait(10);
+  waitUntil([&] { return page->load.value() != settings::LoadState::Loading; });
   settle();
 }
 

@@ -38,7 +38,7 @@ struct GuestRig : SiteRig {
 
 template <class P>
 bool loaded(P* page) {
-  for (int i = 0; i < 500 && page->load.value() == settings::LoadState::Loading; ++i) QTest::qWait(10);
+  waitUntil([&] { return page->load.value() != settings::LoadState::Loading; });
   settle();
   return page->load.value() == settings::LoadState::Done;
 }

@@ -100,7 +100,7 @@ struct HistoryRig {
     auto* page = new HistoryPage;
     root->navigator()->pushRoute(page);
     settle();
-    for (int i = 0; i < 500 && page->load.value() == int(HistoryPage::Load::Running); ++i) QTest::qWait(10);
+    waitUntil([&] { return page->load.value() != int(HistoryPage::Load::Running); });
     settle();
     return page;
   }

@@ -54,7 +54,7 @@ IaqTile* tileOf(QWidget* root, const QString& roomId) {
 template <class P>
 P* waitShown(QWidget* root) {
   P* page = nullptr;
-  for (int i = 0; i < 300 && !(page = visibleChild<P>(root)); ++i) QTest::qWait(10);
+  waitUntil([&] { return (page = visibleChild<P>(root)) != nullptr; });
   settle();
   return page;
 }

@@ -42,7 +42,7 @@ void type(QWidget* in, const char* name, const QString& text) {
 template <class P>
 P* sheetPage(QWidget* root) {
   P* page = nullptr;
-  for (int i = 0; i < 200 && !(page = visibleChild<P>(root)); ++i) QTest::qWait(10);
+  waitUntil([&] { return (page = visibleChild<P>(root)) != nullptr; });
   return page;
 }
 

@@ -229,7 +229,7 @@ void TstKitDates::monthYearDrum_data() {
   QTest::addColumn<int>("writtenYear");  // 0: nothing written
   QTest::newRow("last year, confirmed oldest") << QDate(y - 1, 10, 15) << 1 << -1 << y - 2;
   QTest::newRow("last year, tap without turning") << QDate(y - 1, 10, 15) << 1 << 0 << 0;
-  QTest::newRow("year outside the range opens at the oldest row") << QDate(y - 9, 5, 1) << 0 << 0 << 0;
+  QTest::newRow("year outside the range opens at the oldest row, a tap writes it") << QDate(y - 9, 5, 1) << 0 << 0 << y - 2;
   QTest::newRow("year outside the range, turned") << QDate(y - 9, 5, 1) << 0 << 1 << y - 1;
   QTest::newRow("this year, turned to last year") << QDate(y, 1, 1) << 2 << -1 << y - 1;
 }

@@ -7,6 +7,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/popup_selector.h"
 #include "kit_support.h"
 #include "support/test_support.h"
 
@@ -25,8 +26,8 @@ class TstKitDrums : public QObject {
   void dismissedSheetWritesNothing();
   void twinDrumKeepsAnUnmatchedPart_data();
   void twinDrumKeepsAnUnmatchedPart();
-  void inputDrumWithValueNotAmongItsTexts_data();
-  void inputDrumWithValueNotAmongItsTexts();
+  void drumOpenedOnAValueItDoesNotHold_data();
+  void drumOpenedOnAValueItDoesNotHold();
   void drumWithoutHolderOnlyCloses();
   void inputSelectorFollowsItsHolderInPlace();
   void disabledFieldOpensNothing();
@@ -115,7 +116,7 @@ void TstKitDrums::drumSelectorWrites_data() {
   QTest::addColumn<QString>("written");
   QTest::newRow("tap without turning keeps the holder's value") << "202501" << "202501" << 0 << 1 << "202501";
   QTest::newRow("turned one row down") << "202501" << "202501" << 1 << 1 << "202601";
-  QTest::newRow("unknown key opens at the first row, tap writes the holder back") << "199901" << "x" << 0 << 0 << "x";
+  QTest::newRow("unknown key opens at the first row, tap writes that row") << "199901" << "x" << 0 << 0 << "202401";
   QTest::newRow("unknown key, turned to the second row") << "199901" << "x" << 1 << 0 << "202501";
 }
 
@@ -196,31 +197,57 @@ void TstKitDrums::twinDrumKeepsAnUnmatchedPart() {
   QCOMPARE(holder.value(), written);
 }
 
-void TstKitDrums::inputDrumWithValueNotAmongItsTexts_data() {
-  QTest::addColumn<bool>("looping");
-  QTest::addColumn<int>("shownRow");
+void TstKitDrums::drumOpenedOnAValueItDoesNotHold_data() {
+  QTest::addColumn<QString>("drum");
+  QTest::addColumn<int>("turn");
   QTest::addColumn<QString>("written");
-  // A looping wheel shows its last row and keeps the value; one that does not loop shows
-  // its first row, and a tap writes that row.
-  QTest::newRow("looping") << true << 10 << "17";
-  QTest::newRow("not looping") << false << 0 << "0";
+  // Every drum opens at its first row and writes the row under its centre line.
+  QTest::newRow("drum selector") << "drum" << 0 << "0";
+  QTest::newRow("drum selector, turned") << "drum" << 2 << "2";
+  QTest::newRow("input drum") << "input" << 0 << "0";
+  QTest::newRow("input drum, looping") << "input looping" << 0 << "0";
+  QTest::newRow("input drum, looping, turned back") << "input looping" << -1 << "10";
+  QTest::newRow("popup selector") << "popup" << 0 << "0";
+  QTest::newRow("popup selector, turned") << "popup" << 1 << "1";
 }
 
-void TstKitDrums::inputDrumWithValueNotAmongItsTexts() {
-  QFETCH(bool, looping);
-  QFETCH(int, shownRow);
+void TstKitDrums::drumOpenedOnAValueItDoesNotHold() {
+  QFETCH(QString, drum);
+  QFETCH(int, turn);
   QFETCH(QString, written);
-  auto root = shownRoot();
   Observable<QString> holder("17");
-  auto task = InputDrumSelector::open(root.get(), &holder, InputSelector::createDataFromNumber(0, 10),
-                                      {.height = 150, .looping = looping});
+  auto root = shownRoot();
+  const QStringList texts = InputSelector::createDataFromNumber(0, 10);
+  ChoiceData data;
+  PopupSelector::Entries entries;
+  for (const QString& t : texts) {
+    data[t.toStdString()] = boost::json::object{{"label", t.toStdString()}};
+    entries.emplace_back(t, t);
+  }
+  std::optional<QCoro::Task<std::optional<QString>>> task;
+  if (drum == "drum") task = DrumSelector::open(root.get(), QStringLiteral("17"), data, &holder);
+  if (drum.startsWith("input"))
+    task = InputDrumSelector::open(root.get(), &holder, texts, {.height = 150, .looping = drum.endsWith("looping")});
+  if (drum == "popup") {
+    auto* popup = new PopupSelector(QStringLiteral("17"), entries, {.drum = true, .selectedKey = &holder});
+    root->setScreen(popup);
+    settle();
+    click(popup);
+  }
   settle();
-  auto* drum = onTop<InputDrumSelector>(root.get());
-  QVERIFY(drum);
-  QCOMPARE(drum->wheel()->centreRow(), shownRow);
-  QTest::mouseClick(drum->wheel(), Qt::LeftButton, {}, drum->wheel()->rect().center());
-  QCOMPARE(await(std::move(task)), std::optional<QString>(written));
-  QCOMPARE(holder.value(), written);
+  QPointer<Route> sheet = root->navigator()->top();
+  QVERIFY(sheet);
+  DrumPicker* wheel = sheet->findChild<DrumPicker*>();
+  QVERIFY(wheel);
+  QCOMPARE(wheel->centreRow(), 0);
+  if (turn) wheel->turnBy(turn, false);
+  const QString shown = wheel->rows().value(wheel->centreRow());
+  QCOMPARE(shown, written);
+  QCOMPARE(holder.value(), QString("17"));  // nothing before the tap
+  QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->rect().center());
+  QTRY_COMPARE(holder.value(), written);
+  if (task) QCOMPARE(await(std::move(*task)), std::optional<QString>(written));
+  QTRY_VERIFY(!sheet || !sheet->isOpen());
 }
 
 void TstKitDrums::drumWithoutHolderOnlyCloses() {

@@ -46,7 +46,7 @@ void shoot(MsmRig& rig, const QString& name) {
 template <class P>
 P* waitVisible(QWidget* in, const QString& name = {}) {
   P* found = nullptr;
-  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
   return found;
 }
 
@@ -57,7 +57,7 @@ QColor buttonFill(QWidget* button) {
 }
 
 void waitLoaded(Observable<LoadState>& state) {
-  for (int i = 0; i < 500 && state.value() != LoadState::Done; ++i) QTest::qWait(10);
+  waitUntil([&] { return state.value() == LoadState::Done; });
   settle();
 }
 

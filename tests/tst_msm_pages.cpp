@@ -40,7 +40,7 @@ const char* kMac1 = "02:00:00:5a:20:01";
 template <class P>
 P* waitVisible(QWidget* in, const QString& name = {}) {
   P* found = nullptr;
-  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
   return found;
 }
 
@@ -78,7 +78,7 @@ bool showOverview(MsmRig& rig, Overview& o) {
   o.page = new MSMPage(&o.field, &o.text);
   rig.root->setScreen(o.page);
   settle();
-  for (int i = 0; i < 500 && !(o.screen() && o.screen()->loadState().value() == LoadState::Done); ++i) QTest::qWait(10);
+  waitUntil([&] { return o.screen() && o.screen()->loadState().value() == LoadState::Done; });
   settle();
   return o.screen() && o.screen()->loadState().value() == LoadState::Done;
 }
@@ -87,7 +87,7 @@ MSMSettingsPage* showSettings(MsmRig& rig) {
   auto* page = new MSMSettingsPage;
   rig.root->setScreen(page);
   settle();
-  for (int i = 0; i < 500 && page->loadState().value() != LoadState::Done; ++i) QTest::qWait(10);
+  waitUntil([&] { return page->loadState().value() == LoadState::Done; });
   settle();
   return page->loadState().value() == LoadState::Done ? page : nullptr;
 }
@@ -97,7 +97,7 @@ void chooseTab(MSMSettingsPage* page, int index) {
   QVERIFY(tabs);
   QTest::mouseClick(tabs->tabs()[size_t(index)], Qt::LeftButton);
   settle();
-  for (int i = 0; i < 500 && page->loadState().value() != LoadState::Done; ++i) QTest::qWait(10);
+  waitUntil([&] { return page->loadState().value() == LoadState::Done; });
   settle();
 }
 

@@ -70,9 +70,9 @@ class TstMsmReportGallery : public QObject {
 
     QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
     MsmReportSettingsPage* page = nullptr;
-    for (int i = 0; i < 300 && !(page = visibleChild<MsmReportSettingsPage>(rig.root.get())); ++i) QTest::qWait(10);
+    waitUntil([&] { return (page = visibleChild<MsmReportSettingsPage>(rig.root.get())) != nullptr; });
     QVERIFY(page);
-    for (int i = 0; i < 300 && page->loadState().value() == LoadState::Loading; ++i) QTest::qWait(10);
+    waitUntil([&] { return page->loadState().value() != LoadState::Loading; });
     shoot(rig, "settings_" + tag);
     QVERIFY(clickNamed(page, "backButton"));
     settle();

@@ -73,13 +73,24 @@ QString unreadText(QWidget* page) {
 template <class P>
 P* waitVisible(QWidget* in, const QString& name = {}) {
   P* found = nullptr;
-  for (int i = 0; i < 500 && !(found = visibleChild<P>(in, name)); ++i) QTest::qWait(10);
+  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
   return found;
 }
 
 void waitLoaded(MsmReportSettingsPage* page) {
-  for (int i = 0; i < 500 && page->loadState().value() == LoadState::Loading; ++i) QTest::qWait(10);
+  QVERIFY(waitUntil([page] { return page->loadState().value() != LoadState::Loading; }));
   settle();
+}
+
+// The shown field of the first address, once the page has laid its list out again.
+ZelmoTextInput* firstAddressField(MsmReportSettingsPage* page) {
+  ZelmoTextInput* found = nullptr;
+  waitUntil([&] {
+    for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress"))
+      if (&in->holder() == page->mailAddresses()[0].get() && in->isVisible()) return (found = in) != nullptr;
+    return false;
+  });
+  return found;
 }
 
 const QStringList kDaySites{
@@ -414,11 +425,8 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   // Add puts an empty field on top; type into it; delete the second stored one; one more
   // empty field is not sent.
   QVERIFY(clickNamed(page, "msmReportAddAddress"));
-  settle();
-  QCOMPARE(page->mailAddresses().size(), std::size_t(4));
-  ZelmoTextInput* top = nullptr;
-  for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress"))
-    if (&in->holder() == page->mailAddresses()[0].get()) top = in;
+  QTRY_COMPARE(page->mailAddresses().size(), std::size_t(4));
+  ZelmoTextInput* top = firstAddressField(page);
   QVERIFY(top);
   QTest::keyClicks(top->editor(), "new@site.test");
   QCOMPARE(page->mailAddresses()[0]->value(), QString("new@site.test"));
@@ -435,8 +443,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   // The back arrow hands the day back: the report's label follows it.
   QPointer<MsmReportSettingsPage> first(page);
   QVERIFY(clickNamed(page, "backButton"));
-  settle();
-  QVERIFY(!first);
+  QTRY_VERIFY(!first);
   QCOMPARE(rig.provs().reportDay.value(), 20);
   // Opened again: the stored settings, in their order.
   QVERIFY(clickNamed(report, "msmReportEdit"));
@@ -471,12 +478,9 @@ void TstMsmReportPages::addressLimits() {
   QCOMPARE(page->mailAddresses().size(), std::size_t(7));
   while (page->mailAddresses().size() > 4) page->removeAddress(page->mailAddresses().back().get());
   QVERIFY(clickNamed(page, "msmReportAddAddress"));
-  settle();
-  QCOMPARE(page->mailAddresses().size(), std::size_t(5));
+  QTRY_COMPARE(page->mailAddresses().size(), std::size_t(5));
   // An address takes 254 characters, no more.
-  ZelmoTextInput* top = nullptr;
-  for (ZelmoTextInput* in : page->findChildren<ZelmoTextInput*>("msmReportAddress"))
-    if (&in->holder() == page->mailAddresses()[0].get()) top = in;
+  ZelmoTextInput* top = firstAddressField(page);
   QVERIFY(top);
   const QString local(250, QLatin1Char('a'));
   QTest::keyClicks(top->editor(), local + "@x.testing");
@@ -506,7 +510,7 @@ void TstMsmReportPages::testAcceptedAndRefused() {
     sim::area_msm::failOnce(rig.model(), "error_report",
                             failure == "refuse" ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent);
   QVERIFY(clickNamed(page, "msmReportTest"));
-  for (int i = 0; i < 400 && dialogText(rig.root.get()).isEmpty(); ++i) QTest::qWait(10);
+  waitUntil([&] { return !dialogText(rig.root.get()).isEmpty(); });
   QVERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), sent);

@@ -57,7 +57,7 @@ struct ReportRig : MsmRig {
   void refresh() {
     auto* button = page()->findChild<QAbstractButton*>(QStringLiteral("msmReportRefresh"));
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    for (int i = 0; i < 600 && provs().loading.value(); ++i) QTest::qWait(10);
+    waitUntil([&] { return !provs().loading.value(); });
     settle();
   }
 

@@ -87,34 +87,54 @@ void TstQorTariff::oneDigitTimes() {
   QCOMPARE(convertPriceInfoToTime(stored), shown);
 }
 
+using PriceEdit = TariffModel::PriceEdit;
+
 void TstQorTariff::priceTexts_data() {
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<PriceEdit>("edit");
   QTest::addColumn<QString>("stored");  // JSON text of the first "price" item afterwards
-  QTest::newRow("integer text") << "12" << true << "12.0";
-  QTest::newRow("decimal text") << "12.0" << true << "12.0";
-  QTest::newRow("empty") << "" << true << "0";
-  QTest::newRow("blanks around") << " 7 " << true << "7.0";
-  QTest::newRow("comma") << "1,5" << false << "0.5";
-  QTest::newRow("overflow") << "1e999" << false << "0.5";
-  QTest::newRow("negative") << "-3" << true << "-3.0";
-  QTest::newRow("negative decimal") << "-0.125" << true << "-0.125";
-  QTest::newRow("negative overflow") << "-1e999" << false << "0.5";
-  QTest::newRow("exponent") << "2.5e-1" << true << "0.25";
-  QTest::newRow("leading point") << ".75" << true << "0.75";
-  QTest::newRow("plus sign") << "+4" << true << "4.0";
-  QTest::newRow("minus zero") << "-0" << true << "0.0";
-  QTest::newRow("letters") << "abc" << false << "0.5";
+  const auto W = PriceEdit::Written, P = PriceEdit::Pending, I = PriceEdit::Invalid;
+  QTest::newRow("integer text") << "12" << W << "12.0";
+  QTest::newRow("decimal text") << "12.0" << W << "12.0";
+  QTest::newRow("empty") << "" << W << "0";
+  QTest::newRow("blanks around") << " 7 " << W << "7.0";
+  QTest::newRow("comma") << "1,5" << I << "0.5";
+  QTest::newRow("overflow") << "1e999" << I << "0.5";
+  QTest::newRow("negative") << "-3" << W << "-3.0";
+  QTest::newRow("negative decimal") << "-0.125" << W << "-0.125";
+  QTest::newRow("negative overflow") << "-1e999" << I << "0.5";
+  QTest::newRow("exponent") << "2.5e-1" << W << "0.25";
+  QTest::newRow("leading point") << ".75" << W << "0.75";
+  QTest::newRow("plus sign") << "+4" << W << "4.0";
+  QTest::newRow("minus zero") << "-0" << W << "0.0";
+  QTest::newRow("trailing point") << "3." << W << "3.0";
+  QTest::newRow("letters") << "abc" << I << "0.5";
+  // Starts of a number: nothing written, nothing refused.
+  QTest::newRow("minus alone") << "-" << P << "0.5";
+  QTest::newRow("plus alone") << "+" << P << "0.5";
+  QTest::newRow("point alone") << "." << P << "0.5";
+  QTest::newRow("minus point") << "-." << P << "0.5";
+  QTest::newRow("exponent without digits") << "1e" << P << "0.5";
+  QTest::newRow("exponent sign") << "1.5E-" << P << "0.5";
+  QTest::newRow("point number, exponent") << "-.5e" << P << "0.5";
+  QTest::newRow("blank then minus") << " -" << P << "0.5";
+  // Texts no typing can finish.
+  QTest::newRow("two minus signs") << "--" << I << "0.5";
+  QTest::newRow("exponent first") << "e" << I << "0.5";
+  QTest::newRow("point then exponent") << ".e" << I << "0.5";
+  QTest::newRow("minus then letter") << "-x" << I << "0.5";
+  QTest::newRow("blank inside") << "- 1" << I << "0.5";
 }
 
 void TstQorTariff::priceTexts() {
   QFETCH(QString, typed);
-  QFETCH(bool, accepted);
+  QFETCH(PriceEdit, edit);
   QFETCH(QString, stored);
   auto info = map(kTariff);
   (*info)["weekday"].as_object()["zone4"].as_object()["price"] = bj::array{0.5, 9};
   TariffModel m(info, nullptr);
-  QCOMPARE(m.setPrice(0, 3, typed), accepted);
+  QCOMPARE(m.setPrice(0, 3, typed), edit);
+  QCOMPARE(qor::pricePending(typed), edit == PriceEdit::Pending);
   // The typed text stays whatever happens to the map.
   QCOMPARE(m.zone(0, 3).price, typed);
   const auto& price = (*info)["weekday"].as_object()["zone4"].as_object()["price"].as_array();
@@ -202,14 +222,14 @@ void TstQorTariff::priceWriteBack_data() { priceTexts_data(); }
 void TstQorTariff::priceWriteBack() {
   // The same table against an integer price read first, as the controller sends it.
   QFETCH(QString, typed);
-  QFETCH(bool, accepted);
+  QFETCH(PriceEdit, edit);
   QFETCH(QString, stored);
   auto info = map(kTariff);
   TariffModel m(info, nullptr);
   QCOMPARE(m.zone(0, 0).price, QStringLiteral("12"));
-  QCOMPARE(m.setPrice(0, 0, typed), accepted);
+  QCOMPARE(m.setPrice(0, 0, typed), edit);
   const auto& price = (*info)["weekday"].as_object()["zone1"].as_object()["price"].as_array();
-  QCOMPARE(text(price[0]), accepted ? stored : QStringLiteral("12"));
+  QCOMPARE(text(price[0]), edit == PriceEdit::Written ? stored : QStringLiteral("12"));
   QCOMPARE(price.size(), std::size_t(2));
 }
 
@@ -278,7 +298,7 @@ void TstQorTariff::currencyOnEmptyMapAddsOnlyCurrency() {
   m.setCurrency(QStringLiteral("JPY"));
   QCOMPARE(text(*info), QStringLiteral(R"({"currency":"JPY"})"));
   // An invalid price writes nothing, so it makes no zones either.
-  QVERIFY(!m.setPrice(0, 0, QStringLiteral("x")));
+  QCOMPARE(m.setPrice(0, 0, QStringLiteral("x")), TariffModel::PriceEdit::Invalid);
   QCOMPARE(text(*info), QStringLiteral(R"({"currency":"JPY"})"));
 }
 

@@ -63,6 +63,8 @@ class TstQorTariffSheet : public QObject {
   void cleanup() { qor::setClock({}); }
   void tariffSheetEditsAndSaves();
   void tariffSheetOnEmptyMaps();
+  void priceTypedKeyByKey_data();
+  void priceTypedKeyByKey();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -221,4 +223,48 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
 }
 
 QTEST_MAIN(TstQorTariffSheet)
+void TstQorTariffSheet::priceTypedKeyByKey_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("refusedAt");  // the first text that shows "invalid_input"; empty: none
+  QTest::addColumn<QString>("price");      // the zone's price list afterwards; empty: none written
+  // The starts "-", ".", "-.", "1e", "1e-" wait quietly for the rest of the number.
+  QTest::newRow("negative") << "-2.5" << "" << "[-2.5,0.0]";
+  QTest::newRow("point first") << ".5" << "" << "[0.5,0.0]";
+  QTest::newRow("minus point") << "-.25" << "" << "[-0.25,0.0]";
+  QTest::newRow("exponent") << "1e-1" << "" << "[0.1,0.0]";
+  QTest::newRow("minus, left unfinished") << "-" << "" << "";
+  QTest::newRow("exponent, left unfinished") << "4e" << "" << "[4.0,0.0]";
+  QTest::newRow("minus then a letter") << "-x" << "-x" << "";
+  QTest::newRow("two points") << "1.." << "1.." << "[1.0,0.0]";
+  QTest::newRow("letters") << "k" << "k" << "";
+}
+
+// A price typed key by key into an empty tariff: a text that can still become a number
+// writes nothing and shows nothing; one that never can shows "invalid_input" at once.
+void TstQorTariffSheet::priceTypedKeyByKey() {
+  QFETCH(QString, typed);
+  QFETCH(QString, refusedAt);
+  QFETCH(QString, price);
+  auto info = std::make_shared<bj::object>();
+  auto root = shownRoot({1280, 720});
+  auto* page = openTariff(root.get(), info, std::make_shared<bj::object>());
+  QVERIFY(page);
+  QLineEdit* editor = block(page, 0)->priceInput()->editor();
+  editor->setFocus();
+  for (qsizetype n = 1; n <= typed.size(); ++n) {
+    QTest::keyClicks(editor, typed.mid(n - 1, 1));
+    const QString sofar = typed.left(n);
+    if (sofar == refusedAt) {
+      QTRY_VERIFY(dialogText(root.get()).contains(rsys().getWord("invalid_input")));
+      QVERIFY(answerDialog(root.get()));
+      break;
+    }
+    settle();
+    QVERIFY2(dialogText(root.get()).isEmpty(), qPrintable(sofar));
+  }
+  QCOMPARE(editor->text(), refusedAt.isEmpty() ? typed : refusedAt);
+  const bj::value* zone = info->contains("weekday") ? info->at("weekday").as_object().if_contains("zone1") : nullptr;
+  QCOMPARE(zone ? json::writeQ(zone->at("price")) : QString(), price);
+}
+
 #include "tst_qor_tariff_sheet.moc"

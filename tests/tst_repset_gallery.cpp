@@ -65,7 +65,7 @@ class TstRepsetGallery : public QObject {
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
     auto* page = new ReportSettingsPage;
     rig.root->setScreen(page);
-    for (int i = 0; i < 1000 && page->loadsRunning(); ++i) QTest::qWait(10);
+    waitUntil([&] { return !page->loadsRunning(); });
     settle();
     QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);

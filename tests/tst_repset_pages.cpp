@@ -62,7 +62,7 @@ void prepare(SettingsRig& rig, bool qor) {
 ReportSettingsPage* openPage(SettingsRig& rig) {
   auto* page = new ReportSettingsPage;
   rig.root->setScreen(page);
-  for (int i = 0; i < 1000 && page->loadsRunning(); ++i) QTest::qWait(10);
+  waitUntil([&] { return !page->loadsRunning(); });
   settle();
   return page;
 }

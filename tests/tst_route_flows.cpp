@@ -32,6 +32,8 @@
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/selection_buttons.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
@@ -401,11 +403,15 @@ void TstRouteFlows::pickerOutlivesItsOpener_data() {
   QTest::addColumn<QString>("written");
   const int year = QDate::currentDate().year();
   const QDate day = QDate::currentDate().addDays(-10);
+  const QStringList pointIcons = ZelmoIcons::pointIconMap().keys();
+  const QStringList sceneIcons = ZelmoIcons::sceneIconMap().keys();
   const struct {
     const char* kind;
     QString written;
     bool ownHolder;
-  } kinds[] = {{"drum", "c", false},
+  } kinds[] = {{"icon sheet", pointIcons.value(1), false},
+               {"icon row sheet", sceneIcons.value(1), false},
+               {"drum", "c", false},
                {"twin drum", "11:00", false},
                {"input drum", "4", false},
                {"popup selector, own holder", "c", true},
@@ -440,7 +446,15 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   const PopupSelector::Entries entries{{"a", "A"}, {"b", "B"}, {"c", "C"}};
   QAbstractButton* field = nullptr;
   QPointer<PopupSelector> popup;
-  if (kind == "drum") {
+  if (kind == "icon sheet") {
+    holders->text.set(ZelmoIcons::pointIconMap().keys().value(0));
+    settings::openIconSheet(opener, holders->text, ZelmoIcons::pointIconMap());
+  } else if (kind == "icon row sheet") {
+    holders->text.set(ZelmoIcons::sceneIconMap().keys().value(0));
+    auto* icons = new SelectionButtons(holders->text, ZelmoIcons::sceneIconMap(), holders->text.value());
+    launch([](QCoro::Task<RouteResult> sheet) -> QCoro::Task<void> { co_await std::move(sheet); }(
+        ZelmoBottomSheet::show(opener, {.content = icons, .heightFactor = 0.35})));
+  } else if (kind == "drum") {
     holders->text.set(QStringLiteral("b"));
     ChoiceData data;
     for (const auto& [key, label] : entries) data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
@@ -487,7 +501,9 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   settle();
   QVERIFY(pickNext(root.get()));
   settle();
-  QCOMPARE(root->navigator()->routes().size(), size_t(1));
+  // An icon sheet stays open after a choice; with its holder gone the tap only closes it.
+  const bool staysOpen = kind.startsWith("icon") && gone == "none";
+  QCOMPARE(root->navigator()->routes().size(), size_t(staysOpen ? 2 : 1));
   // A selector that stays shows the last key its holder had.
   if (popup) QCOMPARE(popup->shownText(), QString(gone == "none" ? "C" : "B"));
   if (gone == "none") {

@@ -70,7 +70,7 @@ struct CalendarRig {
     page = new ModifyScheduleCalendarPage2;
     rsys().pushPage(page.data());
     settle();
-    for (int i = 0; i < 500 && page->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
+    waitUntil([&] { return page->load.value() == int(CalendarLoad::Done); });
     settle();
     return page->load.value() == int(CalendarLoad::Done);
   }
@@ -98,7 +98,7 @@ struct CalendarRig {
 
   ModifyCalendarPage* loadedEditor() {
     ModifyCalendarPage* e = page->editor();
-    for (int i = 0; i < 500 && e && e->load.value() != int(CalendarLoad::Done); ++i) QTest::qWait(10);
+    waitUntil([&] { return !e || e->load.value() == int(CalendarLoad::Done); });
     settle();
     return e && e->load.value() == int(CalendarLoad::Done) ? e : nullptr;
   }

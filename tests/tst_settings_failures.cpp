@@ -24,7 +24,7 @@ namespace {
 template <class P>
 P* shownPage(SettingsRig& rig) {
   P* page = nullptr;
-  for (int i = 0; i < 500 && !(page = visibleChild<P>(rig.root.get())); ++i) QTest::qWait(10);
+  waitUntil([&] { return (page = visibleChild<P>(rig.root.get())) != nullptr; });
   return page;
 }
 

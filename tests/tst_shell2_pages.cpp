@@ -501,8 +501,7 @@ void TstShell2Pages::logoutRoundsLeaveOneMainPage() {
     QTRY_VERIFY(shownTab<SystemPage>(page));
     m_bench->fake().clearReceived();
     QTest::mouseClick(shownTab<SystemPage>(page)->findChild<QAbstractButton*>("logout"), Qt::LeftButton);
-    settle();
-    QCOMPARE(m_bench->conn()->loginStatus().value(), QString("logout"));
+    QTRY_COMPARE(m_bench->conn()->loginStatus().value(), QString("logout"));
     QTRY_COMPARE(m_bench->fake().count("logout"), 1);
     QCOMPARE(mainPagesOn(root.get()), 0);
     QCOMPARE(root->navigator()->routes().size(), size_t(1));

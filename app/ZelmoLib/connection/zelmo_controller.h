@@ -249,8 +249,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> executeScene(QString sceneId) { return m_api->executeScene(std::move(sceneId)); }
 
   QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
-  // "user_reg" is always granted to a new account.
-  QCoro::Task<QString> addAccount(AccountFields account) { return m_api->addAccount(std::move(account)); }
+  // "user_reg" is always granted to a new account, whatever its class: account commands
+  // are refused to a "User" by its class, and the right is never sent again on modify.
+  QCoro::Task<QString> addAccount(AccountFields account) {
+    account.userReg = true;
+    return m_api->addAccount(std::move(account));
+  }
   // Without `account.passwd` the account keeps its password.
   QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account) {
     return m_api->modifyAccount(std::move(accountId), std::move(account));

@@ -6,8 +6,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
-#include "ZelmoWidget/kit/zelmo_colors.h"
-#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoLib/icon_names.h"
 
 namespace zelmo::equip {
 
@@ -34,7 +33,7 @@ void removeKeys(QStringList& list, std::initializer_list<const char*> keys) {
 // Keys of `cap` whose value is true and that `kind` has an icon for, in map order.
 QStringList trueKeys(const bj::object* cap, const QString& kind) {
   QStringList out;
-  const IconMap* icons = ZelmoIcons::getIconMap(kind);
+  const IconMap* icons = IconNames::getIconMap(kind);
   if (!cap || !icons) return out;
   for (const auto& kv : *cap) {
     const QString key = json::toQ(kv.key());
@@ -200,7 +199,7 @@ QStringList optionList(const QString& attr, const bj::object& info, const QStrin
       const auto n = json::asNumber(kv.value());
       if (!n || *n <= 1) continue;
       const auto whole = wholeNumber(kv.value());
-      const IconMap* icons = whole ? ZelmoIcons::getIconMap(QStringLiteral("fanstep%1").arg(*whole)) : nullptr;
+      const IconMap* icons = whole ? IconNames::getIconMap(QStringLiteral("fanstep%1").arg(*whole)) : nullptr;
       if (!icons) continue;
       for (const QString& k : icons->keys())
         if (!out.contains(k)) out << k;
@@ -210,7 +209,7 @@ QStringList optionList(const QString& attr, const bj::object& info, const QStrin
     return out;
   }
   if (attr == QLatin1String("flap") || attr == QLatin1String("flap2")) {
-    const IconMap* icons = ZelmoIcons::getIconMap(attr);
+    const IconMap* icons = IconNames::getIconMap(attr);
     for (const auto& kv : *cap) {
       const auto n = json::asNumber(kv.value());
       if (!n || *n <= 0 || !icons) continue;
@@ -236,7 +235,7 @@ std::optional<QString> optionIcon(const QString& attr, const QString& key, const
     return std::nullopt;
   }
   const QString kind = attr == QLatin1String("fanstep") ? fanKind(info) : attr;
-  return ZelmoIcons::getIcon(kind, key);
+  return IconNames::getIcon(kind, key);
 }
 
 QString optionWord(const QString& attr, const QString& key) {
@@ -310,16 +309,6 @@ bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::o
   if (!allowSpOp || !json::isTrue(info, "sp_cap")) return false;
   const QString mode = type == QLatin1String("Refrige") ? QStringLiteral("C") : json::stringOr(live, "mode");
   return mode == QLatin1String("C") || mode == QLatin1String("H") || mode == QLatin1String("A");
-}
-
-QColor Gauge::color() const {
-  switch (mode) {
-    case GaugeMode::Cool: return ZelmoColors::cool;
-    case GaugeMode::Heat: return ZelmoColors::heat;
-    case GaugeMode::Fan: return ZelmoColors::green;
-    case GaugeMode::None: break;
-  }
-  return ZelmoColors::inactive;
 }
 
 Gauge readGauge(const QString& type, const bj::object& info) {

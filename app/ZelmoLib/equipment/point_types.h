@@ -4,7 +4,6 @@
 // maps, the form in which each attribute travels, and the set-point rules of the gauge.
 // Everything here is a pure function of the point information, the live status and the
 // account, so that the tables can be checked without a screen.
-#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -98,6 +97,7 @@ ZELMO_EXPORT SetpointTarget setpointTarget(const QString& type, const bj::object
 ZELMO_EXPORT bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::object& live,
                                      bool allowSpOp);
 
+// The mode the gauge is drawn in; its colour is the widget layer's choice.
 enum class GaugeMode { None, Cool, Heat, Fan };
 // What the gauge reads from the point, in the display unit.
 struct Gauge {
@@ -107,7 +107,6 @@ struct Gauge {
   double step = 0.5;
   bool decimals = true;  // false in °F
   std::optional<double> room;  // °C
-  QColor color() const;
 };
 ZELMO_EXPORT Gauge readGauge(const QString& type, const bj::object& info);
 // One step up or down from `shown` (display unit): snapped to the half degree in °C, then

@@ -63,6 +63,12 @@ std::optional<bj::value> priceValue(const QString& text) {
   return bj::value(v == 0 ? 0.0 : v);
 }
 
+bool pricePending(const QString& text) {
+  // Every start of the form `priceValue` reads that is not itself a number.
+  static const QRegularExpression start(QStringLiteral("^[+-]?((\\d+(\\.\\d*)?|\\.\\d+)[eE][+-]?|\\.)?$"));
+  return start.match(text.trimmed()).hasMatch() && !priceValue(text);
+}
+
 bj::object defaultZone() {
   return bj::object{{"name", ""}, {"period", bj::array{0, 2400}}, {"price", bj::array{0.0, 0.0}}, {"enable", false}};
 }
@@ -173,11 +179,11 @@ void TariffModel::setName(int tab, int zone, const QString& text) {
   record["name"] = json::fromQ(text);
 }
 
-bool TariffModel::setPrice(int tab, int zone, const QString& text) {
+TariffModel::PriceEdit TariffModel::setPrice(int tab, int zone, const QString& text) {
   const auto value = priceValue(text);
   if (!value) {
     m_zones[tab][zone].price = text;
-    return false;
+    return pricePending(text) ? PriceEdit::Pending : PriceEdit::Invalid;
   }
   bj::object& record = zoneRecord(tab, zone);
   m_zones[tab][zone].price = text;
@@ -186,7 +192,7 @@ bool TariffModel::setPrice(int tab, int zone, const QString& text) {
     price.as_array()[0] = *value;
   else
     price = bj::array{*value};
-  return true;
+  return PriceEdit::Written;
 }
 
 void TariffModel::setEnabled(int tab, int zone, bool on) {

@@ -51,8 +51,11 @@ ZELMO_EXPORT QString periodItemText(const boost::json::value* item);
 ZELMO_EXPORT QString priceText(const boost::json::value* price);
 // What a typed price writes: the integer 0 for an empty text; a finite number
 // (optional sign, digits with an optional point and exponent, blanks around ignored) as a
-// real number, below 0 for a credit zone; none for any other text (which shows "invalid_input").
+// real number, below 0 for a credit zone; none for any other text.
 ZELMO_EXPORT std::optional<boost::json::value> priceValue(const QString& text);
+// Whether a text that is no price yet can still become one as typing goes on: a sign, a
+// point or an exponent waiting for its digits ("-", ".", "-.", "1e", "1e-").
+ZELMO_EXPORT bool pricePending(const QString& text);
 
 // A fresh record of the default tariff: {"name": "", "period": [0, 2400], "price": [0.0,
 // 0.0], "enable": false}, each call a new one.
@@ -106,8 +109,13 @@ class ZELMO_EXPORT TariffModel {
   // ---- write-back: each changes the working value and the maps ----
   void setCurrency(const QString& text);
   void setName(int tab, int zone, const QString& text);
-  // False when the text is no price: the text is kept, the map keeps its last price.
-  bool setPrice(int tab, int zone, const QString& text);
+  // What a typed price did. The text is always kept; the map takes only a whole price.
+  enum class PriceEdit {
+    Written,  // a price: the map holds it
+    Pending,  // the start of a price: nothing written, nothing to tell
+    Invalid,  // never a price (shows "invalid_input"): the map keeps its last price
+  };
+  PriceEdit setPrice(int tab, int zone, const QString& text);
   void setEnabled(int tab, int zone, bool on);
   // A start after the zone's end or an end before its start is refused (false): nothing
   // changes. The other bound is the one the zone's control shows.

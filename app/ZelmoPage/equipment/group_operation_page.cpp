@@ -192,7 +192,16 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
   if (ZelmoController* c = rsys().current()) {
     m_allowSpOp = c->allowSpOp();
     m_allowModeOp = c->allowModeOp();
+    // Back from a lost connection: the controls show what the members hold.
+    connect(c, &ZelmoController::listsReloaded, this, [this] { showTaken(); });
   }
+  track("sp", setpoint);
+  track("hum_sp", humidity);
+  track("off_duration", duration);
+  track("sb_csp", setbackCool);
+  track("sb_hsp", setbackHeat);
+  track("csp_limit", coolLimit);
+  track("hsp_limit", heatLimit);
   for (const bj::object& m : members()) {
     const QString t = equip::typeOf(m);
     m_types.ac = m_types.ac || t == QLatin1String("Ac");
@@ -256,8 +265,28 @@ QStringList GroupOperationPage::rowsOf(const QString& s) const {
   return rows;
 }
 
-void GroupOperationPage::send(bj::object attrs) {
-  launch(run(this, rsys().current(), m_id, std::move(attrs)));
+template <class T>
+void GroupOperationPage::track(const QString& control, Observable<T>& holder) {
+  auto taken = std::make_shared<T>(holder.value());
+  m_taken[control] = {[this, &holder, taken] {
+                        const bool was = std::exchange(m_reverting, true);
+                        holder.set(*taken);
+                        m_reverting = was;
+                      },
+                      [&holder, taken] { return std::function<void()>([taken, v = holder.value()] { *taken = v; }); }};
+}
+
+void GroupOperationPage::showTaken() {
+  for (const Taken& t : std::as_const(m_taken)) t.show();
+}
+
+std::function<void()> GroupOperationPage::sending(const QString& control) {
+  const auto it = m_taken.constFind(control);
+  return it == m_taken.constEnd() ? std::function<void()>() : it->sent();
+}
+
+void GroupOperationPage::send(bj::object attrs, const QString& control) {
+  launch(run(this, rsys().current(), m_id, control, std::move(attrs), sending(control)));
 }
 
 void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
@@ -265,12 +294,15 @@ void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
   if (!c) return;
   // The pending send belongs to the connection: it still goes out when the sheet closes.
   PendingSends::of(*c).delaySend(QStringLiteral("g\x1f") + m_id + QChar(0x1f) + control,
-                                 [page = QPointer<GroupOperationPage>(this), id = m_id,
-                                  attrs = std::move(attrs)](ZelmoController& c) { launch(run(page, &c, id, attrs)); });
+                                 [page = QPointer<GroupOperationPage>(this), id = m_id, control,
+                                  attrs = std::move(attrs), taken = sending(control)](ZelmoController& c) {
+                                   launch(run(page, &c, id, control, attrs, taken));
+                                 });
 }
 
 QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
-                                          bj::object attrs) {
+                                          QString control, bj::object attrs, std::function<void()> taken) {
+  const int number = page && taken ? ++page->m_sends[control] : 0;
   bool ok = false;
   if (c) {
     try {
@@ -279,7 +311,12 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
       qCWarning(lcUi) << "group operation: no answer for" << id << e.what();
     }
   }
-  if (ok || !page || page->m_failShown) co_return;
+  // The value this send carried is the members' value once they all took it.
+  if (ok && taken) taken();
+  if (ok || !page) co_return;
+  // A later send of the same control tells its own outcome.
+  if (taken && page->m_sends.value(control) == number) page->m_taken[control].show();
+  if (page->m_failShown) co_return;
   page->m_failShown = true;
   co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
   page->m_failShown = false;
@@ -317,7 +354,9 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     const equip::Bounds b = equip::groupSpBounds(members(), m_types.chiller);
     auto* slider = new ValueSlider(setpoint, "DEG", b.low, b.high, {.stepSize = 0.5, .usage = "sp"});
     slider->setObjectName("slider:sp");
-    setpoint.listen(slider, [this](const double&, const double& v) { sendLater("sp", one("sp", v)); });
+    setpoint.listen(slider, [this](const double&, const double& v) {
+      if (!m_reverting) sendLater("sp", one("sp", v));
+    });
     return new OpRow(label("sp"), slider);
   }
   if (key == "mode") return new OpRow(label("mode"), iconButtons("mode", "mode", {"C", "H", "F", "D", "A"}));
@@ -330,7 +369,9 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   if (key == "hum_sp") {
     auto* slider = new ValueSlider(humidity, "%", 30, 80, {.stepSize = 1});
     slider->setObjectName("slider:hum_sp");
-    humidity.listen(slider, [this](const double&, const double& v) { sendLater("hum_sp", one("hum_sp", v)); });
+    humidity.listen(slider, [this](const double&, const double& v) {
+      if (!m_reverting) sendLater("hum_sp", one("hum_sp", v));
+    });
     return new OpRow(label("hum_sp"), slider);
   }
   if (key == "fanstep")
@@ -346,8 +387,9 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     auto* selector = new TimeSelector(duration, duration.value(), 5);
     selector->setObjectName("duration");
     duration.listen(selector, [this](const QString&, const QString& hm) {
+      if (m_reverting) return;
       const QStringList p = hm.split(':');
-      send(one("off_duration", std::int64_t(p.value(0).toInt() * 60 + p.value(1).toInt())));
+      send(one("off_duration", std::int64_t(p.value(0).toInt() * 60 + p.value(1).toInt())), "off_duration");
     });
     return new OpRow(label("off_timer_duration"), QList<QWidget*>{selector});
   }
@@ -363,7 +405,9 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     col->addWidget(off, 0, Qt::AlignRight);
     auto* slider = new ValueSlider(holder, "DEG", cool ? 24 : 12, cool ? 35 : 20, {.stepSize = 1, .usage = "sp"});
     slider->setObjectName("slider:" + key);
-    holder.listen(slider, [this, k, key](const double&, const double& v) { sendLater(key, one(k.c_str(), v)); });
+    holder.listen(slider, [this, k, key](const double&, const double& v) {
+      if (!m_reverting) sendLater(key, one(k.c_str(), v));
+    });
     col->addWidget(slider);
     return new OpRow(label(key), w);
   }
@@ -382,6 +426,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     auto* slider = new RangeValueSlider(holder, b.low, b.high);
     slider->setObjectName("slider:" + key);
     holder.listen(slider, [this, valid, k, key](const Pair&, const Pair& p) {
+      if (m_reverting) return;
       bj::object attrs;
       attrs[valid] = true;
       attrs[k] = bj::array{p.first, p.second};

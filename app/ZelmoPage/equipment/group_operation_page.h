@@ -3,10 +3,15 @@
 // windows at least 1080 pixels wide and as tabs in narrower ones. Every operation is one
 // attribute map sent to the group's members; buttons send at once, each slider 500 ms after
 // its last change, through the connection's debounce, so that closing the sheet still sends
-// a pending value. A send that a member does not take says "set_fail", once at a time.
+// a pending value. A send that a member does not take says "set_fail", once at a time. The
+// page shows no live state: each slider and the duration start from fixed values, and the
+// members hold what the page last sent them successfully. A control whose send fails goes
+// back to that value, and after a reconnection every control shows it again.
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <utility>
 
 #include "ZelmoLib/equipment/point_types.h"
@@ -51,11 +56,20 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   bool has(const QString& section, const char* word) const;
   QWidget* makeRow(const QString& key);
   QWidget* sectionColumn(const QString& section, bool withTitle);
-  void send(boost::json::object attrs);
+  // `control` names the slider or selector that sent (empty for a button).
+  void send(boost::json::object attrs, const QString& control = QString());
   void sendLater(const QString& control, boost::json::object attrs);
   std::vector<boost::json::object> members() const;
+  // Remembers the value of `holder` that the members hold: the starting value, then each
+  // value of `control` that they took.
+  template <class T>
+  void track(const QString& control, Observable<T>& holder);
+  // Every tracked control shows the value the members hold (after a reconnection).
+  void showTaken();
+  // What marks the value `control` sends now as the members' value; none for a button.
+  std::function<void()> sending(const QString& control);
   static QCoro::Task<void> run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
-                               boost::json::object attrs);
+                               QString control, boost::json::object attrs, std::function<void()> taken);
 
   QString m_id;
   boost::json::object m_sections;
@@ -63,6 +77,14 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   bool m_allowSpOp = true;
   bool m_allowModeOp = true;
   bool m_failShown = false;
+  struct Taken {
+    std::function<void()> show;                    // puts the control back to the taken value
+    std::function<std::function<void()>()> sent;   // at a send: what marks its value taken
+  };
+  QHash<QString, Taken> m_taken;
+  // Sends started per control: only the latest one's failure puts the control back.
+  QHash<QString, int> m_sends;
+  bool m_reverting = false;
 };
 
 }  // namespace zelmo

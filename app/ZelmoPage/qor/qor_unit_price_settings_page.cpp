@@ -115,7 +115,10 @@ void QorUnitPriceSettingsPage::listenZone(int t, int z) {
   });
   h.price.listen(this, [this, t, z](const QString&, const QString& text) {
     if (m_syncing) return;
-    if (!m_model.setPrice(t, z, text)) {
+    const auto edit = m_model.setPrice(t, z, text);
+    // The start of a price ("-", ".") waits for the rest of it.
+    if (edit == qor::TariffModel::PriceEdit::Pending) return;
+    if (edit == qor::TariffModel::PriceEdit::Invalid) {
       launch([](QPointer<QWidget> page) -> QCoro::Task<void> {
         co_await ZelmoDialog::error(page, QStringLiteral("invalid_input"));
       }(this));

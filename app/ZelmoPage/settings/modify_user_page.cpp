@@ -308,8 +308,6 @@ QCoro::Task<void> ModifyUserPage::_save() {
     for (const auto& h : mailAddresses)
       if (!h->value().isEmpty()) a.mailAddr << h->value();
     a.lang = lang.value();
-    // Managing accounts is a right a new "User" account does not get by default.
-    a.userReg = a.accountClass != QLatin1String("User");
     if (ZelmoController* c = rsys().current()) {
       try {
         // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -21,6 +22,16 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
+
+QColor gaugeColor(equip::GaugeMode mode) {
+  switch (mode) {
+    case equip::GaugeMode::Cool: return ZelmoColors::cool;
+    case equip::GaugeMode::Heat: return ZelmoColors::heat;
+    case equip::GaugeMode::Fan: return ZelmoColors::green;
+    case equip::GaugeMode::None: break;
+  }
+  return ZelmoColors::inactive;
+}
 // A raised 60 x 50 step button that repeats while held.
 class StepButton : public QAbstractButton {
  public:
@@ -119,7 +130,7 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   if (m_gauge.mode == equip::GaugeMode::None) return;  // nothing to show
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = m_gauge.color();
+  const QColor color = gaugeColor(m_gauge.mode);
   const double sp = shownSetpoint();
   const QRectF circle(width() / 2.0 - 100, 5, 200, 200);
   const QString deg = rsys().getWord("DEG");

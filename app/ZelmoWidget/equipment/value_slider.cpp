@@ -91,6 +91,8 @@ QWidget* ValueSlider::build() {
     m_value.set(stored);
   };
   bind(m_position, [this](const double& stored) { m_control->setValues({SliderUnits::toShown(m_usage, stored)}); });
+  // A value written from elsewhere (a page putting a refused value back) moves the thumb.
+  bind(m_value, [this](const double& stored) { m_position.set(stored); });
   return sliderRow(box ? static_cast<QWidget*>(box) : new QWidget, m_control);
 }
 

@@ -125,6 +125,7 @@ DrumSelector::DrumSelector(const std::optional<QString>& initialKey, const Choic
   QStringList rows;
   readChoices(data, m_keys, rows);
   if (initialKey) m_opening = qMax(0, int(m_keys.indexOf(*initialKey)));
+  m_choice = m_keys.value(m_opening);
   m_wheel = new DrumPicker(rows, m_opening, {.rowHeight = 28, .looping = false, .squeeze = 1.15, .height = 250}, this);
   m_wheel->setAccessibleName(rsys().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(this);
@@ -139,8 +140,8 @@ void DrumSelector::confirm() {
     Navigator::pop(this);
     return;
   }
-  // Never turned: the holder keeps its own value.
-  if (m_choice.isEmpty()) m_choice = m_holder->value();
+  // A drum without rows has nothing under its centre line: the holder keeps its value.
+  if (m_keys.isEmpty()) m_choice = m_holder->value();
   m_holder->set(m_choice);
   Navigator::pop(this, QVariant(m_choice));
 }
@@ -223,18 +224,10 @@ InputDrumSelector::InputDrumSelector(Observable<QString>* holder, QStringList te
     : QWidget(parent), m_texts(std::move(texts)), m_holder(holder) {
   QStringList rows;
   for (const QString& t : m_texts) rows << rsys().getWord(t);
-  if (m_holder) {
-    m_choice = m_holder->value();
-    m_opening = int(m_texts.indexOf(m_choice));
-    // A wheel that does not loop shows its first row for a value it does not hold; that
-    // row is then the choice, so a tap writes the row shown.
-    if (m_opening < 0 && !options.looping && !m_texts.isEmpty()) {
-      m_opening = 0;
-      m_choice = m_texts.first();
-    }
-  } else {
-    m_opening = 0;
-  }
+  // A value the wheel does not hold opens it at its first row, looping or not; the row
+  // shown is the choice, so a tap writes what the wheel shows.
+  m_opening = m_holder ? qMax(0, int(m_texts.indexOf(m_holder->value()))) : 0;
+  m_choice = m_texts.isEmpty() && m_holder ? m_holder->value() : m_texts.value(m_opening);
   m_wheel = new DrumPicker(rows, m_opening,
                            {.rowHeight = 28, .looping = options.looping, .squeeze = 1.15, .height = options.height},
                            this);

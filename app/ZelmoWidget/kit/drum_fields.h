@@ -1,7 +1,9 @@
 #pragma once
 // The drum selectors that live in a bottom sheet, and the small field controls that open a
 // picker. A drum writes its holder only on the confirming tap (or Enter) and then closes
-// its sheet with the written value; a sheet closed in any other way writes nothing. A
+// its sheet with the written value; a sheet closed in any other way writes nothing. What a
+// drum writes is always the row under its centre line: one opened on a value it does not
+// hold opens at its first row, and that row is the choice until the wheel turns. A
 // holder that goes while its sheet is open (a rebuilt region or a closed page took it) is
 // written no more: the confirming tap then only closes the sheet.
 //
@@ -65,8 +67,7 @@ class ZELMO_EXPORT DrumSelector : public QWidget {
   int openingIndex() const { return m_opening; }
   const QString& currentChoice() const { return m_choice; }
   DrumPicker* wheel() const { return m_wheel; }
-  // The confirming tap: writes the choice (the holder's own value when the wheel was never
-  // turned) and closes the sheet with it.
+  // The confirming tap: writes the key under the centre line and closes the sheet with it.
   void confirm();
 
   // Opens the drum in a safe modal bottom sheet; completes with the written key, or none.

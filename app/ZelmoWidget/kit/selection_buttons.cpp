@@ -21,7 +21,7 @@ namespace zelmo {
 
 SelectionButtons::SelectionButtons(Observable<QString>& holder, const IconMap& icons, const QString& initialKey,
                                    QHash<QString, QString> names, QWidget* parent)
-    : ZelmoWidget(parent), m_holder(holder), m_names(std::move(names)), m_keys(icons.keys()), m_body(new QWidget(this)) {
+    : ZelmoWidget(parent), m_holder(&holder), m_names(std::move(names)), m_keys(icons.keys()), m_body(new QWidget(this)) {
   auto* row = new QHBoxLayout(m_body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -60,6 +60,12 @@ QString SelectionButtons::selectedKey() const {
 }
 
 void SelectionButtons::changed(size_t index) {
+  if (!m_holder) {
+    // Put the tapped button back as it was; the sheet the row stands in closes.
+    if (m_on[index]->value() != m_selected[index]) m_on[index]->set(m_selected[index]);
+    if (Route* r = Route::of(this); r && r->kind() == Route::Kind::Modal) r->close();
+    return;
+  }
   const bool on = m_on[index]->value();
   const auto first = std::find(m_selected.begin(), m_selected.end(), true);
   const std::optional<size_t> selected =
@@ -70,7 +76,7 @@ void SelectionButtons::changed(size_t index) {
       m_on[*selected]->set(false);
     }
     m_selected[index] = true;
-    m_holder.set(m_keys.at(qsizetype(index)));
+    m_holder->set(m_keys.at(qsizetype(index)));
   } else if (!on && selected == index) {
     // The chosen button stays on.
     m_on[index]->set(true);
@@ -78,7 +84,8 @@ void SelectionButtons::changed(size_t index) {
 }
 
 QString SelectionButtons::getSubtitleOutput(StateRef& ref) {
-  const QString value = ref.watch(m_holder);
+  if (!m_holder) return {};
+  const QString value = ref.watch(*m_holder);
   if (m_names.isEmpty() || value.isEmpty()) return value;
   return rsys().getWord(m_names.value(value, value));
 }

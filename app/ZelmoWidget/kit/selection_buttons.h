@@ -3,6 +3,7 @@
 // buttons that acts as a set of radio buttons, and the colour chip with its picker.
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,8 @@ class Route;
 
 // One `IconStateButton` (side 40, 4 pixels around) per icon, in map order; exactly one is
 // on once the user has chosen, and its key is written into the holder. The row starts from
-// `initialKey` and does not follow the holder afterwards.
+// `initialKey` and does not follow the holder afterwards. A row in a sheet may outlive the
+// page that holds its holder: a tap then writes nothing and closes the sheet.
 class ZELMO_EXPORT SelectionButtons : public ZelmoWidget {
   Q_OBJECT
  public:
@@ -38,7 +40,7 @@ class ZELMO_EXPORT SelectionButtons : public ZelmoWidget {
  private:
   void changed(size_t index);
 
-  Observable<QString>& m_holder;
+  QPointer<Observable<QString>> m_holder;
   QHash<QString, QString> m_names;
   QStringList m_keys;
   std::vector<std::unique_ptr<Observable<bool>>> m_on;

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -85,7 +86,7 @@ constexpr int kRowGap = 10;
 }  // namespace
 
 IconChooser::IconChooser(Observable<QString>& icon, const IconMap& map, QWidget* parent)
-    : QWidget(parent), m_icon(icon) {
+    : QWidget(parent), m_icon(&icon) {
   setObjectName(QStringLiteral("iconChooser"));
   for (const auto& e : map) m_entries.push_back(e);
   m_grid = new QGridLayout(this);
@@ -100,7 +101,12 @@ IconChooser::IconChooser(Observable<QString>& icon, const IconMap& map, QWidget*
 
 StdIconButton* IconChooser::makeButton(int index, bool marked) {
   const QString key = m_entries[index].first;
-  auto* b = new StdIconButton(m_entries[index].second, [this, key] { m_icon.set(key); },
+  auto* b = new StdIconButton(m_entries[index].second, [this, key] {
+                                if (m_icon)
+                                  m_icon->set(key);
+                                else
+                                  Navigator::pop(this);
+                              },
                               {.size = 30, .color = marked ? ZelmoColors::active : ZelmoColors::fontBlack,
                                .padding = {22, 22, 22, 22}});
   b->setObjectName(QStringLiteral("icon:") + key);
@@ -126,7 +132,7 @@ void IconChooser::mark(const QString& key) {
     if (was == now) continue;
     StdIconButton* old = m_buttons[i];
     m_buttons[i] = makeButton(int(i), now);
-    m_grid->replaceWidget(old, m_buttons[i]);
+    delete m_grid->replaceWidget(old, m_buttons[i]);  // the old button's layout item
     old->hide();
     old->deleteLater();
   }

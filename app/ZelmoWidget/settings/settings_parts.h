@@ -2,6 +2,7 @@
 // Pieces shared by the administrator's settings pages: icon lookup with the question-mark
 // fallback, the large icon with its pencil, the icon chooser of the icon sheets, the
 // app-bar "save" action, the side-menu load states and the time stamp the lists refresh on.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -53,7 +54,9 @@ class ZELMO_EXPORT LargeIconTile : public QWidget {
 };
 
 // Every icon of a table as a 75-pixel button in a wrapping grid; the held one in the
-// active colour, the others black. A tap writes the icon's key into the holder.
+// active colour, the others black. A tap writes the icon's key into the holder. The holder
+// belongs to the editor that opened the sheet and may go while the sheet is open: a tap
+// then writes nothing and closes the sheet.
 class ZELMO_EXPORT IconChooser : public QWidget {
   Q_OBJECT
  public:
@@ -70,7 +73,7 @@ class ZELMO_EXPORT IconChooser : public QWidget {
   void mark(const QString& key);
   StdIconButton* makeButton(int index, bool marked);
 
-  Observable<QString>& m_icon;
+  QPointer<Observable<QString>> m_icon;
   std::vector<std::pair<QString, QString>> m_entries;
   std::vector<StdIconButton*> m_buttons;
   QGridLayout* m_grid;
