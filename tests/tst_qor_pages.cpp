@@ -333,6 +333,8 @@ void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
   rig.root = shownRoot({600, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
+  // The new chart puts its strip back at the start on the next turn: let it, before scrolling.
+  settle();
   ChartBar* chart = page->chart();
   QScrollBar* bar = page->chartStrip()->horizontalScrollBar();
   QVERIFY(bar->maximum() > 200);
