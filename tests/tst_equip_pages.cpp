@@ -848,6 +848,22 @@ void TstEquipPages::gaugeFollowsTheActualMode() {
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
 }
 
+// Makes the next operation fail as `how` says: "refused" (the controller answers NG),
+// "silent" (no answer within a short reply time-out, which the caller restores) or "gone"
+// (the connection dropped; with `stayAway` the controller takes no new one).
+void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
+  if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
+  if (how == "silent") {
+    rig.ctrl.script().on("op", fixtures::Steps{});
+    Timing::current().replyTimeout = 400ms;
+  }
+  if (how == "gone") {
+    if (stayAway) rig.ctrl.setAccepting(false);
+    rig.ctrl.closeAll();
+    QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  }
+}
+
 void TstEquipPages::operationFailureShownAndReverted_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<int>("n");
@@ -869,15 +885,7 @@ void TstEquipPages::operationFailureShownAndReverted() {
   const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
   Timing& t = Timing::current();
   const auto replyTimeout = t.replyTimeout;
-  if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
-  if (how == "silent") {
-    rig.ctrl.script().on("op", fixtures::Steps{});
-    t.replyTimeout = 400ms;
-  }
-  if (how == "gone") {
-    rig.ctrl.closeAll();
-    QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
-  }
+  failNextOperation(rig, how, false);
   click(stat);  // off -> on, sent at once
   click(mode);  // C -> H, sent 500 ms later
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
@@ -978,17 +986,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QCOMPARE(shown(), taken);
   rig.ctrl.clearReceived();
   const auto replyTimeout = t.replyTimeout;
-  if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
-  if (how == "silent") {
-    rig.ctrl.script().on("op", fixtures::Steps{});
-    t.replyTimeout = 400ms;
-  }
-  if (how == "gone") {
-    // Away until the failure has shown.
-    rig.ctrl.setAccepting(false);
-    rig.ctrl.closeAll();
-    QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
-  }
+  // Away until the failure has shown.
+  failNextOperation(rig, how, true);
   choose(29, "02:00");
   // (Without a connection the duration fails, and goes back, at once.)
   if (how != "gone") QVERIFY(held() != taken);
