@@ -163,6 +163,15 @@ inline QString languageSuffix(const QString& language) {
   return language == QLatin1String("EN") ? QString() : QLatin1Char('_') + language.toLower();
 }
 
+// Rows "wide <language>" and "narrow <language>" (1280 x 720, 600 x 720) for every gallery
+// language, into the columns "size" (QSize) and "language" (QString).
+inline void addWindowLanguageRows() {
+  for (const QString& lang : galleryLanguages()) {
+    QTest::newRow(qPrintable("wide " + lang)) << QSize(1280, 720) << lang;
+    QTest::newRow(qPrintable("narrow " + lang)) << QSize(600, 720) << lang;
+  }
+}
+
 // The words in another language for one scope, English again at its end.
 struct LanguageScope {
   explicit LanguageScope(const QString& language) { await(rsys().setLang(language)); }

@@ -40,10 +40,7 @@ class TstRepsetGallery : public QObject {
   void page_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("language");
-    for (const QString& lang : galleryLanguages()) {
-      QTest::newRow(qPrintable("wide " + lang)) << QSize(1280, 720) << lang;
-      QTest::newRow(qPrintable("narrow " + lang)) << QSize(600, 720) << lang;
-    }
+    addWindowLanguageRows();
   }
   void page() {
     QFETCH(QSize, size);

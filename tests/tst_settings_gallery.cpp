@@ -152,10 +152,7 @@ class TstSettingsGallery : public QObject {
   void pagesInLanguages_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("language");
-    for (const QString& lang : galleryLanguages()) {
-      QTest::newRow(qPrintable("wide " + lang)) << QSize(1280, 720) << lang;
-      QTest::newRow(qPrintable("narrow " + lang)) << QSize(600, 720) << lang;
-    }
+    addWindowLanguageRows();
   }
   // The account list and the favourites with their app-bar words, in languages with
   // longer words and other scripts: every label fits its control, every title keeps its size.
