@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -44,16 +45,33 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       [this](KeyedRegion& r) {
         r.watch(listRefresh);
         const QStringList names = guest::locationNames(document);
+        // A list that shows the stored order already (a move the controller took) stays, with
+        // its focus and current card, so the keys can move a card on step by step; any other
+        // list is made anew from what the controller stored.
+        if (!m_list || m_list->keys() != names) ++m_listGeneration;
+        const bool focused = m_list && m_list->view()->hasFocus();
+        const int current = m_list ? m_list->view()->currentIndex().row() : -1;
         bj::object items;
         for (const QString& n : names) items[json::toStd(n)] = bj::object{};
-        m_list = r.child(names.join(QChar(0x1f)) + QChar(0x1e) + QString::number(listRefresh.value()), [this, &items] {
-          auto* list = new ArrangeableList2(
+        auto* list = r.child(QStringLiteral("list:%1").arg(m_listGeneration), [this, &items] {
+          auto* made = new ArrangeableList2(
               items, [this](const QStringList& order) { launch(reorder(order)); },
               {.deleteCallback = [this](int index, const QString&, const QStringList&) { launch(remove(index)); },
                .tapCallback = [this](int, const QString& name) { openEditor(name); }});
-          list->setObjectName(QStringLiteral("locationList"));
-          return new Frame({list}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
+          made->setObjectName(QStringLiteral("locationList"));
+          return new Frame({made}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
         })->findChild<ArrangeableList2*>();
+        if (list != m_list && focused && !names.isEmpty()) {
+          // The keyboard stays in the list, on the card at the place it was (once it shows).
+          QMetaObject::invokeMethod(
+              list,
+              [list, row = std::clamp(current, 0, int(names.size()) - 1)] {
+                list->view()->setCurrentIndex(list->view()->model()->index(row, 0));
+                list->view()->setFocus(Qt::OtherFocusReason);
+              },
+              Qt::QueuedConnection);
+        }
+        m_list = list;
       },
       false);
   QuickBuild(

@@ -37,6 +37,7 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   QCoro::Task<void> loadAll();
   QCoro::Task<void> store(boost::json::object changed);
   QPointer<ArrangeableList2> m_list;
+  int m_listGeneration = 0;
 };
 
 class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {

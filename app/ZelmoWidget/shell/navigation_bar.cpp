@@ -10,6 +10,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -26,10 +27,16 @@ NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(pa
   setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
   setText(m_item.label);
   setAccessibleName(m_item.label);
-  // Checked while current, so that assistive tools tell the current tab; a tap leaves the
-  // state to the tab index.
-  setCheckable(true);
-  setFocusPolicy(Qt::TabFocus);
+  if (m_item.site) {
+    // The entered site's name: a text that says where the user is, no tab to go to.
+    setAccessibleRole(this, QAccessible::StaticText);
+    setFocusPolicy(Qt::NoFocus);
+  } else {
+    // Checked while current, so that assistive tools tell the current tab; a tap leaves the
+    // state to the tab index.
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+  }
   setCursor(m_item.site ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setFont(TextStyle{kLabel, 500}.font());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
