@@ -500,6 +500,10 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   QVERIFY(handle);
   handle->actionInterface()->doAction(moveUp);
   QTRY_COMPARE(stored(), QStringList({"2F", "1F", "3F East"}));
+  QTRY_COMPARE(guest::locationNames(page->document), QStringList({"2F", "1F", "3F East"}));
+  settle();
+  QVERIFY(list);
+  QCOMPARE(page->list(), list.data());
   QCOMPARE(list->keys(), QStringList({"2F", "1F", "3F East"}));
 
   // The Delete key asks first; Cancel keeps the location and writes nothing.

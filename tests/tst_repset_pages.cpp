@@ -566,6 +566,7 @@ void TstRepsetPages::deletionKeepsOrder() {
   QVERIFY(delShop);
   QVERIFY(actionsOf(delShop).contains(QAccessibleActionInterface::pressAction()));
   delShop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
   QStringList keys;
   for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());

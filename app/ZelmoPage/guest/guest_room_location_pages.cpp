@@ -45,10 +45,13 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       [this](KeyedRegion& r) {
         r.watch(listRefresh);
         const QStringList names = guest::locationNames(document);
-        // A list that shows the stored order already (a move the controller took) stays, with
-        // its focus and current card, so the keys can move a card on step by step; any other
-        // list is made anew from what the controller stored.
-        if (!m_list || m_list->keys() != names) ++m_listGeneration;
+        // A list that shows the stored order already (a move the controller took), or the
+        // order last asked for while saves are under way, stays, with its focus and current
+        // card, so the keys can move a card on step by step; any other list is made anew from
+        // what the controller stored.
+        const bool showsStored = m_list && m_list->keys() == names;
+        const bool showsAsked = m_list && m_saving > 0 && m_list->keys() == m_askedOrder;
+        if (!showsStored && !showsAsked) ++m_listGeneration;
         const bool focused = m_list && m_list->view()->hasFocus();
         const int current = m_list ? m_list->view()->currentIndex().row() : -1;
         bj::object items;
@@ -110,6 +113,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
   ZelmoController* c = rsys().current();
   bool ok = false;
   if (c) {
+    ++m_saving;
     try {
       ok = co_await alive(guest::saveDocument(*c, changed));
     } catch (const PageGone&) {
@@ -117,6 +121,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
     } catch (const std::exception& e) {
       qCWarning(lcUi) << "guest locations: save not answered:" << e.what();
     }
+    --m_saving;
   }
   if (ok) document = std::move(changed);
   // The list shows what the controller holds: the change, or the list as it was.
@@ -125,6 +130,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
 }
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList names) {
+  m_askedOrder = names;
   bj::object changed = document;
   guest::reorderLocations(changed, names);
   co_await store(std::move(changed));

@@ -111,9 +111,10 @@ QWidget* LoginPage::build() {
   outer->addWidget(new shell::Logo(140), 0, Qt::AlignHCenter);
   outer->addStretch(1);
   // The page's title, a heading for screen readers as a title bar's is.
-  auto* heading = ZelmoStyle::text(rsys().getWord(title), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
+  auto* heading = ZelmoStyle::text(QString(), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   heading->setObjectName(QStringLiteral("loginTitle"));
-  setAccessibleRole(heading, QAccessible::Heading);
+  setAccessibleRole(heading, QAccessible::Heading);  // before the text tells a reader about it
+  heading->setText(rsys().getWord(title));
   outer->addWidget(heading, 0, Qt::AlignHCenter);
   outer->addSpacing(16);
 

@@ -24,12 +24,13 @@ constexpr int kLabel = 12;
 }  // namespace
 
 NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_item(std::move(item)) {
+  // The entered site's name: a text that says where the user is, no tab to go to. (The role
+  // first, before anything tells a screen reader about the item.)
+  if (m_item.site) setAccessibleRole(this, QAccessible::StaticText);
   setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
   setText(m_item.label);
   setAccessibleName(m_item.label);
   if (m_item.site) {
-    // The entered site's name: a text that says where the user is, no tab to go to.
-    setAccessibleRole(this, QAccessible::StaticText);
     setFocusPolicy(Qt::NoFocus);
   } else {
     // Checked while current, so that assistive tools tell the current tab; a tap leaves the
