@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
