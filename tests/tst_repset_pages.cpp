@@ -16,6 +16,7 @@
 #include "ZelmoWidget/qor/qor_tariff_widgets.h"
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "ZelmoWidget/report_settings/meter_group_list.h"
+#include "a11y_audit.h"
 #include "settings_support.h"
 
 using namespace zelmo;
@@ -558,7 +559,19 @@ void TstRepsetPages::deletionKeepsOrder() {
   QVERIFY(expand(page, "showCatTile"));
   QVERIFY(clickNamed(page, "deleteCategory:100"));
   QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(clickNamed(page, "deleteTenant:Shop"));
+  // Each tenant's delete button is named by its tenant; a screen reader's press on "Delete
+  // Shop" deletes Shop.
+  const QString deleteItem = rsys().getWord(QStringLiteral("delete_item"));
+  for (const char* tenant : {"Shop", "Cafe", "Bank"}) {
+    auto* del = visible<QWidget>(page, QStringLiteral("deleteTenant:") + QLatin1String(tenant));
+    QVERIFY(del);
+    QCOMPARE(del->accessibleName(), deleteItem.arg(QLatin1String(tenant)));
+  }
+  QAccessibleInterface* delShop = findAccessible(rig.root.get(), QAccessible::PushButton, deleteItem.arg("Shop"));
+  QVERIFY(delShop);
+  QVERIFY(actionsOf(delShop).contains(QAccessibleActionInterface::pressAction()));
+  delShop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
   QStringList keys;
   for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());

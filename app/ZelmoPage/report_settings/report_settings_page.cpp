@@ -414,7 +414,8 @@ QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
                                 30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteTenant:") + name);
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  // Named by its tenant: a list of "Delete" buttons tells a screen reader nothing apart.
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name));
   line->addWidget(del);
   return new Frame({row}, {.margin = {0, 3, 0, 3}});
 }
