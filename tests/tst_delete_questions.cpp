@@ -26,7 +26,6 @@
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
-#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "settings_support.h"
@@ -393,8 +392,6 @@ class TstDeleteQuestions : public QObject {
   void cleanup() { settle(); }
   void enterKeepsMouseDeletes_data();
   void enterKeepsMouseDeletes();
-  void questionsThatDelete_data();
-  void questionsThatDelete();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -431,28 +428,6 @@ void TstDeleteQuestions::enterKeepsMouseDeletes_data() {
 void TstDeleteQuestions::enterKeepsMouseDeletes() {
   QFETCH(void*, steps);
   reinterpret_cast<void (*)()>(steps)();
-}
-
-void TstDeleteQuestions::questionsThatDelete_data() {
-  QTest::addColumn<QString>("key");
-  QTest::addColumn<bool>("deletes");
-  QTest::newRow("conf_del") << "conf_del" << true;
-  QTest::newRow("conf_save") << "conf_save" << false;
-  QTest::newRow("check_out") << "check_out" << false;
-}
-
-// Whichever function asks it, a question that deletes has "cancel" as its default; others
-// keep "ok".
-void TstDeleteQuestions::questionsThatDelete() {
-  QFETCH(QString, key);
-  QFETCH(bool, deletes);
-  QCOMPARE(ZelmoDialog::deletes(key), deletes);
-  std::unique_ptr<QWidget> panel(ZelmoDialog::makePanel(ZelmoDialog::Kind::Confirm, key));
-  auto* cancel = panel->findChild<QAbstractButton*>("cancel");
-  auto* ok = panel->findChild<QAbstractButton*>("ok");
-  QVERIFY(cancel && ok);
-  QCOMPARE(cancel->property(kDefaultButtonProperty).toBool(), deletes);
-  QCOMPARE(ok->property(kDefaultButtonProperty).toBool(), !deletes);
 }
 
 QTEST_MAIN(TstDeleteQuestions)

@@ -593,11 +593,15 @@ void TstKeyboard::enterPressesButtons_data() {
   QTest::newRow("question: the panel has the focus") << "confirm" << 0 << true << 1;
   QTest::newRow("delete: Cancel is the default") << "delete" << 0 << true << 0;
   QTest::newRow("delete: Tab to Delete") << "delete" << 1 << false << 1;
+  QTest::newRow("question that deletes: Cancel has the focus") << "confirm_del" << 0 << false << 0;
+  QTest::newRow("question that deletes: the panel has the focus") << "confirm_del" << 0 << true << 0;
+  QTest::newRow("question that deletes: Tab to OK") << "confirm_del" << 1 << false << 1;
   QTest::newRow("a button on a page") << "page" << 0 << false << 1;
 }
 
 // Enter presses the focused button, as Space does; where the focus is on no button, a
-// dialog's default button answers it. The delete question's default is Cancel.
+// dialog's default button answers it. A question that deletes, whichever function asks it,
+// has Cancel as its default.
 void TstKeyboard::enterPressesButtons() {
   QFETCH(QString, kind);
   QFETCH(int, tabs);
@@ -627,6 +631,8 @@ void TstKeyboard::enterPressesButtons() {
       *out = co_await ZelmoDialog::message(ctx, QStringLiteral("succeed"));
     else if (kind == QLatin1String("confirm"))
       *out = co_await ZelmoDialog::confirm(ctx, QStringLiteral("conf_save"));
+    else if (kind == QLatin1String("confirm_del"))
+      *out = co_await ZelmoDialog::confirm(ctx, QStringLiteral("conf_del"));
     else
       *out = co_await ZelmoDialog::confirmDelete(ctx);
   }(screen, kind, &result));
