@@ -176,7 +176,9 @@ void scheduleProgram() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(scheduleList(rig));
-  QVERIFY(clickNamed(rig.root.get(), "program_prog1"));
+  QWidget* tile = shownNamed(rig.root.get(), "program_prog1");
+  QVERIFY(tile);
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
   auto* editor = shown<ModifySchedulePage>(rig.root.get());
   QVERIFY(editor);
   QVERIFY(waitUntil([&] { return editor->load.value() != int(ModifySchedulePage::Load::Running); }));

@@ -722,6 +722,7 @@ void TstKeyboard::focusReturnsToOpener() {
     delete opener;
     opener = makeOpener();
     col->insertWidget(1, opener);
+    QWidget::setTabOrder(opener, after);  // in its place, as a region builds its children in order
     settle();
   }
   if (closeBy == QLatin1String("route"))
@@ -762,11 +763,11 @@ void TstKeyboard::sceneMessageGivesFocusBack() {
   const int runs = s.count("scene");
   press(root.get(), Qt::Key_Return, Qt::ControlModifier);
   QTRY_COMPARE(s.count("scene"), runs + 1);
-  QTRY_VERIFY(dialogShows(root.get(), "scene_success"));
+  QTRY_VERIFY(test::dialogShows(root.get(), "scene_success"));
   settle();
   QTRY_VERIFY(!list);  // the list was built again under the message
   press(root.get(), key);
-  QTRY_VERIFY(!dialogShows(root.get(), "scene_success"));
+  QTRY_VERIFY(!test::dialogShows(root.get(), "scene_success"));
   settle();
   TileListView* now = focusedList();
   QVERIFY(now);
