@@ -16,6 +16,7 @@
 #include <QListView>
 
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"

@@ -11,6 +11,7 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoWidget/equipment/device_screen.h"
 #include "ZelmoWidget/equipment/group_screen.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -116,5 +117,14 @@ Route* openGroupOperationSheet(QWidget* context, const QString& groupId) {
   }(context, page, titleRow(head, title)));
   return Route::of(page);
 }
+
+namespace {
+// Group tiles and floor-plan group items open these sheets through the sheet routes.
+const bool kGroupSheetRoutesSet = [] {
+  SheetRoutes::set(SheetRoute::GroupMembers, openGroupMemberSheet);
+  SheetRoutes::set(SheetRoute::GroupOperation, openGroupOperationSheet);
+  return true;
+}();
+}  // namespace
 
 }  // namespace zelmo

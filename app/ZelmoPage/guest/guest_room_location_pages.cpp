@@ -240,11 +240,10 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
     m_listPage->document = std::move(changed);
     m_listPage->listRefresh.bump();
   }
-  // The sheet and the location list close; the word is shown over what is left.
-  QPointer<QWidget> top = window();
+  // The sheet and the location list close; the word stays over what is left.
+  ZelmoDialog::tell(this, QStringLiteral("succeed"));
   Navigator::pop(this);
   rsys().popPage();
-  if (top) co_await ZelmoDialog::message(top, QStringLiteral("succeed"));
 }
 
 }  // namespace zelmo

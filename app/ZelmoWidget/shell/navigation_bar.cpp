@@ -8,7 +8,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
-#include "ZelmoPage/shell/page_table.h"
+#include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
