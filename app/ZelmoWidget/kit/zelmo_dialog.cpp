@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
@@ -81,6 +82,12 @@ QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, 
 
 }  // namespace
 
+bool ZelmoDialog::deletes(const QString& key) {
+  // The word keys of the questions whose yes deletes something.
+  static const QStringList deleteQuestions{QStringLiteral("conf_del")};
+  return deleteQuestions.contains(key);
+}
+
 QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   auto* panel = new DialogPanel;
   panel->setMinimumWidth(kMinWidth);
@@ -133,10 +140,13 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
     case Kind::Error:
       spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
-    case Kind::Confirm:
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, false),
-              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
+    case Kind::Confirm: {
+      // Enter never deletes: a question that deletes answers Enter with "cancel".
+      const bool safe = deletes(key);
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
+              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), !safe)});
       break;
+    }
     case Kind::Delete:
       // Enter never deletes: the safe answer is the default.
       spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, true),

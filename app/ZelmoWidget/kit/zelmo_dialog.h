@@ -23,10 +23,15 @@ struct ZELMO_EXPORT ZelmoDialog {
   static void tell(QWidget* context, QString key);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
-  // The word of `key`; "cancel" answers false, "ok" true.
+  // The word of `key`; "cancel" answers false, "ok" true. Enter answers "ok", but answers
+  // "cancel" when the question deletes (`deletes(key)`).
   static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key);
   // The word of "conf_del"; "cancel" answers false, "delete" true.
   static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context);
+
+  // Whether a yes/no question of word key `key` deletes something when answered yes: its
+  // safe answer, "cancel", is its default, whichever function asks it.
+  static bool deletes(const QString& key);
 
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };
