@@ -16,6 +16,7 @@
 #include <QListView>
 
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
@@ -213,6 +214,11 @@ void TstKeyboard::sceneRunsByKeysAndScreenReader() {
   QCOMPARE(tile->role(), QAccessible::ListItem);
   QCOMPARE(tile->text(QAccessible::Name), list->source()->accessibleText(0));
   QCOMPARE(tile->parent(), a);
+  // The tile tells only the keys it takes: Enter opens nothing, Ctrl+Enter runs.
+  QCOMPARE(tile->text(QAccessible::Description),
+           rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + rsys().getWord(QStringLiteral("exec")));
+  QVERIFY(!test::actionsOf(tile).contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(tile->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()).isEmpty());
   QCOMPARE(tile->childCount(), 1);
   QAccessibleInterface* run = tile->child(0);
   QCOMPARE(run->role(), QAccessible::PushButton);
@@ -251,7 +257,11 @@ void TstKeyboard::groupSheetByKeys() {
   QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(list)->child(row);
   QCOMPARE(tile->childCount(), 1);
   QCOMPARE(tile->child(0)->text(QAccessible::Name), rsys().getWord(QStringLiteral("group_operation")));
-  // The tile's description names Ctrl+Enter, which presses that button.
+  // The tile's description names Enter, which opens its members, and Ctrl+Enter, which
+  // presses that button.
+  QCOMPARE(tile->text(QAccessible::Description).split(QStringLiteral("; ")).first(),
+           rsys().getWord(QStringLiteral("key_enter_open")));
+  QVERIFY(test::actionsOf(tile).contains(QAccessibleActionInterface::pressAction()));
   QCOMPARE(tile->text(QAccessible::Description).split(QStringLiteral("; ")).last(),
            rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") +
                rsys().getWord(QStringLiteral("group_operation")));

@@ -304,9 +304,24 @@ void TstKitLists::arrangeableDeleteAndTap() {
   QTest::keyClick(list->view(), Qt::Key_Delete);
   QCOMPARE(std::get<1>(deleted.last()), QString("A"));
 
-  // Without the actions: no delete button, a tap does nothing.
-  ArrangeableList2 plain(cards({"A"}), {});
-  QVERIFY(plain.deleteRect(0).isNull());
+  // A screen reader presses the card (a tap) and its delete button (the delete action).
+  QAccessibleInterface* b = QAccessible::queryAccessibleInterface(list->view())->child(1);
+  QCOMPARE(b->text(QAccessible::Name), QString("B"));
+  QVERIFY(b->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  b->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(tapped.last(), std::make_pair(1, QString("B")));
+  QCOMPARE(b->child(1)->text(QAccessible::Name), rsys().getWord("delete_item").arg("B"));
+  b->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(std::get<1>(deleted.last()), QString("B"));
+
+  // Without the actions: no delete button, a tap does nothing; the card holds its handle only.
+  auto* plain = shown(root.get(), new ArrangeableList2(cards({"A"}), {}));
+  QVERIFY(plain->deleteRect(0).isNull());
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(plain->view())->child(0);
+  QCOMPARE(a->childCount(), 1);
+  QCOMPARE(a->child(0)->text(QAccessible::Name), rsys().getWord("move_item").arg("A"));
+  QVERIFY(a->child(0)->actionInterface()->actionNames().isEmpty());  // one card goes nowhere
+  QVERIFY(!a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 void TstKitLists::arrangeableSurvivesThrowingActions() {

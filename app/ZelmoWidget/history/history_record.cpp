@@ -182,18 +182,17 @@ HistoryRowText HistoryRecord::text() const {
     if (!flags) {
       row.detail = plain;
     } else {
-      // Every entry shows, so that a cleared flag cannot hide an active one.
-      QStringList pieces;
+      // Each entry replaces the text before it: the last one says what the record is about
+      // (a unit's general flag first, then its code).
       for (const auto& [k, flag] : *flags) {
         const QString name = json::toQ(k);
         if (!isTrueFlag(flag))
-          pieces << word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
+          row.detail = word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
         else if (name == type)
-          pieces << word(name);
+          row.detail = word(name);
         else
-          pieces << word(type) + QStringLiteral(": ") + word(name);
+          row.detail = word(type) + QStringLiteral(": ") + word(name);
       }
-      row.detail = pieces.join(kJoin);
     }
   } else if (type == QLatin1String("cos") || type == QLatin1String("op")) {
     row.title = checkPointName(target);

@@ -9,6 +9,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -148,6 +149,11 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
 
 QCoro::Task<std::optional<bool>> ZelmoDialog::message(QWidget* context, QString key) {
   return open(context, Kind::Message, std::move(key));
+}
+void ZelmoDialog::tell(QWidget* context, QString key) {
+  // The dialog is open once `message` returns; its answer concerns nobody.
+  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+      message(context, std::move(key))));
 }
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));

@@ -1,7 +1,9 @@
 #pragma once
 // The four modal dialogs: a notice, a failure, a yes/no question and the delete question.
 // Each answers true or false from its buttons, or none when dismissed; without a context
-// (or outside a root view) nothing is shown and the answer is none at once.
+// nothing is shown and the answer is none at once. A dialog opens at once, as its own layer
+// on the navigator that the context is on, so it outlives the page that asked for it; a
+// context on no navigator shows nothing, which is a fault that the warning names.
 #include <QString>
 #include <optional>
 
@@ -16,6 +18,9 @@ namespace zelmo {
 struct ZELMO_EXPORT ZelmoDialog {
   // The word of `key`; "ok" answers true.
   static QCoro::Task<std::optional<bool>> message(QWidget* context, QString key);
+  // The same notice, not awaited: for the result of a save or delete whose page closes in
+  // the same turn. Ask it on the page itself, before the page closes.
+  static void tell(QWidget* context, QString key);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
   // The word of `key`; "cancel" answers false, "ok" true.

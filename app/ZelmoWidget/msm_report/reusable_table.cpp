@@ -60,6 +60,9 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
   column->addWidget(headerRow);
 
   m_model->setColumnCount(columns);
+  // The header row shown is ours; the table's own (hidden) header still names each column
+  // to screen readers, which would otherwise hear the column numbers.
+  m_model->setHorizontalHeaderLabels(words);
   QColor shade = ZelmoColors::disable;
   shade.setAlphaF(0.6);
   for (int r = 0; r < int(bodyRows.size()); ++r) {
@@ -91,7 +94,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
                                        " QTableView::item { padding: 8px; }")
                             .arg(QLatin1String(kLine)));
   column->addWidget(m_body, 1);
-  setAccessibleName(words.join(QLatin1String(", ")));
+  setTableName(words.join(QLatin1String(", ")));
   m_words = words;
   // The widest word of each column's body cells, in the body's font.
   m_body->ensurePolished();
@@ -114,6 +117,11 @@ QString ReusableTable::cellText(int row, int column) const {
 }
 
 QString ReusableTable::headerText(int column) const { return m_words.value(column); }
+
+void ReusableTable::setTableName(const QString& name) {
+  setAccessibleName(name);
+  m_body->setAccessibleName(name);
+}
 
 void ReusableTable::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
