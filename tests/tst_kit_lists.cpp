@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QTest>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "kit_support.h"
 #include "support/test_support.h"
 
@@ -66,6 +69,8 @@ class TstKitLists : public QObject {
   void arrangeableDeleteAndTap();
   void arrangeableSurvivesThrowingActions();
   void rowWords();
+  void tooltipsShowTextAsItIs_data();
+  void tooltipsShowTextAsItIs();
   void listStandsAsTallAsItsRows();
   void rowMarksInTheKitsColours_data();
   void rowMarksInTheKitsColours();
@@ -347,6 +352,58 @@ void TstKitLists::rowWords() {
   QVERIFY(pressed);
 }
 
+namespace {
+
+// Qt's tooltip on show, if any.
+QLabel* shownToolTip() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) return qobject_cast<QLabel*>(w);
+  return nullptr;
+}
+
+// The text a label shows, laid out as the label lays it out.
+QString laidOut(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument document;
+  document.setHtml(text);
+  return document.toPlainText();
+}
+
+}  // namespace
+
+void TstKitLists::tooltipsShowTextAsItIs_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("plain") << "Tenant 1";
+  QTest::newRow("image") << R"(<img src=":/assets/images/logo.png" width="600" height="450">Shop)";
+  QTest::newRow("table") << "<table border=1><tr><td>A</td><td>B</td></tr></table>";
+  QTest::newRow("bold and entity") << "<b>Bold</b> &amp;  two blanks";
+  QTest::newRow("lines of a record") << "10:00 <i>Door</i>\nopened <br> by\nAlarm";
+}
+
+// A name from the controller or the user that looks like markup shows in its tooltip as
+// the text it is, on one short line, not as an image, table or bold text.
+void TstKitLists::tooltipsShowTextAsItIs() {
+  QFETCH(QString, text);
+  QCOMPARE(laidOut(plainToolTip(text)), text);
+  if (!Qt::mightBeRichText(text)) QCOMPARE(plainToolTip(text), text);
+
+  ListItem row(text, {.isKeyword = false});
+  row.resize(300, 40);
+  row.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&row));
+  auto* label = row.findChild<SideScrollLabel*>("listItemLabel");
+  QVERIFY(label);
+  const QPoint at = label->rect().center();
+  QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+  QApplication::sendEvent(label, &help);
+  QLabel* tip = nullptr;
+  QVERIFY(QTest::qWaitFor([&] { return (tip = shownToolTip()) != nullptr; }));
+  QCOMPARE(laidOut(tip->text()), text);
+  const int lines = int(text.count(u'\n')) + 1;
+  QVERIFY2(tip->sizeHint().height() <= lines * 2 * tip->fontMetrics().height() + 16,
+           qPrintable(QStringLiteral("%1 x %2").arg(tip->sizeHint().width()).arg(tip->sizeHint().height())));
+  QToolTip::hideText();
+}
 
 namespace {
 ChoiceData manyRows(int n) {

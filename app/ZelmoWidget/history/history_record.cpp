@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -470,7 +471,7 @@ bool HistoryListView::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const QModelIndex index = indexAt(help->pos());
-    if (index.isValid()) QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), this);
+    if (index.isValid()) QToolTip::showText(help->globalPos(), plainToolTip(index.data(Qt::ToolTipRole).toString()), this);
     return true;
   }
   return QListView::viewportEvent(e);

@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -70,7 +71,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
       auto* item = new QStandardItem(bodyRows[r].value(c));
       // The whole text; the shown one may have words ended in "…" (`fitColumns`).
       item->setData(bodyRows[r].value(c), kFullTextRole);
-      item->setToolTip(bodyRows[r].value(c));
+      item->setToolTip(plainToolTip(bodyRows[r].value(c)));
       item->setEditable(false);
       item->setTextAlignment(columnAlignment.value(c, Qt::AlignLeft) | Qt::AlignVCenter);
       if (r % 2 == 1) item->setBackground(shade);
