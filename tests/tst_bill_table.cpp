@@ -298,6 +298,11 @@ void TstBillTable::fileNames_data() {
       << first << last
       << QStringList{"CON_." + period, "nul _.x" + period, "COM1_.txt" + period, QStringLiteral("LPT\u00B9_.a") + period,
                      "CONIN$_.x" + period, "CON" + period, "CONSOLE.x" + period, "com10.x" + period};
+  // A name beginning with a dot would be a hidden file; the rest of the name stays.
+  QTest::newRow("hidden names made visible")
+      << QStringList{".hidden", "..", QStringLiteral("\u202E.x"), "_hidden", " .x"} << first << last
+      << QStringList{"_hidden" + period, "_." + period, "_x" + period, "_hidden 20240301-20240331 (2).csv",
+                     " .x" + period};
   // Cut to 209 bytes of UTF-8 in whole characters, so that the name with the period, the
   // extension and a " (n)" stays within 255 bytes.
   const QString coder = QStringLiteral("\U0001F469\u200D\U0001F4BB");  // one character of 11 bytes
@@ -345,7 +350,7 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
   for (const QString& n : {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."),
-                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral("a\nb"),
+                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a\nb"),
                            QStringLiteral("taken")})
     t.tenants.push_back({n, "JPY", {}, {}});
   QVERIFY(QFile::link(downloads.filePath("nowhere/at/all"), downloads.filePath("taken 20240301-20240331.csv")));
@@ -359,6 +364,7 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
     QVERIFY(file.isFile() && !file.isSymLink());
     QVERIFY(file.fileName().toUtf8().size() <= 255);
     QVERIFY(!file.fileName().contains(QChar(0x202E)));
+    QVERIFY(!file.isHidden() && !file.fileName().startsWith(u'.'));
     QFile f(file.filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().mid(3).startsWith(t.tenants[std::size_t(i)].tenant.toUtf8() + "\r\n") ||

@@ -14,6 +14,7 @@
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoWidget/equipment/device_screen.h"

@@ -16,6 +16,7 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoWidget/equipment/device_screen.h"

@@ -185,6 +185,25 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QCOMPARE(plaza->texts().today, QString("0.35 kWh/m²"));
   QVERIFY(plaza->texts().error && plaza->texts().alert);
   QVERIFY(!depot->texts().connected && !depot->texts().panel);
+  // A screen reader hears each label apart from its value, and the error and the alert that
+  // the chips show by colour alone.
+  const auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  const QStringList plazaSays = plaza->accessibleDescription().split(QLatin1Char('\n'));
+  QVERIFY2(plazaSays.contains(word("today") + QStringLiteral(": 0.35 kWh/m²")), qPrintable(plazaSays.join('|')));
+  QVERIFY(plazaSays.contains(word("month") + QStringLiteral(": ") + plaza->texts().month));
+  QVERIFY(plazaSays.contains(word("temp") + QStringLiteral(": ") + plaza->texts().temp));
+  QVERIFY(plazaSays.contains(word("floor_area") + QStringLiteral(": ") + plaza->texts().size));
+  QVERIFY(plazaSays.contains(word("operational_ac") + QStringLiteral(": ") + plaza->texts().ac));
+  QVERIFY(plazaSays.contains(word("error")));
+  QVERIFY(plazaSays.contains(word("alert")));
+  const QStringList harbourSays = harbour->accessibleDescription().split(QLatin1Char('\n'));
+  QCOMPARE(harbourSays.contains(word("error")), harbour->texts().error);
+  QCOMPARE(harbourSays.contains(word("alert")), harbour->texts().alert);
+  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": 25.5 °C")));
+  // A site never reached says so and shows no values.
+  QVERIFY(!depot->texts().state.isEmpty());
+  QVERIFY(depot->accessibleDescription().split(QLatin1Char('\n')).contains(rsys().getWord(depot->texts().state)));
+  QVERIFY(!depot->accessibleDescription().contains(word("today")));
   const QString depotBefore = depot->accessibleDescription();
 
   // One step of the manager: temperatures drift, energy grows.

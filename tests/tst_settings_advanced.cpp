@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/date_fields.h"

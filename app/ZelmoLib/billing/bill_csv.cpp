@@ -211,6 +211,8 @@ QStringList billCsvFileNames(const BillTable& table) {
   QSet<QString> taken;
   for (const TenantBill& t : table.tenants) {
     QString stem = cutToBytes(safeName(t.tenant), tenantBytes) + u' ' + period;
+    // A name that begins with a dot is a hidden file: it gets a visible form.
+    if (stem.startsWith(u'.')) stem[0] = u'_';
     if (const qsizetype dot = stem.indexOf(u'.'); dot >= 0 && isDeviceName(stem)) stem.insert(dot, u'_');
     QString name = stem + QStringLiteral(".csv");
     QString folded = caseFolded(name);

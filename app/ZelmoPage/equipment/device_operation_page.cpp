@@ -11,7 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/settings/device_advanced_settings_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoWidget/equipment/op_controls.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "ZelmoWidget/equipment/value_slider.h"
@@ -30,7 +30,6 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-constexpr int kSideBySideWidth = 1080;
 // Option and state buttons are 60 pixels square.
 constexpr int kSquare = 60;
 const QMargins kAround(4, 4, 4, 4);
@@ -235,7 +234,7 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
         control.control == equip::Control::FilterReset) {
       // Side by side pages give these rows 45 % of the window; in narrower windows they
       // span the page, whatever width the sheet leaves it.
-      const bool fills = width < kSideBySideWidth;
+      const bool fills = width < kPointSheetSideBySideWidth;
       w->setProperty(kFillsWidth, fills);
       r.boxLayout()->setAlignment(w, fills ? Qt::Alignment() : Qt::AlignHCenter);
       if (fills) {
@@ -432,52 +431,6 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
     }
   }
   return new QWidget;
-}
-
-// ---- the sheet ----
-
-namespace {
-// Icon and name of the point, lit as its tile is.
-class SheetHeader : public QWidget {
- public:
-  explicit SheetHeader(const QString& id) {
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    ZelmoController* c = rsys().current();
-    const auto info = infoOf(c, id);
-    const QString asset = ZelmoIcons::pointIconMap()
-                              .value(json::stringOr(*info, "icon"))
-                              .value_or(QStringLiteral("assets/icons/question.svg"));
-    auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::inactive, .height = 30});
-    h->addWidget(icon);
-    auto* name = ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title);
-    name->setObjectName(QStringLiteral("sheetName"));
-    h->addWidget(name, 1);
-    if (!c) return;
-    const QString type = equip::typeOf(*info);
-    bindReloaded(
-        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
-        [icon, type](const StateMap& s) {
-          const bool lit = isText(*s, "stat", "on") || isText(*s, "lock", "open") ||
-                           (type == QLatin1String("Level") && json::getNumber(*s, "av").value_or(0) > 0);
-          const bool comm = json::getBool(*s, "comm_stat").value_or(true);
-          icon->setColor(lit && comm ? ZelmoColors::active : ZelmoColors::inactive);
-        });
-  }
-};
-}  // namespace
-
-Route* openPointSheet(QWidget* context, const QString& pointId) {
-  Navigator* nav = Navigator::of(context);
-  if (!nav) return nullptr;
-  // Administrators get the advanced settings beside the operation page.
-  QWidget* page = makePointSheetContent(pointId);
-  auto* header = new SheetHeader(pointId);
-  launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});
-  }(context, page, header));
-  return Route::of(page);
 }
 
 }  // namespace zelmo

@@ -23,7 +23,6 @@
 
 namespace zelmo {
 
-class Route;
 class ZelmoController;
 
 class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
@@ -76,8 +75,5 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   int m_builtWidth = -1;
   bool m_failShown = false;
 };
-
-// Opens the point operation sheet of `pointId` over the window of `context`.
-ZELMO_EXPORT Route* openPointSheet(QWidget* context, const QString& pointId);
 
 }  // namespace zelmo

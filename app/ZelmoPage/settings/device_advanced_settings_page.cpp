@@ -12,7 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/date_fields.h"
@@ -29,8 +29,6 @@ namespace zelmo {
 namespace bj = boost::json;
 
 namespace {
-
-constexpr int kSideBySideWidth = 1080;
 
 bool isType(const QString& type, std::initializer_list<const char*> types) {
   for (const char* t : types)
@@ -140,7 +138,7 @@ QWidget* DeviceAdvancedSettingsPage::build() {
     // Rows are 45 % of a wide window; in a narrower one the off duration takes 90.5 % and
     // the others the whole width.
     const int window = pageSize().width();
-    const bool wide = window >= kSideBySideWidth;
+    const bool wide = window >= kPointSheetSideBySideWidth;
     for (const QString& key : m_rows) {
       QWidget* row = r.child(QStringLiteral("adv:") + key, [&]() -> QWidget* {
         QWidget* w = nullptr;
@@ -351,82 +349,5 @@ void DeviceAdvancedSettingsPage::refused(const QString& key, const bj::value& be
 }
 
 // ---- the point operation sheet -------------------------------------------------------------
-
-namespace {
-
-// The operation page and the advanced settings: side by side in a wide window, under two
-// tabs in a narrow one. Both pages are made once; a resize only shows and hides.
-class PointSheetContent : public QWidget {
- public:
-  explicit PointSheetContent(const QString& pointId) {
-    setObjectName(QStringLiteral("pointSheetContent"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    m_index.setParent(this);
-    m_tabs = new TabSelection({QStringLiteral("op"), QStringLiteral("advanced")}, m_index);
-    m_tabs->setObjectName(QStringLiteral("sheetTabs"));
-    v->addWidget(m_tabs);
-    auto* pages = new QWidget;
-    auto* h = new QHBoxLayout(pages);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    m_op = new DeviceOperationPage(pointId);
-    m_advanced = new DeviceAdvancedSettingsPage(pointId);
-    m_divider = new QFrame;
-    m_divider->setFrameShape(QFrame::VLine);
-    m_divider->setStyleSheet(QStringLiteral("color: #D0D0D0;"));
-    h->addWidget(m_op, 1);
-    h->addWidget(m_divider);
-    h->addWidget(m_advanced, 1);
-    v->addWidget(pages, 1);
-    QObject::connect(&m_index, &ObservableBase::changed, this, [this] { arrange(); });
-    arrange();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    arrange();
-  }
-  void showEvent(QShowEvent* e) override {
-    QWidget::showEvent(e);
-    arrange();
-  }
-  // Tab follows what the sheet shows: the tabs, the operation top to bottom, then the
-  // advanced settings; the pages make and remake their controls as the point changes.
-  bool focusNextPrevChild(bool next) override {
-    orderTabs();
-    return QWidget::focusNextPrevChild(next);
-  }
-
- private:
-  void arrange() {
-    const int width = window() ? window()->width() : this->width();
-    const bool wide = width >= kSideBySideWidth;
-    m_tabs->setVisible(!wide);
-    m_divider->setVisible(wide);
-    m_op->setVisible(wide || m_index.value() == 0);
-    m_advanced->setVisible(wide || m_index.value() == 1);
-    orderTabs();
-  }
-
-  void orderTabs() { tabInShownOrder({m_tabs, m_op, m_advanced}); }
-
-  Observable<int> m_index{0};
-  TabSelection* m_tabs;
-  QFrame* m_divider;
-  DeviceOperationPage* m_op;
-  DeviceAdvancedSettingsPage* m_advanced;
-};
-
-}  // namespace
-
-QWidget* makePointSheetContent(const QString& pointId) {
-  ZelmoController* c = rsys().current();
-  const bool admin = c && c->accountClass() == QLatin1String("Admin");
-  if (admin && c->pointData(pointId)->contains("off_timer")) return new PointSheetContent(pointId);
-  return new DeviceOperationPage(pointId);
-}
 
 }  // namespace zelmo

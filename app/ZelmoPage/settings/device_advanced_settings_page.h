@@ -69,10 +69,4 @@ class ZELMO_EXPORT DeviceAdvancedSettingsPage : public ZelmoPage {
   bool m_failShown = false;
 };
 
-// The content of the point operation sheet: for an administrator on a point whose
-// information holds "off_timer", the operation page and the advanced settings side by
-// side in a window at least 1080 pixels wide, else under the tabs "op" and "advanced";
-// the operation page alone otherwise.
-ZELMO_EXPORT QWidget* makePointSheetContent(const QString& pointId);
-
 }  // namespace zelmo

@@ -11,31 +11,12 @@
 #include <boost/json.hpp>
 #include <functional>
 
+#include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
 namespace zelmo {
-
-// The holders of the multi-site error report that the main page keeps for its whole life.
-// The loading flag is set while the report steps through the sites in site mode.
-struct ZELMO_EXPORT ErrorReportMsmPageProvs {
-  Observable<bool> loading{false};
-  // Site id -> error code -> count: the last result.
-  Observable<boost::json::object> errorData;
-  Observable<QStringList> periodKeys{{QStringLiteral("day"), QStringLiteral("month")}};
-  Observable<int> periodIndex{0};
-  Observable<QDate> day{QDate::currentDate()};
-  Observable<QDate> year{QDate(QDate::currentDate().year(), 1, 1)};
-  // "0" (January) to "11".
-  Observable<QString> month{QString::number(QDate::currentDate().month() - 1)};
-  Observable<int> reportDay{1};
-  // The names of the sites the last load could not read, and whether the load broke off.
-  Observable<QStringList> unreadSites;
-  Observable<bool> failed{false};
-  // Counts the loads and resets: a load whose number is no longer current stops.
-  int generation = 0;
-};
 
 // What an opener hands to a page; each page takes the members it needs.
 struct PageArgs {

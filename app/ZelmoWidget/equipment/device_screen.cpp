@@ -6,7 +6,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/panels.h"
 
 namespace zelmo {
@@ -58,7 +58,7 @@ void PointTileSource::paint(QPainter& p, const QRectF& face, int row, bool wide,
 bool PointTileSource::tappable(int row) { return look(row).tappable; }
 
 void PointTileSource::tap(int row, QPointF, QWidget* view) {
-  if (look(row).tappable) openPointSheet(view, m_ids[row]);
+  if (look(row).tappable) SheetRoutes::open(SheetRoute::Point, view, m_ids[row]);
 }
 
 QString PointTileSource::accessibleText(int row) { return look(row).accessibleText(); }

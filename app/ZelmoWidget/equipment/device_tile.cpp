@@ -8,7 +8,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -281,7 +281,8 @@ void DeviceTile::mousePressEvent(QMouseEvent* e) {
 void DeviceTile::mouseReleaseEvent(QMouseEvent* e) {
   const bool was = std::exchange(m_pressed, false);
   update();
-  if (was && rect().contains(e->position().toPoint()) && m_look.tappable) openPointSheet(this, m_id);
+  if (was && rect().contains(e->position().toPoint()) && m_look.tappable)
+    SheetRoutes::open(SheetRoute::Point, this, m_id);
 }
 
 }  // namespace zelmo

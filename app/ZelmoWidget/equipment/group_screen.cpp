@@ -11,7 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -176,9 +176,9 @@ void GroupTileSource::tap(int row, QPointF pos, QWidget* view) {
   const QRectF well = GroupTilePainter::iconRect(QRectF(QPointF(0, 0), QSizeF(1, GroupTilePainter::kHeight)));
   const QString id = m_ids[row];
   if (well.contains(pos)) {
-    openGroupOperationSheet(view, id);
+    SheetRoutes::open(SheetRoute::GroupOperation, view, id);
   } else {
-    openGroupMemberSheet(view, id);
+    SheetRoutes::open(SheetRoute::GroupMembers, view, id);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -602,9 +602,9 @@ void NewLayoutItems::accessiblePress() {
   }
 }
 
-void NewLayoutItems::pointsBtmSheet() { openPointSheet(this, m_element.targetId); }
+void NewLayoutItems::pointsBtmSheet() { SheetRoutes::open(SheetRoute::Point, this, m_element.targetId); }
 
-void NewLayoutItems::groupBtmSheet() { openLayoutGroupSheet(this, m_element.targetId); }
+void NewLayoutItems::groupBtmSheet() { SheetRoutes::open(SheetRoute::LayoutGroup, this, m_element.targetId); }
 
 void NewLayoutItems::runScene() {
   launch([](QPointer<NewLayoutItems> self, QPointer<ZelmoController> c, QString id) -> QCoro::Task<void> {

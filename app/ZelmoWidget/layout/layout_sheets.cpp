@@ -8,12 +8,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
-#include "ZelmoPage/equipment/group_pages.h"
-#include "ZelmoWidget/kit/list_rows.h"
-#include "ZelmoWidget/kit/page_task.h"
-#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
-#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -61,26 +57,8 @@ void LayoutGrpOperationButton::paintEvent(QPaintEvent*) {
 }
 
 void LayoutGrpOperationButton::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) openGroupOperationSheet(this, m_id);
-}
-
-Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
-  ZelmoController* c = rsys().current();
-  if (!c || !Navigator::of(context)) return nullptr;
-  const bj::object g = c->groupData(groupId);
-  if (g.empty()) return nullptr;
-  const bj::array* mp = json::getArray(g, "mp");
-  auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
-  const QString icon =
-      ZelmoIcons::groupIconMap().value(json::stringOr(g, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
-  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = 24})});
-  title->setObjectName(QStringLiteral("layoutGroupTitle"));
-  title->setFixedWidth(200);
-  auto* op = new LayoutGrpOperationButton(groupId, g);
-  launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, o);
-  }(context, {.content = page, .heightFactor = 0.5, .middleTitle = title, .rightTitle = op}));
-  return Route::of(page);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    SheetRoutes::open(SheetRoute::GroupOperation, this, m_id);
 }
 
 }  // namespace zelmo

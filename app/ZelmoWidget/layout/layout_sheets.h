@@ -1,9 +1,7 @@
 #pragma once
-// The sheets that the items of a layout screen open. A point item opens the point
-// operation sheet of the device tiles (the same sheet, with its advanced-settings half for
-// administrators). A group item opens the group sheet: the member tiles in a half-height
-// sheet whose header carries `LayoutGrpOperationButton`, which opens the group operation
-// sheet of the group tiles.
+// The header control of the group sheet that the group items of a layout screen open: the
+// member tiles in a half-height sheet whose header carries `LayoutGrpOperationButton`, which
+// opens the group operation sheet of the group tiles.
 #include <QString>
 #include <QWidget>
 #include <boost/json.hpp>
@@ -12,7 +10,6 @@
 
 namespace zelmo {
 
-class Route;
 class ZelmoController;
 
 // The "op" pill: shown only when a capability section of the group offers something and a
@@ -33,9 +30,5 @@ class ZELMO_EXPORT LayoutGrpOperationButton : public QWidget {
   QString m_id;
   boost::json::object m_record;
 };
-
-// Opens the group sheet of `groupId` over the window of `context`; none when the
-// controller holds no such group.
-ZELMO_EXPORT Route* openLayoutGroupSheet(QWidget* context, const QString& groupId);
 
 }  // namespace zelmo

@@ -1,0 +1,162 @@
+#include "ZelmoPage/equipment/point_sheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/settings/device_advanced_settings_page.h"
+#include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+bool textIs(const bj::object& o, std::string_view key, std::string_view text) {
+  const bj::value* v = json::member(o, key);
+  const auto s = v ? json::asStringView(*v) : std::nullopt;
+  return s && *s == text;
+}
+
+// The operation page and the advanced settings: side by side in a wide window, under two
+// tabs in a narrow one. Both pages are made once; a resize only shows and hides.
+class PointSheetContent : public QWidget {
+ public:
+  explicit PointSheetContent(const QString& pointId) {
+    setObjectName(QStringLiteral("pointSheetContent"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    m_index.setParent(this);
+    m_tabs = new TabSelection({QStringLiteral("op"), QStringLiteral("advanced")}, m_index);
+    m_tabs->setObjectName(QStringLiteral("sheetTabs"));
+    v->addWidget(m_tabs);
+    auto* pages = new QWidget;
+    auto* h = new QHBoxLayout(pages);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    m_op = new DeviceOperationPage(pointId);
+    m_advanced = new DeviceAdvancedSettingsPage(pointId);
+    m_divider = new QFrame;
+    m_divider->setFrameShape(QFrame::VLine);
+    m_divider->setStyleSheet(QStringLiteral("color: #D0D0D0;"));
+    h->addWidget(m_op, 1);
+    h->addWidget(m_divider);
+    h->addWidget(m_advanced, 1);
+    v->addWidget(pages, 1);
+    QObject::connect(&m_index, &ObservableBase::changed, this, [this] { arrange(); });
+    arrange();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    arrange();
+  }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    arrange();
+  }
+  // Tab follows what the sheet shows: the tabs, the operation top to bottom, then the
+  // advanced settings; the pages make and remake their controls as the point changes.
+  bool focusNextPrevChild(bool next) override {
+    orderTabs();
+    return QWidget::focusNextPrevChild(next);
+  }
+
+ private:
+  void arrange() {
+    const int width = window() ? window()->width() : this->width();
+    const bool wide = width >= kPointSheetSideBySideWidth;
+    m_tabs->setVisible(!wide);
+    m_divider->setVisible(wide);
+    m_op->setVisible(wide || m_index.value() == 0);
+    m_advanced->setVisible(wide || m_index.value() == 1);
+    orderTabs();
+  }
+
+  void orderTabs() { tabInShownOrder({m_tabs, m_op, m_advanced}); }
+
+  Observable<int> m_index{0};
+  TabSelection* m_tabs;
+  QFrame* m_divider;
+  DeviceOperationPage* m_op;
+  DeviceAdvancedSettingsPage* m_advanced;
+};
+
+// Icon and name of the point, lit as its tile is.
+class SheetHeader : public QWidget {
+ public:
+  explicit SheetHeader(const QString& id) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    ZelmoController* c = rsys().current();
+    const auto info = c ? c->pointData(id) : std::make_shared<const bj::object>();
+    const QString asset = ZelmoIcons::pointIconMap()
+                              .value(json::stringOr(*info, "icon"))
+                              .value_or(QStringLiteral("assets/icons/question.svg"));
+    auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::inactive, .height = 30});
+    h->addWidget(icon);
+    auto* name = ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title);
+    name->setObjectName(QStringLiteral("sheetName"));
+    h->addWidget(name, 1);
+    if (!c) return;
+    const QString type = equip::typeOf(*info);
+    bindReloaded(
+        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
+        [icon, type](const StateMap& s) {
+          const bool lit = textIs(*s, "stat", "on") || textIs(*s, "lock", "open") ||
+                           (type == QLatin1String("Level") && json::getNumber(*s, "av").value_or(0) > 0);
+          const bool comm = json::getBool(*s, "comm_stat").value_or(true);
+          icon->setColor(lit && comm ? ZelmoColors::active : ZelmoColors::inactive);
+        });
+  }
+};
+
+// Tiles, device lists and floor plans open the sheet of a point through the sheet routes.
+const bool kPointSheetRouteSet = [] {
+  SheetRoutes::set(SheetRoute::Point, openPointSheet);
+  return true;
+}();
+
+}  // namespace
+
+QWidget* makePointSheetContent(const QString& pointId) {
+  ZelmoController* c = rsys().current();
+  const bool admin = c && c->accountClass() == QLatin1String("Admin");
+  if (admin && c->pointData(pointId)->contains("off_timer")) return new PointSheetContent(pointId);
+  return new DeviceOperationPage(pointId);
+}
+
+Route* openPointSheet(QWidget* context, const QString& pointId) {
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return nullptr;
+  // Administrators get the advanced settings beside the operation page.
+  QWidget* page = makePointSheetContent(pointId);
+  auto* header = new SheetHeader(pointId);
+  launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});
+  }(context, page, header));
+  return Route::of(page);
+}
+
+}  // namespace zelmo

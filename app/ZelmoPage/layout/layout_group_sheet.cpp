@@ -1,0 +1,46 @@
+#include "ZelmoPage/layout/layout_group_sheet.h"
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoWidget/kit/list_rows.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/layout/layout_sheets.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
+  ZelmoController* c = rsys().current();
+  if (!c || !Navigator::of(context)) return nullptr;
+  const bj::object g = c->groupData(groupId);
+  if (g.empty()) return nullptr;
+  const bj::array* mp = json::getArray(g, "mp");
+  auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
+  const QString icon =
+      ZelmoIcons::groupIconMap().value(json::stringOr(g, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
+  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = 24})});
+  title->setObjectName(QStringLiteral("layoutGroupTitle"));
+  title->setFixedWidth(200);
+  auto* op = new LayoutGrpOperationButton(groupId, g);
+  launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(ctx, o);
+  }(context, {.content = page, .heightFactor = 0.5, .middleTitle = title, .rightTitle = op}));
+  return Route::of(page);
+}
+
+namespace {
+// The group items of layout screens open this sheet through the sheet routes.
+const bool kLayoutGroupSheetRouteSet = [] {
+  SheetRoutes::set(SheetRoute::LayoutGroup, openLayoutGroupSheet);
+  return true;
+}();
+}  // namespace
+
+}  // namespace zelmo
