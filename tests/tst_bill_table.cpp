@@ -251,6 +251,12 @@ void TstBillTable::sums_data() {
   QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false;
   QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false;
   QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false;
+  // Values of up to four decimals below 2^33 are read without their text; the others from it.
+  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]" << "-188.21" << false;
+  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]" << "1.2348" << false;
+  QTest::newRow("five decimals") << "[0.00001, 1.23456]" << "1.23457" << false;
+  QTest::newRow("whole decimal") << "[3.0, 0.25]" << "3.25" << false;
+  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]" << "8589934592.7501" << false;
   // Beyond 64-bit digits or 18 decimals: the double-precision sum.
   QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0" << false;
   QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false;

@@ -146,6 +146,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
+  const double amount = totalAmount(bill);
   w.text(bill.tenant);
   w.nextRow();
   w.text(word(QStringLiteral("period")));
@@ -155,7 +156,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.nextRow();
   w.text(total);
   w.text(cur);
-  w.number(totalAmount(bill));
+  w.number(amount);
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("timezone")));
@@ -177,7 +178,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.text(total);
   w.number(totalKwh(bill));
   w.text(QString());
-  w.number(totalAmount(bill));
+  w.number(amount);
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("power_consumption")));
