@@ -712,7 +712,8 @@ void TstKeyboard::pointSheetTabOrder() {
   QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
            json::stringOr(*s.conn->pointData(QStringLiteral("ac1")), "name"));
   QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
-  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")));
+  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
+                                               rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   QCOMPARE(mode->text(QAccessible::Value), rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   // One round of Tab through the sheet.
   QList<QWidget*> order;

@@ -354,8 +354,12 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
 
 void IconSelectButton::showKey(const QString& key) {
   m_current = key;
-  // Read out as the button's value.
-  setProperty(kAccessibleValueProperty, m_options.valueText ? m_options.valueText(key) : key);
+  // Read out as the button's value, and in its name ("Mode: Cooling"): the Linux bridge
+  // passes a value text on to no screen reader.
+  const QString value = m_options.valueText ? m_options.valueText(key) : key;
+  setProperty(kAccessibleValueProperty, value);
+  if (!m_options.label.isEmpty())
+    setAccessibleName(rsys().getWord(m_options.label) + (value.isEmpty() ? QString() : QStringLiteral(": ") + value));
   update();
 }
 

@@ -1,0 +1,182 @@
+// What a screen reader on Linux hears: the point sheet of an air conditioner (on and off),
+// its tile and the group sheet's set-point slider, read over AT-SPI by python3-pyatspi from
+// the accessibility registry of a D-Bus session of the test's own (tests/atspi). Roles are
+// the names the bridge gives them after its mapping; Qt maps some roles (an indicator) to
+// "unknown", and passes no value text on, only the number of a value interface.
+#include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/equipment/point_sheet.h"
+#include "ZelmoWidget/equipment/device_screen.h"
+#include "equip_rig.h"
+#include "frame_support.h"
+
+using namespace zelmo;
+using zelmo::test::settle;
+namespace bj = boost::json;
+
+namespace {
+
+struct Node {
+  int depth = 0;
+  QString role;
+  QString name;
+  QString description;
+  std::optional<double> value;
+  bool checked = false;
+};
+
+QString said(const QList<Node>& tree) {
+  QStringList lines;
+  for (const Node& n : tree)
+    lines << QStringLiteral("%1%2 '%3' '%4'%5%6")
+                 .arg(QString(n.depth, QLatin1Char(' ')), n.role, n.name, n.description,
+                      n.value ? QStringLiteral(" value %1").arg(*n.value) : QString(),
+                      n.checked ? QStringLiteral(" checked") : QString());
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The showing tree of this process as the registry hands it to a screen reader. The event
+// loop runs meanwhile: the bridge answers the reader's calls from it.
+QList<Node> readTree(QString& error) {
+  QProcess reader;
+  reader.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(ZELMO_ATSPI_READER), QString::number(QCoreApplication::applicationPid())});
+  test::waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 120000);
+  if (reader.state() != QProcess::NotRunning) {
+    reader.kill();
+    reader.waitForFinished();
+    error = QStringLiteral("the reader did not finish");
+    return {};
+  }
+  const QByteArray out = reader.readAllStandardOutput();
+  if (reader.exitCode() != 0) {
+    error = QString::fromUtf8(reader.readAllStandardError());
+    return {};
+  }
+  QList<Node> tree;
+  for (const QJsonValue& v : QJsonDocument::fromJson(out).array()) {
+    const QJsonObject o = v.toObject();
+    Node n{o.value("depth").toInt(), o.value("role").toString(), o.value("name").toString(),
+           o.value("description").toString(), std::nullopt, o.value("checked").toBool()};
+    if (o.value("value").isDouble()) n.value = o.value("value").toDouble();
+    tree << n;
+  }
+  if (tree.isEmpty()) error = QStringLiteral("nothing read: ") + QString::fromUtf8(out.left(200));
+  return tree;
+}
+
+const Node* find(const QList<Node>& tree, const QString& role, const QString& name) {
+  for (const Node& n : tree)
+    if (n.role == role && n.name == name) return &n;
+  return nullptr;
+}
+
+const Node* findStarting(const QList<Node>& tree, const QString& role, const QString& start) {
+  for (const Node& n : tree)
+    if (n.role == role && n.name.startsWith(start)) return &n;
+  return nullptr;
+}
+
+QString w(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
+
+}  // namespace
+
+class TstAtspiReading : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void airConditioner_data();
+  void airConditioner();
+  void groupSlider();
+
+ private:
+  std::unique_ptr<test::EquipRig> m_rig;
+};
+
+void TstAtspiReading::initTestCase() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("ZELMO_ATSPI_INNER"))
+    QSKIP("needs the accessibility registry of tests/atspi/with_registry.sh");
+  m_rig = std::make_unique<test::EquipRig>(test::equipLoopback(60), QStringLiteral("02:00:00:0e:00:3c"));
+  QVERIFY(m_rig->loggedIn);
+  // The bridge is up once the accessibility bus answered it.
+  QVERIFY(test::waitUntil([] { return QAccessible::isActive(); }));
+}
+
+void TstAtspiReading::airConditioner_data() {
+  QTest::addColumn<bool>("on");
+  QTest::newRow("on") << true;
+  QTest::newRow("off") << false;
+}
+
+// The sheet says the set point with its unit, on or off, the mode, fan speed and flap; the
+// tile says whether the unit is on; no object is of a role the bridge cannot name.
+void TstAtspiReading::airConditioner() {
+  QFETCH(bool, on);
+  const QString id = QStringLiteral("a1");
+  m_rig->conn->getPointStatusProvider(id)->updateAttr(bj::object{{"stat", on ? "on" : "off"}});
+  auto root = test::shownRoot({1280, 720});
+  root->setWindowTitle(QStringLiteral("ZelmoOffice"));
+  root->setScreen(new DeviceScreen(QStringList{id}));
+  settle();
+  QString error;
+  QList<Node> tree = readTree(error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const QString onWord = w(on ? "on" : "off");
+  const QString tileStart = QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", ") + w("mode") + QStringLiteral(": ");
+  QVERIFY2(findStarting(tree, QStringLiteral("list item"), tileStart), qPrintable(said(tree)));
+
+  QVERIFY(openPointSheet(root.get(), id));
+  QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("ctl:mode")));
+  settle();
+  tree = readTree(error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const QString all = said(tree);
+  const QString setpoint = w("sp") + QStringLiteral(": 24.0") + w("DEG");
+  const Node* gauge = find(tree, QStringLiteral("label"), setpoint);
+  QVERIFY2(gauge, qPrintable(all));
+  QCOMPARE(gauge->description, w("rt") + QStringLiteral(": 25.5") + w("DEG"));
+  for (const char* key : {"sp_up", "sp_down"}) {
+    const Node* step = find(tree, QStringLiteral("push button"), w(key));
+    QVERIFY2(step, qPrintable(all));
+    QCOMPARE(step->description, setpoint);
+  }
+  const Node* power = find(tree, QStringLiteral("check box"), onWord);
+  QVERIFY2(power, qPrintable(all));
+  QCOMPARE(power->checked, on);
+  QVERIFY2(find(tree, QStringLiteral("push button"), w("mode") + QStringLiteral(": ") + equip::optionWord("mode", "C")),
+           qPrintable(all));
+  QVERIFY2(find(tree, QStringLiteral("push button"),
+                w("fanstep") + QStringLiteral(": ") + equip::optionWord("fanstep", "L")),
+           qPrintable(all));
+  QVERIFY2(findStarting(tree, QStringLiteral("push button"), w("flap") + QStringLiteral(": ")), qPrintable(all));
+  for (const Node& n : tree) QVERIFY2(n.role != QLatin1String("unknown"), qPrintable(all));
+}
+
+// A slider's value reaches the reader as the number of its value interface.
+void TstAtspiReading::groupSlider() {
+  auto root = test::shownRoot({1280, 720});
+  root->setScreen(new QWidget);
+  settle();
+  QVERIFY(test::await(m_rig->conn->updateGroup()));
+  QVERIFY(openGroupOperationSheet(root.get(), QStringLiteral("g1")));
+  QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("slider:sp")));
+  settle();
+  QString error;
+  const QList<Node> tree = readTree(error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const Node* slider = find(tree, QStringLiteral("slider"), w("sp"));
+  QVERIFY2(slider && slider->value, qPrintable(said(tree)));
+  QCOMPARE(*slider->value, 24.0);
+  QVERIFY2(find(tree, QStringLiteral("push button"), equip::optionWord("mode", "C")), qPrintable(said(tree)));
+}
+
+QTEST_MAIN(TstAtspiReading)
+#include "tst_atspi_reading.moc"
