@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/point_sheet.h"
