@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_analysis.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -51,7 +53,11 @@ class LabelRow : public QAbstractButton {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    ControlPaint::focusRing(p, QRectF(rect()), 5);
+  }
 };
 
 SelectionMap selectionOf(const std::array<bool, 7>& days) {

@@ -19,6 +19,7 @@
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -65,6 +66,7 @@ class ChooserButton : public QAbstractButton {
     p.setPen(QPen(ZelmoColors::inputArea, 1));
     p.setBrush(isDown() ? ZelmoColors::inputArea : ZelmoColors::white);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()), 8);
     p.setFont(ZelmoStyle::tileTitle.font());
     p.setPen(ZelmoColors::fontBlack);
     const QRect tr = rect().adjusted(12, 0, -36, 0);
