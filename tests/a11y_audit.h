@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QStringList>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>

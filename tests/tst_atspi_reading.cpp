@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
@@ -73,7 +74,7 @@ QList<Node> readTree(QString& error) {
   return tree;
 }
 
-const Node* find(const QList<Node>& tree, const QString& role, const QString& name) {
+const Node* findNode(const QList<Node>& tree, const QString& role, const QString& name) {
   for (const Node& n : tree)
     if (n.role == role && n.name == name) return &n;
   return nullptr;
@@ -130,8 +131,9 @@ void TstAtspiReading::airConditioner() {
   QList<Node> tree = readTree(error);
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
   const QString onWord = w(on ? "on" : "off");
-  const QString tileStart = QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", ") + w("mode") + QStringLiteral(": ");
-  QVERIFY2(findStarting(tree, QStringLiteral("list item"), tileStart), qPrintable(said(tree)));
+  const Node* tile = findStarting(tree, QStringLiteral("list item"), QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", "));
+  QVERIFY2(tile, qPrintable(said(tree)));
+  QVERIFY2(tile->name.contains(w("mode") + QStringLiteral(": ")), qPrintable(tile->name));
 
   QVERIFY(openPointSheet(root.get(), id));
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("ctl:mode")));
@@ -140,20 +142,20 @@ void TstAtspiReading::airConditioner() {
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
   const QString all = said(tree);
   const QString setpoint = w("sp") + QStringLiteral(": 24.0") + w("DEG");
-  const Node* gauge = find(tree, QStringLiteral("label"), setpoint);
+  const Node* gauge = findNode(tree, QStringLiteral("label"), setpoint);
   QVERIFY2(gauge, qPrintable(all));
   QCOMPARE(gauge->description, w("rt") + QStringLiteral(": 25.5") + w("DEG"));
   for (const char* key : {"sp_up", "sp_down"}) {
-    const Node* step = find(tree, QStringLiteral("push button"), w(key));
+    const Node* step = findNode(tree, QStringLiteral("push button"), w(key));
     QVERIFY2(step, qPrintable(all));
     QCOMPARE(step->description, setpoint);
   }
-  const Node* power = find(tree, QStringLiteral("check box"), onWord);
+  const Node* power = findNode(tree, QStringLiteral("check box"), onWord);
   QVERIFY2(power, qPrintable(all));
   QCOMPARE(power->checked, on);
-  QVERIFY2(find(tree, QStringLiteral("push button"), w("mode") + QStringLiteral(": ") + equip::optionWord("mode", "C")),
+  QVERIFY2(findNode(tree, QStringLiteral("push button"), w("mode") + QStringLiteral(": ") + equip::optionWord("mode", "C")),
            qPrintable(all));
-  QVERIFY2(find(tree, QStringLiteral("push button"),
+  QVERIFY2(findNode(tree, QStringLiteral("push button"),
                 w("fanstep") + QStringLiteral(": ") + equip::optionWord("fanstep", "L")),
            qPrintable(all));
   QVERIFY2(findStarting(tree, QStringLiteral("push button"), w("flap") + QStringLiteral(": ")), qPrintable(all));
@@ -172,10 +174,10 @@ void TstAtspiReading::groupSlider() {
   QString error;
   const QList<Node> tree = readTree(error);
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
-  const Node* slider = find(tree, QStringLiteral("slider"), w("sp"));
+  const Node* slider = findNode(tree, QStringLiteral("slider"), w("sp"));
   QVERIFY2(slider && slider->value, qPrintable(said(tree)));
   QCOMPARE(*slider->value, 24.0);
-  QVERIFY2(find(tree, QStringLiteral("push button"), equip::optionWord("mode", "C")), qPrintable(said(tree)));
+  QVERIFY2(findNode(tree, QStringLiteral("push button"), equip::optionWord("mode", "C")), qPrintable(said(tree)));
 }
 
 QTEST_MAIN(TstAtspiReading)
