@@ -287,11 +287,16 @@ inline QStringList focusFaults(QWidget* root) {
   for (const QPointer<QWidget>& w : std::as_const(stops)) {
     if (!w || !w->isVisible()) continue;
     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    // The control, and its parent on and around it: the ring may be drawn by the control, or
+    // lie over it or around it.
+    QWidget* parent = w->parentWidget() ? w->parentWidget() : w.data();
+    const QRect area = parent == w ? w->rect() : w->geometry().adjusted(-4, -4, 4, 4);
     const QImage off = w->grab().toImage();
+    const QImage offAround = parent->grab(area).toImage();
     w->setFocus(Qt::TabFocusReason);
     // A control that hands the focus on shows it where it went.
     if (!w->hasFocus()) continue;
-    if (w->grab().toImage() == off) {
+    if (w->grab().toImage() == off && parent->grab(area).toImage() == offAround) {
       QString where;
       for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (!p->objectName().isEmpty()) {

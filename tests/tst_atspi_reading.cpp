@@ -8,10 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/equipment/point_sheet.h"
@@ -58,7 +62,7 @@ QList<Node> readTree(QString& error) {
     return {};
   }
   const QByteArray out = reader.readAllStandardOutput();
-  if (reader.exitCode() != 0) {
+  if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
     error = QString::fromUtf8(reader.readAllStandardError());
     return {};
   }
@@ -71,6 +75,21 @@ QList<Node> readTree(QString& error) {
     tree << n;
   }
   if (tree.isEmpty()) error = QStringLiteral("nothing read: ") + QString::fromUtf8(out.left(200));
+  return tree;
+}
+
+// Reads the tree again until `ready` holds for it (the bridge registers the application and
+// sees what was shown in its own time), or the wait runs out; gives the last tree read.
+template <class F>
+QList<Node> readUntil(F ready, QString& error) {
+  QList<Node> tree;
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    error.clear();
+    tree = readTree(error);
+    if (!tree.isEmpty() && ready(tree)) return tree;
+  } while (clock.elapsed() < 4 * test::kWaitMs);
   return tree;
 }
 
@@ -97,14 +116,26 @@ class TstAtspiReading : public QObject {
   void airConditioner_data();
   void airConditioner();
   void groupSlider();
+  void cleanupTestCase();
 
  private:
+  std::unique_ptr<QTemporaryDir> m_env;
   std::unique_ptr<test::EquipRig> m_rig;
 };
+
+void TstAtspiReading::cleanupTestCase() { m_rig.reset(); }
 
 void TstAtspiReading::initTestCase() {
   if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("ZELMO_ATSPI_INNER"))
     QSKIP("needs the accessibility registry of tests/atspi/with_registry.sh");
+  m_env = test::isolateEnvironment("atspi-reading");
+  QVERIFY(test::await(rsys().load()));
+  const auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = test::equipLoopback(61);
+  config.broadcastTarget = test::equipLoopback(62).toString();
   m_rig = std::make_unique<test::EquipRig>(test::equipLoopback(60), QStringLiteral("02:00:00:0e:00:3c"));
   QVERIFY(m_rig->loggedIn);
   // The bridge is up once the accessibility bus answered it.
@@ -122,26 +153,31 @@ void TstAtspiReading::airConditioner_data() {
 void TstAtspiReading::airConditioner() {
   QFETCH(bool, on);
   const QString id = QStringLiteral("a1");
-  m_rig->conn->getPointStatusProvider(id)->updateAttr(bj::object{{"stat", on ? "on" : "off"}});
+  m_rig->push(on ? R"({"a1":{"stat":"on"}})" : R"({"a1":{"stat":"off"}})");
+  QTRY_COMPARE(json::stringOr(*m_rig->conn->getPointStatusProvider(id)->state(), "stat"),
+               on ? QStringLiteral("on") : QStringLiteral("off"));
   auto root = test::shownRoot({1280, 720});
   root->setWindowTitle(QStringLiteral("ZelmoOffice"));
   root->setScreen(new DeviceScreen(QStringList{id}));
-  settle();
-  QString error;
-  QList<Node> tree = readTree(error);
-  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  QVERIFY(QTest::qWaitForWindowExposed(root.get()));
   const QString onWord = w(on ? "on" : "off");
-  const Node* tile = findStarting(tree, QStringLiteral("list item"), QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", "));
+  const QString tileStart = QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", ");
+  QString error;
+  QList<Node> tree = readUntil(
+      [&](const QList<Node>& t) { return findStarting(t, QStringLiteral("list item"), tileStart) != nullptr; }, error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const Node* tile = findStarting(tree, QStringLiteral("list item"), tileStart);
   QVERIFY2(tile, qPrintable(said(tree)));
   QVERIFY2(tile->name.contains(w("mode") + QStringLiteral(": ")), qPrintable(tile->name));
 
   QVERIFY(openPointSheet(root.get(), id));
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("ctl:mode")));
-  settle();
-  tree = readTree(error);
+  const QString setpoint = w("sp") + QStringLiteral(": 24.0") + w("DEG");
+  // The sheet is read once its gauge has reached the reader.
+  tree = readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("label"), setpoint) != nullptr; },
+                   error);
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
   const QString all = said(tree);
-  const QString setpoint = w("sp") + QStringLiteral(": 24.0") + w("DEG");
   const Node* gauge = findNode(tree, QStringLiteral("label"), setpoint);
   QVERIFY2(gauge, qPrintable(all));
   QCOMPARE(gauge->description, w("rt") + QStringLiteral(": 25.5") + w("DEG"));
@@ -170,9 +206,13 @@ void TstAtspiReading::groupSlider() {
   QVERIFY(test::await(m_rig->conn->updateGroup()));
   QVERIFY(openGroupOperationSheet(root.get(), QStringLiteral("g1")));
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("slider:sp")));
-  settle();
   QString error;
-  const QList<Node> tree = readTree(error);
+  const QList<Node> tree = readUntil(
+      [&](const QList<Node>& t) {
+        const Node* n = findNode(t, QStringLiteral("slider"), w("sp"));
+        return n && n->value;
+      },
+      error);
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
   const Node* slider = findNode(tree, QStringLiteral("slider"), w("sp"));
   QVERIFY2(slider && slider->value, qPrintable(said(tree)));

@@ -317,7 +317,9 @@ void TstEquipGallery::focusedControls() {
     QVERIFY(shot.save(galleryDir() + QStringLiteral("/") + file));
   };
   // "a1" is on, so the gauge and its buttons show.
-  rig.conn->getPointStatusProvider(QStringLiteral("a1"))->updateAttr(bj::object{{"stat", "on"}});
+  rig.push(R"({"a1":{"stat":"on"}})");
+  QTRY_COMPARE(json::stringOr(*rig.conn->getPointStatusProvider(QStringLiteral("a1"))->state(), "stat"),
+               QStringLiteral("on"));
   openPointSheet(root.get(), QStringLiteral("a1"));
   QTRY_VERIFY(root->findChild<SetpointPanel*>());
   settle();

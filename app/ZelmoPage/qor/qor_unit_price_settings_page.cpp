@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
@@ -11,9 +10,9 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_analysis.h"
-#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -50,14 +49,12 @@ class LabelRow : public QAbstractButton {
       row->addWidget(w);
     }
     row->addStretch(1);
+    // The word covers the row: the ring goes over it.
+    focusRingOnTop(this, 5);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter p(this);
-    ControlPaint::focusRing(p, QRectF(rect()), 5);
-  }
+  void paintEvent(QPaintEvent*) override {}  // the word and the chevron are the row
 };
 
 SelectionMap selectionOf(const std::array<bool, 7>& days) {

@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -179,8 +180,9 @@ QWidget* LoginPage::build() {
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(ZelmoStyle::std.font());
-  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 0; }"
+  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 5px; }"
                                      "QPushButton:hover { text-decoration: underline; }"));
+  focusRingOnTop(link, 4);
   connect(link, &QPushButton::clicked, this, &LoginPage::openTerms);
   tr->addWidget(link, 1);
   col->addWidget(termsRow);
