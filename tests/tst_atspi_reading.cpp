@@ -198,7 +198,8 @@ void TstAtspiReading::airConditioner() {
   for (const Node& n : tree) QVERIFY2(n.role != QLatin1String("unknown"), qPrintable(all));
 }
 
-// A slider's value reaches the reader as the number of its value interface.
+// A slider's value reaches the reader as the number of its value interface; the group
+// sheet's buttons and picker are read by what they do and show.
 void TstAtspiReading::groupSlider() {
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
@@ -218,6 +219,9 @@ void TstAtspiReading::groupSlider() {
   QVERIFY2(slider && slider->value, qPrintable(said(tree)));
   QCOMPARE(*slider->value, 24.0);
   QVERIFY2(findNode(tree, QStringLiteral("push button"), equip::optionWord("mode", "C")), qPrintable(said(tree)));
+  // A picker is read as its label and the choice it shows.
+  QVERIFY2(findNode(tree, QStringLiteral("combo box"), w("off_timer_duration") + QStringLiteral(": 00:05")),
+           qPrintable(said(tree)));
 }
 
 QTEST_MAIN(TstAtspiReading)

@@ -388,6 +388,8 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     // Hours and minutes in steps of five; a confirmed choice sends the minutes at once.
     auto* selector = new TimeSelector(duration, duration.value(), 5);
     selector->setObjectName("duration");
+    // Read as "Off timer duration: 00:05".
+    nameByLabel(selector, rsys().getWord(QStringLiteral("off_timer_duration")));
     duration.listen(selector, [this](const QString&, const QString& hm) {
       if (m_reverting) return;
       const QStringList p = hm.split(':');

@@ -161,9 +161,10 @@ void RangeSlider::paintEvent(QPaintEvent*) {
     p.setBrush(m_theme.thumb);
     p.drawEllipse(c, m_theme.thumbRadius, m_theme.thumbRadius);
   }
-  // The keyboard moves the last thumb: it wears the focus ring.
+  // The keyboard moves the last thumb: it wears the focus ring, on its edge, inside the room
+  // the slider keeps around its thumbs.
   if (hasFocus()) {
-    const double ring = m_theme.thumbRadius + 5;
+    const double ring = m_theme.thumbRadius + 2;
     const QPointF c = thumbCenter(m_values.size() - 1);
     ControlPaint::focusRing(p, QRectF(c - QPointF(ring, ring), QSizeF(2 * ring, 2 * ring)), ring);
   }
