@@ -40,7 +40,8 @@ class LabelRow : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(rsys().getWord(key));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the word, which starts where the summary under it does.
+    row->setContentsMargins(5, 3, 5, 3);
     auto* label = ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::std, ZelmoColors::fontBlack);
     auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_down.svg"),
                                   {.color = ZelmoColors::fontBlack, .width = 20, .height = 20});

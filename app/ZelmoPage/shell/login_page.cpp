@@ -180,7 +180,7 @@ QWidget* LoginPage::build() {
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(ZelmoStyle::std.font());
-  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 5px; }"
+  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 7px; }"
                                      "QPushButton:hover { text-decoration: underline; }"));
   focusRingOnTop(link, 4);
   connect(link, &QPushButton::clicked, this, &LoginPage::openTerms);

@@ -140,13 +140,17 @@ void CheckBox::paintEvent(QPaintEvent*) {
   p.setPen(QPen(ZelmoColors::active, 1));
   p.setBrush(isChecked() ? ZelmoColors::active : ZelmoColors::white);
   p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-  // The ring around the box where the margin has room for it, else on the box's edge.
+  // The ring around the box where the margin has room for it; else the box's edge turns
+  // into a border of the ring's colour, which leaves the tick its room.
   if (hasFocus()) {
     const int room = std::min({m_margin.left(), m_margin.top(), m_margin.right(), m_margin.bottom()});
-    if (room >= kRingRoom)
+    if (room >= kRingRoom) {
       ControlPaint::focusRing(p, box.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), 2 + kRingRoom);
-    else
-      ControlPaint::focusRing(p, box, 3);
+    } else {
+      p.setPen(QPen(ControlPaint::kFocusColor, 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(box.adjusted(1.25, 1.25, -1.25, -1.25), 2, 2);
+    }
   }
   if (isChecked()) {
     const QString tick = QStringLiteral("assets/icons/check.svg");
