@@ -264,7 +264,7 @@ void BM_BillCsvExport(benchmark::State& state) {
     if (r.written.size() != kTenants) state.SkipWithError("not every file was written");
   }
 }
-BENCHMARK(BM_BillCsvExport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+BENCHMARK(BM_BillCsvExport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
 // The export's contents alone, made on this thread (part of BM_BillCsvExport).
 void BM_BillCsvContents(benchmark::State& state) {
@@ -312,7 +312,7 @@ void BM_BareFileWrites(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
 std::optional<double> g_maxGapMs;  // empty until measured
 
@@ -352,8 +352,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   reporter.ratio("bill PDF / bare QPdfWriter, same pages, 500 tenants", "BM_BillPdf/iterations:2",
                  "BM_BarePdfWriter/iterations:2", 2.0);
-  reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:5",
-                 "BM_BareFileWrites/iterations:5", 2.0);
+  reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:20",
+                 "BM_BareFileWrites/iterations:20", 2.0);
   RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);
   benchmark::Shutdown();
   return 0;

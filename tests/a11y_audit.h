@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "ZelmoLib/global_access.h"
@@ -312,6 +313,49 @@ inline QStringList focusFaults(QWidget* root) {
   if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
   if (had) had->setFocus(Qt::OtherFocusReason);
   return faults;
+}
+
+// ---- what a screen reader hears of a part of the window ----
+
+namespace a11y_detail {
+inline void collect(QAccessibleInterface* i, const std::function<bool(QAccessibleInterface*)>& take,
+                    QList<QAccessibleInterface*>& out, int depth) {
+  if (!i || !i->isValid() || i->state().invisible || depth > 60) return;
+  if (take(i)) out << i;
+  for (int c = 0; c < i->childCount(); ++c) collect(i->child(c), take, out, depth + 1);
+}
+}  // namespace a11y_detail
+
+// The showing interfaces under `root` (painted parts included) that `take` accepts, in
+// tree order.
+inline QList<QAccessibleInterface*> findAccessible(QWidget* root,
+                                                   const std::function<bool(QAccessibleInterface*)>& take) {
+  QList<QAccessibleInterface*> out;
+  a11y_detail::collect(QAccessible::queryAccessibleInterface(root), take, out, 0);
+  return out;
+}
+
+// The showing interface under `root` of `role` and `name`, or null.
+inline QAccessibleInterface* findAccessible(QWidget* root, QAccessible::Role role, const QString& name) {
+  const QList<QAccessibleInterface*> found = findAccessible(root, [&](QAccessibleInterface* i) {
+    return i->role() == role && i->text(QAccessible::Name) == name;
+  });
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+// The names of the headings showing under `root`, in tree order.
+inline QStringList headingTexts(QWidget* root) {
+  QStringList out;
+  for (QAccessibleInterface* i :
+       findAccessible(root, [](QAccessibleInterface* i) { return i->role() == QAccessible::Heading; }))
+    out << i->text(QAccessible::Name);
+  return out;
+}
+
+// The action names an interface offers (none without an action interface).
+inline QStringList actionsOf(QAccessibleInterface* i) {
+  QAccessibleActionInterface* a = i ? i->actionInterface() : nullptr;
+  return a ? a->actionNames() : QStringList();
 }
 
 // ---- scrolling by dragging ----

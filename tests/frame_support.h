@@ -2,6 +2,7 @@
 // Shared pieces of the frame tests: a shown root view and event-loop settling.
 #include <QApplication>
 #include <QEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -27,10 +28,35 @@ bool waitUntil(F done, int timeoutMs = kWaitMs) {
   return QTest::qWaitFor(std::move(done), timeoutMs);
 }
 
+namespace detail {
+// Keeps the host window as large as the root view it holds, so a test sizes the root alone.
+class HostFollower : public QObject {
+ public:
+  HostFollower(QWidget* root, QWidget* host) : QObject(host), m_host(host) { root->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize) m_host->resize(static_cast<QWidget*>(watched)->size());
+    return false;
+  }
+
+ private:
+  QWidget* m_host;
+};
+}  // namespace detail
+
+// A root view shown as the application shows it: inside a host window of its size, so that
+// `window()` of a page is the host and not the root view (the navigator is the root view's,
+// not the window's). A dialog that cannot show fails the test function that asked for it.
 inline std::unique_ptr<RootView> shownRoot(QSize size = {1000, 700}) {
-  auto root = std::make_unique<RootView>();
+  if (QTest::currentTestFunction())
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("not shown: the context is not on a navigator")));
+  auto* host = new QWidget;
+  host->setObjectName(QStringLiteral("hostWindow"));
+  auto root = std::make_unique<RootView>(host);
+  new detail::HostFollower(root.get(), host);
+  // The host goes with the root view, which the test owns.
+  QObject::connect(root.get(), &QObject::destroyed, host, [host] { host->deleteLater(); });
   root->resize(size);
-  root->show();
+  host->show();
   QCoreApplication::processEvents();
   return root;
 }

@@ -251,6 +251,12 @@ void TstBillTable::sums_data() {
   QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false;
   QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false;
   QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false;
+  // Values of up to four decimals below 2^33 are read without their text; the others from it.
+  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]" << "-188.21" << false;
+  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]" << "1.2348" << false;
+  QTest::newRow("five decimals") << "[0.00001, 1.23456]" << "1.23457" << false;
+  QTest::newRow("whole decimal") << "[3.0, 0.25]" << "3.25" << false;
+  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]" << "8589934592.7501" << false;
   // Beyond 64-bit digits or 18 decimals: the double-precision sum.
   QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0" << false;
   QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false;
@@ -292,6 +298,11 @@ void TstBillTable::fileNames_data() {
       << first << last
       << QStringList{"CON_." + period, "nul _.x" + period, "COM1_.txt" + period, QStringLiteral("LPT\u00B9_.a") + period,
                      "CONIN$_.x" + period, "CON" + period, "CONSOLE.x" + period, "com10.x" + period};
+  // A name beginning with a dot would be a hidden file; the rest of the name stays.
+  QTest::newRow("hidden names made visible")
+      << QStringList{".hidden", "..", QStringLiteral("\u202E.x"), "_hidden", " .x"} << first << last
+      << QStringList{"_hidden" + period, "_." + period, "_x" + period, "_hidden 20240301-20240331 (2).csv",
+                     " .x" + period};
   // Cut to 209 bytes of UTF-8 in whole characters, so that the name with the period, the
   // extension and a " (n)" stays within 255 bytes.
   const QString coder = QStringLiteral("\U0001F469\u200D\U0001F4BB");  // one character of 11 bytes
@@ -339,7 +350,7 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
   for (const QString& n : {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."),
-                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral("a\nb"),
+                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a\nb"),
                            QStringLiteral("taken")})
     t.tenants.push_back({n, "JPY", {}, {}});
   QVERIFY(QFile::link(downloads.filePath("nowhere/at/all"), downloads.filePath("taken 20240301-20240331.csv")));
@@ -353,6 +364,7 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
     QVERIFY(file.isFile() && !file.isSymLink());
     QVERIFY(file.fileName().toUtf8().size() <= 255);
     QVERIFY(!file.fileName().contains(QChar(0x202E)));
+    QVERIFY(!file.isHidden() && !file.fileName().startsWith(u'.'));
     QFile f(file.filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().mid(3).startsWith(t.tenants[std::size_t(i)].tenant.toUtf8() + "\r\n") ||

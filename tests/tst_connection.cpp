@@ -20,6 +20,7 @@
 #include "fixtures/fake_relay.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "fixtures/stream_recorder.h"
+#include "protocol/controller_crypto.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -194,6 +195,10 @@ class TstConnection : public QObject {
   void hugeFrameIsRefusedAtItsHeader();
   void foreignRelayKeyIsDropped();
   void anotherSitesReplyIsDropped();
+  // One key exchange per link: a later reply, with a key of its sender's choosing, is dropped.
+  void laterKeyExchangeIsDropped_data();
+  void laterKeyExchangeIsDropped();
+  void keyExchangeBeyondItsBoundDropsTheLink();
 
  private:
   std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl);
@@ -780,6 +785,90 @@ void TstConnection::anotherSitesReplyIsDropped() {
   const auto reply = test::await(conn->sendSync(bj::array{"get_favorite"}));
   QCOMPARE(json::writeQ(reply), QString(R"(["get_favorite",{"site":"A"}])"));
   QCOMPARE(json::writeQ(rig.ctrl.lastReceived("msm")->message), QString(R"(["msm",["A",["get_favorite"]]])"));
+}
+
+void TstConnection::laterKeyExchangeIsDropped_data() {
+  QTest::addColumn<bool>("encrypted");
+  QTest::newRow("clear") << false;
+  QTest::newRow("encrypted") << true;
+}
+
+// Someone who sees the local link (public key and MAC address go in clear) sends a new key
+// sealed for the application once it is logged in: the login is not sent again, nothing
+// goes out under the new key, and the link and its login stay as they were.
+void TstConnection::laterKeyExchangeIsDropped() {
+  QFETCH(bool, encrypted);
+  Rig rig;
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->activeLinkKind(), QString("local"));
+  const auto* exchange = rig.ctrl.lastReceived("sys_info");
+  QVERIFY(exchange);
+  const int session = exchange->session;
+  const QByteArray key = rig.ctrl.commonKey(session);
+  const auto sealed = protocol::crypto::oaepEncrypt(protocol::ControllerServer::publicKeyOf(*exchange),
+                                                    protocol::crypto::randomBytes(16));
+  QVERIFY(sealed && !key.isEmpty());
+  const bj::object payload{{"macaddr", json::fromQ(rig.ctrl.identity().mac)},
+                           {"model", json::fromQ(rig.ctrl.identity().model)},
+                           {"common_key", json::fromQ(QString::fromLatin1(sealed->toBase64()))},
+                           {"ver", "9.9"},
+                           {"name", "Forged"},
+                           {"vuq", true},
+                           {"url", "wss://127.0.2.254/"}};
+  bj::array frame{nullptr, nullptr, bj::array{"sys_info", payload}};
+  if (encrypted) {
+    const std::string plain = json::write(payload);
+    const auto cipher = protocol::crypto::aesEncrypt(key, QByteArray::fromStdString(plain));
+    QVERIFY(cipher);
+    frame = bj::array{"enc", nullptr, bj::array{"sys_info", json::fromQ(QString::fromLatin1(cipher->toHex()))}};
+  }
+  rig.ctrl.server().sendText(session, json::writeQ(frame));
+
+  // The next request still goes under the key of the application's own exchange.
+  QVERIFY(roundTrip(rig.ctrl, *conn));
+  rig.ctrl.script().on("probe", Steps{Step::reply(bj::array{"probe", bj::object{{"n", 1}}})});
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"probe", bj::object{{"n", 0}}}))),
+           QString(R"(["probe",{"n":1}])"));
+  QVERIFY(rig.ctrl.lastReceived("probe")->decrypted);
+  QCOMPARE(rig.ctrl.count("login"), 1);
+  QCOMPARE(rig.ctrl.count("sys_info"), 1);
+  QCOMPARE(conn->loginStatus().value(), QString("login"));
+  QVERIFY(!conn->reconnectPending());
+  QCOMPARE(rig.ctrl.totalSessions(), 1);
+  QCOMPARE(conn->identity().url, QString());
+  QVERIFY(!conn->identity().cloud);
+}
+
+// Before its key is set the local link takes no more than a key-exchange reply needs: a
+// reply padded past that bound ends the link before any key is taken; once the key is set
+// the full bound holds (a message larger than the early bound is taken).
+void TstConnection::keyExchangeBeyondItsBoundDropsTheLink() {
+  LinkConfig::current().maxKeyExchangeMessage = 16 * 1024;
+  const QString padding(20 * 1024, QLatin1Char('n'));
+  Rig rig;
+  rig.ctrl.setSysInfoEdit([padding](bj::object& p) { p["name"] = json::fromQ(padding); });
+  QVERIFY(rig.listen());
+  InboundStream stream;
+  StreamRecorder recorder(&stream);
+  WsLocal link(&stream, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model);
+  link.connect("user1", kPassword, std::nullopt);
+  QVERIFY(recorder.waitFor("connection_closed", 1, 15000));
+  QVERIFY(!recorder.words().contains("sys_info"));
+  QVERIFY(!link.isKeyReady());
+  QCOMPARE(rig.ctrl.count("login"), 0);
+
+  // Within the bound: the key is set and a larger message is taken afterwards.
+  rig.ctrl.setSysInfoEdit({});
+  InboundStream next;
+  StreamRecorder nextRecorder(&next);
+  WsLocal second(&next, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model);
+  second.connect("user1", kPassword, std::nullopt);
+  QVERIFY(nextRecorder.waitFor("login", 1, 15000));
+  rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"name", json::fromQ(padding.repeated(4))}}}}});
+  QVERIFY(nextRecorder.waitFor("cos", 1, 15000));
+  QVERIFY(second.hasSocket());
 }
 
 QTEST_MAIN(TstConnection)

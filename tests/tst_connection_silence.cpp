@@ -1,21 +1,25 @@
 // A controller that opens the socket and then says nothing: every step of the login has a
 // time-out that counts as a failed attempt, for the user's login and for a reconnection;
-// the cloud link whose login is never answered; and which delay follows which event
-// (loopback addresses 127.0.7.N).
+// the cloud link whose login is never answered; which delay follows which event; and a
+// network that falls silent under a logged-in link (loopback addresses 127.0.7.N).
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "fixtures/controller_lists.h"
+#include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "fixtures/test_ca.h"
+#include "frame_support.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -83,6 +87,16 @@ class Dropper : public QTcpServer {
   QVector<qint64> openings;
 };
 
+// A page that shows the connection's state, as every page of the application does.
+class WatchingPage : public ZelmoPage {
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    watchConnectionStatus();
+    return new QWidget;
+  }
+};
+
 // Each gap between consecutive times is the delay: not much shorter (timers may fire a
 // little early), and not so much longer that another of the test's delays could have been
 // taken (they lie further apart than this).
@@ -108,11 +122,15 @@ class TstConnectionSilence : public QObject {
   void silentStepAfterALossIsRetriedWithoutEnd();
   void silentRelayAndKeyExchangeEndTheLogin();
   void unansweredCloudLoginLeavesItToTheLocalLink();
+  void keyExchangeInformationIsStoredWhileLoggingIn_data();
   void keyExchangeInformationIsStoredWhileLoggingIn();
+  void relayAddressComesFromTheFirstExchange();
+  void silentNetworkIsNoticed_data();
+  void silentNetworkIsNoticed();
   void delaysFollowTheirEvents();
 
  private:
-  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false);
+  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {});
 
   std::unique_ptr<QTemporaryDir> m_env;
   std::unique_ptr<TestCa> m_ca;
@@ -149,9 +167,10 @@ void TstConnectionSilence::init() {
 
 void TstConnectionSilence::cleanup() { rsys().setCurrent(nullptr); }
 
-std::shared_ptr<ZelmoController> TstConnectionSilence::connectionFor(FakeController& ctrl, bool cloud) {
+std::shared_ptr<ZelmoController> TstConnectionSilence::connectionFor(FakeController& ctrl, bool cloud, QString ip) {
   const auto& id = ctrl.identity();
-  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ctrl.ip())}, {"name", "Stored name"},
+  if (ip.isEmpty()) ip = ctrl.ip();
+  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ip)}, {"name", "Stored name"},
                    {"model", json::fromQ(id.model)}, {"version", "0.9"},                   {"cloud", cloud},
                    {"url", json::fromQ(id.url)}};
   test::await(rsys().updateControllerInfo(std::move(entry)));
@@ -170,6 +189,8 @@ void TstConnectionSilence::defaultTimingValues() {
   QCOMPARE(t.reconnectShort, 2000ms);   // after a failed opening
   QCOMPARE(t.reconnectMedium, 5000ms);  // after a closed link
   QCOMPARE(t.reconnectLong, 10000ms);   // retrying without end
+  QCOMPARE(t.quietLink, 10000ms);       // a quiet link is pinged
+  QCOMPARE(t.pongWait, 10000ms);        // and lost without an answer
 }
 
 void TstConnectionSilence::silentStepEndsTheLogin_data() {
@@ -292,7 +313,21 @@ void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
   QTRY_COMPARE(relay.liveClients(), 0);
 }
 
+void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn_data() {
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("wss with a host") << "wss://relay.invalid/x" << true;
+  QTest::newRow("ws") << "ws://relay.invalid/x" << false;
+  QTest::newRow("https") << "https://relay.invalid/x" << false;
+  QTest::newRow("no host") << "wss:///x" << false;
+  QTest::newRow("not an address") << "wss://relay invalid/x" << false;
+}
+
+// The key-exchange reply's version and name are stored; its relay address and offer only
+// when the address is wss:// with a host, as an information file's must be.
 void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
+  QFETCH(QString, url);
+  QFETCH(bool, taken);
   auto owned = makeController();
   FakeController& ctrl = *owned;
   speak(ctrl);
@@ -303,7 +338,7 @@ void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
   ctrl.identity().version = "3.1.4";
   ctrl.identity().name = "Exchange name";
   ctrl.identity().vuq = true;
-  ctrl.identity().url = "wss://relay.invalid/x";
+  ctrl.identity().url = url;
   QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString());
   std::optional<bool> outcome;
   auto login = recordLogin(conn, &outcome);
@@ -313,12 +348,113 @@ void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
   QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "version"), QString("3.1.4"));
   entry = rsys().localSettings.selectedEntry();
   QCOMPARE(json::stringOr(*entry, "name"), QString("Exchange name"));
-  QCOMPARE(json::stringOr(*entry, "url"), QString("wss://relay.invalid/x"));
-  QVERIFY(json::isTrue(*entry, "cloud"));
-  QCOMPARE(conn->identity().url, QString("wss://relay.invalid/x"));
-  QVERIFY(conn->identity().cloud);
+  QCOMPARE(json::stringOr(*entry, "url"), taken ? url : QString());
+  QCOMPARE(json::isTrue(*entry, "cloud"), taken);
+  QCOMPARE(conn->identity().url, taken ? url : QString());
+  QCOMPARE(conn->identity().cloud, taken);
   conn->logout();
   QTRY_VERIFY(outcome.has_value());
+}
+
+// The first attempt's link is cut at its login and the second attempt's key exchange names
+// another relay: the relay of the login's first exchange stays.
+void TstConnectionSilence::relayAddressComesFromTheFirstExchange() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  speak(ctrl);
+  int exchanges = 0;
+  ctrl.setSysInfoEdit([&exchanges](bj::object& payload) {
+    ++exchanges;
+    payload["url"] = exchanges == 1 ? "wss://first.invalid/" : "wss://second.invalid/";
+    payload["vuq"] = exchanges != 1;
+  });
+  ctrl.script().once("login", Steps{Step::abort()});
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(exchanges, 2);
+  QCOMPARE(conn->identity().url, QString("wss://first.invalid/"));
+  QVERIFY(!conn->identity().cloud);
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString("wss://first.invalid/"));
+}
+
+void TstConnectionSilence::silentNetworkIsNoticed_data() {
+  QTest::addColumn<bool>("cloud");
+  QTest::newRow("local") << false;
+  QTest::newRow("through the relay") << true;
+}
+
+// The controller's (or the relay's) network is cut, not the peer stopped: nothing is closed
+// and no request waits. The quiet link's ping goes unanswered, the page shows the loss
+// within the keep-alive's bound, and once traffic flows again the link comes back by itself.
+void TstConnectionSilence::silentNetworkIsNoticed() {
+  QFETCH(bool, cloud);
+  auto& t = Timing::current();
+  t.quietLink = 300ms;
+  t.pongWait = 300ms;
+  t.replyTimeout = 60s;  // no request time-out can tell
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  speak(ctrl);
+  QVERIFY(ctrl.listen());
+  CutProxy proxy;
+  std::unique_ptr<FakeRelay> relay;
+  std::shared_ptr<ZelmoController> conn;
+  if (cloud) {
+    // The relay behind the proxy, on the relay's own address (its certificate names it).
+    relay = std::make_unique<FakeRelay>(nextAddress(), *m_ca);
+    QVERIFY(relay->listen());
+    relay->setController(&ctrl);
+    const QUrl direct(relay->url());
+    const QHostAddress at(direct.host());
+    QVERIFY(proxy.listen(at, 0, at, quint16(direct.port())));
+    ctrl.identity().url = QStringLiteral("wss://%1:%2/").arg(at.toString()).arg(proxy.port());
+    ctrl.setHoldKeyExchange(true);  // the local link waits: the relay's link logs in
+    conn = connectionFor(ctrl, true);
+  } else {
+    const QHostAddress at = nextAddress();
+    QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
+    conn = connectionFor(ctrl, false, at.toString());
+  }
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->activeLinkKind(), QString(cloud ? "cloud" : "local"));
+  auto root = test::shownRoot();
+  auto* page = new WatchingPage;
+  root->setScreen(page);
+  test::settle();
+  QVERIFY(!page->isDisconnected);
+
+  // A quiet link whose pings are answered stays as it is while three pings go out.
+  const int sessions = ctrl.totalSessions();
+  const int sent = proxy.readsFromClients();
+  QVERIFY(test::waitUntil([&] { return proxy.readsFromClients() >= sent + 3; }));
+  QCOMPARE(conn->activeLinkKind(), QString(cloud ? "cloud" : "local"));
+  QCOMPARE(conn->loginStatus().value(), QString("login"));
+  QCOMPARE(ctrl.totalSessions(), sessions);
+
+  QElapsedTimer clock;
+  clock.start();
+  proxy.cut();
+  QVERIFY(test::waitUntil([&] { return page->isDisconnected; }));
+  const qint64 noticed = clock.elapsed();
+  // The bound is the quiet time and the pong's wait; the rest is room for a loaded machine.
+  QVERIFY2(noticed < 600 + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  test::settle();
+  QVERIFY(page->disconnectedMark() && page->disconnectedMark()->isVisible());
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+
+  // Attempts while the network is cut get nowhere; after it, the connection is back.
+  const int before = proxy.connections();
+  QVERIFY(test::waitUntil([&] { return proxy.connections() >= before + 2; }));
+  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+  proxy.restore();
+  QVERIFY(test::waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login"); }));
+  test::settle();
+  QVERIFY(!page->isDisconnected);
+  QVERIFY(!page->disconnectedMark()->isVisible());
+  QVERIFY(ctrl.totalSessions() > sessions);
+  ctrl.script().on("probe", Steps{Step::reply(bj::array{"probe", bj::object{}})});
+  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"probe"}))), QString(R"(["probe",{}])"));
 }
 
 void TstConnectionSilence::delaysFollowTheirEvents() {
@@ -380,5 +516,5 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   conn->logout();
 }
 
-QTEST_GUILESS_MAIN(TstConnectionSilence)
+QTEST_MAIN(TstConnectionSilence)
 #include "tst_connection_silence.moc"

@@ -13,6 +13,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/msm/msm_model.h"
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
@@ -120,6 +121,11 @@ class TstDemoClock : public QObject {
   void waterIsAnOfficesUse();
   void airQualityKindsHaveOneNumberForm();
   void managerHasTheReadmeSites();
+  void errorReportAndHistoryAgree_data() { clocks_data(); }
+  void errorReportAndHistoryAgree();
+  void managerSitesUseTheirOwnMetersAndArea_data();
+  void managerSitesUseTheirOwnMetersAndArea();
+  void unreachableSiteShowsNoUnitCount();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -335,6 +341,76 @@ void TstDemoClock::managerHasTheReadmeSites() {
   QCOMPARE(locations.size(), int(sites.size()));
   QCOMPARE(figures.size(), 2);
   QVERIFY(section.contains(QStringLiteral("%1 sites").arg(sites.size() == 3 ? "three" : "?")));
+}
+
+// Today's error report counts the faults that today's event history raises: the same units
+// with the same codes, and none that the history does not name.
+void TstDemoClock::errorReportAndHistoryAgree() {
+  QFETCH(QDateTime, now);
+  ClockedSite s(now);
+  QVERIFY(s.login());
+  QMap<QString, QMap<QString, qint64>> raised;
+  const bj::value history = s.ask("data", "get_history", day(now.date()));
+  QVERIFY(history.is_array());
+  for (const auto& r : history.as_array()) {
+    const bj::array& record = r.as_array();
+    if (json::asString(record.at(1)) != QStringLiteral("error")) continue;
+    const bj::object* flags = json::getObject(record.at(4).as_object(), "error");
+    QVERIFY(flags);
+    for (const auto& [code, flag] : *flags)
+      if (json::isTrue(*flags, code) && code != "error") ++raised[json::asString(record.at(3)).value_or("")][json::toQ(code)];
+  }
+  QMap<QString, QMap<QString, qint64>> counted;
+  for (const auto& [unit, codes] : s.data("daily_error_info", day(now.date())))
+    for (const auto& [code, n] : codes.as_object()) counted[json::toQ(unit)][json::toQ(code)] = json::asInt(n).value_or(-1);
+  QCOMPARE(counted, raised);
+  // The made-up day raises its fault at 09:15 (on "Büro Nord"): a clock after it shows one.
+  QCOMPARE(raised.isEmpty(), now.time() < QTime(9, 15));
+}
+
+void TstDemoClock::managerSitesUseTheirOwnMetersAndArea_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::newRow("mid-morning on a Tuesday") << QDateTime(QDate(2026, 12, 15), QTime(10, 30));
+  QTest::newRow("late on a Friday") << QDateTime(QDate(2026, 12, 18), QTime(21, 50));
+  QTest::newRow("midday on a Sunday in summer") << QDateTime(QDate(2027, 7, 11), QTime(12, 5));
+}
+
+// Two sites of different size and use: their energy per square metre, as their tiles show it,
+// differs today and this month.
+void TstDemoClock::managerSitesUseTheirOwnMetersAndArea() {
+  QFETCH(QDateTime, now);
+  ClockedSite s(now, sim::area_msm::managerSite());
+  QVERIFY(s.login());
+  QHash<QString, msm::TileTexts> tiles;
+  for (const auto& [id, v] : s.conn->getSiteList()) {
+    bj::object record = v.as_object();
+    const msm::TileTexts t = msm::tileTexts(record.at("attr").as_object(), record);
+    tiles.insert(t.name, t);
+  }
+  const msm::TileTexts harbour = tiles.value("Harbour tower");
+  const msm::TileTexts riverside = tiles.value("Riverside plaza");
+  QVERIFY(harbour.energyRow && riverside.energyRow);
+  QCOMPARE(harbour.size, QStringLiteral("120"));
+  QCOMPARE(riverside.size, QStringLiteral("850"));
+  QVERIFY2(harbour.today != riverside.today, qPrintable(harbour.today));
+  QVERIFY2(harbour.month != riverside.month, qPrintable(harbour.month));
+}
+
+// The manager has never reached "Old depot": its tile shows no count of units as if known,
+// while the reachable sites count their own controllers' running air conditioners.
+void TstDemoClock::unreachableSiteShowsNoUnitCount() {
+  ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), sim::area_msm::managerSite());
+  QVERIFY(s.login());
+  QHash<QString, msm::TileTexts> tiles;
+  for (const auto& [id, v] : s.conn->getSiteList()) {
+    bj::object record = v.as_object();
+    const msm::TileTexts t = msm::tileTexts(record.at("attr").as_object(), record);
+    tiles.insert(t.name, t);
+  }
+  QVERIFY(!tiles.value("Old depot").connected);
+  QCOMPARE(tiles.value("Old depot").ac, QStringLiteral("--/--"));
+  QCOMPARE(tiles.value("Harbour tower").ac, QStringLiteral("2/3"));
+  QCOMPARE(tiles.value("Riverside plaza").ac, QStringLiteral("1/3"));
 }
 
 QTEST_MAIN(TstDemoClock)

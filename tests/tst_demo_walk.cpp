@@ -78,6 +78,7 @@ class TstDemoWalk : public QObject {
   QString m_dir;
   QString m_prefix;
   QStringList m_walked;
+  QStringList m_quiet;
 };
 
 void TstDemoWalk::initTestCase() {
@@ -102,6 +103,8 @@ void TstDemoWalk::walk_data() {
   QTest::addColumn<int>("address");
   QTest::addColumn<QStringList>("pages");
   QTest::addColumn<QString>("clock");  // the site's time of day today; empty: the machine's
+  // Pages that have nothing to show yet at that time and must say so.
+  QTest::addColumn<QStringList>("quiet");
   // What each walk must reach at least: the offers of the account class and the site.
   QTest::newRow("site, Admin") << false << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 10
                                << QStringList{"home:favorite:dev",  "home:favorite:group", "home:favorite:scene",
@@ -114,22 +117,24 @@ void TstDemoWalk::walk_data() {
                                               "sys:fav_settings",   "sys:grp_settings",    "sys:dev_settings",
                                               "sys:iaq_room_set",   "sys:hotel_gr_man",    "sys:history",
                                               "sys:user_admin"}
-                               << QString();
+                               << "14:00:00" << QStringList();
   QTest::newRow("site, User") << false << SimulatedSite::kUser << SimulatedSite::kUserPassword << 11
                               << QStringList{"home:favorite:dev", "home:iaq_monitoring", "home:layout_view", "group",
                                              "sys:scene", "sys:fav_settings"}
-                              << QString();
+                              << "14:00:00" << QStringList();
   QTest::newRow("manager, Admin") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 12
-                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"} << QString();
+                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"} << QString()
+                                  << QStringList();
   QTest::newRow("manager, User") << true << SimulatedSite::kUser << SimulatedSite::kUserPassword << 13
-                                 << QStringList{"home:msm"} << QString();
-  // Early in the morning every page still has the day's first records to show.
+                                 << QStringList{"home:msm"} << QString() << QStringList();
+  // Early in the morning every page still has the day's first records to show, but for the
+  // error report: the day's first fault comes at 09:15, and the report says there is none yet.
   QTest::newRow("site, Admin, early") << false << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 14
                                       << QStringList{"report:energy_man", "report:op_report", "report:err_report",
                                                      "report:trend_graph", "sys:history"}
-                                      << "05:40:00";
+                                      << "05:40:00" << QStringList{"report:err_report"};
   QTest::newRow("manager, Admin, early") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 15
-                                         << QStringList{"home:msm", "report"} << "05:40:00";
+                                         << QStringList{"home:msm", "report"} << "05:40:00" << QStringList();
 }
 
 MainPage* TstDemoWalk::login(RootView* root, const QString& account, const QString& password) {
@@ -150,15 +155,20 @@ MainPage* TstDemoWalk::login(RootView* root, const QString& account, const QStri
 
 void TstDemoWalk::expectData(RootView* root, const std::function<QWidget*()>& page, const QString& shot) {
   // Loading ends with nothing open on top (a failure would leave its dialog) and the data
-  // in place of the empty views.
-  for (int i = 0; i < 200 && (openModal(root) || !page() || !emptyViews(page()).isEmpty()); ++i) QTest::qWait(100);
+  // in place of the empty views; a quiet page ends on its empty view.
+  const bool quiet = m_quiet.contains(shot);
+  for (int i = 0; i < 200 && (openModal(root) || !page() || emptyViews(page()).isEmpty() != !quiet); ++i)
+    QTest::qWait(100);
   QTest::qWait(200);
   settle();
   const QString file = m_dir + QStringLiteral("/demo_walk_") + m_prefix + QLatin1Char('_') +
                        QString(shot).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".png");
   QVERIFY(root->grab().toImage().save(file));
   const QStringList empty = emptyViews(page());
-  QVERIFY2(empty.isEmpty(), qPrintable(shot + ": " + empty.join(", ")));
+  if (quiet)
+    QVERIFY2(!empty.isEmpty(), qPrintable(shot + ": shows data where it has none yet"));
+  else
+    QVERIFY2(empty.isEmpty(), qPrintable(shot + ": " + empty.join(", ")));
   if (Route* modal = openModal(root)) {
     QStringList words;
     for (QLabel* l : modal->findChildren<QLabel*>()) words << l->text();
@@ -254,6 +264,7 @@ void TstDemoWalk::walk() {
   QFETCH(int, address);
   QFETCH(QStringList, pages);
   QFETCH(QString, clock);
+  QFETCH(QStringList, quiet);
   std::optional<bj::object> content;
   if (manager) {
     content = sim::area_msm::managerSite();
@@ -273,8 +284,10 @@ void TstDemoWalk::walk() {
                                                         {"name", json::fromQ(ident.name)},
                                                         {"model", json::fromQ(ident.model)},
                                                         {"version", json::fromQ(ident.version)}})));
-  m_prefix = QString(manager ? "manager_" : "site_") + account.toLower() + (clock.isEmpty() ? "" : "_early");
+  const bool early = QByteArray(QTest::currentDataTag()).endsWith("early");
+  m_prefix = QString(manager ? "manager_" : "site_") + account.toLower() + (early ? "_early" : "");
   m_walked.clear();
+  m_quiet = quiet;
 
   auto root = shownRoot({1280, 720});
   MainPage* main = login(root.get(), account, password);

@@ -1,15 +1,22 @@
 // The text layer of the documents: a bill, an operation-time report and an error report in
-// each language with its own script, set with fontconfig pointed at an empty configuration
-// (only the fonts that ship with the module), read back with pdftotext and compared with the
-// texts drawn. Every character reads back as shown (no radical, compatibility ideograph or
-// ligature in its place), every figure is there, bold runs included. The documents and the
-// pages of the bills (pdftoppm) are kept under gallery/documents.
+// each language with its own script, made with the system's fonts present and again with
+// fontconfig pointed at an empty configuration (only the fonts that ship with the module; a
+// process of its own, as fontconfig reads its configuration once), read back with pdftotext
+// and compared with the texts drawn. Every character reads back as typed (no radical,
+// compatibility ideograph or ligature in its place), every figure is there, bold runs
+// included; every font the document names is one of the module's own, none of the system's
+// (pdffonts against fc-list). The documents and the pages of the bills (pdftoppm) are kept
+// under gallery/documents.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
@@ -150,12 +157,29 @@ QString withoutBlanks(const QString& s) {
   return out;
 }
 
-// A drawn text as its glyphs spell it: the Thai shaper always draws SARA AM as NIKHAHIT and
-// SARA AA, which look the same.
-QString asShaped(const QString& s) {
-  QString out = withoutBlanks(s);
-  out.replace(QChar(0x0E33), QStringLiteral("\u0E4D\u0E32"));
-  return out;
+// The names the system's fonts go by (families, full and PostScript names), without blanks
+// as a PDF writes a font's name; empty when fc-list is missing.
+QSet<QString> systemFontNames() {
+  QSet<QString> names;
+  const auto listing = test::runTool(QStringLiteral("fc-list"),
+                                     {QStringLiteral("--format=%{family}\\n%{fullname}\\n%{postscriptname}\\n")});
+  if (!listing) return names;
+  for (const QString& line : QString::fromUtf8(*listing).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& name : line.split(u',', Qt::SkipEmptyParts)) names.insert(withoutBlanks(name));
+  return names;
+}
+
+// The fonts a PDF names, subset prefix ("ABCDEF+") left out.
+QStringList fontsOf(const QString& path) {
+  QStringList faces;
+  const auto listing = test::runTool(QStringLiteral("pdffonts"), {path});
+  if (!listing) return faces;
+  // name type [encoding] emb sub uni object-id, under two heading lines.
+  for (const QString& line : QString::fromUtf8(*listing).split(u'\n', Qt::SkipEmptyParts).mid(2)) {
+    const QString name = line.section(u' ', 0, 0);
+    faces << name.mid(name.indexOf(u'+') + 1);
+  }
+  return faces;
 }
 
 // Code points that stand in a text layer for what the page shows: radicals, compatibility
@@ -174,6 +198,25 @@ QString strayCodePoints(const QString& text) {
 
 Q_DECLARE_METATYPE(Doc)
 
+namespace {
+
+// The option that makes this program write one document with the system's fonts hidden:
+// --own-fonts-only <language> <doc> <path>.
+constexpr auto kOwnFontsOnly = "--own-fonts-only";
+
+int writeWithOwnFontsOnly(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const auto fonts = test::hideSystemFonts();
+  if (!fonts) return 1;
+  QGuiApplication app(argc, argv);
+  if (!registerDocumentFonts()) return 1;
+  const auto [bytes, drawn] = makeDocument(Doc(std::atoi(argv[3])), QString::fromUtf8(argv[2]));
+  QFile out(QString::fromLocal8Bit(argv[4]));
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+}  // namespace
+
 class TstDocumentText : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -185,29 +228,50 @@ class TstDocumentText : public QObject {
 void TstDocumentText::textLayer_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<Doc>("doc");
+  QTest::addColumn<bool>("systemFonts");  // the system's fonts are there beside the module's
   const std::pair<Doc, const char*> docs[] = {{Doc::Bill, "bill"}, {Doc::OpReport, "op_report"}, {Doc::ErrReport, "err_report"}};
-  for (const char* language : {"EN", "JP", "CH", "TW", "THAI"})
-    for (const auto& [doc, name] : docs)
-      QTest::newRow(qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(language), QLatin1String(name))))
-          << QString::fromLatin1(language) << doc;
+  for (const bool systemFonts : {true, false})
+    for (const char* language : {"EN", "JP", "CH", "TW", "THAI"})
+      for (const auto& [doc, name] : docs)
+        QTest::newRow(qPrintable(QStringLiteral("%1_%2%3").arg(QLatin1String(language), QLatin1String(name),
+                                                               systemFonts ? QString() : QStringLiteral("_own_fonts_only"))))
+            << QString::fromLatin1(language) << doc << systemFonts;
 }
 
 void TstDocumentText::textLayer() {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-    QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+      QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+    QSKIP("poppler-utils (pdftotext, pdftoppm, pdffonts) are not installed");
   QFETCH(QString, language);
   QFETCH(Doc, doc);
+  QFETCH(bool, systemFonts);
   const auto [bytes, drawn] = makeDocument(doc, language);
   QVERIFY(bytes.startsWith("%PDF"));
   const QString tag = QString::fromLatin1(QTest::currentDataTag());
   const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/documents");
   QDir().mkpath(dir);
   const QString path = dir + u'/' + tag + QStringLiteral(".pdf");
-  QFile out(path);
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(bytes);
-  out.close();
+  if (systemFonts) {
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+  } else {
+    QFile::remove(path);
+    QVERIFY(test::runTool(QCoreApplication::applicationFilePath(),
+                          {QString::fromLatin1(kOwnFontsOnly), language, QString::number(int(doc)), path}));
+    QVERIFY(QFile::exists(path));
+  }
+
+  // Only the module's own faces, none that the system has under the same name.
+  static const QSet<QString> systemNames = systemFontNames();
+  const QStringList faces = fontsOf(path);
+  QVERIFY(!faces.isEmpty());
+  for (const QString& face : faces) {
+    QVERIFY2(face.startsWith(QLatin1String("ZelmoSans")), qPrintable(QStringLiteral("not a shipped face: ") + face));
+    QVERIFY2(!systemNames.contains(face), qPrintable(QStringLiteral("a system font's name: ") + face));
+  }
 
   // In the order of drawing: the layout order puts Thai marks stacked over a vowel on a line
   // of their own.
@@ -218,7 +282,7 @@ void TstDocumentText::textLayer() {
   const QString flat = withoutBlanks(all);
   QStringList missing;
   for (const QString& s : drawn)
-    if (!flat.contains(asShaped(s))) missing << s;
+    if (!flat.contains(withoutBlanks(s))) missing << s;
   QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the text layer: \"%1\"\n--- read back:\n%2")
                                              .arg(missing.join(QStringLiteral("\", \"")), all)));
 
@@ -228,9 +292,7 @@ void TstDocumentText::textLayer() {
 }
 
 int main(int argc, char** argv) {
-  // Nothing from the system's fonts: only the fonts that ship with the module are there.
-  const auto fonts = test::hideSystemFonts();
-  if (!fonts) return 1;
+  if (argc > 1 && std::strcmp(argv[1], kOwnFontsOnly) == 0) return writeWithOwnFontsOnly(argc, argv);
   QGuiApplication app(argc, argv);
   TstDocumentText test;
   QTEST_SET_MAIN_SOURCE_PATH

@@ -242,7 +242,7 @@ void TstFrameGallery::initTestCase() {
 
 void TstFrameGallery::fontsForAllScriptsAreThere() {
   const QStringList families = QFontDatabase::families();
-  for (const QString f : {"Inter", "Noto Sans Thai", "Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Sans CJK TC"})
+  for (const QString f : {"Inter", "Zelmo Sans Thai", "Zelmo Sans CJK JP", "Zelmo Sans CJK SC", "Zelmo Sans CJK TC"})
     QVERIFY2(families.contains(f), qPrintable(f));
 }
 

@@ -112,7 +112,7 @@ void TstFrameKit::textStylesInPixels() {
   QCOMPARE(ZelmoStyle::unit.color, ZelmoColors::fontGray);
   QVERIFY(!ZelmoStyle::std.color.isValid());
   QCOMPARE(ZelmoStyle::bodyFamilies().first(), QString("Inter"));
-  QVERIFY(ZelmoStyle::bodyFamilies().contains("Noto Sans Thai"));
+  QVERIFY(ZelmoStyle::bodyFamilies().contains("Zelmo Sans Thai"));
 }
 
 void TstFrameKit::getIcon_data() {

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "a11y_audit.h"
 #include "settings_support.h"
 #include "tst_guest_rig.h"
 
@@ -94,6 +95,7 @@ class TstGuestPages : public QObject {
 
   void locationAddedRenamedReorderedDeleted();
   void locationSaveRefusedKeepsEditorAndList();
+  void locationsByKeyboardAndScreenReader();
   void locationsUnreadNeverWritten();
 
   void controlParametersSaved_data();
@@ -419,6 +421,115 @@ void TstGuestPages::locationSaveRefusedKeepsEditorAndList() {
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(page->list()->keys(), QStringList({"1F", "2F", "3F East"}));
   QCOMPARE(rig.document(), QString(kStoredDocument));
+}
+
+// The locations as a screen reader and the keyboard reach them: each card holds its drag
+// handle and delete button, named by the location; Alt+Down and Alt+Up move the focused card
+// and the handle's actions do the same, each move written at once; the Delete key and the
+// delete button's press ask, then delete.
+void TstGuestPages::locationsByKeyboardAndScreenReader() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QTRY_VERIFY(page->list());
+  settle();
+  ZELMO_VERIFY_ACCESSIBLE(rig.root.get());
+  const auto stored = [&] { return guest::locationNames(json::parseObject(json::toStd(rig.document())).value()); };
+  const QString moveItem = rsys().getWord("move_item");
+  const QString deleteItem = rsys().getWord("delete_item");
+  const QString moveUp = QStringLiteral("Move up");
+  const QString moveDown = QStringLiteral("Move down");
+
+  QPointer<ArrangeableList2> list = page->list();
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list->view());
+  QCOMPARE(view->role(), QAccessible::List);
+  QCOMPARE(view->childCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    const QString name = list->keys().at(row);
+    QAccessibleInterface* card = view->child(row);
+    QCOMPARE(card->role(), QAccessible::ListItem);
+    QCOMPARE(card->text(QAccessible::Name), name);
+    QCOMPARE(card->parent(), view);
+    QCOMPARE(card->childCount(), 2);
+    QAccessibleInterface* handle = card->child(0);
+    QAccessibleInterface* del = card->child(1);
+    QCOMPARE(handle->role(), QAccessible::PushButton);
+    QCOMPARE(handle->text(QAccessible::Name), moveItem.arg(name));
+    QCOMPARE(handle->parent(), card);
+    QCOMPARE(card->indexOfChild(handle), 0);
+    QVERIFY(card->rect().contains(handle->rect()));
+    QCOMPARE(actionsOf(handle).contains(moveUp), row > 0);
+    QCOMPARE(actionsOf(handle).contains(moveDown), row < 2);
+    if (row < 2) {
+      QCOMPARE(handle->actionInterface()->keyBindingsForAction(moveDown), QStringList{"Alt+Down"});
+      QCOMPARE(handle->actionInterface()->localizedActionName(moveDown), rsys().getWord("move_down"));
+    }
+    QCOMPARE(del->role(), QAccessible::PushButton);
+    QCOMPARE(del->text(QAccessible::Name), deleteItem.arg(name));
+    QCOMPARE(actionsOf(del), QStringList{QAccessibleActionInterface::pressAction()});
+    QVERIFY(card->rect().contains(del->rect()));
+    // Where the mouse presses them.
+    QCOMPARE(card->childAt(handle->rect().center().x(), handle->rect().center().y()), handle);
+    QCOMPARE(card->childAt(del->rect().center().x(), del->rect().center().y()), del);
+  }
+
+  // Alt+Down twice: the card goes down step by step; the list, its focus and its current card
+  // stay, and each move is written.
+  rig.root->activateWindow();
+  list->view()->setFocus(Qt::TabFocusReason);
+  list->view()->setCurrentIndex(list->view()->model()->index(0, 0));
+  QTest::keyClick(list->view(), Qt::Key_Down, Qt::AltModifier);
+  QTRY_COMPARE(stored(), QStringList({"2F", "1F", "3F East"}));
+  settle();
+  QCOMPARE(page->list(), list.data());
+  QVERIFY(list->view()->hasFocus());
+  QCOMPARE(list->view()->currentIndex().row(), 1);
+  QTest::keyClick(list->view(), Qt::Key_Down, Qt::AltModifier);
+  QTRY_COMPARE(stored(), QStringList({"2F", "3F East", "1F"}));
+  settle();
+  QCOMPARE(page->list(), list.data());
+  QCOMPARE(list->view()->currentIndex().row(), 2);
+  QCOMPARE(guest::locationNames(page->document), QStringList({"2F", "3F East", "1F"}));
+  // The rooms of each location move with it.
+  QCOMPARE(*guest::locationRooms(page->document, "1F"), QStringList({"101", "102", "103", "104"}));
+
+  // A screen reader moves it back up through the handle's action.
+  QAccessibleInterface* handle = findAccessible(rig.root.get(), QAccessible::PushButton, moveItem.arg("1F"));
+  QVERIFY(handle);
+  handle->actionInterface()->doAction(moveUp);
+  QTRY_COMPARE(stored(), QStringList({"2F", "1F", "3F East"}));
+  QTRY_COMPARE(guest::locationNames(page->document), QStringList({"2F", "1F", "3F East"}));
+  settle();
+  QVERIFY(list);
+  QCOMPARE(page->list(), list.data());
+  QCOMPARE(list->keys(), QStringList({"2F", "1F", "3F East"}));
+
+  // The Delete key asks first; Cancel keeps the location and writes nothing.
+  list->view()->setFocus(Qt::TabFocusReason);
+  list->view()->setCurrentIndex(list->view()->model()->index(0, 0));
+  QTest::keyClick(list->view(), Qt::Key_Delete);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), QStringLiteral("cancel")));
+  settle();
+  QCOMPARE(stored(), QStringList({"2F", "1F", "3F East"}));
+  QTest::keyClick(list->view(), Qt::Key_Delete);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(stored(), QStringList({"1F", "3F East"}));
+  QTRY_COMPARE(page->list() ? page->list()->keys() : QStringList(), QStringList({"1F", "3F East"}));
+
+  // The delete button's press, as a screen reader gives it.
+  QAccessibleInterface* del = nullptr;
+  QTRY_VERIFY((del = findAccessible(rig.root.get(), QAccessible::PushButton, deleteItem.arg("3F East"))));
+  del->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(stored(), QStringList({"1F"}));
+  // The other members of the document are as they were.
+  QCOMPARE(*guest::locationRooms(json::parseObject(json::toStd(rig.document())).value(), "1F"),
+           QStringList({"101", "102", "103", "104"}));
 }
 
 void TstGuestPages::locationsUnreadNeverWritten() {

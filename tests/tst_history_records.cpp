@@ -97,9 +97,16 @@ void TstHistoryRecords::texts_data() {
       "{func}");
   row("other function", "C", R"(["202612141201","func","backup","","backup_done",""])", "12:01", "{backup}",
       "{backup_done}", "{func}");
-  row("error: every flag shows", "C",
+  // The flags in map order, each replacing the text before it: the last one shows.
+  row("error raised with its code", "C", R"(["202612140915","error","","ac3",{"error":{"error":true,"U4":true}},""])",
+      "09:15", "Büro Nord", "{error}: U4", "{error}");
+  row("error: the last flag decides", "C",
       R"(["202612140915","error","","ac3",{"error":{"error":true,"U4":"true","A6":false}},""])", "09:15", "Büro Nord",
-      "{error},  {error}: U4,  {clear}: A6", "{error}");
+      "{clear}: A6", "{error}");
+  row("error: the general flag last", "C", R"(["202612140915","error","","ac3",{"error":{"U4":true,"error":true}},""])",
+      "09:15", "Büro Nord", "{error}", "{error}");
+  row("alert raised with its name", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":false,"hi_temp":true}},""])",
+      "09:16", "Water leak", "{alert}: {hi_temp}", "{alert}");
   row("error cleared", "C", R"(["202612141130","error","","ac3",{"error":{"U4":false}},""])", "11:30", "Büro Nord",
       "{clear}: U4", "{error}");
   row("alert", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":true}},""])", "09:16", "Water leak",

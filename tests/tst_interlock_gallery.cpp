@@ -132,6 +132,18 @@ class TstInterlockGallery : public QObject {
       deleteLikeTheOtherEditors(rig.top<ModifyEmergencyStopPage>());
     }
     {
+      // Stored targets the editor does not offer, listed to be kept or removed.
+      InterlockRig rig(23, g_next++);
+      QVERIFY(rig.start({width, 720}));
+      rig.section("em_stop")["es1"].as_object()["target"] = bj::array{"ac1", "ac2", "hrv1", "gone9"};
+      auto* list = rig.show(new EmergencyStopPage);
+      QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
+      QTRY_VERIFY(!list->pointList.empty());
+      list->openEditor("es1");
+      QVERIFY(rig.top<ModifyEmergencyStopPage>());
+      snap(rig, "em_stop_hidden_targets_" + tag);
+    }
+    {
       InterlockRig rig(23, g_next++);
       rig.section("points")["ac3"].as_object()["ch_master"] = true;
       QVERIFY(rig.start({width, 720}));

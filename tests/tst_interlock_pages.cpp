@@ -14,6 +14,7 @@
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoWidget/interlock/interlock_text.h"
 #include "ZelmoWidget/interlock/program_tile.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -115,6 +116,7 @@ class TstInterlockPages : public QObject {
   void newEmergencyStop();
   void emergencyStopEditTakesTheListFlag();
   void emergencyStopLimit();
+  void emergencyStopListsEveryStoredTarget();
   void emergencyStopRefusals_data();
   void emergencyStopRefusals();
 
@@ -691,7 +693,7 @@ void TstInterlockPages::emergencyStopEditTakesTheListFlag() {
   click(editor, "save");
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "es1"),
-           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4","hrv1","hrv2"]})"));
+           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4"]})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -706,6 +708,60 @@ void TstInterlockPages::emergencyStopLimit() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "em_stop_max_limit"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(rsys().pageController.pages().empty());
+}
+
+// A stored target the editor cannot offer (a ventilation unit, a point the site no longer
+// lists) is listed with the others, kept by a save, and gone once the user removes it.
+void TstInterlockPages::emergencyStopListsEveryStoredTarget() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  rig.section("em_stop")["es1"].as_object()["target"] = bj::array{"ac1", "hrv1", "gone9"};
+  auto* list = rig.show(new EmergencyStopPage);
+  waitLoaded(list);
+  QTRY_VERIFY(!list->pointList.empty());
+  list->openEditor("es1");
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  QCOMPARE(editor->hiddenTargets(), QStringList({"hrv1", "gone9"}));
+  QVERIFY(visibleChild<QWidget>(editor, "target_ac1"));
+  QWidget* hrv = visibleChild<QWidget>(editor, "hiddenTarget_hrv1");
+  QWidget* gone = visibleChild<QWidget>(editor, "hiddenTarget_gone9");
+  QVERIFY(hrv && gone);
+  const auto texts = [](QWidget* tile) {
+    QStringList out;
+    for (auto* b : tile->findChildren<ZelmoTextButton*>()) out << b->labelKey();
+    for (auto* l : tile->findChildren<QLabel*>()) out << l->text();
+    return out.join('|');
+  };
+  QVERIFY2(texts(hrv).contains("Ventilation 1F") && texts(hrv).contains(rsys().getWord("target_not_offered")),
+           qPrintable(texts(hrv)));
+  QVERIFY2(texts(gone).contains(rsys().getWord("unknown_target")) && texts(gone).contains("gone9"),
+           qPrintable(texts(gone)));
+  // A save keeps them.
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("em_stop", "es1"),
+           QString(R"({"name":"Fire stop","exec":true,"trigger":"st1","target":["ac1","hrv1","gone9"]})"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(list->load.value() == int(ProgramListPage::Load::Done) && list->programs.contains("es1"));
+  list->openEditor("es1");
+  editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  // Removing asks first; "cancel" keeps the target.
+  click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  QCOMPARE(editor->hiddenTargets(), QStringList({"hrv1", "gone9"}));
+  click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(!visibleChild<QWidget>(editor, "hiddenTarget_hrv1"));
+  QCOMPARE(editor->hiddenTargets(), QStringList({"gone9"}));
+  click(editor, "save");
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("em_stop", "es1"),
+           QString(R"({"name":"Fire stop","exec":true,"trigger":"st1","target":["ac1","gone9"]})"));
+  QVERIFY(answerDialog(rig.root.get()));
 }
 
 void TstInterlockPages::emergencyStopRefusals_data() {

@@ -131,6 +131,10 @@ class TstKeyboard : public QObject {
   void enterPressesButtons();
   void focusReturnsToOpener_data();
   void focusReturnsToOpener();
+  void sceneMessageGivesFocusBack_data();
+  void sceneMessageGivesFocusBack();
+  void groupSheetFocusAcrossLinkDrop_data();
+  void groupSheetFocusAcrossLinkDrop();
   void pointSheetTabOrder();
   void groupSheetTabOrder_data();
   void groupSheetTabOrder();
@@ -217,6 +221,11 @@ void TstKeyboard::sceneRunsByKeysAndScreenReader() {
   QCOMPARE(tile->role(), QAccessible::ListItem);
   QCOMPARE(tile->text(QAccessible::Name), list->source()->accessibleText(0));
   QCOMPARE(tile->parent(), a);
+  // The tile tells only the keys it takes: Enter opens nothing, Ctrl+Enter runs.
+  QCOMPARE(tile->text(QAccessible::Description),
+           rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + rsys().getWord(QStringLiteral("exec")));
+  QVERIFY(!test::actionsOf(tile).contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(tile->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()).isEmpty());
   QCOMPARE(tile->childCount(), 1);
   QAccessibleInterface* run = tile->child(0);
   QCOMPARE(run->role(), QAccessible::PushButton);
@@ -255,7 +264,11 @@ void TstKeyboard::groupSheetByKeys() {
   QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(list)->child(row);
   QCOMPARE(tile->childCount(), 1);
   QCOMPARE(tile->child(0)->text(QAccessible::Name), rsys().getWord(QStringLiteral("group_operation")));
-  // The tile's description names Ctrl+Enter, which presses that button.
+  // The tile's description names Enter, which opens its members, and Ctrl+Enter, which
+  // presses that button.
+  QCOMPARE(tile->text(QAccessible::Description).split(QStringLiteral("; ")).first(),
+           rsys().getWord(QStringLiteral("key_enter_open")));
+  QVERIFY(test::actionsOf(tile).contains(QAccessibleActionInterface::pressAction()));
   QCOMPARE(tile->text(QAccessible::Description).split(QStringLiteral("; ")).last(),
            rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") +
                rsys().getWord(QStringLiteral("group_operation")));
@@ -592,11 +605,15 @@ void TstKeyboard::enterPressesButtons_data() {
   QTest::newRow("question: the panel has the focus") << "confirm" << 0 << true << 1;
   QTest::newRow("delete: Cancel is the default") << "delete" << 0 << true << 0;
   QTest::newRow("delete: Tab to Delete") << "delete" << 1 << false << 1;
+  QTest::newRow("question that deletes: Cancel has the focus") << "confirm_del" << 0 << false << 0;
+  QTest::newRow("question that deletes: the panel has the focus") << "confirm_del" << 0 << true << 0;
+  QTest::newRow("question that deletes: Tab to OK") << "confirm_del" << 1 << false << 1;
   QTest::newRow("a button on a page") << "page" << 0 << false << 1;
 }
 
 // Enter presses the focused button, as Space does; where the focus is on no button, a
-// dialog's default button answers it. The delete question's default is Cancel.
+// dialog's default button answers it. A question that deletes, whichever function asks it,
+// has Cancel as its default.
 void TstKeyboard::enterPressesButtons() {
   QFETCH(QString, kind);
   QFETCH(int, tabs);
@@ -626,6 +643,8 @@ void TstKeyboard::enterPressesButtons() {
       *out = co_await ZelmoDialog::message(ctx, QStringLiteral("succeed"));
     else if (kind == QLatin1String("confirm"))
       *out = co_await ZelmoDialog::confirm(ctx, QStringLiteral("conf_save"));
+    else if (kind == QLatin1String("confirm_del"))
+      *out = co_await ZelmoDialog::confirm(ctx, QStringLiteral("conf_del"));
     else
       *out = co_await ZelmoDialog::confirmDelete(ctx);
   }(screen, kind, &result));
@@ -642,21 +661,39 @@ void TstKeyboard::enterPressesButtons() {
 
 void TstKeyboard::focusReturnsToOpener_data() {
   QTest::addColumn<QString>("kind");
-  for (const char* kind : {"dialog", "sheet", "page"}) QTest::newRow(kind) << QString::fromLatin1(kind);
+  QTest::addColumn<QString>("closeBy");
+  QTest::addColumn<bool>("rebuilt");
+  for (bool rebuilt : {false, true}) {
+    const char* suffix = rebuilt ? ", opener built again" : "";
+    QTest::addRow("dialog, Escape%s", suffix) << "dialog" << "escape" << rebuilt;
+    QTest::addRow("dialog, Enter%s", suffix) << "dialog" << "enter" << rebuilt;
+    QTest::addRow("sheet, Escape%s", suffix) << "sheet" << "escape" << rebuilt;
+    QTest::addRow("page, closed%s", suffix) << "page" << "route" << rebuilt;
+  }
+  QTest::newRow("dialog over a waiting screen, Enter") << "waiting" << "enter" << false;
 }
 
-// When a dialog, a sheet or a page opened from a button closes, the focus is back on that
-// button, and the next Tab goes on from there.
+// When a dialog, a sheet or a page opened from a button closes (Escape, Enter on its button,
+// or closed by its page), the focus is back on that button, and the next Tab goes on from
+// there. When the button was built again meanwhile, its successor of the same name and place
+// takes the focus. A dialog opened over a waiting screen gives it back to the button that
+// opened the waiting screen.
 void TstKeyboard::focusReturnsToOpener() {
   QFETCH(QString, kind);
+  QFETCH(QString, closeBy);
+  QFETCH(bool, rebuilt);
   auto root = test::shownRoot({1000, 700});
   auto* screen = new QWidget;
   auto* col = new QVBoxLayout(screen);
   col->addWidget(new ZelmoButton(QStringLiteral("back"), {.callback = [] {}}));
-  ZelmoButton* opener = nullptr;
-  opener = new ZelmoButton(QStringLiteral("next"), {.callback = [&] {
+  QPointer<Route> waiting;
+  const auto open = [&](QWidget* opener) {
     if (kind == QLatin1String("dialog")) {
       launch([](QWidget* ctx) -> QCoro::Task<void> { co_await ZelmoDialog::message(ctx, QStringLiteral("succeed")); }(opener));
+    } else if (kind == QLatin1String("waiting")) {
+      waiting = root->navigator()->openModal(new QWidget, {.dismissible = false});
+      launch([](QWidget* ctx) -> QCoro::Task<void> { co_await ZelmoDialog::message(ctx, QStringLiteral("succeed")); }(opener));
+      waiting->close();
     } else if (kind == QLatin1String("sheet")) {
       auto* content = new QWidget;
       auto* rows = new QVBoxLayout(content);
@@ -670,28 +707,147 @@ void TstKeyboard::focusReturnsToOpener() {
       rows->addWidget(new ZelmoButton(QStringLiteral("ok"), {.callback = [] {}}));
       root->navigator()->pushRoute(page);
     }
-  }});
+  };
+  QPointer<ZelmoButton> opener;
+  const auto makeOpener = [&] {
+    auto self = std::make_shared<QPointer<ZelmoButton>>();
+    auto* b = new ZelmoButton(QStringLiteral("next"), {.callback = [&open, self] { open(*self); }});
+    *self = b;
+    b->setObjectName(QStringLiteral("opener"));
+    return b;
+  };
+  opener = makeOpener();
   col->addWidget(opener);
   auto* after = new ZelmoButton(QStringLiteral("login"), {.callback = [] {}});
   col->addWidget(after);
   root->setScreen(screen);
   settle();
   root->activateWindow();
-  QVERIFY(tabTo(root.get(), [opener](QWidget* w) { return w == opener; }));
+  QVERIFY(tabTo(root.get(), [&](QWidget* w) { return w == opener; }));
   const int routes = openRoutes(root.get());
   press(root.get(), Qt::Key_Space);
   QTRY_COMPARE(openRoutes(root.get()), routes + 1);
   settle();
   QVERIFY(QApplication::focusWidget() != opener);
-  if (kind == QLatin1String("page"))
+  if (rebuilt) {
+    // Built again under the open entry, as a region does when its state changes.
+    delete opener;
+    opener = makeOpener();
+    col->insertWidget(1, opener);
+    QWidget::setTabOrder(opener, after);  // in its place, as a region builds its children in order
+    settle();
+  }
+  if (closeBy == QLatin1String("route"))
     root->navigator()->top()->close();
+  else
+    press(root.get(), closeBy == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(root.get()), routes);
+  settle();
+  QCOMPARE(QApplication::focusWidget(), opener.data());
+  press(root.get(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), after);
+}
+
+void TstKeyboard::sceneMessageGivesFocusBack_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Enter") << int(Qt::Key_Return);
+  QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// "The scene was run." closes by Enter or Escape: the scene list, which was built again
+// while the message showed, has the focus on the scene that was run.
+void TstKeyboard::sceneMessageGivesFocusBack() {
+  QFETCH(int, key);
+  Site s;
+  QVERIFY(s.login());
+  auto root = test::shownRoot({1000, 700});
+  RefreshHolder refresh;
+  auto* screen = new SceneScreen(refresh);
+  root->setScreen(screen);
+  settle();
+  root->activateWindow();
+  QVERIFY(tabTo(root.get(), [](QWidget* w) { return qobject_cast<TileListView*>(w); }));
+  QPointer<TileListView> list = focusedList();
+  QVERIFY(list && list->source()->count() > 1);
+  press(root.get(), Qt::Key_Right);
+  const int row = list->currentIndex().row();
+  QVERIFY(row > 0);
+  const int runs = s.count("scene");
+  press(root.get(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_COMPARE(s.count("scene"), runs + 1);
+  QTRY_VERIFY(test::dialogShows(root.get(), "scene_success"));
+  settle();
+  QTRY_VERIFY(!list);  // the list was built again under the message
+  press(root.get(), key);
+  QTRY_VERIFY(!test::dialogShows(root.get(), "scene_success"));
+  settle();
+  TileListView* now = focusedList();
+  QVERIFY(now);
+  QCOMPARE(now, screen->list());
+  QCOMPARE(now->currentIndex().row(), row);
+  // The keys go on from there: the next scene, then Ctrl+Enter runs it.
+  press(root.get(), Qt::Key_Right);
+  QCOMPARE(now->currentIndex().row(), row + 1);
+}
+
+// The link drops and comes back while a group's sheet is open: the groups tab is built again
+// under the sheet. Closing the sheet (Escape, or its close button by keys) puts the focus on
+// the new group list, on the group that was open.
+void TstKeyboard::groupSheetFocusAcrossLinkDrop_data() {
+  QTest::addColumn<bool>("byCloseButton");
+  QTest::newRow("Escape") << false;
+  QTest::newRow("close button") << true;
+}
+
+void TstKeyboard::groupSheetFocusAcrossLinkDrop() {
+  QFETCH(bool, byCloseButton);
+  Site s;
+  QVERIFY(s.login());
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new GroupPage(s.conn->groupIdList());
+  root->setScreen(page);
+  GroupScreen* groups = nullptr;
+  QTRY_VERIFY((groups = page->findChild<GroupScreen*>()) && groups->phase() == GroupScreen::Phase::Done);
+  settle();
+  const int row = int(groups->tileIds().indexOf(QStringLiteral("grp2")));
+  QVERIFY(row > 0);
+  root->activateWindow();
+  QVERIFY(tabTo(root.get(), [](QWidget* w) { return qobject_cast<TileListView*>(w); }));
+  QPointer<TileListView> list = focusedList();
+  while (list->currentIndex().row() < row) press(root.get(), Qt::Key_Right);
+  QCOMPARE(list->currentIndex().row(), row);
+  const int routes = openRoutes(root.get());
+  press(root.get(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_VERIFY(root->findChild<GroupOperationPage*>());
+  settle();
+  QPointer<Route> sheet = root->navigator()->top();
+  QVERIFY(sheet && sheet->kind() == Route::Kind::Modal);
+
+  s.site.sim().server().endAll(false);
+  QTRY_VERIFY(s.conn->loginStatus().value() != QLatin1String("login"));
+  QTRY_VERIFY_WITH_TIMEOUT(s.conn->loginStatus().value() == QLatin1String("login"), test::kWaitMs);
+  // The tab was built again: the list that opened the sheet is gone, a new one shows.
+  QTRY_VERIFY(!list);
+  QTRY_VERIFY((groups = page->findChild<GroupScreen*>()) && groups->phase() == GroupScreen::Phase::Done);
+  settle();
+  QVERIFY(sheet && sheet->isOpen());
+  QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+
+  if (byCloseButton)
+    QVERIFY(answerByKeys(root.get(), QStringLiteral("sheetClose")));
   else
     press(root.get(), Qt::Key_Escape);
   QTRY_COMPARE(openRoutes(root.get()), routes);
   settle();
-  QCOMPARE(QApplication::focusWidget(), opener);
-  press(root.get(), Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), after);
+  TileListView* now = focusedList();
+  QVERIFY(now);
+  QVERIFY(groups->isAncestorOf(now));
+  QCOMPARE(now->currentIndex().row(), row);
+  // Ctrl+Enter opens the same group's sheet again.
+  press(root.get(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_COMPARE(openRoutes(root.get()), routes + 1);
+  press(root.get(), Qt::Key_Escape);
+  QTRY_COMPARE(openRoutes(root.get()), routes);
 }
 
 // The point sheet's Tab order follows what it shows: the operation's controls (on/off,

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QTest>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "kit_support.h"
 #include "support/test_support.h"
 
@@ -66,6 +69,8 @@ class TstKitLists : public QObject {
   void arrangeableDeleteAndTap();
   void arrangeableSurvivesThrowingActions();
   void rowWords();
+  void tooltipsShowTextAsItIs_data();
+  void tooltipsShowTextAsItIs();
   void listStandsAsTallAsItsRows();
   void rowMarksInTheKitsColours_data();
   void rowMarksInTheKitsColours();
@@ -299,9 +304,24 @@ void TstKitLists::arrangeableDeleteAndTap() {
   QTest::keyClick(list->view(), Qt::Key_Delete);
   QCOMPARE(std::get<1>(deleted.last()), QString("A"));
 
-  // Without the actions: no delete button, a tap does nothing.
-  ArrangeableList2 plain(cards({"A"}), {});
-  QVERIFY(plain.deleteRect(0).isNull());
+  // A screen reader presses the card (a tap) and its delete button (the delete action).
+  QAccessibleInterface* b = QAccessible::queryAccessibleInterface(list->view())->child(1);
+  QCOMPARE(b->text(QAccessible::Name), QString("B"));
+  QVERIFY(b->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  b->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(tapped.last(), std::make_pair(1, QString("B")));
+  QCOMPARE(b->child(1)->text(QAccessible::Name), rsys().getWord("delete_item").arg("B"));
+  b->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(std::get<1>(deleted.last()), QString("B"));
+
+  // Without the actions: no delete button, a tap does nothing; the card holds its handle only.
+  auto* plain = shown(root.get(), new ArrangeableList2(cards({"A"}), {}));
+  QVERIFY(plain->deleteRect(0).isNull());
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(plain->view())->child(0);
+  QCOMPARE(a->childCount(), 1);
+  QCOMPARE(a->child(0)->text(QAccessible::Name), rsys().getWord("move_item").arg("A"));
+  QVERIFY(a->child(0)->actionInterface()->actionNames().isEmpty());  // one card goes nowhere
+  QVERIFY(!a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
 void TstKitLists::arrangeableSurvivesThrowingActions() {
@@ -332,6 +352,58 @@ void TstKitLists::rowWords() {
   QVERIFY(pressed);
 }
 
+namespace {
+
+// Qt's tooltip on show, if any.
+QLabel* shownToolTip() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) return qobject_cast<QLabel*>(w);
+  return nullptr;
+}
+
+// The text a label shows, laid out as the label lays it out.
+QString laidOut(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument document;
+  document.setHtml(text);
+  return document.toPlainText();
+}
+
+}  // namespace
+
+void TstKitLists::tooltipsShowTextAsItIs_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("plain") << "Tenant 1";
+  QTest::newRow("image") << R"(<img src=":/assets/images/logo.png" width="600" height="450">Shop)";
+  QTest::newRow("table") << "<table border=1><tr><td>A</td><td>B</td></tr></table>";
+  QTest::newRow("bold and entity") << "<b>Bold</b> &amp;  two blanks";
+  QTest::newRow("lines of a record") << "10:00 <i>Door</i>\nopened <br> by\nAlarm";
+}
+
+// A name from the controller or the user that looks like markup shows in its tooltip as
+// the text it is, on one short line, not as an image, table or bold text.
+void TstKitLists::tooltipsShowTextAsItIs() {
+  QFETCH(QString, text);
+  QCOMPARE(laidOut(plainToolTip(text)), text);
+  if (!Qt::mightBeRichText(text)) QCOMPARE(plainToolTip(text), text);
+
+  ListItem row(text, {.isKeyword = false});
+  row.resize(300, 40);
+  row.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&row));
+  auto* label = row.findChild<SideScrollLabel*>("listItemLabel");
+  QVERIFY(label);
+  const QPoint at = label->rect().center();
+  QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+  QApplication::sendEvent(label, &help);
+  QLabel* tip = nullptr;
+  QVERIFY(QTest::qWaitFor([&] { return (tip = shownToolTip()) != nullptr; }));
+  QCOMPARE(laidOut(tip->text()), text);
+  const int lines = int(text.count(u'\n')) + 1;
+  QVERIFY2(tip->sizeHint().height() <= lines * 2 * tip->fontMetrics().height() + 16,
+           qPrintable(QStringLiteral("%1 x %2").arg(tip->sizeHint().width()).arg(tip->sizeHint().height())));
+  QToolTip::hideText();
+}
 
 namespace {
 ChoiceData manyRows(int n) {

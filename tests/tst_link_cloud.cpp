@@ -1,6 +1,7 @@
 // The cloud link through the fake relay (TLS with a CA made for the test) to the fake
 // controller, and its interplay with the local link (addresses 127.0.1.60 to 127.0.1.89).
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
@@ -80,6 +81,7 @@ class TstLinkCloud : public QObject {
   void refusedConnectIsNoController_data();
   void refusedConnectIsNoController();
   void relayCloseClosesTheSocket();
+  void relayWordsCountOnlyUnderTheLinksKey();
   void plainRelayAddressIsRefused_data();
   void plainRelayAddressIsRefused();
   void untrustedRelayCannotBeOpened();
@@ -257,6 +259,47 @@ void TstLinkCloud::relayCloseClosesTheSocket() {
   rig.relay.sendClose();
   QVERIFY(rig.recorder.waitFor("connection_closed"));
   QCOMPARE(rig.recorder.words(), QStringList({"login", "connection_closed"}));
+  QVERIFY(!cloud.hasSocket());
+}
+
+// "login", "connect" and "close" under another controller's relay key change nothing, and
+// a connect answer that comes when none is awaited sends no second login; under the link's
+// own key the login reply stops the timer and "close" ends the link.
+void TstLinkCloud::relayWordsCountOnlyUnderTheLinksKey() {
+  const auto restore = qScopeGuard([] { Timing::current().cloudLoginTimer = kLoginTimer; });
+  Timing::current().cloudLoginTimer = std::chrono::milliseconds(20000);
+  Rig rig(*m_ca);
+  rig.ctrl.script().on("login", Steps{});  // the login waits for its reply
+  QVERIFY(rig.listen());
+  auto& cloud = rig.makeCloud();
+  test::await(cloud.connect("user1", kPassword, std::nullopt));
+  QVERIFY(rig.ctrl.waitForReceived("login"));
+  QVERIFY(cloud.isLoginTimerRunning());
+  const int session = rig.ctrl.lastReceived("login")->session;
+  const bj::value own = json::fromQ(cloud.relayKey());
+  const bj::value foreign = json::fromQ(WsCloud::relayKeyFor(QStringLiteral("02:00:00:54:ee:01")));
+  const auto send = [&](const bj::value& route, bj::array message) {
+    rig.ctrl.server().sendText(session, json::writeQ(bj::array{nullptr, route, std::move(message)}));
+  };
+  send(foreign, bj::array{"login", bj::object{{"result", "OK"}}});
+  send(foreign, bj::array{"connect", "OK"});
+  send(foreign, bj::array{"connect", "NG"});
+  send(foreign, bj::array{"close"});
+  send(own, bj::array{"connect", "OK"});
+  send(own, bj::array{"connect", "NG"});
+  send(own, bj::array{"probe"});
+  QVERIFY(rig.recorder.waitFor("probe"));
+  QCOMPARE(rig.recorder.words(), QStringList{"probe"});
+  QVERIFY(cloud.isLoginTimerRunning());
+  QVERIFY(cloud.hasSocket());
+  QCOMPARE(rig.relay.receivedWords().count("login"), 1);
+  QCOMPARE(rig.relay.receivedWords().count("connect"), 1);
+
+  send(own, bj::array{"login", bj::object{{"result", "OK"}}});
+  QVERIFY(rig.recorder.waitFor("login"));
+  QVERIFY(!cloud.isLoginTimerRunning());
+  send(own, bj::array{"close"});
+  QVERIFY(rig.recorder.waitFor("connection_closed"));
   QVERIFY(!cloud.hasSocket());
 }
 

@@ -182,9 +182,28 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   MSMTile* depot = o.tile("Kansai", "s3");
   MSMTile* plaza = o.tile("", "s2");
   QCOMPARE(harbour->texts().temp, QString("25.5 °C"));
-  QCOMPARE(plaza->texts().today, QString("0.35 kWh/m²"));
+  QCOMPARE(plaza->texts().today, QString("0.20 kWh/m²"));
   QVERIFY(plaza->texts().error && plaza->texts().alert);
   QVERIFY(!depot->texts().connected && !depot->texts().panel);
+  // A screen reader hears each label apart from its value, and the error and the alert that
+  // the chips show by colour alone.
+  const auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  const QStringList plazaSays = plaza->accessibleDescription().split(QLatin1Char('\n'));
+  QVERIFY2(plazaSays.contains(word("today") + QStringLiteral(": 0.20 kWh/m²")), qPrintable(plazaSays.join('|')));
+  QVERIFY(plazaSays.contains(word("month") + QStringLiteral(": ") + plaza->texts().month));
+  QVERIFY(plazaSays.contains(word("temp") + QStringLiteral(": ") + plaza->texts().temp));
+  QVERIFY(plazaSays.contains(word("floor_area") + QStringLiteral(": ") + plaza->texts().size));
+  QVERIFY(plazaSays.contains(word("operational_ac") + QStringLiteral(": ") + plaza->texts().ac));
+  QVERIFY(plazaSays.contains(word("error")));
+  QVERIFY(plazaSays.contains(word("alert")));
+  const QStringList harbourSays = harbour->accessibleDescription().split(QLatin1Char('\n'));
+  QCOMPARE(harbourSays.contains(word("error")), harbour->texts().error);
+  QCOMPARE(harbourSays.contains(word("alert")), harbour->texts().alert);
+  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": 25.5 °C")));
+  // A site never reached says so and shows no values.
+  QVERIFY(!depot->texts().state.isEmpty());
+  QVERIFY(depot->accessibleDescription().split(QLatin1Char('\n')).contains(rsys().getWord(depot->texts().state)));
+  QVERIFY(!depot->accessibleDescription().contains(word("today")));
   const QString depotBefore = depot->accessibleDescription();
 
   // One step of the manager: temperatures drift, energy grows.
@@ -400,7 +419,7 @@ void TstMsmPages::addSiteFromInformationFile() {
   QCOMPARE(json::writeQ(rig.sites()["s4"]),
            QString(R"({"mac":"02:00:00:5a:20:04","account":"msm","passwd":"Site-Link1","name":"New annex",)"
                    R"("location":"Kobe","size":150,"temp_targ":null,"val_targ":null,)"
-                   R"("stat":{"ac":[0,0],"sp":[null,null],"error":false,"alert":false,"connection":true}})"));
+                   R"("stat":{"ac":[0,3],"sp":[null,null],"error":false,"alert":false,"connection":true}})"));
   // The new site outside regions joins the order after the sites it names.
   QTRY_COMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList({"s2", "s4"}));
 }

@@ -2,6 +2,7 @@
 // manager demo with error counts at its sites: the report for a day and for report months,
 // the sites that could not be read, interruptions of a load, the CSV byte for byte, and the
 // mailing settings loaded, edited, saved, read back and tested (addresses 127.0.39.N).
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -176,6 +177,29 @@ void TstMsmReportPages::reportForADay() {
            QString(R"(["daily_error_info",{"year":2024,"month":3,"day":5}])"));
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmCodeTable")), kDayCodes);
+  // A screen reader hears each table by its name and each column by its word.
+  const QList<std::pair<const char*, QStringList>> tables{
+      {"msmSiteTable", {"err_by_site", "site_name", "total", "odu", "idu", "communication", "others", "err_code"}},
+      {"msmCodeTable", {"err_by_code", "err_code", "total", "sites"}}};
+  for (const auto& [name, keys] : tables) {
+    auto* table = visibleChild<ReusableTable>(page, name);
+    QVERIFY(table);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table->body());
+    QCOMPARE(a->role(), QAccessible::Table);
+    QCOMPARE(a->text(QAccessible::Name), rsys().getWord(keys.first()));
+    QAccessibleTableInterface* cells = a->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->columnCount(), int(keys.size()) - 1);
+    for (int c = 0; c < cells->columnCount(); ++c) {
+      QAccessibleInterface* cell = cells->cellAt(0, c);
+      QVERIFY(cell && cell->tableCellInterface());
+      const QList<QAccessibleInterface*> heads = cell->tableCellInterface()->columnHeaderCells();
+      QCOMPARE(heads.size(), 1);
+      QCOMPARE(heads.first()->role(), QAccessible::ColumnHeader);
+      QCOMPARE(heads.first()->text(QAccessible::Name), rsys().getWord(keys.at(c + 1)));
+      QCOMPARE(table->headerText(c), rsys().getWord(keys.at(c + 1)));
+    }
+  }
   // The site that is not connected and the one without the error report are named.
   QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing"));
   QVERIFY(!rig.conn->siteId());

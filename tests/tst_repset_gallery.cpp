@@ -58,7 +58,7 @@ class TstRepsetGallery : public QObject {
         R"("is_energy_generator_enabled":true,"is_water_consumption_enabled":true,"is_recycled_water_enabled":false,)"
         R"("energy":{"100":{"is_enabled":true,"name":"Lighting","points":["em1"]},"101":{"is_enabled":false,"name":"Pumps","points":[]}},)"
         R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},"recycled_water":{}}})");
-    rig.model()["tenants"] = parse(R"({"Bakery":{"points":["ac1"]},"Bookshop 2F":{"points":["ac2"]}})");
+    rig.model()["tenants"] = parse(R"({"Bakery":{"points":["ac1","sw1"]},"Bookshop 2F":{"points":["ac2"]}})");
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
     auto* page = new ReportSettingsPage;
     rig.root->setScreen(page);
@@ -84,6 +84,14 @@ class TstRepsetGallery : public QObject {
                  qPrintable(QStringLiteral("%1: %2 in %3").arg(tile->objectName()).arg(choices->width()).arg(tile->width())));
       }
     QVERIFY(lists > 0);
+    // The tenant editor with a point outside the QOR point list, marked as not billed.
+    launch(page->editTenant(QStringLiteral("Bakery")));
+    waitUntil([&] { return test::visibleChild<QWidget>(rig.root.get(), "unbilled:sw1") != nullptr; });
+    QTest::qWait(300);
+    settle();
+    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_tenant_editor_" + tag + ".png"));
+    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    ZELMO_VERIFY_TEXT_FITS(rig.root);
   }
 
  private:

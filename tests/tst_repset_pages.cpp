@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoLib/timing.h"
+#include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -12,8 +13,10 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/qor/qor_tariff_widgets.h"
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "ZelmoWidget/report_settings/meter_group_list.h"
+#include "a11y_audit.h"
 #include "settings_support.h"
 
 using namespace zelmo;
@@ -188,6 +191,9 @@ class TstRepsetPages : public QObject {
   void waterChoiceSurvivesRebuild();
   void deletionKeepsOrder();
   void categorySwitchKeepsItsRow();
+  void priceNotAsShownBlocksSave_data();
+  void priceNotAsShownBlocksSave();
+  void unbilledTenantPointKeptUntilRemoved();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -553,7 +559,19 @@ void TstRepsetPages::deletionKeepsOrder() {
   QVERIFY(expand(page, "showCatTile"));
   QVERIFY(clickNamed(page, "deleteCategory:100"));
   QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(clickNamed(page, "deleteTenant:Shop"));
+  // Each tenant's delete button is named by its tenant; a screen reader's press on "Delete
+  // Shop" deletes Shop.
+  const QString deleteItem = rsys().getWord(QStringLiteral("delete_item"));
+  for (const char* tenant : {"Shop", "Cafe", "Bank"}) {
+    auto* del = visible<QWidget>(page, QStringLiteral("deleteTenant:") + QLatin1String(tenant));
+    QVERIFY(del);
+    QCOMPARE(del->accessibleName(), deleteItem.arg(QLatin1String(tenant)));
+  }
+  QAccessibleInterface* delShop = findAccessible(rig.root.get(), QAccessible::PushButton, deleteItem.arg("Shop"));
+  QVERIFY(delShop);
+  QVERIFY(actionsOf(delShop).contains(QAccessibleActionInterface::pressAction()));
+  delShop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
   QStringList keys;
   for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());
@@ -574,6 +592,129 @@ void TstRepsetPages::categorySwitchKeepsItsRow() {
   QCOMPARE(visible<QWidget>(page, "categorySwitch:100"), sw.data());
   const bj::object& energy = page->settings().at("categories").at("energy").as_object();
   QCOMPARE(energy.at("100").at("is_enabled"), bj::value(false));
+}
+
+void TstRepsetPages::priceNotAsShownBlocksSave_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("letters") << "abc";
+  QTest::newRow("decimal comma") << "0,26";
+  QTest::newRow("sign alone") << "-";
+}
+
+// A price field left with a text that is not the price a save would send (the map keeps the
+// last number, here the 0 of the cleared field): the save names the tab and zone and sends
+// nothing; the sheet opened again shows the text, and a number typed over it saves.
+void TstRepsetPages::priceNotAsShownBlocksSave() {
+  QFETCH(QString, typed);
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  page->startMonth.set("6");
+  settle();
+  const QString settingsBefore = stored(rig, "report_settings");
+  const QString tenantsBefore = stored(rig, "tenants");
+  const auto storedPrices = [&] { return json::writeQ(rig.site.sim().model().section("qor")["price_info"]); };
+  const QString pricesBefore = storedPrices();
+  const auto priceField = [&]() -> QLineEdit* {
+    if (!clickNamed(page, "unit_price_settings")) return nullptr;
+    QorUnitPriceSettingsPage* sheet = nullptr;
+    waitUntil([&] { return (sheet = visible<QorUnitPriceSettingsPage>(rig.root.get(), {})) != nullptr; });
+    if (!sheet) return nullptr;
+    QorZoneBlock* evening = sheet->zoneBlocks().value(1);
+    return evening ? evening->priceInput()->editor() : nullptr;
+  };
+  QLineEdit* field = priceField();
+  QVERIFY(field);
+  // Named for a reader by its tab, its zone and what it holds.
+  QCOMPARE(field->accessibleName(), rsys().getWord("weekday") + ", " + rsys().getWord("zone2") + ", " +
+                                        rsys().getWord("unit_price"));
+  QCOMPARE(field->text(), QString("0.24"));
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  // Key by key; every refusal is answered and the typing goes on in the field.
+  for (const QChar c : typed) {
+    field->setFocus();
+    QTest::keyClicks(field, QString(c));
+    settle();
+    if (dialogShows(rig.root.get(), "invalid_input")) QVERIFY(answerDialog(rig.root.get()));
+  }
+  QCOMPARE(field->text(), typed);
+  closeSheet(rig);
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "price_not_number"));
+  QVERIFY2(dialogText(rig.root.get()).contains(rsys().getWord("weekday") + ", " + rsys().getWord("zone2") +
+                                               " (Evening)"),
+           qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  settle();
+  QCOMPARE(storedPrices(), pricesBefore);
+  QCOMPARE(stored(rig, "report_settings"), settingsBefore);
+  QCOMPARE(stored(rig, "tenants"), tenantsBefore);
+  // The text is still there when the sheet opens again; a price over it clears the way.
+  field = priceField();
+  QVERIFY(field);
+  QCOMPARE(field->text(), typed);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, "0.26");
+  settle();
+  closeSheet(rig);
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const bj::object& prices = rig.site.sim().model().section("qor")["price_info"].as_object();
+  QCOMPARE(json::writeQ(prices.at("zone").at("weekday").at("zone2").at("price")), QString("[0.26,0.0]"));
+  QCOMPARE(json::getInt(rig.model()["report_settings"].as_object(), "start_month").value_or(-1), 6);
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+// A tenant's point outside the QOR point list is listed in its editor as not billed, kept
+// across a rename and a change of the billed points, and gone once the user removes it.
+void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
+  SettingsRig rig;
+  prepare(rig, true);
+  rig.model()["tenants"] = parse(R"({"Shop":{"points":["ac1","em1"]},"Bank":{"points":["ac5"]}})");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  const auto openEditor = [&](const QString& name) {
+    auto* row = visible<QWidget>(page, "tenant:" + name);
+    QVERIFY2(row, qPrintable(name));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    settle();
+    QTRY_VERIFY(visible<ZelmoTextInput>(rig.root.get(), "tenantName"));
+  };
+  // Renamed, nothing tapped in the list.
+  openEditor("Shop");
+  QWidget* unbilled = visible<QWidget>(rig.root.get(), "unbilled:em1");
+  QVERIFY(unbilled);
+  QStringList shown;
+  for (auto* l : unbilled->findChildren<QLabel*>()) shown << l->text();
+  QVERIFY2(shown.contains("Main") && shown.contains(rsys().getWord("not_billed")), qPrintable(shown.join('|')));
+  typeInto(rig.root.get(), "tenantName", " 2");
+  closeSheet(rig);
+  QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","em1"],"Bank":["ac5"]})"));
+  // A billed point added: the unbilled one stays behind the chosen ones.
+  openEditor("Shop 2");
+  auto* list = visible<MultiSelection>(rig.root.get(), "tenantPoints");
+  QVERIFY(list);
+  list->view()->scrollTo(list->view()->model()->index(1, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(1).center());
+  settle();
+  closeSheet(rig);
+  QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","ac2","em1"],"Bank":["ac5"]})"));
+  // Removed on request.
+  openEditor("Shop 2");
+  QVERIFY(clickNamed(rig.root.get(), "removeUnbilled:em1"));
+  settle();
+  QTRY_VERIFY(!visible<QWidget>(rig.root.get(), "unbilled:em1"));
+  closeSheet(rig);
+  QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","ac2"],"Bank":["ac5"]})"));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(stored(rig, "tenants"), QString(R"({"Shop 2":{"points":["ac1","ac2"]},"Bank":{"points":["ac5"]}})"));
+  QVERIFY(answerDialog(rig.root.get()));
 }
 
 QTEST_MAIN(TstRepsetPages)

@@ -77,6 +77,9 @@ class TstSettingsGallery : public QObject {
     QFETCH(QSize, size);
     const QString tag = size.width() > 800 ? "wide" : "narrow";
     SettingsRig rig;
+    // A unit that keeps no limits, for the editor's read-only rows.
+    rig.section("points")["ac2"].as_object().erase("temp_limit");
+    rig.section("points")["ac2"].as_object().erase("temp_limit_valid");
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
 
     auto* favourites = new FavouriteSettingsPage;
@@ -106,6 +109,9 @@ class TstSettingsGallery : public QObject {
     settle();
     devices->openEditor(size.width() > 800 ? "v1" : "ac1");
     shoot(rig, "device_editor_" + tag);
+    // Its rows stand read-only with the word saying the unit does not take them.
+    devices->openEditor("ac2");
+    shoot(rig, "device_editor_no_limits_" + tag);
 
     // Each hub is opened as the system menu opens it: with the side-menu page stack cleared.
     rsys().clearPages();

@@ -2,6 +2,7 @@
 // point settings editor, groups and accounts. Each main path changes what the site keeps
 // and a re-read shows it; each refusal leaves the site, the held lists and the user's edit
 // as they were and shows the page's word (addresses 127.0.17.N).
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ class TstSettingsPages : public QObject {
   void pointEditorChecks_data();
   void pointEditorChecks();
   void pointEditorRefusedKeepsEdit();
+  void limitRowsOnlyWhereSent_data();
+  void limitRowsOnlyWhereSent();
 
   // groups
   void groupAddedAndDeleted();
@@ -252,7 +255,7 @@ void TstSettingsPages::pointEditorChecks() {
   QFETCH(QString, word);
   QFETCH(QString, sent);
   SettingsRig rig;
-  // The demo units keep no temperature limits; give them some.
+  // Known limits, whatever the demo keeps.
   rig.section("points")["ac1"].as_object()["temp_limit"] = bj::array{16.0, 30.0};
   rig.section("points")["ac1"].as_object()["temp_limit_valid"] = true;
   rig.section("points")["ch1"].as_object()["wtemp_limit"] = bj::array{5.0, 15.0};
@@ -310,6 +313,83 @@ void TstSettingsPages::pointEditorRefusedKeepsEdit() {
   QCOMPARE(listRefresh.value(), 0);
   QVERIFY(!rig.section("points").contains("sw3"));
   QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSettingsPages::limitRowsOnlyWhereSent_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("limitKey");
+  QTest::addColumn<QString>("switchName");
+  QTest::addColumn<QString>("lowName");
+  QTest::addColumn<QString>("upName");
+  QTest::addColumn<bool>("held");  // the point holds the limit keys
+  for (bool held : {false, true}) {
+    const char* tag = held ? "with the keys" : "without the keys";
+    QTest::addRow("air conditioner %s", tag) << "ac3" << "temp_limit" << "temp_limit" << "rt_llim" << "rt_ulim" << held;
+    QTest::addRow("cold room %s", tag) << "rf1" << "temp_limit" << "temp_limit" << "rt_llim" << "rt_ulim" << held;
+    QTest::addRow("chiller %s", tag) << "ch1" << "wtemp_limit" << "wtemp_limit" << "wt_llim" << "wt_ulim" << held;
+    QTest::addRow("value %s", tag) << "v3" << "limit" << "limit_valid" << "low_lim" << "up_lim" << held;
+  }
+}
+
+// A limit row is editable only when a save sends its keys, that is when the point holds them;
+// otherwise it stays as it is, says the unit does not take it, and the save sends no limit.
+// With the keys the limits typed come back in an editor opened again.
+void TstSettingsPages::limitRowsOnlyWhereSent() {
+  QFETCH(QString, point);
+  QFETCH(QString, limitKey);
+  QFETCH(QString, switchName);
+  QFETCH(QString, lowName);
+  QFETCH(QString, upName);
+  QFETCH(bool, held);
+  SettingsRig rig;
+  bj::object& stored = rig.section("points")[json::toStd(point)].as_object();
+  const std::string validKey = json::toStd(limitKey) + "_valid";
+  if (!held) {
+    stored.erase(json::toStd(limitKey));
+    stored.erase(validKey);
+  }
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const bool validBefore = json::isTrue(stored, validKey);
+  RefreshHolder listRefresh;
+  auto* editor = new ModifyDeviceSettingsPage(listRefresh, point);
+  rig.root->setScreen(editor);
+  settle();
+  auto* sw = visibleChild<StdSwitch>(editor, switchName);
+  auto* low = visibleChild<ValueInput>(editor, lowName);
+  auto* up = visibleChild<ValueInput>(editor, upName);
+  QVERIFY(sw && low && up);
+  QCOMPARE(sw->isEnabled(), held);
+  QCOMPARE(low->isEnabled(), held);
+  QCOMPARE(up->isEnabled(), held);
+  QCOMPARE(visibleChild<QLabel>(editor, "limitNotTaken") != nullptr, !held);
+  // Tried as a user would: a tap on the switch and the limits typed in.
+  QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+  for (auto [input, text] : {std::pair{low, QStringLiteral("5")}, std::pair{up, QStringLiteral("9")}}) {
+    input->editor()->setFocus();
+    input->editor()->selectAll();
+    QTest::keyClick(input->editor(), Qt::Key_Backspace);
+    QTest::keyClicks(input->editor(), text);
+  }
+  settle();
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
+  if (!held) {
+    QVERIFY(!after.contains(json::toStd(limitKey)) && !after.contains(validKey));
+    QCOMPARE(low->editor()->text(), QString());
+    QCOMPARE(up->editor()->text(), QString());
+    return;
+  }
+  QCOMPARE(json::writeQ(after.at(json::toStd(limitKey))), QString("[5.0,9.0]"));
+  QCOMPARE(json::isTrue(after, validKey), !validBefore);
+  // Opened again, the editor shows what was saved.
+  auto* again = new ModifyDeviceSettingsPage(listRefresh, point);
+  rig.root->setScreen(again);
+  settle();
+  QCOMPARE(visibleChild<ValueInput>(again, lowName)->editor()->text(), QString("5.0"));
+  QCOMPARE(visibleChild<ValueInput>(again, upName)->editor()->text(), QString("9.0"));
+  QCOMPARE(again->findChild<StdSwitch*>(switchName)->isChecked(), !validBefore);
 }
 
 // ---- groups -----------------------------------------------------------------------------

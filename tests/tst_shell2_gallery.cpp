@@ -96,6 +96,18 @@ void TstShell2Gallery::grabPages() {
   root->setScreen(main);
   settle();
 
+  // The groups and scenes tabs, headed by their titles.
+  for (const char* tab : {"group", "scene"}) {
+    tapNav(main, tab);
+    QTRY_VERIFY(main->tabPage() && main->tabPage()->accessibleName() == rsys().getWord(QLatin1String(tab)));
+    settle();
+    shoot(root.get(), {1000, 700}, QStringLiteral("shell_main_%1_wide").arg(QLatin1String(tab)));
+    ZELMO_VERIFY_TEXT_FITS(root);
+    shoot(root.get(), {420, 760}, QStringLiteral("shell_main_%1_narrow").arg(QLatin1String(tab)));
+    ZELMO_VERIFY_TEXT_FITS(root);
+    root->resize(1000, 700);
+  }
+
   tapNav(main, "sys");
   QTRY_VERIFY(qobject_cast<SystemPage*>(main->tabPage()));
   shoot(root.get(), {1000, 700}, "shell_system_menu_wide");

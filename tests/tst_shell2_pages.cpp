@@ -19,6 +19,7 @@
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoLib/status/point_status.h"
 #include "fixtures/simulated_site.h"
+#include "a11y_audit.h"
 #include "tst_shell2_support.h"
 
 using namespace zelmo;
@@ -193,6 +194,16 @@ void TstShell2Pages::tabsByRoleAndFeatures() {
     settle();
     QVERIFY(page->tabPage());
     QVERIFY(page->tabPage()->isVisible());
+    // The tabs without a title bar show their title, a heading to a screen reader, and are
+    // known by it.
+    const QString title = key == QLatin1String("group")   ? rsys().getWord(QStringLiteral("group"))
+                          : key == QLatin1String("scene") ? rsys().getWord(QStringLiteral("scene"))
+                          : key == QLatin1String("home")  ? page->tabPage()->accessibleName()
+                                                          : QString();
+    if (!title.isEmpty()) {
+      QCOMPARE(page->tabPage()->accessibleName(), title);
+      QCOMPARE(headingTexts(page->tabPage()), QStringList{title});
+    }
   }
   QCOMPARE(mainPagesOn(root.get()), 1);
 }
@@ -469,6 +480,19 @@ void TstShell2Pages::siteRoundsLeaveOneMainPage() {
     QCOMPARE(mainPagesOn(root.get()), 2);
     QCOMPARE(barKeys(site), QStringList({"home", "group", "scene", "sys", "site"}));
     QCOMPARE(site->navigationBar()->buttons().back()->text(), QString("North"));
+    // The site's name is a text: no Tab stop, no check box, nothing to press.
+    NavItemButton* siteItem = site->navigationBar()->buttons().back();
+    QCOMPARE(siteItem->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!siteItem->isCheckable());
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(siteItem);
+    QCOMPARE(said->role(), QAccessible::StaticText);
+    QCOMPARE(said->text(QAccessible::Name), QString("North"));
+    QVERIFY(!said->state().focusable && !said->state().checkable);
+    QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::toggleAction()));
+    // The tabs stay what they were.
+    QCOMPARE(QAccessible::queryAccessibleInterface(site->navigationBar()->buttons().front())->role(),
+             QAccessible::CheckBox);
     // The site item does nothing.
     tapNav(site, "site");
     settle();

@@ -130,6 +130,10 @@ void TstShellGallery::pages() {
     root->setScreen(new TermsConditionPage);
   }
   save(root.get(), tag);
+  // The language and login pages are headed by their titles for a screen reader.
+  if (page.startsWith("language"))
+    QCOMPARE(headingTexts(root.get()), QStringList{rsys().getWord(QStringLiteral("sel_lang"))});
+  if (page.startsWith("login")) QVERIFY(headingTexts(root.get()).contains(rsys().getWord(QStringLiteral("login"))));
   root->navigator()->replaceAll(new QWidget);
   settle();
 }

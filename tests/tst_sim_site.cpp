@@ -420,6 +420,38 @@ void TstSimSite::demoSpeaksTheControllersWords() {
       QVERIFY2(member, qPrintable(json::toQ(id) + " " + target));
     }
   }
+  // Units keep the limits their editor offers, on the demo site and on a generated one;
+  // emergency-stop programs stop air conditioners on a status, switch or air-conditioner signal.
+  const bj::object generated = sim::SiteModel::generated(20);
+  bj::object unitsOfBoth = points;
+  for (const auto& [id, v] : *json::getObject(generated, "points")) unitsOfBoth["generated:" + std::string(id)] = v;
+  for (const auto& [id, v] : unitsOfBoth) {
+    const bj::object& p = v.as_object();
+    const QString type = json::stringOr(p, "type");
+    const char* limit = type == "Ac" || type == "Refrige" ? "temp_limit"
+                        : type == "Chiller"               ? "wtemp_limit"
+                        : type == "Value"                 ? "limit"
+                                                          : nullptr;
+    if (!limit) continue;
+    const QString where = json::toQ(id) + ": " + json::writeQ(p);
+    const bj::array* pair = json::getArray(p, limit);
+    QVERIFY2(pair && pair->size() == 2, qPrintable(where));
+    for (const bj::value& bound : *pair) QVERIFY2(bound.is_null() || bound.is_double(), qPrintable(where));
+    QVERIFY2(json::getBool(p, std::string(limit) + "_valid").has_value(), qPrintable(where));
+  }
+  for (const auto& [id, v] : *json::getObject(*site, "em_stop")) {
+    const bj::object& program = v.as_object();
+    const auto typeOf = [&](const QString& point) {
+      const auto* p = json::getObject(points, json::toStd(point));
+      return p ? json::stringOr(*p, "type") : QString();
+    };
+    QVERIFY2(QStringList({"Status", "Switch", "Ac"}).contains(typeOf(json::stringOr(program, "trigger"))),
+             qPrintable(json::toQ(id)));
+    const bj::array* targets = json::getArray(program, "target");
+    QVERIFY2(targets && !targets->empty(), qPrintable(json::toQ(id)));
+    for (const bj::value& t : *targets)
+      QVERIFY2(typeOf(json::asString(t).value_or(QString())) == "Ac", qPrintable(json::writeQ(t)));
+  }
   for (const auto& [id, v] : *json::getObject(*site, "changeover"))
     QVERIFY2(QStringList({"fix", "vote"}).contains(json::stringOr(v.as_object(), "mode")), qPrintable(json::toQ(id)));
   // Air-quality rooms name their points' usage; the event history holds well-formed records.

@@ -16,6 +16,12 @@ struct ZELMO_EXPORT Timing {
   ms keyExchangeTimeout{5000};  // waiting for the key exchange, or the relay's connect answer
   ms loginReplyTimeout{5000};   // waiting for the login reply on the local link
   ms replyTimeout{180000};    // waiting for a reply, and for each list while the lists load
+  // A link that has heard nothing for `quietLink` sends the websocket protocol's ping; when
+  // neither the pong nor anything else comes within `pongWait`, the link counts as lost.
+  // A lost network is thus noticed within 20 s, while a controller busy with a long reply
+  // for up to 10 s (it answers the ping only after the frame it is sending) is not dropped.
+  ms quietLink{10000};
+  ms pongWait{10000};
   ms reconnectShort{2000};
   ms reconnectMedium{5000};
   ms reconnectLong{10000};

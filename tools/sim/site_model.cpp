@@ -897,12 +897,16 @@ bj::object SiteModel::generated(int count) {
       p["mode_cap"] = bj::object{{"C", true}, {"H", true}, {"F", true}, {"D", true}, {"A", true}};
       p["fanstep_cap"] = bj::object{{"S", 3}, {"A", true}, {"Q", false}};
       p["fanstep"] = "M";
+      p["temp_limit_valid"] = false;
+      p["temp_limit"] = bj::array{16.0, 30.0};
     } else if (t == "Switch" || t == "Status" || t == "Rgbw" || t == "LevelSw") {
       p["stat"] = "off";
     } else if (t == "Value") {
       p["av"] = 21.5;
       p["unit"] = "DEG";
       p["usage"] = "temp";
+      p["limit_valid"] = false;
+      p["limit"] = bj::array{-10.0, 50.0};
     } else if (t == "Meter") {
       p["meter"] = 100.0;
       p["unit"] = "kWh";

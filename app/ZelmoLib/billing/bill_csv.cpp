@@ -146,6 +146,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
+  const double amount = totalAmount(bill);
   w.text(bill.tenant);
   w.nextRow();
   w.text(word(QStringLiteral("period")));
@@ -155,7 +156,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.nextRow();
   w.text(total);
   w.text(cur);
-  w.number(totalAmount(bill));
+  w.number(amount);
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("timezone")));
@@ -177,7 +178,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.text(total);
   w.number(totalKwh(bill));
   w.text(QString());
-  w.number(totalAmount(bill));
+  w.number(amount);
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("power_consumption")));
@@ -210,6 +211,8 @@ QStringList billCsvFileNames(const BillTable& table) {
   QSet<QString> taken;
   for (const TenantBill& t : table.tenants) {
     QString stem = cutToBytes(safeName(t.tenant), tenantBytes) + u' ' + period;
+    // A name that begins with a dot is a hidden file: it gets a visible form.
+    if (stem.startsWith(u'.')) stem[0] = u'_';
     if (const qsizetype dot = stem.indexOf(u'.'); dot >= 0 && isDeviceName(stem)) stem.insert(dot, u'_');
     QString name = stem + QStringLiteral(".csv");
     QString folded = caseFolded(name);

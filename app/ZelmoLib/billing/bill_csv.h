@@ -31,7 +31,8 @@ ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firs
 // \ / : * ? " < > | replaced by "_" and control and bidirectional control characters left
 // out, cut to fit the file system's limit on a name, a blank, the period as
 // "yyyyMMdd-yyyyMMdd" and ".csv". A name that Windows takes for a device ("CON. ...") gets
-// "_" after the device word. Names that would meet another of the same export get " (2)",
+// "_" after the device word, and a name beginning with "." (a hidden file) has "_" in its
+// place. Names that would meet another of the same export get " (2)",
 // " (3)", ... before ".csv".
 ZELMO_EXPORT QStringList billCsvFileNames(const BillTable& table);
 

@@ -10,11 +10,11 @@
 namespace zelmo::billing {
 
 QStringList documentFontFiles() {
-  return {QStringLiteral(":/assets/fonts/NotoSans-Regular.ttf"), QStringLiteral(":/assets/fonts/NotoSans-Bold.ttf"),
-          QStringLiteral(":/assets/fonts/NotoSansThai-Regular.ttf"),
-          QStringLiteral(":/assets/fonts/NotoSansThai-Bold.ttf"),
-          QStringLiteral(":/assets/fonts/NotoSansCJK-Regular.ttc"),
-          QStringLiteral(":/assets/fonts/NotoSansCJK-Bold.ttc")};
+  return {QStringLiteral(":/assets/fonts/ZelmoSans-Regular.ttf"), QStringLiteral(":/assets/fonts/ZelmoSans-Bold.ttf"),
+          QStringLiteral(":/assets/fonts/ZelmoSansThai-Regular.ttf"),
+          QStringLiteral(":/assets/fonts/ZelmoSansThai-Bold.ttf"),
+          QStringLiteral(":/assets/fonts/ZelmoSansCJK-Regular.ttc"),
+          QStringLiteral(":/assets/fonts/ZelmoSansCJK-Bold.ttc")};
 }
 
 namespace {

@@ -99,18 +99,18 @@ struct PdfFrame::ShapeCache {
 };
 
 QStringList pdfFontFamilies(const QString& languageCode) {
-  QString body = QStringLiteral("Noto Sans");
+  QString body = QStringLiteral("Zelmo Sans");
   if (languageCode == QLatin1String("JP"))
-    body = QStringLiteral("Noto Sans CJK JP");
+    body = QStringLiteral("Zelmo Sans CJK JP");
   else if (languageCode == QLatin1String("CH"))
-    body = QStringLiteral("Noto Sans CJK SC");
+    body = QStringLiteral("Zelmo Sans CJK SC");
   else if (languageCode == QLatin1String("TW") || languageCode == QLatin1String("HK"))
-    body = QStringLiteral("Noto Sans CJK TC");
+    body = QStringLiteral("Zelmo Sans CJK TC");
   else if (languageCode == QLatin1String("THAI"))
-    body = QStringLiteral("Noto Sans Thai");
+    body = QStringLiteral("Zelmo Sans Thai");
   QStringList families{body};
-  for (const char* f : {"Noto Sans", "Noto Sans Thai", "Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Sans CJK TC",
-                        "Noto Sans CJK KR"})
+  for (const char* f : {"Zelmo Sans", "Zelmo Sans Thai", "Zelmo Sans CJK JP", "Zelmo Sans CJK SC", "Zelmo Sans CJK TC",
+                        "Zelmo Sans CJK KR"})
     if (!families.contains(QLatin1String(f))) families << QString::fromLatin1(f);
   return families;
 }

@@ -32,8 +32,8 @@ inline constexpr double kTextHeight = kPageHeight - 2 * kMargin;
 inline constexpr double kHeaderBoxWidth = 500;
 inline constexpr double kHeaderBoxHeight = 100;
 
-// Font families in fallback order: the body font of the language first, then the Noto faces
-// that draw what it cannot.
+// Font families in fallback order: the body font of the language first, then the shipped
+// faces that draw what it cannot. Only the module's own faces are named.
 ZELMO_EXPORT QStringList pdfFontFamilies(const QString& languageCode);
 
 // One cell of a table.

@@ -1,6 +1,7 @@
 #include "ZelmoLib/connection/connection_state.h"
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -190,8 +191,18 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
       update.model = json::getString(*info, "model");
       update.version = json::getString(*info, "ver");
       update.name = json::getString(*info, "name");
-      update.cloud = json::getBool(*info, "vuq");
-      update.url = json::getString(*info, "url");
+      // The relay address decides where the next logins, password included, go: taken
+      // once per logging in, and only as an information file's would be (wss:// with a
+      // host, or none).
+      const auto url = json::getString(*info, "url");
+      if (std::exchange(m_relayInfoTaken, true)) {
+        qCDebug(lcConn) << "relay address of a later key exchange of this login not taken";
+      } else if (url && !url->isEmpty() && !isRelayAddress(*url)) {
+        qCWarning(lcConn) << "key-exchange reply with a relay address that is not wss:// with a host; not stored";
+      } else {
+        update.cloud = json::getBool(*info, "vuq");
+        update.url = url;
+      }
       conn.updateControllerInfo(std::move(update));
     }
   } else if (word == "login") {

@@ -92,6 +92,8 @@ class ZELMO_EXPORT StateLoggingin : public ConnectionState {
 
   int m_attemptCount = 0;
   int m_attemptLimit = 0;
+  // The relay's address and offer are taken from the first key exchange of this logging in.
+  bool m_relayInfoTaken = false;
 };
 
 class ZELMO_EXPORT StatePreparing : public ConnectionState {

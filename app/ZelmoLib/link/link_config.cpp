@@ -1,5 +1,7 @@
 #include "ZelmoLib/link/link_config.h"
 
+#include <QUrl>
+
 #include "ZelmoLib/logging.h"
 
 namespace zelmo {
@@ -31,6 +33,11 @@ bool isIpv4Address(const QString& text) {
     if (value > 255) return false;
   }
   return true;
+}
+
+bool isRelayAddress(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && url.scheme() == QLatin1String("wss") && !url.host().isEmpty();
 }
 
 LinkConfig& LinkConfig::current() {

@@ -32,6 +32,12 @@ struct ZELMO_EXPORT LinkConfig {
   // (12 MB of PNG) comes to 16 MB of base64 and 32 MiB on the local link: twice that is
   // taken.
   quint64 maxIncomingMessage = 64ull * 1024 * 1024;
+  // The largest message (and frame) the local link takes before its key is set. Until then
+  // the controller sends only its key-exchange reply: a MAC address, model, version, name,
+  // relay address and a common key sealed for an RSA key of up to 4096 bits (684 characters
+  // of base64), well under 2 KB. A peer that sends more before the key is set is not a
+  // controller answering the exchange, and is not given 64 MiB of memory to fill.
+  quint64 maxKeyExchangeMessage = 64ull * 1024;
 
   // The process-wide value. It starts from the defaults above and the environment:
   // ZELMO_DISCOVERY_ADDRESS sends the discovery search to that address instead of the
@@ -46,5 +52,9 @@ struct ZELMO_EXPORT LinkConfig {
 // 0 to 255 without leading zeros ("192.168.1.20"). Host names, ports, paths and the short
 // and octal forms that some parsers take are refused.
 ZELMO_EXPORT bool isIpv4Address(const QString& text);
+
+// A relay address as the links use it: wss:// with a host. The login travels in clear
+// inside the relay's connection, so nothing but TLS will do.
+ZELMO_EXPORT bool isRelayAddress(const QString& text);
 
 }  // namespace zelmo

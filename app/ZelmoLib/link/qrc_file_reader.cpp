@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 
 #include "ZelmoLib/settings/app_paths.h"
@@ -52,11 +51,6 @@ bool usableAddress(const bj::object& info, std::string_view key, bool (*ok)(cons
   if (!v || v->is_null()) return true;
   const auto text = json::asString(*v);
   return text && (text->isEmpty() || ok(*text));
-}
-
-bool isRelayAddress(const QString& text) {
-  const QUrl url(text, QUrl::StrictMode);
-  return url.isValid() && url.scheme() == QLatin1String("wss") && !url.host().isEmpty();
 }
 
 }  // namespace

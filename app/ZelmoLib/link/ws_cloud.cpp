@@ -1,7 +1,6 @@
 #include "ZelmoLib/link/ws_cloud.h"
 
 #include <QSslConfiguration>
-#include <QUrl>
 #include <QWebSocket>
 
 #include "ZelmoLib/json_util.h"
@@ -49,9 +48,7 @@ QString WsCloud::relayKeyFor(const QString& mac) {
 }
 
 QCoro::Task<bool> WsCloud::beforeOpen() {
-  // The login travels in clear inside the relay connection: only TLS will do.
-  const QUrl url(this->url());
-  if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty()) {
+  if (!isRelayAddress(url())) {
     qCWarning(lcLink) << "cloud: refused relay address that is not wss://";
     co_return false;
   }
@@ -83,6 +80,7 @@ bool WsCloud::_connectionRequest() {
 
 bool WsCloud::startHandshake() {
   if (!_connectionRequest()) return false;
+  m_connectAsked = true;
   awaitStep("connect answer", Timing::current().keyExchangeTimeout);
   return true;
 }
@@ -110,9 +108,18 @@ void WsCloud::_packetHandler(const QString& text) {
   bj::array frame = std::move(*decoded);
   const std::string_view word = frame::word(frame);
   if (lcLink().isDebugEnabled()) qCDebug(lcLink).noquote() << "RCV cloud" << frame::logText(word, raw);
-  if (word == "login") {
-    m_loginTimer.stop();
-  } else if (word == "connect") {
+  // The relay serves many controllers: only what comes under this link's relay key is for
+  // it, the relay's own words about this link included.
+  if (!isOwnRoute(frame)) {
+    qCWarning(lcLink) << "RCV cloud: frame for another relay key dropped";
+    return;
+  }
+  if (word == "connect") {
+    // One answer to the one connect request; a repeated "OK" would send the login again.
+    if (!std::exchange(m_connectAsked, false)) {
+      qCWarning(lcLink) << "RCV cloud: connect answer the link did not ask for, dropped";
+      return;
+    }
     stepAnswered();
     const auto* payload = frame::payload(frame);
     const auto answer = payload ? json::asStringView(*payload) : std::nullopt;
@@ -126,14 +133,12 @@ void WsCloud::_packetHandler(const QString& text) {
       close();
     }
     return;
-  } else if (word == "close") {
+  }
+  if (word == "close") {
     close();
     return;
   }
-  if (!isOwnRoute(frame)) {
-    qCWarning(lcLink) << "RCV cloud: frame for another relay key dropped";
-    return;
-  }
+  if (word == "login") m_loginTimer.stop();
   if (!writeFrame(std::move(frame))) close();
 }
 

@@ -45,6 +45,8 @@ class ZELMO_EXPORT WsCloud : public ZelmoWs {
  private:
   QString m_relayKey;
   QTimer m_loginTimer;
+  // The connect request was sent and its answer has not come.
+  bool m_connectAsked = false;
   QPointer<WsLocal> m_local;
 };
 

@@ -54,9 +54,12 @@ bool WsLocal::startHandshake() {
     return false;
   }
   if (!send(bj::array{"sys_info", json::fromQ(m_secure->publicKeyPEM())})) return false;
+  m_keyAsked = true;
   awaitStep("key exchange", Timing::current().keyExchangeTimeout);
   return true;
 }
+
+quint64 WsLocal::openingMessageBound() const { return LinkConfig::current().maxKeyExchangeMessage; }
 
 bool WsLocal::send(const bj::array& message) {
   if (!isOpen()) return false;
@@ -137,6 +140,12 @@ void WsLocal::_packetHandler(const QString& text) {
 }
 
 void WsLocal::handleKeyExchange(bj::array frame) {
+  // One reply per link, to the exchange this link sent: a later one would put the login,
+  // password included, under a key that its sender chose.
+  if (!std::exchange(m_keyAsked, false)) {
+    qCWarning(lcLink) << "RCV local sys_info: a key-exchange reply the link did not ask for, dropped";
+    return;
+  }
   stepAnswered();
   const auto* payloadValue = frame::payload(frame);
   const bj::object empty;
@@ -167,6 +176,7 @@ void WsLocal::handleKeyExchange(bj::array frame) {
     return;
   }
   m_keyReady = true;
+  liftMessageBound();
   if (m_priority) sendLogin();
 }
 

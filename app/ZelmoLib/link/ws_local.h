@@ -47,6 +47,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
  protected:
   QCoro::Task<bool> beforeOpen() override;
   bool startHandshake() override;
+  // Until the key is set the controller sends only its key-exchange reply.
+  quint64 openingMessageBound() const override;
 
  private:
   void handleKeyExchange(boost::json::array frame);
@@ -56,6 +58,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   QString m_mac;
   std::unique_ptr<SecureData> m_secure;
   bool m_keyReady = false;
+  // The key exchange was sent and its reply has not come: the one time a reply is taken.
+  bool m_keyAsked = false;
   bool m_priority = true;
 };
 

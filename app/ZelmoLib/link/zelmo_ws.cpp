@@ -74,6 +74,49 @@ ZelmoWs::ZelmoWs(InboundStream* sink, QString model, QString url, QString kind, 
   m_stepTimer = new QTimer(this);
   m_stepTimer->setSingleShot(true);
   QObject::connect(m_stepTimer, &QTimer::timeout, this, &ZelmoWs::onStepTimeout);
+  m_quietTimer = new QTimer(this);
+  m_quietTimer->setSingleShot(true);
+  QObject::connect(m_quietTimer, &QTimer::timeout, this, &ZelmoWs::onQuietTimer);
+}
+
+quint64 ZelmoWs::openingMessageBound() const { return LinkConfig::current().maxIncomingMessage; }
+
+void ZelmoWs::liftMessageBound() {
+  if (!m_socket) return;
+  const quint64 bound = LinkConfig::current().maxIncomingMessage;
+  m_socket->setMaxAllowedIncomingMessageSize(bound);
+  m_socket->setMaxAllowedIncomingFrameSize(bound);
+}
+
+void ZelmoWs::startKeepAlive() {
+  if (!m_socket) return;
+  QObject::connect(m_socket, &QWebSocket::pong, this, &ZelmoWs::heardFromPeer);
+  // Every byte counts as heard, not only whole messages: a long message that is still
+  // arriving keeps the link alive, while its pong would only follow it. The websocket's
+  // own TCP socket is its child once it is open.
+  if (auto* transport = m_socket->findChild<QAbstractSocket*>())
+    QObject::connect(transport, &QIODevice::readyRead, this, &ZelmoWs::heardFromPeer);
+  else
+    qCDebug(lcLink).noquote() << m_kind << "keep-alive counts whole messages only";
+  heardFromPeer();
+}
+
+void ZelmoWs::heardFromPeer() {
+  if (!m_socket || !m_listening) return;
+  m_pinged = false;
+  m_quietTimer->start(Timing::current().quietLink);
+}
+
+void ZelmoWs::onQuietTimer() {
+  if (!m_socket || !m_listening || m_disposed) return;
+  if (!m_pinged) {
+    m_pinged = true;
+    m_socket->ping();
+    m_quietTimer->start(Timing::current().pongWait);
+    return;
+  }
+  qCWarning(lcLink).noquote() << m_kind << "no answer to a ping: the link is lost";
+  endListening();
 }
 
 void ZelmoWs::awaitStep(const char* step, std::chrono::milliseconds timeout) {
@@ -118,7 +161,7 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   // A peer's message is held whole before it is handed on: bound it, and each frame of it.
-  const quint64 bound = LinkConfig::current().maxIncomingMessage;
+  const quint64 bound = openingMessageBound();
   socket->setMaxAllowedIncomingMessageSize(bound);
   socket->setMaxAllowedIncomingFrameSize(bound);
   configureSocket(*socket);
@@ -144,6 +187,7 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
 
 void ZelmoWs::startListening() {
   m_listening = true;
+  startKeepAlive();
   const QStringList early = std::exchange(m_early, {});
   for (const auto& text : early) {
     if (!m_listening) break;
@@ -156,12 +200,17 @@ void ZelmoWs::onText(const QString& text) {
     if (m_socket) m_early << text;
     return;
   }
+  heardFromPeer();
   _packetHandler(text);
 }
 
 void ZelmoWs::onSocketEnded() {
   if (!m_listening) return;
   qCDebug(lcLink).noquote() << m_kind << "socket ended";
+  endListening();
+}
+
+void ZelmoWs::endListening() {
   writeEvent("connection_closed", json::fromQ(m_kind));
   retireSocket(false);
   m_sink = nullptr;
@@ -187,11 +236,14 @@ void ZelmoWs::failOpen() {
 
 void ZelmoWs::retireSocket(bool graceful) {
   if (m_stepTimer) m_stepTimer->stop();
+  if (m_quietTimer) m_quietTimer->stop();
+  m_pinged = false;
   QWebSocket* s = std::exchange(m_socket, nullptr);
   m_listening = false;
   m_early.clear();
   if (!s) return;
   QObject::disconnect(s, nullptr, this, nullptr);
+  if (auto* transport = s->findChild<QAbstractSocket*>()) QObject::disconnect(transport, nullptr, this, nullptr);
   s->setParent(nullptr);
   if (graceful && s->state() == QAbstractSocket::ConnectedState) {
     QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);

@@ -67,6 +67,10 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   virtual bool startHandshake() = 0;
   // Extra work of `dispose`.
   virtual void onDisposed() {}
+  // The largest message the socket takes from its opening on; `liftMessageBound` raises it
+  // to the link's full bound.
+  virtual quint64 openingMessageBound() const;
+  void liftMessageBound();
 
   // A step of the handshake that must be answered in time (the key exchange, the relay's
   // connect answer, the local login): when `timeout` passes before `stepAnswered`, the
@@ -103,9 +107,18 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
 
   void onStepTimeout();
   bool sendEvent(boost::json::array event);
+  // The keep-alive of an open link: anything heard restarts the quiet time; a quiet link is
+  // pinged, and a ping left unanswered ends the link as a closed socket does.
+  void startKeepAlive();
+  void heardFromPeer();
+  void onQuietTimer();
+  // The socket ended or was found lost: reported as "connection_closed" and let go.
+  void endListening();
 
   QPointer<InboundStream> m_sink;
   QTimer* m_stepTimer = nullptr;
+  QTimer* m_quietTimer = nullptr;
+  bool m_pinged = false;
   const char* m_step = "";
   QString m_model;
   QString m_url;

@@ -105,9 +105,28 @@ std::vector<BarSpan> timeBarSpans(const bj::object& priceInfo, int tab) {
   return spans;
 }
 
-TariffModel::TariffModel(std::shared_ptr<bj::object> priceInfo, std::shared_ptr<bj::object> holidayCalendar)
+std::optional<std::pair<int, int>> PriceDrafts::first() const {
+  for (int t = 0; t < kTabCount; ++t)
+    for (int z = 0; z < kZoneCount; ++z)
+      if (text[t][z]) return std::pair{t, z};
+  return std::nullopt;
+}
+
+QString zonePlace(const bj::object& priceInfo, int tab, int zone, const std::function<QString(const QString&)>& word) {
+  const bj::object* set = json::getObject(priceInfo, kTabKeys[tab == 0 ? 0 : 1]);
+  const bj::object* record = set ? json::getObject(*set, kZoneKeys[zone]) : nullptr;
+  const QString name = record ? json::stringOr(*record, "name").trimmed() : QString();
+  QString place = word(QString::fromLatin1(kTabKeys[tab == 0 ? 0 : 1])) + QStringLiteral(", ") +
+                  word(QString::fromLatin1(kZoneKeys[zone]));
+  if (!name.isEmpty()) place += QStringLiteral(" (") + name + QLatin1Char(')');
+  return place;
+}
+
+TariffModel::TariffModel(std::shared_ptr<bj::object> priceInfo, std::shared_ptr<bj::object> holidayCalendar,
+                         std::shared_ptr<PriceDrafts> drafts)
     : m_priceInfo(priceInfo ? std::move(priceInfo) : std::make_shared<bj::object>()),
-      m_holidayCalendar(holidayCalendar ? std::move(holidayCalendar) : std::make_shared<bj::object>()) {
+      m_holidayCalendar(holidayCalendar ? std::move(holidayCalendar) : std::make_shared<bj::object>()),
+      m_drafts(drafts ? std::move(drafts) : std::make_shared<PriceDrafts>()) {
   read();
 }
 
@@ -119,6 +138,9 @@ void TariffModel::read() {
       const bj::object* set = json::getObject(info, kTabKeys[t]);
       for (int z = 0; z < kZoneCount; ++z) readZone(t, z, set ? json::getObject(*set, kZoneKeys[z]) : nullptr);
     }
+  } else {
+    for (int t = 0; t < kTabCount; ++t)
+      for (int z = 0; z < kZoneCount; ++z) readZone(t, z, nullptr);
   }
   if (const bj::array* dow = json::getArray(*m_holidayCalendar, "dow")) {
     for (const bj::value& v : *dow) {
@@ -141,6 +163,8 @@ void TariffModel::readZone(int tab, int zone, const bj::object* record) {
     s.start = periodItemText(period ? json::at(*period, 0) : nullptr);
     s.end = periodItemText(period ? json::at(*period, 1) : nullptr);
   }
+  // A text the map does not hold shows as it was left.
+  if (const auto& draft = m_drafts->text[tab][zone]) s.price = *draft;
   m_zones[tab][zone] = s;
 }
 
@@ -183,8 +207,10 @@ TariffModel::PriceEdit TariffModel::setPrice(int tab, int zone, const QString& t
   const auto value = priceValue(text);
   if (!value) {
     m_zones[tab][zone].price = text;
+    m_drafts->text[tab][zone] = text;
     return pricePending(text) ? PriceEdit::Pending : PriceEdit::Invalid;
   }
+  m_drafts->text[tab][zone].reset();
   bj::object& record = zoneRecord(tab, zone);
   m_zones[tab][zone].price = text;
   bj::value& price = record["price"];

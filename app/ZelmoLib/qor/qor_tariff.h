@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app_export.h"
@@ -85,12 +86,28 @@ struct BarSpan {
 // is not after its start, has no span.
 ZELMO_EXPORT std::vector<BarSpan> timeBarSpans(const boost::json::object& priceInfo, int tab);
 
+// The price texts typed into the sheet that the map does not hold (a text that is no
+// price, or not one yet), by tab and zone. They outlive the sheet: opened again it shows
+// them, and the report settings refuse to save while one is left.
+struct ZELMO_EXPORT PriceDrafts {
+  std::array<std::array<std::optional<QString>, kZoneCount>, kTabCount> text{};
+  // The first zone holding one as {tab, zone}, the weekday tab and "zone1" first.
+  std::optional<std::pair<int, int>> first() const;
+};
+
+// Where a price stands, for a message: the tab's word, then the zone's word with the zone's
+// name in brackets when it has one ("Weekday, Zone 1 (Peak)").
+ZELMO_EXPORT QString zonePlace(const boost::json::object& priceInfo, int tab, int zone,
+                               const std::function<QString(const QString&)>& word);
+
 class ZELMO_EXPORT TariffModel {
  public:
   enum class Bound { Start, End };
 
-  // Keeps both maps (null stands for an empty map of the model's own) and reads them.
-  TariffModel(std::shared_ptr<boost::json::object> priceInfo, std::shared_ptr<boost::json::object> holidayCalendar);
+  // Keeps both maps (null stands for an empty map of the model's own) and reads them, with
+  // the price texts of `drafts` over the stored prices (null: drafts of the model's own).
+  TariffModel(std::shared_ptr<boost::json::object> priceInfo, std::shared_ptr<boost::json::object> holidayCalendar,
+              std::shared_ptr<PriceDrafts> drafts = nullptr);
 
   const boost::json::object& priceInfo() const { return *m_priceInfo; }
   const boost::json::object& holidayCalendar() const { return *m_holidayCalendar; }
@@ -109,7 +126,8 @@ class ZELMO_EXPORT TariffModel {
   // ---- write-back: each changes the working value and the maps ----
   void setCurrency(const QString& text);
   void setName(int tab, int zone, const QString& text);
-  // What a typed price did. The text is always kept; the map takes only a whole price.
+  // What a typed price did. The text is always kept; the map takes only a whole price, and
+  // a text it does not take stays a draft until a price replaces it.
   enum class PriceEdit {
     Written,  // a price: the map holds it
     Pending,  // the start of a price: nothing written, nothing to tell
@@ -131,6 +149,7 @@ class ZELMO_EXPORT TariffModel {
 
   std::shared_ptr<boost::json::object> m_priceInfo;
   std::shared_ptr<boost::json::object> m_holidayCalendar;
+  std::shared_ptr<PriceDrafts> m_drafts;
   QString m_currency;
   std::array<std::array<ZoneState, kZoneCount>, kTabCount> m_zones{};
   std::array<bool, 7> m_weekdays{};

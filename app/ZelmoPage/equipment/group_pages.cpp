@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/tab_title.h"
 
 namespace zelmo {
 
@@ -22,7 +23,7 @@ namespace bj = boost::json;
 
 GroupPage::GroupPage(QStringList groupIds, QWidget* parent) : ZelmoPage(parent), m_ids(std::move(groupIds)) {
   setObjectName(QStringLiteral("groupPage"));
-  // No title bar: the page is known by the word of its tab.
+  // No title bar: the tab's word heads the page.
   title = QStringLiteral("group");
 }
 
@@ -31,7 +32,9 @@ QWidget* GroupPage::build() {
   watchConnectionStatus();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, 10, 10, 0);
+  col->setContentsMargins(10, 0, 10, 0);
+  col->setSpacing(4);
+  col->addWidget(new TabTitle(QStringLiteral("assets/icons/tab_group_default.svg"), rsys().getWord(title)));
   // A new screen, which reads the groups again, at each change of the connection state.
   auto* screen = region([this](KeyedRegion& r) {
     QString state;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -44,16 +45,36 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       [this](KeyedRegion& r) {
         r.watch(listRefresh);
         const QStringList names = guest::locationNames(document);
+        // A list that shows the stored order already (a move the controller took), or the
+        // order last asked for while saves are under way, stays, with its focus and current
+        // card, so the keys can move a card on step by step; any other list is made anew from
+        // what the controller stored.
+        const bool showsStored = m_list && m_list->keys() == names;
+        const bool showsAsked = m_list && m_saving > 0 && m_list->keys() == m_askedOrder;
+        if (!showsStored && !showsAsked) ++m_listGeneration;
+        const bool focused = m_list && m_list->view()->hasFocus();
+        const int current = m_list ? m_list->view()->currentIndex().row() : -1;
         bj::object items;
         for (const QString& n : names) items[json::toStd(n)] = bj::object{};
-        m_list = r.child(names.join(QChar(0x1f)) + QChar(0x1e) + QString::number(listRefresh.value()), [this, &items] {
-          auto* list = new ArrangeableList2(
+        auto* list = r.child(QStringLiteral("list:%1").arg(m_listGeneration), [this, &items] {
+          auto* made = new ArrangeableList2(
               items, [this](const QStringList& order) { launch(reorder(order)); },
               {.deleteCallback = [this](int index, const QString&, const QStringList&) { launch(remove(index)); },
                .tapCallback = [this](int, const QString& name) { openEditor(name); }});
-          list->setObjectName(QStringLiteral("locationList"));
-          return new Frame({list}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
+          made->setObjectName(QStringLiteral("locationList"));
+          return new Frame({made}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
         })->findChild<ArrangeableList2*>();
+        if (list != m_list && focused && !names.isEmpty()) {
+          // The keyboard stays in the list, on the card at the place it was (once it shows).
+          QMetaObject::invokeMethod(
+              list,
+              [list, row = std::clamp(current, 0, int(names.size()) - 1)] {
+                list->view()->setCurrentIndex(list->view()->model()->index(row, 0));
+                list->view()->setFocus(Qt::OtherFocusReason);
+              },
+              Qt::QueuedConnection);
+        }
+        m_list = list;
       },
       false);
   QuickBuild(
@@ -92,6 +113,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
   ZelmoController* c = rsys().current();
   bool ok = false;
   if (c) {
+    ++m_saving;
     try {
       ok = co_await alive(guest::saveDocument(*c, changed));
     } catch (const PageGone&) {
@@ -99,6 +121,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
     } catch (const std::exception& e) {
       qCWarning(lcUi) << "guest locations: save not answered:" << e.what();
     }
+    --m_saving;
   }
   if (ok) document = std::move(changed);
   // The list shows what the controller holds: the change, or the list as it was.
@@ -107,6 +130,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
 }
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList names) {
+  m_askedOrder = names;
   bj::object changed = document;
   guest::reorderLocations(changed, names);
   co_await store(std::move(changed));
@@ -240,11 +264,10 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
     m_listPage->document = std::move(changed);
     m_listPage->listRefresh.bump();
   }
-  // The sheet and the location list close; the word is shown over what is left.
-  QPointer<QWidget> top = window();
+  // The sheet and the location list close; the word stays over what is left.
+  ZelmoDialog::tell(this, QStringLiteral("succeed"));
   Navigator::pop(this);
   rsys().popPage();
-  if (top) co_await ZelmoDialog::message(top, QStringLiteral("succeed"));
 }
 
 }  // namespace zelmo

@@ -37,6 +37,10 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   QCoro::Task<void> loadAll();
   QCoro::Task<void> store(boost::json::object changed);
   QPointer<ArrangeableList2> m_list;
+  int m_listGeneration = 0;
+  // Saves under way, and the order the last move asked for.
+  int m_saving = 0;
+  QStringList m_askedOrder;
 };
 
 class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {

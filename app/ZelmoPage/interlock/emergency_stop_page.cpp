@@ -10,6 +10,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoWidget/interlock/interlock_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -89,7 +90,7 @@ void EmergencyStopPage::add() {
 
 ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::object pointList,
                                                  std::optional<QString> selectedId, QWidget* parent)
-    : ProgramEditor(list, std::move(selectedId), parent) {
+    : ProgramEditor(list, std::move(selectedId), parent), m_pointList(pointList) {
   title = m_id ? QStringLiteral("edit_em_stop") : QStringLiteral("add_em_stop");
   const bj::object all = m_list ? m_list->programs : bj::object();
   const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
@@ -224,7 +225,9 @@ QWidget* ModifyEmergencyStopPage::build() {
       if (wide) l->addStretch(1);
       return box;
     });
-    r.child(QStringLiteral("targets\n") + layout + QChar('\n') + chosen.join(QChar('\n')), [&] {
+    r.child(QStringLiteral("targets\n") + layout + QChar('\n') + chosen.join(QChar('\n')) + QStringLiteral("\n\n") +
+                m_hiddenTargets.join(QChar('\n')),
+            [&] {
       auto* box = new QWidget;
       auto* col = new QVBoxLayout(box);
       col->setContentsMargins(4, 0, 4, 0);
@@ -250,6 +253,7 @@ QWidget* ModifyEmergencyStopPage::build() {
         row->setObjectName(QStringLiteral("target_") + it.key());
         v->addWidget(row);
       }
+      for (const QString& id : m_hiddenTargets) v->addWidget(hiddenTargetTile(id));
       v->addStretch(1);
       auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
       scroll->setWidget(rows);
@@ -262,6 +266,30 @@ QWidget* ModifyEmergencyStopPage::build() {
   content->setObjectName(QStringLiteral("emStopContent"));
   buildEditor({content}, {nameInput});
   return body;
+}
+
+QWidget* ModifyEmergencyStopPage::hiddenTargetTile(const QString& id) {
+  // Listed as it is stored, to be kept or removed; it cannot be chosen again.
+  const bj::object* point = json::getObject(m_pointList, json::toStd(id));
+  const QString title = point ? json::stringOr(*point, "name") : word(QStringLiteral("unknown_target"));
+  const QString icon = (point ? ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")) : std::nullopt)
+                           .value_or(QStringLiteral("assets/icons/question.svg"));
+  const std::vector<InterlockText::Line> lines{
+      {word(QStringLiteral("target_not_offered")), id, QString(), ZelmoColors::fontGray}};
+  auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id] {
+    launch([](QPointer<ModifyEmergencyStopPage> self, QString id) -> QCoro::Task<void> {
+      if (!self) co_return;
+      auto asked = self->alive(ZelmoDialog::confirm(self, QStringLiteral("conf_del")));
+      if (co_await std::move(asked) != true || !self) co_return;
+      self->removeHiddenTarget(id);
+    }(this, id));
+  });
+  t->setObjectName(QStringLiteral("hiddenTarget_") + id);
+  return t;
+}
+
+void ModifyEmergencyStopPage::removeHiddenTarget(const QString& id) {
+  if (m_hiddenTargets.removeAll(id) > 0) refreshPage();
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::save() {

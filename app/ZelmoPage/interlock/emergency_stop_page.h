@@ -44,6 +44,10 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
   const boost::json::object& triggerChoices() const { return m_triggerChoices; }
   const boost::json::object& targetChoices() const { return m_targetChoices; }
   QWidget* openTargetSheet();
+  // Stored targets that are not offered (not "Ac", used by another program, or not in the
+  // point list): listed and sent back until removed.
+  const QStringList& hiddenTargets() const { return m_hiddenTargets; }
+  void removeHiddenTarget(const QString& id);
   QCoro::Task<void> save() override;
   QCoro::Task<void> remove() override;
 
@@ -55,10 +59,11 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
   void selectionChanged();
   void sortDataTrigger();
   boost::json::object offeredAc(const QString& without) const;
+  QWidget* hiddenTargetTile(const QString& id);
 
+  boost::json::object m_pointList;
   QString m_storedName;
   bool m_execAtOpen = false;
-  // Stored targets the page does not offer (not "Ac", or not in the point list): saved again.
   QStringList m_hiddenTargets;
   boost::json::object m_offered;
   boost::json::object m_triggerChoices;

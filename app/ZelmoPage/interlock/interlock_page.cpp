@@ -11,6 +11,7 @@
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoWidget/interlock/interlock_text.h"
+#include "ZelmoWidget/interlock/interlock_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -49,39 +50,6 @@ QWidget* headRow(const QString& key, const QString& buttonName, std::function<vo
   add->setObjectName(buttonName);
   h->addWidget(add);
   return row;
-}
-
-// A tile: icon, title and the lines below it, a delete icon; a tap on the title opens it.
-QWidget* tile(const QString& icon, const QString& title, const std::vector<InterlockText::Line>& lines,
-              std::function<void()> onTap, std::function<void()> onDelete) {
-  auto* box = new QWidget;
-  auto* h = new QHBoxLayout(box);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
-  auto* text = new QWidget;
-  auto* v = new QVBoxLayout(text);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
-  auto* name = new ZelmoTextButton(title, {.leading = new IconView(icon, QSize(32, 32)),
-                                           .padding = QMargins(4, 4, 4, 4),
-                                           .onTap = std::move(onTap),
-                                           .maxLines = 1});
-  name->setObjectName(QStringLiteral("tileTitle"));
-  v->addWidget(name);
-  for (const auto& l : lines) {
-    auto* row = new QWidget;
-    auto* r = new QHBoxLayout(row);
-    r->setContentsMargins(40, 0, 4, 0);
-    r->addWidget(ZelmoStyle::text(l.label, ZelmoStyle::std), 1);
-    if (!l.icon.isEmpty()) r->addWidget(new IconView(l.icon, QSize(20, 20)));
-    else r->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
-    v->addWidget(row);
-  }
-  h->addWidget(text, 1);
-  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 22, ZelmoColors::alert);
-  del->setObjectName(QStringLiteral("deleteItem"));
-  h->addWidget(del, 0, Qt::AlignVCenter);
-  return new Frame({box}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(6, 4, 6, 4)});
 }
 
 }  // namespace
@@ -283,7 +251,7 @@ QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& conditi
   const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
   std::vector<InterlockText::Line> lines;
   if (!summary->isEmpty()) lines.push_back({QStringLiteral("   ") + *summary, QString(), QString(), QColor()});
-  auto* t = tile(icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
+  auto* t = interlockTile(icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
                  [this, index] { launch(confirmThen([this, index] { removeCondition(index); })); });
   t->setObjectName(QStringLiteral("condition_%1").arg(index));
   return t;
@@ -397,7 +365,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
     onTap = [] {};
   }
   if (title.isEmpty()) return nullptr;
-  auto* t = tile(icon, title, lines, std::move(onTap),
+  auto* t = interlockTile(icon, title, lines, std::move(onTap),
                  [this, target] { launch(confirmThen([this, target] { removeAction(target); })); });
   t->setObjectName(QStringLiteral("action_") + target);
   return t;

@@ -401,8 +401,10 @@ QWidget* ErrorReportMsmPage::createTableWidget() {
   buildRows(m_provs.errorData.value());
   auto* sites = new ReusableTable(m_siteHeaders, m_siteRows, kSiteFlex, kSiteAlign);
   sites->setObjectName(QStringLiteral("msmSiteTable"));
+  sites->setTableName(rsys().getWord(QStringLiteral("err_by_site")));
   auto* codes = new ReusableTable(m_codeHeaders, m_codeRows, kCodeFlex, kCodeAlign);
   codes->setObjectName(QStringLiteral("msmCodeTable"));
+  codes->setTableName(rsys().getWord(QStringLiteral("err_by_code")));
   auto* area = new TablePair(sites, codes);
   area->setObjectName(QStringLiteral("msmReportTables"));
   return area;

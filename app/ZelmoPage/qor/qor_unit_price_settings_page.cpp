@@ -73,8 +73,9 @@ QWidget* scrolled(QWidget* content) {
 }  // namespace
 
 QorUnitPriceSettingsPage::QorUnitPriceSettingsPage(std::shared_ptr<bj::object> priceInfo,
-                                                   std::shared_ptr<bj::object> holidayCalendar, QWidget* parent)
-    : ZelmoPage(parent), m_model(std::move(priceInfo), std::move(holidayCalendar)) {
+                                                   std::shared_ptr<bj::object> holidayCalendar,
+                                                   std::shared_ptr<qor::PriceDrafts> drafts, QWidget* parent)
+    : ZelmoPage(parent), m_model(std::move(priceInfo), std::move(holidayCalendar), std::move(drafts)) {
   setObjectName(QStringLiteral("qorUnitPriceSettingsPage"));
   currency.set(m_model.currency());
   weekdaySelection.set(selectionOf(m_model.weekdays()));
@@ -87,10 +88,12 @@ QorUnitPriceSettingsPage::QorUnitPriceSettingsPage(std::shared_ptr<bj::object> p
 QorUnitPriceSettingsPage::~QorUnitPriceSettingsPage() = default;
 
 QCoro::Task<void> QorUnitPriceSettingsPage::open(QWidget* context, std::shared_ptr<bj::object> priceInfo,
-                                                 std::shared_ptr<bj::object> holidayCalendar) {
+                                                 std::shared_ptr<bj::object> holidayCalendar,
+                                                 std::shared_ptr<qor::PriceDrafts> drafts) {
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("unit_price_settings")), ZelmoStyle::title);
   co_await ZelmoBottomSheet::show(
-      context, {.content = new QorUnitPriceSettingsPage(std::move(priceInfo), std::move(holidayCalendar)),
+      context, {.content = new QorUnitPriceSettingsPage(std::move(priceInfo), std::move(holidayCalendar),
+                                                        std::move(drafts)),
                 .heightFactor = 0.8,
                 .leftTitle = title});
 }
@@ -211,7 +214,7 @@ QWidget* QorUnitPriceSettingsPage::build() {
     const int tab = r.watch(tabIndex) == 0 ? 0 : 1;
     for (int z = 0; z < kZoneCount; ++z) {
       const QString key = QString::fromLatin1(qor::kTabKeys[tab]) + u':' + QString::fromLatin1(qor::kZoneKeys[z]);
-      auto* block = r.child(key, [&] { return new QorZoneBlock(z, zone(tab, z), currency); });
+      auto* block = r.child(key, [&] { return new QorZoneBlock(tab, z, zone(tab, z), currency); });
       if (m_width > 0) block->setWindowWidth(m_width);
     }
   });

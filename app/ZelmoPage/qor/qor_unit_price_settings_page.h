@@ -26,15 +26,18 @@ class QorTimeBar;
 class ZELMO_EXPORT QorUnitPriceSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:
-  // The report settings page's maps, edited in place for as long as the page lives.
+  // The report settings page's maps, edited in place for as long as the page lives, and its
+  // price texts that the map does not hold (null: the page's own).
   QorUnitPriceSettingsPage(std::shared_ptr<boost::json::object> priceInfo,
-                           std::shared_ptr<boost::json::object> holidayCalendar, QWidget* parent = nullptr);
+                           std::shared_ptr<boost::json::object> holidayCalendar,
+                           std::shared_ptr<qor::PriceDrafts> drafts = nullptr, QWidget* parent = nullptr);
   ~QorUnitPriceSettingsPage() override;
 
   // Opens the page in a bottom sheet of 0.8 of the window height titled "unit_price_settings";
   // completes when the sheet closes.
   static QCoro::Task<void> open(QWidget* context, std::shared_ptr<boost::json::object> priceInfo,
-                                std::shared_ptr<boost::json::object> holidayCalendar);
+                                std::shared_ptr<boost::json::object> holidayCalendar,
+                                std::shared_ptr<qor::PriceDrafts> drafts = nullptr);
 
   static QString convertPriceInfoToTime(const QString& text) { return qor::convertPriceInfoToTime(text); }
   static int convertTimeToPriceInfo(const QString& time) { return qor::convertTimeToPriceInfo(time); }

@@ -414,7 +414,8 @@ QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
                                 30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteTenant:") + name);
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  // Named by its tenant: a list of "Delete" buttons tells a screen reader nothing apart.
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name));
   line->addWidget(del);
   return new Frame({row}, {.margin = {0, 3, 0, 3}});
 }
@@ -435,12 +436,17 @@ bj::object ReportSettingsPage::tenantChoices() const {
 QWidget* ReportSettingsPage::addEditTenantInfo(const QString& name, const QStringList& points) {
   tenantName.set(name);
   SelectionMap sel;
+  QStringList unbilled;
   if (points.isEmpty()) {
     for (const QString& id : m_qorPoints) sel.insert(id, false);
   } else {
-    for (const QString& id : points) sel.insert(id, m_qorPoints.contains(id));
+    for (const QString& id : points) {
+      sel.insert(id, m_qorPoints.contains(id));
+      if (!m_qorPoints.contains(id) && !unbilled.contains(id)) unbilled << id;
+    }
   }
   tenantSelection.set(sel);
+  tenantUnbilled.set(unbilled);
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
   auto* input = new ZelmoTextInput(name, &tenantName, {.hintText = QStringLiteral("name")});
@@ -450,10 +456,46 @@ QWidget* ReportSettingsPage::addEditTenantInfo(const QString& name, const QStrin
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);
   col->addWidget(line);
+  auto* unbilledRows = new KeyedRegion([this](KeyedRegion& r) {
+    for (const QString& id : r.watch(tenantUnbilled)) r.child(id, [this, id] { return unbilledRow(id); });
+  });
+  unbilledRows->setObjectName(QStringLiteral("tenantUnbilled"));
+  col->addWidget(unbilledRows);
   auto* list = new MultiSelection(tenantSelection, tenantChoices());
   list->setObjectName(QStringLiteral("tenantPoints"));
   col->addWidget(list, 1);
   return content;
+}
+
+QWidget* ReportSettingsPage::unbilledRow(const QString& id) {
+  const bj::object info = rs::pointInfo(id);
+  const QString name = json::stringOr(info, "name");
+  const QString label = name.isEmpty() ? id : name;
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("unbilled:") + id);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(10, 2, 5, 2);
+  auto* text = new QWidget;
+  auto* v = new QVBoxLayout(text);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  v->addWidget(ZelmoStyle::text(label, ZelmoStyle::std));
+  auto* mark = ZelmoStyle::text(rsys().getWord(QStringLiteral("not_billed")), ZelmoStyle::std, ZelmoColors::fontGray);
+  mark->setWordWrap(true);
+  v->addWidget(mark);
+  line->addWidget(text, 1);
+  auto* del = new StdIconButton(
+      QStringLiteral("assets/icons/delete.svg"),
+      [this, id] {
+        QStringList left = tenantUnbilled.value();
+        left.removeAll(id);
+        tenantUnbilled.set(left);
+      },
+      24, ZelmoColors::alert);
+  del->setObjectName(QStringLiteral("removeUnbilled:") + id);
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")) + QStringLiteral(": ") + label);
+  line->addWidget(del);
+  return row;
 }
 
 QStringList ReportSettingsPage::chosenTenantPoints() const {
@@ -490,12 +532,17 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
   const SelectionMap initial = tenantSelection.value();
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_tenant")), ZelmoStyle::title);
   co_await alive(ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title}));
+  // Points outside the QOR point list stay until removed: untouched in their loaded order,
+  // after a tap behind the chosen ones.
+  const QStringList unbilled = tenantUnbilled.value();
   QStringList points;
   if (tenantSelection.value() == initial) {
     for (const QString& id : before)
-      if (m_qorPoints.contains(id)) points << id;
+      if ((m_qorPoints.contains(id) || unbilled.contains(id)) && !points.contains(id)) points << id;
   } else {
     points = chosenTenantPoints();
+    for (const QString& id : unbilled)
+      if (!points.contains(id)) points << id;
   }
   if (rs::editTenant(m_tenants, name, tenantName.value(), points) == rs::TenantChange::Duplicate) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
@@ -521,7 +568,7 @@ QCoro::Task<void> ReportSettingsPage::openOwnerSheet() {
 
 QCoro::Task<void> ReportSettingsPage::openTariffSheet() {
   if (m_load[Tariffs] != Load::Done || m_load[Calendar] != Load::Done) co_return;
-  co_await alive(QorUnitPriceSettingsPage::open(this, m_tariffs, m_calendar));
+  co_await alive(QorUnitPriceSettingsPage::open(this, m_tariffs, m_calendar, m_priceDrafts));
 }
 
 // ---- saving -----------------------------------------------------------------------------
@@ -534,10 +581,23 @@ bool ReportSettingsPage::validateInput() {
   return false;
 }
 
+bool ReportSettingsPage::pricesAsShown() {
+  const auto at = m_priceDrafts->first();
+  if (!at) return true;
+  // The map still holds the last price that was a number, not what the field shows.
+  const auto word = [](const QString& k) { return rsys().getWord(k); };
+  const QString text = word(QStringLiteral("price_not_number")) + QStringLiteral(": ") +
+                       qor::zonePlace(*m_tariffs, at->first, at->second, word);
+  launch([](QPointer<QWidget> context, QString text) -> QCoro::Task<void> {
+    if (context) co_await ZelmoDialog::error(context, text);
+  }(this, text));
+  return false;
+}
+
 QCoro::Task<void> ReportSettingsPage::save() {
   // Offered only once every load has ended: what is still loading would be sent as nothing.
   if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
-  if (!validateInput()) co_return;
+  if (!pricesAsShown() || !validateInput()) co_return;
   bool ok = false;
   {
     auto waiting = waitingScreen();

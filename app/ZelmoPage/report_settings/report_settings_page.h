@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/qor/qor_tariff.h"
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -41,17 +42,25 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   // The tenant editor's name and chosen points.
   Observable<QString> tenantName;
   Observable<SelectionMap> tenantSelection;
+  // The edited tenant's points that are not in the QOR point list: not billed, listed apart
+  // and kept until the user removes them.
+  Observable<QStringList> tenantUnbilled;
 
   const boost::json::object& settings() const { return m_settings; }
   const boost::json::object& tenants() const { return m_tenants; }
   std::shared_ptr<boost::json::object> owner() const { return m_owner; }
   std::shared_ptr<boost::json::object> tariffs() const { return m_tariffs; }
   std::shared_ptr<boost::json::object> holidayCalendar() const { return m_calendar; }
+  // The price texts of the tariff sheet that the tariff map does not hold.
+  std::shared_ptr<const qor::PriceDrafts> priceDrafts() const { return m_priceDrafts; }
   QStringList dayKeys() const;
   bool offers(const char* feature) const;
 
   QCoro::Task<void> save();
   bool validateInput();
+  // False, with the zone named in an error, while a price field holds a text that is not
+  // the price a save would send.
+  bool pricesAsShown();
   // The tenant rows, in the tenant map's order.
   QList<QWidget*> createTenantList();
   QWidget* tenantRow(const QString& name);
@@ -82,6 +91,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   QWidget* tenantSection();
   boost::json::object tenantChoices() const;
   QStringList chosenTenantPoints() const;
+  QWidget* unbilledRow(const QString& id);
 
   Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
   bool m_started = false;
@@ -90,6 +100,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   std::shared_ptr<boost::json::object> m_owner = std::make_shared<boost::json::object>();
   std::shared_ptr<boost::json::object> m_tariffs = std::make_shared<boost::json::object>();
   std::shared_ptr<boost::json::object> m_calendar = std::make_shared<boost::json::object>();
+  std::shared_ptr<qor::PriceDrafts> m_priceDrafts = std::make_shared<qor::PriceDrafts>();
   QStringList m_qorPoints;
   QStringList m_energyMeters;
   QStringList m_waterMeters;

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/program_list.h"
+#include "ZelmoWidget/shell/tab_title.h"
 
 namespace zelmo {
 
@@ -107,7 +108,8 @@ void SceneSettingsPage::openEditor(std::optional<QString> id) {
 }
 
 ScenePage::ScenePage(QWidget* parent) : ZelmoPage(parent) {
-  // No title bar: the page is known by the word of its tab.
+  setObjectName(QStringLiteral("scenePage"));
+  // No title bar: the tab's word heads the page.
   title = QStringLiteral("scene");
 }
 
@@ -116,7 +118,9 @@ QWidget* ScenePage::build() {
   watchConnectionStatus();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, 10, 10, 0);
+  col->setContentsMargins(10, 0, 10, 0);
+  col->setSpacing(4);
+  col->addWidget(new TabTitle(QStringLiteral("assets/icons/tab_scene_default.svg"), rsys().getWord(title)));
   col->addWidget(new SceneScreen(sceneRefresh), 1);
   return box;
 }

@@ -29,16 +29,6 @@ QScrollArea* verticalScroll(QWidget* content) {
   return area;
 }
 
-void tellLater(QWidget* page, const QString& key) {
-  QWidget* window = page ? page->window() : nullptr;
-  if (!window) return;
-  launch([](QPointer<QWidget> window, QString key) -> QCoro::Task<void> {
-    if (!window) co_return;
-    auto told = ZelmoDialog::message(window, key);
-    co_await std::move(told);
-  }(window, key));
-}
-
 QCoro::Task<std::optional<boost::json::object>> readDocument() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return boost::json::object{};
@@ -82,7 +72,7 @@ QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task
 
 QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage) {
   if (ok) {
-    tellLater(page, QStringLiteral("succeed"));
+    ZelmoDialog::tell(page, QStringLiteral("succeed"));
     rsys().popPage();
     co_return;
   }

@@ -24,9 +24,6 @@ namespace zelmo::schedules {
 QFrame* divider();
 // `content` in a vertical scroll view without a frame, on the surface under it.
 QScrollArea* verticalScroll(QWidget* content);
-// Shows the message `key` over the window of `page` without waiting for it, so that the
-// page may close while the message shows.
-void tellLater(QWidget* page, const QString& key);
 
 // The schedule settings document of the current connection ({} when refused); none when
 // the request timed out.

@@ -83,11 +83,16 @@ void ModifyDeviceSettingsPage::_editIcon() { settings::openIconSheet(this, icon,
 
 QWidget* ModifyDeviceSettingsPage::limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey,
                                               Observable<QString>& up, const char* lowKey, Observable<QString>& low,
-                                              const QString& unitWord) {
+                                              const QString& unitWord, const char* limitKey) {
+  // A save sends a limit key only when the point already holds it: a control whose key would
+  // not be sent is shown but cannot be changed, with a word saying why.
+  const bool takesValid = info->contains(std::string(limitKey) + "_valid");
+  const bool takesLimits = info->contains(limitKey);
   auto* sw = new StdSwitch([&valid](bool on) { valid.set(on); }, valid.value());
   sw->setObjectName(QLatin1String(validKey));
   sw->setAccessibleName(rsys().getWord(validKey));
-  const auto field = [&unitWord](const char* key, Observable<QString>& holder) {
+  sw->setEnabled(takesValid);
+  const auto field = [&unitWord, takesLimits](const char* key, Observable<QString>& holder) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -95,14 +100,23 @@ QWidget* ModifyDeviceSettingsPage::limitGroup(const char* validKey, Observable<b
     auto* input = new ValueInput(holder, holder.value() == kNull ? QString() : holder.value(), 30);
     input->setObjectName(QLatin1String(key));
     input->editor()->setAccessibleName(rsys().getWord(key));
+    input->editor()->setReadOnly(!takesLimits);
+    input->setEnabled(takesLimits);
     row->addWidget(input);
     auto* u = ZelmoStyle::text(unitWord, ZelmoStyle::std, ZelmoColors::fontGray);
     u->setMinimumWidth(30);
     row->addWidget(u);
     return new LabeledWidget(key, {.child = box});
   };
-  return new Frame({new LabeledWidget(validKey, {.child = sw}), field(upKey, up), field(lowKey, low)},
-                   {.margin = {8, 16, 8, 0}, .padding = {8, 4, 8, 4}, .width = 420});
+  QList<QWidget*> rows = {new LabeledWidget(validKey, {.child = sw}), field(upKey, up), field(lowKey, low)};
+  if (!takesValid || !takesLimits) {
+    auto* note = ZelmoStyle::text(rsys().getWord(QStringLiteral("limit_not_taken")), ZelmoStyle::std,
+                                  ZelmoColors::fontGray);
+    note->setObjectName(QStringLiteral("limitNotTaken"));
+    note->setWordWrap(true);
+    rows << note;
+  }
+  return new Frame(rows, {.margin = {8, 16, 8, 0}, .padding = {8, 4, 8, 4}, .width = 420});
 }
 
 QWidget* ModifyDeviceSettingsPage::build() {
@@ -126,13 +140,13 @@ QWidget* ModifyDeviceSettingsPage::build() {
         }
         if (type == QLatin1String("Value")) {
           const QString u = unit.value().isEmpty() ? QString() : rsys().getWord(unit.value());
-          m_items << limitGroup("limit_valid", limitValid, "up_lim", upperLimit, "low_lim", lowerLimit, u);
+          m_items << limitGroup("limit_valid", limitValid, "up_lim", upperLimit, "low_lim", lowerLimit, u, "limit");
         } else if (type == QLatin1String("Ac") || type == QLatin1String("Refrige")) {
           m_items << limitGroup("temp_limit", tempLimitValid, "rt_ulim", tempUpper, "rt_llim", tempLower,
-                                rsys().getWord(QStringLiteral("DEG")));
+                                rsys().getWord(QStringLiteral("DEG")), "temp_limit");
         } else if (type == QLatin1String("Chiller")) {
           m_items << limitGroup("wtemp_limit", wtempLimitValid, "wt_ulim", wtempUpper, "wt_llim", wtempLower,
-                                rsys().getWord(QStringLiteral("DEG")));
+                                rsys().getWord(QStringLiteral("DEG")), "wtemp_limit");
         }
       },
       m_items);

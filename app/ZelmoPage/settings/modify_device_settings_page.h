@@ -41,7 +41,7 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
 
  private:
   QWidget* limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey, Observable<QString>& up,
-                      const char* lowKey, Observable<QString>& low, const QString& unitWord);
+                      const char* lowKey, Observable<QString>& low, const QString& unitWord, const char* limitKey);
   QPointer<RefreshHolder> m_listRefresh;
   QList<QWidget*> m_items;
 };

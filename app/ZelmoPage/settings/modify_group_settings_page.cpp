@@ -262,9 +262,7 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     co_return;
   }
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
-    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
-  }(window()));
+  ZelmoDialog::tell(this, QStringLiteral("succeed"));
   rsys().popPage();
   if (listRefresh) listRefresh->set(settings::nowMs());
 }

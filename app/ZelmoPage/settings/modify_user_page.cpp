@@ -328,9 +328,7 @@ QCoro::Task<void> ModifyUserPage::_save() {
   }
   password.set(QString());
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
-    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
-  }(window()));
+  ZelmoDialog::tell(this, QStringLiteral("succeed"));
   if (listRefresh) listRefresh->set(settings::nowMs());
   rsys().popPage();
 }
@@ -356,9 +354,7 @@ QCoro::Task<void> ModifyUserPage::_delete() {
     co_return;
   }
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
-    if (context) co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
-  }(window()));
+  ZelmoDialog::tell(this, QStringLiteral("succeed"));
   if (listRefresh) listRefresh->set(settings::nowMs());
   rsys().popPage();
 }

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/shell/shell_controls.h"
+#include "ZelmoWidget/shell/tab_title.h"
 
 namespace zelmo {
 
@@ -44,47 +45,6 @@ QString pageOfView(const QString& key) {
   if (key == QLatin1String("msm")) return QStringLiteral("MSMPage");
   return {};
 }
-
-// The title in the page-title style, shrunk (never grown) until it fits its box.
-class TitleLabel : public QLabel {
- public:
-  TitleLabel() {
-    setObjectName(QStringLiteral("homeTitle"));
-    // The title heads the page, as a title bar's does.
-    setAccessibleRole(this, QAccessible::Heading);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, ZelmoColors::fontBlack);
-    setPalette(pal);
-  }
-  void setWord(const QString& text) {
-    setText(text);
-    fit();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QLabel::resizeEvent(e);
-    fit();
-  }
-
- private:
-  void fit() {
-    const QRect room = contentsRect();
-    if (room.width() <= 0) return;
-    for (int size = ZelmoStyle::pageTitle.size; size >= 10; size -= 2) {
-      const QFont f = TextStyle{size, ZelmoStyle::pageTitle.weight}.font();
-      const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text());
-      const int lines = need.height() / std::max(1, QFontMetrics(f).lineSpacing());
-      if (need.height() <= room.height() && lines <= 2) {
-        if (font() != f) setFont(f);
-        return;
-      }
-    }
-    setFont(TextStyle{10, ZelmoStyle::pageTitle.weight}.font());
-  }
-};
 
 }  // namespace
 
@@ -229,20 +189,12 @@ QWidget* HomePage::GetScreen(const QString& subTab) {
 }
 
 QWidget* HomePage::titleBox() {
-  auto* box = new QWidget;
-  box->setObjectName(QStringLiteral("titleBox"));
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  auto* icon = new IconView(iconOfView(m_view->value()), {28, 28}, ZelmoColors::active);
-  auto* label = new TitleLabel;
-  label->setFixedHeight(36);
-  row->addWidget(icon);
-  row->addWidget(label, 1);
-  bind(*m_view, [this, icon, label](const QString& key) {
-    icon->setAsset(iconOfView(key));
-    label->setWord(rsys().getWord(key));
-    setAccessibleName(label->text());  // the page is known by the view it shows
+  auto* box = new TabTitle(iconOfView(m_view->value()), QString());
+  box->label()->setObjectName(QStringLiteral("homeTitle"));
+  bind(*m_view, [this, box](const QString& key) {
+    box->icon()->setAsset(iconOfView(key));
+    box->label()->setWord(rsys().getWord(key));
+    setAccessibleName(box->label()->text());  // the page is known by the view it shows
   });
   return box;
 }

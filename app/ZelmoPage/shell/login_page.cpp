@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/focus_overlay.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -112,6 +113,13 @@ QWidget* LoginPage::build() {
   outer->setSpacing(0);
   outer->addWidget(new shell::Logo(140), 0, Qt::AlignHCenter);
   outer->addStretch(1);
+  // The page's title, a heading for screen readers as a title bar's is.
+  auto* heading = ZelmoStyle::text(QString(), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
+  heading->setObjectName(QStringLiteral("loginTitle"));
+  setAccessibleRole(heading, QAccessible::Heading);  // before the text tells a reader about it
+  heading->setText(rsys().getWord(title));
+  outer->addWidget(heading, 0, Qt::AlignHCenter);
+  outer->addSpacing(16);
 
   auto* column = new QWidget;
   column->setFixedWidth(300);

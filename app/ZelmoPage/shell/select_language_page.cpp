@@ -6,6 +6,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -37,6 +38,8 @@ SelectLanguagePage::SelectLanguagePage(QWidget* parent)
   col->addStretch(1);
   m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   m_title->setObjectName(QStringLiteral("title"));
+  // The title heads the page for screen readers, as a title bar's does.
+  setAccessibleRole(m_title, QAccessible::Heading);
   col->addWidget(m_title, 0, Qt::AlignHCenter);
   col->addSpacing(16);
   std::vector<ZelmoPopupMenu::Entry> entries;
@@ -62,6 +65,7 @@ SelectLanguagePage::SelectLanguagePage(QWidget* parent)
 void SelectLanguagePage::apply(const QString& code) {
   launch(rsys().setLang(code));
   m_title->setText(rsys().getWord(QStringLiteral("sel_lang")));
+  setAccessibleName(m_title->text());
   m_next->setText(rsys().getWord(QStringLiteral("next")));
   m_next->setAccessibleName(m_next->text());
 }
@@ -91,7 +95,11 @@ QWidget* LanguageSelectionPage::build() {
   });
   // The title follows the language: a new one per language.
   auto* titleRegion = region([this](KeyedRegion& r) {
-    r.child(rsys().stringTable.language(), [this] { return titleLabel(); });
+    r.child(rsys().stringTable.language(), [this] {
+      // The page is known by its title in the language now chosen.
+      setAccessibleName(rsys().getWord(title));
+      return titleLabel();
+    });
   });
   auto* list = new Frame({new SelectableList(language(), language().value(), shell::choiceData(languageChoices()))},
                          {.margin = {8, 8, 8, 8}, .width = 400});

@@ -32,6 +32,8 @@ class ZELMO_EXPORT SceneTileSource : public TileSource {
   QSize wideTileSize() const override { return {SceneTilePainter::kWideWidth, SceneTilePainter::kHeight}; }
   void paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) override;
   bool tappable(int) override { return true; }
+  // Only the execute button reacts: the tile itself opens nothing.
+  bool opens(int) override { return false; }
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override { return m_names.value(row); }
   QList<TileButton> buttons(int row, QSizeF face) override;

@@ -124,11 +124,11 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
     if (t == QAccessible::Description) {
-      // The keys: Enter opens the tile, Ctrl+Enter presses its first button.
+      // The keys it takes: Enter opens the tile (when it opens), Ctrl+Enter presses its
+      // first button.
       const QList<TileButton> inner = m_owner->buttons(m_row);
       const bool tappable = m_owner->source()->tappable(m_row);
-      return tileKeysText(tappable,
-                          tappable && !inner.isEmpty() ? inner.first().name : QString());
+      return tileKeysText(opens(), tappable && !inner.isEmpty() ? inner.first().name : QString());
     }
     if (t != QAccessible::Name) return {};
     return m_owner->source()->accessibleText(m_row);
@@ -155,12 +155,12 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
   }
   QStringList actionNames() const override {
     QStringList names{setFocusAction()};
-    if (isValid() && m_owner->source()->tappable(m_row)) names.prepend(pressAction());
+    if (isValid() && opens()) names.prepend(pressAction());
     return names;
   }
   void doAction(const QString& name) override {
     if (!isValid()) return;
-    if (name == pressAction()) {
+    if (name == pressAction() && opens()) {
       m_owner->openRow(m_row);
     } else if (name == setFocusAction()) {
       m_owner->setFocus(Qt::OtherFocusReason);
@@ -168,10 +168,12 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
     }
   }
   QStringList keyBindingsForAction(const QString& name) const override {
-    return name == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
+    return name == pressAction() && opens() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")}
+                                            : QStringList{};
   }
 
  private:
+  bool opens() const { return m_owner->source()->tappable(m_row) && m_owner->source()->opens(m_row); }
   mutable QHash<int, QAccessible::Id> m_buttons;
 };
 

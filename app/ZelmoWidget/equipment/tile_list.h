@@ -8,8 +8,9 @@
 // The tiles are one accessible list: each tile is an item named by its source, and the
 // buttons drawn inside it are the item's children, each with a press action. Keys: the
 // arrows move between tiles, Enter or Space opens the current tile as a tap beside its
-// buttons does, and Ctrl with Enter or Space presses the tile's first inner button (runs
-// a scene, opens a group's operation sheet).
+// buttons does (on a tile that opens), and Ctrl with Enter or Space presses the tile's
+// first inner button (runs a scene, opens a group's operation sheet). A tile tells a screen
+// reader only the keys it takes.
 #include <QAbstractListModel>
 #include <QListView>
 #include <QPointer>
@@ -36,6 +37,8 @@ class ZELMO_EXPORT TileSource : public QObject {
   virtual QSize wideTileSize() const = 0;
   virtual void paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) = 0;
   virtual bool tappable(int row) = 0;
+  // Whether a tap on the tile beside its buttons (and Enter) does something: opens a sheet.
+  virtual bool opens(int row) { return tappable(row); }
   // A tap at `pos` (relative to the face) on a tappable tile.
   virtual void tap(int row, QPointF pos, QWidget* view) = 0;
   virtual QString accessibleText(int row) = 0;

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -181,18 +182,17 @@ HistoryRowText HistoryRecord::text() const {
     if (!flags) {
       row.detail = plain;
     } else {
-      // Every entry shows, so that a cleared flag cannot hide an active one.
-      QStringList pieces;
+      // Each entry replaces the text before it: the last one says what the record is about
+      // (a unit's general flag first, then its code).
       for (const auto& [k, flag] : *flags) {
         const QString name = json::toQ(k);
         if (!isTrueFlag(flag))
-          pieces << word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
+          row.detail = word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
         else if (name == type)
-          pieces << word(name);
+          row.detail = word(name);
         else
-          pieces << word(type) + QStringLiteral(": ") + word(name);
+          row.detail = word(type) + QStringLiteral(": ") + word(name);
       }
-      row.detail = pieces.join(kJoin);
     }
   } else if (type == QLatin1String("cos") || type == QLatin1String("op")) {
     row.title = checkPointName(target);
@@ -492,7 +492,7 @@ bool HistoryListView::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const QModelIndex index = indexAt(help->pos());
-    if (index.isValid()) QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), this);
+    if (index.isValid()) QToolTip::showText(help->globalPos(), plainToolTip(index.data(Qt::ToolTipRole).toString()), this);
     return true;
   }
   return QListView::viewportEvent(e);

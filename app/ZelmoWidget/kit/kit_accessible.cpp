@@ -90,7 +90,9 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
-    if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled())
+    // A button that stands as a text or a heading is read, not pressed.
+    const bool text = role() == QAccessible::StaticText || role() == QAccessible::Heading;
+    if (qobject_cast<QAbstractButton*>(widget()) && widget()->isEnabled() && !text)
       names.prepend(role() == QAccessible::CheckBox ? toggleAction() : pressAction());
     else if (pressable() && widget()->isEnabled())
       names.prepend(pressAction());
@@ -99,7 +101,7 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 
   void doAction(const QString& name) override {
     auto* b = qobject_cast<QAbstractButton*>(widget());
-    if (b && b->isEnabled() && (name == pressAction() || name == toggleAction())) {
+    if (b && b->isEnabled() && actionNames().contains(name) && (name == pressAction() || name == toggleAction())) {
       b->click();
       return;
     }

@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
@@ -31,7 +32,7 @@ class ElidedLabel : public QLabel {
   ElidedLabel(const QString& text, const TextStyle& style, QColor color) : m_full(text) {
     ZelmoStyle::apply(this, style, color);
     setAccessibleName(text);
-    setToolTip(text);
+    setPlainToolTip(this, text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMinimumWidth(20);
     QLabel::setText(text);
@@ -55,7 +56,7 @@ SideScrollLabel::SideScrollLabel(const QString& text, const TextStyle& style, QC
     : QWidget(parent), m_text(text), m_color(color.isValid() ? color : style.color) {
   setFont(style.font());
   setAccessibleName(text);
-  setToolTip(text);
+  setPlainToolTip(this, text);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

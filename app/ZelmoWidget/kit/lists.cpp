@@ -736,9 +736,189 @@ class ArrangeableView : public KitListView {
   int m_dragY = 0;
 };
 
+namespace {
+
+const QString kMoveUp = QStringLiteral("Move up");
+const QString kMoveDown = QStringLiteral("Move down");
+
+QModelIndex cardIndex(const ArrangeableList2* list, int row) { return list->view()->model()->index(row, 0); }
+
+QString cardText(const ArrangeableList2* list, int row) { return cardIndex(list, row).data(Qt::DisplayRole).toString(); }
+
+QRect globalRect(const ArrangeableList2* list, const QRect& inViewport) {
+  return QRect(list->view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+}
+
+// The state of a card, or of a part drawn on it: shown while the list shows and the card
+// lies in its viewport.
+QAccessible::State cardState(const ArrangeableList2* list, int row) {
+  QAccessible::State s;
+  KitListView* view = list->view();
+  s.disabled = !view->isEnabled();
+  if (!view->isVisible()) s.invisible = true;
+  if (!view->viewport()->rect().intersects(view->rowRect(row))) s.offscreen = true;
+  return s;
+}
+
+// A part drawn on a card: its drag handle (moved by two actions, as Alt+Up and Alt+Down
+// move it) or its delete button.
+class CardPartAccessible : public PaintedItemAccessible<ArrangeableList2> {
+ public:
+  enum class Part { Handle, Delete };
+  CardPartAccessible(ArrangeableList2* list, int row, Part part) : PaintedItemAccessible(list, row), m_part(part) {}
+
+  bool isValid() const override {
+    return m_owner && m_row < m_owner->keys().size() && (m_part == Part::Handle || m_owner->deletable());
+  }
+  QAccessibleInterface* parent() const override {
+    QAccessibleInterface* list = m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
+    return list ? list->child(m_row) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return {};
+    if (t == QAccessible::Name)
+      return rsys().getWord(m_part == Part::Handle ? QStringLiteral("move_item") : QStringLiteral("delete_item"))
+          .arg(cardText(m_owner, m_row));
+    if (t == QAccessible::Description && m_part == Part::Handle) return rsys().getWord(QStringLiteral("reorder_hint"));
+    return {};
+  }
+  QRect rect() const override {
+    if (!isValid()) return {};
+    return globalRect(m_owner, m_part == Part::Handle ? m_owner->handleRect(m_row) : m_owner->deleteRect(m_row));
+  }
+  QAccessible::Role role() const override { return QAccessible::PushButton; }
+  QAccessible::State state() const override {
+    if (!isValid()) {
+      QAccessible::State s;
+      s.invalid = true;
+      return s;
+    }
+    return cardState(m_owner, m_row);
+  }
+  QStringList actionNames() const override {
+    if (!isValid() || !m_owner->view()->isEnabled()) return {};
+    if (m_part == Part::Delete) return {pressAction()};
+    QStringList names;
+    if (m_row > 0) names << kMoveUp;
+    if (m_row + 1 < m_owner->keys().size()) names << kMoveDown;
+    return names;
+  }
+  QString localizedActionName(const QString& name) const override {
+    if (name == kMoveUp) return rsys().getWord(QStringLiteral("move_up"));
+    if (name == kMoveDown) return rsys().getWord(QStringLiteral("move_down"));
+    return QAccessibleActionInterface::localizedActionName(name);
+  }
+  void doAction(const QString& name) override {
+    if (!actionNames().contains(name)) return;
+    if (name == pressAction()) {
+      m_owner->remove(m_row);
+      return;
+    }
+    // As the keys do: the card moves one place and stays the current one.
+    const bool up = name == kMoveUp;
+    m_owner->move(m_row, up ? m_row - 1 : m_row + 2);
+    m_owner->view()->setCurrentIndex(cardIndex(m_owner, up ? m_row - 1 : m_row + 1));
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    if (name == kMoveUp) return {QStringLiteral("Alt+Up")};
+    if (name == kMoveDown) return {QStringLiteral("Alt+Down")};
+    if (name == pressAction() && m_part == Part::Delete) return {QStringLiteral("Delete")};
+    return {};
+  }
+
+ private:
+  Part m_part;
+};
+
+// One card: an item of the list named by its text; its drag handle and delete button are
+// its children.
+class CardAccessible : public PaintedItemAccessible<ArrangeableList2> {
+ public:
+  CardAccessible(ArrangeableList2* list, int row) : PaintedItemAccessible(list, row) {}
+  ~CardAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_parts)) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  bool isValid() const override { return m_owner && m_row < m_owner->keys().size(); }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
+  }
+  int childCount() const override { return isValid() ? (m_owner->deletable() ? 2 : 1) : 0; }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_parts.constFind(index); it != m_parts.cend()) return QAccessible::accessibleInterface(*it);
+    auto* part = new CardPartAccessible(m_owner, m_row,
+                                        index == 0 ? CardPartAccessible::Part::Handle : CardPartAccessible::Part::Delete);
+    m_parts.insert(index, QAccessible::registerAccessibleInterface(part));
+    return part;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? cardText(m_owner, m_row) : QString();
+  }
+  QRect rect() const override { return isValid() ? globalRect(m_owner, m_owner->view()->rowRect(m_row)) : QRect(); }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    if (!isValid()) {
+      QAccessible::State s;
+      s.invalid = true;
+      return s;
+    }
+    QAccessible::State s = cardState(m_owner, m_row);
+    KitListView* view = m_owner->view();
+    s.focusable = true;
+    s.focused = view->hasFocus() && view->currentIndex().row() == m_row;
+    return s;
+  }
+  QStringList actionNames() const override {
+    if (!isValid()) return {};
+    QStringList names{setFocusAction()};
+    if (m_owner->tappable() && m_owner->view()->isEnabled()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (!isValid()) return;
+    if (name == pressAction() && actionNames().contains(name)) {
+      m_owner->tap(m_row);
+    } else if (name == setFocusAction()) {
+      m_owner->view()->setFocus(Qt::OtherFocusReason);
+      m_owner->view()->setCurrentIndex(cardIndex(m_owner, m_row));
+    }
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    return name == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
+  }
+
+ private:
+  mutable QHash<int, QAccessible::Id> m_parts;
+};
+
+// The list of an ArrangeableList2: its children are its cards.
+QAccessibleInterface* cardListFactory(const QString&, QObject* object) {
+  auto* view = qobject_cast<KitListView*>(object);
+  auto* list = view ? qobject_cast<ArrangeableList2*>(view->parentWidget()) : nullptr;
+  if (!list || list->view() != view) return nullptr;
+  return new ItemViewAccessible(view, [list = QPointer<ArrangeableList2>(list)](int row) {
+    return new CardAccessible(list, row);
+  });
+}
+
+}  // namespace
+
 ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(const QStringList&)> onReorder,
                                    Options options, QWidget* parent)
     : QWidget(parent), m_onReorder(std::move(onReorder)), m_options(std::move(options)) {
+  static const bool factoryInstalled = (QAccessible::installFactory(cardListFactory), true);
+  Q_UNUSED(factoryInstalled);
   KitRows rows(data.size());
   m_keys.reserve(qsizetype(data.size()));
   for (const auto& [k, v] : data) {

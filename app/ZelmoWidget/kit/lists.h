@@ -125,6 +125,9 @@ class ArrangeableView;
 
 // Entries: the key is the card's text (shown unchanged) -> {"icon": asset path (optional),
 // "label": a text shown in place of the key (optional)}.
+// Screen readers see a list of cards, each named by its text; inside a card its drag handle
+// ("Move <card>", with the actions Move up and Move down, Alt+Up and Alt+Down) and its
+// delete button ("Delete <card>", the Delete key).
 class ZELMO_EXPORT ArrangeableList2 : public QWidget {
   Q_OBJECT
  public:
@@ -142,11 +145,14 @@ class ZELMO_EXPORT ArrangeableList2 : public QWidget {
   // The drag handle and the delete button of a card, in the view's viewport.
   QRect handleRect(int row) const;
   QRect deleteRect(int row) const;
+  bool deletable() const { return bool(m_options.deleteCallback); }
+  bool tappable() const { return bool(m_options.tapCallback); }
+  // What a tap on the card at `row` does, and what its delete button does.
+  void tap(int row);
+  void remove(int row);
 
  private:
   friend class ArrangeableView;
-  void tap(int row);
-  void remove(int row);
 
   QStringList m_keys;
   std::function<void(const QStringList&)> m_onReorder;

@@ -2,7 +2,10 @@
 
 #include "ZelmoWidget/kit/kit_accessible.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,12 +108,93 @@ void Route::close(RouteResult result) {
   if (m_state->done) return;
   finish(m_state, std::move(result));
   hide();
-  // The entry below shows again first: focus goes back to the control that opened this one.
+  // An entry opened from this one (a dialog over a waiting screen) gives the focus back to
+  // whatever opened this one.
+  if (m_nav)
+    for (const auto& r : m_nav->m_routes)
+      if (r && r != this && r->isOpen() && r->m_openerRoute == this) r->takeOpenerOf(*this);
+  // The entry below shows again first: focus goes back to the control that opened this one,
+  // unless another entry is open above it.
   if (m_nav) m_nav->removed(this);
-  if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
-    m_focusBefore->setFocus(Qt::OtherFocusReason);
+  if (QWidget* back = openerOrSuccessor()) {
+    Route* top = m_nav ? m_nav->top() : nullptr;
+    if (!top || top == back || top->isAncestorOf(back)) back->setFocus(Qt::OtherFocusReason);
+  }
   Q_EMIT closed();
   deleteLater();
+}
+
+namespace {
+bool sameStep(const QWidget* w, const QByteArray& className, const QString& objectName) {
+  return className == w->metaObject()->className() && w->objectName() == objectName;
+}
+}  // namespace
+
+void Route::keepOpener(QWidget* focus) {
+  m_focusBefore = focus;
+  m_openerRoute = focus ? Route::of(focus) : nullptr;
+  m_openerPath.clear();
+  m_openerRow = -1;
+  if (!m_openerRoute) return;
+  // The steps from the opener's entry down to it: class, name and place among the shown
+  // siblings alike, which a region built again gives its new children too.
+  for (QWidget* w = focus; w && w != m_openerRoute; w = w->parentWidget()) {
+    FocusStep step{w->metaObject()->className(), w->objectName(), 0};
+    if (QWidget* parent = w->parentWidget())
+      for (QObject* o : parent->children()) {
+        if (o == w) break;
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (sibling && !sibling->isHidden() && sameStep(sibling, step.className, step.objectName)) ++step.index;
+      }
+    m_openerPath.push_back(std::move(step));
+  }
+  std::reverse(m_openerPath.begin(), m_openerPath.end());
+  if (auto* view = qobject_cast<QAbstractItemView*>(focus)) m_openerRow = view->currentIndex().row();
+}
+
+void Route::takeOpenerOf(const Route& closing) {
+  m_focusBefore = closing.m_focusBefore;
+  m_openerRoute = closing.m_openerRoute;
+  m_openerPath = closing.m_openerPath;
+  m_openerRow = closing.m_openerRow;
+}
+
+// The control that opened this entry; when it is gone (a region built again while this
+// entry was open, as after the link came back), its successor: the control at the same
+// steps; else the first Tab stop inside what is left of its place.
+QWidget* Route::openerOrSuccessor() const {
+  if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()) return m_focusBefore;
+  Route* under = m_openerRoute;
+  if (!under || !under->isOpen() || !under->isVisible() || m_openerPath.empty()) return nullptr;
+  QWidget* at = under;
+  bool whole = true;
+  for (const FocusStep& step : m_openerPath) {
+    QWidget* next = nullptr;
+    int index = 0;
+    for (QObject* o : at->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isHidden() || !sameStep(w, step.className, step.objectName)) continue;
+      if (index++ == step.index) {
+        next = w;
+        break;
+      }
+    }
+    if (!next) {
+      whole = false;
+      break;
+    }
+    at = next;
+  }
+  if (whole && at->isVisible() && at->isEnabled() && at->focusPolicy() != Qt::NoFocus) {
+    // An item view built again shows the row that was current.
+    auto* view = qobject_cast<QAbstractItemView*>(at);
+    if (view && view->model() && m_openerRow >= 0 && m_openerRow < view->model()->rowCount(view->rootIndex()))
+      view->setCurrentIndex(view->model()->index(m_openerRow, 0, view->rootIndex()));
+    return at;
+  }
+  for (QWidget* w = at->nextInFocusChain(); w && w != at; w = w->nextInFocusChain())
+    if (at->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+  return nullptr;
 }
 
 Route* Route::of(const QWidget* inside) {
@@ -272,7 +356,7 @@ Route* Navigator::top() const {
 }
 
 Route* Navigator::open(Route* route) {
-  route->m_focusBefore = QApplication::focusWidget();
+  route->keepOpener(QApplication::focusWidget());
   m_routes.emplace_back(route);
   route->setGeometry(m_host->rect());
   route->raise();

@@ -115,7 +115,20 @@ class ZELMO_EXPORT Route : public QWidget {
   QPointer<QWidget> m_content;
   ModalOptions m_options;
   std::shared_ptr<State> m_state = std::make_shared<State>();
+  // The control that had the focus when this entry opened, and where it sat: its entry and
+  // the steps down to it, so that a control built again in its place takes the focus back.
+  struct FocusStep {
+    QByteArray className;
+    QString objectName;
+    int index = 0;  // among shown siblings of the same class and name
+  };
+  void keepOpener(QWidget* focus);
+  void takeOpenerOf(const Route& closing);
+  QWidget* openerOrSuccessor() const;
   QPointer<QWidget> m_focusBefore;
+  QPointer<Route> m_openerRoute;
+  std::vector<FocusStep> m_openerPath;
+  int m_openerRow = -1;  // the current row of an item view that opened this entry
   bool m_pressOnBarrier = false;
   bool m_dragging = false;
   QPoint m_pressPos;

@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -80,6 +82,12 @@ QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, 
 
 }  // namespace
 
+bool ZelmoDialog::deletes(const QString& key) {
+  // The word keys of the questions whose yes deletes something.
+  static const QStringList deleteQuestions{QStringLiteral("conf_del")};
+  return deleteQuestions.contains(key);
+}
+
 QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   auto* panel = new DialogPanel;
   panel->setMinimumWidth(kMinWidth);
@@ -132,10 +140,13 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
     case Kind::Error:
       spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
-    case Kind::Confirm:
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, false),
-              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
+    case Kind::Confirm: {
+      // Enter never deletes: a question that deletes answers Enter with "cancel".
+      const bool safe = deletes(key);
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
+              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), !safe)});
       break;
+    }
     case Kind::Delete:
       // Enter never deletes: the safe answer is the default.
       spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, true),
@@ -148,6 +159,11 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
 
 QCoro::Task<std::optional<bool>> ZelmoDialog::message(QWidget* context, QString key) {
   return open(context, Kind::Message, std::move(key));
+}
+void ZelmoDialog::tell(QWidget* context, QString key) {
+  // The dialog is open once `message` returns; its answer concerns nobody.
+  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+      message(context, std::move(key))));
 }
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));

@@ -1,7 +1,9 @@
 #pragma once
 // The four modal dialogs: a notice, a failure, a yes/no question and the delete question.
 // Each answers true or false from its buttons, or none when dismissed; without a context
-// (or outside a root view) nothing is shown and the answer is none at once.
+// nothing is shown and the answer is none at once. A dialog opens at once, as its own layer
+// on the navigator that the context is on, so it outlives the page that asked for it; a
+// context on no navigator shows nothing, which is a fault that the warning names.
 #include <QString>
 #include <optional>
 
@@ -16,12 +18,20 @@ namespace zelmo {
 struct ZELMO_EXPORT ZelmoDialog {
   // The word of `key`; "ok" answers true.
   static QCoro::Task<std::optional<bool>> message(QWidget* context, QString key);
+  // The same notice, not awaited: for the result of a save or delete whose page closes in
+  // the same turn. Ask it on the page itself, before the page closes.
+  static void tell(QWidget* context, QString key);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
-  // The word of `key`; "cancel" answers false, "ok" true.
+  // The word of `key`; "cancel" answers false, "ok" true. Enter answers "ok", but answers
+  // "cancel" when the question deletes (`deletes(key)`).
   static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key);
   // The word of "conf_del"; "cancel" answers false, "delete" true.
   static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context);
+
+  // Whether a yes/no question of word key `key` deletes something when answered yes: its
+  // safe answer, "cancel", is its default, whichever function asks it.
+  static bool deletes(const QString& key);
 
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };

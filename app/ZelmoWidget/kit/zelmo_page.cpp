@@ -12,6 +12,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -268,7 +269,10 @@ QCoro::Task<RouteResult> ZelmoPage::navigatorPush(QWidget* page) {
 }
 
 QWidget* ZelmoPage::titleLabel() const {
-  return new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+  auto* label = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+  // The title heads the page, also where the bar holds it inside another widget.
+  setAccessibleRole(label, QAccessible::Heading);
+  return label;
 }
 
 QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& options) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/global_access.h"
 
 namespace zelmo {
@@ -44,20 +45,22 @@ quint32 ZelmoStyle::reverseRgbw(const QColor& color) {
 QStringList ZelmoStyle::bodyFamilies() {
   // Han characters look different per region; the current language picks the variant.
   const QString lang = rsys().stringTable.language();
-  QStringList cjk{QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans CJK SC"),
-                  QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK HK")};
-  const QString first = lang == QLatin1String("CH")   ? QStringLiteral("Noto Sans CJK SC")
-                        : lang == QLatin1String("TW") ? QStringLiteral("Noto Sans CJK TC")
-                        : lang == QLatin1String("HK") ? QStringLiteral("Noto Sans CJK HK")
-                                                      : QStringLiteral("Noto Sans CJK JP");
+  QStringList cjk{QStringLiteral("Zelmo Sans CJK JP"), QStringLiteral("Zelmo Sans CJK SC"),
+                  QStringLiteral("Zelmo Sans CJK TC"), QStringLiteral("Zelmo Sans CJK HK")};
+  const QString first = lang == QLatin1String("CH")   ? QStringLiteral("Zelmo Sans CJK SC")
+                        : lang == QLatin1String("TW") ? QStringLiteral("Zelmo Sans CJK TC")
+                        : lang == QLatin1String("HK") ? QStringLiteral("Zelmo Sans CJK HK")
+                                                      : QStringLiteral("Zelmo Sans CJK JP");
   cjk.removeAll(first);
   cjk.prepend(first);
-  const QStringList latin{QStringLiteral("Inter"), QStringLiteral("Noto Sans")};
-  const QString thai = QStringLiteral("Noto Sans Thai");
+  const QStringList latin{QStringLiteral("Inter"), QStringLiteral("Zelmo Sans")};
+  const QString thai = QStringLiteral("Zelmo Sans Thai");
   return (isThai() ? QStringList{thai} + latin : latin + QStringList{thai}) + cjk;
 }
 
 QFont ZelmoStyle::bodyFont() {
+  // The families asked for ship with the module: registered before they are named.
+  billing::registerDocumentFonts();
   QFont f;
   f.setFamilies(bodyFamilies());
   f.setPixelSize(14);

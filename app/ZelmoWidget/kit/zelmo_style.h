@@ -44,9 +44,10 @@ struct ZELMO_EXPORT ZelmoStyle {
   // The colour back to 0xRRGGBBWW, its opacity becoming the white level.
   static quint32 reverseRgbw(const QColor& color);
 
-  // The font families in fallback order: Inter for Latin and Vietnamese, then Noto for
-  // Thai and the CJK variant of the current language. In Thai, Noto Sans Thai leads, so
-  // that lines take the height its marks above and below need.
+  // The font families in fallback order: Inter for Latin and Vietnamese, then the module's
+  // own faces (billing::registerDocumentFonts) for Thai and the CJK variant of the current
+  // language. In Thai, Zelmo Sans Thai leads, so that lines take the height its marks above
+  // and below need.
   static QStringList bodyFamilies();
   // The Thai and CJK faces come in regular and bold only, and a medium or semi-bold request
   // would fall back to regular there: in those languages every weight from medium up takes

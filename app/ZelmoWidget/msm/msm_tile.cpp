@@ -67,10 +67,7 @@ void MSMTile::apply(const StateMap& record) {
   m_texts = msm::tileTexts(m_attr, record ? *record : none);
   setCursor(m_texts.connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setAccessibleName(m_texts.name);
-  QStringList description{m_texts.location};
-  if (!m_texts.state.isEmpty()) description << rsys().getWord(m_texts.state);
-  for (const Row& r : rows()) description << r.label + r.value;
-  setAccessibleDescription(description.join(QLatin1Char('\n')));
+  setAccessibleDescription(description());
   if (isVisible()) {
     QAccessibleEvent e(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&e);
@@ -78,6 +75,28 @@ void MSMTile::apply(const StateMap& record) {
   updateGeometry();
   setFixedSize(sizeHint());
   update();
+}
+
+QString MSMTile::description() const {
+  // What the card shows, one line each, a label apart from its value ("Today: 0.36 kWh/m²").
+  const auto labelled = [](QString label, const QString& value) {
+    label = label.trimmed();
+    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    return label + QStringLiteral(": ") + value;
+  };
+  auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  QStringList lines;
+  if (!m_texts.location.isEmpty()) lines << m_texts.location;
+  if (!m_texts.state.isEmpty()) lines << rsys().getWord(m_texts.state);
+  if (!m_texts.size.isEmpty()) lines << labelled(word("floor_area"), m_texts.size);
+  if (!m_texts.ac.isEmpty()) lines << labelled(word("operational_ac"), m_texts.ac);
+  if (m_texts.panel) {
+    for (const Row& r : rows()) lines << (r.heading ? r.label : labelled(r.label, r.value));
+    // The chips say it by their colour and icon alone.
+    if (m_texts.error) lines << word("error");
+    if (m_texts.alert) lines << word("alert");
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 bool MSMTile::enterable() const {

@@ -29,6 +29,8 @@ class ZELMO_EXPORT MSMTile : public QWidget {
   bool enterable() const;
   // Runs the entry action when the site is connected.
   void tap();
+  // What a screen reader reads after the site's name: the card's texts, line by line.
+  QString description() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }

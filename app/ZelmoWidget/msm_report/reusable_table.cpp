@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -59,6 +60,9 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
   column->addWidget(headerRow);
 
   m_model->setColumnCount(columns);
+  // The header row shown is ours; the table's own (hidden) header still names each column
+  // to screen readers, which would otherwise hear the column numbers.
+  m_model->setHorizontalHeaderLabels(words);
   QColor shade = ZelmoColors::disable;
   shade.setAlphaF(0.6);
   for (int r = 0; r < int(bodyRows.size()); ++r) {
@@ -67,7 +71,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
       auto* item = new QStandardItem(bodyRows[r].value(c));
       // The whole text; the shown one may have words ended in "…" (`fitColumns`).
       item->setData(bodyRows[r].value(c), kFullTextRole);
-      item->setToolTip(bodyRows[r].value(c));
+      item->setToolTip(plainToolTip(bodyRows[r].value(c)));
       item->setEditable(false);
       item->setTextAlignment(columnAlignment.value(c, Qt::AlignLeft) | Qt::AlignVCenter);
       if (r % 2 == 1) item->setBackground(shade);
@@ -90,7 +94,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
                                        " QTableView::item { padding: 8px; }")
                             .arg(QLatin1String(kLine)));
   column->addWidget(m_body, 1);
-  setAccessibleName(words.join(QLatin1String(", ")));
+  setTableName(words.join(QLatin1String(", ")));
   m_words = words;
   // The widest word of each column's body cells, in the body's font.
   m_body->ensurePolished();
@@ -113,6 +117,11 @@ QString ReusableTable::cellText(int row, int column) const {
 }
 
 QString ReusableTable::headerText(int column) const { return m_words.value(column); }
+
+void ReusableTable::setTableName(const QString& name) {
+  setAccessibleName(name);
+  m_body->setAccessibleName(name);
+}
 
 void ReusableTable::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

@@ -32,6 +32,8 @@ class ZELMO_EXPORT ReusableTable : public QWidget {
   QString cellText(int row, int column) const;
   QString headerText(int column) const;
   QTableView* body() const { return m_body; }
+  // The name a screen reader gives the table (at first its header's words).
+  void setTableName(const QString& name);
   // The least width at which every word of the table stands whole.
   int leastWidth() const;
 

@@ -86,7 +86,7 @@ void QorTimeBar::paintEvent(QPaintEvent*) {
   }
 }
 
-QorZoneBlock::QorZoneBlock(int zone, QorZoneHolders& h, Observable<QString>& currency, QWidget* parent)
+QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QString>& currency, QWidget* parent)
     : QWidget(parent) {
   const QString key = QString::fromLatin1(qor::kZoneKeys[zone]);
   setObjectName(QStringLiteral("zoneBlock:") + key);
@@ -107,6 +107,11 @@ QorZoneBlock::QorZoneBlock(int zone, QorZoneHolders& h, Observable<QString>& cur
   });
   m_price = new ZelmoTextInput(h.price.value(), &h.price, {.hintText = QStringLiteral("currency"), .length = 50});
   m_price->setObjectName(QStringLiteral("zonePrice"));
+  // The hints ("Zone 1", "Currency") do not tell a reader which of ten zones a field is.
+  const QString place = rsys().getWord(QString::fromLatin1(qor::kTabKeys[tab == 0 ? 0 : 1])) + QStringLiteral(", ") +
+                        rsys().getWord(key) + QStringLiteral(", ");
+  m_name->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("name")));
+  m_price->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("unit_price")));
   // A value put into a holder from elsewhere (a zone record made on the first edit) shows.
   for (auto [holder, input] : {std::pair{&h.name, m_name}, std::pair{&h.price, m_price}})
     zelmo::bind(*holder, input, [edit = input->editor()](const QString& v) {

@@ -69,7 +69,8 @@ class ZELMO_EXPORT QorTimeBar : public QWidget {
 class ZELMO_EXPORT QorZoneBlock : public QWidget {
   Q_OBJECT
  public:
-  QorZoneBlock(int zone, QorZoneHolders& holders, Observable<QString>& currency, QWidget* parent = nullptr);
+  // `tab` 0 weekday, 1 holiday: the inputs are named by their tab and zone for a reader.
+  QorZoneBlock(int tab, int zone, QorZoneHolders& holders, Observable<QString>& currency, QWidget* parent = nullptr);
   // Window width: up to 600 the period stands under the price and the inputs take 40 % of
   // it; wider, the period stands in the price row and the inputs take 20 %.
   void setWindowWidth(int width);

@@ -10,6 +10,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -23,13 +24,20 @@ constexpr int kLabel = 12;
 }  // namespace
 
 NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_item(std::move(item)) {
+  // The entered site's name: a text that says where the user is, no tab to go to. (The role
+  // first, before anything tells a screen reader about the item.)
+  if (m_item.site) setAccessibleRole(this, QAccessible::StaticText);
   setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
   setText(m_item.label);
   setAccessibleName(m_item.label);
-  // Checked while current, so that assistive tools tell the current tab; a tap leaves the
-  // state to the tab index.
-  setCheckable(true);
-  setFocusPolicy(Qt::TabFocus);
+  if (m_item.site) {
+    setFocusPolicy(Qt::NoFocus);
+  } else {
+    // Checked while current, so that assistive tools tell the current tab; a tap leaves the
+    // state to the tab index.
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+  }
   setCursor(m_item.site ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setFont(TextStyle{kLabel, 500}.font());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

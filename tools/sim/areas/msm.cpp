@@ -69,8 +69,9 @@ struct Variant {
   double csp[3];
   double temp[3];
   double roomTemp;
-  int co2;   // ppm, in whole numbers as the sensors give them
-  int size;  // square metres, which sizes the site's electricity use
+  int co2;          // ppm, in whole numbers as the sensors give them
+  int size;         // square metres
+  double intensity;  // kWh per square metre in a full working hour: each building uses its own
 };
 
 // One site controller: a few air conditioners, two value sensors and a switch, two groups,
@@ -110,8 +111,8 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
       {"scenes", std::move(scenes)},
       {"documents", bj::object{{"layout_list.json", std::move(layouts)}, {"iaq_monitoring_settings.json", std::move(iaq)}}},
       {"meter_model", bj::object{{"main", bj::object{{"profile", "office"},
-                                                     {"peak", v.size * 0.08},
-                                                     {"base", v.size * 0.015},
+                                                     {"peak", v.size * v.intensity},
+                                                     {"base", v.size * v.intensity * 0.2},
                                                      {"reading", v.size * 90.0}}}}}};
   Simulator::addFloorPlans(site);
   return site;
@@ -128,6 +129,19 @@ void takeEnergy(const bj::object* controller, bj::object& stat, const QDateTime&
   const bool texts = old && !old->empty() && (*old)[0].is_string();
   const auto text = [](double v) { return json::fromQ(QString::number(v, 'f', 1)); };
   stat["energy"] = texts ? bj::array{text(today), text(month)} : bj::array{today, month};
+}
+
+// The air conditioners of a site's controller: how many run, and how many there are.
+bj::array acCount(const bj::object& controller) {
+  std::int64_t on = 0, all = 0;
+  if (const bj::object* points = json::getObject(controller, "points"))
+    for (const auto& [id, v] : *points) {
+      const bj::object* p = v.if_object();
+      if (!p || json::stringOr(*p, "type") != QLatin1String("Ac")) continue;
+      ++all;
+      if (json::stringOr(*p, "stat") == QLatin1String("on")) ++on;
+    }
+  return bj::array{on, all};
 }
 
 bj::object record(const char* mac, const char* name, const char* location, bj::value size, bj::value tempTarg,
@@ -190,6 +204,7 @@ void takeTargets(SiteModel& manager, bj::object& rec) {
     stat.stable_erase("value");
     stat.stable_erase("val_unit");
   }
+  if (ctrl) stat["ac"] = acCount(*ctrl);
   takeEnergy(ctrl, stat, manager.now());
 }
 
@@ -294,8 +309,8 @@ bj::array managerCommand(SiteModel& manager, const Request& request, const QStri
     auto& m = msm(manager);
     const auto next = json::getInt(m, "next").value_or(1);
     m["next"] = next + 1;
-    bj::object stat{{"ac", bj::array{0, 0}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false}, {"alert", false},
-                    {"connection", false}};
+    bj::object stat{{"ac", bj::array{nullptr, nullptr}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
+                    {"alert", false}, {"connection", false}};
     (*fields)["stat"] = std::move(stat);
     takeTargets(manager, *fields);
     sites[json::toStd(QStringLiteral("s%1").arg(next))] = std::move(*fields);
@@ -357,11 +372,11 @@ bj::object managerSite() {
   const char* m3 = "02:00:00:5a:20:03";
   bj::object controllers{
       {m1, siteController(m1, "Harbour tower", "s1",
-                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120})},
+                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.11})},
       {m2, siteController(m2, "Riverside plaza", "s2",
-                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850})},
+                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
       {kSpareMac, siteController(kSpareMac, "New annex", "s4",
-                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400})}};
+                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
   bj::object sites{
       {"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
                     bj::object{{"ac", bj::array{2, 3}}, {"sp", bj::array{24.0, 26.0}}, {"error", false},
@@ -371,8 +386,9 @@ bj::object managerSite() {
                     bj::object{{"ac", bj::array{1, 3}}, {"sp", bj::array{22.0, 25.0}}, {"error", true},
                                {"alert", true}, {"temp", 24.5}, {"energy", bj::array{"45.2", "1203.9"}},
                                {"connection", true}})},
+      // The manager has never reached this one: it knows none of its units.
       {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
-                    bj::object{{"ac", bj::array{0, 4}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
+                    bj::object{{"ac", bj::array{nullptr, nullptr}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
                                {"alert", false}, {"connection", false}})}};
   // Each reachable site's energy comes from its own meters.
   const QDateTime now = QDateTime::currentDateTime();
@@ -473,6 +489,10 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
       const double next = *t + (step % 2 ? 0.5 : -0.5);
       stat["temp"] = next;
       change["temp"] = next;
+    }
+    if (const bj::object* ctrl = controllerOf(site, *rec)) {
+      bj::value ac = acCount(*ctrl);
+      if (stat["ac"] != ac) change["ac"] = stat["ac"] = std::move(ac);
     }
     if (const bj::array* e = json::getArray(stat, "energy")) {
       const bj::array before = *e;

@@ -8,7 +8,8 @@
 //                each three times)
 //   "unlisted"   point ids the point list lacks, answered as if they were there
 // Points without fixed answers run office hours, and units without fixed error counts report
-// a fault now and then; nothing is counted after the site's clock. Every report request is kept in
+// a fault now and then (on the day that the event history makes up, the faults its records
+// raise); nothing is counted after the site's clock. Every report request is kept in
 // "reports_received" ([sub-command, argument], the last 200) for tests to read.
 #include <QDate>
 #include <QDateTime>
@@ -143,6 +144,27 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
   return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
 }
 
+// The faults that the event history's made-up day raises by `now`: its "error" records
+// whose flags name a code other than "error" itself as true, as (unit, code).
+std::vector<std::pair<std::string, std::string>> raisedFaults(const bj::array& day, const QDateTime& now) {
+  const QString until = now.toString(QStringLiteral("HHmm"));
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& entry : day) {
+    const bj::array* r = entry.if_array();
+    if (!r || r->size() < 5 || json::asString((*r)[1]) != QStringLiteral("error")) continue;
+    if (json::asString((*r)[0]).value_or(QString()) > until) continue;
+    const auto unit = json::asString((*r)[3]);
+    const bj::object* detail = (*r)[4].if_object();
+    const bj::object* flags = detail ? json::getObject(*detail, "error") : nullptr;
+    if (!unit || unit->isEmpty() || !flags) continue;
+    for (const auto& [code, flag] : *flags) {
+      const bool raised = (flag.is_bool() && flag.get_bool()) || json::asString(flag) == QStringLiteral("true");
+      if (raised && code != "error") out.emplace_back(json::toStd(*unit), std::string(code));
+    }
+  }
+  return out;
+}
+
 bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
   const bool daily = sub == QLatin1String("daily_error_info");
   if (daily ? !dateOf(arg, "year", "month", "day")
@@ -174,16 +196,25 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
       if (type == QLatin1String("Ac") || type == QLatin1String("Chiller") || type == QLatin1String("Cu"))
         units.emplace_back(id);
     }
-    // One to three faults a day, each on a unit and with a code of that day.
-    for (QDate d = first; !units.empty() && d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
+    auto count = [&data](std::string_view unit, const std::string& code) {
+      bj::value& counts = data[unit];
+      if (!counts.is_object()) counts = bj::object{};
+      counts.as_object()[code] = json::getInt(counts.as_object(), code).value_or(0) + 1;
+    };
+    // One to three faults a day, each on a unit and with a code of that day; the day the
+    // event history makes up has the faults that its records raise, and those alone.
+    const bj::array* madeUp = json::getArray(site.site(), "history_day");
+    for (QDate d = first; d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
+      if (madeUp && d == now.date()) {
+        for (const auto& [unit, code] : raisedFaults(*madeUp, now)) count(unit, code);
+        continue;
+      }
+      if (units.empty()) continue;
       const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
       const std::size_t faults = 1 + hashOf(day) % 3;
       for (std::size_t j = 0; j < faults; ++j) {
         const std::size_t h = hashOf(day + char('a' + j));
-        bj::value& counts = data[units[h % units.size()]];
-        if (!counts.is_object()) counts = bj::object{};
-        const std::string code = codes[(h / 11) % 7];
-        counts.as_object()[code] = json::getInt(counts.as_object(), code).value_or(0) + 1;
+        count(units[h % units.size()], codes[(h / 11) % 7]);
       }
     }
   }
