@@ -13,6 +13,7 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth libxcb1-dev
   fonts-inter fonts-noto-cjk fonts-noto-core
   poppler-utils python3-fonttools
+  at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   nodejs
 )

@@ -8,7 +8,8 @@
 // - two sibling controls of the same role and name, which no one can tell apart;
 // - a name that is a raw word key (or holds one as a part) or a single letter;
 // - an object that takes the focus but has no name, or neither an action nor keys of its own;
-// - an object reported as showing inside a hidden one, or outside the box that shows it.
+// - an object reported as showing inside a hidden one, or outside the box that shows it;
+// - a Tab stop that draws the same focused as unfocused: the keyboard's place unseen.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QHash>
 #include <QStringList>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -263,6 +267,54 @@ inline QStringList accessibilityFaults(QWidget* root) {
   return faults;
 }
 
+// ---- the focus seen ----
+// Every Tab stop shown in `root` that draws the same with the keyboard focus as without it,
+// one line each. The focus the window had is given back.
+inline QStringList focusFaults(QWidget* root) {
+  QStringList faults;
+  QWidget* window = root->window();
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  const QPointer<QWidget> had = QApplication::focusWidget();
+  QList<QPointer<QWidget>> stops;
+  QList<QWidget*> all = root->findChildren<QWidget*>();
+  all.prepend(root);
+  for (QWidget* w : all) {
+    if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() ||
+        w->window() != window || w->visibleRegion().isEmpty())
+      continue;
+    stops << w;
+  }
+  for (const QPointer<QWidget>& w : std::as_const(stops)) {
+    if (!w || !w->isVisible()) continue;
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    // The control, and its parent on and around it: the ring may be drawn by the control, or
+    // lie over it or around it.
+    QWidget* parent = w->parentWidget() ? w->parentWidget() : w.data();
+    const QRect area = parent == w ? w->rect() : w->geometry().adjusted(-4, -4, 4, 4);
+    const QImage off = w->grab().toImage();
+    const QImage offAround = parent->grab(area).toImage();
+    w->setFocus(Qt::TabFocusReason);
+    // A control that hands the focus on shows it where it went.
+    if (!w->hasFocus()) continue;
+    if (w->grab().toImage() == off && parent->grab(area).toImage() == offAround) {
+      QString where;
+      for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (!p->objectName().isEmpty()) {
+          where = p->objectName();
+          break;
+        }
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      faults << QStringLiteral("focus not seen: %1 '%2' name '%3' in '%4'")
+                    .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                         a ? a->text(QAccessible::Name) : QString(), where);
+    }
+  }
+  if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+  if (had) had->setFocus(Qt::OtherFocusReason);
+  return faults;
+}
+
 // ---- what a screen reader hears of a part of the window ----
 
 namespace a11y_detail {
@@ -337,12 +389,14 @@ inline QStringList dragScrollFaults(QWidget* root) {
 
 }  // namespace zelmo::test
 
-// Fails the test with every fault found in the accessibility tree of `root`, and with every
-// scroll area in it that cannot be dragged.
+// Fails the test with every fault found in the accessibility tree of `root`, with every
+// scroll area in it that cannot be dragged, and with every Tab stop whose focus is not seen.
 #define ZELMO_VERIFY_ACCESSIBLE(root)                                                          \
   do {                                                                                         \
     const QStringList zelmoA11yFaults = zelmo::test::accessibilityFaults(zelmo::test::widgetOf(root));                \
     QVERIFY2(zelmoA11yFaults.isEmpty(), qPrintable(zelmoA11yFaults.join(QLatin1Char('\n')))); \
     const QStringList zelmoDragFaults = zelmo::test::dragScrollFaults(zelmo::test::widgetOf(root));                  \
     QVERIFY2(zelmoDragFaults.isEmpty(), qPrintable(zelmoDragFaults.join(QLatin1Char('\n')))); \
+    const QStringList zelmoFocusFaults = zelmo::test::focusFaults(zelmo::test::widgetOf(root));                     \
+    QVERIFY2(zelmoFocusFaults.isEmpty(), qPrintable(zelmoFocusFaults.join(QLatin1Char('\n')))); \
   } while (false)

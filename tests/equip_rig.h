@@ -14,7 +14,7 @@
 
 namespace zelmo::test {
 
-// 127.0.14.n: the equipment tests (tst_equip_pages 1-29, tst_equip_gallery 30-39).
+// 127.0.14.n: the equipment tests (tst_equip_pages 1-29, tst_equip_gallery 30-39, tst_atspi_reading 60-62).
 inline QHostAddress equipLoopback(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
 // 127.0.52.n: the operation outcome, gauge and layout tests of tst_equip_pages.
 inline QHostAddress operationLoopback(int n) { return QHostAddress(QStringLiteral("127.0.52.%1").arg(n)); }

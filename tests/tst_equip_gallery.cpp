@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/point_sheet.h"
@@ -21,6 +22,8 @@
 #include "ZelmoWidget/equipment/device_tile.h"
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/equipment/setpoint_panel.h"
+#include "ZelmoWidget/kit/range_slider.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -135,6 +138,7 @@ class TstEquipGallery : public QObject {
   void listsAndPages();
   void operationSheets_data();
   void operationSheets();
+  void focusedControls();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -292,6 +296,48 @@ void TstEquipGallery::operationSheets() {
       ZELMO_VERIFY_TEXT_FITS(root);
     }
   }
+}
+
+// The point sheet with the keyboard on "+" and on the mode button, and the group sheet with
+// it on a mode button and on the set-point slider: each wears the focus ring.
+void TstEquipGallery::focusedControls() {
+  test::EquipRig rig(38);
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1280, 720});
+  root->setScreen(new QWidget);
+  root->activateWindow();
+  settle();
+  const auto shoot = [&](QWidget* focused, const QString& file) {
+    QVERIFY(focused);
+    const QImage unfocused = root->grab().toImage();
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused->hasFocus());
+    const QImage shot = root->grab().toImage();
+    QVERIFY(shot != unfocused);
+    QVERIFY(shot.save(galleryDir() + QStringLiteral("/") + file));
+  };
+  // "a1" is on, so the gauge and its buttons show.
+  rig.push(R"({"a1":{"stat":"on"}})");
+  QTRY_COMPARE(json::stringOr(*rig.conn->getPointStatusProvider(QStringLiteral("a1"))->state(), "stat"),
+               QStringLiteral("on"));
+  openPointSheet(root.get(), QStringLiteral("a1"));
+  QTRY_VERIFY(root->findChild<SetpointPanel*>());
+  settle();
+  auto* gauge = root->findChild<SetpointPanel*>();
+  shoot(gauge->plusButton(), QStringLiteral("equip_op_focus_plus.png"));
+  shoot(test::visibleChild<QWidget>(root.get(), QStringLiteral("ctl:mode")), QStringLiteral("equip_op_focus_mode.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
+  root->navigator()->top()->close();
+  settle();
+  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(openGroupOperationSheet(root.get(), "g1"));
+  QTRY_VERIFY(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")));
+  settle();
+  shoot(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")), QStringLiteral("equip_group_op_focus_mode.png"));
+  auto* sp = test::visibleChild<QWidget>(root.get(), QStringLiteral("slider:sp"));
+  QVERIFY(sp);
+  shoot(sp->findChild<RangeSlider*>(), QStringLiteral("equip_group_op_focus_slider.png"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 QTEST_MAIN(TstEquipGallery)

@@ -136,6 +136,8 @@ class TstKeyboard : public QObject {
   void groupSheetFocusAcrossLinkDrop_data();
   void groupSheetFocusAcrossLinkDrop();
   void pointSheetTabOrder();
+  void groupSheetTabOrder_data();
+  void groupSheetTabOrder();
   void focusShowsOnRegistration();
 
  private:
@@ -869,7 +871,8 @@ void TstKeyboard::pointSheetTabOrder() {
   QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
            json::stringOr(*s.conn->pointData(QStringLiteral("ac1")), "name"));
   QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
-  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")));
+  QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
+                                               rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   QCOMPARE(mode->text(QAccessible::Value), rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   // One round of Tab through the sheet.
   QList<QWidget*> order;
@@ -913,6 +916,76 @@ void TstKeyboard::pointSheetTabOrder() {
     QVERIFY2(b.top() >= a.top() || b.bottom() > a.top() + a.height() / 2,
              qPrintable(opOrder[i - 1]->objectName() + QStringLiteral(" before ") + opOrder[i]->objectName()));
   }
+}
+
+void TstKeyboard::groupSheetTabOrder_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("columns") << QSize(1280, 720);
+  QTest::newRow("tabs") << QSize(900, 720);
+}
+
+// The group sheet's Tab order follows the screen: within each section, top to bottom and
+// left to right in a row (the set-point slider before the mode buttons, a row's buttons
+// before its slider), whatever order the controls were made in.
+void TstKeyboard::groupSheetTabOrder() {
+  QFETCH(QSize, size);
+  Site s;
+  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(test::await(s.conn->updateGroup()));
+  auto root = test::shownRoot(size);
+  root->setScreen(new QWidget);
+  settle();
+  root->activateWindow();
+  int checkedSections = 0;
+  for (const QString& id : s.conn->groupIdList()) {
+    if (!openGroupOperationSheet(root.get(), id)) continue;
+    QTRY_VERIFY(root->findChild<GroupOperationPage*>());
+    auto* page = root->findChild<GroupOperationPage*>();
+    QTRY_VERIFY(page->isVisible());
+    settle();
+    const QStringList sections = page->sectionList();
+    for (int tab = 0; tab < (size.width() >= GroupOperationPage::kColumnsWidth ? 1 : int(sections.size())); ++tab) {
+      page->tab.set(tab);
+      settle();
+      QList<QWidget*> order;
+      for (int i = 0; i < 300; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        if (f && order.contains(f)) break;
+        if (f) order << f;
+        press(root.get(), Qt::Key_Tab);
+      }
+      // Per section column, the stops in the order Tab reached them, from the first of the
+      // column (the round may start anywhere).
+      QHash<QWidget*, QList<QWidget*>> byColumn;
+      for (QWidget* w : order) {
+        QWidget* column = w;
+        while (column && !column->objectName().startsWith(QLatin1String("section:"))) column = column->parentWidget();
+        if (column && page->isAncestorOf(column)) byColumn[column] << w;
+      }
+      QVERIFY(!byColumn.isEmpty());
+      for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it) {
+        QList<QWidget*> stops = it.value();
+        const auto at = [&](QWidget* w) { return w->mapTo(it.key(), QPoint(w->width() / 2, w->height() / 2)); };
+        // Rotate to the stop highest on screen.
+        int first = 0;
+        for (int i = 1; i < stops.size(); ++i)
+          if (at(stops[i]).y() < at(stops[first]).y()) first = i;
+        stops = stops.mid(first) + stops.mid(0, first);
+        for (int i = 1; i < stops.size(); ++i) {
+          const QPoint a = at(stops[i - 1]);
+          const QPoint b = at(stops[i]);
+          const bool sameRow = std::abs(a.y() - b.y()) < 16;
+          QVERIFY2(sameRow ? b.x() > a.x() : b.y() > a.y(),
+                   qPrintable(QStringLiteral("%1: %2 before %3").arg(it.key()->objectName(), stops[i - 1]->objectName(),
+                                                                     stops[i]->objectName())));
+        }
+        ++checkedSections;
+      }
+    }
+    root->navigator()->top()->close();
+    settle();
+  }
+  QVERIFY(checkedSections > 0);
 }
 
 // On the registration page, Tab from one way of registering to the next shows where the

@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -99,6 +100,7 @@ QWidget* PdfPreviewPage::build() {
   m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   m_view->setMaximumWidth(700 + 40);
   enableDragScroll(m_view);
+  focusRingOnTop(m_view, 6);
   auto* pages = new QWidget;
   auto* pagesRow = new QHBoxLayout(pages);
   pagesRow->setContentsMargins(0, 0, 0, 0);

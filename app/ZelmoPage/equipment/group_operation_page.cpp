@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -19,6 +20,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -386,6 +388,8 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     // Hours and minutes in steps of five; a confirmed choice sends the minutes at once.
     auto* selector = new TimeSelector(duration, duration.value(), 5);
     selector->setObjectName("duration");
+    // Read as "Off timer duration: 00:05".
+    nameByLabel(selector, rsys().getWord(QStringLiteral("off_timer_duration")));
     duration.listen(selector, [this](const QString&, const QString& hm) {
       if (m_reverting) return;
       const QStringList p = hm.split(':');
@@ -462,6 +466,31 @@ QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitl
   // The columns share the width equally, whatever their rows would like.
   scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   return scroll;
+}
+
+void GroupOperationPage::orderTabs() {
+  // The tabs, then each section's column from the left, top to bottom and left to right in
+  // it. Sliders make their controls when first shown, after the rows under them, so the
+  // order in which the controls were made is not the order on screen.
+  QList<QWidget*> parts;
+  if (auto* tabs = findChild<QWidget*>(QStringLiteral("tabs")); tabs && tabs->isVisible()) parts << tabs;
+  QList<QWidget*> columns;
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->objectName().startsWith(QLatin1String("section:")) && w->isVisible()) columns << w;
+  std::sort(columns.begin(), columns.end(),
+            [this](QWidget* a, QWidget* b) { return a->mapTo(this, QPoint()).x() < b->mapTo(this, QPoint()).x(); });
+  tabInShownOrder(parts + columns);
+}
+
+bool GroupOperationPage::focusNextPrevChild(bool next) {
+  orderTabs();
+  return ZelmoPage::focusNextPrevChild(next);
+}
+
+void GroupOperationPage::showEvent(QShowEvent* e) {
+  ZelmoPage::showEvent(e);
+  // Once the sliders have made their controls.
+  QTimer::singleShot(0, this, [this] { orderTabs(); });
 }
 
 QWidget* GroupOperationPage::build() {

@@ -51,8 +51,12 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  bool focusNextPrevChild(bool next) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // Puts the Tab chain in the order the page shows its controls.
+  void orderTabs();
   bool has(const QString& section, const char* word) const;
   QWidget* makeRow(const QString& key);
   QWidget* sectionColumn(const QString& section, bool withTitle);

@@ -21,7 +21,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoWidget/kit/app_bar.h"
-#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -197,15 +197,12 @@ class ZoomButton : public QAbstractButton {
                             {.width = 55}, this);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->setGeometry(rect());
+    // The panel covers the button: the ring goes over it.
+    focusRingOnTop(this, 6, QMarginsF(1, 1, 1, 1));
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    ControlPaint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
-  }
+  void paintEvent(QPaintEvent*) override {}  // the panel is the face
   // The mouse holds and repeats; it does not click.
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) m_press();

@@ -12,6 +12,7 @@
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -39,7 +40,8 @@ class LabelRow : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(rsys().getWord(key));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the word, which starts where the summary under it does.
+    row->setContentsMargins(5, 3, 5, 3);
     auto* label = ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::std, ZelmoColors::fontBlack);
     auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_down.svg"),
                                   {.color = ZelmoColors::fontBlack, .width = 20, .height = 20});
@@ -48,10 +50,12 @@ class LabelRow : public QAbstractButton {
       row->addWidget(w);
     }
     row->addStretch(1);
+    // The word covers the row: the ring goes over it.
+    focusRingOnTop(this, 5);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  void paintEvent(QPaintEvent*) override {}  // the word and the chevron are the row
 };
 
 SelectionMap selectionOf(const std::array<bool, 7>& days) {

@@ -1,6 +1,7 @@
 #include "ZelmoPage/settings/user_admin_page.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -45,7 +47,11 @@ class AccountRow : public QAbstractButton {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    ControlPaint::focusRing(p, QRectF(rect()), 5);
+  }
 };
 
 }  // namespace

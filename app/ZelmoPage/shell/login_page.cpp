@@ -19,8 +19,10 @@
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/terms_condition_page.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/switches.h"
@@ -66,6 +68,7 @@ class ChooserButton : public QAbstractButton {
     p.setPen(QPen(ZelmoColors::inputArea, 1));
     p.setBrush(isDown() ? ZelmoColors::inputArea : ZelmoColors::white);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()), 8);
     p.setFont(ZelmoStyle::tileTitle.font());
     p.setPen(ZelmoColors::fontBlack);
     const QRect tr = rect().adjusted(12, 0, -36, 0);
@@ -185,8 +188,9 @@ QWidget* LoginPage::build() {
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(ZelmoStyle::std.font());
-  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 0; }"
+  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 7px; }"
                                      "QPushButton:hover { text-decoration: underline; }"));
+  focusRingOnTop(link, 4);
   connect(link, &QPushButton::clicked, this, &LoginPage::openTerms);
   tr->addWidget(link, 1);
   col->addWidget(termsRow);

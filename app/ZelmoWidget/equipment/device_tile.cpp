@@ -185,6 +185,12 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
   if (!comm) look.iconColor = look.nameColor = ZelmoColors::inactive;
   look.monitoring = getMonitoringItems(I, S);
   if (comm) {
+    if (const bj::value* v = json::member(S, "stat"); v && v->is_string())
+      look.state = rsys().getWord(is(S, "stat", "on") ? QStringLiteral("on") : QStringLiteral("off"));
+    else if (const bj::value* l = json::member(S, "lock"); l && l->is_string())
+      look.state = rsys().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("close"));
+  }
+  if (comm) {
     if (const bj::object* errors = json::getObject(S, "error"))
       for (const auto& kv : *errors)
         if (kv.value().is_bool() && kv.value().get_bool())
@@ -201,6 +207,7 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
 QString DeviceTileLook::accessibleText() const {
   // The name, then each chip as what it shows.
   QStringList parts{name};
+  if (!state.isEmpty()) parts << state;
   for (const Chip& c : monitoring)
     if (!ChipPainter::spoken(c).isEmpty()) parts << ChipPainter::spoken(c);
   for (const Chip& c : warnings) parts << ChipPainter::spoken(c);

@@ -26,10 +26,13 @@ struct DeviceTileLook {
   QString icon;
   QColor iconColor;
   QColor nameColor;
+  // Whether the point is on (or a lock open), as the lit icon shows it; empty when the
+  // point has no such state or does not communicate.
+  QString state;
   std::vector<Chip> monitoring;
   std::vector<Chip> warnings;  // error chips, then alert chips
   bool tappable = false;
-  // One line for screen readers: the name and the chips' texts.
+  // One line for screen readers: the name, the state and the chips' texts.
   QString accessibleText() const;
 };
 

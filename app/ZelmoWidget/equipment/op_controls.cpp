@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -26,6 +27,7 @@ void IconFaceButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face = QRectF(rect()).adjusted(3, 3, -3, -3);
   tilepaint::face(p, face, isDown());
+  if (hasFocus()) ControlPaint::focusRing(p, face, 5);
   tilepaint::icon(p, face.adjusted(m_side * 0.2, m_side * 0.2, -m_side * 0.2, -m_side * 0.2), m_icon,
                   isEnabled() ? ZelmoColors::fontBlack : ZelmoColors::inactive);
 }

@@ -12,6 +12,7 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -32,12 +33,11 @@ QColor gaugeColor(equip::GaugeMode mode) {
   }
   return ZelmoColors::inactive;
 }
-// A raised 60 x 50 step button that repeats while held.
+// A raised 60 x 50 step button that repeats while held, named by what it does.
 class StepButton : public QAbstractButton {
  public:
-  explicit StepButton(const QString& sign, QWidget* parent) : QAbstractButton(parent) {
-    setText(sign);
-    setAccessibleName(sign);  // the name is the sign shown
+  StepButton(const QString& sign, const QString& nameKey, QWidget* parent) : QAbstractButton(parent), m_sign(sign) {
+    setAccessibleName(rsys().getWord(nameKey));
     setFixedSize(60, 50);
     setAutoRepeat(true);
     setAutoRepeatDelay(SetpointPanel::kRepeatMs);
@@ -48,11 +48,17 @@ class StepButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    tilepaint::face(p, QRectF(rect()).adjusted(4, 4, -4, -4), isDown());
+    const QRectF face = QRectF(rect()).adjusted(4, 4, -4, -4);
+    tilepaint::face(p, face, isDown());
+    if (hasFocus()) ControlPaint::focusRing(p, face, 5);
     p.setFont(TextStyle{30, 500}.font());
     p.setPen(isEnabled() ? ZelmoColors::fontBlack : ZelmoColors::inactive);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, m_sign);
   }
+
+ private:
+  // The sign drawn; the button's name says what it does.
+  QString m_sign;
 };
 
 std::shared_ptr<const bj::object> infoOf(const QString& id) {
@@ -65,9 +71,11 @@ QString shortest(double v) { return QString::fromStdString(doubleText(v)); }
 
 SetpointPanel::SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent)
     : QWidget(parent), m_holder(holder), m_id(std::move(pointId)) {
-  setAccessibleRole(this, QAccessible::Indicator);
-  m_minus = new StepButton(QStringLiteral("-"), this);
-  m_plus = new StepButton(QStringLiteral("+"), this);
+  // Read as a label: the Linux bridge passes no indicator role or value text on to screen
+  // readers, so the name carries the value ("Set point: 24.0°C").
+  setAccessibleRole(this, QAccessible::StaticText);
+  m_minus = new StepButton(QStringLiteral("-"), QStringLiteral("sp_down"), this);
+  m_plus = new StepButton(QStringLiteral("+"), QStringLiteral("sp_up"), this);
   connect(m_minus, &QAbstractButton::clicked, this, [this] { tapMinus(); });
   connect(m_plus, &QAbstractButton::clicked, this, [this] { tapPlus(); });
   bind(m_holder, this, [this](const double&) {
@@ -95,13 +103,19 @@ void SetpointPanel::readPoint() {
   const bool shown = m_gauge.mode != equip::GaugeMode::None;
   m_minus->setVisible(shown && m_editable);
   m_plus->setVisible(shown && m_editable);
-  // Screen readers read the gauge as the set point with its value and the room temperature.
+  // Screen readers read the gauge as the set point with its value and the room temperature;
+  // the step buttons tell the set point they change.
   const QString deg = rsys().getWord(QStringLiteral("DEG"));
-  setAccessibleName(shown ? rsys().getWord(QStringLiteral("sp")) : QString());
-  setProperty(kAccessibleValueProperty, shown ? shortest(shownSetpoint()) + deg : QString());
-  setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(" ") +
+  const QString said = shown ? rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
+                                   QString::number(roundTo(shownSetpoint(), 1), 'f', m_gauge.decimals ? 1 : 0) + deg
+                             : QString();
+  setAccessibleName(said);
+  setProperty(kAccessibleValueProperty, QVariant());
+  setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
                                        (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) + deg : QStringLiteral("--"))
                                  : QString());
+  m_minus->setAccessibleDescription(said);
+  m_plus->setAccessibleDescription(said);
 }
 
 double SetpointPanel::shownSetpoint() const { return rsys().spConvert(m_holder.value()); }
@@ -235,8 +249,9 @@ void SetpointHead::setEditable(bool editable) {
 PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
     : QWidget(parent), m_id(std::move(pointId)), m_color(ZelmoColors::inactive), m_height(height) {
   setMinimumSize(230, height);
-  // The icon tells whether the point is on.
-  setAccessibleRole(this, QAccessible::Indicator);
+  // The icon tells whether the point is on; read as a label whose name says it
+  // ("On/Off: On"), the one role of the two the Linux bridge passes on.
+  setAccessibleRole(this, QAccessible::StaticText);
   setAccessibleName(rsys().getWord(QStringLiteral("stat")));
   const auto info = infoOf(m_id);
   m_asset = ZelmoIcons::pointIconMap()
@@ -252,7 +267,8 @@ PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
         const bool lit = json::stringOr(*s, "stat") == QLatin1String("on") ||
                          (level && json::getNumber(*s, "av").value_or(0) > 0);
         m_color = lit ? ZelmoColors::active : ZelmoColors::inactive;
-        setProperty(kAccessibleValueProperty, rsys().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));
+        setAccessibleName(rsys().getWord(QStringLiteral("stat")) + QStringLiteral(": ") +
+                          rsys().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));
         update();
       });
 }

@@ -312,6 +312,8 @@ class HistoryDelegate : public QStyledItemDelegate {
     p->setBrush(ZelmoColors::inputArea);
     p->drawRoundedRect(l.pill, l.pill.height() / 2.0, l.pill.height() / 2.0);
     drawText(p, l.pill, t.typeLabel, ZelmoStyle::titleS.font(), ZelmoColors::fontBlack, Qt::AlignHCenter);
+    // The keyboard's row.
+    if (m_view->hasFocus() && m_view->currentIndex() == index) ControlPaint::focusRing(*p, l.face, 8);
     p->restore();
   }
 
@@ -452,6 +454,25 @@ void HistoryListView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QListView::keyPressEvent(e);
+}
+
+void HistoryListView::focusInEvent(QFocusEvent* e) {
+  // The keyboard starts on the first row shown (also after the records were replaced).
+  if (!currentIndex().isValid() && e->reason() != Qt::MouseFocusReason && m_model->rowCount() > 0) {
+    const QModelIndex first = indexAt(QPoint(viewport()->width() / 2, kMargin + 1));
+    selectionModel()->setCurrentIndex(first.isValid() ? first : m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
+  QListView::focusInEvent(e);
+}
+
+void HistoryListView::paintEvent(QPaintEvent* e) {
+  QListView::paintEvent(e);
+  // With no row to stand on, the keyboard's place is the list itself.
+  if (hasFocus() && !currentIndex().isValid()) {
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    ControlPaint::focusRing(p, QRectF(viewport()->rect()), 8);
+  }
 }
 
 bool HistoryListView::isWide() const { return window() && window()->width() > 680; }

@@ -147,12 +147,14 @@ void StdIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF inner = QRectF(rect()).marginsRemoved(QMarginsF(m_options.margin));
-  if (isDown() || underMouse() || hasFocus()) {
-    const double d = qMin(inner.width(), inner.height());
+  const double d = qMin(inner.width(), inner.height());
+  const QRectF circle(inner.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
+  if (isDown() || underMouse()) {
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 12));
-    p.drawEllipse(QRectF(inner.center() - QPointF(d / 2, d / 2), QSizeF(d, d)));
+    p.drawEllipse(circle);
   }
+  if (hasFocus()) ControlPaint::focusRing(p, circle, d / 2);
   const QSize s(m_options.size, m_options.size);
   const QPixmap pm = ZelmoIcons::pixmap(m_asset, ZelmoIcons::iconSize(m_asset, s.width(), s.height()),
                                         m_options.color, devicePixelRatioF());
@@ -354,8 +356,12 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
 
 void IconSelectButton::showKey(const QString& key) {
   m_current = key;
-  // Read out as the button's value.
-  setProperty(kAccessibleValueProperty, m_options.valueText ? m_options.valueText(key) : key);
+  // Read out as the button's value, and in its name ("Mode: Cooling"): the Linux bridge
+  // passes a value text on to no screen reader.
+  const QString value = m_options.valueText ? m_options.valueText(key) : key;
+  setProperty(kAccessibleValueProperty, value);
+  if (!m_options.label.isEmpty())
+    setAccessibleName(rsys().getWord(m_options.label) + (value.isEmpty() ? QString() : QStringLiteral(": ") + value));
   update();
 }
 

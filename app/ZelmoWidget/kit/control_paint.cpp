@@ -57,10 +57,19 @@ void sunkenFace(QPainter& p, const QRectF& face, double radius, const QColor& fi
 }
 
 void focusRing(QPainter& p, const QRectF& face, double radius) {
+  // A dark ring with a white line inside it: it stands out on the light faces and on the
+  // faces lit in the active colour alike.
   p.save();
-  p.setPen(QPen(ZelmoColors::active, 1.5));
+  p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(face.adjusted(1, 1, -1, -1), qMax(0.0, radius - 1), qMax(0.0, radius - 1));
+  const QRectF outer = face.adjusted(1.25, 1.25, -1.25, -1.25);
+  p.setPen(QPen(kFocusColor, 2.5));
+  p.drawRoundedRect(outer, qMax(0.0, radius - 1.25), qMax(0.0, radius - 1.25));
+  const QRectF inner = face.adjusted(3.25, 3.25, -3.25, -3.25);
+  if (inner.width() > 2 && inner.height() > 2) {
+    p.setPen(QPen(ZelmoColors::white, 1.5));
+    p.drawRoundedRect(inner, qMax(0.0, radius - 3.25), qMax(0.0, radius - 3.25));
+  }
   p.restore();
 }
 

@@ -25,7 +25,10 @@ ZELMO_EXPORT void raisedFace(QPainter& p, const QRectF& face, double radius, con
                              bool small = false);
 // A sunken rounded face: inner shade at the upper left, light at the lower right.
 ZELMO_EXPORT void sunkenFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
-// The keyboard-focus ring drawn just inside `face`.
+// The colour of the keyboard-focus ring: dark enough against the page and the active colour.
+inline constexpr QColor kFocusColor{0x0A, 0x3D, 0x91};
+// The keyboard-focus ring drawn just inside `face`: every control that takes Tab draws it
+// while it has the focus.
 ZELMO_EXPORT void focusRing(QPainter& p, const QRectF& face, double radius);
 // The hover tint over `face`.
 ZELMO_EXPORT void hoverTint(QPainter& p, const QRectF& face, double radius);

@@ -17,10 +17,27 @@ namespace {
 
 const char* const kRoleProperty = "zelmoAccessibleRole";
 const char* const kNameSourceProperty = "zelmoAccessibleNameSource";
+// Value, lower bound, upper bound and step, as a list of four doubles.
+const char* const kNumberProperty = "zelmoAccessibleNumber";
 
-class KitAccessible : public QAccessibleWidget {
+class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
   KitAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  // A control with a number offers it through the value interface, which the Linux bridge
+  // hands to screen readers (a value text alone never leaves the application there).
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface && number().size() == 4) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QVariant currentValue() const override { return number().value(0); }
+  void setCurrentValue(const QVariant& value) override {
+    if (widget()->metaObject()->indexOfMethod("accessibleSetValue(double)") >= 0)
+      QMetaObject::invokeMethod(widget(), "accessibleSetValue", Q_ARG(double, value.toDouble()));
+  }
+  QVariant minimumValue() const override { return number().value(1); }
+  QVariant maximumValue() const override { return number().value(2); }
+  QVariant minimumStepSize() const override { return number().value(3); }
 
   // A control whose kind follows what it shows (a plan item that turns pressable) keeps its
   // role current.
@@ -30,6 +47,14 @@ class KitAccessible : public QAccessibleWidget {
   }
 
   QString text(QAccessible::Text t) const override {
+    // A painted combo box is read as its label and the choice it shows ("Account class:
+    // Admin"): the Linux bridge passes no value text on to screen readers.
+    if (auto* b = qobject_cast<QAbstractButton*>(widget()); b && role() == QAccessible::ComboBox) {
+      const QString label = widget()->accessibleName();
+      if (t == QAccessible::Value) return b->text();
+      if (t == QAccessible::Name && !label.isEmpty() && !b->text().isEmpty() && label != b->text())
+        return label + QStringLiteral(": ") + b->text();
+    }
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       if (auto* b = qobject_cast<QAbstractButton*>(widget())) return b->text();
       if (auto* l = qobject_cast<QLabel*>(widget())) return l->text();
@@ -88,6 +113,8 @@ class KitAccessible : public QAccessibleWidget {
   }
 
  private:
+  QVariantList number() const { return widget()->property(kNumberProperty).toList(); }
+
   // A painted control that is not a button (a push button, or a list item that opens) offers
   // its press through a slot `accessiblePress()`.
   bool pressable() const {
@@ -114,6 +141,17 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   Q_UNUSED(installed);
   widget->setProperty(kRoleProperty, int(role));
 }
+
+void setAccessibleNumber(QWidget* widget, double value, double min, double max, double step) {
+  const QVariantList before = widget->property(kNumberProperty).toList();
+  widget->setProperty(kNumberProperty, QVariantList{value, min, max, step});
+  if (QAccessible::isActive() && before.value(0) != QVariant(value)) {
+    QAccessibleValueChangeEvent e(widget, value);
+    QAccessible::updateAccessibility(&e);
+  }
+}
+
+void clearAccessibleNumber(QWidget* widget) { widget->setProperty(kNumberProperty, QVariant()); }
 
 void nameAfter(QWidget* widget, QWidget* source) {
   widget->setProperty(kNameSourceProperty, QVariant::fromValue<QObject*>(source));

@@ -35,6 +35,13 @@ ZELMO_EXPORT void nameByLabel(QWidget* control, const QString& name);
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 
+// Gives a kit control (made with setAccessibleRole) a number that screen readers read and
+// set through the value interface, as they do a slider's: its value, bounds and step. A
+// control that takes a value set this way has a slot `accessibleSetValue(double)`.
+ZELMO_EXPORT void setAccessibleNumber(QWidget* widget, double value, double min, double max, double step);
+// Takes the number away again (a control that shows no single number).
+ZELMO_EXPORT void clearAccessibleNumber(QWidget* widget);
+
 // A widget property that makes a kit control an expandable head: true while what it heads
 // is shown, false while it is collapsed.
 inline constexpr const char* kAccessibleExpandedProperty = "zelmoAccessibleExpanded";

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -86,7 +87,13 @@ QString PopupSelector::shownText() const {
 }
 
 void PopupSelector::refreshText() {
+  const QString before = text();
   setText(shownText());
+  // Screen readers hear the choice in the name.
+  if (QAccessible::isActive() && before != text()) {
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+  }
   updateGeometry();
   update();
 }

@@ -19,6 +19,7 @@
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -177,6 +178,8 @@ void QrWebView::initView() {
   view->setObjectName(QStringLiteral("qrWebPage"));
   view->setAccessibleName(rsys().getWord(m_message));
   view->setPage(new ScannerPage(scannerAddress(), this, view));
+  // The page takes the keys inside the view, which shows where they went.
+  focusRingOnTop(view, 4);
   m_stack->addWidget(view);
   QWebEnginePage* page = view->page();
   connect(page, &QWebEnginePage::featurePermissionRequested, this,

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -160,6 +161,13 @@ void RangeSlider::paintEvent(QPaintEvent*) {
     p.setBrush(m_theme.thumb);
     p.drawEllipse(c, m_theme.thumbRadius, m_theme.thumbRadius);
   }
+  // The keyboard moves the last thumb: it wears the focus ring, on its edge, inside the room
+  // the slider keeps around its thumbs.
+  if (hasFocus()) {
+    const double ring = m_theme.thumbRadius + 2;
+    const QPointF c = thumbCenter(m_values.size() - 1);
+    ControlPaint::focusRing(p, QRectF(c - QPointF(ring, ring), QSizeF(2 * ring, 2 * ring)), ring);
+  }
   // Tooltips, always shown, kept inside the window from x = 5 to its right edge.
   const QFont tf = TextStyle{m_theme.tooltipTextSize, 500}.font();
   const QFontMetricsF tfm(tf);
@@ -238,6 +246,16 @@ void RangeSlider::updateAccessible() {
   for (double v : m_values) parts << defaultTooltipText(v);
   setAccessibleDescription(parts.join(QStringLiteral(" - ")));
   setProperty(kAccessibleValueProperty, parts.join(QStringLiteral(" - ")));
+  // One thumb is one number a screen reader reads and sets; a range is read from its text.
+  if (m_values.size() == 1)
+    setAccessibleNumber(this, m_values[0], m_min, m_max, m_step > 0 ? m_step : 1);
+  else
+    clearAccessibleNumber(this);
+}
+
+void RangeSlider::accessibleSetValue(double value) {
+  moveThumb(m_values.size() - 1, value);
+  if (onChangeEnd) onChangeEnd(m_values);
 }
 
 }  // namespace zelmo

@@ -74,6 +74,10 @@ class ZELMO_EXPORT RangeSlider : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ public Q_SLOTS:
+  // A screen reader sets the value of a one-thumb slider (the last thumb of a range).
+  void accessibleSetValue(double value);
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;

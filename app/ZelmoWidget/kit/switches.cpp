@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -139,15 +140,22 @@ void CheckBox::paintEvent(QPaintEvent*) {
   p.setPen(QPen(ZelmoColors::active, 1));
   p.setBrush(isChecked() ? ZelmoColors::active : ZelmoColors::white);
   p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  // The ring around the box where the margin has room for it; else the box's edge turns
+  // into a border of the ring's colour, which leaves the tick its room.
+  if (hasFocus()) {
+    const int room = std::min({m_margin.left(), m_margin.top(), m_margin.right(), m_margin.bottom()});
+    if (room >= kRingRoom) {
+      ControlPaint::focusRing(p, box.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), 2 + kRingRoom);
+    } else {
+      p.setPen(QPen(ControlPaint::kFocusColor, 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(box.adjusted(1.25, 1.25, -1.25, -1.25), 2, 2);
+    }
+  }
   if (isChecked()) {
     const QString tick = QStringLiteral("assets/icons/check.svg");
     const QPixmap pm = ZelmoIcons::pixmap(tick, QSize(14, 14), ZelmoColors::white, devicePixelRatioF());
     p.drawPixmap(box.center() - QPointF(7, 7), pm);
-  }
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(-2.5, -2.5, 2.5, 2.5), 3, 3);
   }
 }
 

@@ -71,6 +71,8 @@ class ZELMO_EXPORT CheckBox : public BoolHolderButton {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // Margin the focus ring needs to go around the box rather than on its edge.
+  static constexpr int kRingRoom = 4;
   QMargins m_margin;
 };
 

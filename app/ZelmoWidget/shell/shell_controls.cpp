@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -39,6 +40,7 @@ class TextAction : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()), 5);
     p.setPen(isDown() ? ZelmoColors::active.darker(120) : ZelmoColors::active);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
