@@ -70,6 +70,14 @@ std::string encryptAsController(std::string_view plain) {
   return SecureData::toHex(out);
 }
 
+// The local link as it stands once its own key exchange went out (the harness has no socket
+// to send it on).
+class AskingLocal : public zelmo::WsLocal {
+ public:
+  using WsLocal::WsLocal;
+  void askForKey() { keyExchangeSent(); }
+};
+
 struct Harness {
   Harness() {
     auto pem = zelmo::rsa::generatePrivateKeyPem();
@@ -78,7 +86,7 @@ struct Harness {
     secure = std::make_unique<SecureData>(zelmo::rsys().localSettings.privateKey);
     const std::string sealed = sealKey(secure->publicKeyPEM());
     if (!secure->setCommonKey(QString::fromStdString(sealed))) std::abort();
-    local = std::make_unique<zelmo::WsLocal>(&stream, kMac, "127.0.0.1", "alder");
+    local = std::make_unique<AskingLocal>(&stream, kMac, "127.0.0.1", "alder");
     cloud = std::make_unique<zelmo::WsCloud>(&stream, local.get(), "wss://127.0.0.1/", "alder", "51201");
     // The local link takes its key through its own handler, as from a controller.
     const bj::array reply{nullptr, nullptr,
@@ -89,6 +97,7 @@ struct Harness {
                                                            {"name", "n"},
                                                            {"vuq", false},
                                                            {"url", ""}}}};
+    local->askForKey();
     local->_packetHandler(zelmo::json::writeQ(reply));
     if (!local->isKeyReady()) std::abort();
     site.handle(bj::array{"login", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}}}, admin);
@@ -98,7 +107,7 @@ struct Harness {
   zelmo::sim::SiteModel site{zelmo::sim::Simulator::demoSite().value_or(bj::object{})};
   QString admin;
   std::unique_ptr<SecureData> secure;
-  std::unique_ptr<zelmo::WsLocal> local;
+  std::unique_ptr<AskingLocal> local;
   std::unique_ptr<zelmo::WsCloud> cloud;
 };
 

@@ -54,7 +54,7 @@ bool WsLocal::startHandshake() {
     return false;
   }
   if (!send(bj::array{"sys_info", json::fromQ(m_secure->publicKeyPEM())})) return false;
-  m_keyAsked = true;
+  keyExchangeSent();
   awaitStep("key exchange", Timing::current().keyExchangeTimeout);
   return true;
 }

@@ -49,6 +49,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   bool startHandshake() override;
   // Until the key is set the controller sends only its key-exchange reply.
   quint64 openingMessageBound() const override;
+  // The link has sent its public key: the next key-exchange reply, and only that one, is taken.
+  void keyExchangeSent() { m_keyAsked = true; }
 
  private:
   void handleKeyExchange(boost::json::array frame);
