@@ -93,34 +93,14 @@ class TileButtonAccessible : public PaintedItemAccessible<TileListView> {
 };
 
 // One tile: an item of the list whose children are the buttons drawn inside it.
-class TileItemAccessible : public PaintedItemAccessible<TileListView> {
+class TileItemAccessible : public PaintedRowAccessible<TileListView> {
  public:
-  TileItemAccessible(TileListView* view, int row) : PaintedItemAccessible(view, row) {}
-  ~TileItemAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_buttons)) QAccessible::deleteAccessibleInterface(id);
-  }
+  TileItemAccessible(TileListView* view, int row) : PaintedRowAccessible(view, row) {}
 
   int row() const { return m_row; }
   bool isValid() const override { return m_owner && m_row < m_owner->source()->count(); }
   QAccessibleInterface* parent() const override { return m_owner ? listInterface(m_owner) : nullptr; }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_buttons.constFind(index); it != m_buttons.cend()) return QAccessible::accessibleInterface(*it);
-    auto* button = new TileButtonAccessible(m_owner, m_row, index);
-    m_buttons.insert(index, QAccessible::registerAccessibleInterface(button));
-    return button;
-  }
   int childCount() const override { return isValid() ? int(m_owner->buttons(m_row).size()) : 0; }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
-    return nullptr;
-  }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
     if (t == QAccessible::Description) {
@@ -172,9 +152,11 @@ class TileItemAccessible : public PaintedItemAccessible<TileListView> {
                                             : QStringList{};
   }
 
+ protected:
+  QAccessibleInterface* makePart(int index) const override { return new TileButtonAccessible(m_owner, m_row, index); }
+
  private:
   bool opens() const { return m_owner->source()->tappable(m_row) && m_owner->source()->opens(m_row); }
-  mutable QHash<int, QAccessible::Id> m_buttons;
 };
 
 // The list: its children are the tiles rather than the view's inner widgets; they go when

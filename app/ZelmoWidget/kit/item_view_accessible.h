@@ -71,4 +71,38 @@ class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleAct
   int m_row;
 };
 
+// A painted row whose parts drawn inside it are its children: `makePart` makes the interface
+// of part `index` once, and it stays registered, kept by index, as long as the row.
+template <class Owner>
+class PaintedRowAccessible : public PaintedItemAccessible<Owner> {
+ public:
+  ~PaintedRowAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_parts)) QAccessible::deleteAccessibleInterface(id);
+  }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= this->childCount()) return nullptr;
+    if (const auto it = m_parts.constFind(index); it != m_parts.cend()) return QAccessible::accessibleInterface(*it);
+    QAccessibleInterface* part = makePart(index);
+    m_parts.insert(index, QAccessible::registerAccessibleInterface(part));
+    return part;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = 0; i < this->childCount(); ++i)
+      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+    return nullptr;
+  }
+
+ protected:
+  using PaintedItemAccessible<Owner>::PaintedItemAccessible;
+  virtual QAccessibleInterface* makePart(int index) const = 0;
+
+ private:
+  mutable QHash<int, QAccessible::Id> m_parts;
+};
+
 }  // namespace zelmo

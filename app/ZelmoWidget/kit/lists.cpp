@@ -832,36 +832,15 @@ class CardPartAccessible : public PaintedItemAccessible<ArrangeableList2> {
 
 // One card: an item of the list named by its text; its drag handle and delete button are
 // its children.
-class CardAccessible : public PaintedItemAccessible<ArrangeableList2> {
+class CardAccessible : public PaintedRowAccessible<ArrangeableList2> {
  public:
-  CardAccessible(ArrangeableList2* list, int row) : PaintedItemAccessible(list, row) {}
-  ~CardAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_parts)) QAccessible::deleteAccessibleInterface(id);
-  }
+  CardAccessible(ArrangeableList2* list, int row) : PaintedRowAccessible(list, row) {}
 
   bool isValid() const override { return m_owner && m_row < m_owner->keys().size(); }
   QAccessibleInterface* parent() const override {
     return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
   }
   int childCount() const override { return isValid() ? (m_owner->deletable() ? 2 : 1) : 0; }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_parts.constFind(index); it != m_parts.cend()) return QAccessible::accessibleInterface(*it);
-    auto* part = new CardPartAccessible(m_owner, m_row,
-                                        index == 0 ? CardPartAccessible::Part::Handle : CardPartAccessible::Part::Delete);
-    m_parts.insert(index, QAccessible::registerAccessibleInterface(part));
-    return part;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
-    return nullptr;
-  }
   QString text(QAccessible::Text t) const override {
     return t == QAccessible::Name && isValid() ? cardText(m_owner, m_row) : QString();
   }
@@ -898,8 +877,11 @@ class CardAccessible : public PaintedItemAccessible<ArrangeableList2> {
     return name == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
   }
 
- private:
-  mutable QHash<int, QAccessible::Id> m_parts;
+ protected:
+  QAccessibleInterface* makePart(int index) const override {
+    return new CardPartAccessible(m_owner, m_row,
+                                  index == 0 ? CardPartAccessible::Part::Handle : CardPartAccessible::Part::Delete);
+  }
 };
 
 // The list of an ArrangeableList2: its children are its cards.
