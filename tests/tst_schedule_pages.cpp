@@ -40,12 +40,16 @@ ScheduleSettingsPage* openList(ScheduleRig& rig) {
   return page;
 }
 
+// The editor must open here, so each step waits as long as a loaded machine may need.
 ModifySchedulePage* openEditor(ScheduleRig& rig, const QString& tile) {
-  if (!waitFor(rig.root.get(), tile)) return nullptr;
-  click(visibleChild<QWidget>(rig.root.get(), tile));
-  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
-  if (!editor) return nullptr;
-  for (int i = 0; i < 500 && editor->load.value() == int(ModifySchedulePage::Load::Running); ++i) QTest::qWait(10);
+  QWidget* root = rig.root.get();
+  if (!QTest::qWaitFor([&] { return visibleChild<QWidget>(root, tile) != nullptr; }, kWaitMs)) return nullptr;
+  click(visibleChild<QWidget>(root, tile));
+  ModifySchedulePage* editor = nullptr;
+  if (!QTest::qWaitFor([&] { return (editor = visibleChild<ModifySchedulePage>(root)) != nullptr; }, kWaitMs))
+    return nullptr;
+  // The callers check what the load left (edit mode, fields), so its end is not asserted here.
+  (void)QTest::qWaitFor([&] { return editor->load.value() != int(ModifySchedulePage::Load::Running); }, kWaitMs);
   settle();
   return editor;
 }
