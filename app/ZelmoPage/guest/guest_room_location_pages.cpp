@@ -139,14 +139,14 @@ std::optional<int> GuestRoomLocationSettingsPage::entryOf(const QString& key) co
   return entries[at];
 }
 
-void GuestRoomLocationSettingsPage::adoptSaved(bj::object saved) {
-  const qsizetype before = m_entryKeys.size();
+void GuestRoomLocationSettingsPage::adoptSaved(bj::object saved, const QStringList& keys) {
   document = std::move(saved);
   const qsizetype now = guest::locationEntries(document).size();
-  // An edited location keeps its card; a new one, appended, gets one.
-  if (now == before + 1)
+  // An edited location keeps its card and a new one, appended, gets one, as long as the list
+  // did not change while the editor was open; otherwise every card is made anew.
+  if (keys == m_entryKeys && now == keys.size() + 1)
     m_entryKeys << QStringLiteral("location:%1").arg(m_nextKey++);
-  else if (now != before)
+  else if (keys != m_entryKeys || now != keys.size())
     keyEntries();
   listRefresh.bump();
 }
@@ -217,7 +217,7 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key
 
 ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list, std::optional<int> entry,
                                                          QWidget* parent)
-    : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_entry(entry) {
+    : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_listKeys(list.entryKeys()), m_entry(entry) {
   setObjectName(QStringLiteral("modifyGuestRoomLocationPage"));
   name.set(m_entry ? guest::locationNameAt(m_document, *m_entry) : QString());
   ZelmoController* c = rsys().current();
@@ -326,7 +326,7 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }
-  if (m_listPage) m_listPage->adoptSaved(std::move(changed));
+  if (m_listPage) m_listPage->adoptSaved(std::move(changed), m_listKeys);
   // The sheet and the location list close; the word stays over what is left.
   ZelmoDialog::tell(this, QStringLiteral("succeed"));
   Navigator::pop(this);

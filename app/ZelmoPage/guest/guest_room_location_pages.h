@@ -39,8 +39,11 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   // Saves the locations in the order of the cards (every card key once).
   QCoro::Task<void> reorder(QStringList cardKeys);
   QCoro::Task<void> remove(QString cardKey);
-  // The document an editor saved: the list shows it.
-  void adoptSaved(boost::json::object saved);
+  // The card keys of the locations, in document order.
+  const QStringList& entryKeys() const { return m_entryKeys; }
+  // The document an editor saved, made from the document whose locations the cards `keys`
+  // stood for: the list shows it. Cards stay when the list is as the editor found it.
+  void adoptSaved(boost::json::object saved, const QStringList& keys);
 
  protected:
   QWidget* build() override;
@@ -87,6 +90,7 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
   QPointer<GuestRoomLocationSettingsPage> m_listPage;
   boost::json::object m_document;
+  QStringList m_listKeys;
   std::optional<int> m_entry;
   SelectionMap m_selected;
   QPointer<ArrangeableList2> m_members;
