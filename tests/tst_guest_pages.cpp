@@ -62,6 +62,15 @@ void deleteRow(ArrangeableList2* list, const QString& key) {
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->deleteRect(row).center());
 }
 
+// The texts of a list's cards, in order.
+QStringList cardTexts(ArrangeableList2* list) {
+  QStringList out;
+  if (!list) return out;
+  const QAbstractItemModel* model = list->view()->model();
+  for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, 0).data().toString();
+  return out;
+}
+
 void tapButtonOf(guest::GuestRoomTileView* view, const QString& unit) {
   view->scrollTo(view->model()->index(view->tileModel()->rowOf(unit), 0));
   QCoreApplication::processEvents();
@@ -97,6 +106,7 @@ class TstGuestPages : public QObject {
   void locationSaveRefusedKeepsEditorAndList();
   void locationsByKeyboardAndScreenReader();
   void locationsUnreadNeverWritten();
+  void locationsKnownByEntry();
 
   void controlParametersSaved_data();
   void controlParametersSaved();
@@ -343,7 +353,7 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
   rig.root->setScreen(page);
   QVERIFY(loaded(page));
   QTRY_VERIFY(page->list());
-  QCOMPARE(page->list()->keys(), QStringList({"1F", "2F", "3F East"}));
+  QCOMPARE(cardTexts(page->list()), QStringList({"1F", "2F", "3F East"}));
   // A new location with the one free room.
   QVERIFY(clickNamed(page, "addLocation"));
   settle();
@@ -354,7 +364,12 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
   editor->selection.set(SelectionMap{{"304", true}});
   settle();
   QCOMPARE(editor->members, QStringList({"304"}));
-  // A used name is refused.
+  // A name of blanks only is refused, and so is a used name.
+  editor->name.set("   ");
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "no_name"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document(), QString(kStoredDocument));
   editor->name.set("2F");
   QVERIFY(clickNamed(editor, "saveLocation"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
@@ -367,7 +382,7 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
       R"(["301","302","303"]}])", R"(["301","302","303"]},{"name":"Annex","room_order":["304"]}])");
   QCOMPARE(rig.document(), expected);
   // Rename 3F East, keeping its rooms.
-  page->openEditor(QString("3F East"));
+  page->openEditor(page->cardKey(2));
   settle();
   editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
   QVERIFY(editor);
@@ -383,7 +398,7 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
   page->list()->move(3, 0);
   QTRY_VERIFY(rig.document().startsWith(R"({"locations":[{"name":"Annex")"));
   QTRY_COMPARE(guest::locationNames(page->document), QStringList({"Annex", "1F", "2F", "3F"}));
-  launch(page->remove(0));
+  launch(page->remove(page->list()->keys().at(0)));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
   // Annex, now first, is gone; the other members are as they were.
@@ -396,7 +411,7 @@ void TstGuestPages::locationSaveRefusedKeepsEditorAndList() {
   auto* page = new GuestRoomLocationSettingsPage;
   rig.root->setScreen(page);
   QVERIFY(loaded(page));
-  page->openEditor(QString("1F"));
+  page->openEditor(page->cardKey(0));
   settle();
   auto* editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
   QVERIFY(editor);
@@ -419,7 +434,7 @@ void TstGuestPages::locationSaveRefusedKeepsEditorAndList() {
   page->list()->move(2, 0);
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_COMPARE(page->list()->keys(), QStringList({"1F", "2F", "3F East"}));
+  QTRY_COMPARE(cardTexts(page->list()), QStringList({"1F", "2F", "3F East"}));
   QCOMPARE(rig.document(), QString(kStoredDocument));
 }
 
@@ -447,7 +462,7 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   QCOMPARE(view->role(), QAccessible::List);
   QCOMPARE(view->childCount(), 3);
   for (int row = 0; row < 3; ++row) {
-    const QString name = list->keys().at(row);
+    const QString name = cardTexts(list).at(row);
     QAccessibleInterface* card = view->child(row);
     QCOMPARE(card->role(), QAccessible::ListItem);
     QCOMPARE(card->text(QAccessible::Name), name);
@@ -504,7 +519,7 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   settle();
   QVERIFY(list);
   QCOMPARE(page->list(), list.data());
-  QCOMPARE(list->keys(), QStringList({"2F", "1F", "3F East"}));
+  QCOMPARE(cardTexts(list), QStringList({"2F", "1F", "3F East"}));
 
   // The Delete key asks first; Cancel keeps the location and writes nothing.
   list->view()->setFocus(Qt::TabFocusReason);
@@ -518,7 +533,7 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(stored(), QStringList({"1F", "3F East"}));
-  QTRY_COMPARE(page->list() ? page->list()->keys() : QStringList(), QStringList({"1F", "3F East"}));
+  QTRY_COMPARE(cardTexts(page->list()), QStringList({"1F", "3F East"}));
 
   // The delete button's press, as a screen reader gives it.
   QAccessibleInterface* del = nullptr;
@@ -540,6 +555,71 @@ void TstGuestPages::locationsUnreadNeverWritten() {
   rig.root->setScreen(page);
   QVERIFY(failedShown(page));
   QCOMPARE(rig.document(), QString(kStoredDocument));
+}
+
+// Two locations of one name, one without a name and an entry that is no location: one card
+// per location; a move by the mouse or the keys and a delete go to the entry of the card,
+// and the entry that is no location stays where it stood.
+void TstGuestPages::locationsKnownByEntry() {
+  GuestRig rig;
+  QVERIFY(rig.start());
+  rig.model().section("documents")[guest::kDocumentName] = json::parseObject(
+      R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})")
+                                                               .value();
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(loaded(page));
+  QTRY_VERIFY(page->list());
+  const QString nameless = rsys().getWord("no_location_name");
+  QCOMPARE(cardTexts(page->list()), QStringList({"1F", "1F", nameless, "2F"}));
+  ZELMO_VERIFY_ACCESSIBLE(rig.root.get());
+
+  // The second "1F" opens with its own rooms, and keeps its name when saved.
+  page->openEditor(page->list()->keys().at(1));
+  settle();
+  auto* editor = visibleChild<ModifyGuestRoomLocationPage>(rig.root.get());
+  QVERIFY(editor);
+  QCOMPARE(editor->name.value(), QString("1F"));
+  QCOMPARE(editor->members, QStringList({"102"}));
+  editor->selection.set(SelectionMap{{"102", true}, {"304", true}});
+  settle();
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document(),
+           QString(R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})"));
+
+  // A move with the mouse: "2F" first. The locations take the places locations held.
+  QTRY_VERIFY(page->list() && page->list()->keys().size() == 4);
+  page->list()->move(3, 0);
+  QTRY_COMPARE(rig.document(),
+               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},42,{"room_order":["103"]}],"roomOrder":["101"]})"));
+  settle();
+  // A move with the keys: the nameless card up one place.
+  QPointer<ArrangeableList2> list = page->list();
+  QCOMPARE(cardTexts(list), QStringList({"2F", "1F", "1F", nameless}));
+  rig.root->activateWindow();
+  list->view()->setFocus(Qt::TabFocusReason);
+  list->view()->setCurrentIndex(list->view()->model()->index(3, 0));
+  QTest::keyClick(list->view(), Qt::Key_Up, Qt::AltModifier);
+  QTRY_COMPARE(rig.document(),
+               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
+  settle();
+
+  // The delete of the first "1F" deletes that one, not the other of its name.
+  QTRY_COMPARE(cardTexts(page->list()), QStringList({"2F", "1F", nameless, "1F"}));
+  launch(page->remove(page->list()->keys().at(1)));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(rig.document(),
+               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
+  QTRY_COMPARE(cardTexts(page->list()), QStringList({"2F", nameless, "1F"}));
+  // A delete by the delete button of the last card.
+  deleteRow(page->list(), page->list()->keys().at(2));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(rig.document(),
+               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42],"roomOrder":["101"]})"));
 }
 
 // ---- control parameters --------------------------------------------------------------
@@ -591,6 +671,14 @@ void TstGuestPages::controlParametersRefused() {
   auto* page = new GuestRoomControlSettingsPage;
   rig.root->setScreen(page);
   QVERIFY(loaded(page));
+  // Cooling below heating is refused before anything is asked or sent, naming the section.
+  page->texts["unrent.sp.0"]->set("16.0");
+  page->texts["unrent.sp.1"]->set("18.0");
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("csp_below_hsp") + ": " + rsys().getWord("unrent")));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(json::writeQ(rig.model().section("unit_manage")["control_param"]), before);
+  page->texts["unrent.sp.1"]->set("16.0");
   page->texts["unocc_delay"]->set("10");
   rig.model().failOnce("set_control_param", sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(page, "saveAction"));

@@ -52,6 +52,8 @@ class TstGuestRules : public QObject {
   void recordKeepsUntouchedSetPoints();
   void incompleteRecords_data();
   void incompleteRecords();
+  void crossedSetPoints_data();
+  void crossedSetPoints();
 };
 
 void TstGuestRules::overviewLayout_data() {
@@ -121,14 +123,32 @@ void TstGuestRules::changesKeepOtherMembers_data() {
       << R"({"locations":[],"rooms":{"C":{"icon":"Double.png"}}})";
   QTest::newRow("forget a room") << "forget A" << base
       << R"({"locations":[{"name":"1F","room_order":["B"],"note":1},{"name":"2F","room_order":["C"]}],"rooms":{},"roomOrder":["B"],"extra":true})";
-  QTest::newRow("reorder locations") << "reorder 2F,1F,9F" << base
+  QTest::newRow("reorder locations") << "reorder 1,0" << base
       << R"({"locations":[{"name":"2F","room_order":["C"]},{"name":"1F","room_order":["A","B"],"note":1}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
   QTest::newRow("delete a location") << "delete 0" << base
       << R"({"locations":[{"name":"2F","room_order":["C"]}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
-  QTest::newRow("rename a location") << "put 2F 3F B,C" << base
+  QTest::newRow("rename a location") << "put 1 3F B,C" << base
       << R"({"locations":[{"name":"1F","room_order":["A","B"],"note":1},{"name":"3F","room_order":["B","C"]}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
   QTest::newRow("new location in an empty document") << "put - 1F A" << "{}"
       << R"({"locations":[{"name":"1F","room_order":["A"]}]})";
+  // Locations are known by their place: two of one name, one without a name and entries
+  // that are no location. Those stay where they are; the locations move around them.
+  const char* odd =
+      R"({"locations": [{"name": "1F", "room_order": ["A"]}, 7, {"room_order": ["B"]}, {"name": "1F", "room_order": ["C"]}, "x"]})";
+  QTest::newRow("reorder around other entries") << "reorder 3,0,2" << odd
+      << R"({"locations":[{"name":"1F","room_order":["C"]},7,{"name":"1F","room_order":["A"]},{"room_order":["B"]},"x"]})";
+  QTest::newRow("reorder naming an entry that is no location") << "reorder! 1,0,2" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
+  QTest::newRow("reorder leaving a location out") << "reorder! 3,0" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
+  QTest::newRow("delete the second of one name") << "delete 3" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},"x"]})";
+  QTest::newRow("delete an entry that is no location") << "delete! 1" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
+  QTest::newRow("name the nameless") << "put 2 2F B" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"],"name":"2F"},{"name":"1F","room_order":["C"]},"x"]})";
+  QTest::newRow("edit the second of one name") << "put 3 1F C,D" << odd
+      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C","D"]},"x"]})";
 }
 
 void TstGuestRules::changesKeepOtherMembers() {
@@ -139,30 +159,44 @@ void TstGuestRules::changesKeepOtherMembers() {
   const QStringList w = change.split(' ');
   if (w[0] == "icon") guest::setRoomIcon(d, w[1], w[2]);
   if (w[0] == "forget") guest::forgetRoom(d, w[1]);
-  if (w[0] == "reorder") guest::reorderLocations(d, w[1].split(','));
-  if (w[0] == "delete") QVERIFY(guest::deleteLocation(d, w[1].toInt()));
-  if (w[0] == "put")
-    QVERIFY(guest::putLocation(d, w[1] == "-" ? std::nullopt : std::optional<QString>(w[1]), w[2], w[3].split(',')));
+  // A "!" marks a change that is refused and leaves the document as it was.
+  const bool refused = w[0].endsWith('!');
+  const QString what = refused ? w[0].chopped(1) : w[0];
+  if (what == "reorder") {
+    QList<int> order;
+    for (const QString& n : w[1].split(',')) order << n.toInt();
+    QCOMPARE(guest::reorderLocations(d, order), !refused);
+  }
+  if (what == "delete") QCOMPARE(guest::deleteLocation(d, w[1].toInt()), !refused);
+  if (what == "put")
+    QVERIFY(guest::putLocation(d, w[1] == "-" ? std::nullopt : std::optional<int>(w[1].toInt()), w[2], w[3].split(',')));
   QCOMPARE(json::writeQ(d), after);
 }
 
 void TstGuestRules::locationNames_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("editing");
+  QTest::addColumn<int>("editing");  // a place in "locations"; -1: a new location
   QTest::addColumn<bool>("taken");
-  QTest::newRow("own name") << "1F" << "1F" << false;
-  QTest::newRow("another location's name") << "2F" << "1F" << true;
-  QTest::newRow("new with a used name") << "1F" << "" << true;
-  QTest::newRow("letter case differs") << "1f" << "" << false;
-  QTest::newRow("empty, not used") << "" << "" << false;
+  // 1F, 2F, 1F again, a location without a name, an entry that is no location.
+  QTest::newRow("own name") << "2F" << 1 << false;
+  QTest::newRow("another location's name") << "2F" << 0 << true;
+  QTest::newRow("new with a used name") << "1F" << -1 << true;
+  QTest::newRow("letter case differs") << "1f" << -1 << false;
+  QTest::newRow("empty, not used") << "" << -1 << false;
+  QTest::newRow("own name that another has too") << "1F" << 2 << false;
+  QTest::newRow("name of the second of one name") << "1F" << 1 << true;
+  QTest::newRow("naming the nameless") << "3F" << 3 << false;
+  QTest::newRow("the nameless keeps none") << "" << 3 << false;
 }
 
 void TstGuestRules::locationNames() {
   QFETCH(QString, name);
-  QFETCH(QString, editing);
+  QFETCH(int, editing);
   QFETCH(bool, taken);
-  const bj::object d = doc(R"({"locations": [{"name": "1F", "room_order": []}, {"name": "2F", "room_order": []}]})");
-  QCOMPARE(guest::locationNameTaken(d, name, editing.isEmpty() ? std::nullopt : std::optional<QString>(editing)), taken);
+  const bj::object d = doc(
+      R"({"locations": [{"name": "1F", "room_order": []}, {"name": "2F", "room_order": []}, {"name": "1F"}, {"room_order": []}, null]})");
+  QCOMPARE(guest::locationEntries(d), QList<int>({0, 1, 2, 3}));
+  QCOMPARE(guest::locationNameTaken(d, name, editing < 0 ? std::nullopt : std::optional<int>(editing)), taken);
 }
 
 void TstGuestRules::tileState_data() {
@@ -286,6 +320,24 @@ void TstGuestRules::incompleteRecords_data() {
 void TstGuestRules::incompleteRecords() {
   QFETCH(QString, record);
   QVERIFY(!guest::isCompleteRecord(doc(record.toUtf8().constData())));
+}
+
+void TstGuestRules::crossedSetPoints_data() {
+  QTest::addColumn<QString>("record");
+  QTest::addColumn<QString>("section");  // empty: none
+  const QString sound =
+      R"({"unrent":{"sp":[26.0,20.0]},"prep":{"sp":[25.0,25.0]},"def_sp":[24.0,null],"unocc":{"sp":[null,18.0]}})";
+  QTest::newRow("in order, equal, or one unset") << sound << "";
+  QTest::newRow("unrented crossed") << QString(sound).replace("[26.0,20.0]", "[16.0,18.0]") << "unrent";
+  QTest::newRow("pre-cooling crossed") << QString(sound).replace("[25.0,25.0]", "[24.5,25.0]") << "pre_cool_heat";
+  QTest::newRow("first occupancy crossed") << QString(sound).replace("[24.0,null]", "[20,21]") << "first_occ";
+  QTest::newRow("unoccupied crossed") << QString(sound).replace("[null,18.0]", "[17.5,18.0]") << "unocc";
+}
+
+void TstGuestRules::crossedSetPoints() {
+  QFETCH(QString, record);
+  QFETCH(QString, section);
+  QCOMPARE(guest::crossedSetPoints(doc(record.toUtf8().constData())).value_or(QString()), section);
 }
 
 QTEST_MAIN(TstGuestRules)

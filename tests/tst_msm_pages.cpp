@@ -129,6 +129,7 @@ class TstMsmPages : public QObject {
   void addRenameReorderDeleteRegions();
   void refusedRegionSaveKeepsEditorAndMap();
   void unreadableRegionsAreNotEdited();
+  void regionDragKeepsUnreportedMembers();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -680,6 +681,31 @@ void TstMsmPages::unreadableRegionsAreNotEdited() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!visibleChild<ModifyMSMRegionSettingsPage>(rig.root.get()));
+}
+
+// A region member the manager does not report is not shown; a drag of the members shown
+// keeps it where it was, and the save writes it back.
+void TstMsmPages::regionDragKeepsUnreportedMembers() {
+  MsmRig rig(kNet);
+  rig.documents()["msm_region_settings.json"] = bj::object{{"Kansai", bj::array{"s1", "gone", "s3"}}};
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = showSettings(rig);
+  QVERIFY(page);
+  chooseTab(page, 1);
+  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  QVERIFY(regions);
+  tapRow(regions->view(), 0);
+  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  QVERIFY(editor && editor->isEditMode());
+  auto* members = waitVisible<ArrangeableList2>(editor, "regionMembers");
+  QVERIFY(members);
+  QCOMPARE(members->keys(), QStringList({"s1", "s3"}));
+  members->move(1, 0);
+  QCOMPARE(editor->members(), QStringList({"s3", "gone", "s1"}));
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s3","gone","s1"]})"));
 }
 
 QTEST_MAIN(TstMsmPages)

@@ -41,6 +41,8 @@ class TstMsmRules : public QObject {
   void sections();
   void settingsLists_data();
   void settingsLists();
+  void arrangedMembers_data();
+  void arrangedMembers();
   void renameMapKey_data();
   void renameMapKey();
   void floorArea_data();
@@ -161,6 +163,25 @@ void TstMsmRules::settingsLists() {
   const auto lists = msm::settingsLists({obj(regions), obj(order)}, current);
   QCOMPARE(json::writeQ(lists.regions), json::writeQ(obj(expectedRegions)));
   QCOMPARE(lists.order, expectedOrder);
+}
+
+void TstMsmRules::arrangedMembers_data() {
+  QTest::addColumn<QStringList>("members");
+  QTest::addColumn<QStringList>("shown");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("all shown") << QStringList{"a", "b", "c"} << QStringList{"c", "a", "b"} << QStringList{"c", "a", "b"};
+  QTest::newRow("one not shown keeps its place")
+      << QStringList{"a", "x", "b"} << QStringList{"b", "a"} << QStringList{"b", "x", "a"};
+  QTest::newRow("not shown first and last")
+      << QStringList{"x", "a", "b", "y"} << QStringList{"b", "a"} << QStringList{"x", "b", "a", "y"};
+  QTest::newRow("a site listed twice") << QStringList{"a", "b", "a"} << QStringList{"b", "a"} << QStringList{"b", "a"};
+}
+
+void TstMsmRules::arrangedMembers() {
+  QFETCH(QStringList, members);
+  QFETCH(QStringList, shown);
+  QFETCH(QStringList, expected);
+  QCOMPARE(msm::arrangedMembers(members, shown), expected);
 }
 
 void TstMsmRules::renameMapKey_data() {

@@ -96,15 +96,19 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   typeInto(block(page, 3)->nameInput(), QStringLiteral("Shoulder"));
   typeInto(block(page, 3)->priceInput(), QStringLiteral("0.2"));
   QCOMPARE(zoneText(*info, "weekday", "zone4"), QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":false,"period":[0,2400]})"));
-  // A comma is no decimal point: the dialog, and the map keeps 0.2.
+  // A comma is no decimal point: the word under the field, no dialog, and the map keeps 0.2.
+  QVERIFY(!block(page, 3)->priceNote()->isVisible());
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Comma);
   settle();
-  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("invalid_input")));
-  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(block(page, 3)->priceNote()->isVisible());
+  QCOMPARE(block(page, 3)->priceNote()->text(), rsys().getWord("invalid_input"));
+  QCOMPARE(block(page, 3)->priceInput()->editor()->accessibleDescription(), rsys().getWord("invalid_input"));
+  QCOMPARE(dialogText(rig.root.get()), QString());
   QCOMPARE(block(page, 3)->priceInput()->editor()->text(), QStringLiteral("0.2,"));
   QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("price")), QStringLiteral("[0.2,0.0]"));
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Backspace);
   settle();
+  QVERIFY(!block(page, 3)->priceNote()->isVisible());
   tapOn(block(page, 3)->enableSwitch());
   QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("enable")), QStringLiteral("true"));
   chooseOnDrum<InputDrumSelector>(rig.root.get(), block(page, 3)->endField(), 48);  // 12:00
@@ -225,7 +229,7 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
 QTEST_MAIN(TstQorTariffSheet)
 void TstQorTariffSheet::priceTypedKeyByKey_data() {
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<QString>("refusedAt");  // the first text that shows "invalid_input"; empty: none
+  QTest::addColumn<QString>("refusedAt");  // the first text said to be no price; empty: none
   QTest::addColumn<QString>("price");      // the zone's price list afterwards; empty: none written
   // The starts "-", ".", "-.", "1e", "1e-" wait quietly for the rest of the number.
   QTest::newRow("negative") << "-2.5" << "" << "[-2.5,0.0]";
@@ -237,10 +241,13 @@ void TstQorTariffSheet::priceTypedKeyByKey_data() {
   QTest::newRow("minus then a letter") << "-x" << "-x" << "";
   QTest::newRow("two points") << "1.." << "1.." << "[1.0,0.0]";
   QTest::newRow("letters") << "k" << "k" << "";
+  QTest::newRow("decimal comma, typed on") << "28,5" << "28," << "[28.0,0.0]";
 }
 
 // A price typed key by key into an empty tariff: a text that can still become a number
-// writes nothing and shows nothing; one that never can shows "invalid_input" at once.
+// writes nothing and shows nothing; one that never can says "invalid_input" under the field
+// at once, and every key typed after it still goes into the field. Taking keys back to a
+// text that can be a price takes the word away.
 void TstQorTariffSheet::priceTypedKeyByKey() {
   QFETCH(QString, typed);
   QFETCH(QString, refusedAt);
@@ -254,17 +261,20 @@ void TstQorTariffSheet::priceTypedKeyByKey() {
   for (qsizetype n = 1; n <= typed.size(); ++n) {
     QTest::keyClicks(editor, typed.mid(n - 1, 1));
     const QString sofar = typed.left(n);
-    if (sofar == refusedAt) {
-      QTRY_VERIFY(dialogText(root.get()).contains(rsys().getWord("invalid_input")));
-      QVERIFY(answerDialog(root.get()));
-      break;
-    }
     settle();
     QVERIFY2(dialogText(root.get()).isEmpty(), qPrintable(sofar));
+    QVERIFY2(editor->window()->focusWidget() == editor, qPrintable(sofar));
+    const bool refused = !refusedAt.isEmpty() && n >= refusedAt.size();
+    QCOMPARE(block(page, 0)->priceNote()->isVisible(), refused);
   }
-  QCOMPARE(editor->text(), refusedAt.isEmpty() ? typed : refusedAt);
+  QCOMPARE(editor->text(), typed);
   const bj::value* zone = info->contains("weekday") ? info->at("weekday").as_object().if_contains("zone1") : nullptr;
   QCOMPARE(zone ? json::writeQ(zone->at("price")) : QString(), price);
+  if (refusedAt.isEmpty()) return;
+  for (qsizetype n = typed.size(); n >= refusedAt.size(); --n) QTest::keyClick(editor, Qt::Key_Backspace);
+  settle();
+  QVERIFY(!block(page, 0)->priceNote()->isVisible());
+  QCOMPARE(dialogText(root.get()), QString());
 }
 
 #include "tst_qor_tariff_sheet.moc"

@@ -239,11 +239,15 @@ void TstSettingsPages::pointEditorChecks_data() {
   QTest::addColumn<QString>("word");
   QTest::addColumn<QString>("sent");  // the stored limit after the save, or "" when nothing is sent
   QTest::newRow("value limit no number") << "v3" << "limit" << "abc" << "10" << "invalid_input" << "";
-  QTest::newRow("value limits not compared") << "v3" << "limit" << "30" << "10" << "succeed" << "[3E1,1E1]";
+  QTest::newRow("value lower above upper") << "v3" << "limit" << "50" << "10" << "lower_upper_error" << "";
+  QTest::newRow("value limits in order") << "v3" << "limit" << "10" << "50" << "succeed" << "[1E1,5E1]";
   QTest::newRow("value upper empty") << "v3" << "limit" << "12.5" << "" << "succeed" << "[1.25E1,null]";
   QTest::newRow("temperature limits equal") << "ac1" << "temp_limit" << "25" << "25" << "lower_upper_error" << "";
-  QTest::newRow("temperature upper no number") << "ac1" << "temp_limit" << "18" << "warm" << "succeed"
-                                               << "[1.8E1,null]";
+  // A typo never clears a limit; an emptied field does.
+  QTest::newRow("temperature upper no number") << "ac1" << "temp_limit" << "18" << "warm" << "invalid_input" << "";
+  QTest::newRow("temperature upper with a comma") << "ac1" << "temp_limit" << "18" << "28,5" << "invalid_input" << "";
+  QTest::newRow("temperature upper emptied") << "ac1" << "temp_limit" << "18" << "" << "succeed" << "[1.8E1,null]";
+  QTest::newRow("water lower no number") << "ch1" << "wtemp_limit" << "5o" << "12" << "invalid_input" << "";
   QTest::newRow("water limits reversed") << "ch1" << "wtemp_limit" << "12" << "7" << "lower_upper_error" << "";
 }
 

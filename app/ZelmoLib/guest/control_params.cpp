@@ -188,4 +188,18 @@ bj::object buildRecord(const bj::object& stored, const ParamEdits& edits, bool f
   return r;
 }
 
+std::optional<QString> crossedSetPoints(const bj::object& record) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"unrent.sp", "unrent"}, {"prep.sp", "pre_cool_heat"}, {"def_sp", "first_occ"}, {"unocc.sp", "unocc"}};
+  for (const auto& [path, section] : pairs) {
+    const bj::value* sp = pathValue(record, QString::fromLatin1(path));
+    const bj::array* pair = sp ? sp->if_array() : nullptr;
+    if (!pair || pair->size() < 2) continue;
+    const auto cool = json::asNumber((*pair)[0]);
+    const auto heat = json::asNumber((*pair)[1]);
+    if (cool && heat && *cool < *heat) return QString::fromLatin1(section);
+  }
+  return std::nullopt;
+}
+
 }  // namespace zelmo::guest

@@ -56,5 +56,9 @@ struct ParamEdits {
 };
 ZELMO_EXPORT boost::json::object buildRecord(const boost::json::object& stored, const ParamEdits& edits,
                                              bool fahrenheit);
+// The section word key ("unrent", "pre_cool_heat", "first_occ", "unocc") of the first pair of
+// set points in `record` whose cooling set point is below its heating one, both numbers;
+// none when every pair is in order.
+ZELMO_EXPORT std::optional<QString> crossedSetPoints(const boost::json::object& record);
 
 }  // namespace zelmo::guest

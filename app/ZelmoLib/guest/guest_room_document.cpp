@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
@@ -62,6 +63,41 @@ QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool un
     qCWarning(lcApi) << "guest rooms: not loaded:" << e.what();
   }
   co_return std::nullopt;
+}
+
+QList<int> locationEntries(const bj::object& doc) {
+  QList<int> out;
+  if (const auto* list = locationsOf(doc))
+    for (std::size_t i = 0; i < list->size(); ++i)
+      if ((*list)[i].is_object()) out << int(i);
+  return out;
+}
+
+namespace {
+
+const bj::object* locationAt(const bj::object& doc, int index) {
+  const auto* list = locationsOf(doc);
+  if (!list || index < 0 || std::size_t(index) >= list->size()) return nullptr;
+  return (*list)[std::size_t(index)].if_object();
+}
+
+bj::object* locationAtMut(bj::object& doc, int index) {
+  auto* list = json::getArrayMut(doc, "locations");
+  if (!list || index < 0 || std::size_t(index) >= list->size()) return nullptr;
+  return (*list)[std::size_t(index)].if_object();
+}
+
+}  // namespace
+
+QString locationNameAt(const bj::object& doc, int index) {
+  const auto* o = locationAt(doc, index);
+  return o ? json::stringOr(*o, "name") : QString();
+}
+
+std::optional<QStringList> locationRoomsAt(const bj::object& doc, int index) {
+  const auto* o = locationAt(doc, index);
+  if (!o) return std::nullopt;
+  return textsOf(json::member(*o, "room_order"));
 }
 
 QStringList locationNames(const bj::object& doc) {
@@ -133,7 +169,7 @@ QStringList settingsOrder(const bj::object& doc, const QStringList& units, const
   return order;
 }
 
-QStringList candidateRooms(const bj::object& doc, const QStringList& units, const std::optional<QString>& editing) {
+QStringList candidateRooms(const bj::object& doc, const QStringList& units, const std::optional<int>& editing) {
   QSet<QString> taken;
   if (const auto* list = locationsOf(doc))
     for (const auto& v : *list)
@@ -143,7 +179,7 @@ QStringList candidateRooms(const bj::object& doc, const QStringList& units, cons
   for (const QString& id : units)
     if (!taken.contains(id)) out << id;
   if (editing)
-    if (const auto own = locationRooms(doc, *editing)) out << *own;
+    if (const auto own = locationRoomsAt(doc, *editing)) out << *own;
   return out;
 }
 
@@ -174,47 +210,41 @@ void forgetRoom(bj::object& doc, const QString& unit) {
         if (auto* members = json::getArrayMut(*o, "room_order")) without(*members);
 }
 
-void reorderLocations(bj::object& doc, const QStringList& names) {
-  const auto* list = locationsOf(doc);
-  if (!list) return;
-  bj::array reordered;
-  std::vector<bool> used(list->size(), false);
-  for (const QString& name : names)
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const auto* o = (*list)[i].if_object();
-      if (!used[i] && o && json::getString(*o, "name") == name) {
-        reordered.push_back((*list)[i]);
-        used[i] = true;
-        break;
-      }
-    }
-  doc["locations"] = std::move(reordered);
+bool reorderLocations(bj::object& doc, const QList<int>& order) {
+  const QList<int> places = locationEntries(doc);
+  QList<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted != places) return false;
+  if (places.isEmpty()) return true;
+  bj::array& list = *json::getArrayMut(doc, "locations");
+  std::vector<bj::value> moved;
+  moved.reserve(std::size_t(order.size()));
+  for (int from : order) moved.push_back(list[std::size_t(from)]);
+  for (qsizetype i = 0; i < places.size(); ++i) list[std::size_t(places[i])] = std::move(moved[std::size_t(i)]);
+  return true;
 }
 
 bool deleteLocation(bj::object& doc, int index) {
+  if (!locationAt(doc, index)) return false;
   auto* list = json::getArrayMut(doc, "locations");
-  if (!list || index < 0 || static_cast<std::size_t>(index) >= list->size()) return false;
   list->erase(list->begin() + index);
   return true;
 }
 
-bool locationNameTaken(const bj::object& doc, const QString& name, const std::optional<QString>& editing) {
-  if (editing && name == *editing) return false;
-  return locationNames(doc).contains(name);
+bool locationNameTaken(const bj::object& doc, const QString& name, const std::optional<int>& editing) {
+  if (editing && locationAt(doc, *editing) && name == locationNameAt(doc, *editing)) return false;
+  for (int i : locationEntries(doc))
+    if (i != editing && json::getString(*locationAt(doc, i), "name") == name) return true;
+  return false;
 }
 
-bool putLocation(bj::object& doc, const std::optional<QString>& editing, const QString& name,
-                 const QStringList& rooms) {
+bool putLocation(bj::object& doc, const std::optional<int>& editing, const QString& name, const QStringList& rooms) {
   if (editing) {
-    auto* list = json::getArrayMut(doc, "locations");
-    if (!list) return false;
-    for (auto& v : *list)
-      if (auto* o = v.if_object(); o && json::getString(*o, "name") == *editing) {
-        (*o)["name"] = json::fromQ(name);
-        (*o)["room_order"] = json::fromStringList(rooms);
-        return true;
-      }
-    return false;
+    bj::object* o = locationAtMut(doc, *editing);
+    if (!o) return false;
+    (*o)["name"] = json::fromQ(name);
+    (*o)["room_order"] = json::fromStringList(rooms);
+    return true;
   }
   locationsMut(doc).push_back(bj::object{{"name", json::fromQ(name)}, {"room_order", json::fromStringList(rooms)}});
   return true;

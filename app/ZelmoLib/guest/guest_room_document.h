@@ -10,6 +10,7 @@
 // for an empty one, so nothing is written over it. Every change keeps the members it does
 // not touch, in their order.
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <optional>
@@ -37,6 +38,16 @@ ZELMO_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::obj
 ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
 
 // ---- reading ----
+// A location is an object entry of "locations"; it is known by its place in that list,
+// never by its name: the document may hold two of one name, or one without a name. Entries
+// that are no object are no location: nothing here shows, moves or deletes them.
+// The places of the locations in "locations", in list order ("locations" missing or not a
+// list: none).
+ZELMO_EXPORT QList<int> locationEntries(const boost::json::object& doc);
+// The "name" of the location at `index`; "" when it has no text "name" or is no location.
+ZELMO_EXPORT QString locationNameAt(const boost::json::object& doc, int index);
+// The "room_order" of the location at `index`; none when there is no location there.
+ZELMO_EXPORT std::optional<QStringList> locationRoomsAt(const boost::json::object& doc, int index);
 // The location names in list order ("locations" missing or not a list: none).
 ZELMO_EXPORT QStringList locationNames(const boost::json::object& doc);
 // The "room_order" of the first location named `name`; none when there is no such location.
@@ -62,9 +73,9 @@ ZELMO_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::ob
 ZELMO_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,
                                        const QStringList& removed);
 // The rooms a location editor offers: `units` that no location lists, then the rooms of
-// the location `editing` (when given and found).
+// the location at `editing` (when given and found).
 ZELMO_EXPORT QStringList candidateRooms(const boost::json::object& doc, const QStringList& units,
-                                        const std::optional<QString>& editing);
+                                        const std::optional<int>& editing);
 
 // ---- changes (each keeps every member it does not change) ----
 // Sets "icon" in the room's object (made when missing; "rooms" made when missing or null).
@@ -72,17 +83,22 @@ ZELMO_EXPORT void setRoomIcon(boost::json::object& doc, const QString& unit, con
 ZELMO_EXPORT void setRoomOrder(boost::json::object& doc, const QStringList& order);
 // A deleted unit: out of "roomOrder", "rooms" and every location's "room_order".
 ZELMO_EXPORT void forgetRoom(boost::json::object& doc, const QString& unit);
-// "locations" in the order of `names` (a name without an entry is skipped).
-ZELMO_EXPORT void reorderLocations(boost::json::object& doc, const QStringList& names);
-// Removes the location at `index`; false when there is none.
+// The locations in the order of `order`, places as `locationEntries` gives them, each
+// once: the locations fill the places that locations held, in the new order, and every
+// other entry keeps its place. False, and nothing changed, when `order` is not the
+// document's locations in some order.
+ZELMO_EXPORT bool reorderLocations(boost::json::object& doc, const QList<int>& order);
+// Removes the location at `index`; false when there is none (an entry that is no location
+// is never removed).
 ZELMO_EXPORT bool deleteLocation(boost::json::object& doc, int index);
-// Whether `name` is taken by a location other than `editing`.
+// Whether `name` is taken by a location other than the one at `editing`. A location that
+// keeps the name it is stored with keeps it, even where another location has it too.
 ZELMO_EXPORT bool locationNameTaken(const boost::json::object& doc, const QString& name,
-                                    const std::optional<QString>& editing);
-// Stores a location: the first one named `editing` gets the name and rooms; without
-// `editing` a new one is appended ("locations" made when missing). False when `editing`
-// names no location.
-ZELMO_EXPORT bool putLocation(boost::json::object& doc, const std::optional<QString>& editing, const QString& name,
+                                    const std::optional<int>& editing);
+// Stores a location: the one at `editing` gets the name and rooms (its other members
+// stay); without `editing` a new one is appended ("locations" made when missing). False
+// when there is no location at `editing`.
+ZELMO_EXPORT bool putLocation(boost::json::object& doc, const std::optional<int>& editing, const QString& name,
                               const QStringList& rooms);
 
 }  // namespace guest

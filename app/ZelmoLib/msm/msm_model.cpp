@@ -174,6 +174,26 @@ QString regionOf(const bj::object& regions, const QString& siteId) {
   return {};
 }
 
+QStringList arrangedMembers(const QStringList& members, const QStringList& shown) {
+  const QSet<QString> onList(shown.begin(), shown.end());
+  QStringList out;
+  QSet<QString> seen;
+  qsizetype next = 0;
+  for (const QString& id : members) {
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    if (!onList.contains(id)) {
+      out << id;
+    } else if (next < shown.size()) {
+      out << shown[next++];
+    }
+  }
+  // Sites shown that were no members (none, as the list is made from the members) go last.
+  for (; next < shown.size(); ++next)
+    if (!out.contains(shown[next])) out << shown[next];
+  return out;
+}
+
 bj::object withoutSite(const bj::object& regions, const QString& siteId) {
   bj::object out;
   for (const auto& [name, list] : regions) {

@@ -70,6 +70,10 @@ ZELMO_EXPORT QString siteName(const boost::json::object& siteList, const QString
 ZELMO_EXPORT QString regionOf(const boost::json::object& regions, const QString& siteId);
 // Every region's list less `siteId`.
 ZELMO_EXPORT boost::json::object withoutSite(const boost::json::object& regions, const QString& siteId);
+// A region's members after the list of the sites it shows was put in the order `shown`: the
+// shown sites take the places that shown sites held, in that order; members the list does not
+// show (sites the manager does not report) keep theirs. A site listed twice is listed once.
+ZELMO_EXPORT QStringList arrangedMembers(const QStringList& members, const QStringList& shown);
 // The sites no region of `regions` holds, in `siteIds` order.
 ZELMO_EXPORT QStringList freeSites(const boost::json::object& regions, const QStringList& siteIds);
 

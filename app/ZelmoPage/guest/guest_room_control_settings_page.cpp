@@ -164,6 +164,13 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   for (const auto& [id, h] : texts) edits.texts.emplace_back(id, h->value());
   for (const auto& [id, h] : flags) edits.flags.emplace_back(id, h->value());
   const bj::object out = guest::buildRecord(record, edits, fahrenheit);
+  // Cooling below heating would have the room cooled and heated at once: refused before
+  // anything is asked or sent, naming the section.
+  if (const std::optional<QString> section = guest::crossedSetPoints(out)) {
+    co_await alive(ZelmoDialog::error(
+        this, rsys().getWord(QStringLiteral("csp_below_hsp")) + QStringLiteral(": ") + rsys().getWord(*section)));
+    co_return;
+  }
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
   ZelmoController* c = rsys().current();

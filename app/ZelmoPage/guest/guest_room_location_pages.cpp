@@ -1,5 +1,6 @@
 #include "ZelmoPage/guest/guest_room_location_pages.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -44,31 +45,41 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       load,
       [this](KeyedRegion& r) {
         r.watch(listRefresh);
-        const QStringList names = guest::locationNames(document);
-        // A list that shows the stored order already (a move the controller took), or the
-        // order last asked for while saves are under way, stays, with its focus and current
-        // card, so the keys can move a card on step by step; any other list is made anew from
-        // what the controller stored.
-        const bool showsStored = m_list && m_list->keys() == names;
-        const bool showsAsked = m_list && m_saving > 0 && m_list->keys() == m_askedOrder;
+        // One card per location, named by its name; a location without one says so.
+        const QList<int> entries = guest::locationEntries(document);
+        QHash<QString, QString> labels;
+        bj::object items;
+        for (qsizetype i = 0; i < entries.size() && i < m_entryKeys.size(); ++i) {
+          const QString name = guest::locationNameAt(document, entries[i]);
+          const QString label = name.isEmpty() ? rsys().getWord(QStringLiteral("no_location_name")) : name;
+          labels.insert(m_entryKeys[i], label);
+          items[json::toStd(m_entryKeys[i])] = bj::object{{"label", json::fromQ(label)}};
+        }
+        // A list that shows the same cards in the stored order already (a move the controller
+        // took), or in the order last asked for while saves are under way, stays, with its
+        // focus and current card, so the keys can move a card on step by step; any other list
+        // is made anew from what the controller stored.
+        const bool sameCards = labels == m_listLabels;
+        const bool showsStored = m_list && sameCards && m_list->keys() == m_entryKeys;
+        const bool showsAsked = m_list && sameCards && m_saving > 0 && m_list->keys() == m_askedOrder;
         if (!showsStored && !showsAsked) ++m_listGeneration;
+        m_listLabels = labels;
         const bool focused = m_list && m_list->view()->hasFocus();
         const int current = m_list ? m_list->view()->currentIndex().row() : -1;
-        bj::object items;
-        for (const QString& n : names) items[json::toStd(n)] = bj::object{};
+        const int count = int(items.size());
         auto* list = r.child(QStringLiteral("list:%1").arg(m_listGeneration), [this, &items] {
           auto* made = new ArrangeableList2(
               items, [this](const QStringList& order) { launch(reorder(order)); },
-              {.deleteCallback = [this](int index, const QString&, const QStringList&) { launch(remove(index)); },
-               .tapCallback = [this](int, const QString& name) { openEditor(name); }});
+              {.deleteCallback = [this](int, const QString& key, const QStringList&) { launch(remove(key)); },
+               .tapCallback = [this](int, const QString& key) { openEditor(key); }});
           made->setObjectName(QStringLiteral("locationList"));
           return new Frame({made}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
         })->findChild<ArrangeableList2*>();
-        if (list != m_list && focused && !names.isEmpty()) {
+        if (list != m_list && focused && count > 0) {
           // The keyboard stays in the list, on the card at the place it was (once it shows).
           QMetaObject::invokeMethod(
               list,
-              [list, row = std::clamp(current, 0, int(names.size()) - 1)] {
+              [list, row = std::clamp(current, 0, count - 1)] {
                 list->view()->setCurrentIndex(list->view()->model()->index(row, 0));
                 list->view()->setFocus(Qt::OtherFocusReason);
               },
@@ -105,11 +116,42 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
     co_return;
   }
   document = std::move(*doc);
+  keyEntries();
   load.set(LoadState::Done);
   listRefresh.bump();
 }
 
-QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
+void GuestRoomLocationSettingsPage::keyEntries() {
+  m_entryKeys.clear();
+  for (qsizetype i = 0, n = guest::locationEntries(document).size(); i < n; ++i)
+    m_entryKeys << QStringLiteral("location:%1").arg(m_nextKey++);
+}
+
+QString GuestRoomLocationSettingsPage::cardKey(int index) const {
+  const qsizetype at = guest::locationEntries(document).indexOf(index);
+  return at >= 0 && at < m_entryKeys.size() ? m_entryKeys[at] : QString();
+}
+
+std::optional<int> GuestRoomLocationSettingsPage::entryOf(const QString& key) const {
+  const qsizetype at = m_entryKeys.indexOf(key);
+  const QList<int> entries = guest::locationEntries(document);
+  if (at < 0 || at >= entries.size()) return std::nullopt;
+  return entries[at];
+}
+
+void GuestRoomLocationSettingsPage::adoptSaved(bj::object saved, const QStringList& keys) {
+  document = std::move(saved);
+  const qsizetype now = guest::locationEntries(document).size();
+  // An edited location keeps its card and a new one, appended, gets one, as long as the list
+  // did not change while the editor was open; otherwise every card is made anew.
+  if (keys == m_entryKeys && now == keys.size() + 1)
+    m_entryKeys << QStringLiteral("location:%1").arg(m_nextKey++);
+  else if (keys != m_entryKeys || now != keys.size())
+    keyEntries();
+  listRefresh.bump();
+}
+
+QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStringList keys) {
   ZelmoController* c = rsys().current();
   bool ok = false;
   if (c) {
@@ -123,46 +165,65 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed) {
     }
     --m_saving;
   }
-  if (ok) document = std::move(changed);
+  if (ok) {
+    document = std::move(changed);
+    m_entryKeys = std::move(keys);
+  }
   // The list shows what the controller holds: the change, or the list as it was.
   listRefresh.bump();
   if (!ok) co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
 }
 
-QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList names) {
-  m_askedOrder = names;
+QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList keys) {
+  m_askedOrder = keys;
+  QList<int> order;
+  for (const QString& key : keys) {
+    const std::optional<int> entry = entryOf(key);
+    if (!entry) break;
+    order << *entry;
+  }
   bj::object changed = document;
-  guest::reorderLocations(changed, names);
-  co_await store(std::move(changed));
+  // Cards that are not the stored locations (a list behind what was stored) move nothing.
+  if (order.size() != keys.size() || !guest::reorderLocations(changed, order)) {
+    listRefresh.bump();
+    co_return;
+  }
+  co_await store(std::move(changed), std::move(keys));
 }
 
-QCoro::Task<void> GuestRoomLocationSettingsPage::remove(int index) {
+QCoro::Task<void> GuestRoomLocationSettingsPage::remove(QString key) {
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answer != true) co_return;
+  // The location of the card as stored now, wherever it stands.
+  const std::optional<int> entry = entryOf(key);
+  if (!entry) co_return;
   bj::object changed = document;
-  if (!guest::deleteLocation(changed, index)) co_return;
-  co_await store(std::move(changed));
+  if (!guest::deleteLocation(changed, *entry)) co_return;
+  QStringList keys = m_entryKeys;
+  keys.removeAll(key);
+  co_await store(std::move(changed), std::move(keys));
 }
 
-void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& name) {
-  if (name && !guest::locationRooms(document, *name)) return;
-  auto* editor = new ModifyGuestRoomLocationPage(*this, name);
-  auto* heading = ZelmoStyle::text(rsys().getWord(name ? QStringLiteral("edit_location") : QStringLiteral("add_location")),
+void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key) {
+  std::optional<int> entry;
+  if (key && !(entry = entryOf(*key))) return;
+  auto* editor = new ModifyGuestRoomLocationPage(*this, entry);
+  auto* heading = ZelmoStyle::text(rsys().getWord(key ? QStringLiteral("edit_location") : QStringLiteral("add_location")),
                                    ZelmoStyle::title);
   pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
 }
 
 // ---- the editor -----------------------------------------------------------------------
 
-ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list,
-                                                         std::optional<QString> locationName, QWidget* parent)
-    : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_locationName(std::move(locationName)) {
+ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list, std::optional<int> entry,
+                                                         QWidget* parent)
+    : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_listKeys(list.entryKeys()), m_entry(entry) {
   setObjectName(QStringLiteral("modifyGuestRoomLocationPage"));
-  name.set(m_locationName.value_or(QString()));
+  name.set(m_entry ? guest::locationNameAt(m_document, *m_entry) : QString());
   ZelmoController* c = rsys().current();
-  candidates = guest::candidateRooms(m_document, c ? c->unitNameList() : QStringList(), m_locationName);
-  if (m_locationName)
-    if (const auto own = guest::locationRooms(m_document, *m_locationName)) {
+  candidates = guest::candidateRooms(m_document, c ? c->unitNameList() : QStringList(), m_entry);
+  if (m_entry)
+    if (const auto own = guest::locationRoomsAt(m_document, *m_entry)) {
       members = *own;
       for (const QString& id : members) m_selected.insert(id, true);
     }
@@ -235,12 +296,17 @@ void ModifyGuestRoomLocationPage::openRoomSelection() {
 
 QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
   const QString entered = name.value();
-  if (guest::locationNameTaken(m_document, entered, m_locationName)) {
+  // A name of blanks only reads as no name on every page that shows it.
+  if (!entered.isEmpty() && entered.trimmed().isEmpty()) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
+    co_return;
+  }
+  if (guest::locationNameTaken(m_document, entered, m_entry)) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_return;
   }
   bj::object changed = m_document;
-  guest::putLocation(changed, m_locationName, entered, members);
+  guest::putLocation(changed, m_entry, entered, members);
   ZelmoController* c = rsys().current();
   bool ok = false;
   {
@@ -260,10 +326,7 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }
-  if (m_listPage) {
-    m_listPage->document = std::move(changed);
-    m_listPage->listRefresh.bump();
-  }
+  if (m_listPage) m_listPage->adoptSaved(std::move(changed), m_listKeys);
   // The sheet and the location list close; the word stays over what is left.
   ZelmoDialog::tell(this, QStringLiteral("succeed"));
   Navigator::pop(this);

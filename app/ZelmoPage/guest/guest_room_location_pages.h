@@ -2,6 +2,7 @@
 // The guest-room locations: the list (reorder, delete, open) and the editor of one
 // location (name and rooms), shown in a bottom sheet. Both change only the document's
 // "locations" and write the whole document back; the list shows what the controller stored.
+#include <QHash>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <optional>
@@ -26,28 +27,50 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   RefreshHolder listRefresh;
   ArrangeableList2* list() const { return m_list; }
 
-  void openEditor(const std::optional<QString>& name);
-  QCoro::Task<void> reorder(QStringList names);
-  QCoro::Task<void> remove(int index);
+  // Each location of the document has a card key of its own, in document order: two
+  // locations of one name are two cards, and a move or a delete goes to the entry the card
+  // stands for. The card key of the location at a place of "locations"; "" for none.
+  QString cardKey(int index) const;
+  // The place in "locations" of the location a card stands for; none once it is gone.
+  std::optional<int> entryOf(const QString& cardKey) const;
+
+  // Opens the editor of the location of a card, or of a new location.
+  void openEditor(const std::optional<QString>& cardKey);
+  // Saves the locations in the order of the cards (every card key once).
+  QCoro::Task<void> reorder(QStringList cardKeys);
+  QCoro::Task<void> remove(QString cardKey);
+  // The card keys of the locations, in document order.
+  const QStringList& entryKeys() const { return m_entryKeys; }
+  // The document an editor saved, made from the document whose locations the cards `keys`
+  // stood for: the list shows it. Cards stay when the list is as the editor found it.
+  void adoptSaved(boost::json::object saved, const QStringList& keys);
 
  protected:
   QWidget* build() override;
 
  private:
   QCoro::Task<void> loadAll();
-  QCoro::Task<void> store(boost::json::object changed);
+  // Saves `changed`, whose locations the cards `keys` stand for.
+  QCoro::Task<void> store(boost::json::object changed, QStringList keys);
+  void keyEntries();
   QPointer<ArrangeableList2> m_list;
   int m_listGeneration = 0;
   // Saves under way, and the order the last move asked for.
   int m_saving = 0;
   QStringList m_askedOrder;
+  // The card key of each location of `document`, in document order.
+  QStringList m_entryKeys;
+  int m_nextKey = 0;
+  // The text of each card of the list shown, by card key.
+  QHash<QString, QString> m_listLabels;
 };
 
 class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
   Q_OBJECT
  public:
-  // Works on a copy of `document`; `list` takes the stored document after a save.
-  ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list, std::optional<QString> locationName = std::nullopt,
+  // Works on a copy of `document`; `list` takes the stored document after a save. `entry`:
+  // the place in "locations" of the location edited; none for a new one.
+  ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list, std::optional<int> entry = std::nullopt,
                               QWidget* parent = nullptr);
 
   Observable<QString> name;
@@ -67,7 +90,8 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
   QPointer<GuestRoomLocationSettingsPage> m_listPage;
   boost::json::object m_document;
-  std::optional<QString> m_locationName;
+  QStringList m_listKeys;
+  std::optional<int> m_entry;
   SelectionMap m_selected;
   QPointer<ArrangeableList2> m_members;
 };

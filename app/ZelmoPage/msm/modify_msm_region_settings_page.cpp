@@ -99,8 +99,9 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
     const QString key = QStringLiteral("members:") + m_members.join(QLatin1Char(','));
     r.child(key, [this, data] {
       auto* list = new ArrangeableList2(data, [this](const QStringList& keys) {
-        // After a drag the list holds exactly the sites shown, in their new order.
-        m_members = keys;
+        // The list holds the sites shown, in their new order; members it does not show (sites
+        // the manager does not report) keep their places.
+        m_members = msm::arrangedMembers(m_members, keys);
       });
       list->setObjectName(QStringLiteral("regionMembers"));
       return list;

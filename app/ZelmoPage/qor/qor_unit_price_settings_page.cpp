@@ -109,6 +109,7 @@ void QorUnitPriceSettingsPage::syncHolders() {
       h.enabled.set(s.enabled);
       h.start.set(s.start);
       h.end.set(s.end);
+      h.priceInvalid.set(!qor::priceValue(s.price) && !qor::pricePending(s.price));
     }
   m_syncing = false;
 }
@@ -123,12 +124,10 @@ void QorUnitPriceSettingsPage::listenZone(int t, int z) {
   h.price.listen(this, [this, t, z](const QString&, const QString& text) {
     if (m_syncing) return;
     const auto edit = m_model.setPrice(t, z, text);
-    // The start of a price ("-", ".") waits for the rest of it.
-    if (edit == qor::TariffModel::PriceEdit::Pending) return;
-    if (edit == qor::TariffModel::PriceEdit::Invalid) {
-      launch([](QPointer<QWidget> page) -> QCoro::Task<void> {
-        co_await ZelmoDialog::error(page, QStringLiteral("invalid_input"));
-      }(this));
+    // The start of a price ("-", ".") waits for the rest of it; a text that can never be one
+    // is said under the field, and the keyboard stays there.
+    if (edit != qor::TariffModel::PriceEdit::Written) {
+      m_zones[t][z]->priceInvalid.set(edit == qor::TariffModel::PriceEdit::Invalid);
       return;
     }
     syncHolders();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
+#include <functional>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -165,32 +166,39 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   }
   if (p.contains("unit")) req["unit"] = json::fromQ(unit.value());
   if (p.contains("limit_valid")) req["limit_valid"] = limitValid.value();
+  // A limit field: empty (or, for the temperatures, "null") clears the limit; a number sets
+  // it; any other text is a typo, never taken for "no limit", and nothing is sent.
+  enum class Field { Clear, Number, Invalid };
+  const auto readField = [](const QString& text, bool nullClears) -> std::pair<Field, double> {
+    if (text.trimmed().isEmpty() || (nullClears && text == kNull)) return {Field::Clear, 0};
+    const auto n = numberOf(text);
+    return n ? std::pair{Field::Number, *n} : std::pair{Field::Invalid, 0.0};
+  };
+  // [lower, upper] in the stored unit; none after a refusal was shown.
+  const auto limitPair = [&](const QString& lowText, const QString& upText, bool nullClears,
+                             const std::function<double(double)>& toStored) -> QCoro::Task<std::optional<bj::array>> {
+    const auto low = readField(lowText, nullClears);
+    const auto up = readField(upText, nullClears);
+    if (low.first == Field::Invalid || up.first == Field::Invalid) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+      co_return std::nullopt;
+    }
+    const std::optional<double> lower = low.first == Field::Number ? std::optional(toStored(low.second)) : std::nullopt;
+    const std::optional<double> upper = up.first == Field::Number ? std::optional(toStored(up.second)) : std::nullopt;
+    if (lower && upper && *upper <= *lower) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("lower_upper_error")));
+      co_return std::nullopt;
+    }
+    co_return bj::array{limitValue(lower), limitValue(upper)};
+  };
   if (p.contains("limit")) {
     const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
-    bj::array limits;
-    for (const QString& text : {lowerLimit.value(), upperLimit.value()}) {
-      if (text.isEmpty()) {
-        limits.emplace_back(nullptr);
-        continue;
-      }
-      const auto n = numberOf(text);
-      if (!n) {
-        co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
-        co_return;
-      }
-      limits.emplace_back(tempUsage ? rsys().tempRevConvert(*n) : *n);
-    }
-    req["limit"] = std::move(limits);
+    std::optional<bj::array> limits = co_await limitPair(lowerLimit.value(), upperLimit.value(), false,
+                                                         [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
+    if (!limits) co_return;
+    req["limit"] = std::move(*limits);
   }
-  // Room- and water-temperature limits: text that is no number means no limit.
-  const auto tempPair = [](const QString& lowText, const QString& upText) {
-    const auto conv = [](const QString& t) -> std::optional<double> {
-      if (t == kNull || t.isEmpty()) return std::nullopt;
-      const auto n = numberOf(t);
-      return n ? std::optional<double>(rsys().tempRevConvert(*n)) : std::nullopt;
-    };
-    return std::pair{conv(lowText), conv(upText)};
-  };
+  // Room- and water-temperature limits, in °C.
   const std::pair<const char*, std::pair<Observable<QString>*, Observable<QString>*>> tempKeys[] = {
       {"temp_limit", {&tempLower, &tempUpper}}, {"wtemp_limit", {&wtempLower, &wtempUpper}}};
   for (const auto& [key, fields] : tempKeys) {
@@ -198,12 +206,10 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (p.contains(validKey))
       req[validKey] = (std::string_view(key) == "temp_limit" ? tempLimitValid : wtempLimitValid).value();
     if (!p.contains(key)) continue;
-    const auto [low, up] = tempPair(fields.first->value(), fields.second->value());
-    if (low && up && *up <= *low) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("lower_upper_error")));
-      co_return;
-    }
-    req[key] = bj::array{limitValue(low), limitValue(up)};
+    std::optional<bj::array> limits = co_await limitPair(fields.first->value(), fields.second->value(), true,
+                                                         [](double v) { return rsys().tempRevConvert(v); });
+    if (!limits) co_return;
+    req[key] = std::move(*limits);
   }
 
   bool ok = false;

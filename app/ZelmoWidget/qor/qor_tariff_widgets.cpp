@@ -153,6 +153,15 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   m_priceRow->addStretch(1);
   m_priceRow->addWidget(m_period);
   m_column->addLayout(m_priceRow);
+  // A price that is no number is said here, under its field, while the typing goes on; the
+  // field keeps the keyboard.
+  m_priceNote = ZelmoStyle::text(rsys().getWord(QStringLiteral("invalid_input")), ZelmoStyle::message, ZelmoColors::alert);
+  m_priceNote->setObjectName(QStringLiteral("priceNote"));
+  m_column->addWidget(m_priceNote);
+  zelmo::bind(h.priceInvalid, m_priceNote, [note = m_priceNote, edit = m_price->editor()](const bool& invalid) {
+    note->setVisible(invalid);
+    edit->setAccessibleDescription(invalid ? note->text() : QString());
+  });
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

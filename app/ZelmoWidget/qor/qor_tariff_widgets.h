@@ -35,6 +35,9 @@ struct ZELMO_EXPORT QorZoneHolders {
   Observable<bool> enabled{false};
   Observable<QString> start{QStringLiteral("00:00")};
   Observable<QString> end{QStringLiteral("00:00")};
+  // The price text is no price and never becomes one by typing on: the block says so
+  // under the field.
+  Observable<bool> priceInvalid{false};
 };
 
 // A bar `width` wide and 20 high with the spans in their zones' colours (the first span on
@@ -64,8 +67,9 @@ class ZELMO_EXPORT QorTimeBar : public QWidget {
 };
 
 // One zone: a `Frame` (10 above it) with the name input, the colour dot and the switch in the first row;
-// the price input and "<currency>/kWh" under it; the period beside the price in a wide
-// window and in a row of its own in a narrow one.
+// the price input and "<currency>/kWh" under it, with "invalid_input" under the price while
+// its text is no price; the period beside the price in a wide window and in a row of its
+// own in a narrow one.
 class ZELMO_EXPORT QorZoneBlock : public QWidget {
   Q_OBJECT
  public:
@@ -79,6 +83,7 @@ class ZELMO_EXPORT QorZoneBlock : public QWidget {
   ZelmoTextInput* nameInput() const { return m_name; }
   ZelmoTextInput* priceInput() const { return m_price; }
   QLabel* unitLabel() const { return m_unit; }
+  QLabel* priceNote() const { return m_priceNote; }
   StdSwitch* enableSwitch() const { return m_switch; }
   InputSelector* startField() const { return m_start; }
   InputSelector* endField() const { return m_end; }
@@ -88,6 +93,7 @@ class ZELMO_EXPORT QorZoneBlock : public QWidget {
   ZelmoTextInput* m_name;
   ZelmoTextInput* m_price;
   QLabel* m_unit;
+  QLabel* m_priceNote;
   StdSwitch* m_switch;
   InputSelector* m_start;
   InputSelector* m_end;
