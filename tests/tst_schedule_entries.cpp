@@ -1,6 +1,7 @@
 // The records of the schedule editors, as tables: a timed entry loaded into the editor's
 // holders and put back into a pattern's "action" map; the run rules of a program read and
 // built; the items an entry shows on its tile in either temperature unit. No controller.
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
