@@ -1,9 +1,9 @@
 #include "ZelmoLib/link/zelmo_ws.h"
 
 #include <QTimer>
-#include <algorithm>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
 
 #include <qcoro/qcorosignal.h>
 
