@@ -398,10 +398,18 @@ void TstConnection::firstOkLoginWins() {
 
 void TstConnection::loginReplyRouteDoesNotChooseTheLink() {
   // The route element is the sender's to write: a login reply that arrives over the local
-  // link with a route still makes the local link the active one.
+  // link with a route (sealed under the key, as the controller's own) still makes the local
+  // link the active one.
   Rig rig;
-  rig.ctrl.script().on("login",
-                       Steps{Step::frame(bj::array{nullptr, "12345", bj::array{"login", rig.ctrl.loginOk()}})});
+  rig.ctrl.script().on("login", Steps{Step::call([](FakeController& c, const Received& r) {
+                         const std::string plain = json::write(c.loginOk());
+                         const auto cipher = protocol::crypto::aesEncrypt(c.commonKey(r.session),
+                                                                          QByteArray::fromStdString(plain));
+                         if (!cipher) return;
+                         c.server().sendText(r.session, json::writeQ(bj::array{
+                                                            "enc", "12345",
+                                                            bj::array{"login", json::fromQ(QString::fromLatin1(cipher->toHex()))}}));
+                       })});
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));

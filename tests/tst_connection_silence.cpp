@@ -122,9 +122,9 @@ class TstConnectionSilence : public QObject {
   void silentStepAfterALossIsRetriedWithoutEnd();
   void silentRelayAndKeyExchangeEndTheLogin();
   void unansweredCloudLoginLeavesItToTheLocalLink();
-  void keyExchangeInformationIsStoredWhileLoggingIn_data();
-  void keyExchangeInformationIsStoredWhileLoggingIn();
-  void relayAddressComesFromTheFirstExchange();
+  void keyExchangeInformationIsStoredOnceLoggedIn_data();
+  void keyExchangeInformationIsStoredOnceLoggedIn();
+  void relayAddressComesFromTheLinkThatLoggedIn();
   void silentNetworkIsNoticed_data();
   void silentNetworkIsNoticed();
   void delaysFollowTheirEvents();
@@ -313,7 +313,7 @@ void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
   QTRY_COMPARE(relay.liveClients(), 0);
 }
 
-void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn_data() {
+void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn_data() {
   QTest::addColumn<QString>("url");
   QTest::addColumn<bool>("taken");
   QTest::newRow("wss with a host") << "wss://relay.invalid/x" << true;
@@ -323,15 +323,17 @@ void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn_data() {
   QTest::newRow("not an address") << "wss://relay invalid/x" << false;
 }
 
-// The key-exchange reply's version and name are stored; its relay address and offer only
-// when the address is wss:// with a host, as an information file's must be.
-void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
+// Once the login on the same link succeeded, the key-exchange reply's version and name are
+// stored; its relay address and offer only when the address is wss:// with a host, as an
+// information file's must be.
+void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn() {
   QFETCH(QString, url);
   QFETCH(bool, taken);
   auto owned = makeController();
   FakeController& ctrl = *owned;
   speak(ctrl);
-  ctrl.script().on("login", Steps{});  // the login stays unanswered: only the key exchange tells
+  // The login reply names neither version nor name: they come from the key exchange.
+  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", bj::object{{"result", "OK"}}})});
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   // The key exchange reply differs from the stored entry in every value it carries.
@@ -340,25 +342,19 @@ void TstConnectionSilence::keyExchangeInformationIsStoredWhileLoggingIn() {
   ctrl.identity().vuq = true;
   ctrl.identity().url = url;
   QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString());
-  std::optional<bool> outcome;
-  auto login = recordLogin(conn, &outcome);
-  QVERIFY(ctrl.waitForReceived("login"));
-  const auto* entry = rsys().localSettings.selectedEntry();
-  QVERIFY(entry);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
   QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "version"), QString("3.1.4"));
-  entry = rsys().localSettings.selectedEntry();
+  const auto* entry = rsys().localSettings.selectedEntry();
   QCOMPARE(json::stringOr(*entry, "name"), QString("Exchange name"));
   QCOMPARE(json::stringOr(*entry, "url"), taken ? url : QString());
   QCOMPARE(json::isTrue(*entry, "cloud"), taken);
   QCOMPARE(conn->identity().url, taken ? url : QString());
   QCOMPARE(conn->identity().cloud, taken);
-  conn->logout();
-  QTRY_VERIFY(outcome.has_value());
 }
 
 // The first attempt's link is cut at its login and the second attempt's key exchange names
-// another relay: the relay of the login's first exchange stays.
-void TstConnectionSilence::relayAddressComesFromTheFirstExchange() {
+// another relay: the relay of the exchange whose link logged in is kept.
+void TstConnectionSilence::relayAddressComesFromTheLinkThatLoggedIn() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
   speak(ctrl);
@@ -373,9 +369,9 @@ void TstConnectionSilence::relayAddressComesFromTheFirstExchange() {
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
   QCOMPARE(exchanges, 2);
-  QCOMPARE(conn->identity().url, QString("wss://first.invalid/"));
-  QVERIFY(!conn->identity().cloud);
-  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString("wss://first.invalid/"));
+  QCOMPARE(conn->identity().url, QString("wss://second.invalid/"));
+  QVERIFY(conn->identity().cloud);
+  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString("wss://second.invalid/"));
 }
 
 void TstConnectionSilence::silentNetworkIsNoticed_data() {

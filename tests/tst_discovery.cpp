@@ -261,10 +261,16 @@ void TstDiscovery::qrcAddressesAreChecked_data() {
   QTest::newRow("relay over https") << R"("10.1.2.3")" << R"("https://relay.example/ws")" << false;
   QTest::newRow("relay without a host") << R"("10.1.2.3")" << R"("wss:///ws")" << false;
   QTest::newRow("relay that is no text") << R"("10.1.2.3")" << R"({"host":"x"})" << false;
+  // A user name or password in the relay's address would go to the relay and be kept.
+  QTest::newRow("relay with user and password") << R"("10.1.2.3")" << R"("wss://admin:pw@relay.example/ws")" << false;
+  QTest::newRow("relay with a user") << R"("10.1.2.3")" << R"("wss://admin@relay.example/ws")" << false;
+  QTest::newRow("relay with empty user information") << R"("10.1.2.3")" << R"("wss://@relay.example/ws")" << false;
+  QTest::newRow("relay with an @ in its path") << R"("10.1.2.3")" << R"("wss://relay.example/ws@x")" << true;
 }
 
 // An information file names the addresses the login goes to: only an IPv4 address and a
-// wss:// relay with a host are taken, and the registration card shows both.
+// wss:// relay with a host and no user information are taken, and the registration card
+// shows both.
 void TstDiscovery::qrcAddressesAreChecked() {
   QFETCH(QString, ip);
   QFETCH(QString, url);

@@ -195,11 +195,15 @@ void TstLinkLocal::controllerFramesAreDecryptedOrDropped() {
   rig.ctrl.sendRaw(R"(["enc",null,["op",{"p1":{"stat":"on"}}]])");
   rig.ctrl.sendRaw(QString(R"(["enc",null,["op","%1"]])").arg(QString(32, QLatin1Char('a'))));
   rig.ctrl.sendRaw(R"(["enc",null,["logout"]])");                     // nothing to decrypt: taken
-  rig.ctrl.sendRaw(R"([null,null,["time",{"date":"2026-01-01"}]])");  // clear: as received
+  // Once the key is set, data comes sealed: data in clear is dropped, a word alone is not.
+  rig.ctrl.sendRaw(R"([null,null,["time",{"date":"2026-01-01"}]])");
+  rig.ctrl.sendRaw(R"(["x",null,["cos",{"p1":{"stat":"on"}}]])");
+  rig.ctrl.sendRaw(R"([null,null,["mplist"]])");
+  rig.ctrl.push(bj::array{"time", bj::object{{"date", "2026-01-02"}}});
   QVERIFY(rig.recorder.waitFor("time"));
-  QCOMPARE(rig.recorder.words(), QStringList({"cos", "logout", "time"}));
+  QCOMPARE(rig.recorder.words(), QStringList({"cos", "logout", "mplist", "time"}));
   QCOMPARE(json::write(rig.recorder.entries()[0].frame), std::string(R"(["enc",null,["cos",{"p1":{"stat":"off"}}]])"));
-  QCOMPARE(json::write(rig.recorder.entries()[2].frame), std::string(R"([null,null,["time",{"date":"2026-01-01"}]])"));
+  QCOMPARE(json::write(rig.recorder.entries()[3].frame), std::string(R"(["enc",null,["time",{"date":"2026-01-02"}]])"));
   QVERIFY(!rig.recorder.entries()[1].event);
   QVERIFY(rig.link->hasSocket());
 }

@@ -1,6 +1,7 @@
 // The records of the schedule editors, as tables: a timed entry loaded into the editor's
 // holders and put back into a pattern's "action" map; the run rules of a program read and
 // built; the items an entry shows on its tile in either temperature unit. No controller.
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,10 +10,12 @@
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/range_slider.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/schedules/program_record.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
+#include "ZelmoWidget/schedules/schedule_rows.h"
 #include "ZelmoWidget/schedules/timed_entry.h"
 #include "frame_support.h"
 #include "support/test_support.h"
@@ -85,6 +88,8 @@ class TstScheduleEntries : public QObject {
   void levelNotWholeLeavesPattern();
   void tileItems_data();
   void tileItems();
+  void controllerTextIsReadApart_data();
+  void controllerTextIsReadApart();
   void buildRunRules_data();
   void buildRunRules();
   void readRunRules_data();
@@ -320,6 +325,42 @@ void TstScheduleEntries::tileItems() {
               .section('/', -1);
   QCOMPARE(shown, icons);
   QCOMPARE(items.texts, texts);
+}
+
+void TstScheduleEntries::controllerTextIsReadApart_data() {
+  QTest::addColumn<QString>("text");  // a name or value the controller keeps
+  QTest::addColumn<QString>("read");  // as a screen reader gets it
+  QTest::newRow("plain") << "AC 1" << "AC 1";
+  QTest::newRow("a state word after a comma") << "AC 1, off" << "AC 1, off";
+  QTest::newRow("line breaks and tabs") << "Lobby\nAdmin\r\n\tnext" << "Lobby Admin next";
+  QTest::newRow("line separator") << QStringLiteral("Lobby\u2028Admin") << "Lobby Admin";
+  QTest::newRow("too long") << QString(100, QLatin1Char('n')) << QString(63, QLatin1Char('n')) + QChar(0x2026);
+  QTest::newRow("cut before a surrogate pair") << QString(62, QLatin1Char('n')) + QStringLiteral("\U0001F600\U0001F600")
+                                               << QString(62, QLatin1Char('n')) + QChar(0x2026);
+  QTest::newRow("empty") << "" << "";
+}
+
+// A name or value from the controller goes to a screen reader on one line and bounded, and
+// never in one text with the application's words: a program row is named by the name
+// alone, and a timed entry's items are read one a line.
+void TstScheduleEntries::controllerTextIsReadApart() {
+  QFETCH(QString, text);
+  QFETCH(QString, read);
+  QCOMPARE(readableControllerText(text), read);
+  QVERIFY(readableControllerText(text).size() <= kMaxReadText);
+
+  NameRow row(text);
+  QCOMPARE(row.accessibleName(), read);
+  QCOMPARE(row.label()->text(), text);  // shown as it is
+
+  bj::object entry{{"enable", true}, {"av", json::fromQ(text)}, {"notify", false}};
+  ScheduleActionTile tile(entry, {}, {}, QStringLiteral("08:30"));
+  QCOMPARE(tile.accessibleName(), QString("08:30"));
+  const auto w = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  QCOMPARE(tile.accessibleDescription().split(QLatin1Char('\n')),
+           QStringList({w("program") + ": " + w("enable"), w("av") + ": " + read,
+                        w("notify") + ": " + w("disable")}));
+  QCOMPARE(tile.items().texts.value(1), w("av") + ": " + text);  // shown as it is
 }
 
 // ---- run rules -----------------------------------------------------------------------------

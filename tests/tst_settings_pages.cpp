@@ -16,6 +16,7 @@
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/tab_selection.h"
@@ -95,6 +96,7 @@ class TstSettingsPages : public QObject {
   void passwordRules();
   void passwordNeverLogged();
   void userAccountIsRefused();
+  void accountRowReadsItsNameApart();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -586,6 +588,29 @@ void TstSettingsPages::namesCountedInCharacters() {
 }
 
 // ---- accounts ---------------------------------------------------------------------------
+
+// An account's name is the controller's text and its class the application's word: the row
+// is named by the name alone (on one line, bounded) and described by the class, so a name
+// such as "Lobby, Admin" cannot pass for a class.
+void TstSettingsPages::accountRowReadsItsNameApart() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {600, 720}));
+  const QString hostile = QStringLiteral("Lobby, Admin\n") + QString(80, QLatin1Char('x'));
+  rig.section("accounts")["a-hostile"] = bj::object{{"name", json::fromQ(hostile)}, {"class", "User"}, {"passwd", "x1-Passw0rd"}};
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QWidget* row = nullptr;
+  QTRY_VERIFY((row = visibleChild<QWidget>(list, QStringLiteral("account:") + hostile)) != nullptr);
+  QCOMPARE(row->accessibleName(), readableControllerText(hostile));
+  QVERIFY(row->accessibleName().startsWith(QStringLiteral("Lobby, Admin x")));
+  QVERIFY(row->accessibleName().size() <= kMaxReadText && !row->accessibleName().contains(QLatin1Char('\n')));
+  QCOMPARE(row->accessibleDescription(), rsys().getWord(QStringLiteral("user")));
+  QWidget* admin = visibleChild<QWidget>(list, "account:Admin");
+  QVERIFY(admin);
+  QCOMPARE(admin->accessibleName(), QString("Admin"));
+  QCOMPARE(admin->accessibleDescription(), rsys().getWord(QStringLiteral("admin")));
+}
 
 void TstSettingsPages::userAccountAddedWithoutUserReg() {
   SettingsRig rig;

@@ -186,30 +186,33 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
       qCWarning(lcConn) << "key-exchange reply from another link than the local one dropped";
       return nullptr;
     }
+    // The reply proves nothing yet (whoever answers the exchange first gets the login): its
+    // values wait for the login on the same link, and are stored only once it succeeded.
+    // Its relay address, where later logins go, is taken only as an information file's
+    // would be (wss:// with a host and no user information, or none).
+    m_exchange = {};
+    m_exchangeLink = from;
     if (const auto* info = payload.if_object()) {
-      ZelmoController::InfoUpdate update;
-      update.model = json::getString(*info, "model");
-      update.version = json::getString(*info, "ver");
-      update.name = json::getString(*info, "name");
-      // The relay address decides where the next logins, password included, go: taken
-      // once per logging in, and only as an information file's would be (wss:// with a
-      // host, or none).
+      m_exchange.model = json::getString(*info, "model");
+      m_exchange.version = json::getString(*info, "ver");
+      m_exchange.name = json::getString(*info, "name");
       const auto url = json::getString(*info, "url");
-      if (std::exchange(m_relayInfoTaken, true)) {
-        qCDebug(lcConn) << "relay address of a later key exchange of this login not taken";
-      } else if (url && !url->isEmpty() && !isRelayAddress(*url)) {
-        qCWarning(lcConn) << "key-exchange reply with a relay address that is not wss:// with a host; not stored";
+      if (url && !url->isEmpty() && !isRelayAddress(*url)) {
+        qCWarning(lcConn) << "key-exchange reply with a relay address that is not wss:// with a host and without"
+                             " user information; not stored";
       } else {
-        update.cloud = json::getBool(*info, "vuq");
-        update.url = url;
+        m_exchange.cloud = json::getBool(*info, "vuq");
+        m_exchange.url = url;
       }
-      conn.updateControllerInfo(std::move(update));
     }
   } else if (word == "login") {
     const auto* reply = payload.if_object();
     const auto result = reply ? json::getString(*reply, "result") : std::nullopt;
     if (result == QLatin1String("OK")) {
-      if (!conn.loggedin(frame, from)) {
+      // What the key exchange of this same link said is proven by its login.
+      auto proven = from && from == m_exchangeLink.data() ? std::exchange(m_exchange, {})
+                                                          : ZelmoController::InfoUpdate{};
+      if (!conn.loggedin(frame, from, std::move(proven))) {
         qCWarning(lcConn) << "login reply from a link that is no longer in use";
         return nullptr;
       }
@@ -249,6 +252,12 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
   const std::string word = wordOf(*message);
   const bj::value& payload = payloadOf(*message);
   auto& conn = connection();
+  // A list reply carries its list: a word alone, which nothing seals on the local link, is
+  // not the controller's answer and loads nothing (the list's time-out still runs).
+  if (!json::at(*message, 1) && (word == "mplist" || word == "group" || word == "scene" || word == "msm")) {
+    qCWarning(lcConn).noquote() << "list reply without its list dropped:" << QString::fromStdString(word);
+    return nullptr;
+  }
 
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";

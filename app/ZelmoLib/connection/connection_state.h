@@ -2,6 +2,7 @@
 // The four states of a connection. The connection hands every frame of its inbound stream
 // to the current state, which acts on it and names the next state, if any. The ready state
 // also routes replies to the requests that wait for them.
+#include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "ZelmoLib/connection/reply_waiter.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -92,8 +94,10 @@ class ZELMO_EXPORT StateLoggingin : public ConnectionState {
 
   int m_attemptCount = 0;
   int m_attemptLimit = 0;
-  // The relay's address and offer are taken from the first key exchange of this logging in.
-  bool m_relayInfoTaken = false;
+  // What the last key exchange said, and the link it came over: stored only when the login
+  // on that link succeeds.
+  ZelmoController::InfoUpdate m_exchange;
+  QPointer<ZelmoWs> m_exchangeLink;
 };
 
 class ZELMO_EXPORT StatePreparing : public ConnectionState {

@@ -427,16 +427,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   void logout(const QString& message = {});
   // A new connection attempt: a new inbound stream and new links.
   void connectController();
-  // Takes the data of the first "OK" login reply and makes `from`, the link that delivered
-  // it, the active link. False (nothing changed) when `from` is no link of this attempt.
-  bool loggedin(const boost::json::array& frame, ZelmoWs* from);
-  // One link of the attempt ended; true when no link of the attempt is left.
-  bool connectionFailed(const QString& kind);
-  // Disposes both links and closes the stream; a non-empty `message` becomes the reason.
-  void closeConnection(const QString& message = {});
-  // Writes a message on the active link without waiting for a reply; nothing without one.
-  void send(const boost::json::array& message);
-
   // Given values replace the identity fields; then the controller's own information is
   // stored with the registered controllers.
   struct InfoUpdate {
@@ -447,6 +437,19 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     std::optional<QString> url;
     std::optional<QString> version;
   };
+  // Takes the data of the first "OK" login reply and makes `from`, the link that delivered
+  // it, the active link. False (nothing changed) when `from` is no link of this attempt.
+  // `proven`: what that link's key exchange said, stored now that the login on the same
+  // link proved it (the login reply's own values win).
+  bool loggedin(const boost::json::array& frame, ZelmoWs* from, InfoUpdate proven = {});
+  // One link of the attempt ended; true when no link of the attempt is left.
+  bool connectionFailed(const QString& kind);
+  // Disposes both links and closes the stream; a non-empty `message` becomes the reason.
+  void closeConnection(const QString& message = {});
+  // Writes a message on the active link without waiting for a reply; nothing without one.
+  void send(const boost::json::array& message);
+  // A relay address that differs from the one kept is logged as a warning: later logins
+  // go there.
   QCoro::Task<bool> updateControllerInfo(InfoUpdate update);
 
   // Whether this controller is the multi-site manager model (it loads a site list).

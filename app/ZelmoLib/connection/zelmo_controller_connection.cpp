@@ -141,7 +141,7 @@ void ZelmoController::retireLink(ZelmoWs* link) {
   m_retiredLinks.emplace_back(link);
 }
 
-bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from) {
+bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate proven) {
   if (m_activeLink || !from) return false;
   WsLocal* local = m_localLink;
   WsCloud* cloud = m_cloudLink;
@@ -161,11 +161,14 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from) {
   const auto* message = messageOf(frame);
   const auto* payload = message ? json::at(*message, 1) : nullptr;
   const auto* reply = payload ? payload->if_object() : nullptr;
-  if (!reply) return true;
-  InfoUpdate update;
-  update.model = json::getString(*reply, "model");
-  update.version = json::getString(*reply, "ver");
-  update.name = json::getString(*reply, "name");
+  InfoUpdate update = std::move(proven);
+  if (!reply) {
+    updateControllerInfo(std::move(update));
+    return true;
+  }
+  if (auto model = json::getString(*reply, "model")) update.model = std::move(model);
+  if (auto version = json::getString(*reply, "ver")) update.version = std::move(version);
+  if (auto name = json::getString(*reply, "name")) update.name = std::move(name);
   updateControllerInfo(std::move(update));
   setAccountInfo(*reply);
   if (const auto* time = json::getObject(*reply, "time")) m_clock.setFrom(*time);
@@ -359,7 +362,12 @@ QCoro::Task<bool> ZelmoController::updateControllerInfo(InfoUpdate update) {
   if (update.version) m_identity.version = *update.version;
   if (update.name) m_identity.name = *update.name;
   if (update.cloud) m_identity.cloud = *update.cloud;
-  if (update.url) m_identity.url = *update.url;
+  if (update.url && *update.url != m_identity.url) {
+    // Later logins, password included, go to this relay: the user can find the change.
+    qCWarning(lcConn).noquote() << QStringLiteral("the relay address of controller %1 changed from \"%2\" to \"%3\"")
+                                       .arg(m_identity.macaddr, m_identity.url, *update.url);
+    m_identity.url = *update.url;
+  }
   // Always the connection's own controller, also while a site is entered.
   bj::object info{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
                   {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},

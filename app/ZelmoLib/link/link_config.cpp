@@ -37,7 +37,10 @@ bool isIpv4Address(const QString& text) {
 
 bool isRelayAddress(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
-  return url.isValid() && url.scheme() == QLatin1String("wss") && !url.host().isEmpty();
+  // A user name or password in the address ("wss://name:secret@host/", even an empty
+  // "wss://@host/") is refused: it would travel to the relay, and be kept and shown with it.
+  return url.isValid() && url.scheme() == QLatin1String("wss") && !url.host().isEmpty() &&
+         !url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
 }
 
 LinkConfig& LinkConfig::current() {

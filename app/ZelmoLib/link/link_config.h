@@ -53,8 +53,8 @@ struct ZELMO_EXPORT LinkConfig {
 // and octal forms that some parsers take are refused.
 ZELMO_EXPORT bool isIpv4Address(const QString& text);
 
-// A relay address as the links use it: wss:// with a host. The login travels in clear
-// inside the relay's connection, so nothing but TLS will do.
+// A relay address as the links use it: wss:// with a host and no user information. The
+// login travels in clear inside the relay's connection, so nothing but TLS will do.
 ZELMO_EXPORT bool isRelayAddress(const QString& text);
 
 }  // namespace zelmo

@@ -28,7 +28,7 @@ class ZELMO_EXPORT QrcFileReader {
   // The entry {"model", "version", "macaddr", "name", "ipaddr", "cloud", "url"} of one
   // file; empty when it cannot be read or decoded, names an unsupported model, has no MAC
   // address, or names a controller address that is no IPv4 address or a relay address
-  // that is not wss:// with a host (an empty address is none).
+  // that is not wss:// with a host and without user information (an empty address is none).
   static std::optional<boost::json::object> readFile(const QString& path);
   static std::optional<boost::json::object> entryFromText(const QByteArray& text);
 };

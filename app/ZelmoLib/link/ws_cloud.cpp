@@ -49,7 +49,7 @@ QString WsCloud::relayKeyFor(const QString& mac) {
 
 QCoro::Task<bool> WsCloud::beforeOpen() {
   if (!isRelayAddress(url())) {
-    qCWarning(lcLink) << "cloud: refused relay address that is not wss://";
+    qCWarning(lcLink) << "cloud: refused relay address that is not wss:// with a host and without user information";
     co_return false;
   }
   co_return true;
@@ -125,7 +125,10 @@ void WsCloud::_packetHandler(const QString& text) {
     const auto answer = payload ? json::asStringView(*payload) : std::nullopt;
     if (answer && *answer == "OK") {
       if (m_local) m_local->withdrawPriority();
-      if (!send(loginMessage())) qCDebug(lcLink) << "cloud login not sent";
+      if (send(loginMessage()))
+        m_loginAsked = true;
+      else
+        qCDebug(lcLink) << "cloud login not sent";
       m_loginTimer.start(Timing::current().cloudLoginTimer);
     } else {
       // Written first: a closing socket may report its end at once.
@@ -138,7 +141,14 @@ void WsCloud::_packetHandler(const QString& text) {
     close();
     return;
   }
-  if (word == "login") m_loginTimer.stop();
+  if (word == "login") {
+    // The login reply decides the login: taken once, to the login this link sent.
+    if (!std::exchange(m_loginAsked, false)) {
+      qCWarning(lcLink) << "RCV cloud login: a reply the link did not wait for; dropped";
+      return;
+    }
+    m_loginTimer.stop();
+  }
   if (!writeFrame(std::move(frame))) close();
 }
 

@@ -47,6 +47,8 @@ class ZELMO_EXPORT WsCloud : public ZelmoWs {
   QTimer m_loginTimer;
   // The connect request was sent and its answer has not come.
   bool m_connectAsked = false;
+  // The login was sent and its reply has not come.
+  bool m_loginAsked = false;
   QPointer<WsLocal> m_local;
 };
 

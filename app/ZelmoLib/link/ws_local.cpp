@@ -117,15 +117,16 @@ void WsLocal::sendLogin() {
     qCDebug(lcLink) << "local login not sent";
     return;
   }
+  m_loginAsked = true;
   awaitStep("login reply", Timing::current().loginReplyTimeout);
 }
 
 void WsLocal::_packetHandler(const QString& text) {
   if (!sink() || isDisposed()) return;
   const QByteArray utf8 = text.toUtf8();
-  auto decoded = decodeFrame(*m_secure, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  auto decoded = frame::decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   if (!decoded) {
-    qCWarning(lcLink) << "RCV local: not a frame, or an \"enc\" frame that does not decrypt; dropped";
+    qCWarning(lcLink) << "RCV local: not a frame; dropped";
     return;
   }
   bj::array frame = std::move(*decoded);
@@ -134,8 +135,36 @@ void WsLocal::_packetHandler(const QString& text) {
     handleKeyExchange(std::move(frame));
     return;
   }
-  qCDebug(lcLink).noquote() << "RCV local" << QString::fromStdString(word);
-  if (word == "login") stepAnswered();
+  const QString shownWord = QString::fromStdString(word).left(40);
+  // Until the key is set the controller sends its key-exchange reply and nothing else.
+  if (!m_keyReady) {
+    qCWarning(lcLink).noquote() << "RCV local" << shownWord << "before the key exchange; dropped";
+    return;
+  }
+  // Once the key is set every message with data comes sealed under it: a frame whose data
+  // came in clear, or does not decrypt, is not the controller's. A word alone carries
+  // nothing to seal and passes, tagged or not.
+  if (frame::payload(frame)) {
+    if (json::asStringView(frame[0]) != std::string_view("enc")) {
+      qCWarning(lcLink).noquote() << "RCV local" << shownWord << "with data in clear; dropped";
+      return;
+    }
+    if (!m_secure->decryptInPlace(frame)) {
+      qCWarning(lcLink).noquote() << "RCV local" << shownWord << "whose data does not decrypt; dropped";
+      return;
+    }
+  }
+  if (word == "login") {
+    // The login reply decides the login: taken once, to the login this link sent, and only
+    // with the controller's answer sealed under the key.
+    if (!m_loginAsked || !frame::payload(frame)) {
+      qCWarning(lcLink) << "RCV local login: a reply the link did not wait for, or without data; dropped";
+      return;
+    }
+    m_loginAsked = false;
+    stepAnswered();
+  }
+  qCDebug(lcLink).noquote() << "RCV local" << shownWord;
   writeFrame(std::move(frame));
 }
 

@@ -31,6 +31,10 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
 
   // Refreshes the address by a short discovery; reports "ip_update" when it moved.
   QCoro::Task<void> _updateIpAddr();
+  // One received text. Before the key is set only the key-exchange reply to this link's own
+  // exchange is taken. Once it is set, a frame with data is taken only tagged "enc" with
+  // data that decrypts (a word alone passes as it came), and a login reply only while this
+  // link's own login waits for it.
   void _packetHandler(const QString& text) override;
 
   // "ws://" + ip + ":" + the controller port; empty when `ip` is no IPv4 address.
@@ -41,7 +45,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   static std::optional<std::string> encodeFrame(const SecureData& secure, const boost::json::array& message,
                                                 std::string* plain = nullptr);
   // A received text as a frame, its payload decrypted; empty when the text is no frame, or
-  // is a frame tagged "enc" whose payload does not decrypt.
+  // is a frame tagged "enc" whose payload does not decrypt. (The link itself takes fewer:
+  // see `_packetHandler`.)
   static std::optional<boost::json::array> decodeFrame(const SecureData& secure, std::string_view text);
 
  protected:
@@ -62,6 +67,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   bool m_keyReady = false;
   // The key exchange was sent and its reply has not come: the one time a reply is taken.
   bool m_keyAsked = false;
+  // The login was sent and its reply has not come: the one time a login reply is taken.
+  bool m_loginAsked = false;
   bool m_priority = true;
 };
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
 
 #include <qcoro/qcorosignal.h>
 
@@ -93,13 +94,36 @@ void ZelmoWs::startKeepAlive() {
   QObject::connect(m_socket, &QWebSocket::pong, this, &ZelmoWs::heardFromPeer);
   // Every byte counts as heard, not only whole messages: a long message that is still
   // arriving keeps the link alive, while its pong would only follow it. The websocket's
-  // own TCP socket is its child once it is open.
-  if (auto* transport = m_socket->findChild<QAbstractSocket*>())
+  // own socket is its child once it is open; under TLS that socket hands on whole records
+  // only, and the TCP socket it reads from, its own child, tells of each byte as it comes.
+  const auto transports = m_socket->findChildren<QAbstractSocket*>();
+  for (QAbstractSocket* transport : transports)
     QObject::connect(transport, &QIODevice::readyRead, this, &ZelmoWs::heardFromPeer);
-  else
-    qCDebug(lcLink).noquote() << m_kind << "keep-alive counts whole messages only";
+  if (transports.isEmpty()) qCDebug(lcLink).noquote() << m_kind << "keep-alive counts whole messages only";
   heardFromPeer();
 }
+
+void ZelmoWs::lengthenFrameWait(QWebSocket& socket) {
+  // The websocket gives up on a frame whose bytes pause for 5 s (closing with 1001, "Timeout
+  // when reading data from socket."), and Qt 6.4 offers no setting for it, while the
+  // keep-alive takes a silence of 10 to 20 s. The wait is the single-shot timer of the
+  // socket's frame reader: found, it waits as long as a reply may take, and the keep-alive,
+  // which counts every byte (also under TLS, where the reader sees whole records only),
+  // alone decides that a peer went silent, inside a message or between messages.
+  for (QTimer* timer : socket.findChildren<QTimer*>()) {
+    if (timer->isSingleShot() && timer->parent() && timer->parent()->inherits("QWebSocketDataProcessor")) {
+      m_frameTimer = timer;
+      break;
+    }
+  }
+  if (!m_frameTimer) {
+    qCDebug(lcLink).noquote() << m_kind << "a pause inside a frame ends the link after the websocket's own wait";
+    return;
+  }
+  m_frameTimer->setInterval(std::max(Timing::current().replyTimeout, Timing::current().quietLink + Timing::current().pongWait));
+}
+
+bool ZelmoWs::isInsideFrame() const { return m_frameTimer && m_frameTimer->isActive(); }
 
 void ZelmoWs::heardFromPeer() {
   if (!m_socket || !m_listening) return;
@@ -115,7 +139,16 @@ void ZelmoWs::onQuietTimer() {
     m_quietTimer->start(Timing::current().pongWait);
     return;
   }
-  qCWarning(lcLink).noquote() << m_kind << "no answer to a ping: the link is lost";
+  if (isInsideFrame()) {
+    // The peer stopped in the middle of a message: the pong cannot pass the rest of it.
+    const auto silence = Timing::current().quietLink + Timing::current().pongWait;
+    const QString what = QStringLiteral("the peer paused for more than %1 s inside a message")
+                             .arg(QString::number(double(silence.count()) / 1000.0));
+    qCWarning(lcLink).noquote() << m_kind << what + QStringLiteral(": the link is lost");
+    writeEvent("connection_err", json::fromQ(what));
+  } else {
+    qCWarning(lcLink).noquote() << m_kind << "no answer to a ping: the link is lost";
+  }
   endListening();
 }
 
@@ -160,6 +193,7 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
   }
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  lengthenFrameWait(*socket);
   // A peer's message is held whole before it is handed on: bound it, and each frame of it.
   const quint64 bound = openingMessageBound();
   socket->setMaxAllowedIncomingMessageSize(bound);
@@ -206,7 +240,14 @@ void ZelmoWs::onText(const QString& text) {
 
 void ZelmoWs::onSocketEnded() {
   if (!m_listening) return;
-  qCDebug(lcLink).noquote() << m_kind << "socket ended";
+  // The code and reason of the close, the websocket's own when it gave up on the peer
+  // (1001 "Timeout when reading data from socket." after a pause inside a frame).
+  const auto code = m_socket ? m_socket->closeCode() : QWebSocketProtocol::CloseCodeNormal;
+  const QString reason = m_socket ? m_socket->closeReason().left(200) : QString();
+  if (code == QWebSocketProtocol::CloseCodeNormal && reason.isEmpty())
+    qCDebug(lcLink).noquote() << m_kind << "socket ended";
+  else
+    qCWarning(lcLink).noquote() << m_kind << QStringLiteral("socket ended (%1 \"%2\")").arg(int(code)).arg(reason);
   endListening();
 }
 
@@ -238,12 +279,14 @@ void ZelmoWs::retireSocket(bool graceful) {
   if (m_stepTimer) m_stepTimer->stop();
   if (m_quietTimer) m_quietTimer->stop();
   m_pinged = false;
+  m_frameTimer = nullptr;
   QWebSocket* s = std::exchange(m_socket, nullptr);
   m_listening = false;
   m_early.clear();
   if (!s) return;
   QObject::disconnect(s, nullptr, this, nullptr);
-  if (auto* transport = s->findChild<QAbstractSocket*>()) QObject::disconnect(transport, nullptr, this, nullptr);
+  for (QAbstractSocket* transport : s->findChildren<QAbstractSocket*>())
+    QObject::disconnect(transport, nullptr, this, nullptr);
   s->setParent(nullptr);
   if (graceful && s->state() == QAbstractSocket::ConnectedState) {
     QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);

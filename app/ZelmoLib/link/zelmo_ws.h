@@ -112,12 +112,17 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   void startKeepAlive();
   void heardFromPeer();
   void onQuietTimer();
+  // Lets the websocket's own wait inside a frame last as long as a reply may take (see the
+  // definition); `isInsideFrame` is true while a frame has begun and its rest is awaited.
+  void lengthenFrameWait(QWebSocket& socket);
+  bool isInsideFrame() const;
   // The socket ended or was found lost: reported as "connection_closed" and let go.
   void endListening();
 
   QPointer<InboundStream> m_sink;
   QTimer* m_stepTimer = nullptr;
   QTimer* m_quietTimer = nullptr;
+  QPointer<QTimer> m_frameTimer;  // the websocket's wait inside a frame
   bool m_pinged = false;
   const char* m_step = "";
   QString m_model;

@@ -13,6 +13,7 @@
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -89,7 +90,7 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
     r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0'), [&] {
       auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
       sw->setObjectName(QStringLiteral("enable_") + id);
-      sw->setAccessibleName(name);
+      sw->setAccessibleName(readableControllerText(name));
       auto* tile = new NameRow(name, {}, sw, [this, id] { openProgram(id); });
       tile->setObjectName(QStringLiteral("program_") + id);
       return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});

@@ -13,6 +13,7 @@
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -31,7 +32,10 @@ class AccountRow : public QAbstractButton {
     setObjectName(QStringLiteral("account:") + key);
     setCursor(Qt::PointingHandCursor);
     const QString classWord = rsys().getWord(user ? QStringLiteral("user") : QStringLiteral("admin"));
-    setAccessibleName(key + QStringLiteral(", ") + classWord);
+    // The account's name is the controller's text, its class the application's word: a
+    // name and a description, never one text ("Lobby, Admin" would read like a class).
+    setAccessibleName(readableControllerText(key));
+    setAccessibleDescription(classWord);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 6, 8);
     row->addWidget(ZelmoIcons::icon(user ? QStringLiteral("assets/icons/user.svg") : QStringLiteral("assets/icons/admin.svg"),

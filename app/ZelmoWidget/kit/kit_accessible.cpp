@@ -170,6 +170,23 @@ QString shownTitle(const QWidget* title) {
   return parts.join(QLatin1Char(' '));
 }
 
+QString readableControllerText(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const auto category = c.category();
+    if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+      c = QLatin1Char(' ');
+  }
+  out = out.simplified();
+  if (out.size() > kMaxReadText) {
+    out.truncate(kMaxReadText - 1);
+    // Never cut between the two halves of a character outside the basic plane.
+    if (!out.isEmpty() && out.back().isHighSurrogate()) out.chop(1);
+    out += QChar(0x2026);
+  }
+  return out;
+}
+
 void tabInShownOrder(const QList<QWidget*>& parts) {
   QList<QWidget*> chain;
   for (QWidget* part : parts) {

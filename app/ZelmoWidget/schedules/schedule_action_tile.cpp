@@ -13,6 +13,7 @@
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -63,6 +64,11 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
     const auto asset = ZelmoIcons::getIcon(QString::fromLatin1(kind), textOf(v));
     items.icons.append({asset.value_or(kQuestion), QColor(), height});
   };
+  // `read`: the text as a screen reader gets it, when it differs from the one shown.
+  auto addText = [&items](QString shown, QString read) {
+    items.spoken.append(read.isEmpty() ? shown : std::move(read));
+    items.texts.append(std::move(shown));
+  };
   for (const auto& [k, v] : entry) {
     const QString key = json::toQ(k);
     if (key == QLatin1String("stat") || key == QLatin1String("off_timer")) {
@@ -88,16 +94,18 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
     } else if (key == QLatin1String("notify") || key == QLatin1String("rfan_proh") ||
                key == QLatin1String("rsp_proh") || key == QLatin1String("rmode_proh") ||
                key == QLatin1String("rop_proh")) {
-      items.texts.append(rsys().getWord(key) + QStringLiteral(": ") + enabledWord(v));
+      addText(rsys().getWord(key) + QStringLiteral(": ") + enabledWord(v), {});
     } else if (key == QLatin1String("sb_csp") || key == QLatin1String("sb_hsp")) {
       const QString value = textOf(v) == QLatin1String("--") ? QStringLiteral("--") : setPointText(v) + word("DEG");
-      items.texts.append(rsys().getWord(key) + QStringLiteral(": ") + value);
+      addText(rsys().getWord(key) + QStringLiteral(": ") + value, {});
     } else if (key == QLatin1String("enable")) {
-      items.texts.append(word("program") + QStringLiteral(": ") + enabledWord(v));
+      addText(word("program") + QStringLiteral(": ") + enabledWord(v), {});
     } else if (key == QLatin1String("exec")) {
-      items.texts.append(word("execute") + QLatin1Char(' ') + word("scene"));
+      addText(word("execute") + QLatin1Char(' ') + word("scene"), {});
     } else if (key == QLatin1String("av")) {
-      items.texts.append(word("av") + QStringLiteral(": ") + textOf(v));
+      // A value the controller keeps: read on one line and bounded.
+      addText(word("av") + QStringLiteral(": ") + textOf(v),
+              word("av") + QStringLiteral(": ") + readableControllerText(textOf(v)));
     }
   }
   return items;
@@ -153,8 +161,10 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(2);
   for (const QString& t : m_items.texts) texts->addWidget(ZelmoStyle::text(t, ZelmoStyle::std));
-  spoken += m_items.texts;
-  setAccessibleDescription(spoken.join(QStringLiteral(", ")));
+  spoken += m_items.spoken;
+  // One item a line: a value the controller keeps is on one line of its own, so it cannot
+  // read as another item.
+  setAccessibleDescription(spoken.join(QLatin1Char('\n')));
 
   QList<QWidget*> children{top, line};
   if (!m_items.icons.isEmpty()) children.append(sideScroll(iconRow));

@@ -27,6 +27,7 @@ class ZELMO_EXPORT ScheduleActionTile : public QWidget {
   struct Items {
     QList<Icon> icons;
     QStringList texts;
+    QStringList spoken;  // the texts as read out, one for each
   };
   // The items of an entry, in its key order; keys without an item add nothing.
   static Items itemsOf(const boost::json::object& entry);

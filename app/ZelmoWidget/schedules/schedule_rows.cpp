@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -25,7 +26,7 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
   m_label->installEventFilter(this);  // paints the name cut with an ellipsis
   row->addWidget(m_label, 1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
-  setAccessibleName(name);
+  setAccessibleName(readableControllerText(name));
   setMinimumHeight(40);
   if (m_onTap) setCursor(Qt::PointingHandCursor);
 }

@@ -1,0 +1,565 @@
+// What a sender on the path between the application and its controller can still do: clear
+// frames injected before, during and after the login, a relay address from a key exchange
+// whose login then fails, and a link whose bytes stop inside a message or trickle through
+// the relay (loopback addresses 127.0.110.N).
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/ws_local.h"
+#include "ZelmoLib/timing.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "fixtures/fake_relay.h"
+#include "fixtures/test_ca.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSelf = 1;       // our discovery address
+constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
+int g_nextAddress = 3;
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.110.%1").arg(n)); }
+
+QHostAddress nextAddress() {
+  Q_ASSERT(g_nextAddress <= 254);
+  return address(g_nextAddress++);
+}
+
+const QString kPassword = QStringLiteral("Safety-Passw0rd!");
+const QString kStoredName = QStringLiteral("Stored name");
+
+// A fake controller on the next address, with a MAC address of its own, serving the lists.
+std::unique_ptr<FakeController> makeController() {
+  const int n = g_nextAddress;
+  auto ctrl = std::make_unique<FakeController>(nextAddress());
+  ctrl->identity().mac = QStringLiteral("02:00:00:6e:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+  serveLists(*ctrl, ControllerLists::sample());
+  return ctrl;
+}
+
+// A login reply that would log anyone in and rename the controller.
+bj::object forgedOk() {
+  return bj::object{{"result", "OK"}, {"class", "Admin"}, {"name", "Forged name"}, {"ver", "6.6.6"}};
+}
+
+QString clearFrame(bj::array message) { return json::writeQ(bj::array{nullptr, nullptr, std::move(message)}); }
+
+// Runs a login and records its outcome.
+QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::optional<bool>* outcome) {
+  *outcome = co_await conn->login(QStringLiteral("user1"), kPassword);
+}
+
+// Runs a request and records its reply.
+QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
+                                std::optional<bj::array>* reply) {
+  *reply = co_await conn->sendSync(std::move(message));
+}
+
+// Once the reply is here, everything the controller sent before it was handled.
+bool roundTrip(FakeController& ctrl, ZelmoController& conn) {
+  ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
+  return json::writeQ(test::await(conn.sendSync(bj::array{"ping"}))) == QLatin1String(R"(["ping",{}])");
+}
+
+QString storedText(const char* key) {
+  const auto* entry = rsys().localSettings.selectedEntry();
+  return entry ? json::stringOr(*entry, key) : QString();
+}
+
+// A TCP proxy whose bytes from the server to the client can be paced or held: `pace` lets
+// them pass at so many bytes per tick, `pauseAfter` holds them for a while once so many
+// more have passed (inside a frame, when a frame is on its way). Bytes from the client pass
+// at once.
+class PacedProxy : public QObject {
+ public:
+  PacedProxy() {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, &PacedProxy::onNewConnection);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+      for (auto& pair : m_pairs) drain(*pair);
+    });
+    m_clock.start();
+    m_timer.start(5);
+  }
+  ~PacedProxy() override {
+    for (auto& pair : m_pairs)
+      for (QTcpSocket* s : {pair->client.data(), pair->server.data()}) {
+        if (!s) continue;
+        QObject::disconnect(s, nullptr, this, nullptr);
+        s->abort();
+        delete s;
+      }
+  }
+  bool listen(const QHostAddress& at, quint16 port, const QHostAddress& target, quint16 targetPort) {
+    m_target = target;
+    m_targetPort = targetPort;
+    return m_server.listen(at, port);
+  }
+  quint16 port() const { return m_server.serverPort(); }
+  void pace(qint64 bytes, std::chrono::milliseconds tick) {
+    m_paceBytes = bytes;
+    m_tick = tick.count();
+  }
+  void pauseAfter(qint64 bytes, std::chrono::milliseconds pause) {
+    m_budget = bytes;
+    m_pause = pause.count();
+  }
+  bool paused() const { return m_clock.elapsed() < m_pausedUntil; }
+
+ private:
+  struct Pair {
+    QPointer<QTcpSocket> client;
+    QPointer<QTcpSocket> server;
+    QByteArray pending;
+    qint64 nextAt = 0;
+  };
+  void onNewConnection() {
+    while (QTcpSocket* client = m_server.nextPendingConnection()) {
+      client->setParent(nullptr);
+      auto pair = std::make_unique<Pair>();
+      Pair* p = pair.get();
+      p->client = client;
+      p->server = new QTcpSocket;
+      QObject::connect(client, &QTcpSocket::readyRead, this, [p] {
+        if (p->server) p->server->write(p->client->readAll());
+      });
+      QObject::connect(p->server, &QTcpSocket::readyRead, this, [this, p] {
+        p->pending += p->server->readAll();
+        drain(*p);
+      });
+      for (QTcpSocket* s : {client, p->server.data()})
+        QObject::connect(s, &QTcpSocket::disconnected, this, [p] {
+          for (QTcpSocket* end : {p->client.data(), p->server.data()})
+            if (end && end->state() == QAbstractSocket::ConnectedState) end->disconnectFromHost();
+        });
+      p->server->connectToHost(m_target, m_targetPort);
+      m_pairs.push_back(std::move(pair));
+    }
+  }
+  void drain(Pair& p) {
+    const qint64 now = m_clock.elapsed();
+    if (p.pending.isEmpty() || !p.client || now < m_pausedUntil || now < p.nextAt) return;
+    qint64 n = p.pending.size();
+    if (m_paceBytes > 0) {
+      n = std::min(n, m_paceBytes);
+      p.nextAt = now + m_tick;
+    }
+    if (m_budget >= 0) {
+      n = std::min(n, m_budget);
+      m_budget -= n;
+      if (m_budget == 0) {
+        m_budget = -1;
+        m_pausedUntil = now + m_pause;
+      }
+    }
+    p.client->write(p.pending.left(n));
+    p.pending.remove(0, n);
+  }
+
+  QTcpServer m_server;
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  QHostAddress m_target;
+  quint16 m_targetPort = 0;
+  std::vector<std::unique_ptr<Pair>> m_pairs;
+  qint64 m_paceBytes = 0;
+  qint64 m_tick = 0;
+  qint64 m_budget = -1;
+  qint64 m_pause = 0;
+  qint64 m_pausedUntil = 0;
+};
+
+// A reply of about `size` bytes of data.
+Steps bigReply(const QString& word, int size) {
+  return Steps{Step::reply(bj::array{json::fromQ(word), bj::object{{"data", json::fromQ(QString(size, QLatin1Char('d')))}}})};
+}
+
+bool isBigReply(const std::optional<bj::array>& reply, const QString& word, int size) {
+  if (!reply || reply->size() != 2 || json::asString((*reply)[0]) != word || !(*reply)[1].is_object()) return false;
+  return json::stringOr((*reply)[1].as_object(), "data").size() == size;
+}
+
+}  // namespace
+
+class TstLinkSafety : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+  // No clear frame decides anything.
+  void clearLoginRepliesDecideNothing_data();
+  void clearLoginRepliesDecideNothing();
+  void clearFramesAfterTheKeyChangeNothing();
+  void wordOnlyListRepliesLoadNothing();
+  // A relay address is kept only once the login on its link succeeded.
+  void failedLoginStoresNothingOfItsKeyExchange_data();
+  void failedLoginStoresNothingOfItsKeyExchange();
+  void changedRelayAddressIsLogged();
+  void relayAddressWithUserInformationIsRefused_data();
+  void relayAddressWithUserInformationIsRefused();
+  // Bytes that stop inside a message, and bytes that trickle through the relay.
+  void pauseInsideAMessageIsLoggedAsSuch();
+  void pauseInsideAMessageLongerThanFiveSecondsIsKept();
+  void trickleThroughTheRelayKeepsTheLink();
+
+ private:
+  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {},
+                                                 QString url = {});
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<TestCa> m_ca;
+  Timing m_timing;
+};
+
+void TstLinkSafety::initTestCase() {
+  m_env = test::isolateEnvironment("link-safety");
+  QVERIFY(test::await(rsys().load()));
+  m_ca = std::make_unique<TestCa>();
+  QVERIFY(m_ca->isValid());
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = address(kSelf);
+  config.broadcastTarget = address(kResponder).toString();
+  config.relayCaCertificates = {m_ca->certificate()};
+  auto& t = Timing::current();
+  t.addressRefresh = 20ms;
+  t.connectTimeout = 500ms;
+  t.reconnectShort = 30ms;
+  t.reconnectMedium = 40ms;
+  t.reconnectLong = 50ms;
+  t.replyTimeout = 20s;
+  m_timing = t;
+}
+
+void TstLinkSafety::init() {
+  Timing::current() = m_timing;
+  rsys().logoutReason.set(QString());
+}
+
+void TstLinkSafety::cleanup() { rsys().setCurrent(nullptr); }
+
+std::shared_ptr<ZelmoController> TstLinkSafety::connectionFor(FakeController& ctrl, bool cloud, QString ip,
+                                                              QString url) {
+  const auto& id = ctrl.identity();
+  if (ip.isEmpty()) ip = ctrl.ip();
+  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ip)}, {"name", json::fromQ(kStoredName)},
+                   {"model", json::fromQ(id.model)}, {"version", "0.9"},                   {"cloud", cloud},
+                   {"url", json::fromQ(url)}};
+  test::await(rsys().updateControllerInfo(std::move(entry)));
+  if (!rsys().createController()) return nullptr;
+  return rsys().currentShared();
+}
+
+void TstLinkSafety::clearLoginRepliesDecideNothing_data() {
+  QTest::addColumn<QString>("when");
+  QTest::addColumn<bool>("controllerSaysOk");
+  QTest::newRow("clear OK before the key exchange") << "before key" << false;
+  QTest::newRow("clear OK right after the key exchange") << "after key" << false;
+  QTest::newRow("clear OK before the controller's NG") << "before reply" << false;
+  QTest::newRow("tagged login without data before the NG") << "word only" << false;
+  QTest::newRow("clear refusal before the controller's OK") << "clear refusal" << true;
+}
+
+// A sender on the path injects a login reply in clear: only the controller's own reply,
+// sealed under the key, decides the login; a wrong password stays refused with the
+// controller's "NG", and nothing is renamed.
+void TstLinkSafety::clearLoginRepliesDecideNothing() {
+  QFETCH(QString, when);
+  QFETCH(bool, controllerSaysOk);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  const Step answer = controllerSaysOk ? Step::reply(bj::array{"login", ctrl.loginOk()}) : Script::ng("login");
+  if (when == "before reply")
+    ctrl.script().on("login", Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"login", forgedOk()}}), answer});
+  else if (when == "word only")
+    ctrl.script().on("login", Steps{Step::frame(bj::array{"enc", nullptr, bj::array{"login"}}), answer});
+  else if (when == "clear refusal")
+    ctrl.script().on("login", Steps{Step::frame(bj::array{nullptr, nullptr,
+                                                          bj::array{"login", bj::object{{"result", "Forged words"}}}}),
+                                    answer});
+  else
+    ctrl.script().on("login", Steps{answer});
+  if (when == "before key" || when == "after key") ctrl.setHoldKeyExchange(true);
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(conn);
+  std::optional<bool> outcome;
+  auto login = recordLogin(conn, &outcome);
+  if (when == "before key" || when == "after key") {
+    QVERIFY(ctrl.waitForReceived("sys_info"));
+    const int session = ctrl.lastReceived("sys_info")->session;
+    const QString forged = clearFrame(bj::array{"login", forgedOk()});
+    if (when == "before key") ctrl.server().sendText(session, forged);
+    ctrl.releaseKeyExchange();
+    if (when == "after key") ctrl.server().sendText(session, forged);
+  }
+  QTRY_VERIFY(outcome.has_value());
+  QCOMPARE(*outcome, controllerSaysOk);
+  QCOMPARE(rsys().logoutReason.value(), controllerSaysOk ? QString() : QString("NG"));
+  QCOMPARE(ctrl.count("login"), 1);
+  const QString name = controllerSaysOk ? ctrl.identity().name : kStoredName;
+  QCOMPARE(conn->identity().name, name);
+  QTRY_COMPARE(storedText("name"), name);
+  QVERIFY(conn->identity().version != QLatin1String("6.6.6"));
+}
+
+// After the login, frames in clear with data, and frames whose data does not decrypt, change
+// no shown value and answer no request; the controller's own frames go on.
+void TstLinkSafety::clearFramesAfterTheKeyChangeNothing() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QStringList handed;
+  connect(conn.get(), &ZelmoController::handedToModel, this,
+          [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
+  const int session = ctrl.lastReceived("login")->session;
+
+  ctrl.script().on("get_x", Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"get_x", bj::object{{"from", "clear"}}}}),
+                                  Step::frame(bj::array{"enc", nullptr, bj::array{"get_x", bj::object{{"from", "tag"}}}}),
+                                  Step::reply(bj::array{"get_x", bj::object{{"from", "controller"}}})});
+  const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
+  QCOMPARE(json::writeQ(reply), QString(R"(["get_x",{"from":"controller"}])"));
+
+  ctrl.server().sendText(session, clearFrame(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}}));
+  ctrl.server().sendText(session, QStringLiteral(R"(["enc",null,["cos","00ff"]])"));
+  ctrl.server().sendText(session, clearFrame(bj::array{"time", bj::object{{"date", "2030-01-01"}, {"time", "00:00:00"}}}));
+  ctrl.push(bj::array{"cos", bj::object{{"p2", bj::object{{"stat", "off"}}}}});
+  QVERIFY(roundTrip(ctrl, *conn));
+  QCOMPARE(handed, QStringList{R"(cos{"p2":{"stat":"off"}})"});
+  QVERIFY(rsys().dateTimeInfo.value().date().year() != 2030);
+  QCOMPARE(conn->loginStatus().value(), QString("login"));
+}
+
+// A word alone has nothing to seal, so it passes the link, clear or tagged: while the lists
+// load, a list word without its list loads nothing, and the lists come from the controller.
+void TstLinkSafety::wordOnlyListRepliesLoadNothing() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  const auto lists = ControllerLists::sample();
+  ctrl.script().on("mplist", Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"scene"}}),
+                                   Step::frame(bj::array{"enc", nullptr, bj::array{"mplist"}}),
+                                   Step::frame(bj::array{nullptr, nullptr, bj::array{"group"}}),
+                                   Step::reply(bj::array{"mplist", lists.points})});
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QStringList handed;
+  connect(conn.get(), &ZelmoController::handedToModel, this,
+          [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(handed, QStringList({"createPointList" + json::writeQ(lists.points),
+                                "handleGroupData" + json::writeQ(bj::array{"get_groups", lists.groups}),
+                                "handleSceneData" + json::writeQ(bj::array{"get_scenes", lists.scenes})}));
+}
+
+void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange_data() {
+  QTest::addColumn<QString>("outcome");
+  QTest::newRow("refused") << "ng";
+  QTest::newRow("never answered") << "silent";
+  QTest::newRow("logged in") << "ok";
+}
+
+// Whoever answers the key exchange first gets the login: its relay address, offer and name
+// are kept only when the login on the same link succeeds.
+void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange() {
+  QFETCH(QString, outcome);
+  Timing::current().loginReplyTimeout = 200ms;
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.setSysInfoEdit([](bj::object& p) {
+    p["url"] = "wss://redirect.invalid/";
+    p["vuq"] = true;
+    p["name"] = "Exchange name";
+  });
+  ctrl.script().on("login", outcome == "ng"       ? Steps{Script::ng("login")}
+                            : outcome == "silent" ? Steps{}
+                                                  : Steps{Step::reply(bj::array{"login", bj::object{{"result", "OK"}}})});
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  const bool ok = test::await(conn->login("user1", kPassword));
+  QCOMPARE(ok, outcome == "ok");
+  QVERIFY(ctrl.count("sys_info") >= 1);
+  if (ok) {
+    QTRY_COMPARE(storedText("url"), QString("wss://redirect.invalid/"));
+    QCOMPARE(storedText("name"), QString("Exchange name"));
+    QVERIFY(conn->identity().cloud);
+    return;
+  }
+  QCOMPARE(conn->identity().url, QString());
+  QVERIFY(!conn->identity().cloud);
+  QCOMPARE(conn->identity().name, kStoredName);
+  QCOMPARE(storedText("url"), QString());
+  QCOMPARE(storedText("name"), kStoredName);
+  // The next login goes to the controller's own address, not to the relay it named.
+  QVERIFY(rsys().createController());
+  QVERIFY(!rsys().current()->identity().cloud);
+}
+
+// A relay address that replaces the kept one is told in the log, with both addresses.
+void TstLinkSafety::changedRelayAddressIsLogged() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.setSysInfoEdit([](bj::object& p) {
+    p["url"] = "wss://new-relay.invalid/";
+    p["vuq"] = false;
+  });
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl, false, {}, QStringLiteral("wss://old-relay.invalid/"));
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QTRY_COMPARE(storedText("url"), QString("wss://new-relay.invalid/"));
+  const QStringList lines = log.lines().filter(QStringLiteral("relay address"));
+  QCOMPARE(lines.size(), 1);
+  const QString change = QStringLiteral("\"wss://old-relay.invalid/\" to \"wss://new-relay.invalid/\"");
+  QVERIFY2(lines[0].contains(change), qPrintable(lines[0]));
+  QVERIFY(lines[0].contains(ctrl.identity().mac));
+}
+
+void TstLinkSafety::relayAddressWithUserInformationIsRefused_data() {
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("plain") << "wss://relay.invalid:8443/ws" << true;
+  QTest::newRow("user and password") << "wss://admin:pw@relay.invalid/" << false;
+  QTest::newRow("user") << "wss://admin@relay.invalid/" << false;
+  QTest::newRow("password only") << "wss://:pw@relay.invalid/" << false;
+  QTest::newRow("empty user information") << "wss://@relay.invalid/" << false;
+  QTest::newRow("@ in the path") << "wss://relay.invalid/a@b" << true;
+}
+
+// An address with user information is no relay address: not from a key exchange, and not
+// for a link.
+void TstLinkSafety::relayAddressWithUserInformationIsRefused() {
+  QFETCH(QString, url);
+  QFETCH(bool, taken);
+  QCOMPARE(isRelayAddress(url), taken);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.setSysInfoEdit([url](bj::object& p) {
+    p["url"] = json::fromQ(url);
+    p["vuq"] = true;
+  });
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QTRY_COMPARE(storedText("url"), taken ? url : QString());
+  QCOMPARE(conn->identity().cloud, taken);
+}
+
+// The controller stops in the middle of a reply: the link is lost after the keep-alive's
+// silence, the log says that the pause came inside a message, the waiting request fails,
+// and the connection comes back.
+void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
+  auto& t = Timing::current();
+  t.quietLink = 300ms;
+  t.pongWait = 300ms;
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("get_big", bigReply("get_big", 8000));
+  QVERIFY(ctrl.listen());
+  PacedProxy proxy;
+  const QHostAddress at = nextAddress();
+  QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
+  auto conn = connectionFor(ctrl, false, at.toString());
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QVERIFY(roundTrip(ctrl, *conn));
+  QStringList statuses;
+  connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
+
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  proxy.pauseAfter(100, 3s);
+  std::optional<bj::array> reply;
+  auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
+  QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 4000);
+  QCOMPARE(json::writeQ(*reply), QString(R"(["fail"])"));
+  QVERIFY(proxy.paused());  // the loss came while the message was held
+  QVERIFY(statuses.contains(QStringLiteral("waiting")));
+  const QStringList lines = log.lines().filter(QStringLiteral("inside a message"));
+  QVERIFY2(!lines.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+  QVERIFY(lines[0].contains(QLatin1String("0.6 s")));
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+}
+
+// A pause of 6 s inside one frame, within the keep-alive's silence: the websocket's own
+// 5-second wait no longer ends the link, and the message arrives whole.
+void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
+  auto& t = Timing::current();
+  t.quietLink = 4s;
+  t.pongWait = 4s;
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("get_big", bigReply("get_big", 8000));
+  QVERIFY(ctrl.listen());
+  PacedProxy proxy;
+  const QHostAddress at = nextAddress();
+  QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
+  auto conn = connectionFor(ctrl, false, at.toString());
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QVERIFY(roundTrip(ctrl, *conn));
+  const int sessions = ctrl.totalSessions();
+  QStringList statuses;
+  connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
+
+  proxy.pauseAfter(100, 6s);
+  std::optional<bj::array> reply;
+  auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
+  QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 12000);
+  QVERIFY(isBigReply(reply, "get_big", 8000));
+  QVERIFY(statuses.isEmpty());
+  QCOMPARE(ctrl.totalSessions(), sessions);
+}
+
+// Through the relay a reply trickles in slowly, each TLS record taking longer than the
+// keep-alive's silence: the bytes counted as they arrive keep the link, and the reply comes
+// whole.
+void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
+  auto& t = Timing::current();
+  t.quietLink = 300ms;
+  t.pongWait = 300ms;
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("get_big", bigReply("get_big", 24000));
+  // The relay behind the proxy, on the relay's own address (its certificate names it).
+  FakeRelay relay(nextAddress(), *m_ca);
+  QVERIFY(relay.listen());
+  relay.setController(&ctrl);
+  const QUrl direct(relay.url());
+  const QHostAddress at(direct.host());
+  PacedProxy proxy;
+  QVERIFY(proxy.listen(at, 0, at, quint16(direct.port())));
+  ctrl.identity().vuq = true;
+  ctrl.identity().url = QStringLiteral("wss://%1:%2/").arg(at.toString()).arg(proxy.port());
+  ctrl.setHoldKeyExchange(true);  // the local link waits: the relay's link logs in
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl, true, {}, ctrl.identity().url);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(conn->activeLinkKind(), QString("cloud"));
+  QVERIFY(roundTrip(ctrl, *conn));
+  QStringList statuses;
+  connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
+
+  // 200 bytes every 25 ms: a 16 KB record takes 2 s.
+  proxy.pace(200, 25ms);
+  std::optional<bj::array> reply;
+  auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
+  QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 15000);
+  QVERIFY(isBigReply(reply, "get_big", 24000));
+  QVERIFY(statuses.isEmpty());
+  QCOMPARE(conn->activeLinkKind(), QString("cloud"));
+}
+
+QTEST_MAIN(TstLinkSafety)
+#include "tst_link_safety.moc"
