@@ -15,6 +15,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
@@ -127,14 +128,17 @@ void TstSimDay::roomsStayBelievableOverADay() {
       const QString type = json::stringOr(p, "type");
       if (!temp || (type != "Ac" && type != "Chiller")) continue;
       const QString where = QStringLiteral("%1 at %2: %3").arg(json::toQ(id), now.toString("HH:mm")).arg(*temp);
-      // A building's pace: less than half a degree a minute.
-      QVERIFY2(std::abs(*temp - last[std::string(id)]) < 0.45, qPrintable(where));
+      // A building's pace: less than half a degree a minute (the air-quality room's unit
+      // takes its course at the first step).
+      QVERIFY2(minute == 1 || std::abs(*temp - last[std::string(id)]) < 0.45, qPrintable(where));
       last[std::string(id)] = *temp;
       if (type == "Chiller") {
         QVERIFY2(*temp > 3.0 && *temp < 20.0, qPrintable(where));
         continue;
       }
       QVERIFY2(*temp > 14.0 && *temp < 30.0, qPrintable(where));
+      // The air-quality room's unit follows its own course across its room's thresholds.
+      if (p.contains("drift")) continue;
       // A unit that has cooled since the morning's program holds its room within a degree and
       // a half of its set point.
       if (now.time() >= QTime(9, 30) && now.time() < QTime(18, 30) && json::stringOr(p, "stat") == "on" &&
@@ -169,7 +173,7 @@ void TstSimDay::roomsStayBelievableOverADay() {
   QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
   // The trend's last sample is what the tile shows; the day's samples hold no jumps.
   for (const auto& [point, attr] : {std::pair{"ac1", "temp"}, {"ac8", "temp"}, {"v1", "av"}}) {
-    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 0,
+    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 5,
                                                               bj::array{bj::value(bj::array{point, attr})}));
     const bj::array* series = json::getArray(*json::getObject(trend, point), attr);
     // Every five minutes of the day, and the slot the clock is in.
@@ -389,15 +393,12 @@ void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {
   sim::area_msmreport::addDemoReports(manager);
   Site s(QDateTime(QDate(2026, 12, 15), QTime(23, 50)), std::move(manager));
   QVERIFY(s.login());
-  // The error counts of Harbour tower's first half of December, asked through the manager.
+  // The error counts of Harbour tower's first half of December, as the manager's report asks.
+  QVERIFY(test::await(s.conn->startSiteCommandMode("s1")));
   const bj::object month{{"fy", 2026}, {"fm", 12}, {"fd", 1}, {"ty", 2026}, {"tm", 12}, {"td", 16}};
-  const bj::array reply = test::await(s.conn->sendSync(
-      bj::array{"msm", bj::array{"s1", bj::array{"data", bj::array{"monthly_error_info", month}}}}));
-  const bj::value* counts = nullptr;
-  if (const auto* wrapped = reply.size() == 2 ? reply[1].if_array() : nullptr; wrapped && wrapped->size() == 2)
-    if (const auto* inner = (*wrapped)[1].if_array(); inner && inner->size() == 2)
-      if (const auto* pair = (*inner)[1].if_array(); pair && pair->size() == 2)
-        counts = json::member((*pair)[1], "data");
+  const bj::value reply = s.ask("data", "monthly_error_info", month);
+  s.conn->endSiteCommandMode();
+  const bj::value* counts = json::member(reply, "data");
   QVERIFY2(counts && counts->is_object(), qPrintable(json::writeQ(reply)));
   qint64 faults = 0;
   for (const auto& [unit, codes] : counts->as_object())

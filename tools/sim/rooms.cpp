@@ -56,12 +56,13 @@ QString runningOf(const bj::object& point) {
 }
 
 // Where a room settles with its unit idle: the building's own temperature, warmer with the
-// outdoor temperature and with people and machines at work.
-double idleRoom(const QDateTime& t, double outside) {
+// outdoor temperature and with people, lights and machines at work, and each room a little
+// warmer or cooler than the next (sun, walls, what stands in it).
+double idleRoom(std::string_view id, const QDateTime& t, double outside) {
   const QDate d = t.date();
   const int h = t.time().hour();
   const bool working = d.dayOfWeek() <= 5 && h >= 8 && h < 19;
-  return 22.0 + 0.25 * (outside - 15.0) + (working ? 2.0 : 0.0);
+  return 22.0 + 0.25 * (outside - 15.0) + (working ? 4.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
 }
 
 // One step of `minutes` for the unit `id` whose room (or water) is at `temp`.
@@ -92,7 +93,7 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
       active = true;
     }
   } else {
-    target = idleRoom(t, outside) + wander;
+    target = idleRoom(id, t, outside) + wander;
     tau = 150.0;
     if (running == QLatin1String("C")) {
       if (const auto set = setPoint("csp"); set && target > *set + bias) {
@@ -110,7 +111,7 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
   }
   double change = (target - temp) * (1.0 - std::exp(-minutes / tau));
   // A building's pace: a quarter of a degree a minute while a unit works, less by itself.
-  const double most = (active ? 0.25 : 0.06) * minutes;
+  const double most = (active ? 0.25 : 0.04) * minutes;
   change = std::clamp(change, -most, most);
   const double noise = (unit(id, "noise", static_cast<qint64>(minute)) - 0.5) * 0.04 * std::min(minutes, 1.0);
   return temp + change + noise;
@@ -140,7 +141,8 @@ bj::object step(bj::object& site, const QDateTime& now) {
   std::vector<Unit> units;
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
-    if (!p || !json::getNumber(*p, "temp")) continue;
+    // A device that follows a course of its own ("drift", the air-quality demo) is left to it.
+    if (!p || !json::getNumber(*p, "temp") || p->contains("drift")) continue;
     const QString type = json::stringOr(*p, "type");
     if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) units.push_back({std::string(id), p});
   }

@@ -9,7 +9,7 @@
 // at most, with a little noise. A chiller's "temp" (its water) follows its set point the same
 // way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
 // mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})
-// reads the outdoor temperature.
+// reads the outdoor temperature. Devices with a course of their own ("drift") are left alone.
 //
 // The site keeps
 //   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}
