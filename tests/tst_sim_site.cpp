@@ -245,7 +245,7 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   // Interlock actions come back as a map.
   const bj::object interlock = test::await(s.conn->getInterlockSettings());
   QCOMPARE(json::writeQ(interlock.at("program").at("il1").at("action")),
-           QString(R"({"sw2":{"stat":"off"},"lk2":{"lock":"close"}})"));
+           QString(R"({"vl1":{"stat":"off"},"vl2":{"stat":"off"}})"));
 }
 
 void TstSimSite::userSeesOnlyItsPoints() {

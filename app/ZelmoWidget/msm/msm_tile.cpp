@@ -234,7 +234,9 @@ void MSMTile::paintEvent(QPaintEvent*) {
 }
 
 void MSMTile::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && m_texts.connected) {
+  // A greyed tile takes the click too (to say why it is not entered); only a connected one
+  // looks pressed.
+  if (e->button() == Qt::LeftButton) {
     m_pressed = true;
     update();
   }
