@@ -304,7 +304,7 @@ ModifyInterlockPage* interlockEditor(DemoRig& rig) {
   settle();
   list->openEditor(QStringLiteral("il1"));
   auto* editor = shown<ModifyInterlockPage>(rig.root.get());
-  if (editor) waitUntil([&] { return visibleChild<QWidget>(editor, "action_lk2") != nullptr; });
+  if (editor) waitUntil([&] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr; });
   settle();
   return editor;
 }
@@ -328,10 +328,10 @@ void interlockAction() {
   QVERIFY(editor);
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [editor](bool keys) {
-           QWidget* tile = visibleChild<QWidget>(editor, "action_lk2");
+           QWidget* tile = visibleChild<QWidget>(editor, "action_vl2");
            return tile && pressNamed(tile, "deleteItem", keys);
          },
-         [editor] { return visibleChild<QWidget>(editor, "action_lk2") != nullptr && editor->actions.contains("lk2"); }});
+         [editor] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr && editor->actions.contains("vl2"); }});
 }
 
 void airQualityRoom() {

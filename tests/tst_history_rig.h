@@ -32,11 +32,14 @@ struct HistoryRig {
   // The day the tests read: the demo's day with malformed records among the good ones (a
   // detail that is no map, a list, a target the site lacks, a short time, a cut record, a
   // record that is no list).
-  // The site's clock stands at the end of today, so that the whole day has happened.
+  // The site's clock stands at the end of today, and the simulator started serving then, so
+  // that the whole day has happened and is this day alone.
   HistoryRig() {
     model()["history_day"] = robustnessDay();
+    model().erase("history_day_own");
     model()["time"] = boost::json::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
                                           {"time", "23:59:00"}};
+    model()["sim_start"] = json::fromQ(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "235900");
   }
 
   static boost::json::array robustnessDay() {
@@ -90,6 +93,8 @@ struct HistoryRig {
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
     if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
       return false;
+    // The tests read their own day: the record of this log-in is not part of it.
+    model()["history"] = boost::json::array{};
     rsys().setCurrent(conn);
     root = shownRoot(size);
     return true;

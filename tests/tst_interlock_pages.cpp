@@ -203,7 +203,7 @@ void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
   list->openEditor("il1");
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
-  QTRY_VERIFY(visibleChild<QWidget>(editor, "action_sw2"));
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "action_vl1"));
   QVERIFY(!editor->findChild<QWidget*>("action_gone9"));
   QVERIFY(!editor->findChild<QWidget*>("action_scen99"));
   // The program is switched off from the list while the editor is open.
@@ -215,7 +215,7 @@ void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
                    R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
-                   R"("action":[["sw2",{"stat":"off"}],["lk2",{"lock":"close"}]]})"));
+                   R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}]]})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -245,15 +245,15 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QVERIFY(visibleChild<QWidget>(editor, "action_ac3"));
   QCOMPARE(json::writeQ(editor->actions.at("ac3")), QString(R"({"rop_proh":true})"));
   // Deleting an action in the middle keeps the others in their order.
-  click(visibleChild<QWidget>(editor, "action_lk2"), "deleteItem");
+  click(visibleChild<QWidget>(editor, "action_vl2"), "deleteItem");
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(!visibleChild<QWidget>(editor, "action_lk2"));
+  QTRY_VERIFY(!visibleChild<QWidget>(editor, "action_vl2"));
   click(editor, "save");
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
                    R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
-                   R"("action":[["sw2",{"stat":"off"}],["sched9",{"enable":true}],["ac3",{"rop_proh":true}],)"
+                   R"("action":[["vl1",{"stat":"off"}],["sched9",{"enable":true}],["ac3",{"rop_proh":true}],)"
                    R"(["sw3",{"stat":"on"}]]})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
@@ -275,7 +275,7 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
   type(editor, "programName", " 2");
-  editor->removeAction("lk2");
+  editor->removeAction("vl2");
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
   click(editor, "save");
@@ -284,7 +284,7 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   QCOMPARE(rig.interlock("il1"), before);
   QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
   QCOMPARE(editor->name.value(), QString("Leak closes valves 2"));
-  QVERIFY(!editor->actions.contains("lk2"));
+  QVERIFY(!editor->actions.contains("vl2"));
   QVERIFY(!editor->isWaiting);
 }
 

@@ -207,10 +207,19 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QVERIFY(!depot->accessibleDescription().contains(word("today")));
   const QString depotBefore = depot->accessibleDescription();
 
-  // One step of the manager: temperatures drift, energy grows.
+  // Ten minutes on, one step of the manager: each card shows its own site's room, as the
+  // site's own unit or room sensor reads it.
+  rig.site.sim().model().site()["time"] = bj::object{{"date", "2026-12-15"}, {"time", "10:40:00"}};
   rig.site.sim().tick();
-  QTRY_COMPARE(harbour->texts().temp, QString("26.0 °C"));
-  QTRY_COMPARE(plaza->texts().temp, QString("25.0 °C"));
+  const auto roomOf = [&rig](const char* mac, const char* point, const char* attr) {
+    const bj::object& controllers = rig.site.sim().model().site().at("msm").at("controllers").as_object();
+    const double v = json::asNumber(controllers.at(mac).at("points").at(point).at(attr)).value_or(-99);
+    return QString::number(v, 'f', 1) + QStringLiteral(" °C");
+  };
+  QTRY_COMPARE(harbour->texts().temp, roomOf("02:00:00:5a:20:01", "ac1", "temp"));
+  QTRY_COMPARE(plaza->texts().temp, roomOf("02:00:00:5a:20:02", "v1", "av"));
+  // Harbour tower's unit cools its room.
+  QVERIFY2(harbour->texts().temp < QString("25.5 °C"), qPrintable(harbour->texts().temp));
   QCOMPARE(depot->accessibleDescription(), depotBefore);
 
   // A push of one site's location changes that tile's location only.
@@ -218,18 +227,21 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QTRY_COMPARE(harbour->texts().location, QString("Umeda"));
   QCOMPARE(plaza->texts().location, QString("Nagoya, Naka"));
 
-  // The connection drops: the tile greys out and a tap does nothing, at once.
+  // The connection drops: the tile greys out and a tap no longer enters the site, at once;
+  // it says why.
   rig.site.sim().push(siteStat("s1", bj::object{{"connection", false}}));
   QTRY_VERIFY(!harbour->enterable());
+  QTRY_VERIFY(!harbour->texts().connected);
   QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
-  settle();
+  QTRY_VERIFY(dialogShows(rig.root.get(), harbour->texts().state));
   QVERIFY(!o.screen()->isWaiting);
   QVERIFY(!rig.conn->siteId());
-  QTRY_VERIFY(!harbour->texts().connected);
-  // A tap on a site that was never connected does nothing either.
+  QVERIFY(answerDialog(rig.root.get()));
+  // A tap on a site that was never connected does not enter it either, and says so.
   QTest::mouseClick(depot, Qt::LeftButton, {}, depot->rect().center());
-  settle();
+  QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
   QVERIFY(!rig.conn->siteId());
+  QVERIFY(answerDialog(rig.root.get()));
 }
 
 void TstMsmPages::returnToLoginReadsDocumentsAgain() {

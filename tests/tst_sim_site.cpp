@@ -245,7 +245,7 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   // Interlock actions come back as a map.
   const bj::object interlock = test::await(s.conn->getInterlockSettings());
   QCOMPARE(json::writeQ(interlock.at("program").at("il1").at("action")),
-           QString(R"({"sw2":{"stat":"off"},"lk2":{"lock":"close"}})"));
+           QString(R"({"vl1":{"stat":"off"},"vl2":{"stat":"off"}})"));
 }
 
 void TstSimSite::userSeesOnlyItsPoints() {
@@ -280,10 +280,13 @@ void TstSimSite::slowSimulationPushes() {
   QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("ac1")->state()->at("temp")) < tempBefore);
   QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("m1")->state()->at("meter")) > meterBefore);
   QTRY_VERIFY(json::writeQ(energy->state()->at("m1").at("hour")) != hourBefore);
-  // The leak alert comes at the twelfth step and clears four steps later.
-  for (int i = 0; i < 11; ++i) s.site.sim().tick();
+  // The leak alert comes at the 200th step and clears 20 steps later; the interlock closes
+  // the water valves when it comes.
+  for (unsigned i = 1; i < sim::SiteModel::kAlertEvery; ++i) s.site.sim().tick();
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":true})"));
-  for (int i = 0; i < 4; ++i) s.site.sim().tick();
+  QTRY_COMPARE(stateOf(*s.conn, "vl1", "stat"), QString("\"off\""));
+  QTRY_COMPARE(stateOf(*s.conn, "vl2", "stat"), QString("\"off\""));
+  for (unsigned i = 0; i < sim::SiteModel::kAlertFor; ++i) s.site.sim().tick();
   QTRY_COMPARE(stateOf(*s.conn, "al1", "alert"), QString(R"({"A01":false})"));
 }
 

@@ -123,6 +123,10 @@ Simulator::Simulator(SiteModel model, Options options, QObject* parent)
   QObject::connect(&m_server, &protocol::ControllerServer::sessionOpened, this,
                    [](int session) { qCInfo(lcSim) << "session" << session << "opened"; });
   QObject::connect(&m_server, &protocol::ControllerServer::sessionClosed, this, [this](int session) {
+    // A logged-in session that ends is a log-out of its account.
+    if (const auto it = m_logins.find(session); it != m_logins.end() && !it->second.isEmpty())
+      m_model.record(QStringLiteral("system"), QStringLiteral("logout"), QString(), bj::object{},
+                     m_model.accountName(it->second));
     m_logins.erase(session);
     qCInfo(lcSim) << "session" << session << "closed";
   });

@@ -12,6 +12,7 @@
 #include "sim/area.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
+#include "sim/rooms.h"
 
 namespace zelmo::sim {
 
@@ -92,6 +93,13 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
     if (auto* point = p.if_object()) updateRunningMode(*point);
   // Modelled meters read what their model has counted by the site's clock.
   readMeters();
+  if (!m_site.contains("sim_start")) m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
+}
+
+QString SiteModel::accountName(const QString& accountId) const {
+  const auto* accounts = json::getObject(m_site, "accounts");
+  const auto* account = accounts ? json::getObject(*accounts, key(accountId)) : nullptr;
+  return account ? json::stringOr(*account, "name") : QString();
 }
 
 bj::object& SiteModel::section(std::string_view k) {
@@ -187,6 +195,7 @@ bj::array SiteModel::login(const bj::value* payload, QString& loginId) {
     if (!acc || !name || !passwd) continue;
     if (json::stringOr(*acc, "name") != *name || json::stringOr(*acc, "passwd") != *passwd) continue;
     loginId = json::toQ(id);
+    record(QStringLiteral("system"), QStringLiteral("login"), QString(), bj::object{}, *name);
     const auto ident = identity();
     bj::object reply{{"result", "OK"},
                      {"class", json::fromQ(json::stringOr(*acc, "class", QStringLiteral("User")))},
@@ -202,6 +211,8 @@ bj::array SiteModel::login(const bj::value* payload, QString& loginId) {
     return bj::array{"login", std::move(reply)};
   }
   loginId.clear();
+  if (name && !name->isEmpty())
+    record(QStringLiteral("system"), QStringLiteral("login_fail"), QString(), bj::object{{"result", "ng_passwd"}}, *name);
   return bj::array{"login", result("NG")};
 }
 
@@ -459,6 +470,8 @@ bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, cons
         push[pid] = std::move(*changes);
     }
     if (!push.empty()) out.pushes.push_back(bj::array{"cos", std::move(push)});
+    record(QStringLiteral("func"), QStringLiteral("scene"), *id, bj::object{{"exec", scene->at("name")}},
+           accountName(accountId));
     return funcOk(family, sub);
   }
   return funcNg(family, sub);
@@ -568,6 +581,7 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
     if (findByName(*name)) return single(word, result("exist_name"));
     bj::object entry = *req;
     accounts[key(newId(QString(), accounts))] = std::move(entry);
+    record(QStringLiteral("system"), QStringLiteral("add_account"), QString(), json::fromQ(*name), ownName);
     return single(word, result("OK"));
   }
   if (word == QLatin1String("modify_account")) {
@@ -584,6 +598,7 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
       }
       (*target)[k] = v;
     }
+    record(QStringLiteral("system"), QStringLiteral("edit_account"), QString(), json::fromQ(*name), ownName);
     return single(word, result("OK"));
   }
   if (word == QLatin1String("delete_account")) {
@@ -601,15 +616,6 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
 // ---- data -------------------------------------------------------------------------
 
 namespace {
-
-// Readings the site "recorded": the same for the same point and time, so that a page that
-// asks twice sees the same figures.
-double recorded(const bj::string_view id, qint64 slot, double base, double swing) {
-  const std::size_t h = std::hash<std::string_view>{}(std::string_view(id.data(), id.size())) ^
-                        std::hash<qint64>{}(slot * 2654435761LL);
-  const double noise = static_cast<double>(h % 1000) / 1000.0 - 0.5;
-  return std::round((base + swing * (std::sin(static_cast<double>(slot) / 12.0) + noise)) * 10.0) / 10.0;
-}
 
 std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
   const auto year = json::getInt(arg, y);
@@ -683,11 +689,11 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
       const auto attr = p && p->size() == 2 ? json::asStringView((*p)[1]) : std::nullopt;
       const auto* point = pid ? json::getObject(points, *pid) : nullptr;
       if (!point || !attr) continue;
-      const double base = json::getNumber(*point, *attr).value_or(22.0);
       bj::array series;
+      const QDateTime clockNow = now();
       for (QDateTime t = start; t < end; t = t.addSecs(300)) {
-        const qint64 slot = t.toSecsSinceEpoch() / 300;
-        series.push_back(bj::array{json::fromQ(stamp(t)), recorded(*pid, slot, base, 1.5)});
+        const auto value = rooms::trendAt(m_site, *pid, *attr, t, clockNow);
+        series.push_back(bj::array{json::fromQ(stamp(t)), value ? bj::value(*value) : bj::value(nullptr)});
       }
       auto& entry = data[*pid];
       if (!entry.is_object()) entry = bj::object{};
@@ -743,13 +749,21 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
   return funcNg(family, sub);
 }
 
-void SiteModel::record(const QString& type, const QString& action, const QString& target, const bj::object& detail,
-                       const QString& operatorName) {
+void SiteModel::record(const QString& type, const QString& action, const QString& target, const bj::value& detail,
+                       const QString& operatorName, const QDateTime& at) {
   auto* v = m_site.if_contains("history");
   if (!v || !v->is_array()) m_site["history"] = bj::array{};
   auto& log = m_site["history"].as_array();
-  log.push_back(bj::array{json::fromQ(stamp(now())), json::fromQ(type), json::fromQ(action),
-                          json::fromQ(target), detail, json::fromQ(operatorName)});
+  const QString when = stamp(at.isValid() ? at : now());
+  // After the last record that is not later.
+  auto pos = log.end();
+  while (pos != log.begin()) {
+    const auto* before = std::prev(pos)->if_array();
+    if (!before || before->empty() || json::asString((*before)[0]).value_or(QString()) <= when) break;
+    --pos;
+  }
+  log.insert(pos, bj::array{json::fromQ(when), json::fromQ(type), json::fromQ(action), json::fromQ(target), detail,
+                            json::fromQ(operatorName)});
   // The site keeps the latest records only.
   constexpr std::size_t kKept = 2000;
   if (log.size() > kKept) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - kKept));
@@ -786,38 +800,18 @@ std::vector<bj::array> SiteModel::tick() {
   std::vector<bj::array> pushes;
   bj::object cos;
   const QDateTime clockNow = now();
+  // Rooms warm and cool at a building's pace; a unit in automatic mode follows its room.
+  for (auto& [id, change] : rooms::step(m_site, clockNow)) {
+    bj::object c = change.as_object();
+    if (auto* p = json::getObjectMut(section("points"), id); p && updateRunningMode(*p))
+      c["actual_mode"] = p->at("actual_mode");
+    cos[id] = std::move(c);
+  }
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();
     if (!p) continue;
     const QString type = json::stringOr(*p, "type");
-    const auto temp = json::getNumber(*p, "temp");
-    if ((type == QLatin1String("Ac") || type == QLatin1String("Chiller")) && temp) {
-      const bool on = json::stringOr(*p, "stat") == QLatin1String("on");
-      const QString mode = json::stringOr(*p, "mode");
-      const bool heating = mode == QLatin1String("H") ||
-                           (mode == QLatin1String("A") && json::stringOr(*p, "actual_mode") == QLatin1String("H"));
-      double target = 26.0;  // where an idle room settles
-      if (on) {
-        const auto csp = json::getNumber(*p, "csp");
-        const auto hsp = json::getNumber(*p, "hsp");
-        const auto sp = json::getNumber(*p, "sp");
-        if (heating && hsp)
-          target = *hsp;
-        else if (csp)
-          target = *csp;
-        else if (sp)
-          target = *sp;
-      }
-      double next = *temp + (target - *temp) * 0.2;
-      next = std::round(next * 2.0) / 2.0;  // the units report half degrees
-      if (next == *temp && std::abs(target - *temp) >= 0.5) next += target > *temp ? 0.5 : -0.5;
-      if (next != *temp) {
-        (*p)["temp"] = next;
-        bj::object change{{"temp", next}};
-        if (updateRunningMode(*p)) change["actual_mode"] = p->at("actual_mode");
-        cos[id] = std::move(change);
-      }
-    } else if ((type == QLatin1String("Meter") || type == QLatin1String("SMeter")) && !meters::model(m_site, id)) {
+    if ((type == QLatin1String("Meter") || type == QLatin1String("SMeter")) && !meters::model(m_site, id)) {
       // A meter without a model counts on by itself.
       const double meter = std::round((json::getNumber(*p, "meter").value_or(0.0) +
                                        0.1 * static_cast<double>(1 + m_tick % 3)) * 10.0) / 10.0;
@@ -826,19 +820,21 @@ std::vector<bj::array> SiteModel::tick() {
     }
   }
   for (auto& [id, change] : readMeters()) cos[id] = std::move(change);
-  // An alert comes on one point every twelfth step and clears after four.
-  if (m_tick % 12 == 0 || m_tick % 12 == 4) {
+  // An alert comes on one point every 200th step (ten minutes of three-second steps) and
+  // clears 20 steps later.
+  if (m_tick % kAlertEvery == 0 || m_tick % kAlertEvery == kAlertFor) {
     if (m_alertPoint.isEmpty()) {
       for (const auto& [id, v] : section("points"))
         if (const auto* o = v.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Alert"))
           m_alertPoint = json::toQ(id);
     }
     if (auto* p = m_alertPoint.isEmpty() ? nullptr : json::getObjectMut(section("points"), key(m_alertPoint))) {
-      const bool raise = m_tick % 12 == 0;
+      const bool raise = m_tick % kAlertEvery == 0;
       bj::object alert{{"A01", raise}};
       (*p)["alert"] = alert;
       (*p)["stat"] = raise ? "on" : "off";
       cos[key(m_alertPoint)] = bj::object{{"alert", alert}, {"stat", raise ? "on" : "off"}};
+      record(QStringLiteral("alert"), QString(), m_alertPoint, bj::object{{"alert", alert}}, QString());
     }
   }
   if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
@@ -869,6 +865,8 @@ std::vector<bj::array> SiteModel::tick() {
   }
   if (!energy.empty()) pushes.push_back(bj::array{"rt_en", bj::array{"cos", std::move(energy)}});
   for (const auto& area : areas()) area.tick(*this, pushes);
+  // What the trend charts will show of this moment.
+  rooms::logTrend(m_site, clockNow);
   return pushes;
 }
 

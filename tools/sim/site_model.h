@@ -11,7 +11,10 @@
 //   "rt_en"      {meter id: meter record}; the records of modelled meters and their sums
 //                are computed from "meter_model" (see meters.h)
 //   "documents"  {document name: JSON value}
-//   "history"    [[stamp, type, action, target, detail, operator], ...] (operations add to it)
+//   "history"    [[stamp, type, action, target, detail, operator], ...]: what happens while the
+//                simulator runs (log-ins and log-outs, operations, scene, schedule and
+//                interlock runs, alerts, account changes, check-ins) is added to it
+//   "sim_start"  the site clock when the simulator first served the site ("yyyyMMddHHmmss")
 //   "images"     {image name: base64 text} (the simulator adds generated floor plans)
 //
 // `handle` takes one request of a session and gives the messages to send back to it and
@@ -52,10 +55,14 @@ class SiteModel {
   // The site's clock as a date and time.
   QDateTime now() const;
 
-  // One step of the slow simulation (call every few seconds): room temperatures drift
-  // towards the set point of running units, meters count, an alert comes and goes.
+  // One step of the slow simulation (call every few seconds): rooms warm and cool by the
+  // time passed on the site's clock (see rooms.h), meters count, an alert comes and goes,
+  // and the areas run what is due (schedules, interlocks, ...).
   // Returns the pushes it makes.
   std::vector<boost::json::array> tick();
+  // The alert of the slow simulation comes every kAlertEvery steps and goes kAlertFor later.
+  static constexpr unsigned kAlertEvery = 200;
+  static constexpr unsigned kAlertFor = 20;
   // ["time", {"date", "time"}] with the simulator's clock.
   boost::json::array timePush() const;
 
@@ -71,9 +78,12 @@ class SiteModel {
   // A top-level member of the site as an object (made one when missing or of another kind).
   boost::json::object& section(std::string_view key);
   // Adds a record to the site's event history ("history": [stamp, type, action, target,
-  // detail, operator]), which ["data", ["get_history"]] reads by day.
-  void record(const QString& type, const QString& action, const QString& target, const boost::json::object& detail,
-              const QString& operatorName);
+  // detail, operator]), which ["data", ["get_history"]] reads by day; stamped with the
+  // site's clock, or with `at` when given (the history stays in time order).
+  void record(const QString& type, const QString& action, const QString& target, const boost::json::value& detail,
+              const QString& operatorName, const QDateTime& at = QDateTime());
+  // The name of an account, by its id; empty when there is none.
+  QString accountName(const QString& accountId) const;
   boost::json::object visiblePoints(const boost::json::object& account) const;
   bool canSee(const boost::json::object& account, std::string_view pointId) const;
 

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -108,7 +109,12 @@ bool MSMTile::enterable() const {
 }
 
 void MSMTile::tap() {
-  if (enterable() && m_entry) m_entry();
+  if (enterable()) {
+    if (m_entry) m_entry();
+    return;
+  }
+  // A greyed card is not entered; a tap says why, in the words the card shows.
+  if (!m_texts.state.isEmpty()) ZelmoDialog::tell(this, m_texts.state);
 }
 
 std::vector<MSMTile::Row> MSMTile::rows() const {
@@ -228,7 +234,9 @@ void MSMTile::paintEvent(QPaintEvent*) {
 }
 
 void MSMTile::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && m_texts.connected) {
+  // A greyed tile takes the click too (to say why it is not entered); only a connected one
+  // looks pressed.
+  if (e->button() == Qt::LeftButton) {
     m_pressed = true;
     update();
   }

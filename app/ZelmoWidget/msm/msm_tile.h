@@ -2,7 +2,8 @@
 // The tile of one site of a multi-site manager: name, location, floor area, operating air
 // conditioners, and a status panel (set-point range, value, temperature, energy per square
 // metre, error and alert chips). It follows the site's status holder and repaints itself at
-// each "site_stat" push; a tap (or Space/Enter) on a connected site runs the entry action.
+// each "site_stat" push; a tap (or Space/Enter) on a connected site runs the entry action,
+// on a greyed one shows the card's state word as a notice.
 // For screen readers it is an item of the list of sites; the arrows move to the next tile.
 #include <QString>
 #include <QWidget>
@@ -27,7 +28,7 @@ class ZELMO_EXPORT MSMTile : public QWidget {
   const msm::TileTexts& texts() const { return m_texts; }
   // Whether a tap enters the site now (read from the holder, not from the last paint).
   bool enterable() const;
-  // Runs the entry action when the site is connected.
+  // Runs the entry action when the site is connected; otherwise tells why it does not.
   void tap();
   // What a screen reader reads after the site's name: the card's texts, line by line.
   QString description() const;

@@ -4,8 +4,9 @@
 //   "units"          {unit id: {"connected", "rent_stat", "occ_stat", "rem_rent_op"}} in listing order
 //   "control_param"  the master control-parameter record, kept as "set_control_param" sent it
 //   "generated"      (optional) a number N: N units "R0001".. are made at the first request
-// A check-in or check-out changes the unit and pushes it; now and then a rented room's
-// occupancy changes and is pushed.
+// A check-in or check-out changes the unit, pushes it and is recorded in the history
+// ("func" "do_check_in" / "do_check_out", the room as target and detail, the account as
+// operator); now and then a rented room's occupancy changes and is pushed.
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +114,9 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
         changes["occ_stat"] = "off";
       }
       out.pushes.push_back(unitPush(std::string(id), std::move(changes)));
+      // The history names the room and who checked the guest in or out.
+      site.record(QStringLiteral("func"), *op == "on" ? QStringLiteral("do_check_in") : QStringLiteral("do_check_out"),
+                  json::toQ(id), bj::string(id), request.account ? json::stringOr(*request.account, "name") : QString());
     }
   } else if (sub == QLatin1String("delete_unit")) {
     const auto id = idOf(request.arg);

@@ -1,41 +1,179 @@
-// Event history: the day the simulator's clock shows holds a day of records of every type and
-// action ("history_day" of the demo site: records whose time is "HHmm", stamped with that day,
-// those up to the clock's time; an entry that is no list is answered as it is), before the
-// records the site's operations added. Other days are answered by the site model from "history".
-#include <QDate>
+// Event history: the day the simulator's clock shows begins with a made-up day of records of
+// every type and action, before the records of what the site did while the simulator ran.
+// The made-up day is the demo site's "history_day" (records whose time is "HHmm": log-ins,
+// device events, faults, alerts, operations; an entry that is no list is answered as it is)
+// and, when the site's "history_day_own" is true, what the site itself would have run that
+// day: the controller's start with its model
+// and version, the runs of its schedule programs at their patterns' times, its first scene,
+// the interlocks whose conditions a made-up alert meets, its first emergency stop with its
+// release, and its enabled changeover programs. Other days are answered by the site model
+// from "history".
+#include "sim/areas/history.h"
+
 #include <QDateTime>
+#include <algorithm>
 
 #include "sim/area.h"
+#include "sim/areas/schedule.h"
 #include "sim/replies.h"
+#include "sim/rooms.h"
 
 namespace zelmo::sim::area_history {
 
-bool handle(SiteModel& site, const Request& request, Output& out) {
-  if (request.word != QLatin1String("data") || request.sub != QLatin1String("get_history")) return false;
-  const auto* day = json::getArray(site.site(), "history_day");
-  const auto* arg = request.arg ? request.arg->if_object() : nullptr;
-  if (!day || !arg) return false;
-  const QDate asked(int(json::getInt(*arg, "year").value_or(0)), int(json::getInt(*arg, "month").value_or(0)),
-                    int(json::getInt(*arg, "day").value_or(0)));
-  const QDateTime now = site.now();
-  if (!asked.isValid() || asked != now.date()) return false;
-  const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
-  // Only the records whose time has come by the site's clock.
-  const QString until = now.toString(QStringLiteral("HHmm"));
+namespace {
+
+bj::array entry(const QString& time, const char* type, const char* action, const QString& target, bj::value detail,
+                const QString& operatorName = QString()) {
+  return bj::array{json::fromQ(time), type, action, json::fromQ(target), std::move(detail), json::fromQ(operatorName)};
+}
+
+QString hhmm(const QTime& t) { return t.toString(QStringLiteral("HHmm")); }
+
+// The first entry of a map of definitions whose "exec" (or "enable") is on, as (id, record).
+std::optional<std::pair<QString, bj::object>> firstEnabled(const bj::object* map, const char* flag) {
+  if (!map) return std::nullopt;
+  for (const auto& [id, v] : *map)
+    if (const auto* o = v.if_object(); o && json::isTrue(*o, flag)) return std::pair{json::toQ(id), *o};
+  return std::nullopt;
+}
+
+// What the site itself would have done on `day`, in time order.
+std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
+  const bj::object& s = site.site();
+  std::vector<bj::array> out;
+  const bj::object ident = site.identity();
+  out.push_back(entry(QStringLiteral("0002"), "system", "sys_start", QString(),
+                      bj::object{{"model", json::fromQ(json::stringOr(ident, "model"))},
+                                 {"ver", json::fromQ(json::stringOr(ident, "version"))}}));
+  for (const auto& run : area_schedule::runsOn(s, day))
+    out.push_back(entry(hhmm(run.time), "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}}));
+  // The outdoor sensor's reading in the morning.
+  if (const auto* climate = json::getObject(s, "climate"))
+    if (const auto id = json::getString(*climate, "outdoor")) {
+      const double outside = std::round(rooms::outdoor(QDateTime(day, QTime(9, 0))) * 10.0) / 10.0;
+      out.push_back(entry(QStringLiteral("0900"), "cos", "", *id, bj::object{{"av", outside}}));
+    }
+  // The first scene, run by the first administrator.
+  QString admin;
+  if (const auto* accounts = json::getObject(s, "accounts"))
+    for (const auto& [id, a] : *accounts)
+      if (const auto* o = a.if_object(); o && json::stringOr(*o, "class") == QLatin1String("Admin")) {
+        admin = json::stringOr(*o, "name");
+        break;
+      }
+  if (const auto* scenes = json::getObject(s, "scenes"); scenes && !scenes->empty())
+    if (const auto* scene = scenes->begin()->value().if_object())
+      out.push_back(entry(QStringLiteral("0930"), "func", "scene", json::toQ(scenes->begin()->key()),
+                          bj::object{{"exec", json::fromQ(json::stringOr(*scene, "name"))}}, admin));
+  // Interlocks that a made-up alert sets off, at the alert's time.
+  const auto* interlock = json::getObject(s, "interlock");
+  const auto* programs = interlock ? json::getObject(*interlock, "program") : nullptr;
+  std::vector<bj::array> runs;
+  for (const auto& e : *json::getArray(s, "history_day")) {
+    if (!e.is_array()) continue;
+    const bj::array& r = e.get_array();
+    if (r.size() < 5 || json::asString(r[1]) != QStringLiteral("alert")) continue;
+    const auto* flags = r[4].is_object() ? json::getObject(r[4].get_object(), "alert") : nullptr;
+    bool raised = false;
+    if (flags)
+      for (const auto& [k, f] : *flags) raised = raised || (f.is_bool() && f.get_bool());
+    if (!raised || !programs) continue;
+    const QString point = json::asString(r[3]).value_or(QString());
+    for (const auto& [id, p] : *programs) {
+      const auto* program = p.if_object();
+      const auto* conditions = program ? json::getArray(*program, "condition") : nullptr;
+      if (!conditions || !json::isTrue(*program, "exec")) continue;
+      const bool names = std::any_of(conditions->begin(), conditions->end(), [&](const bj::value& c) {
+        return c.is_object() && json::stringOr(c.get_object(), "mp") == point;
+      });
+      if (names)
+        runs.push_back(entry(json::asString(r[0]).value_or(QString()), "func", "interlock", json::toQ(id),
+                             bj::object{{"exec", json::fromQ(json::stringOr(*program, "name"))}}));
+    }
+  }
+  for (auto& r : runs) out.push_back(std::move(r));
+  // A drill of the first emergency stop: its trigger comes and goes.
+  if (const auto stop = firstEnabled(json::getObject(s, "em_stop"), "exec")) {
+    const QString name = json::stringOr(stop->second, "name");
+    const QString trigger = json::stringOr(stop->second, "trigger");
+    if (!trigger.isEmpty()) out.push_back(entry(QStringLiteral("1100"), "cos", "", trigger, bj::object{{"stat", "on"}}));
+    out.push_back(entry(QStringLiteral("1100"), "func", "em_stop", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+    if (!trigger.isEmpty()) out.push_back(entry(QStringLiteral("1105"), "cos", "", trigger, bj::object{{"stat", "off"}}));
+    out.push_back(entry(QStringLiteral("1105"), "func", "em_stop_rel", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+  }
+  if (const auto* changeover = json::getObject(s, "changeover"))
+    for (const auto& [id, v] : *changeover)
+      if (const auto* o = v.if_object(); o && json::isTrue(*o, "enable"))
+        out.push_back(entry(QStringLiteral("0700"), "func", "changeover", json::toQ(id), bj::object{{"exec", "cool"}}));
+  std::stable_sort(out.begin(), out.end(), [](const bj::array& a, const bj::array& b) {
+    return json::asString(a[0]).value_or(QString()) < json::asString(b[0]).value_or(QString());
+  });
+  return out;
+}
+
+// The time ("HHmm") of a made-up entry; empty for an entry without one.
+QString timeOf(const bj::array& entry) {
+  const QString t = entry.empty() ? QString() : json::asString(entry[0]).value_or(QString());
+  return t.size() == 4 ? t : QString();
+}
+
+// The day's records with their times ("HHmm"), before the cut: the site's "history_day" in
+// its order (an entry that is no list travels as [null, entry]), with what the site itself
+// did put in among them by time when the site asks for it ("history_day_own").
+std::vector<bj::array> recordsOf(const SiteModel& site, QDate day) {
+  const bj::object& s = site.site();
+  std::vector<bj::array> out;
+  for (const auto& e : *json::getArray(s, "history_day")) out.push_back(e.is_array() ? e.get_array() : bj::array{nullptr, e});
+  if (!json::isTrue(s, "history_day_own")) return out;
+  for (bj::array& own : ownRecords(site, day)) {
+    // After the last entry that is not later.
+    const QString t = timeOf(own);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (const QString other = timeOf(out[i]); !other.isEmpty() && other <= t) at = i + 1;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), std::move(own));
+  }
+  return out;
+}
+
+}  // namespace
+
+bj::array madeUpDay(const SiteModel& site, QDate day) {
   bj::array records;
-  for (const auto& entry : *day) {
-    if (!entry.is_array()) {
-      records.push_back(entry);
+  if (!json::getArray(site.site(), "history_day")) return records;
+  const QDateTime now = site.now();
+  if (!day.isValid() || day != now.date()) return records;
+  // Up to the clock, and before the simulator started serving on that day.
+  QDateTime until = now;
+  const QDateTime start = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  if (start.isValid() && start.date() < day) return records;
+  if (start.isValid() && start.date() == day) until = std::min(until, start);
+  const QString stamp = day.toString(QStringLiteral("yyyyMMdd"));
+  const QString last = until.toString(QStringLiteral("HHmm"));
+  for (bj::array& record : recordsOf(site, day)) {
+    if (record.size() == 2 && record[0].is_null()) {
+      records.push_back(record[1]);  // an entry that is no list
       continue;
     }
-    bj::array record = entry.get_array();
-    if (!record.empty())
-      if (const auto time = json::asString(record[0])) {
-        if (*time > until) continue;
-        record[0] = json::fromQ(stamp + *time);
-      }
+    const auto time = record.empty() ? std::nullopt : json::asString(record[0]);
+    if (time) {
+      if (*time > last) continue;
+      record[0] = json::fromQ(stamp + *time);
+    }
     records.push_back(std::move(record));
   }
+  return records;
+}
+
+bool handle(SiteModel& site, const Request& request, Output& out) {
+  if (request.word != QLatin1String("data") || request.sub != QLatin1String("get_history")) return false;
+  const auto* arg = request.arg ? request.arg->if_object() : nullptr;
+  if (!json::getArray(site.site(), "history_day") || !arg) return false;
+  const QDate asked(int(json::getInt(*arg, "year").value_or(0)), int(json::getInt(*arg, "month").value_or(0)),
+                    int(json::getInt(*arg, "day").value_or(0)));
+  if (!asked.isValid() || asked != site.now().date()) return false;
+  const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
+  bj::array records = madeUpDay(site, asked);
   if (const auto* log = json::getArray(site.site(), "history"))
     for (const auto& r : *log)
       if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(stamp))

@@ -3,8 +3,9 @@
 // day's five-minute samples of these devices for the day charts.
 //
 // The devices are the points whose identifiers start with "iaq_"; each drifts on a slow
-// wave between the "low" and "high" of its "drift" member ({"low", "high", "period"} in
-// steps or five-minute slots). The rooms are in the document "iaq_monitoring_settings.json".
+// wave of the site's clock between the "low" and "high" of its "drift" member ({"low",
+// "high", "period"} in half hours), so that the live value and the day chart agree. The
+// rooms are in the document "iaq_monitoring_settings.json".
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,14 +22,17 @@ namespace {
 
 bool isDevice(std::string_view id) { return id.substr(0, 4) == "iaq_"; }
 
-// The value of a drifting device at step or slot `n`, rounded to its decimals.
-std::optional<double> driftAt(const bj::object& point, std::int64_t n) {
+// Half hours of the site's clock.
+double halfHours(const QDateTime& t) { return static_cast<double>(t.toSecsSinceEpoch()) / 1800.0; }
+
+// The value of a drifting device at `n` half hours, rounded to its decimals.
+std::optional<double> driftAt(const bj::object& point, double n) {
   const auto* drift = json::getObject(point, "drift");
   if (!drift) return std::nullopt;
   const double low = json::getNumber(*drift, "low").value_or(0.0);
   const double high = json::getNumber(*drift, "high").value_or(low);
   const double period = std::max(2.0, json::getNumber(*drift, "period").value_or(24.0));
-  const double v = low + (high - low) * (0.5 + 0.5 * std::sin(2.0 * M_PI * double(n) / period));
+  const double v = low + (high - low) * (0.5 + 0.5 * std::sin(2.0 * M_PI * n / period));
   const double scale = std::pow(10.0, double(json::getInt(point, "ndp").value_or(1)));
   return std::round(v * scale) / scale;
 }
@@ -71,8 +75,8 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     if (!point) continue;
     bj::array samples;
     for (QDateTime t = from; t < to; t = t.addSecs(300)) {
-      // The day's samples drift six times slower than the live steps.
-      const auto v = t <= now ? driftAt(*point, t.toSecsSinceEpoch() / 1800) : std::nullopt;
+      // The slot the clock is in shows the live value.
+      const auto v = t > now ? std::nullopt : driftAt(*point, halfHours(t.addSecs(300) > now ? now : t));
       samples.push_back(bj::array{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm"))),
                                   v ? bj::value(*v) : bj::value(nullptr)});
     }
@@ -85,9 +89,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
 }
 
 void tick(SiteModel& site, std::vector<bj::array>& pushes) {
-  auto& state = site.section("iaq_drift");
-  const std::int64_t step = json::getInt(state, "step").value_or(0) + 1;
-  state["step"] = step;
+  const double step = halfHours(site.now());
   bj::object cos;
   for (auto& [id, v] : site.section("points")) {
     auto* point = v.if_object();

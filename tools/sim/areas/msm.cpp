@@ -153,10 +153,13 @@ bj::object record(const char* mac, const char* name, const char* location, bj::v
 
 // ---- the manager's answers --------------------------------------------------------------
 
-// A site controller keeps the manager's clock when the manager's is set.
+// A site controller keeps the manager's clock when the manager's is set, and has been
+// served since the manager was.
 void keepClock(SiteModel& manager, bj::object& controller) {
   if (const bj::object* fixed = json::getObject(manager.site(), "time"))
     controller["time"] = *fixed;
+  if (!controller.contains("sim_start"))
+    if (const auto* start = manager.site().if_contains("sim_start")) controller["sim_start"] = *start;
 }
 
 bj::object* controllerOf(SiteModel& manager, const bj::object& rec) {
@@ -372,7 +375,7 @@ bj::object managerSite() {
   const char* m3 = "02:00:00:5a:20:03";
   bj::object controllers{
       {m1, siteController(m1, "Harbour tower", "s1",
-                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.11})},
+                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.055})},
       {m2, siteController(m2, "Riverside plaza", "s2",
                           {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
       {kSpareMac, siteController(kSpareMac, "New annex", "s4",
@@ -390,6 +393,9 @@ bj::object managerSite() {
       {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
                     bj::object{{"ac", bj::array{nullptr, nullptr}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
                                {"alert", false}, {"connection", false}})}};
+  // The error the second site's card shows is a fault of one of its units.
+  if (auto* ctrl = json::getObjectMut(controllers, m2))
+    if (auto* unit = json::getObjectMut(ctrl->at("points").as_object(), "ac3")) (*unit)["error"] = bj::object{{"E7", true}};
   // Each reachable site's energy comes from its own meters.
   const QDateTime now = QDateTime::currentDateTime();
   for (auto& [id, v] : sites) {
@@ -485,28 +491,21 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
       if (!change.empty()) changes[id] = std::move(change);
       continue;
     }
-    if (const auto t = json::getNumber(stat, "temp")) {
-      const double next = *t + (step % 2 ? 0.5 : -0.5);
-      stat["temp"] = next;
-      change["temp"] = next;
-    }
-    if (const bj::object* ctrl = controllerOf(site, *rec)) {
-      bj::value ac = acCount(*ctrl);
-      if (stat["ac"] != ac) change["ac"] = stat["ac"] = std::move(ac);
-    }
-    if (const bj::array* e = json::getArray(stat, "energy")) {
-      const bj::array before = *e;
-      takeEnergy(controllerOf(site, *rec), stat, site.now());
-      if (stat["energy"] != bj::value(before)) change["energy"] = stat["energy"];
-    }
-    if (!change.empty()) changes[id] = std::move(change);
-    // The site's own controller lives on too: its pushes come through the manager.
-    if (bj::object* ctrl = controllerOf(site, *rec)) {
+    bj::object* ctrl = controllerOf(site, *rec);
+    // The site's own controller lives on: its rooms and meters move with the clock (also
+    // across the steps its link was down), and its pushes come through the manager.
+    if (ctrl) {
       keepClock(site, *ctrl);
       SiteModel model(std::move(*ctrl));
       for (auto& push : model.tick()) pushes.push_back(siteReply(bj::value(id), std::move(push)));
       *ctrl = std::move(model.site());
     }
+    // The card shows what the site's own points show.
+    const bj::object before = stat;
+    takeTargets(site, *rec);
+    for (const char* k : {"temp", "value", "ac", "energy"})
+      if (const auto* now = stat.if_contains(k); now && (!before.contains(k) || before.at(k) != *now)) change[k] = *now;
+    if (!change.empty()) changes[id] = std::move(change);
   }
   if (!changes.empty()) pushes.push_back(managerReply(QStringLiteral("site_stat"), std::move(changes)));
 }

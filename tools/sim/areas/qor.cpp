@@ -8,9 +8,12 @@
 // Rows: one per quarter hour of the requested days that has passed by the site's clock, one
 // row seven minutes past midnight of each day (off the grid), and the first hour of the "to"
 // day. A point that a meter measures has its part of that meter's use (see meters.h); others
-// have figures made up from the point and the time.
+// have figures made up from the point and the time. In working hours the use goes to what
+// the unit does as it is set (cooling, heating, fan), out of them and while it is off to
+// standby.
 #include <QDate>
 #include <QDateTime>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -53,35 +56,47 @@ double value(std::string_view id, const QDateTime& t, int state, double scale) {
   return std::round(scale * static_cast<double>(h % 1000)) / 10000.0;
 }
 
-bj::array row(std::string_view id, const QDateTime& t) {
+// What a unit does in working hours, by how it is set: cools ('C': cooling, dry, an
+// automatic unit that cools now, a chiller making cold water), heats ('H'), only moves air
+// ('F': fan mode, ventilation), or stands by ('S': switched off).
+char dutyOf(const bj::object* point) {
+  if (!point || json::stringOr(*point, "stat") != QLatin1String("on")) return 'S';
+  if (json::stringOr(*point, "type") == QLatin1String("Hrv")) return 'F';
+  const QString actual = json::stringOr(*point, "actual_mode");
+  const QString mode = actual.isEmpty() ? json::stringOr(*point, "mode") : actual;
+  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return 'C';
+  if (mode == QLatin1String("H")) return 'H';
+  if (mode == QLatin1String("F")) return 'F';
+  return 'S';
+}
+
+// The parts of a quarter hour's use: cool, heat, standby, fan, heater.
+std::array<double, 5> split(char duty, bool working, int hour) {
+  if (!working || duty == 'S') return {0.0, 0.0, 1.0, 0.0, 0.0};
+  if (duty == 'C') return {0.75, 0.0, 0.0, 0.25, 0.0};
+  if (duty == 'F') return {0.0, 0.0, 0.0, 1.0, 0.0};
+  // Heating; the electric heater helps in the first morning hours.
+  return hour < 10 ? std::array<double, 5>{0.0, 0.7, 0.0, 0.2, 0.1} : std::array<double, 5>{0.0, 0.8, 0.0, 0.2, 0.0};
+}
+
+bj::array row(std::string_view id, char duty, const QDateTime& t) {
   const int hour = t.time().hour();
   const bool working = hour >= 8 && hour < 19 && t.date().dayOfWeek() <= 5;
-  const bool summer = t.date().month() >= 5 && t.date().month() <= 9;
+  const double use = working && duty != 'S' ? 0.1 + value(id, t, 0, 1.0) : value(id, t, 2, 0.1);
   bj::array r{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm")))};
-  r.push_back(working && summer ? 0.1 + value(id, t, 0, 1.0) : 0.0);   // cool
-  r.push_back(working && !summer ? 0.1 + value(id, t, 1, 1.0) : 0.0);  // heat
-  r.push_back(working ? 0.0 : value(id, t, 2, 0.1));                   // standby
-  r.push_back(working ? value(id, t, 3, 0.3) : 0.0);                   // fan
-  r.push_back(working && !summer && hour < 10 ? value(id, t, 4, 0.5) : 0.0);  // heater
+  for (double part : split(duty, working, hour)) r.push_back(meters::roundTo(use * part, 4));
   return r;
 }
 
 // A row from the meter that measures the point: its part of the meter's quarter hour, split
 // by what the unit does then.
-bj::array meteredRow(double hourUse, const meters::Share& share, QDate day, int quarter) {
+bj::array meteredRow(double hourUse, const meters::Share& share, char duty, QDate day, int quarter) {
   const int hour = quarter / 4;
   const bool working = hour >= 8 && hour < 19 && day.dayOfWeek() <= 5;
-  const bool summer = day.month() >= 5 && day.month() <= 9;
   const double use = hourUse * share.part / 4.0;
-  const auto part = [use](double f) { return meters::roundTo(use * f, 4); };
-  const bool heater = working && !summer && hour < 10;
   bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
-  r.push_back(working && summer ? part(0.75) : 0.0);                      // cool
-  r.push_back(working && !summer ? part(heater ? 0.7 : 0.8) : 0.0);       // heat
-  r.push_back(working ? 0.0 : part(1.0));                                 // standby
-  r.push_back(working ? part(working && summer ? 0.25 : 0.2) : 0.0);      // fan
-  r.push_back(heater ? part(0.1) : 0.0);                                  // heater
+  for (double part : split(duty, working, hour)) r.push_back(meters::roundTo(use * part, 4));
   return r;
 }
 
@@ -107,6 +122,7 @@ bj::array qorData(SiteModel& site, const Request& request) {
     const auto id = json::asStringView(v);
     if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
     const auto share = meters::shareOf(site.site(), *id);
+    const char duty = dutyOf(json::getObject(site.section("points"), *id));
     const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
@@ -121,13 +137,13 @@ bj::array qorData(SiteModel& site, const Request& request) {
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
       const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
       for (int q = 0; q < quarters; ++q)
-        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, d, q)
-                             : row(*id, midnight.addSecs(q * 900)));
+        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, duty, d, q)
+                             : row(*id, duty, midnight.addSecs(q * 900)));
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
         rows.push_back(meter ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
                                          0.0, 0.0, 0.0, 0.0, 0.0}
-                             : row(*id, midnight.addSecs(7 * 60)));
+                             : row(*id, duty, midnight.addSecs(7 * 60)));
     }
     data[*id] = std::move(rows);
   }

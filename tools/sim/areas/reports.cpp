@@ -7,15 +7,20 @@
 //   "errors"     {point id: {code: count}}: the error counts of a day (a billing month counts
 //                each three times)
 //   "unlisted"   point ids the point list lacks, answered as if they were there
-// Points without fixed answers run office hours, and units without fixed error counts report
-// a fault now and then (on the day that the event history makes up, the faults its records
-// raise); nothing is counted after the site's clock. Every report request is kept in
+// Points without fixed answers run by their state and the schedule programs that switch
+// them (equipment only: meters, sensors, locks and status inputs never run), and units
+// without fixed error counts report a fault now and then (on the day that the event history
+// makes up, the faults its records raise); nothing is counted after the site's clock. Every report request is kept in
 // "reports_received" ([sub-command, argument], the last 200) for tests to read.
 #include <QDate>
 #include <QDateTime>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "sim/area.h"
+#include "sim/areas/history.h"
+#include "sim/areas/schedule.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim::area_reports {
@@ -62,21 +67,118 @@ std::vector<std::string> answered(SiteModel& site, const bj::object& arg) {
   return out;
 }
 
-// Seconds of operation of a point without fixed answers in hour `h` of `day`, up to `now`:
-// office hours on weekdays; none for an hour that has not begun.
-std::int64_t opSeconds(const std::string& id, QDate day, int h, const QDateTime& now) {
-  const QDateTime start(day, QTime(h, 0));
-  if (start >= now) return 0;
-  const bool working = day.dayOfWeek() <= 5 && h >= 8 && h < 19;
-  const std::int64_t full = working ? static_cast<std::int64_t>(1800 + (hashOf(id) + h) % 7 * 250) : 0;
-  return std::min<std::int64_t>(full, start.secsTo(now));
+// The equipment that runs: what has an operating state of its own. Meters, sensors, locks,
+// shutters, status inputs and alerts never run.
+bool operated(const bj::object* point) {
+  static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu",
+                                    "Switch", "LevelSw", "Rgbw"};
+  return point && kinds.contains(json::stringOr(*point, "type"));
 }
 
-std::int64_t dayOpSeconds(const std::string& id, QDate day, const QDateTime& now) {
-  std::int64_t sum = 0;
-  for (int h = 0; h < 24; ++h) sum += opSeconds(id, day, h, now);
-  return sum;
-}
+// When each point runs, by its state and the schedule programs that switch it: a point that a
+// program switches is on from a run that turns it on to one that turns it off (carried over
+// from the days before); any other point runs all day when it is on and never when it is off.
+class RunTimes {
+ public:
+  explicit RunTimes(SiteModel& site) : m_site(site) {
+    const auto* groups = json::getObject(site.site(), "groups");
+    for (const auto& run : allPrograms())
+      for (const auto& t : run) {
+        const std::string id(json::asStringView(t).value_or(""));
+        const auto* group = groups ? json::getObject(*groups, id) : nullptr;
+        if (const auto* members = group ? json::getArray(*group, "mp") : nullptr)
+          for (const auto& m : *members) m_switched.insert(std::string(json::asStringView(m).value_or("")));
+        else
+          m_switched.insert(id);
+      }
+  }
+
+  // Seconds that point `id` ran in hour `h` of `day`, up to `now`.
+  std::int64_t hour(const std::string& id, QDate day, int h, const QDateTime& now) {
+    const QDateTime start(day, QTime(h, 0));
+    if (start >= now) return 0;
+    const QDateTime end = std::min(start.addSecs(3600), now);
+    std::int64_t sum = 0;
+    for (const auto& [from, to] : intervals(id, day))
+      sum += std::max<std::int64_t>(0, std::max(from, start).secsTo(std::min(to, end)));
+    return sum;
+  }
+
+  std::int64_t day(const std::string& id, QDate d, const QDateTime& now) {
+    std::int64_t sum = 0;
+    for (int h = 0; h < 24; ++h) sum += hour(id, d, h, now);
+    return sum;
+  }
+
+  bool runs(const std::string& id) const { return operated(json::getObject(m_site.section("points"), id)); }
+
+ private:
+  std::vector<bj::array> allPrograms() const {
+    std::vector<bj::array> out;
+    const auto* schedule = json::getObject(m_site.site(), "schedule");
+    if (const auto* programs = schedule ? json::getObject(*schedule, "program") : nullptr)
+      for (const auto& [id, v] : *programs)
+        if (const auto* p = v.if_object(); p && json::isTrue(*p, "exec"))
+          if (const auto* targets = json::getArray(*p, "target")) out.push_back(*targets);
+    return out;
+  }
+
+  // The times of `day` at which a program switches the point, with the state it sets.
+  std::vector<std::pair<QTime, bool>> switches(const std::string& id, QDate day) {
+    auto it = m_runs.find(day);
+    if (it == m_runs.end()) it = m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first;
+    const auto* groups = json::getObject(m_site.site(), "groups");
+    std::vector<std::pair<QTime, bool>> out;
+    for (const auto& run : it->second) {
+      const auto stat = json::getString(run.action, "stat");
+      if (!stat) continue;
+      bool mine = false;
+      for (const auto& t : run.targets) {
+        const std::string target(json::asStringView(t).value_or(""));
+        const auto* group = groups ? json::getObject(*groups, target) : nullptr;
+        const auto* members = group ? json::getArray(*group, "mp") : nullptr;
+        mine = mine || target == id ||
+               (members && std::find(members->begin(), members->end(), bj::value(bj::string(id))) != members->end());
+      }
+      if (mine) out.emplace_back(run.time, *stat == QLatin1String("on"));
+    }
+    return out;
+  }
+
+  std::vector<std::pair<QDateTime, QDateTime>> intervals(const std::string& id, QDate day) {
+    std::vector<std::pair<QDateTime, QDateTime>> out;
+    const auto* point = json::getObject(m_site.section("points"), id);
+    if (!operated(point)) return out;
+    const QDateTime midnight(day, QTime(0, 0));
+    const QDateTime next(day.addDays(1), QTime(0, 0));
+    bool on = json::stringOr(*point, "stat") == QLatin1String("on");
+    if (!m_switched.contains(id)) {
+      if (on) out.emplace_back(midnight, next);
+      return out;
+    }
+    // The state the last run of the week before left it in.
+    for (int k = 1; k <= 7; ++k) {
+      const auto before = switches(id, day.addDays(-k));
+      if (!before.empty()) {
+        on = before.back().second;
+        break;
+      }
+    }
+    QDateTime since = midnight;
+    for (const auto& [time, state] : switches(id, day)) {
+      const QDateTime at(day, time);
+      if (on && !state) out.emplace_back(since, at);
+      if (!on && state) since = at;
+      on = state;
+    }
+    if (on) out.emplace_back(since, next);
+    return out;
+  }
+
+  SiteModel& m_site;
+  std::set<std::string> m_switched;
+  std::map<QDate, std::vector<area_schedule::Run>> m_runs;
+};
 
 const bj::object* fixedFor(SiteModel& site, const std::string& id) {
   const auto* op = json::getObject(site.section("reports"), "op_time");
@@ -86,6 +188,7 @@ const bj::object* fixedFor(SiteModel& site, const std::string& id) {
 bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
   const auto ids = answered(site, arg);
   const QDateTime now = site.now();
+  RunTimes times(site);
   bj::object data;
   if (sub == QLatin1String("hourly_op_time")) {
     const auto day = dateOf(arg, "year", "month", "day");
@@ -98,7 +201,7 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       }
       // The hours that have begun by the site's clock.
       bj::array hours;
-      for (int h = 0; h < 24 && QDateTime(*day, QTime(h, 0)) < now; ++h) hours.push_back(opSeconds(id, *day, h, now));
+      for (int h = 0; h < 24 && QDateTime(*day, QTime(h, 0)) < now; ++h) hours.push_back(times.hour(id, *day, h, now));
       data[id] = std::move(hours);
     }
     return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
@@ -109,6 +212,8 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       const auto total = fixed ? json::getNumber(*fixed, "total") : std::nullopt;
       if (total)
         data[id] = fixed->at("total");
+      else if (!times.runs(id))
+        data[id] = std::int64_t(0);
       else
         data[id] = static_cast<std::int64_t>(3600) * (1000 + static_cast<std::int64_t>(hashOf(id) % 4000));
     }
@@ -128,14 +233,14 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       // "to" is the first day of the next billing month: the days before it that have begun.
       for (QDate d = *from; d < *to && d <= now.date() && from->daysTo(d) < kMaxDays; d = d.addDays(1))
         periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
-            each ? bj::value(*each) : bj::value(dayOpSeconds(id, d, now));
+            each ? bj::value(*each) : bj::value(times.day(id, d, now));
     } else {
       const auto each = fixed ? json::getNumber(*fixed, "monthly") : std::nullopt;
       // "to" is the fiscal year's last day: its month counts.
       QDate m(from->year(), from->month(), 1);
       for (int n = 0; m <= QDate(to->year(), to->month(), 1) && m <= now.date() && n < 24; m = m.addMonths(1), ++n) {
         std::int64_t sum = 0;
-        for (QDate d = m; d.month() == m.month() && d <= now.date(); d = d.addDays(1)) sum += dayOpSeconds(id, d, now);
+        for (QDate d = m; d.month() == m.month() && d <= now.date(); d = d.addDays(1)) sum += times.day(id, d, now);
         periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = each ? bj::value(*each) : bj::value(sum);
       }
     }
@@ -144,15 +249,13 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
   return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
 }
 
-// The faults that the event history's made-up day raises by `now`: its "error" records
-// whose flags name a code other than "error" itself as true, as (unit, code).
-std::vector<std::pair<std::string, std::string>> raisedFaults(const bj::array& day, const QDateTime& now) {
-  const QString until = now.toString(QStringLiteral("HHmm"));
+// The faults that the event history's made-up day raises: its "error" records whose flags
+// name a code other than "error" itself as true, as (unit, code).
+std::vector<std::pair<std::string, std::string>> raisedFaults(const bj::array& day) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& entry : day) {
     const bj::array* r = entry.if_array();
     if (!r || r->size() < 5 || json::asString((*r)[1]) != QStringLiteral("error")) continue;
-    if (json::asString((*r)[0]).value_or(QString()) > until) continue;
     const auto unit = json::asString((*r)[3]);
     const bj::object* detail = (*r)[4].if_object();
     const bj::object* flags = detail ? json::getObject(*detail, "error") : nullptr;
@@ -201,20 +304,24 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
       if (!counts.is_object()) counts = bj::object{};
       counts.as_object()[code] = json::getInt(counts.as_object(), code).value_or(0) + 1;
     };
-    // One to three faults a day, each on a unit and with a code of that day; the day the
-    // event history makes up has the faults that its records raise, and those alone.
-    const bj::array* madeUp = json::getArray(site.site(), "history_day");
+    // Now and then a unit has a fault: each unit on about one day in forty, with a code of
+    // that day. The day the event history makes up has the faults that its records raise,
+    // and those alone.
+    const bool madeUp = json::getArray(site.site(), "history_day") != nullptr;
     for (QDate d = first; d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
       if (madeUp && d == now.date()) {
-        for (const auto& [unit, code] : raisedFaults(*madeUp, now)) count(unit, code);
+        for (const auto& [unit, code] : raisedFaults(area_history::madeUpDay(site, d))) count(unit, code);
         continue;
       }
-      if (units.empty()) continue;
       const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
-      const std::size_t faults = 1 + hashOf(day) % 3;
-      for (std::size_t j = 0; j < faults; ++j) {
-        const std::size_t h = hashOf(day + char('a' + j));
-        count(units[h % units.size()], codes[(h / 11) % 7]);
+      for (const std::string& unit : units) {
+        const std::size_t h = hashOf(day + '|' + unit);
+        if (h % 40 == 0) count(unit, codes[(h / 40) % 7]);
+        // A unit in fault now had it today.
+        if (d != now.date()) continue;
+        if (const auto* flags = json::getObject(site.section("points").at(unit).as_object(), "error"))
+          for (const auto& [code, flag] : *flags)
+            if (flag.is_bool() && flag.get_bool() && code != "error") count(unit, std::string(code));
       }
     }
   }

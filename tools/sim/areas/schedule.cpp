@@ -2,8 +2,14 @@
 // refuses first what a controller would not store (a program without targets or run rules,
 // run rules naming no weekday number or calendar id, a pattern entry under a key that is no
 // "HH:MM" time), and answers "add_pattern" with the new pattern's record as the reply's
-// first member.
+// first member. Its slow simulation runs the enabled programs: when the site's clock passes
+// a time of a pattern that runs that day, the pattern's attributes go to the program's
+// targets (a group's to its members) and the run is recorded in the history.
+#include "sim/areas/schedule.h"
+
+#include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "sim/area.h"
 #include "sim/replies.h"
@@ -96,7 +102,112 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   return true;
 }
 
-void tick(SiteModel&, std::vector<bj::array>&) {}
+bool calendarHolds(const bj::object& calendar, QDate day) {
+  const std::string month = std::to_string(day.month());
+  if (const auto* dates = json::getObject(calendar, "date"))
+    if (const auto* days = json::getArray(*dates, month))
+      for (const auto& d : *days)
+        if (json::asInt(d) == day.day()) return true;
+  if (const auto* dows = json::getObject(calendar, "dow"))
+    if (const auto* weeks = json::getObject(*dows, month)) {
+      const int week = day.day() > 28 ? 0 : (day.day() - 1) / 7 + 1;
+      const std::string key = week == 0 ? std::string("last") : std::to_string(week);
+      if (const auto* list = json::getArray(*weeks, key))
+        for (const auto& d : *list)
+          if (json::asInt(d) == day.dayOfWeek() % 7) return true;
+    }
+  return false;
+}
+
+std::vector<Run> runsOn(const bj::object& site, QDate day) {
+  std::vector<Run> out;
+  const auto* schedule = json::getObject(site, "schedule");
+  const auto* programs = schedule ? json::getObject(*schedule, "program") : nullptr;
+  const auto* patterns = schedule ? json::getObject(*schedule, "pattern") : nullptr;
+  const auto* calendars = schedule ? json::getObject(*schedule, "calendar") : nullptr;
+  if (!programs || !patterns) return out;
+  static const QRegularExpression timeKey(QStringLiteral("^([01][0-9]|2[0-3]):([0-5][0-9])$"));
+  for (const auto& [id, v] : *programs) {
+    const auto* program = v.if_object();
+    const auto* rules = program ? json::getObject(*program, "action") : nullptr;
+    const auto* targets = program ? json::getArray(*program, "target") : nullptr;
+    if (!rules || !targets || !json::isTrue(*program, "exec")) continue;
+    std::vector<std::string> byCalendar, byWeekday;
+    for (const auto& [pattern, r] : *rules) {
+      const auto* rule = r.if_object();
+      if (!rule) continue;
+      if (const auto* cals = json::getArray(*rule, "exec_cal"))
+        for (const auto& c : *cals) {
+          const auto* calendar = calendars ? json::getObject(*calendars, json::asStringView(c).value_or("")) : nullptr;
+          if (calendar && calendarHolds(*calendar, day)) byCalendar.emplace_back(pattern);
+        }
+      if (const auto* dows = json::getArray(*rule, "exec_dow"))
+        for (const auto& d : *dows)
+          if (json::asInt(d) == day.dayOfWeek() % 7) byWeekday.emplace_back(pattern);
+    }
+    for (const std::string& p : byCalendar.empty() ? byWeekday : byCalendar) {
+      const auto* pattern = json::getObject(*patterns, p);
+      const auto* entries = pattern ? json::getObject(*pattern, "action") : nullptr;
+      if (!entries) continue;
+      for (const auto& [time, entry] : *entries) {
+        const auto match = timeKey.match(json::toQ(time));
+        const auto* attrs = entry.if_object();
+        if (!match.hasMatch() || !attrs) continue;
+        out.push_back(Run{json::toQ(id), json::stringOr(*program, "name"),
+                          QTime(match.captured(1).toInt(), match.captured(2).toInt()), *targets, *attrs});
+      }
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.time < b.time; });
+  return out;
+}
+
+void tick(SiteModel& site, std::vector<bj::array>& pushes) {
+  // The runs whose time has come since the last step (a clock that jumps far runs the last
+  // day's only; a clock set back runs nothing).
+  auto& state = site.section("schedule_state");
+  const QDateTime now = site.now();
+  QDateTime last = QDateTime::fromString(json::stringOr(state, "clock"), QStringLiteral("yyyyMMddHHmmss"));
+  if (!last.isValid())
+    last = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  state["clock"] = json::fromQ(now.toString(QStringLiteral("yyyyMMddHHmmss")));
+  if (!last.isValid() || last >= now) return;
+  const QDateTime from = std::max(last, now.addDays(-1));
+  bj::object cos;
+  for (QDate day = from.date(); day <= now.date(); day = day.addDays(1))
+    for (const Run& run : runsOn(site.site(), day)) {
+      const QDateTime at(day, run.time);
+      if (at <= from || at > now) continue;
+      const auto* groups = json::getObject(site.site(), "groups");
+      QStringList points;
+      for (const auto& t : run.targets) {
+        const QString id = json::asString(t).value_or(QString());
+        const auto* group = groups ? json::getObject(*groups, json::toStd(id)) : nullptr;
+        if (const auto* members = group ? json::getArray(*group, "mp") : nullptr)
+          points += json::toStringList(*members);
+        else
+          points << id;
+      }
+      for (const QString& id : points) {
+        const auto* point = json::getObject(site.section("points"), json::toStd(id));
+        if (!point) continue;
+        // Only what the point has: a switch takes the "stat" of a pattern and leaves its set point.
+        bj::object attrs;
+        for (const auto& [k, v] : run.action)
+          if (point->contains(k) || (k == "sp" && (point->contains("csp") || point->contains("hsp"))))
+            attrs[k] = v;
+        if (attrs.empty()) continue;
+        if (auto changes = site.applyToPoint(id, attrs); changes && !changes->empty()) {
+          auto& into = cos[json::toStd(id)];
+          if (!into.is_object()) into = bj::object{};
+          for (const auto& [k, v] : *changes) into.as_object()[k] = v;
+        }
+      }
+      site.record(QStringLiteral("func"), QStringLiteral("schedule"), run.program,
+                  bj::object{{"exec", json::fromQ(run.name)}}, QString(), at);
+    }
+  if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
+}
 
 QStringList families() { return {}; }
 

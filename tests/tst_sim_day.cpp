@@ -1,0 +1,425 @@
+// A day of the demo as a facilities manager would watch it: the rooms of the demo site and
+// the cards of the manager demo stay believable over a day of steps, the trend ends on the
+// live value, the event history records what is done with who did it and makes up the early
+// day from the site's own things, the operation times follow each point's state and program,
+// the QOR figures follow what each unit does, and the manager's sites have an office's faults
+// and energy (addresses 127.0.114.N).
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QTest>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "fixtures/simulated_site.h"
+#include "sim/areas/msm.h"
+#include "sim/areas/msmreport.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.114.%1").arg(n)); }
+int g_next = 2;
+
+void setClock(bj::object& site, const QDateTime& t) {
+  site["time"] = bj::object{{"date", json::fromQ(t.toString(QStringLiteral("yyyy-MM-dd")))},
+                            {"time", json::fromQ(t.toString(QStringLiteral("HH:mm:ss")))}};
+}
+
+double num(const bj::value* v) { return v ? json::asNumber(*v).value_or(std::nan("")) : std::nan(""); }
+
+// A site served at `start` on its clock, with a connection logged in as the administrator.
+struct Site {
+  explicit Site(const QDateTime& start, std::optional<bj::object> content = sim::Simulator::demoSite()) {
+    setClock(*content, start);
+    site = std::make_unique<SimulatedSite>(address(g_next++), std::move(content));
+  }
+  bool login(const QString& name = SimulatedSite::kAdmin, const QString& password = SimulatedSite::kAdminPassword) {
+    if (!started && !(started = site->start())) return false;
+    conn = site->connection();
+    return test::await(conn->login(name, password));
+  }
+  bj::object& model() { return site->sim().model().site(); }
+  void to(const QDateTime& t) {
+    setClock(model(), t);
+    site->sim().tick();
+  }
+  bj::value ask(const char* family, const char* sub, bj::value arg) {
+    const bj::array reply = test::await(conn->sendSync(bj::array{family, bj::array{sub, std::move(arg)}}));
+    const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
+    return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
+  }
+  bj::object data(const char* sub, bj::object arg) {
+    const bj::value payload = ask("data", sub, std::move(arg));
+    const bj::object* d = payload.is_object() ? json::getObject(payload.get_object(), "data") : nullptr;
+    return d ? *d : bj::object{};
+  }
+  bj::array history(QDate day) {
+    return test::await(conn->readHistory(day.year(), day.month(), day.day()));
+  }
+
+  std::unique_ptr<SimulatedSite> site;
+  std::unique_ptr<ZelmoController> conn;
+  bool started = false;
+};
+
+bj::object dayArg(QDate d) { return bj::object{{"year", d.year()}, {"month", d.month()}, {"day", d.day()}}; }
+
+// The records of a history list with this type and action.
+std::vector<bj::array> recordsOf(const bj::array& history, const QString& type, const QString& action) {
+  std::vector<bj::array> out;
+  for (const auto& r : history)
+    if (const auto* rec = r.if_array(); rec && rec->size() == 6 && json::asString((*rec)[1]) == type &&
+                                        json::asString((*rec)[2]) == action)
+      out.push_back(*rec);
+  return out;
+}
+
+QString text(const bj::value& v) { return json::asString(v).value_or(json::writeQ(v)); }
+
+}  // namespace
+
+class TstSimDay : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void roomsStayBelievableOverADay();
+  void managerCardsFollowTheirSitesOverADay();
+  void whatIsDoneReachesTheHistoryWithItsOperator();
+  void madeUpDayIsTheSitesOwn_data();
+  void madeUpDayIsTheSitesOwn();
+  void operationTimesFollowStateAndProgram();
+  void qorFiguresFollowWhatEachUnitDoes();
+  void managerSitesHaveAnOfficesFaultsAndEnergy();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstSimDay::initTestCase() { m_env = SimulatedSite::prepareProcess(QStringLiteral("sim-day"), address(1)); }
+
+// A Tuesday in December, minute by minute: rooms move at a building's pace, stay in a band
+// an office would have, units that cool or heat hold their rooms near (not at) their set
+// points, and the trend ends on the value the tiles show.
+void TstSimDay::roomsStayBelievableOverADay() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(0, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  const bj::object& points = s.model().at("points").as_object();
+  std::map<std::string, double> last;
+  for (const auto& [id, v] : points)
+    if (const auto t = json::getNumber(v.as_object(), "temp")) last[std::string(id)] = *t;
+  int cooledAtSetPoint = 0, cooledNear = 0;
+  for (int minute = 1; minute <= 24 * 60; ++minute) {
+    const QDateTime now = start.addSecs(60 * minute);
+    s.to(now);
+    for (const auto& [id, v] : points) {
+      const bj::object& p = v.as_object();
+      const auto temp = json::getNumber(p, "temp");
+      const QString type = json::stringOr(p, "type");
+      if (!temp || (type != "Ac" && type != "Chiller")) continue;
+      const QString where = QStringLiteral("%1 at %2: %3").arg(json::toQ(id), now.toString("HH:mm")).arg(*temp);
+      // A building's pace: less than half a degree a minute (the air-quality room's unit
+      // takes its course at the first step).
+      QVERIFY2(minute == 1 || std::abs(*temp - last[std::string(id)]) < 0.45, qPrintable(where));
+      last[std::string(id)] = *temp;
+      if (type == "Chiller") {
+        QVERIFY2(*temp > 3.0 && *temp < 20.0, qPrintable(where));
+        continue;
+      }
+      QVERIFY2(*temp > 14.0 && *temp < 30.0, qPrintable(where));
+      // The air-quality room's unit follows its own course across its room's thresholds.
+      if (p.contains("drift")) continue;
+      // A unit that has cooled since the morning's program holds its room within a degree and
+      // a half of its set point.
+      if (now.time() >= QTime(9, 30) && now.time() < QTime(18, 30) && json::stringOr(p, "stat") == "on" &&
+          json::stringOr(p, "actual_mode") == "C") {
+        const double csp = json::getNumber(p, "csp").value_or(0);
+        QVERIFY2(*temp < csp + 1.5, qPrintable(where));
+        ++cooledNear;
+        if (*temp == csp) ++cooledAtSetPoint;
+      }
+      if (now.time() >= QTime(9, 30) && json::stringOr(p, "stat") == "on" && json::stringOr(p, "actual_mode") == "H") {
+        const double hsp = json::getNumber(p, "hsp").value_or(0);
+        QVERIFY2(*temp > hsp - 1.5 && *temp < hsp + 4.0, qPrintable(where));
+      }
+    }
+    if (now.time() == QTime(12, 0)) {
+      // The members of "1F Offices" run (the program switched them on) and do not all read
+      // their set points.
+      int atSetPoint = 0, members = 0;
+      for (const auto& m : s.model().at("groups").at("grp1").at("mp").as_array()) {
+        const bj::object& p = points.at(json::asStringView(m).value_or("")).as_object();
+        QCOMPARE(json::stringOr(p, "stat"), QString("on"));
+        ++members;
+        const QString mode = json::stringOr(p, "actual_mode");
+        if (num(p.if_contains("temp")) == num(p.if_contains(mode == "H" ? "hsp" : "csp"))) ++atSetPoint;
+      }
+      QVERIFY2(atSetPoint < members, qPrintable(QString::number(atSetPoint)));
+    }
+  }
+  QVERIFY(cooledNear > 0);
+  QVERIFY2(cooledAtSetPoint < cooledNear / 2, qPrintable(QStringLiteral("%1 of %2").arg(cooledAtSetPoint).arg(cooledNear)));
+  // After the evening's program the first floor is off.
+  QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
+  // The trend's last sample is what the tile shows; the day's samples hold no jumps.
+  for (const auto& [point, attr] : {std::pair{"ac1", "temp"}, {"ac8", "temp"}, {"v1", "av"}}) {
+    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 5,
+                                                              bj::array{bj::value(bj::array{point, attr})}));
+    const bj::array* series = json::getArray(*json::getObject(trend, point), attr);
+    // Every five minutes of the day, and the slot the clock is in.
+    QVERIFY(series && series->size() == 289);
+    double before = num(json::at(series->at(0).as_array(), 1));
+    for (const auto& slot : *series) {
+      const double v = num(json::at(slot.as_array(), 1));
+      QVERIFY2(std::abs(v - before) < 2.0, qPrintable(json::writeQ(slot)));
+      before = v;
+    }
+    const auto live = s.conn->getPointStatusProvider(point)->state();
+    QTRY_COMPARE(json::writeQ(series->back().as_array()[1]), json::writeQ(live->at(attr)));
+  }
+}
+
+// The manager demo over a day: each connected card's temperature is that of its site's own
+// room sensor or unit, and stays in a room's band.
+void TstSimDay::managerCardsFollowTheirSitesOverADay() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(6, 0));
+  bj::object manager = sim::area_msm::managerSite();
+  Site s(start, std::move(manager));
+  QVERIFY(s.login());
+  const auto cardAndRoom = [&s](const char* id) {
+    const bj::object& m = s.model().at("msm").as_object();
+    const bj::object& rec = m.at("sites").at(id).as_object();
+    const bj::object& ctrl = m.at("controllers").at(json::toStd(json::stringOr(rec, "mac"))).as_object();
+    const bj::object& target = ctrl.at("points").at(json::toStd(json::stringOr(rec, "temp_targ"))).as_object();
+    const double room = num(target.contains("temp") ? target.if_contains("temp") : target.if_contains("av"));
+    return std::pair{num(rec.at("stat").as_object().if_contains("temp")), room};
+  };
+  for (int minute = 1; minute <= 24 * 60; ++minute) {
+    s.to(start.addSecs(60 * minute));
+    for (const char* id : {"s1", "s2"}) {
+      const bj::object& stat = s.model().at("msm").at("sites").at(id).at("stat").as_object();
+      if (!json::isTrue(stat, "connection")) continue;
+      const auto [card, room] = cardAndRoom(id);
+      const QString where = QStringLiteral("%1 at minute %2: card %3, room %4").arg(id).arg(minute).arg(card).arg(room);
+      QVERIFY2(card == room, qPrintable(where));
+      QVERIFY2(card > 16.0 && card < 29.0, qPrintable(where));
+    }
+  }
+  // The client sees the cards as the manager has them.
+  QTRY_COMPARE(json::writeQ(s.conn->getSiteList().at("s1").at("stat").at("temp")),
+               json::writeQ(s.model().at("msm").at("sites").at("s1").at("stat").at("temp")));
+}
+
+// A log-in, a scene run, a check-in, an account added, a failed log-in and a log-out reach
+// the day's history with the account that did them; the leak alert and the interlock it
+// sets off, and the schedule's run, are there too.
+void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(7, 55));
+  Site s(start);
+  QVERIFY(s.login());
+  QVERIFY(test::await(s.conn->executeScene("scen1")));
+  QVERIFY(test::await(s.conn->rentOperation("103", "on")));
+  AccountFields account;
+  account.name = QStringLiteral("Night guard");
+  account.passwd = QStringLiteral("Guard-Pass1");
+  account.accountClass = QStringLiteral("User");
+  QCOMPARE(test::await(s.conn->addAccount(account)), QString("OK"));
+  {
+    auto other = s.site->connection();
+    QVERIFY(!test::await(other->login(SimulatedSite::kUser, QStringLiteral("wrong"))));
+    QVERIFY(test::await(other->login(SimulatedSite::kUser, SimulatedSite::kUserPassword)));
+  }
+  // The schedule's 08:00 run and the leak alert with its interlock.
+  for (unsigned i = 1; i <= sim::SiteModel::kAlertEvery; ++i) s.to(start.addSecs(3 * i));
+  const QDate today = start.date();
+  bj::array all;
+  QTRY_VERIFY(!recordsOf(all = s.history(today), "system", "logout").empty());
+  // What happened since the simulator started (the made-up day lies before).
+  bj::array history;
+  for (const auto& r : all)
+    if (text(r.as_array().at(0)) >= start.toString("yyyyMMddHHmm")) history.push_back(r);
+  const auto one = [&history](const char* type, const char* action) {
+    const auto found = recordsOf(history, type, action);
+    return found.empty() ? bj::array{} : found.back();
+  };
+  QCOMPARE(text(one("system", "login").at(5)), QString("User"));
+  QCOMPARE(text(one("system", "logout").at(5)), QString("User"));
+  QCOMPARE(text(one("system", "login_fail").at(5)), QString("User"));
+  QCOMPARE(recordsOf(history, "system", "login").size(), std::size_t(2));
+  QCOMPARE(text(recordsOf(history, "system", "login").front().at(5)), QString("Admin"));
+  const bj::array scene = one("func", "scene");
+  QCOMPARE(text(scene.at(3)), QString("scen1"));
+  QCOMPARE(json::writeQ(scene.at(4)), QString(R"({"exec":"Office time"})"));
+  QCOMPARE(text(scene.at(5)), QString("Admin"));
+  const bj::array checkIn = one("func", "do_check_in");
+  QCOMPARE(text(checkIn.at(3)), QString("103"));
+  QCOMPARE(text(checkIn.at(5)), QString("Admin"));
+  QCOMPARE(text(one("system", "add_account").at(4)), QString("Night guard"));
+  QCOMPARE(text(one("system", "add_account").at(5)), QString("Admin"));
+  const bj::array schedule = one("func", "schedule");
+  QCOMPARE(json::writeQ(schedule.at(4)), QString(R"({"exec":"Office hours"})"));
+  QCOMPARE(text(schedule.at(0)), QString("202612150800"));
+  QCOMPARE(text(one("alert", "").at(3)), QString("al1"));
+  QCOMPARE(json::writeQ(one("func", "interlock").at(4)), QString(R"({"exec":"Leak closes valves"})"));
+  // Every record lies in time order and not after the clock.
+  QString before;
+  for (const auto& r : all) {
+    const QString stamp = text(r.as_array().at(0));
+    QVERIFY2(before <= stamp && stamp <= s.site->sim().model().now().toString("yyyyMMddHHmm"), qPrintable(stamp));
+    before = stamp;
+  }
+}
+
+void TstSimDay::madeUpDayIsTheSitesOwn_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<bool>("weekday");
+  QTest::newRow("a Tuesday evening") << QDateTime(QDate(2026, 12, 15), QTime(23, 0)) << true;
+  QTest::newRow("a Sunday evening") << QDateTime(QDate(2026, 12, 20), QTime(23, 0)) << false;
+}
+
+// The part of the day before the simulator started names the site's own controller, programs,
+// scenes, interlocks and stops, at their own times.
+void TstSimDay::madeUpDayIsTheSitesOwn() {
+  QFETCH(QDateTime, now);
+  QFETCH(bool, weekday);
+  Site s(now);
+  QVERIFY(s.login());
+  const bj::array history = s.history(now.date());
+  const auto names = [&](const char* section, const char* inner = nullptr) {
+    QStringList out;
+    const bj::object* o = json::getObject(s.model(), section);
+    if (o && inner) o = json::getObject(*o, inner);
+    if (o)
+      for (const auto& [id, v] : *o) out << json::stringOr(v.as_object(), "name");
+    return out;
+  };
+  const QStringList scenes = names("scenes"), interlocks = names("interlock", "program"), stops = names("em_stop"),
+                    programs = names("schedule", "program");
+  for (const auto& r : history) {
+    const bj::array& rec = r.as_array();
+    if (text(rec.at(1)) != "func") continue;
+    const QString action = text(rec.at(2));
+    const bj::object* detail = rec.at(4).if_object();
+    const QString run = detail ? json::stringOr(*detail, "exec") : QString();
+    const QStringList& own = action == "scene" ? scenes : action == "interlock" ? interlocks
+                             : action.startsWith("em_stop")                       ? stops
+                             : action == "schedule"                               ? programs
+                                                                                  : QStringList{run};
+    QVERIFY2(own.contains(run), qPrintable(json::writeQ(r)));
+  }
+  const auto start = recordsOf(history, "system", "sys_start");
+  QCOMPARE(start.size(), std::size_t(1));
+  QCOMPARE(json::writeQ(start.front().at(4)), QString(R"({"model":"alder","ver":"3.1.0"})"));
+  // "Office hours" runs at its pattern's times on weekdays only.
+  QStringList times;
+  for (const auto& r : recordsOf(history, "func", "schedule")) times << text(r.at(0)).mid(8);
+  QCOMPARE(times, weekday ? QStringList({"0800", "1830"}) : QStringList());
+  QVERIFY(!recordsOf(history, "func", "scene").empty());
+  QVERIFY(!recordsOf(history, "func", "interlock").empty());
+}
+
+// The operation-time report: only equipment runs, a program's points from its runs, the others
+// all day while they are on and not at all while they are off; meters, sensors and status
+// inputs never.
+void TstSimDay::operationTimesFollowStateAndProgram() {
+  Site s(QDateTime(QDate(2026, 12, 15), QTime(12, 30)));
+  QVERIFY(s.login());
+  bj::array all;
+  for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
+  bj::object arg = dayArg(QDate(2026, 12, 15));
+  arg["points"] = all;
+  const bj::object hours = s.data("hourly_op_time", arg);
+  const auto hoursOf = [&hours](const char* id) {
+    QList<qint64> out;
+    for (const auto& h : hours.at(id).as_array()) out << json::asInt(h).value_or(-1);
+    return out;
+  };
+  const QList<qint64> program = hoursOf("ac1");  // "Office hours": on from 08:00
+  QCOMPARE(program.size(), 13);
+  for (int h = 0; h < 13; ++h) QCOMPARE(program[h], h < 8 ? 0 : h < 12 ? 3600 : 1800);
+  QCOMPARE(hoursOf("rf1").first(), qint64(3600));  // the cold room is on and no program switches it
+  for (const char* id : {"ac3", "m1", "m3", "v1", "st1", "lk1", "al1", "sh1"}) {
+    qint64 sum = 0;
+    for (qint64 h : hoursOf(id)) sum += h;
+    QVERIFY2(sum == 0, id);
+  }
+  // Not every point runs the same hours.
+  QSet<QString> forms;
+  for (const auto& [id, list] : hours) forms << json::writeQ(list);
+  QVERIFY(forms.size() >= 3);
+  bj::object total = bj::object{{"points", bj::array{"m1", "st1", "ac1"}}};
+  const bj::object totals = s.data("total_op_time", total);
+  QCOMPARE(json::asInt(totals.at("m1")).value_or(-1), 0);
+  QCOMPARE(json::asInt(totals.at("st1")).value_or(-1), 0);
+  QVERIFY(json::asInt(totals.at("ac1")).value_or(0) > 0);
+}
+
+// In December a unit that cools shows cooling energy and one that heats heating energy.
+void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
+  Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)));
+  QVERIFY(s.login());
+  const bj::object rows =
+      test::await(s.conn->getQorData(2026, 12, 15, 2026, 12, 16, {"ac1", "ac2", "ch1", "hrv1"}));
+  const auto sums = [&rows](const char* id) {
+    std::array<double, 5> out{};
+    for (const auto& r : rows.at(id).as_array())
+      for (std::size_t i = 0; i < 5; ++i) out[i] += num(json::at(r.as_array(), i + 1));
+    return out;
+  };
+  const auto cooling = sums("ac1");
+  QVERIFY2(cooling[0] > 0 && cooling[1] == 0, qPrintable(QString::number(cooling[1])));
+  const auto heating = sums("ac2");
+  QVERIFY2(heating[1] > 0 && heating[0] == 0, qPrintable(QString::number(heating[0])));
+  const auto chiller = sums("ch1");
+  QVERIFY(chiller[0] > 0 && chiller[1] == 0);
+  const auto ventilation = sums("hrv1");
+  QVERIFY(ventilation[3] > 0 && ventilation[0] == 0 && ventilation[1] == 0);
+}
+
+// Half a month of the manager's sites: a unit's fault now and then, not every day; energy per
+// square metre like an ordinary office (some 150 to 300 kWh a year).
+void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {
+  bj::object manager = sim::area_msm::managerSite();
+  sim::area_msmreport::addDemoReports(manager);
+  Site s(QDateTime(QDate(2026, 12, 15), QTime(23, 50)), std::move(manager));
+  QVERIFY(s.login());
+  // The error counts of Harbour tower's first half of December, as the manager's report asks.
+  QVERIFY(test::await(s.conn->startSiteCommandMode("s1")));
+  const bj::object month{{"fy", 2026}, {"fm", 12}, {"fd", 1}, {"ty", 2026}, {"tm", 12}, {"td", 16}};
+  const bj::value reply = s.ask("data", "monthly_error_info", month);
+  s.conn->endSiteCommandMode();
+  const bj::value* counts = json::member(reply, "data");
+  QVERIFY2(counts && counts->is_object(), qPrintable(json::writeQ(reply)));
+  qint64 faults = 0;
+  for (const auto& [unit, codes] : counts->as_object())
+    for (const auto& [code, n] : codes.as_object()) faults += json::asInt(n).value_or(0);
+  QVERIFY2(faults <= 5, qPrintable(QString::number(faults)));
+  int sites = 0;
+  for (const auto& [id, v] : s.conn->getSiteList()) {
+    const bj::object& stat = v.at("stat").as_object();
+    const auto size = json::asInt(v.at("attr").at("size"));
+    const bj::array* energy = json::getArray(stat, "energy");
+    if (!size || !energy || energy->size() != 2) continue;
+    ++sites;
+    // Fifteen days of a year's 150 to 300 kWh per square metre.
+    const bj::value& m = (*energy)[1];
+    const double used = m.is_string() ? json::toQ(m.get_string()).toDouble() : num(&m);
+    const double perArea = used / double(*size);
+    QVERIFY2(perArea > 150.0 * 15 / 365 && perArea < 300.0 * 15 / 365,
+             qPrintable(json::toQ(id) + ": " + QString::number(perArea)));
+  }
+  QCOMPARE(sites, 2);
+}
+
+QTEST_MAIN(TstSimDay)
+#include "tst_sim_day.moc"

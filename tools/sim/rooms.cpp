@@ -1,0 +1,283 @@
+#include "sim/rooms.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ZelmoLib/json_util.h"
+
+namespace zelmo::sim::rooms {
+
+namespace bj = boost::json;
+
+namespace {
+
+constexpr qint64 kSlot = 300;        // seconds of a trend slot
+constexpr std::size_t kKeptSlots = 600;  // a little over two days
+const char* const kTrendAttrs[] = {"temp", "av", "wtemp", "hum"};
+
+bj::object& sub(bj::object& o, std::string_view k) {
+  auto* v = o.if_contains(k);
+  if (!v || !v->is_object()) o[k] = bj::object{};
+  return o[k].as_object();
+}
+
+// 0 to 1, the same for the same texts and number.
+double unit(std::string_view id, std::string_view salt, qint64 n) {
+  const std::size_t h = std::hash<std::string_view>{}(id) ^ (std::hash<std::string_view>{}(salt) * 31) ^
+                        std::hash<qint64>{}(n * 2654435761LL);
+  return static_cast<double>(h % 10007) / 10007.0;
+}
+
+double round1(double v) { return std::round(v * 10.0) / 10.0; }
+
+// The slot number of a key of the trend log; none for a key that is no number.
+std::optional<qint64> slotOf(std::string_view key) {
+  bool ok = false;
+  const qint64 n = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QString stampOf(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+// The mode a unit runs in now: "C", "H", or empty when it neither cools nor heats.
+QString runningOf(const bj::object& point) {
+  if (json::stringOr(point, "stat") != QLatin1String("on")) return {};
+  const QString actual = json::stringOr(point, "actual_mode");
+  if (actual == QLatin1String("C") || actual == QLatin1String("H")) return actual;
+  const QString mode = json::stringOr(point, "mode");
+  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return QStringLiteral("C");
+  if (mode == QLatin1String("H")) return QStringLiteral("H");
+  return {};
+}
+
+// Where a room settles with its unit idle: the building's own temperature, warmer with the
+// outdoor temperature and with people, lights and machines at work, and each room a little
+// warmer or cooler than the next (sun, walls, what stands in it).
+double idleRoom(std::string_view id, const QDateTime& t, double outside) {
+  const QDate d = t.date();
+  const int h = t.time().hour();
+  const bool working = d.dayOfWeek() <= 5 && h >= 8 && h < 19;
+  return 22.0 + 0.25 * (outside - 15.0) + (working ? 4.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
+}
+
+// One step of `minutes` for the unit `id` whose room (or water) is at `temp`.
+double advance(const bj::object& point, std::string_view id, double temp, const QDateTime& t, double outside,
+               double minutes) {
+  const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
+  // Each unit holds its room a little off its set point, and the room wanders slowly.
+  const double bias = (unit(id, "bias", 0) - 0.5) * 0.8;
+  const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
+  const double wander = 0.25 * std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) +
+                                                                   unit(id, "phase", 0)));
+  const QString running = runningOf(point);
+  const auto setPoint = [&](const char* own) {
+    if (const auto v = json::getNumber(point, own)) return v;
+    return json::getNumber(point, "sp");
+  };
+  double target = 0;
+  double tau = 0;  // minutes in which the gap closes by about two thirds
+  bool active = false;
+  if (chiller) {
+    target = 14.0 + 0.3 * (outside - 15.0);
+    tau = 120.0;
+    const auto set = running == QLatin1String("H") ? setPoint("hsp") : running == QLatin1String("C") ? setPoint("csp")
+                                                                                                      : std::nullopt;
+    if (set) {
+      target = *set + bias * 0.5;
+      tau = 8.0;
+      active = true;
+    }
+  } else {
+    target = idleRoom(id, t, outside) + wander;
+    tau = 150.0;
+    if (running == QLatin1String("C")) {
+      if (const auto set = setPoint("csp"); set && target > *set + bias) {
+        target = *set + bias + wander * 0.6;
+        tau = 12.0;
+        active = true;
+      }
+    } else if (running == QLatin1String("H")) {
+      if (const auto set = setPoint("hsp"); set && target < *set + bias) {
+        target = *set + bias + wander * 0.6;
+        tau = 12.0;
+        active = true;
+      }
+    }
+  }
+  double change = (target - temp) * (1.0 - std::exp(-minutes / tau));
+  // A building's pace: a quarter of a degree a minute while a unit works, less by itself.
+  const double most = (active ? 0.25 : 0.04) * minutes;
+  change = std::clamp(change, -most, most);
+  const double noise = (unit(id, "noise", static_cast<qint64>(minute)) - 0.5) * 0.04 * std::min(minutes, 1.0);
+  return temp + change + noise;
+}
+
+struct Unit {
+  std::string id;
+  bj::object* point;
+};
+
+}  // namespace
+
+double outdoor(const QDateTime& t) {
+  const double day = t.date().dayOfYear();
+  const double hour = t.time().hour() + t.time().minute() / 60.0;
+  const double season = 16.0 - 10.5 * std::cos(2.0 * std::numbers::pi * (day - 20.0) / 365.25);
+  return season + 4.0 * std::cos(2.0 * std::numbers::pi * (hour - 15.0) / 24.0);
+}
+
+bj::object step(bj::object& site, const QDateTime& now) {
+  bj::object changes;
+  auto* pointsV = site.if_contains("points");
+  if (!pointsV || !pointsV->is_object() || !now.isValid()) return changes;
+  bj::object& points = pointsV->as_object();
+  bj::object& state = sub(site, "climate_state");
+  bj::object& exact = sub(state, "rooms");
+  std::vector<Unit> units;
+  for (auto& [id, v] : points) {
+    auto* p = v.if_object();
+    // A device that follows a course of its own ("drift", the air-quality demo) is left to it.
+    if (!p || !json::getNumber(*p, "temp") || p->contains("drift")) continue;
+    const QString type = json::stringOr(*p, "type");
+    if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) units.push_back({std::string(id), p});
+  }
+  // From the last step, or at the first from when the simulator began to serve the site.
+  QDateTime last = QDateTime::fromString(json::stringOr(state, "clock"), QStringLiteral("yyyyMMddHHmmss"));
+  if (!last.isValid()) last = QDateTime::fromString(json::stringOr(site, "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  state["clock"] = json::fromQ(stampOf(now));
+  // The first step, or a clock set back: the rooms are as the points say.
+  const qint64 passed = last.isValid() ? last.secsTo(now) : -1;
+  if (passed < 0) {
+    for (const Unit& u : units) exact[u.id] = *json::getNumber(*u.point, "temp");
+    return changes;
+  }
+  if (passed == 0) return changes;
+  // Minute by minute; a clock that jumps far runs the last day only.
+  const qint64 span = std::min<qint64>(passed, 86400);
+  const int steps = static_cast<int>((span + 59) / 60);
+  const double minutes = static_cast<double>(span) / 60.0 / steps;
+  for (const Unit& u : units) {
+    const double reported = *json::getNumber(*u.point, "temp");
+    const auto kept = json::getNumber(exact, u.id);
+    // A room whose unit reports another temperature than the kept one was set from outside.
+    double temp = kept && std::abs(round1(*kept) - reported) < 0.051 ? *kept : reported;
+    for (int i = 1; i <= steps; ++i) {
+      const QDateTime t = now.addSecs(-span + span * i / steps);
+      temp = advance(*u.point, u.id, temp, t, outdoor(t), minutes);
+    }
+    exact[u.id] = temp;
+    if (const double shown = round1(temp); shown != reported) {
+      (*u.point)["temp"] = shown;
+      changes[u.id] = bj::object{{"temp", shown}};
+    }
+  }
+  // A group's room sensor reads the mean of its units.
+  if (const auto* groups = json::getObject(site, "groups"))
+    for (const auto& [gid, g] : *groups) {
+      const auto* group = g.if_object();
+      const auto target = group ? json::getString(*group, "temp_targ") : std::nullopt;
+      auto* sensor = target ? json::getObjectMut(points, json::toStd(*target)) : nullptr;
+      const auto* members = group ? json::getArray(*group, "mp") : nullptr;
+      if (!sensor || !members || json::stringOr(*sensor, "type") != QLatin1String("Value")) continue;
+      double sum = 0;
+      int n = 0;
+      for (const auto& m : *members) {
+        const auto* p = json::getObject(points, json::asStringView(m).value_or(""));
+        if (p && json::stringOr(*p, "type") == QLatin1String("Ac"))
+          if (const auto temp = json::getNumber(*p, "temp")) {
+            sum += *temp;
+            ++n;
+          }
+      }
+      if (n == 0) continue;
+      const double mean = round1(sum / n);
+      if (json::getNumber(*sensor, "av") == mean) continue;
+      (*sensor)["av"] = mean;
+      changes[json::toStd(*target)] = bj::object{{"av", mean}};
+    }
+  // The outdoor sensor.
+  if (const auto* climate = json::getObject(site, "climate"))
+    if (const auto id = json::getString(*climate, "outdoor"))
+      if (auto* sensor = json::getObjectMut(points, json::toStd(*id))) {
+        const double outside = round1(outdoor(now));
+        if (json::getNumber(*sensor, "av") != outside) {
+          (*sensor)["av"] = outside;
+          changes[json::toStd(*id)] = bj::object{{"av", outside}};
+        }
+      }
+  return changes;
+}
+
+void logTrend(bj::object& site, const QDateTime& now) {
+  const auto* points = json::getObject(site, "points");
+  if (!points || !now.isValid()) return;
+  const qint64 slot = now.toSecsSinceEpoch() / kSlot;
+  const std::string key = std::to_string(slot);
+  bj::object& log = sub(site, "trend_log");
+  for (const auto& [id, v] : *points) {
+    const auto* p = v.if_object();
+    if (!p) continue;
+    for (const char* attr : kTrendAttrs) {
+      const auto value = json::getNumber(*p, attr);
+      if (!value) continue;
+      bj::object& series = sub(sub(log, id), attr);
+      series[key] = *value;
+      if (series.size() <= kKeptSlots + 50) continue;
+      // Drop what is older than the slots kept.
+      bj::object kept;
+      for (const auto& [k, x] : series)
+        if (slotOf(k).value_or(0) > slot - static_cast<qint64>(kKeptSlots)) kept[k] = x;
+      series = std::move(kept);
+    }
+  }
+}
+
+std::optional<double> trendAt(const bj::object& site, std::string_view id, std::string_view attr,
+                              const QDateTime& slotStart, const QDateTime& now) {
+  const auto* points = json::getObject(site, "points");
+  const auto* point = points ? json::getObject(*points, id) : nullptr;
+  const auto live = point ? json::getNumber(*point, attr) : std::nullopt;
+  if (!live) return std::nullopt;
+  const qint64 slot = slotStart.toSecsSinceEpoch() / kSlot;
+  const qint64 nowSlot = now.toSecsSinceEpoch() / kSlot;
+  if (slot >= nowSlot) return live;
+  const auto* log = json::getObject(site, "trend_log");
+  const auto* byPoint = log ? json::getObject(*log, id) : nullptr;
+  const auto* series = byPoint ? json::getObject(*byPoint, attr) : nullptr;
+  // The kept slots on either side.
+  std::optional<std::pair<qint64, double>> before, after;
+  if (series)
+    for (const auto& [k, v] : *series) {
+      const auto kept = slotOf(k);
+      const auto x = json::asNumber(v);
+      if (!kept || !x) continue;
+      const qint64 s = *kept;
+      if (s == slot) return x;
+      if (s < slot && (!before || s > before->first)) before = {{s, *x}};
+      if (s > slot && (!after || s < after->first)) after = {{s, *x}};
+    }
+  if (!after) after = {{nowSlot, *live}};
+  const bool fine = std::abs(*live) >= 100.0;  // sensors of whole numbers (ppm, lux)
+  const auto shape = [&](double v) { return fine ? std::round(v) : round1(v); };
+  if (before) {
+    // A gap while the simulator ran (its clock jumped): the line between its ends.
+    const double f = static_cast<double>(slot - before->first) / static_cast<double>(after->first - before->first);
+    return shape(before->second + (after->second - before->second) * f);
+  }
+  // Before the simulator ran: a day's usual course, joined to the first value it kept.
+  const QString usage = json::stringOr(*point, "usage");
+  const bool temperature = attr == "temp" || attr == "wtemp" || usage == QLatin1String("temp");
+  const double swing = temperature ? 0.8 : std::max(0.5, 0.05 * std::abs(*live));
+  const auto course = [&](qint64 s) {
+    const double hour = static_cast<double>((s * kSlot) % 86400) / 3600.0;
+    return swing * (std::sin(2.0 * std::numbers::pi * (hour - 9.0) / 24.0) + 0.25 * (unit(id, attr, s) - 0.5));
+  };
+  return shape(after->second + course(slot) - course(after->first));
+}
+
+}  // namespace zelmo::sim::rooms

@@ -1,0 +1,43 @@
+#pragma once
+// The rooms of a simulated site: how warm each room is, minute by minute, and what the site
+// records of it for its trend charts.
+//
+// A room is the "temp" of an air conditioner: while its unit cools or heats it moves towards
+// the unit's set point (each unit holds its room a little off the set point, as real ones
+// do), otherwise towards where the building settles by itself (warmer with the outdoor
+// temperature and in working hours); at a building's pace, a few tenths of a degree a minute
+// at most, with a little noise. A chiller's "temp" (its water) follows its set point the same
+// way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
+// mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})
+// reads the outdoor temperature. Devices with a course of their own ("drift") are left alone.
+//
+// The site keeps
+//   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}
+//   "trend_log"      {point id: {attribute: {five-minute slot: value}}}: the value of every
+//                    trend attribute at the end of each five-minute slot the simulator ran
+#include <QDateTime>
+#include <boost/json.hpp>
+#include <optional>
+#include <string_view>
+
+namespace zelmo::sim::rooms {
+
+// The outdoor temperature at `t`: the season's mean and a daily wave.
+double outdoor(const QDateTime& t);
+
+// Moves the rooms on from the last step to `now` and writes the reported values into the
+// points; the changes made, by point ({point id: {attribute: value}}).
+boost::json::object step(boost::json::object& site, const QDateTime& now);
+
+// Keeps the trend attributes of every point ("temp", "av", "wtemp", "hum") for the
+// five-minute slot that `now` is in.
+void logTrend(boost::json::object& site, const QDateTime& now);
+
+// The trend value of a point's attribute in the five-minute slot that starts at `slotStart`:
+// what the site kept for it; the live value for the slot the clock is in; before the first
+// kept slot, a day's usual course that joins the first kept value. None when the point has
+// no such number.
+std::optional<double> trendAt(const boost::json::object& site, std::string_view id, std::string_view attr,
+                              const QDateTime& slotStart, const QDateTime& now);
+
+}  // namespace zelmo::sim::rooms
