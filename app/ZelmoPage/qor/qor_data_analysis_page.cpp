@@ -126,16 +126,15 @@ QWidget* QorDataAnalysisPage::build() {
 
 QWidget* QorDataAnalysisPage::selectorRow() {
   auto& day = m_model->dayProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
-                                 [&day] { day.set(day.value().addDays(-1)); }, 30);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
-                                 [&day] { day.set(day.value().addDays(1)); }, 30);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
+  chartpages::stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
   auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels are those of the last load's billing year.
