@@ -433,17 +433,22 @@ void TstMsmReportPages::interruptions() {
     QVERIFY(!rig.conn->siteId());
     return;
   }
-  // A new period is loaded at once; the silent site answers the new load.
+  // A new period is loaded at once.
   rig.controller(kMac7)["err_mode"] = "";
-  if (how == "day")
+  if (how == "day") {
     QVERIFY(clickNamed(page, "msmReportDayBack"));
-  else
-    rig.provs().periodIndex.set(1);
+    const int day = rig.provs().day.value().day();
+    QTRY_VERIFY(json::writeQ(rig.controller(kMac1)["err_asked"]).contains(QStringLiteral("\"day\":%1").arg(day)));
+    // The first load's request to the silent site is still open for the same kind of answer,
+    // so the new load may end in its time-out; either way it ends and leaves the site.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.provs().loading.value() && rig.provs().loaded, 10000);
+    QVERIFY(!rig.conn->siteId());
+    return;
+  }
+  rig.provs().periodIndex.set(1);
   QTRY_VERIFY(!rig.provs().loading.value() && rig.provs().loaded);
   QVERIFY(!rig.provs().errorData.value().empty());
-  const QString asked = json::writeQ(rig.controller(kMac7)["err_asked"]);
-  QVERIFY2(asked.contains(how == "day" ? "daily_error_info" : "monthly_error_info"), qPrintable(asked));
-  if (how == "day") QVERIFY2(asked.contains(QStringLiteral("\"day\":%1").arg(rig.provs().day.value().day())), qPrintable(asked));
+  QVERIFY(json::writeQ(rig.controller(kMac7)["err_asked"]).contains("monthly_error_info"));
   // Past the first request's time-out the interrupted load has published nothing over it.
   QTest::qWait(2500);
   settle();

@@ -35,7 +35,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
     return c ? c->pointData(id) : nullptr;
   };
   word = [](const QString& key) { return rsys().getWord(key); };
-  clock = [] { return rsys().dateTimeInfo.now(); };
+  clock = [] { return QDateTime::currentDateTime(); };
   language = rsys().localSettings.language;
 
   const bj::object* categories = json::getObject(reportSettings, "categories");

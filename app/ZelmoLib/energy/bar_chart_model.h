@@ -111,7 +111,7 @@ class ZELMO_EXPORT BarChartModel : public QObject {
   };
   std::optional<CsvExport> csvExport(const QDateTime& now = QDateTime::currentDateTime()) const;
 
-  // Names, words and the site's clock; tests replace them.
+  // Names, words and the clock the shown period ends at; tests replace them.
   std::function<std::shared_ptr<const boost::json::object>(const QString&)> pointData;
   std::function<QDateTime()> clock;
   std::function<QString(const QString&)> word;

@@ -75,8 +75,8 @@ struct EnergySeriesInput {
   QDate fiscalYearStart;
   // The shown day (day view).
   QDate day;
-  // The site's clock: hours, days and months after it have no values yet, in the bars and in
-  // the total (invalid: all are shown).
+  // Now: hours, days and months after it have no values yet, in the bars and in the total
+  // (invalid: all are shown).
   QDateTime now;
   // A meter's "name"; none when the point list lacks the point or it has no name.
   std::function<std::optional<QString>(const QString& pointId)> pointName;

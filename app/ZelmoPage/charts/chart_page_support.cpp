@@ -29,11 +29,11 @@ ChartSeries toChartSeries(const SeriesList& list) {
   return out;
 }
 
-QDateTime siteNow() { return rsys().dateTimeInfo.now(); }
+QDateTime chartNow() { return QDateTime::currentDateTime(); }
 
 void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next, DateSelector* field,
                        std::function<QDate()> today) {
-  if (!today) today = [] { return siteNow().date(); };
+  if (!today) today = [] { return chartNow().date(); };
   QPointer<Observable<QDate>> holder(&day);
   QObject::connect(previous, &QAbstractButton::clicked, previous, [holder] {
     if (holder) holder->set(holder->value().addDays(-1));

@@ -65,12 +65,12 @@ struct CsvFile {
 };
 ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
 
-// Now on the site's clock: the data of a site run up to it.
-ZELMO_EXPORT QDateTime siteNow();
+// Now as the chart pages count their days (the clock their day fields open on).
+ZELMO_EXPORT QDateTime chartNow();
 
 // A day holder's chevrons and field that stop at today: the previous-day and next-day
 // buttons step the day, the next one does nothing (and shows so) from today on, and the
-// field's picker offers no later day. `today` tells the day (by default the site's).
+// field's picker offers no later day. `today` tells the day (by default `chartNow`'s).
 ZELMO_EXPORT void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next,
                                     DateSelector* field, std::function<QDate()> today = {});
 

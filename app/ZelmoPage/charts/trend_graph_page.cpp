@@ -184,7 +184,7 @@ void TimeAxis::applyData() {
   m_chart->setSeries(m_shown);
   m_chart->setSpanHours(m_model->rangeHours);
   m_chart->setStartTime(m_model->startTime);
-  m_chart->setUntil(siteNow());
+  m_chart->setUntil(chartNow());
   placeChart();
 }
 
