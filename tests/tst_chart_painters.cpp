@@ -226,43 +226,82 @@ class TestChartPainters : public QObject {
 
   // ---- line chart: ruler ----
 
+  // Times read as times ("14:00") and the day under a label that starts a day or an end,
+  // in the language's order of day and month.
   void timeLabels_data() {
     QTest::addColumn<int>("span");
     QTest::addColumn<bool>("iaq");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("6 h") << 6 << false
-                         << QStringList{"14 00\n03 -15\n", "15 30", "17 00", "18 30", "20 00"};
-    QTest::newRow("12 h") << 12 << false << QStringList{"14 00\n03 -15\n", "17 00", "20 00", "23 00", "02 00"};
-    QTest::newRow("24 h") << 24 << false
-                          << QStringList{"14 00\n03 -15\n", "20 00", "02 00", "08 00", "14 00\n03 -16\n"};
-    QTest::newRow("48 h") << 48 << false
-                          << QStringList{"14 00\n03 -15\n", "02 00", "14 00\n03 -16\n", "02 00",
-                                         "14 00\n03 -17\n"};
-    QTest::newRow("168 h") << 168 << false
-                           << QStringList{"14 00\n03 -15\n", "14 00\n03 -16\n", "14 00\n03 -17\n", "14 00\n03 -18\n",
-                                          "14 00\n03 -19\n", "14 00\n03 -20\n", "14 00\n03 -21\n",
-                                          "14 00\n03 -22\n"};
-    QTest::newRow("36 h: none") << 36 << false << QStringList{};
-    QTest::newRow("IAQ 2 h") << 2 << true << QStringList{"14 00", "15 00", "16 00"};
-    QTest::newRow("IAQ 13 h") << 13 << true << QStringList{"14 00", "17 15", "20 30", "23 45", "03 00"};
+    QTest::newRow("6 h") << 6 << false << "EN" << QStringList{"14:00\n15/3", "15:30", "17:00", "18:30", "20:00"};
+    QTest::newRow("12 h") << 12 << false << "EN" << QStringList{"14:00\n15/3", "17:00", "20:00", "23:00", "02:00"};
+    QTest::newRow("24 h") << 24 << false << "EN"
+                          << QStringList{"14:00\n15/3", "20:00", "02:00", "08:00", "14:00\n16/3"};
+    QTest::newRow("48 h") << 48 << false << "EN"
+                          << QStringList{"14:00\n15/3", "02:00", "14:00\n16/3", "02:00", "14:00\n17/3"};
+    QTest::newRow("48 h, month first") << 48 << false << "JP"
+                                       << QStringList{"14:00\n3/15", "02:00", "14:00\n3/16", "02:00", "14:00\n3/17"};
+    QTest::newRow("168 h") << 168 << false << "EN"
+                           << QStringList{"14:00\n15/3", "14:00\n16/3", "14:00\n17/3", "14:00\n18/3",
+                                          "14:00\n19/3", "14:00\n20/3", "14:00\n21/3", "14:00\n22/3"};
+    QTest::newRow("36 h: none") << 36 << false << "EN" << QStringList{};
+    QTest::newRow("IAQ 2 h") << 2 << true << "EN" << QStringList{"14:00", "15:00", "16:00"};
+    QTest::newRow("IAQ 13 h") << 13 << true << "EN" << QStringList{"14:00", "17:15", "20:30", "23:45", "03:00"};
   }
   void timeLabels() {
     QFETCH(int, span);
     QFETCH(bool, iaq);
+    QFETCH(QString, language);
     QFETCH(QStringList, texts);
+    rsys().localSettings.language = language;
     ChartLinePainter p({fivePoints({1, 2, 3, 4, 5})}, span, kStart, {.isIaq = iaq});
     paintOn(p, kSize);
     QStringList got;
     for (const auto& l : p.timeLabels()) got << l.text;
+    rsys().localSettings.language = std::nullopt;
     QCOMPARE(got, texts);
+  }
+
+  // A chart whose window reaches past its end time draws nothing after it: the line and
+  // the points the cursor can pick stop at the last slot up to then.
+  void nothingDrawnAfterUntil_data() {
+    QTest::addColumn<int>("untilMinutes");  // from the start; -1: no end
+    QTest::addColumn<int>("placed");
+    QTest::newRow("no end") << -1 << 144;
+    QTest::newRow("mid-window") << 6 * 60 + 5 << 37;
+    QTest::newRow("on a slot") << 6 * 60 << 37;
+    QTest::newRow("before the start") << -10 << 0;
+    QTest::newRow("after the end") << 30 * 60 << 144;
+  }
+  void nothingDrawnAfterUntil() {
+    QFETCH(int, untilMinutes);
+    QFETCH(int, placed);
+    // 24 h of 10-minute values, as a controller would send for a window that runs into the future.
+    const ChartProperty s = timeSeries(kStart, 144, 10, [](int i) { return 20.0 + i % 5; }, kBlue);
+    ChartLineOptions options;
+    if (untilMinutes != -1) options.until = kStart.addSecs(qint64(untilMinutes) * 60);
+    ChartLinePainter p({s}, 24, kStart, options);
+    const QImage img = paintOn(p, kSize);
+    QCOMPARE(int(p.paintedPoints().size()), placed);
+    if (untilMinutes == -1) return;
+    const double lastX = placed > 0 ? p.paintedPoints().back().offset.x() : p.startX();
+    for (const auto& pt : p.paintedPoints())
+      QVERIFY(QDateTime::fromString(*pt.label, "yyyyMMddHHmm") <= options.until);
+    // No line colour right of the last point.
+    for (int x = int(lastX) + 3; x < int(p.endX()) - 2; x += 7)
+      for (int y = int(p.endY()); y < int(p.startY()); ++y)
+        QVERIFY2(img.pixelColor(x, y) != kBlue, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    // The cursor finds nothing there.
+    p.setCursorPosition(QPointF(std::min(lastX + 20, p.endX() - 1), 200));
+    QVERIFY(p.readouts().empty());
   }
 
   void gridLines_data() {
     QTest::addColumn<double>("top");
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QList<int>>("gridAt");
-    QTest::newRow("6 ticks: odd ones") << 30.0 << 6 << QList<int>{1, 3, 5};
-    QTest::newRow("5 ticks: all") << 5.0 << 5 << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("7 ticks: odd ones") << 30.0 << 7 << QList<int>{1, 3, 5, 7};
+    QTest::newRow("5 ticks: all") << 2.0 << 5 << QList<int>{0, 1, 2, 3, 4, 5};
   }
   void gridLines() {
     QFETCH(double, top);
@@ -410,9 +449,11 @@ class TestChartPainters : public QObject {
     ChartLinePainter p({fivePoints({1, 2, 3, 4, 5}), right}, 6, kStart);
     const QImage img = paintOn(p, kSize);
     QCOMPARE(p.rightSeriesIndex(), std::optional<int>(1));
-    QCOMPARE(p.rightRange(), (AxisRange{500, 100}));
-    // Its points are placed against the right range: 500 at the top of the plot.
-    QCOMPARE(p.paintedPoints()[9].offset.y(), p.endY());
+    // Round steps from 0, with room above the highest value.
+    QCOMPARE(p.rightRange(), (AxisRange{600, 0}));
+    QCOMPARE(p.rightScale().step, 200.0);
+    // Its points are placed against the right range.
+    QCOMPARE(p.paintedPoints()[9].offset.y(), p.startY() - p.fixedHeight() * 500 / 600);
     QVERIFY(pixel(img, QPointF(p.endX() + 10, p.endY())).red() > 200);
   }
 
@@ -529,18 +570,68 @@ class TestChartPainters : public QObject {
     const QImage img = paintOn(p, kSize);
     QCOMPARE(p.barRange(), (AxisRange{5, -3}));
     QVERIFY(p.hasNegativeBars());
-    QCOMPARE(p.tickCount(), 4);
-    QCOMPARE(p.tickValues(), (std::vector<double>{-4, -2, 0, 2, 4, 6}));
-    const double spacing = p.plotHeight() / 5;
-    const double y0 = p.startY() - 2 * spacing;
+    QCOMPARE(p.tickCount(), 8);
+    QCOMPARE(p.tickValues(), (std::vector<double>{-3, -2, -1, 0, 1, 2, 3, 4, 5}));
+    const double spacing = p.plotHeight() / 8;
+    const double y0 = p.startY() - 3 * spacing;
+    QCOMPARE(p.valueY(0), y0);
     const auto& bars = p.paintedBars();
     QCOMPARE(bars.size(), size_t(2));
     QCOMPARE(bars[0].point.rect->bottom(), y0);
-    QCOMPARE(bars[0].point.rect->height(), 2.5 * spacing);
+    QCOMPARE(bars[0].point.rect->height(), 5 * spacing);
     QCOMPARE(bars[1].point.rect->top(), y0);
-    QCOMPARE(bars[1].point.rect->height(), 1.5 * spacing);
+    QCOMPARE(bars[1].point.rect->height(), 3 * spacing);
     QCOMPARE(pixel(img, bars[0].point.rect->center()), kBlue);
     QCOMPARE(pixel(img, bars[1].point.rect->center()), kRed);
+  }
+
+  // A little generation under a day of use takes the share of the height it is worth: the
+  // axis runs from the round step below it, not from a mirror of the use above.
+  void barSmallNegativeTakesItsShare() {
+    QStringList hours;
+    std::vector<double> use, generation;
+    for (int h = 0; h < 24; ++h) {
+      hours << QStringLiteral("%1").arg(h, 2, 10, QChar(u'0'));
+      use.push_back(h == 12 ? 26.0 : 8.0);
+      generation.push_back(h >= 8 && h <= 16 ? -1.7 : 0.0);
+    }
+    ChartBarPainter p({barSeries(hours, use, kBlue), barSeries(hours, generation, kGreen)}, "kWh");
+    p.setWindowWidth(1000);
+    paintOn(p, kSize);
+    QCOMPARE(p.scale().minimum, -5.0);
+    QCOMPARE(p.scale().maximum, 30.0);
+    QCOMPARE(p.scale().step, 5.0);
+    const double below = p.startY() - p.valueY(0);
+    QVERIFY2(below <= p.plotHeight() / 6, qPrintable(QString::number(below / p.plotHeight())));
+  }
+
+  // The right axis of a running total counts from 0 in round steps and its line ends with
+  // its values.
+  void barRightAxisRoundSteps_data() {
+    QTest::addColumn<std::vector<double>>("totals");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("step");
+    QTest::newRow("to 52") << std::vector<double>{4, 16, 28, 40, 52} << 60.0 << 10.0;
+    QTest::newRow("to 1708") << std::vector<double>{320, 1014, 1708} << 1800.0 << 200.0;
+    QTest::newRow("to 2.6") << std::vector<double>{0.4, 1.1, 2.6} << 3.0 << 0.5;
+  }
+  void barRightAxisRoundSteps() {
+    QFETCH(std::vector<double>, totals);
+    QFETCH(double, maximum);
+    QFETCH(double, step);
+    QStringList labels;
+    for (std::size_t i = 0; i < 6; ++i) labels << QString::number(i + 1);
+    ChartProperty total = barSeries(labels.mid(0, qsizetype(totals.size())), totals, kRed);
+    total.rightAxis = true;
+    total.points.emplace_back(labels.last(), std::nullopt);  // a day still to come
+    ChartBarPainter p({barSeries(labels, std::vector<double>(6, 1.0), kBlue), total}, "kWh");
+    p.setWindowWidth(1000);
+    paintOn(p, kSize);
+    QCOMPARE(p.rightScale().minimum, 0.0);
+    QCOMPARE(p.rightScale().maximum, maximum);
+    QCOMPARE(p.rightScale().step, step);
+    QCOMPARE(p.rightPoints().size(), totals.size());
+    QCOMPARE(p.rightPoints().back().value, std::optional<double>(totals.back()));
   }
 
   void barColumnsByLabel() {

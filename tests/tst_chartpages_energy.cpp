@@ -12,6 +12,7 @@
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
+#include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "frame_support.h"
@@ -68,6 +69,7 @@ class TstChartPagesEnergy : public QObject {
   void cleanupTestCase() { m_rig.stop(); }
 
   void dayArrowsMoveCalendarDays();
+  void todayEndsNow();
   void periodTabsPickTheRequest_data();
   void periodTabsPickTheRequest();
   void meterChoiceOfTheKindOnShow();
@@ -125,22 +127,50 @@ void TstChartPagesEnergy::dayArrowsMoveCalendarDays() {
   BarChart* page = show();
   QVERIFY(page);
   const QDate today = QDate::currentDate();
+  page->model().dayProvider.set(today.addDays(-3));
+  QVERIFY(loaded(page));
   requests();
   for (int i = 0; i < 3; ++i) {
     click(page->findChild<QWidget*>("nextDay"));
     QVERIFY(loaded(page));
   }
-  QCOMPARE(page->model().dayProvider.value(), today.addDays(3));
+  QCOMPARE(page->model().dayProvider.value(), today);
   QStringList days;
   for (const QString& r : requests()) days << r.section("\"day\":", 1).section(',', 0, 0);
-  QCOMPARE(days, QStringList({QString::number(today.addDays(1).day()), QString::number(today.addDays(2).day()),
-                              QString::number(today.addDays(3).day())}));
+  QCOMPARE(days, QStringList({QString::number(today.addDays(-2).day()), QString::number(today.addDays(-1).day()),
+                              QString::number(today.day())}));
+  // Today is the last day: the arrow does nothing and shows so.
+  auto* next = page->findChild<QWidget*>("nextDay");
+  QTRY_VERIFY(!next->isEnabled());
+  click(next);
+  settle();
+  QCOMPARE(page->model().dayProvider.value(), today);
+  QVERIFY(requests().isEmpty());
+  QCOMPARE(page->findChild<DateSelector*>("dayField")->lastDate(), today);
   click(page->findChild<QWidget*>("previousDay"));
   QVERIFY(loaded(page));
-  QCOMPARE(page->model().dayProvider.value(), today.addDays(2));
+  QCOMPARE(page->model().dayProvider.value(), today.addDays(-1));
+  QTRY_VERIFY(next->isEnabled());
   // Two meters of 24 hours, then the accumulated total.
   QCOMPARE(page->chart()->chartPainter().series().size(), std::size_t(3));
   QCOMPARE(page->legend()->entries().size(), std::size_t(3));
+}
+
+// Today's chart ends at the hour now running: the controller's later hours draw no bar, and
+// the total's line stops there instead of running on flat to midnight.
+void TstChartPagesEnergy::todayEndsNow() {
+  const int before = QTime::currentTime().hour();
+  BarChart* page = show();
+  QVERIFY(page);
+  const int after = QTime::currentTime().hour();
+  ChartBarPainter& painter = page->chart()->chartPainter();
+  painter.ensureLayout(QSizeF(page->chart()->size()));
+  const int points = int(painter.rightPoints().size());
+  QVERIFY2(points == before + 1 || points == after + 1, qPrintable(QString::number(points)));
+  for (const auto& bar : painter.paintedBars()) {
+    if (bar.column < points) continue;
+    QVERIFY2(!bar.point.rect || bar.point.rect->height() == 0, qPrintable(*bar.point.label));
+  }
 }
 
 void TstChartPagesEnergy::periodTabsPickTheRequest_data() {

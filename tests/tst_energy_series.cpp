@@ -47,7 +47,8 @@ EnergyGroups groups() {
   return g;
 }
 
-EnergySeries build(const QString& reply, int period, int kind, bool categories, QDate fiscalStart = {}) {
+EnergySeries build(const QString& reply, int period, int kind, bool categories, QDate fiscalStart = {},
+                   QDate day = {}, QDateTime now = {}) {
   static EnergyGroups g = groups();
   static bj::object data;
   data = json::parseObject(reply.toStdString()).value_or(bj::object{});
@@ -58,6 +59,8 @@ EnergySeries build(const QString& reply, int period, int kind, bool categories, 
   in.showCategories = categories;
   in.groups = &g;
   in.fiscalYearStart = fiscalStart;
+  in.day = day;
+  in.now = now;
   in.pointName = nameOf;
   in.word = wordOf;
   return buildEnergySeries(in);
@@ -77,6 +80,8 @@ class TstEnergySeries : public QObject {
  private Q_SLOTS:
   void series_data();
   void series();
+  void nothingAfterNow_data();
+  void nothingAfterNow();
   void colours();
   void sameReplyTwice();
   void cutHundredthsOnDecimals_data();
@@ -86,6 +91,49 @@ class TstEnergySeries : public QObject {
   void csvFileNames_data();
   void csvFileNames();
 };
+
+// Hours, days and months after the site's clock have no bars and no total: the total line
+// ends where the bars end instead of running on flat to the end of the period.
+void TstEnergySeries::nothingAfterNow_data() {
+  QTest::addColumn<QString>("reply");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<QDate>("day");
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<QString>("expected");
+  const QString month = R"({"m1":{"20240301":1,"20240302":2,"20240303":0,"20240304":0},"m2":{"20240301":10,"20240302":20,"20240303":0,"20240304":0}})";
+  QTest::newRow("month, on its third day")
+      << month << 1 << QDate() << QDateTime(QDate(2024, 3, 3), QTime(9, 30))
+      << "A: 1=1 2=2 3=0 4=-; B: 1=10 2=20 3=0 4=-; Total[R]: 1=11 2=33 3=33 4=-";
+  QTest::newRow("month, wholly past")
+      << month << 1 << QDate() << QDateTime(QDate(2024, 4, 1), QTime(0, 0))
+      << "A: 1=1 2=2 3=0 4=0; B: 1=10 2=20 3=0 4=0; Total[R]: 1=11 2=33 3=33 4=33";
+  QTest::newRow("month, still to come")
+      << month << 1 << QDate() << QDateTime(QDate(2024, 2, 27), QTime(12, 0))
+      << "A: 1=- 2=- 3=- 4=-; B: 1=- 2=- 3=- 4=-; Total[R]: 1=- 2=- 3=- 4=-";
+  QStringList today;
+  for (int h = 0; h < 24; ++h) today << (h <= 2 ? "1.5" : "0");
+  const QString day = "{\"m1\":[" + today.join(',') + "]}";
+  QString hoursToCome;
+  for (int h = 3; h < 24; ++h) hoursToCome += QStringLiteral(" %1=-").arg(h, 2, 10, QChar(u'0'));
+  QTest::newRow("today at 02:40")
+      << day << 0 << QDate(2024, 3, 5) << QDateTime(QDate(2024, 3, 5), QTime(2, 40))
+      << "A: 00=1.5 01=1.5 02=1.5" + hoursToCome + "; <total>[R]: 00=1.5 01=3 02=4.5" + hoursToCome;
+  QTest::newRow("tomorrow") << day << 0 << QDate(2024, 3, 6) << QDateTime(QDate(2024, 3, 5), QTime(2, 40))
+                            << "A: 00=- 01=- 02=-" + hoursToCome + "; <total>[R]: 00=- 01=- 02=-" + hoursToCome;
+  QTest::newRow("year, in its second month")
+      << R"({"m2":{"202404":1,"202405":2,"202406":0}})" << 2 << QDate() << QDateTime(QDate(2024, 5, 20), QTime(8, 0))
+      << "B: M4=1 M5=2 M6=-; Total[R]: =1 =3 =-";
+}
+
+void TstEnergySeries::nothingAfterNow() {
+  QFETCH(QString, reply);
+  QFETCH(int, period);
+  QFETCH(QDate, day);
+  QFETCH(QDateTime, now);
+  QFETCH(QString, expected);
+  const QDate fiscalStart = period == kYear ? QDate(2024, 4, 1) : QDate();
+  QCOMPARE(describe(build(reply, period, kEnergy, false, fiscalStart, day, now).series), expected);
+}
 
 void TstEnergySeries::series_data() {
   QTest::addColumn<QString>("reply");

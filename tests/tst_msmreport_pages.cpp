@@ -110,6 +110,7 @@ class TstMsmReportPages : public QObject {
   void init();
   void cleanup() { settle(); }
   // the report
+  void opensWithDataAndKeepsIt();
   void reportForADay_data();
   void reportForADay();
   void errorClasses_data();
@@ -152,6 +153,55 @@ void TstMsmReportPages::init() {
 
 // ---- the report ---------------------------------------------------------------------------
 
+// The report shows today's counts on opening, the counts of a newly chosen period without a
+// "refresh", and the same result after a visit to another tab; the next-day chevron stops at
+// today.
+void TstMsmReportPages::opensWithDataAndKeepsIt() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  QTRY_VERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QVERIFY(!visibleChild<EmptyScreen>(page, "msmReportEmpty"));
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+  const QDate today = rig.provs().day.value();
+  QCOMPARE(json::writeQ(rig.controller(kMac1)["err_asked"]),
+           QStringLiteral(R"(["daily_error_info",{"year":%1,"month":%2,"day":%3}])")
+               .arg(today.year())
+               .arg(today.month())
+               .arg(today.day()));
+  QCOMPARE(unreadText(page), QString("Sites not read: Old depot"));
+
+  // Today is the last day: the next-day chevron does nothing until the day goes back.
+  auto* next = visibleChild<StdIconButton>(page, "msmReportDayNext");
+  QVERIFY(next);
+  QTRY_VERIFY(!next->isEnabled());
+  QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+  settle();
+  QCOMPARE(rig.provs().day.value(), today);
+  QVERIFY(clickNamed(page, "msmReportDayBack"));
+  QTRY_VERIFY(next->isEnabled());
+  QTRY_VERIFY(rig.provs().loaded && !rig.provs().loading.value());
+  QCOMPARE(json::getInt(rig.controller(kMac1)["err_asked"].as_array().at(1).as_object(), "day").value_or(0),
+           today.addDays(-1).day());
+
+  // The month tab shows its counts at once.
+  auto* tabs = page->findChild<TabSelection*>("msmReportTabs");
+  QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+  QTRY_VERIFY(rig.provs().loaded && !rig.provs().loading.value());
+  QVERIFY(json::writeQ(rig.controller(kMac1)["err_asked"]).contains("monthly_error_info"));
+  QTRY_VERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+
+  // Another tab and back: the same result, not asked again.
+  const int before = rig.provs().generation;
+  rig.tapTab("home");
+  rig.tapTab("report");
+  QCOMPARE(rig.page(), page);
+  settle();
+  QVERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QCOMPARE(rig.provs().generation, before);
+}
+
 void TstMsmReportPages::reportForADay_data() {
   QTest::addColumn<QString>("account");
   QTest::addColumn<QString>("password");
@@ -169,7 +219,6 @@ void TstMsmReportPages::reportForADay() {
   ErrorReportMsmPage* page = rig.page();
   QCOMPARE(page->findChild<StdIconButton*>("msmReportEdit") != nullptr, edit);
   QVERIFY(visibleChild<StdIconButton>(page, "msmReportSave"));
-  QVERIFY(visibleChild<EmptyScreen>(page, "msmReportEmpty"));
 
   rig.provs().day.set(QDate(2024, 3, 5));
   rig.refresh();
@@ -200,8 +249,8 @@ void TstMsmReportPages::reportForADay() {
       QCOMPARE(table->headerText(c), rsys().getWord(keys.at(c + 1)));
     }
   }
-  // The site that is not connected and the one without the error report are named.
-  QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing"));
+  // The site that is not connected is named; the one that keeps no error report is not.
+  QCOMPARE(unreadText(page), QString("Sites not read: Old depot"));
   QVERIFY(!rig.conn->siteId());
   // The report day bounds months only: a day's counts stay when it changes.
   rig.provs().reportDay.set(rig.provs().reportDay.value() == 15 ? 16 : 15);
@@ -232,7 +281,7 @@ void TstMsmReportPages::reportForADay() {
       "UE,4,Riverside plaza\r\n"
       "30,1,Riverside plaza\r\n"
       "\r\n"
-      "Sites not read,Old depot,North wing";
+      "Sites not read,Old depot";
   QCOMPARE(file.readAll(), expected);
 }
 
@@ -292,11 +341,12 @@ void TstMsmReportPages::reportMonths() {
   const QList<QByteArray> lines = file.readAll().split('\n');
   QCOMPARE(lines.value(1), periodRow.toUtf8() + "\r");
 
-  // A new report day names another period: the counts of the former go.
+  // A new report day names another period: its counts are loaded in place of the former.
   rig.provs().reportDay.set(reportDay == 15 ? 16 : 15);
-  settle();
-  QVERIFY(rig.provs().errorData.value().empty());
-  QVERIFY(visibleChild<EmptyScreen>(page, "msmReportEmpty"));
+  QTRY_VERIFY(!rig.provs().loading.value() && rig.provs().loaded);
+  const bj::array askedNow = rig.controller(kMac1)["err_asked"].as_array();
+  QCOMPARE(json::getInt(askedNow.at(1).as_object(), "fd").value_or(0), reportDay == 15 ? 16 : 15);
+  QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 }
 
 void TstMsmReportPages::noWordIsCut_data() {
@@ -332,7 +382,7 @@ void TstMsmReportPages::refusingSiteIsNamedAndSilentSiteStopsTheLoad() {
   rig.refresh();
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")),
            kDaySites + QStringList{"Quiet yard|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1"});
-  QCOMPARE(unreadText(page), QString("Sites not read: Old depot, North wing, Refusing hall"));
+  QCOMPARE(unreadText(page), QString("Sites not read: Old depot, Refusing hall"));
 
   // A site that never answers stops the load: shown as failed, not as a site without errors.
   rig.controller(kMac7)["err_mode"] = "silent";
@@ -370,19 +420,39 @@ void TstMsmReportPages::interruptions() {
   QCOMPARE(keys, QStringList({"home", "report", "sys"}));
   if (how == "tab") {
     rig.tapTab("home");
-  } else if (how == "day") {
-    QVERIFY(clickNamed(page, "msmReportDayNext"));
-  } else {
-    rig.provs().periodIndex.set(1);
+    settle();
+    QVERIFY(!rig.provs().loading.value());
+    QVERIFY(!rig.conn->siteId());
+    QVERIFY(button->isEnabled());
+    // Past the silent site's time-out the load publishes nothing and shows no failure.
+    QTest::qWait(2500);
+    settle();
+    QVERIFY(rig.provs().errorData.value().empty());
+    QVERIFY(!rig.provs().failed.value());
+    QVERIFY(!rig.provs().loading.value());
+    QVERIFY(!rig.conn->siteId());
+    return;
   }
-  settle();
-  QVERIFY(!rig.provs().loading.value());
-  QVERIFY(!rig.conn->siteId());
-  QVERIFY(button->isEnabled());
-  // Past the silent site's time-out the load publishes nothing and shows no failure.
+  // A new period is loaded at once.
+  rig.controller(kMac7)["err_mode"] = "";
+  if (how == "day") {
+    QVERIFY(clickNamed(page, "msmReportDayBack"));
+    const int day = rig.provs().day.value().day();
+    QTRY_VERIFY(json::writeQ(rig.controller(kMac1)["err_asked"]).contains(QStringLiteral("\"day\":%1").arg(day)));
+    // The first load's request to the silent site is still open for the same kind of answer,
+    // so the new load may end in its time-out; either way it ends and leaves the site.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.provs().loading.value() && rig.provs().loaded, 10000);
+    QVERIFY(!rig.conn->siteId());
+    return;
+  }
+  rig.provs().periodIndex.set(1);
+  QTRY_VERIFY(!rig.provs().loading.value() && rig.provs().loaded);
+  QVERIFY(!rig.provs().errorData.value().empty());
+  QVERIFY(json::writeQ(rig.controller(kMac7)["err_asked"]).contains("monthly_error_info"));
+  // Past the first request's time-out the interrupted load has published nothing over it.
   QTest::qWait(2500);
   settle();
-  QVERIFY(rig.provs().errorData.value().empty());
+  QVERIFY(!rig.provs().errorData.value().empty());
   QVERIFY(!rig.provs().failed.value());
   QVERIFY(!rig.provs().loading.value());
   QVERIFY(!rig.conn->siteId());
@@ -419,7 +489,10 @@ void TstMsmReportPages::notOfferedInAnEnteredSite() {
 
 void TstMsmReportPages::csvWithoutDataRefuses() {
   ReportRig rig(kNet);
+  for (const char* mac : {kMac1, "02:00:00:5a:20:02"}) rig.controller(mac)["err_data"] = bj::object{};
   QVERIFY(rig.open(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  QTRY_VERIFY(rig.provs().loaded && !rig.provs().loading.value());
+  QVERIFY(visibleChild<EmptyScreen>(rig.page(), "msmReportEmpty"));
   QVERIFY(clickNamed(rig.page(), "msmReportSave"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "nodata"));
   QVERIFY(answerDialog(rig.root.get()));

@@ -323,8 +323,16 @@ void TstQorPages::seventyPointsInRunsOf64() {
   QTRY_COMPARE(barLabels(page->chart()).size(), 70);
   QCOMPARE(page->chart()->width(), QorDataAnalysisPage::chartSize({1280, 720}, 70).width());
   QCOMPARE(page->chart()->width(), int(1280 * 0.75 * 70 / 30.0));
-  QCOMPARE(page->chart()->height(), int(720 / 4.0 * 2.8));
   QCOMPARE(page->legend()->entries().size(), std::size_t(5));
+  // The names turned under the bars end in sight, without scrolling the page: the chart is
+  // no taller than the room under the legend.
+  auto* column = page->findChild<QScrollArea*>("resultScroll");
+  QVERIFY(column);
+  QTRY_VERIFY(page->chart()->mapTo(column->viewport(), QPoint(0, page->chart()->height())).y() <=
+              column->viewport()->height());
+  QCOMPARE(column->verticalScrollBar()->value(), 0);
+  QVERIFY(page->chart()->height() <= int(720 / 4.0 * 2.8));
+  QVERIFY(page->chart()->height() >= QorDataAnalysisPage::kMinChartHeight);
 }
 
 void TstQorPages::tapOpensDetailAndBackRestoresScroll() {

@@ -35,6 +35,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
     return c ? c->pointData(id) : nullptr;
   };
   word = [](const QString& key) { return rsys().getWord(key); };
+  clock = [] { return QDateTime::currentDateTime(); };
   language = rsys().localSettings.language;
 
   const bj::object* categories = json::getObject(reportSettings, "categories");
@@ -165,6 +166,8 @@ energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period&
   in.showCategories = showCategories;
   in.groups = &groups;
   in.fiscalYearStart = p.fiscalYearStart;
+  in.day = p.day;
+  if (clock) in.now = clock();
   in.pointName = [this](const QString& id) -> std::optional<QString> {
     const auto info = pointData ? pointData(id) : nullptr;
     return info ? json::getString(*info, "name") : std::nullopt;

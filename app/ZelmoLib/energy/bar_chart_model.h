@@ -111,8 +111,9 @@ class ZELMO_EXPORT BarChartModel : public QObject {
   };
   std::optional<CsvExport> csvExport(const QDateTime& now = QDateTime::currentDateTime()) const;
 
-  // Names and words; tests replace them.
+  // Names, words and the clock the shown period ends at; tests replace them.
   std::function<std::shared_ptr<const boost::json::object>(const QString&)> pointData;
+  std::function<QDateTime()> clock;
   std::function<QString(const QString&)> word;
   std::optional<QString> language;
 

@@ -56,6 +56,23 @@ double cutHundredths(double value) {
   return out;
 }
 
+bool slotAfter(int period, const QString& key, const QDate& day, const QDateTime& now) {
+  if (!now.isValid()) return false;
+  const QDate today = now.date();
+  if (period == kDay) {
+    if (!day.isValid() || day != today) return day.isValid() && day > today;
+    bool ok = false;
+    const int hour = key.toInt(&ok);
+    return ok && hour > now.time().hour();
+  }
+  if (period == kMonth) {
+    const QDate d = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
+    return d.isValid() && d > today;
+  }
+  const QDate month = QDate::fromString(key + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+  return month.isValid() && month > QDate(today.year(), today.month(), 1);
+}
+
 bool yearSlotShown(const QString& key, const QDate& fiscalYearStart) {
   if (!fiscalYearStart.isValid() || fiscalYearStart.day() > 15) return true;
   return key != QStringLiteral("%1%2").arg(fiscalYearStart.year() + 1).arg(fiscalYearStart.month(), 2, 10, QChar(u'0'));
@@ -111,7 +128,8 @@ std::vector<SeriesPoint> pointsOf(const SlotValues& values, int period, Column c
   std::vector<SeriesPoint> points;
   points.reserve(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const Slot& s = values[i];
+    Slot s = values[i];
+    if (slotAfter(period, s.key, in.day, in.now)) s.value.reset();
     if (period == kDay) {
       points.push_back(SeriesPoint{QStringLiteral("%1").arg(static_cast<int>(i), 2, 10, QChar(u'0')), s.value});
     } else if (period == kMonth) {
@@ -254,7 +272,9 @@ EnergySeries buildEnergySeries(const EnergySeriesInput& input) {
     QString label;
     if (in.period == kDay) label = QStringLiteral("%1").arg(j, 2, 10, QChar(u'0'));
     if (in.period == kMonth) label = QString::number(j + 1);
-    total.points.push_back(SeriesPoint{label, running});
+    // The total ends where the period reaches now.
+    const bool after = slotAfter(in.period, order[j], in.day, in.now);
+    total.points.push_back(SeriesPoint{label, after ? std::nullopt : std::optional<double>(running)});
   }
 
   const auto& palette = colorsList();

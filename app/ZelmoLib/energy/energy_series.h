@@ -3,6 +3,7 @@
 // energy category and meter group, one point per hour, day or month, and the accumulated
 // total on the right axis. Categories and groups are keyed by their keys, never by names.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -72,6 +73,11 @@ struct EnergySeriesInput {
   const EnergyGroups* groups = nullptr;
   // The chosen fiscal year's first day (year view).
   QDate fiscalYearStart;
+  // The shown day (day view).
+  QDate day;
+  // Now: hours, days and months after it have no values yet, in the bars and in the total
+  // (invalid: all are shown).
+  QDateTime now;
   // A meter's "name"; none when the point list lacks the point or it has no name.
   std::function<std::optional<QString>(const QString& pointId)> pointName;
   // Word lookup ("mon0".."mon11", "total", "energy_gen", "water_consumption", "water_recycle").
@@ -91,6 +97,10 @@ ZELMO_EXPORT EnergySeries buildEnergySeries(const EnergySeriesInput& input);
 
 // `value` cut to whole hundredths toward zero on its decimal text (0.57 stays 0.57).
 ZELMO_EXPORT double cutHundredths(double value);
+
+// Whether the slot `key` of `period` ("0".."23" of `day`, "yyyyMMdd", "yyyyMM") begins
+// after `now`.
+ZELMO_EXPORT bool slotAfter(int period, const QString& key, const QDate& day, const QDateTime& now);
 
 // The year-view slots the chart shows: with a first day of 1 to 15 the 13th month (the
 // next fiscal year's first) is left out.

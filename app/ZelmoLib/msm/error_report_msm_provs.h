@@ -23,11 +23,14 @@ struct ZELMO_EXPORT ErrorReportMsmPageProvs {
   // "0" (January) to "11".
   Observable<QString> month{QString::number(QDate::currentDate().month() - 1)};
   Observable<int> reportDay{1};
-  // The names of the sites the last load could not read, and whether the load broke off.
+  // The names of the sites the last load could not read (not connected, or no answer to the
+  // report), and whether the load broke off.
   Observable<QStringList> unreadSites;
   Observable<bool> failed{false};
   // Counts the loads and resets: a load whose number is no longer current stops.
   int generation = 0;
+  // The shown result (or failure) belongs to the period now chosen; a reset clears it.
+  bool loaded = false;
 };
 
 }  // namespace zelmo

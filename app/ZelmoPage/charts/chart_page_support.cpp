@@ -6,7 +6,9 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
@@ -25,6 +27,22 @@ ChartSeries toChartSeries(const SeriesList& list) {
     out.push_back(std::move(p));
   }
   return out;
+}
+
+QDateTime chartNow() { return QDateTime::currentDateTime(); }
+
+void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next, DateSelector* field,
+                       std::function<QDate()> today) {
+  if (!today) today = [] { return chartNow().date(); };
+  QPointer<Observable<QDate>> holder(&day);
+  QObject::connect(previous, &QAbstractButton::clicked, previous, [holder] {
+    if (holder) holder->set(holder->value().addDays(-1));
+  });
+  QObject::connect(next, &QAbstractButton::clicked, next, [holder, today] {
+    if (holder && holder->value() < today()) holder->set(holder->value().addDays(1));
+  });
+  bind(day, next, [next, today](const QDate& d) { next->setEnabled(d < today()); });
+  if (field) field->setLastDate(std::max(today(), day.value()));
 }
 
 FrameThrottle::FrameThrottle(std::function<void()> action, QObject* parent)

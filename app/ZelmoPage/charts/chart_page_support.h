@@ -2,6 +2,8 @@
 // Small pieces shared by the chart pages: series of the data side handed to the chart
 // controls, a frame-rate throttle for live updates, and the plain controls the pages use
 // (one place per kind).
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -10,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/observable.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/reports/series_data.h"
 #include "ZelmoWidget/charts/chart_series.h"
@@ -18,6 +21,7 @@
 
 namespace zelmo {
 class ChartLegendList;
+class DateSelector;
 class StdIconButton;
 }  // namespace zelmo
 
@@ -60,6 +64,15 @@ struct CsvFile {
   QString fileName;
 };
 ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
+
+// Now as the chart pages count their days (the clock their day fields open on).
+ZELMO_EXPORT QDateTime chartNow();
+
+// A day holder's chevrons and field that stop at today: the previous-day and next-day
+// buttons step the day, the next one does nothing (and shows so) from today on, and the
+// field's picker offers no later day. `today` tells the day (by default `chartNow`'s).
+ZELMO_EXPORT void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next,
+                                    DateSelector* field, std::function<QDate()> today = {});
 
 // The data area of a chart page: a spinner while loading, the empty screen on a failure
 // (centred) or an empty reply (100 pixels lower), else the legend above the chart.

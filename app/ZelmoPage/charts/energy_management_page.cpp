@@ -68,16 +68,15 @@ QWidget* BarChart::build() {
 
 QWidget* BarChart::periodRow() {
   auto& day = m_model->dayProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
-                                 [&day] { day.set(day.value().addDays(-1)); }, 30);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
-                                 [&day] { day.set(day.value().addDays(1)); }, 30);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
+  stepDaysUpToToday(day, back, next, dayField);
   auto* yearField = new MonthYearSelector(m_model->monthYearProvider, m_model->monthYearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels follow the billing year (29 February in a leap year).

@@ -58,16 +58,15 @@ QWidget* TimeAxis::build() {
 
 QWidget* TimeAxis::periodRow() {
   auto& date = m_model->startDateProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
-                                 [&date] { date.set(date.value().addDays(-1)); }, 30);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
-                                 [&date] { date.set(date.value().addDays(1)); }, 30);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* field = new DateSelector(date, date.value());
   field->setObjectName(QStringLiteral("startDate"));
+  stepDaysUpToToday(date, back, next, field);
   auto* hour = new InputSelector(&m_model->startHourProvider, InputSelector::createHourlyData(), 60,
                                  {.looping = true, .margin = {5, 5, 5, 5}, .selectorHeight = 250});
   hour->setObjectName(QStringLiteral("startHour"));
@@ -185,6 +184,7 @@ void TimeAxis::applyData() {
   m_chart->setSeries(m_shown);
   m_chart->setSpanHours(m_model->rangeHours);
   m_chart->setStartTime(m_model->startTime);
+  m_chart->setUntil(chartNow());
   placeChart();
 }
 

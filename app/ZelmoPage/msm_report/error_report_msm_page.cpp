@@ -14,6 +14,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/site_status.h"
+#include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -125,13 +126,18 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);
   // Every input of the period names the period the result belongs to: a change empties it.
   // The report day only bounds a month, so a day's result stays when it changes.
-  auto reset = [this](const auto&, const auto&) { resetTableData(); };
+  auto reset = [this](const auto&, const auto&) {
+    resetTableData();
+    loadWhenShown();
+  };
   m_provs.periodIndex.listen(this, reset);
   m_provs.day.listen(this, reset);
   m_provs.year.listen(this, reset);
   m_provs.month.listen(this, reset);
   m_provs.reportDay.listen(this, [this](const int&, const int&) {
-    if (m_provs.periodIndex.value() != 0) resetTableData();
+    if (m_provs.periodIndex.value() == 0) return;
+    resetTableData();
+    loadWhenShown();
   });
 }
 
@@ -235,15 +241,15 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   if (periodIndex == 0) {
-    auto step = [this](int days) { m_provs.day.set(m_provs.day.value().addDays(days)); };
-    auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [step] { step(-1); }, 30);
+    auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
     back->setObjectName(QStringLiteral("msmReportDayBack"));
     back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-    auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [step] { step(1); }, 30);
+    auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
     next->setObjectName(QStringLiteral("msmReportDayNext"));
     next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
     auto* date = new DateSelector(m_provs.day, m_provs.day.value());
     date->setObjectName(QStringLiteral("msmReportDay"));
+    chartpages::stepDaysUpToToday(m_provs.day, back, next, date);
     row->addWidget(back);
     row->addWidget(date, 1);
     row->addWidget(next);
@@ -270,8 +276,26 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
   return box;
 }
 
+void ErrorReportMsmPage::showEvent(QShowEvent* e) {
+  ZelmoPage::showEvent(e);
+  loadWhenShown();
+}
+
+void ErrorReportMsmPage::loadWhenShown() {
+  if (m_loadQueued) return;
+  m_loadQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_loadQueued = false;
+        if (isVisible() && !m_provs.loading.value() && !m_provs.loaded) launch(loadData());
+      },
+      Qt::QueuedConnection);
+}
+
 void ErrorReportMsmPage::resetTableData() {
   ++m_provs.generation;
+  m_provs.loaded = false;
   // Only a running load holds the site command mode.
   if (m_provs.loading.value())
     if (ZelmoController* ctrl = rsys().current()) ctrl->endSiteCommandMode();
@@ -292,6 +316,7 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   if (!ctrl) co_return;
   ErrorReportMsmPageProvs& p = m_provs;
   const int generation = ++p.generation;
+  p.loaded = false;
   p.failed.set(false);
   p.unreadSites.set({});
   p.errorData.set({});
@@ -318,10 +343,13 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
         if (!self || !p.loading.value()) ctrl->endSiteCommandMode();
         co_return;
       }
-      if (!ctrl->isAvailable(QStringLiteral("err_report"))) {
+      // A site whose information could not be read was not read; one that keeps no error
+      // report has nothing to read.
+      if (ctrl->siteControllerData().empty()) {
         unread << name;
         continue;
       }
+      if (!ctrl->isAvailable(QStringLiteral("err_report"))) continue;
       std::optional<bj::object> data;
       if (periodIndex == 0)
         data = co_await ctrl->readErrReportDailyData(day.year(), day.month(), day.day());
@@ -349,12 +377,14 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
     qCWarning(lcUi) << "Error in fetching data:" << e.what();
     if (!current()) co_return;
     ctrl->endSiteCommandMode();
+    p.loaded = true;
     p.loading.set(false);
     p.failed.set(true);
     co_return;
   }
   if (!current()) co_return;
   ctrl->endSiteCommandMode();
+  p.loaded = true;
   p.unreadSites.set(unread);
   p.errorData.set(std::move(result));
   p.loading.set(false);

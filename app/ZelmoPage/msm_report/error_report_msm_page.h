@@ -4,7 +4,8 @@
 // for administrators, the mailing settings of the manager's error report. What must outlive
 // the page (period, result, loading flag, report day) lives in the main page's
 // `ErrorReportMsmPageProvs`. The load visits the sites one after the other in site command
-// mode; sites it could not read are named under the tables and in the CSV.
+// mode; sites it could not read are named under the tables and in the CSV. It loads when
+// it is shown without a result for the chosen period, and again when the period changes.
 #include <QDate>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -57,9 +58,13 @@ class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   QCoro::Task<void> readReportSettings();
+  // Loads on the next turn unless a load runs or the result is the chosen period's; only a
+  // page on show loads (a load takes the manager's command site).
+  void loadWhenShown();
   QCoro::Task<void> editSettings();
   QCoro::Task<void> save();
   QWidget* periodInputs(int periodIndex);
@@ -75,6 +80,7 @@ class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
   std::vector<QStringList> m_siteRows;
   std::vector<QStringList> m_codeRows;
   bool m_settingsAsked = false;
+  bool m_loadQueued = false;
 };
 
 }  // namespace zelmo

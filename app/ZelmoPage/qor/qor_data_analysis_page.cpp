@@ -126,16 +126,15 @@ QWidget* QorDataAnalysisPage::build() {
 
 QWidget* QorDataAnalysisPage::selectorRow() {
   auto& day = m_model->dayProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
-                                 [&day] { day.set(day.value().addDays(-1)); }, 30);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
-                                 [&day] { day.set(day.value().addDays(1)); }, 30);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
+  chartpages::stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
   auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels are those of the last load's billing year.
@@ -203,7 +202,17 @@ QWidget* QorDataAnalysisPage::resultArea() {
 
   m_area = new ChartDataArea(m_strip);
   m_column = qorResultColumn(m_area, m_strip);
+  // The chart takes the height the column shows under the legend.
+  m_column->viewport()->installEventFilter(this);
   return m_column;
+}
+
+bool QorDataAnalysisPage::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && m_column && watched == m_column->viewport()) {
+    qorFitLegend(m_column, m_area);
+    placeChart();
+  }
+  return ZelmoPage::eventFilter(watched, e);
 }
 
 void QorDataAnalysisPage::showEvent(QShowEvent* e) {
@@ -266,7 +275,14 @@ void QorDataAnalysisPage::resizeEvent(QResizeEvent* e) {
 void QorDataAnalysisPage::placeChart() {
   if (!m_chart || !m_strip) return;
   const QSize window = windowSize();
-  const QSize s = chartSize(window, m_shownPoints);
+  QSize s = chartSize(window, m_shownPoints);
+  // The names turned under the bars end at the chart's foot: a chart taller than the room
+  // under the legend would leave them below the fold, only their first letters in sight.
+  if (m_column && m_area && m_area->legend()) {
+    const int below = 10 + m_area->legend()->height() + 6 + 23 + m_strip->horizontalScrollBar()->sizeHint().height();
+    const int room = m_column->viewport()->height() - below;
+    s.setHeight(std::max(kMinChartHeight, std::min(s.height(), room)));
+  }
   m_chart->setChartSize(s);
   m_strip->widget()->setFixedSize(s + QSize(0, 23));
   m_strip->setFixedHeight(s.height() + 23 + m_strip->horizontalScrollBar()->sizeHint().height());

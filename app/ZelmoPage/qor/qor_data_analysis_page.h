@@ -59,11 +59,14 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   QScrollArea* chartStrip() const { return m_strip; }
   // The chart's size for a window of `window` and `points` bars.
   static QSize chartSize(QSize window, int points, double heightShare = 2.8);
+  // The least height of the chart, however short the room under the legend.
+  static constexpr int kMinChartHeight = 280;
 
  protected:
   QWidget* build() override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   QWidget* selectorRow();

@@ -21,18 +21,13 @@ namespace zelmo {
 namespace {
 
 constexpr QColor kTickGrey{0x9E, 0x9E, 0x9E};
+// The most steps of a value axis.
+constexpr int kBarSteps = 9;
 
 QorDetailPageFactory& detailFactory() {
   static QorDetailPageFactory factory;
   return factory;
 }
-
-QString fixed(double v, int decimals) {
-  if (v == 0) return QStringLiteral("0");
-  return QString::fromStdString(fixedText(v, decimals));
-}
-
-bool hasFraction(double v) { return std::floor(v) != v; }
 
 }  // namespace
 
@@ -91,36 +86,20 @@ void ChartBarPainter::layout(QSizeF size) {
   const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;
   m_startY = analysisLayout ? 0.75 * h - 54 : h - 45;
   m_endY = analysisLayout ? 36 : 54;
-  m_tickCount = m_barRange.maximum == 0 && m_barRange.minimum == 0 ? 1 : calculateYnum(m_barRange, 9);
+  m_scale = niceAxis(m_barRange.minimum, m_barRange.maximum, kBarSteps);
+  m_tickCount = m_scale.steps;
   const int n = static_cast<int>(m_xLabels.size());
   const int divisor = m_options.isDataAnalysis && !m_options.isDataAnalysisDetail && n < 25 ? 25 : n;
   m_rectWidth = n > 0 ? (plotWidth() - 8.0 * n) / divisor : 0;
 
-  // Left axis ticks; with negative stacks they run from the first tick below the minimum
-  // to the first above the maximum.
+  // Left axis ticks, from the lowest; with negative stacks 0 is one of them.
   m_hasNegative = m_barRange.minimum < 0;
   m_tickValues.clear();
-  if (m_hasNegative) {
-    const double sum = m_barRange.maximum + std::fabs(m_barRange.minimum);
-    m_tickCount = calculateYnum({sum, 0}, 6);
-    const double step = m_tickCount > 0 ? roundTo(sum / m_tickCount, 2) : 0;
-    m_tickValues.push_back(0);
-    bool up = true, down = true;
-    for (int k = 1; k <= m_tickCount; ++k) {
-      if (up) {
-        m_tickValues.push_back(roundTo(k * step, 1));
-        up = !(k * step > m_barRange.maximum);
-      }
-      if (down) {
-        m_tickValues.insert(m_tickValues.begin(), roundTo(-k * step, 1));
-        down = !(-k * step < m_barRange.minimum);
-      }
-    }
-  }
+  for (int k = 0; k <= m_tickCount; ++k) m_tickValues.push_back(m_scale.tick(k));
 
   // Bars, column by column and within a column in series order.
   m_bars.clear();
-  if (!drawsNothing() && m_barRange.maximum > 0) {
+  if (!drawsNothing()) {
     for (std::size_t s = 0; s < m_series.size(); ++s) {
       const auto& series = m_series[s];
       if (series.rightAxis) continue;
@@ -136,34 +115,22 @@ void ChartBarPainter::layout(QSizeF size) {
     }
     std::stable_sort(m_bars.begin(), m_bars.end(), [](const Bar& a, const Bar& b) { return a.column < b.column; });
     std::vector<double> up(static_cast<std::size_t>(n), 0), down(static_cast<std::size_t>(n), 0);
-    double y0 = m_startY, spacing = 0, perSpacing = 1;
-    if (m_hasNegative && m_tickValues.size() > 1) {
-      const auto m = static_cast<double>(m_tickValues.size());
-      spacing = plotHeight() / (m - 1);
-      perSpacing = (std::fabs(m_tickValues.front()) + m_tickValues.back()) / (m - 1);
-      const auto zero = std::find(m_tickValues.begin(), m_tickValues.end(), 0.0) - m_tickValues.begin();
-      y0 = m_startY - static_cast<double>(zero) * spacing;
-    }
+    const double perValue = plotHeight() / (m_scale.maximum - m_scale.minimum);
+    const double y0 = valueY(0);
     for (Bar& b : m_bars) {
       const double v = *b.point.value;
       const double left = columnLeft(b.column);
       auto& above = up[static_cast<std::size_t>(b.column)];
       auto& below = down[static_cast<std::size_t>(b.column)];
-      if (!m_hasNegative) {
-        const double height = v / m_barRange.maximum * plotHeight();
-        b.point.rect = QRectF(left, m_startY - above - height, m_rectWidth, height);
-        above += height;
-      } else if (v == 0 || perSpacing == 0) {
+      const double height = std::fabs(v) * perValue;
+      if (v == 0) {
         b.point.rect = QRectF(left, y0, m_rectWidth, 0);
+      } else if (v > 0) {
+        b.point.rect = QRectF(left, y0 - above - height, m_rectWidth, height);
+        above += height;
       } else {
-        const double height = std::fabs(v) / perSpacing * spacing;
-        if (v > 0) {
-          b.point.rect = QRectF(left, y0 - above - height, m_rectWidth, height);
-          above += height;
-        } else {
-          b.point.rect = QRectF(left, y0 + below, m_rectWidth, height);
-          below += height;
-        }
+        b.point.rect = QRectF(left, y0 + below, m_rectWidth, height);
+        below += height;
       }
       b.point.offset = b.point.rect->topLeft();
     }
@@ -174,15 +141,17 @@ void ChartBarPainter::layout(QSizeF size) {
   m_rightPoints.clear();
   if (m_rightIndex && !drawsNothing()) {
     const auto& series = m_series[static_cast<std::size_t>(*m_rightIndex)];
-    m_rightRange = calculateLineMaxMin(ChartSeries{series}, true);
-    m_rightSteps = std::max(1, calculateYnum(m_rightRange, 9));
-    const double valueStep = (m_rightRange.maximum - m_rightRange.minimum) / m_rightSteps;
-    const double pixelStep = plotHeight() / m_rightSteps;
+    // The axis of a running total starts at 0.
+    double low = 0, high = 0;
+    for (const auto& p : series.points)
+      if (const auto v = p.finiteValue()) low = std::min(low, *v), high = std::max(high, *v);
+    m_rightScale = niceAxis(low, high, kBarSteps);
+    const double span = m_rightScale.maximum - m_rightScale.minimum;
     for (std::size_t i = 0; i < series.points.size(); ++i) {
       const auto v = series.points[i].finiteValue();
-      if (!v || valueStep == 0) continue;
+      if (!v) continue;
       const QPointF pos(m_startX + m_rectWidth / 2 + static_cast<double>(i) * (m_rectWidth + 8),
-                        m_startY - (*v - m_rightRange.minimum) / valueStep * pixelStep);
+                        m_startY - (*v - m_rightScale.minimum) / span * plotHeight());
       m_rightPoints.push_back({pos, *v, series.color, std::nullopt, series.points[i].label});
     }
   }
@@ -236,35 +205,22 @@ void ChartBarPainter::paint(QPainter& p, QSizeF size) {
 
 void ChartBarPainter::drawRuler(QPainter& p) const {
   const QFont font = charts::chartFont(13);
-  const double boxWidth = m_hasNegative ? 40 : 50;
-  auto tick = [&](double y, bool lowest, const QString& text) {
-    if (!lowest) {
+  for (int k = 0; k <= m_tickCount; ++k) {
+    const double y = m_startY - k * plotHeight() / m_tickCount;
+    if (k > 0) {
       p.setPen(QPen(kTickGrey, 1.5, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(m_startX, y), QPointF(m_startX + 8, y));
     }
-    charts::drawTextBox(p, {m_startX - 45, y - 8}, boxWidth, text, font, Qt::black, true, true);
-  };
-  if (!m_hasNegative) {
-    const double step = roundTo((m_barRange.maximum + std::fabs(m_barRange.minimum)) / m_tickCount, 2);
-    for (int k = 0; k <= m_tickCount; ++k) {
-      const double y = m_startY - k * plotHeight() / m_tickCount;
-      const double v = m_barRange.minimum + k * step;
-      QString text = fixed(v, hasFraction(step) ? 1 : 0);
-      if (step == 0 && k == 1) text = QStringLiteral("1");
-      tick(y, k == 0, text);
-    }
-    return;
+    charts::drawTextBox(p, {m_startX - 45, y - 8}, 40, m_scale.tickText(m_scale.tick(k)), font, Qt::black, true, true);
   }
-  const double spacing = plotHeight() / static_cast<double>(m_tickValues.size() - 1);
-  double y0 = m_startY;
-  for (std::size_t j = 0; j < m_tickValues.size(); ++j) {
-    const double y = m_startY - static_cast<double>(j) * spacing;
-    const double v = m_tickValues[j];
-    if (v == 0) y0 = y;
-    tick(y, j == 0, fixed(v, hasFraction(v) ? 1 : 0));
-  }
+  if (!m_hasNegative) return;
+  const double y0 = valueY(0);
   p.setPen(QPen(Qt::black, 0.1, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(m_startX - 1, y0), QPointF(m_endX + 18, y0));
+}
+
+double ChartBarPainter::valueY(double v) const {
+  return m_startY - (v - m_scale.minimum) / (m_scale.maximum - m_scale.minimum) * plotHeight();
 }
 
 void ChartBarPainter::drawXy(QPainter& p) const {
@@ -311,15 +267,15 @@ void ChartBarPainter::drawRightAxis(QPainter& p) const {
   if (!m_rightIndex) return;
   const QColor color = m_series[static_cast<std::size_t>(*m_rightIndex)].color;
   const QFont font = charts::chartFont(12);
-  const double valueStep = (m_rightRange.maximum - m_rightRange.minimum) / m_rightSteps;
-  for (int k = 0; k <= m_rightSteps; ++k) {
-    const double y = m_startY - k * plotHeight() / m_rightSteps;
+  const int steps = m_rightScale.steps;
+  for (int k = 0; k <= steps; ++k) {
+    const double y = m_startY - k * plotHeight() / steps;
     if (k > 0) {
       p.setPen(QPen(Qt::black, 0.5, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(m_endX + 6, y), QPointF(m_endX + 18, y));
     }
-    charts::drawTextBox(p, {m_endX + 20, y - 6}, 20, chartTickText(m_rightRange.minimum + k * valueStep), font, color,
-                        true, true);
+    charts::drawTextBox(p, {m_endX + 20, y - 6}, 20, m_rightScale.tickText(m_rightScale.tick(k)), font, color, true,
+                        true);
   }
   QPolygonF line;
   for (const auto& pt : m_rightPoints) line << pt.offset;
@@ -329,7 +285,7 @@ void ChartBarPainter::drawRightAxis(QPainter& p) const {
 
 ChartBarPainter::Tooltip ChartBarPainter::tooltip() const {
   Tooltip t;
-  if (!isChartTap(m_tap) || drawsNothing() || m_barRange.maximum <= 0) return t;
+  if (!isChartTap(m_tap) || drawsNothing()) return t;
   const double x = std::clamp(m_tap->x(), m_startX, m_endX);
   const double y = m_tap->y();
   std::optional<double> firstLeft;

@@ -81,11 +81,17 @@ class ZELMO_EXPORT ChartBarPainter : public QObject {
   const QStringList& xLabels() const { return m_xLabels; }
   const std::vector<Bar>& paintedBars() const { return m_bars; }
   const std::vector<ChartPointProperty>& rightPoints() const { return m_rightPoints; }
+  // The highest and lowest stack, and the left axis drawn over them.
   AxisRange barRange() const { return m_barRange; }
-  AxisRange rightRange() const { return m_rightRange; }
+  const AxisScale& scale() const { return m_scale; }
+  AxisRange rightRange() const { return m_rightScale.range(); }
+  const AxisScale& rightScale() const { return m_rightScale; }
   int tickCount() const { return m_tickCount; }
   bool hasNegativeBars() const { return m_hasNegative; }
+  // The left axis' tick values from the lowest.
   const std::vector<double>& tickValues() const { return m_tickValues; }
+  // The y of value `v` on the left axis.
+  double valueY(double v) const;
   std::optional<int> rightSeriesIndex() const { return m_rightIndex; }
   double startX() const { return m_startX; }
   double endX() const { return m_endX; }
@@ -136,7 +142,8 @@ class ZELMO_EXPORT ChartBarPainter : public QObject {
   std::optional<QSizeF> m_laidOutSize;
   QStringList m_xLabels;
   AxisRange m_barRange;
-  AxisRange m_rightRange;
+  AxisScale m_scale;
+  AxisScale m_rightScale;
   std::optional<int> m_rightIndex;
   int m_tickCount = 9;
   bool m_hasNegative = false;
@@ -144,7 +151,6 @@ class ZELMO_EXPORT ChartBarPainter : public QObject {
   double m_startX = 0, m_endX = 0, m_startY = 0, m_endY = 0, m_rectWidth = 0;
   std::vector<Bar> m_bars;
   std::vector<ChartPointProperty> m_rightPoints;
-  int m_rightSteps = 1;
 };
 
 }  // namespace zelmo

@@ -48,6 +48,11 @@ void ChartLine::setStartTime(QDateTime start) {
   update();
 }
 
+void ChartLine::setUntil(QDateTime until) {
+  m_painter.setUntil(std::move(until));
+  update();
+}
+
 void ChartLine::setChartSize(QSize size) {
   m_size = size;
   setFixedSize(size);

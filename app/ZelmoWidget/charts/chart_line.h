@@ -21,6 +21,8 @@ class ZELMO_EXPORT ChartLine : public QWidget {
   void setSeries(ChartSeries series);
   void setSpanHours(int hours);
   void setStartTime(QDateTime start);
+  // Nothing after `until` is drawn.
+  void setUntil(QDateTime until);
   void setChartSize(QSize size);
 
   const ChartLinePainter& chartPainter() const { return m_painter; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_text.h"
 
 namespace zelmo {
@@ -16,6 +17,9 @@ constexpr QColor kRed{0xF4, 0x43, 0x36};
 constexpr QColor kYellow{0xFF, 0xEB, 0x3B};
 constexpr QColor kTrendBox{0xEE, 0xEE, 0xEE};
 constexpr QColor kIaqBox{0xE0, 0xE0, 0xE0};
+// The most steps of the left and the right value axis.
+constexpr int kLeftSteps = 8;
+constexpr int kRightSteps = 5;
 
 // "yyyyMMddHHmm[ss]" as one number yyyyMMddHHmmss; none for any other text.
 std::optional<qint64> stampKey(const QString& label) {
@@ -84,6 +88,12 @@ void ChartLinePainter::setStartTime(QDateTime start) {
   m_slotsDirty = true;
 }
 
+void ChartLinePainter::setUntil(QDateTime until) {
+  if (until == m_options.until) return;
+  m_options.until = std::move(until);
+  m_slotsDirty = true;
+}
+
 void ChartLinePainter::assignSlots() {
   if (m_options.isIaq)
     m_slotMinutes = 5;
@@ -101,6 +111,12 @@ void ChartLinePainter::assignSlots() {
   for (int j = 0; j < m_slotCount; ++j)
     slotsOfKey[stampKey(m_start.addSecs(qint64(j) * m_slotMinutes * 60))].push_back(j);
   m_slotOf.assign(m_series.size(), {});
+  // Slots after the end time take no points.
+  int lastSlot = m_slotCount - 1;
+  if (m_options.until.isValid() && m_slotCount > 0) {
+    const qint64 minutes = m_start.secsTo(m_options.until) / 60;
+    lastSlot = minutes < 0 ? -1 : static_cast<int>(std::min<qint64>(lastSlot, minutes / m_slotMinutes));
+  }
   for (std::size_t s = 0; s < m_series.size(); ++s) {
     const auto& points = m_series[s].points;
     auto& slotOfPoint = m_slotOf[s];
@@ -112,7 +128,9 @@ void ChartLinePainter::assignSlots() {
       const auto it = slotsOfKey.constFind(*key);
       if (it == slotsOfKey.constEnd()) continue;
       const int turn = seen[*key]++;
-      if (turn < static_cast<int>(it->size())) slotOfPoint[k] = (*it)[static_cast<std::size_t>(turn)];
+      if (turn >= static_cast<int>(it->size())) continue;
+      const int slot = (*it)[static_cast<std::size_t>(turn)];
+      if (slot <= lastSlot) slotOfPoint[k] = slot;
     }
   }
   m_slotsDirty = false;
@@ -131,10 +149,15 @@ void ChartLinePainter::place(QSizeF size) {
   m_endX = size.width() - 48;
   m_startY = size.height() - 48;
   m_endY = 48;
-  m_leftRange = calculateLineMaxMin(m_series, false, m_options.upperLimit, m_options.lowerLimit);
-  m_rightRange = m_rightIndex ? calculateLineMaxMin(m_series, true, m_options.upperLimit, m_options.lowerLimit)
-                              : AxisRange{0, 0};
-  m_tickCount = calculateYnum(m_leftRange, 10);
+  const AxisRange left = calculateLineMaxMin(m_series, false, m_options.upperLimit, m_options.lowerLimit, kLeftSteps);
+  m_leftScale = niceAxis(left.minimum, left.maximum, kLeftSteps);
+  if (m_rightIndex) {
+    const AxisRange right = calculateLineMaxMin(m_series, true, std::nullopt, std::nullopt, kRightSteps);
+    m_rightScale = niceAxis(right.minimum, right.maximum, kRightSteps);
+  } else {
+    m_rightScale = AxisScale{};
+  }
+  m_tickCount = m_leftScale.steps;
 
   m_points.clear();
   m_pointsBySlot.assign(static_cast<std::size_t>(m_slotCount), {});
@@ -143,7 +166,7 @@ void ChartLinePainter::place(QSizeF size) {
   const bool narrowSlots = slotW < 1;
   for (std::size_t s = 0; s < m_series.size(); ++s) {
     const auto& series = m_series[s];
-    const AxisRange range = series.rightAxis ? m_rightRange : m_leftRange;
+    const AxisRange range = series.rightAxis ? m_rightScale.range() : m_leftScale.range();
     const double span = range.maximum - range.minimum;
     std::vector<std::pair<int, std::size_t>> placed;  // (slot, index in the list)
     for (std::size_t k = 0; k < series.points.size(); ++k)
@@ -222,17 +245,17 @@ void ChartLinePainter::drawRuler(QPainter& p) const {
   if (n > 0) {
     for (int i = 0; i <= n; ++i) {
       const double y = m_startY - fixedHeight() / n * i;
-      const double v = m_leftRange.minimum + (m_leftRange.maximum - m_leftRange.minimum) / n * i;
-      charts::drawTextBox(p, {m_startX - 40, y - 8}, 40, chartTickText(v), font, Qt::black, true, true);
+      const QString text = m_leftScale.tickText(m_leftScale.tick(i));
+      charts::drawTextBox(p, {m_startX - 40, y - 8}, 40, text, font, Qt::black, true, true);
       if (n <= 5 || i % 2 == 1) line({m_startX, y}, {m_endX, y}, true);
       line({m_startX, y}, {m_startX + 10, y}, false);
     }
   }
 
-  const double range = m_leftRange.maximum - m_leftRange.minimum;
+  const double range = m_leftScale.maximum - m_leftScale.minimum;
   auto threshold = [&](std::optional<double> limit, QColor color) {
     if (!limit || range == 0) return;
-    const double y = m_startY - (*limit - m_leftRange.minimum) / range * fixedHeight();
+    const double y = m_startY - (*limit - m_leftScale.minimum) / range * fixedHeight();
     p.setPen(axisPen(color));
     p.drawLine(QPointF(m_startX, y), QPointF(m_endX, y));
   };
@@ -245,24 +268,28 @@ std::vector<ChartLinePainter::TimeLabel> ChartLinePainter::timeLabels() const {
   if (m_series.empty() || m_slotCount == 0) return out;
   const double fw = fixedWidth();
   const int span = m_span;
-  const QString hm = QStringLiteral("HH mm");
+  const std::optional<QString> language = rsys().localSettings.language;
+  // A time of day, and under it the day where a label marks a new day or an end.
+  auto timeOnly = [](const QDateTime& t) { return chartTimeText(t.time()); };
+  auto withDay = [&](const QDateTime& t) {
+    return chartTimeText(t.time()) + QLatin1Char('\n') + chartDateText(t.date(), language);
+  };
   if (m_options.isIaq) {
     // A quarter of the span per step from 4 hours on, else one label per hour.
     const int steps = span >= 4 ? 4 : span;
     for (int i = 0; i <= steps; ++i) {
       const double x = m_startX + fw / steps * i;
       const qint64 minutes = span >= 4 ? qint64(15) * span * i : qint64(60) * i;
-      out.push_back({x, {x - 20, m_startY + 16}, m_start.addSecs(minutes * 60).toString(hm)});
+      out.push_back({x, {x - 20, m_startY + 16}, timeOnly(m_start.addSecs(minutes * 60))});
     }
     return out;
   }
   const bool quarters = span == 6 || span == 12 || span == 24 || span == 48;
   const int positions = quarters ? 5 : span == 168 ? 8 : 0;
-  const QString full = QStringLiteral("HH mm\nMM -dd\n");
   for (int i = 0; i < positions; ++i) {
     const double x = m_startX + (span == 168 ? fw / 7 * i : fw / 4 * i);
     QDateTime t;
-    QString pattern = full;
+    bool full = true;
     QPointF topLeft(x - 21, m_startY + 8);
     if (span == 168) {
       t = m_start.addDays(i);
@@ -271,16 +298,16 @@ std::vector<ChartLinePainter::TimeLabel> ChartLinePainter::timeLabels() const {
       t = m_start;
     } else if (i == 1 || i == 3) {
       t = span == 6 ? m_start.addSecs(i == 1 ? 5400 : 16200) : m_start.addSecs(qint64(i) * (span / 4) * 3600);
-      pattern = hm;
+      full = false;
       topLeft.setX(x - 20);
     } else if (i == 2) {
       t = m_start.addSecs(qint64(span == 48 ? span - 24 : span - span / 2) * 3600);
-      if (span != 48) pattern = hm;
+      if (span != 48) full = false;
     } else {
       t = m_start.addSecs(qint64(span) * 3600);
-      if (span == 6 || span == 12) pattern = hm;
+      if (span == 6 || span == 12) full = false;
     }
-    out.push_back({x, topLeft, t.toString(pattern)});
+    out.push_back({x, topLeft, full ? withDay(t) : timeOnly(t)});
   }
   return out;
 }
@@ -362,7 +389,8 @@ void ChartLinePainter::drawReadouts(QPainter& p) const {
     const double top = r.box.top();
     if (r.timeLine) {
       const QString l = *m_points[static_cast<std::size_t>(r.points.front())].label;
-      const QString text = l.mid(4, 2) + QLatin1Char('-') + l.mid(6, 2) + QLatin1Char(' ') + l.mid(8, 2) +
+      const QDate day(l.left(4).toInt(), l.mid(4, 2).toInt(), l.mid(6, 2).toInt());
+      const QString text = chartDateText(day, rsys().localSettings.language) + QLatin1Char(' ') + l.mid(8, 2) +
                            QLatin1Char(':') + l.mid(10, 2);
       charts::drawTextBox(p, {left, top + 10}, 0, text, font, Qt::black, false, true);
     }
@@ -382,7 +410,7 @@ void ChartLinePainter::drawReadouts(QPainter& p) const {
 
 void ChartLinePainter::drawRightAxis(QPainter& p) const {
   if (!m_rightIndex) return;
-  const int r = calculateYnum(m_rightRange, 4);
+  const int r = m_rightScale.steps;
   if (r <= 0) return;
   const QColor color = m_series[static_cast<std::size_t>(*m_rightIndex)].color;
   const QFont font = charts::chartFont(12);
@@ -392,8 +420,8 @@ void ChartLinePainter::drawRightAxis(QPainter& p) const {
       p.setPen(axisPen(color));
       p.drawLine(QPointF(m_endX + 5, y), QPointF(m_endX + 16, y));
     }
-    const double v = m_rightRange.minimum + (m_rightRange.maximum - m_rightRange.minimum) / r * i;
-    charts::drawTextBox(p, {m_endX + 20, y - 6}, 20, chartTickText(v), font, color, true, true);
+    charts::drawTextBox(p, {m_endX + 20, y - 6}, 20, m_rightScale.tickText(m_rightScale.tick(i)), font, color, true,
+                        true);
   }
 }
 

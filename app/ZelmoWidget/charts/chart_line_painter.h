@@ -25,6 +25,9 @@ struct ChartLineOptions {
   std::optional<double> lowerLimit = std::nullopt;
   // Set: the upper threshold line is red (caution and warning levels); else yellow.
   bool thresholdColor = false;
+  // Points of slots after this moment are not drawn: a chart that reaches past now stops at
+  // now. Invalid: no end.
+  QDateTime until = {};
 };
 
 class ZELMO_EXPORT ChartLinePainter {
@@ -34,6 +37,7 @@ class ZELMO_EXPORT ChartLinePainter {
   void setSeries(ChartSeries series);
   void setSpanHours(int hours);
   void setStartTime(QDateTime start);
+  void setUntil(QDateTime until);
   void setCursorPosition(ChartOffset position) { m_cursor = position; }
   void setHighlightedSeries(std::optional<int> index) { m_highlight = index; }
   void setCursorChartId(QString id) { m_cursorChartId = std::move(id); }
@@ -53,8 +57,10 @@ class ZELMO_EXPORT ChartLinePainter {
   int slotMinutes() const { return m_slotMinutes; }
   int slotCount() const { return m_slotCount; }
   int tickCount() const { return m_tickCount; }
-  AxisRange leftRange() const { return m_leftRange; }
-  AxisRange rightRange() const { return m_rightRange; }
+  AxisRange leftRange() const { return m_leftScale.range(); }
+  AxisRange rightRange() const { return m_rightScale.range(); }
+  const AxisScale& leftScale() const { return m_leftScale; }
+  const AxisScale& rightScale() const { return m_rightScale; }
   std::optional<int> rightSeriesIndex() const { return m_rightIndex; }
   double startX() const { return m_startX; }
   double endX() const { return m_endX; }
@@ -115,8 +121,8 @@ class ZELMO_EXPORT ChartLinePainter {
   int m_slotCount = 0;
   std::vector<std::vector<int>> m_slotOf;
 
-  AxisRange m_leftRange;
-  AxisRange m_rightRange;
+  AxisScale m_leftScale;
+  AxisScale m_rightScale;
   int m_tickCount = 10;
   std::optional<int> m_rightIndex;
   double m_startX = 0, m_endX = 0, m_startY = 0, m_endY = 0;

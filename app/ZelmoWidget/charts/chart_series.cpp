@@ -9,37 +9,13 @@ namespace zelmo {
 
 namespace {
 
-constexpr int kManyDigits = 99;
+// Quotients this close to a whole number count as whole: steps of 0.1 do not divide 0.3
+// exactly in binary.
+constexpr double kSlack = 1e-9;
+// Beyond this many digits a decimal rounding would change the value.
+constexpr int kMaxPlaces = 15;
 
-bool isWhole(double v) { return std::isfinite(v) && std::floor(v) == v; }
-
-// Multiplies by 10 until whole. Doubles become whole by 10^340 at the latest, so the bound
-// only guards against values that never do (not finite).
-double scaledToWhole(double v) {
-  if (!std::isfinite(v)) return 0;
-  for (int i = 0; i < 400 && !isWhole(v); ++i) v *= 10;
-  return isWhole(v) ? v : 0;
-}
-
-bool isOdd(double v) { return std::fabs(std::fmod(v, 2.0)) != 0; }
-
-double ceilAt(double v, double factor) { return std::ceil(v * factor) / factor; }
-double floorAt(double v, double factor) { return std::floor(v * factor) / factor; }
-
-// Rounds a maximum below 1 up by its digit count, each step on the result of the one before;
-// `steps` is 3 for the line chart and 2 for the bar chart.
-double roundSmallMaximum(double v, int steps) {
-  if (chartDigitCount(v) == 1) v = std::ceil(v);
-  if (chartDigitCount(v) == 2) v = ceilAt(v, 10);
-  if (steps >= 3 && chartDigitCount(v) == 3) v = ceilAt(v, 100);
-  return v;
-}
-
-double roundMaximum(double v, int smallSteps) {
-  if (v >= 100) return std::ceil(v / 10) * 10;
-  if (v >= 1) return std::ceil(v);
-  return roundSmallMaximum(v, smallSteps);
-}
+double cleaned(double v, int places) { return places <= kMaxPlaces ? roundTo(v, places) : v; }
 
 }  // namespace
 
@@ -52,74 +28,89 @@ std::optional<double> ChartPoint::finiteValue() const {
   return std::nullopt;
 }
 
-int chartDigitCount(double value) {
-  const std::string text = doubleText(value);
-  if (text.find_first_of("eE") != std::string::npos) return kManyDigits;
-  const auto dot = text.find('.');
-  if (dot == std::string::npos) return kManyDigits;  // "null": not finite
-  return static_cast<int>(text.size() - dot - 1);
+double AxisScale::tick(int i) const { return cleaned(minimum + step * i, places); }
+
+QString AxisScale::tickText(double v) const {
+  const int digits = std::min(places, kMaxPlaces);
+  const std::string text = fixedText(v, digits);
+  // No "-0" for a tick that lands on zero from below.
+  if (std::fabs(v) < step * kSlack || text.find_first_not_of("-0.") == std::string::npos)
+    return QString::fromStdString(fixedText(0, digits));
+  return QString::fromStdString(text);
 }
 
-QString chartTickText(double value) {
-  if (value == 0) return QStringLiteral("0");
-  return QString::fromStdString(fixedText(value, isWhole(value) ? 0 : 1));
+AxisScale niceAxis(double low, double high, int maxSteps) {
+  if (!std::isfinite(low)) low = 0;
+  if (!std::isfinite(high)) high = 0;
+  if (low > high) std::swap(low, high);
+  maxSteps = std::max(1, maxSteps);
+  if (low == high) {
+    if (low == 0) {
+      high = 1;
+    } else {
+      const double pad = std::fabs(low) / 10;
+      low -= pad;
+      high += pad;
+    }
+  }
+  const double raw = (high - low) / maxSteps;
+  int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  static constexpr double kMultipliers[] = {1, 2, 2.5, 5};
+  // Each power of ten offers 1, 2, 2.5 and 5 of it; ten of one is one of the next.
+  for (int round = 0; round < 64; ++round, ++exponent) {
+    const double magnitude = std::pow(10.0, exponent);
+    for (double m : kMultipliers) {
+      const double step = m * magnitude;
+      const double first = std::floor(low / step + kSlack);
+      const double last = std::ceil(high / step - kSlack);
+      const double count = last - first;
+      if (count > maxSteps || count < 1) continue;
+      AxisScale s;
+      s.places = std::max(0, -exponent) + (m == 2.5 && exponent <= 0 ? 1 : 0);
+      s.step = cleaned(step, s.places);
+      s.steps = static_cast<int>(count);
+      s.minimum = cleaned(first * step, s.places);
+      s.maximum = cleaned(last * step, s.places);
+      return s;
+    }
+  }
+  return AxisScale{low, high, high - low, 1, 0};
 }
-
-QString chartValueText(double value) { return QString::fromStdString(doubleText(value)); }
 
 int calculateYnum(AxisRange range, int requested) {
-  const double sMax = scaledToWhole(range.maximum);
-  const double sMin = scaledToWhole(range.minimum);
-  const double d = sMax - sMin;
-  int n = std::min(requested, 9);
-  for (int trial = 0; trial < 10; ++trial) {
-    if (n != 0 && std::fmod(d, static_cast<double>(n)) == 0) return n;
-    if (trial == 9) return requested - 1;
-    if (requested > 4)
-      --n;
-    else if (n < 10)
-      ++n;
-  }
-  return n;
+  return niceAxis(range.minimum, range.maximum, requested).steps;
 }
 
 AxisRange calculateLineMaxMin(const ChartSeries& series, bool rightAxis, std::optional<double> upperLimit,
-                              std::optional<double> lowerLimit) {
-  if (series.empty()) return {0, 0};
+                              std::optional<double> lowerLimit, int maxSteps) {
   if (upperLimit && !std::isfinite(*upperLimit)) upperLimit.reset();
   if (lowerLimit && !std::isfinite(*lowerLimit)) lowerLimit.reset();
-  // Each end starts at its limit, or at the first value when it has none.
-  double mx = upperLimit.value_or(0);
-  double mn = lowerLimit.value_or(0);
-  bool hasMax = upperLimit.has_value();
-  bool hasMin = lowerLimit.has_value();
+  std::optional<double> mx = upperLimit;
+  std::optional<double> mn = lowerLimit;
+  // The limits take part in both ends: a band above every value still shows.
+  for (const auto& limit : {upperLimit, lowerLimit}) {
+    if (!limit) continue;
+    mx = mx ? std::max(*mx, *limit) : *limit;
+    mn = mn ? std::min(*mn, *limit) : *limit;
+  }
   for (const auto& s : series) {
     if (s.rightAxis != rightAxis) continue;
     for (const auto& p : s.points) {
       const auto v = p.finiteValue();
       if (!v) continue;
-      mx = hasMax ? std::max(mx, *v) : *v;
-      mn = hasMin ? std::min(mn, *v) : *v;
-      hasMax = hasMin = true;
+      mx = mx ? std::max(*mx, *v) : *v;
+      mn = mn ? std::min(*mn, *v) : *v;
     }
   }
-
-  mx = roundMaximum(mx, 3);
-  if (mn >= 1) {
-    mn = mn >= 100 ? std::floor(mn / 10) * 10 : std::floor(mn);
-    if (isOdd(mn)) mn -= 1;
-    if (isOdd(mx)) mx += 1;
-  } else {
-    if (chartDigitCount(mn) == 1) mn = std::floor(mn);
-    if (chartDigitCount(mn) == 2) mn = floorAt(mn, 10);
-  }
-  if (mx == 0) mx = 1;
-  if (mx == mn) mn -= 1;
-  return {mx, mn};
+  // A margin of a twentieth keeps lines off the frame; values from 0 up keep 0 as the floor.
+  double low = mn.value_or(0), high = mx.value_or(0);
+  const double margin = (high - low) / 20;
+  high += margin;
+  low = low >= 0 ? std::max(0.0, low - margin) : low - margin;
+  return niceAxis(low, high, maxSteps).range();
 }
 
 AxisRange calculateBarMaxMin(ChartSeries& series) {
-  if (series.empty()) return {0, 0};
   std::size_t count = 0;
   for (const auto& s : series)
     if (!s.rightAxis) count = std::max(count, s.points.size());
@@ -144,9 +135,20 @@ AxisRange calculateBarMaxMin(ChartSeries& series) {
     maximum = std::max(maximum, positive);
     minimum = std::min(minimum, negative);
   }
-  maximum = roundMaximum(maximum, 2);
-  if (maximum == 0) maximum = 1;
   return {maximum, minimum};
 }
+
+QString chartValueText(double value) { return QString::fromStdString(doubleText(value)); }
+
+QString chartDateText(const QDate& date, const std::optional<QString>& language) {
+  static const QStringList monthFirst{QStringLiteral("JP"), QStringLiteral("CH"), QStringLiteral("TW"),
+                                      QStringLiteral("HK")};
+  if (!date.isValid()) return {};
+  const bool first = monthFirst.contains(language.value_or(QStringLiteral("EN")));
+  return first ? QStringLiteral("%1/%2").arg(date.month()).arg(date.day())
+               : QStringLiteral("%1/%2").arg(date.day()).arg(date.month());
+}
+
+QString chartTimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
 
 }  // namespace zelmo

@@ -2,6 +2,8 @@
 // The records every chart draws (a series of labelled values, and one point as painted)
 // and the value-axis scaling shared by the line and bar charts.
 #include <QColor>
+#include <QDate>
+#include <QTime>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -54,28 +56,51 @@ struct AxisRange {
   bool operator==(const AxisRange&) const = default;
 };
 
-// The number of steps of a value axis over `range`, searched from `requested`.
+// A value axis divided into equal round steps: the step is 1, 2, 2.5 or 5 times a power of
+// ten, and both ends are whole multiples of it, so every tick reads as a round number.
+struct ZELMO_EXPORT AxisScale {
+  double minimum = 0;
+  double maximum = 1;
+  double step = 1;
+  int steps = 1;
+  // The digits after the decimal point of the step.
+  int places = 0;
+
+  AxisRange range() const { return {maximum, minimum}; }
+  // Tick i of 0..steps, from the bottom.
+  double tick(int i) const;
+  // The text of tick value `v` with the step's digits after the decimal point.
+  QString tickText(double v) const;
+  bool operator==(const AxisScale&) const = default;
+};
+
+// The smallest round step that covers [low, high] in at most `maxSteps` steps, with the ends
+// moved out to its multiples. An empty range is widened around its value ([0, 1] for 0);
+// values that are not finite count as 0.
+ZELMO_EXPORT AxisScale niceAxis(double low, double high, int maxSteps);
+
+// The number of steps of a value axis over `range` with at most `requested` steps.
 ZELMO_EXPORT int calculateYnum(AxisRange range, int requested);
 
 // The range of a line chart's left axis (`rightAxis` false) or right axis over the series of
-// that side, widened to include the threshold limits and rounded outward.
+// that side, widened to include the threshold limits and by a small margin, and moved out to
+// round steps (at most `maxSteps` of them).
 ZELMO_EXPORT AxisRange calculateLineMaxMin(const ChartSeries& series, bool rightAxis,
                                            std::optional<double> upperLimit = std::nullopt,
-                                           std::optional<double> lowerLimit = std::nullopt);
+                                           std::optional<double> lowerLimit = std::nullopt, int maxSteps = 8);
 
-// The range of a stacked bar chart over its bar series (those without `rightAxis`): the
-// highest positive stack rounded up and the lowest negative stack. Writes 0 into the values
-// of those series that are absent.
+// The data of a stacked bar chart over its bar series (those without `rightAxis`): the
+// highest positive stack and the lowest negative stack, both taking in 0. Writes 0 into the
+// values of those series that are absent.
 ZELMO_EXPORT AxisRange calculateBarMaxMin(ChartSeries& series);
-
-// The digits after the decimal point of the shortest round-trip text of `value` (a whole
-// number counts 1); numbers written in exponent form count as many digits.
-ZELMO_EXPORT int chartDigitCount(double value);
-
-// Axis label text: no decimals for a whole value, one decimal otherwise.
-ZELMO_EXPORT QString chartTickText(double value);
 
 // Read-out text: the shortest round-trip text, with ".0" for a whole value.
 ZELMO_EXPORT QString chartValueText(double value);
+
+// A date on a time axis or in a read-out, without the year, in the order of the language's
+// dates: "12/15" (month first) for "JP", "CH", "TW" and "HK", "15/12" for the others.
+ZELMO_EXPORT QString chartDateText(const QDate& date, const std::optional<QString>& language);
+// A time of day on a time axis: "14:05".
+ZELMO_EXPORT QString chartTimeText(const QTime& time);
 
 }  // namespace zelmo

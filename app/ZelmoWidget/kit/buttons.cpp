@@ -149,7 +149,7 @@ void StdIconButton::paintEvent(QPaintEvent*) {
   const QRectF inner = QRectF(rect()).marginsRemoved(QMarginsF(m_options.margin));
   const double d = qMin(inner.width(), inner.height());
   const QRectF circle(inner.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
-  if (isDown() || underMouse()) {
+  if (isEnabled() && (isDown() || underMouse())) {
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 12));
     p.drawEllipse(circle);
@@ -160,6 +160,8 @@ void StdIconButton::paintEvent(QPaintEvent*) {
                                         m_options.color, devicePixelRatioF());
   if (pm.isNull()) return;
   const QSizeF ls = pm.deviceIndependentSize();
+  // A button that does nothing now is drawn faint.
+  if (!isEnabled()) p.setOpacity(0.25);
   p.drawPixmap(inner.center() - QPointF(ls.width() / 2, ls.height() / 2), pm);
 }
 

@@ -22,6 +22,8 @@ class ZELMO_EXPORT DateSelector : public PickerField {
   QDate shownDate() const { return m_shown; }
   QDate firstDate() const { return m_first; }
   QDate lastDate() const { return m_last; }
+  // The last day the picker offers (a page whose data end today offers no later day).
+  void setLastDate(QDate last) { m_last = last; }
 
   // The picker's locale for a language code ("EN", "JP", ... ; anything else: English).
   static QLocale selectLocale(const QString& code);
