@@ -328,7 +328,8 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 2 && topModal(m_root->navigator()); }, 5000));
   test::settle();
   QCOMPARE(openModals(m_root->navigator()), 1);
-  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("succeed"));
+  // "AB"'s ac2 has no weekday Peak reading: the one dialog says the bills are incomplete.
+  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("bill_saved_incomplete"));
   QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
