@@ -283,12 +283,16 @@ void TstBillPages::oneTenantThenAll() {
   QCOMPARE(billTenantsAsked(), QStringList{"A"});
   auto table = page->table();
   QCOMPARE(table->tenants.size(), std::size_t(1));
-  // ac2 has no weekday zone1 value: an empty cell, not a shifted column; m1 has no data: zeros.
+  // ac2 has no weekday zone1 value: no reading there, not a shifted column; m1 has no data:
+  // no readings at all, not zeros.
   const auto& points = table->tenants[0].points;
   QCOMPARE(points.size(), std::size_t(3));
   QCOMPARE(points[1].kwh[0].has_value(), false);
   QCOMPARE(points[1].kwh[1]->text(), QStringLiteral("4"));
-  QCOMPARE(points[2].kwh[2]->text(), QStringLiteral("0"));
+  QVERIFY(!points[1].noReadings);
+  QVERIFY(points[2].noReadings);
+  QCOMPARE(points[2].kwh.size(), std::size_t(3));
+  QVERIFY(std::none_of(points[2].kwh.begin(), points[2].kwh.end(), [](const auto& v) { return v.has_value(); }));
 
   // The preview shows the bill's pages: a summary page and a point page.
   QVERIFY(QTest::qWaitFor([&] { return bill->preview() != nullptr; }, 2000));

@@ -205,7 +205,7 @@ void TstBillSim::savedFilesOnePerTenant() {
   QVERIFY(text.contains("Peak") && text.contains("Evening") && text.contains("All day"));
   // The Night zone the controller does not bill has no row; the file names it in its notes.
   QVERIFY(!text.contains("\r\nWeekday Night,"));
-  QVERIFY(text.contains("\r\nWeekday Night (00:00"));
+  QVERIFY(text.contains("Weekday Night (00:00"));
   QVERIFY(text.contains(m_conn->pointData("ac1")->at("name").as_string().c_str()));
 }
 

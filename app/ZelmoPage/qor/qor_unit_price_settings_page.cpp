@@ -257,6 +257,8 @@ void QorUnitPriceSettingsPage::reloadBar() {
 void QorUnitPriceSettingsPage::applyWidth(int width) {
   m_width = width;
   if (m_bar) m_bar->setBarWidth(int(width * 0.9));
+  // The note on the hours in no zone stands under the bar, as wide as it.
+  if (m_uncovered) m_uncovered->setFixedWidth(int(width * 0.9));
   for (QorZoneBlock* b : zoneBlocks()) b->setWindowWidth(width);
 }
 
