@@ -117,8 +117,9 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY(table->incomplete());
 
   // The preview says it above the document, in words.
-  QVERIFY(test::waitUntil([&] { return test::visibleChild<QLabel>(bill, QStringLiteral("billIncomplete")); }));
-  const QString shown = test::visibleChild<QLabel>(bill, QStringLiteral("billIncomplete"))->text();
+  auto* incomplete = test::waitForChild<QLabel>(bill, QStringLiteral("billIncomplete"));
+  QVERIFY(incomplete);
+  const QString shown = incomplete->text();
   QVERIFY2(shown.startsWith(word("bill_incomplete")), qPrintable(shown));
   QVERIFY2(shown.contains(kLateHours), qPrintable(shown));
   QVERIFY2(shown.contains(QStringLiteral("Weekday Night (00:00\u201308:00)")), qPrintable(shown));
@@ -188,24 +189,21 @@ void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
     auto* label = test::visibleChild<QLabel>(sheet, QStringLiteral("uncoveredHours"));
     return label ? label->text() : QString();
   };
-  QVERIFY(test::waitUntil([&] { return !note().isEmpty(); }));
-  QCOMPARE(note(), word("tariff_hours_uncovered").arg(kLateHours));
+  QTRY_COMPARE_WITH_TIMEOUT(note(), word("tariff_hours_uncovered").arg(kLateHours), test::kWaitMs);
 
   // Holidays are covered all day.
   sheet->tabIndex.set(1);
-  test::settle();
-  QCOMPARE(note(), QString());
+  QTRY_COMPARE_WITH_TIMEOUT(note(), QString(), test::kWaitMs);
 
   // The evening zone stretched to midnight covers the weekday; the night zone switched off
   // leaves its hours out.
   sheet->tabIndex.set(0);
-  test::settle();
+  QTRY_COMPARE_WITH_TIMEOUT(note(), word("tariff_hours_uncovered").arg(kLateHours), test::kWaitMs);
   sheet->zone(0, 1).end.set(QStringLiteral("24:00"));
-  test::settle();
-  QCOMPARE(note(), QString());
+  QTRY_COMPARE_WITH_TIMEOUT(note(), QString(), test::kWaitMs);
   sheet->zone(0, 2).enabled.set(false);
-  test::settle();
-  QCOMPARE(note(), word("tariff_hours_uncovered").arg(QStringLiteral("00:00\u201308:00")));
+  QTRY_COMPARE_WITH_TIMEOUT(note(), word("tariff_hours_uncovered").arg(QStringLiteral("00:00\u201308:00")),
+                            test::kWaitMs);
   // The map the report settings page saves is the one shown.
   QCOMPARE(qor::hoursText(qor::uncoveredHours(*info, 0).value()), QStringLiteral("00:00\u201308:00"));
   const QString gallery = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
