@@ -283,12 +283,16 @@ void TstBillPages::oneTenantThenAll() {
   QCOMPARE(billTenantsAsked(), QStringList{"A"});
   auto table = page->table();
   QCOMPARE(table->tenants.size(), std::size_t(1));
-  // ac2 has no weekday zone1 value: an empty cell, not a shifted column; m1 has no data: zeros.
+  // ac2 has no weekday zone1 value: no reading there, not a shifted column; m1 has no data:
+  // no readings at all, not zeros.
   const auto& points = table->tenants[0].points;
   QCOMPARE(points.size(), std::size_t(3));
   QCOMPARE(points[1].kwh[0].has_value(), false);
   QCOMPARE(points[1].kwh[1]->text(), QStringLiteral("4"));
-  QCOMPARE(points[2].kwh[2]->text(), QStringLiteral("0"));
+  QVERIFY(!points[1].noReadings);
+  QVERIFY(points[2].noReadings);
+  QCOMPARE(points[2].kwh.size(), std::size_t(3));
+  QVERIFY(std::none_of(points[2].kwh.begin(), points[2].kwh.end(), [](const auto& v) { return v.has_value(); }));
 
   // The preview shows the bill's pages: a summary page and a point page.
   QVERIFY(QTest::qWaitFor([&] { return bill->preview() != nullptr; }, 2000));
@@ -328,7 +332,8 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 2 && topModal(m_root->navigator()); }, 5000));
   test::settle();
   QCOMPARE(openModals(m_root->navigator()), 1);
-  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("succeed"));
+  // "AB"'s ac2 has no weekday Peak reading: the one dialog says the bills are incomplete.
+  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("bill_saved_incomplete"));
   QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));

@@ -195,11 +195,12 @@ void TstBillPdf::document() {
   QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
   // Totals: the amount, the zone table's kWh total and each zone's column total.
   const TenantBill& t0 = in.table->tenants.front();
-  QVERIFY(all.contains(QStringLiteral("JPY") + QString::number(totalAmount(t0), 'f', 2)));
-  QVERIFY(all.contains(QString::number(totalKwh(t0), 'f', 3)));
+  // Totals are written in the form of their rows, the amount apart from its currency code.
+  QVERIFY(all.contains(QStringLiteral("JPY ") + amountSum(t0).text()));
+  QVERIFY(all.contains(kwhSum(t0).text()));
   double column = 0;
   for (const PointRow& p : t0.points) column += p.kwh[0]->value();
-  QVERIFY2(all.contains(QString::number(column, 'f', 3)), qPrintable(QString::number(column, 'f', 3)));
+  QVERIFY2(all.contains(QString::number(column, 'f', 1)), qPrintable(QString::number(column, 'f', 1)));
   // The owner block on every page.
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), doc.pageCount());
   // Text in other scripts is drawn, not left blank.
@@ -276,10 +277,10 @@ void TstBillPdf::popplerReadsTheDocument() {
   QCOMPARE(rowsOutOfOrder(all, *in.table), QString());
   // Every total: each tenant's amount and kWh, and each zone column of the point table.
   for (const TenantBill& t : in.table->tenants) {
-    QVERIFY(all.contains(QString::number(totalAmount(t), 'f', 2)));
-    QVERIFY(all.contains(QString::number(totalKwh(t), 'f', 3)));
+    QVERIFY(all.contains(amountSum(t).text()));
+    QVERIFY(all.contains(kwhSum(t).text()));
     const std::vector<BillSum> columns = zoneColumnSums(t);
-    for (const BillSum& c : columns) QVERIFY(all.contains(QString::number(c.result().value(), 'f', 3)));
+    for (const BillSum& c : columns) QVERIFY(all.contains(c.text()));
   }
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), pages);
   for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));

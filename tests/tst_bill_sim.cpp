@@ -170,11 +170,12 @@ void TstBillSim::oneTenantThenAll() {
   for (const auto& t : table->tenants) billed << t.tenant;
   QCOMPARE(billed, kTenants);
   QVERIFY(table->failed.isEmpty());
-  // The point the controller has no figures for: empty cells, no zero columns shifted in.
+  // The point the controller has no figures for: no readings, and no zero in their place.
   const billing::TenantBill& south = table->tenants[1];
   const auto sw3 = std::find_if(south.points.begin(), south.points.end(), [](const auto& p) { return p.id == "sw3"; });
   QVERIFY(sw3 != south.points.end());
-  for (const auto& v : sw3->kwh) QVERIFY(!v || v->value() == 0);
+  QVERIFY(sw3->noReadings);
+  for (const auto& v : sw3->kwh) QVERIFY(!v);
   QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
   QVERIFY(bill->preview()->document()->pageCount() >= 8);
   // The page as the user sees it with the bill of every tenant.
@@ -202,7 +203,9 @@ void TstBillSim::savedFilesOnePerTenant() {
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
   QVERIFY(text.contains("Peak") && text.contains("Evening") && text.contains("All day"));
-  QVERIFY(!text.contains("Night"));
+  // The Night zone the controller does not bill has no row; the file names it in its notes.
+  QVERIFY(!text.contains("\r\nWeekday Night,"));
+  QVERIFY(text.contains("Weekday Night (00:00"));
   QVERIFY(text.contains(m_conn->pointData("ac1")->at("name").as_string().c_str()));
 }
 

@@ -46,21 +46,37 @@ QString dump(const BillTable& t) {
     for (const PointRow& p : b.points) {
       QStringList v;
       for (const auto& k : p.kwh) v << text(k);
-      points << p.id + u':' + v.join(u',');
+      points << p.id + (p.noReadings ? QStringLiteral("(none)") : QString()) + u':' + v.join(u',');
     }
-    out << b.tenant + u'[' + b.currency + QStringLiteral("] ") + zones.join(u' ') + QStringLiteral(" | ") + points.join(u' ');
+    QStringList missing;
+    for (const MissingZone& z : b.missingZones) missing << z.dayKind + u'/' + z.zoneKey;
+    out << b.tenant + u'[' + b.currency + QStringLiteral("] ") + zones.join(u' ') + QStringLiteral(" | ") + points.join(u' ') +
+               (missing.isEmpty() ? QString() : QStringLiteral(" | missing ") + missing.join(u' '));
   }
   if (!t.failed.isEmpty()) out << QStringLiteral("failed: ") + t.failed.join(u',');
   return out.join(u'\n');
 }
 
-QString word(const QString& key) { return key.toUpper(); }
+QString word(const QString& key) {
+  if (key == QLatin1String("bill_zone_missing")) return QStringLiteral("%1: NO FIGURES");
+  if (key == QLatin1String("bill_hours_uncovered")) return QStringLiteral("%1 %2: IN NO ZONE");
+  return key.toUpper();
+}
 QString pointName(const QString& id) {
   if (id == QLatin1String("p1")) return QStringLiteral("Room 1");
   if (id == QLatin1String("p3")) return QStringLiteral(R"(=SUM(A1),"x")");
   if (id == QLatin1String("p4")) return QStringLiteral("Büro 2");
   return id;
 }
+
+// The demo site's tariff: weekdays Peak 08-18, Evening 18-22 and Night 00-08, holidays all
+// day; nothing covers weekdays from 22:00.
+const char* kDemoTariff = R"({"currency":"EUR",
+  "weekday":{"zone1":{"name":"Peak","price":[0.32,0.0],"enable":true,"period":[800,1800]},
+             "zone2":{"name":"Evening","price":[0.24,0.0],"enable":true,"period":[1800,2200]},
+             "zone3":{"name":"Night","price":[0.15,0.0],"enable":true,"period":[0,800]},
+             "zone4":{"name":"","price":[0.0,0.0],"enable":false,"period":[0,2400]}},
+  "holiday":{"zone1":{"name":"All day","price":[0.18,0.0],"enable":true,"period":[0,2400]}}})";
 
 // One export to its end, counted when it is over.
 QCoro::Task<void> exportCounted(std::shared_ptr<const BillTable> table, BillExportResult* out, int* finished) {
@@ -78,6 +94,10 @@ class TstBillTable : public QObject {
   void rebuildSame();
   void csvRows_data();
   void csvRows();
+  void incompleteBillSaysWhatItLeavesOut();
+  void completeBillSaysNothing();
+  void amountWithCurrency_data();
+  void amountWithCurrency();
   void sums_data();
   void sums();
   void fileNames_data();
@@ -101,12 +121,12 @@ void TstBillTable::table_data() {
       << kTariff << R"({"A":["p1","p2"]})" << QStringList{"A"}
       << QStringList{QStringLiteral(R"({%1,"data":{"p1":{"weekday":{"zone1":[0.5],"zone2":[1],"zone3":[2],"zone4":[9],"zone5":[9]},"holiday":{"zone1":[7]}}}})").arg(billAll)}
       << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2.5/20.5/25.5 weekday/zone3=3/10/30 holiday/zone1=1/15/10 "
-         "| p1:0.5,1,2,7 p2:0,0,0,0";
+         "| p1:0.5,1,2,7 p2(none):-,-,-,-";
 
   QTest::newRow("zone billed but disabled, enabled zone not billed")
       << kTariff << R"({"A":[]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10],"zone4":[4,0,0,40]},"holiday":{}}},"data":{}})"}
-      << "A[JPY] weekday/zone1=1/30/10 | ";
+      << "A[JPY] weekday/zone1=1/30/10 |  | missing weekday/zone2 weekday/zone3 holiday/zone1";
 
   // The point data lacks zone1 and lists holiday before weekday: each value stays in its
   // own zone's column.
@@ -114,19 +134,20 @@ void TstBillTable::table_data() {
       << kTariff << R"({"A":["p1"]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10],"zone2":[2,0,0,20]},"holiday":{"zone1":[3,0,0,30]}}},
           "data":{"p1":{"holiday":{"zone1":[33]},"weekday":{"zone2":[22]}}}})"}
-      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2/20.5/20 holiday/zone1=3/15/30 | p1:-,22,33";
+      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2/20.5/20 holiday/zone1=3/15/30 | p1:-,22,33 | missing weekday/zone3";
 
   QTest::newRow("ids twice count once, points outside the tenant ignored")
       << kTariff << R"({"A":["p2","p1","p2"]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone3":[3,0,0,30]}}},
           "data":{"p1":{"weekday":{"zone3":[1.25]}},"p2":{"weekday":{"zone3":[2]}},"p9":{"weekday":{"zone3":[99]}}}})"}
-      << "A[JPY] weekday/zone3=3/10/30 | p2:2 p1:1.25";
+      << "A[JPY] weekday/zone3=3/10/30 | p2:2 p1:1.25 | missing weekday/zone1 weekday/zone2 holiday/zone1";
 
   QTest::newRow("failed tenant named, others in order")
       << kTariff << R"({"A":["p1"],"B":["p2"],"C":["p3"]})" << QStringList{"A", "B", "C"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{}})", "{}",
                      R"({"bill":{"C":{"weekday":{"zone1":[2,0,0,20]}}},"data":{"p3":{"weekday":{"zone1":[2]}}}})"}
-      << "A[JPY] weekday/zone1=1/30/10 | p1:0\nC[JPY] weekday/zone1=2/30/20 | p3:2\nfailed: B";
+      << "A[JPY] weekday/zone1=1/30/10 | p1(none):- | missing weekday/zone2 weekday/zone3 holiday/zone1\n"
+         "C[JPY] weekday/zone1=2/30/20 | p3:2 | missing weekday/zone2 weekday/zone3 holiday/zone1\nfailed: B";
 
   QTest::newRow("all failed") << kTariff << R"({"A":["p1"]})" << QStringList{"A"} << QStringList{"{}"}
                               << "failed: A";
@@ -139,12 +160,12 @@ void TstBillTable::table_data() {
   QTest::newRow("garbage values are empty cells")
       << kTariff << R"({"A":["p1",5]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":["x",0,0],"zone2":7}}},"data":{"p1":[1,2]}})"}
-      << "A[JPY] weekday/zone1=-/30/- | p1:-";
+      << "A[JPY] weekday/zone1=-/30/- | p1(none):- | missing weekday/zone1 weekday/zone2 weekday/zone3 holiday/zone1";
 
   QTest::newRow("reply names another tenant")
       << kTariff << R"({"A":["p1"],"B":["p2"]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"B":{"weekday":{"zone1":[1,0,0,10]}}},"data":{"p2":{"weekday":{"zone1":[1]}}}})"}
-      << "B[JPY] weekday/zone1=1/30/10 | p2:1";
+      << "B[JPY] weekday/zone1=1/30/10 | p2:1 | missing weekday/zone2 weekday/zone3 holiday/zone1";
 }
 
 void TstBillTable::table() {
@@ -178,25 +199,30 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[10,0,0,300],"zone2":[2.5,0,0,51.25]}}},
             "data":{"p1":{"weekday":{"zone1":[4,1],"zone2":[1]}},"p2":{"weekday":{"zone1":[6],"zone2":[1.5]}}}})"
       << R"({"Shop 1/2":["p1","p2"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,351.25\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,351.25\r\n"
+         "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,10,30,300\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
-         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1\r\np2,6,1.5\r\nTOTAL,10,2.5";
+         "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1\r\np2,6,1.5\r\nTOTAL,10,2.5";
 
   QTest::newRow("no zones and no points")
       << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,0.0\r\n\r\n"
-         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\nTOTAL,0.0,,0.0\r\n\r\n"
-         "POWER_CONSUMPTION\r\n\r\nTIMEZONE\r\nTOTAL";
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,0\r\n"
+         "BILL_INCOMPLETE\r\nWEEKDAY Peak: NO FIGURES\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
+         "HOLIDAY All day: NO FIGURES\r\n\r\n"
+         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\nTOTAL,0,,0\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nNAME\r\nTOTAL";
 
-  QTest::newRow("missing value stays empty and adds nothing")
+  QTest::newRow("missing reading said and adding nothing")
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,3],"zone2":[2,0,0,4]}}},
             "data":{"p1":{"weekday":{"zone2":[2]}}}})"
       << R"({"Shop 1/2":["p1"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,7.0\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,7\r\n"
+         "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n"
+         "Room 1: NO_READINGS (WEEKDAY Peak)\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-         "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3.0,,7.0\r\n\r\n"
-         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,,2\r\nTOTAL,0,2";
+         "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3,,7\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,NO_READINGS,2\r\nTOTAL,0,2";
 
   // Decimal sums as decimals: 86.69 + 75.6 + 25.92 is 188.20999999999998 in double precision,
   // 1.1 + 2.2 + 3 is 6.300000000000001 and 0.1 + 0.2 is 0.30000000000000004. A column of
@@ -206,22 +232,25 @@ void TstBillTable::csvRows_data() {
             "data":{"p1":{"weekday":{"zone1":[0.1],"zone2":[1],"zone3":[4]}},
                     "p2":{"weekday":{"zone1":[0.2],"zone2":[0.5],"zone3":[5]}}}})"
       << R"({"Shop 1/2":["p1","p2"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,188.21\r\n\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,188.21\r\n"
+         "BILL_INCOMPLETE\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,1.1,30,86.69\r\nWEEKDAY Day,2.2,20.5,75.6\r\nWEEKDAY Night,3,10,25.92\r\n"
          "TOTAL,6.3,,188.21\r\n\r\n"
-         "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak,WEEKDAY Day,WEEKDAY Night\r\n"
+         "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day,WEEKDAY Night\r\n"
          "Room 1,0.1,1,4\r\np2,0.2,0.5,5\r\nTOTAL,0.3,1.5,9";
 
   QTest::newRow("names guarded, quoted and beyond ASCII")
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
             "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
       << R"({"Shop 1/2":["p3","p4"]})"
-      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,30.0\r\n\r\n"
+      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,30\r\n"
+                        "BILL_INCOMPLETE\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
+                        "HOLIDAY All day: NO FIGURES\r\n\r\n"
                         "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-                        "WEEKDAY Peak,1,30,30\r\nTOTAL,1.0,,30.0\r\n\r\n"
-                        "POWER_CONSUMPTION\r\n\r\nTIMEZONE,WEEKDAY Peak\r\n"
-                        "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.0");
+                        "WEEKDAY Peak,1,30,30\r\nTOTAL,1,,30\r\n\r\n"
+                        "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak\r\n"
+                        "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.00");
 }
 
 void TstBillTable::csvRows() {
@@ -242,24 +271,110 @@ void TstBillTable::csvRows() {
   QCOMPARE(billCsvBytes(t.tenants[0], "01/03/2024", "31/03/2024", word, labels, names), bytes);
 }
 
+// The controller leaves the enabled Night zone out and holds no readings of p2: the table
+// keeps both, the hours in no zone, and the file says all three under its total, with no 0
+// for the point it knows nothing of.
+void TstBillTable::incompleteBillSaysWhatItLeavesOut() {
+  const BillTable t = buildBillTable(
+      {{"Shop", obj(R"({"bill":{"Shop":{"weekday":{"zone1":[400.5,0,0,128.16],"zone2":[799.5,0,0,191.88]},
+                                         "holiday":{"zone1":[250.0,0,0,45.0]}}},
+                       "data":{"p1":{"weekday":{"zone1":[400.5],"zone2":[799.5]},"holiday":{"zone1":[250.0]}}}})")}},
+      obj(R"({"Shop":["p1","p2"]})"), obj(kDemoTariff), QDate(2026, 11, 1), QDate(2026, 11, 30));
+  QCOMPARE(t.uncovered.size(), std::size_t(1));
+  QCOMPARE(t.uncovered[0].dayKind, QStringLiteral("weekday"));
+  QCOMPARE(t.uncovered[0].spans, (std::vector<std::pair<int, int>>{{22 * 60, 24 * 60}}));
+  const TenantBill& b = t.tenants.at(0);
+  QCOMPARE(b.missingZones,
+           (std::vector<MissingZone>{{"weekday", "zone3", "Night", QStringLiteral("00:00\u201308:00")}}));
+  QVERIFY(b.points.at(1).noReadings);
+  QVERIFY(b.incomplete() && t.incomplete());
+  const auto name = [&](std::size_t i) { return pointName(b.points[i].id); };
+  QCOMPARE(billNotes(t.uncovered, b, word, name),
+           (QStringList{QStringLiteral("WEEKDAY 22:00\u201324:00: IN NO ZONE"),
+                        QStringLiteral("WEEKDAY Night (00:00\u201308:00): NO FIGURES"), "p2: NO_READINGS"}));
+
+  const QByteArray bytes = csvBytes(billCsvRows(b, t.first, t.last, word, "dd/MM/yyyy", pointName, t.uncovered));
+  QCOMPARE(QString::fromUtf8(bytes.mid(3)),
+           QStringLiteral("Shop\r\nPERIOD,01/11/2026,-,30/11/2026\r\nTOTAL,EUR,365.04\r\nBILL_INCOMPLETE\r\n"
+                          "WEEKDAY 22:00\u201324:00: IN NO ZONE\r\nWEEKDAY Night (00:00\u201308:00): NO FIGURES\r\n"
+                          "p2: NO_READINGS\r\n\r\n"
+                          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[EUR],PRICE[EUR]\r\n"
+                          "WEEKDAY Peak,400.5,0.32,128.16\r\nWEEKDAY Evening,799.5,0.24,191.88\r\n"
+                          "HOLIDAY All day,250.0,0.18,45.0\r\nTOTAL,1450.0,,365.04\r\n\r\n"
+                          "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Evening,HOLIDAY All day\r\n"
+                          "Room 1,400.5,799.5,250.0\r\np2,NO_READINGS,NO_READINGS,NO_READINGS\r\n"
+                          "TOTAL,400.5,799.5,250.0"));
+  QStringList labels, names;
+  for (const ZoneRow& z : b.zones) labels << zoneLabel(z, word);
+  for (const PointRow& p : b.points) names << pointName(p.id);
+  QCOMPARE(billCsvBytes(b, "01/11/2026", "30/11/2026", word, labels, names, t.uncovered), bytes);
+
+  // The export reports the files written as incomplete.
+  auto env = test::isolateEnvironment(QStringLiteral("bill-incomplete"));
+  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
+  QCOMPARE(r.written.size(), 1);
+  QVERIFY(r.incomplete);
+  QFile f(r.written[0]);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), bytes);
+}
+
+void TstBillTable::completeBillSaysNothing() {
+  QByteArray tariff = kDemoTariff;
+  tariff.replace("[1800,2200]", "[1800,2400]");
+  const BillTable t = buildBillTable(
+      {{"Shop", obj(R"({"bill":{"Shop":{"weekday":{"zone1":[1,0,0,1],"zone2":[2,0,0,2],"zone3":[3,0,0,3]},
+                                         "holiday":{"zone1":[4,0,0,4]}}},
+                       "data":{"p1":{"weekday":{"zone1":[1],"zone2":[2],"zone3":[3]},"holiday":{"zone1":[4]}}}})")}},
+      obj(R"({"Shop":["p1"]})"), obj(tariff.constData()), QDate(2026, 11, 1), QDate(2026, 11, 30));
+  QVERIFY(t.uncovered.empty());
+  QVERIFY(!t.incomplete());
+  QVERIFY(billNotes(t.uncovered, t.tenants.at(0), word, [](std::size_t) { return QString(); }).isEmpty());
+  const QString csv = QString::fromUtf8(
+      csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName, t.uncovered)));
+  QVERIFY(!csv.contains("BILL_INCOMPLETE") && !csv.contains("NO_READINGS"));
+  QVERIFY(csv.contains("\r\nTOTAL,EUR,10\r\n\r\n"));
+}
+
+void TstBillTable::amountWithCurrency_data() {
+  QTest::addColumn<QString>("currency");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("code") << "EUR" << "EUR 349.97";
+  QTest::newRow("sign") << QStringLiteral("\u20AC") << QStringLiteral("\u20AC349.97");
+  QTest::newRow("yen sign") << QStringLiteral("\u00A5") << QStringLiteral("\u00A5349.97");
+  QTest::newRow("word") << QStringLiteral("\u5186") << QStringLiteral("\u5186 349.97");
+  QTest::newRow("blanks around") << " USD " << "USD 349.97";
+  QTest::newRow("none") << "" << "349.97";
+}
+
+void TstBillTable::amountWithCurrency() {
+  QFETCH(QString, currency);
+  QFETCH(QString, text);
+  QCOMPARE(amountText(currency, QStringLiteral("349.97")), text);
+}
+
 void TstBillTable::sums_data() {
   QTest::addColumn<QString>("values");  // JSON array
   QTest::addColumn<QString>("expected");
   QTest::addColumn<bool>("integer");
-  QTest::newRow("integers") << "[40, 2, -5]" << "37" << true;
-  QTest::newRow("integer then decimal") << "[40, 2.5]" << "42.5" << false;
-  QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false;
-  QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false;
-  QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false;
+  QTest::addColumn<QString>("shown");  // in the form of the values: as many decimals as the most shown
+  QTest::newRow("integers") << "[40, 2, -5]" << "37" << true << "37";
+  QTest::newRow("integer then decimal") << "[40, 2.5]" << "42.5" << false << "42.5";
+  QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false << "0.0";
+  QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false << "3.501";
+  QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false << "123456789.19";
   // Values of up to four decimals below 2^33 are read without their text; the others from it.
-  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]" << "-188.21" << false;
-  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]" << "1.2348" << false;
-  QTest::newRow("five decimals") << "[0.00001, 1.23456]" << "1.23457" << false;
-  QTest::newRow("whole decimal") << "[3.0, 0.25]" << "3.25" << false;
-  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]" << "8589934592.7501" << false;
+  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]" << "-188.21" << false << "-188.21";
+  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]" << "1.2348" << false << "1.2348";
+  QTest::newRow("five decimals") << "[0.00001, 1.23456]" << "1.23457" << false << "1.23457";
+  QTest::newRow("whole decimal") << "[3.0, 0.25]" << "3.25" << false << "3.25";
+  QTest::newRow("one decimal a total of whole kWh") << "[400.5, 799.5]" << "1200.0" << false << "1200.0";
+  QTest::newRow("two decimals kept") << "[0.25, 0.75]" << "1.0" << false << "1.00";
+  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]" << "8589934592.7501" << false << "8589934592.7501";
   // Beyond 64-bit digits or 18 decimals: the double-precision sum.
-  QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0" << false;
-  QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false;
+  QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0"
+                                    << false << "18000000000000000000.0";
+  QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false << "1.0000";
 }
 
 void TstBillTable::sums() {
@@ -272,6 +387,8 @@ void TstBillTable::sums() {
   for (const bj::value& v : parsed->as_array()) sum.add(*BillNumber::from(v));
   QCOMPARE(sum.result().isInteger(), integer);
   QCOMPARE(sum.result().text(), expected);
+  QFETCH(QString, shown);
+  QCOMPARE(sum.text(), shown);
 }
 
 void TstBillTable::fileNames_data() {
@@ -321,7 +438,7 @@ void TstBillTable::fileNames() {
   BillTable t;
   t.first = first;
   t.last = last;
-  for (const QString& n : tenants) t.tenants.push_back({n, {}, {}, {}});
+  for (const QString& n : tenants) t.tenants.push_back({n, {}, {}, {}, {}});
   QCOMPARE(billCsvFileNames(t), names);
 }
 
@@ -330,7 +447,7 @@ void TstBillTable::exportWritesEveryTenant() {
   BillTable t;
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
-  for (const char* n : {"A/B", "AB", "A_B"}) t.tenants.push_back({n, "JPY", {}, {}});
+  for (const char* n : {"A/B", "AB", "A_B"}) t.tenants.push_back({n, "JPY", {}, {}, {}});
   const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
   QCOMPARE(r.failed, QStringList{});
   QCOMPARE(r.written.size(), 3);
@@ -352,7 +469,7 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
   for (const QString& n : {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."),
                            QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a\nb"),
                            QStringLiteral("taken")})
-    t.tenants.push_back({n, "JPY", {}, {}});
+    t.tenants.push_back({n, "JPY", {}, {}, {}});
   QVERIFY(QFile::link(downloads.filePath("nowhere/at/all"), downloads.filePath("taken 20240301-20240331.csv")));
 
   const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
@@ -384,7 +501,7 @@ void TstBillTable::exportsFinishOnAOneThreadPool() {
   BillTable t;
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
-  for (int i = 0; i < 12; ++i) t.tenants.push_back({QStringLiteral("Tenant %1").arg(i), "JPY", {}, {}});
+  for (int i = 0; i < 12; ++i) t.tenants.push_back({QStringLiteral("Tenant %1").arg(i), "JPY", {}, {}, {}});
   const auto table = std::make_shared<const BillTable>(t);
   BillExportResult first, second;
   int finished = 0;

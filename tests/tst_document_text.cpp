@@ -109,15 +109,16 @@ std::pair<QByteArray, QStringList> makeDocument(Doc doc, const QString& language
     auto w = [&](const char* key) { return in.words.value(QString::fromLatin1(key)); };
     drawn << s.tenant << w("period") + QStringLiteral(": ") + first.toString(pattern) + QStringLiteral(" - ") +
                              last.toString(pattern)
-          << w("total") + QStringLiteral(": EUR188.21") << w("timezone") << w("power_consumption") + QStringLiteral("[kWh]")
+          << w("total") + QStringLiteral(": EUR 188.21") << w("timezone") << w("power_consumption") + QStringLiteral("[kWh]")
           << w("unit_price") + QStringLiteral("[EUR]") << w("price") + QStringLiteral("[EUR]")
           << w("power_consumption_header") + QStringLiteral("[kWh]") << w("name");
     for (const ZoneRow& z : b.zones)
       drawn << zoneLabel(z, [&](const QString& k) { return in.words.value(k, k); }) << z.unitPrice->text()
             << z.powerConsumption->text() << z.totalPrice->text();
-    // The totals: amount, kWh, and the point table's columns (integer, decimal, decimal).
-    drawn << QStringLiteral("720.970") << QStringLiteral("188.21") << QStringLiteral("33.000") << QStringLiteral("13.500")
-          << QStringLiteral("1.500");
+    // The totals in the form of their rows: amount, kWh, and the point table's columns
+    // (integer, one decimal, two decimals).
+    drawn << QStringLiteral("720.97") << QStringLiteral("188.21") << QStringLiteral("33") << QStringLiteral("13.5")
+          << QStringLiteral("1.50");
     for (int i = 0; i < s.points.size(); ++i)
       drawn << s.points[i] << QString::number(10 + i) << BillNumber::decimal(3.5 + i).text()
             << BillNumber::decimal(0.25 * (i + 1)).text();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <QTemporaryDir>
 
@@ -32,6 +33,8 @@ class TstHistoryRecords : public QObject {
   void cleanupTestCase() { m_rig.reset(); }
   void texts_data();
   void texts();
+  void valueWordsInEachLanguage_data();
+  void valueWordsInEachLanguage();
   void filters_data();
   void filters();
   void longTextsScrollSideways_data();
@@ -113,7 +116,20 @@ void TstHistoryRecords::texts_data() {
       "{alert}", "{alert}");
   row("change of state in °C", "C",
       R"(["202612140631","cos","","ac1",{"stat":"on","mode":"cool","sp":24,"temp":26.5,"name":"x","csp":null}," "])",
-      "06:31", "Meeting room A", "{stat}: {on},  {mode}: {cool},  {sp}: 24.0°C,  {temp}: 26.5°C", "{cos}");
+      "06:31", "Meeting room A", "{stat}: {on},  {mode}: cool,  {sp}: 24.0°C,  {temp}: 26.5°C", "{cos}");
+  // A value is a word of its own attribute: "H" is high as a fan speed and heating as a mode;
+  // a value its attribute has no word for shows as it came.
+  row("fan speed and mode of one letter", "C", R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])",
+      "08:04", "Meeting room A", "{fanstep}: {fH},  {mode}: {H} - Admin", "{op}");
+  row("steps, flap and ventilation", "C",
+      R"(["202612140805","cos","","ac1",{"fanstep":"A","vamount":"H","flap":2,"flap2":"A","vmode":"HX","apu_mode":"ECO"},""])",
+      "08:05", "Meeting room A",
+      "{fanstep}: {fA},  {vamount}: {fH},  {flap}: {flap_pos} 2,  {flap2}: {A},  {vmode}: {vHX},  {apu_mode}: {ECO}",
+      "{cos}");
+  row("values without a word of their attribute", "C",
+      R"(["202612140806","cos","","ac1",{"fanstep":"C","mode":"fH","stat":"H","rgbw":"cool","lock":"open","flap":"N"},""])",
+      "08:06", "Meeting room A", "{fanstep}: C,  {mode}: fH,  {stat}: H,  {rgbw}: cool,  {lock}: {open},  {flap}: N",
+      "{cos}");
   row("change of state in °F", "F",
       R"(["202612140631","cos","","ac1",{"stat":"on","sp":24.0,"temp":20,"otemp":-3}," "])", "06:31",
       "Meeting room A", "{stat}: {on},  {sp}: 75.0°F,  {temp}: 68.0°F,  {otemp}: 26.6°F", "{cos}");
@@ -156,6 +172,23 @@ void TstHistoryRecords::texts_data() {
       "{stat}: {on} - Admin", "{op}");
   row("two elements", "C", R"(["202612141800","op"])", "18:00", "", "", "{op}");
   row("empty list", "C", R"([])", "", "", "", "");
+}
+
+void TstHistoryRecords::valueWordsInEachLanguage_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("detail");
+  QTest::newRow("EN") << "EN" << "Fan speed: High,  Mode: Heating - Admin";
+  QTest::newRow("JP") << "JP" << QStringLiteral("風量: 強,  運転モード: 暖房 - Admin");
+}
+
+void TstHistoryRecords::valueWordsInEachLanguage() {
+  QFETCH(QString, language);
+  QFETCH(QString, detail);
+  test::await(rsys().setLang(language));
+  const auto restore = qScopeGuard([] { test::await(rsys().setLang(QStringLiteral("EN"))); });
+  const auto parsed = json::parse(std::string_view(R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])"));
+  QVERIFY(parsed && parsed->is_array());
+  QCOMPARE(HistoryRecord(parsed->get_array()).text().detail, detail);
 }
 
 void TstHistoryRecords::texts() {

@@ -52,6 +52,8 @@ class TstQorTariff : public QObject {
   void switchWriteBack();
   void barSpans_data();
   void barSpans();
+  void uncoveredHours_data();
+  void uncoveredHours();
 };
 
 void TstQorTariff::timeConversions_data() {
@@ -338,6 +340,39 @@ void TstQorTariff::barSpans() {
   QCOMPARE(got.join(u' '), spans);
   QVERIFY(timeBarSpans(info, 1).empty());
   QVERIFY(timeBarSpans(bj::object{}, 0).empty());
+}
+
+// The hours of a day kind no enabled zone covers, as "HH:MM–HH:MM" spans; "unknown" when an
+// enabled zone's period says nothing sure.
+void TstQorTariff::uncoveredHours_data() {
+  QTest::addColumn<QString>("zones");
+  QTest::addColumn<QString>("hours");
+  QTest::newRow("evening to midnight left out")
+      << R"({"zone1":{"enable":true,"period":[800,1800]},"zone2":{"enable":true,"period":[1800,2200]},
+            "zone3":{"enable":true,"period":[0,800]},"zone4":{"enable":false,"period":[0,2400]}})"
+      << QStringLiteral("22:00\u201324:00");
+  QTest::newRow("whole day") << R"({"zone1":{"enable":true,"period":[0,2400]}})" << "";
+  QTest::newRow("overlaps and gaps")
+      << R"({"zone1":{"enable":true,"period":[830,1730]},"zone2":{"enable":true,"period":[1200,1800]},
+            "zone3":{"enable":true,"period":[1900,1915]}})"
+      << QStringLiteral("00:00\u201308:30, 18:00\u201319:00, 19:15\u201324:00");
+  QTest::newRow("none enabled") << R"({"zone1":{"enable":false,"period":[0,2400]}})" << QStringLiteral("00:00\u201324:00");
+  QTest::newRow("no zones") << "{}" << QStringLiteral("00:00\u201324:00");
+  QTest::newRow("zero length covers nothing") << R"({"zone1":{"enable":true,"period":[1200,1200]}})"
+                                              << QStringLiteral("00:00\u201324:00");
+  QTest::newRow("no period") << R"({"zone1":{"enable":true}})" << "unknown";
+  QTest::newRow("end before start") << R"({"zone1":{"enable":true,"period":[2200,600]}})" << "unknown";
+  QTest::newRow("not a time") << R"({"zone1":{"enable":true,"period":[0,2470]}})" << "unknown";
+}
+
+void TstQorTariff::uncoveredHours() {
+  QFETCH(QString, zones);
+  QFETCH(QString, hours);
+  const bj::object info{{"weekday", *json::parseObject(json::toStd(zones))}};
+  const auto spans = qor::uncoveredHours(info, 0);
+  QCOMPARE(spans ? hoursText(*spans) : QStringLiteral("unknown"), hours);
+  // The other day kind has no zones: all of it.
+  QCOMPARE(hoursText(qor::uncoveredHours(info, 1).value()), QStringLiteral("00:00\u201324:00"));
 }
 
 QTEST_GUILESS_MAIN(TstQorTariff)

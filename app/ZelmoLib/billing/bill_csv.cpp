@@ -20,6 +20,17 @@ CsvCell numberCell(const std::optional<BillNumber>& n) {
 
 CsvCell text(const QString& t) { return CsvCell::text(t); }
 
+// A point's reading; the word of "no_readings" where there is none.
+CsvCell readingCell(const std::optional<BillNumber>& n, const QString& noReadings) {
+  return n ? numberCell(n) : CsvCell::text(noReadings);
+}
+
+// A total in the form of its rows.
+CsvCell sumCell(const BillSum& sum) {
+  const BillNumber r = sum.result();
+  return r.isInteger() ? CsvCell::integer(r.intValue()) : CsvCell::fixed(r.value(), sum.decimals());
+}
+
 // Characters that file systems refuse in names: replaced by "_".
 bool unsafeInName(QChar c) {
   switch (c.unicode()) {
@@ -96,45 +107,61 @@ QString caseFolded(const QString& name) {
 
 }  // namespace
 
+QStringList billCsvWordKeys() {
+  return QStringList{QStringLiteral("period"), QStringLiteral("total"), QStringLiteral("timezone"),
+                     QStringLiteral("power_consumption"), QStringLiteral("unit_price"), QStringLiteral("price"),
+                     QStringLiteral("name"), QStringLiteral("weekday"), QStringLiteral("holiday")} +
+         billNoteWordKeys();
+}
+
 CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                    const QString& datePattern, const PointNameLookup& pointName) {
+                    const QString& datePattern, const PointNameLookup& pointName,
+                    const std::vector<UncoveredHours>& uncovered) {
   CsvRows rows;
   rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;
+  const BillSum amount = amountSum(bill);
   rows.push_back({text(bill.tenant)});
   rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
                   text(last.toString(datePattern))});
-  rows.push_back({text(word("total")), text(cur), CsvCell::number(totalAmount(bill))});
+  rows.push_back({text(word("total")), text(cur), sumCell(amount)});
+  const QStringList notes =
+      billNotes(uncovered, bill, word, [&](std::size_t i) { return pointName(bill.points[i].id); });
+  if (!notes.isEmpty()) {
+    rows.push_back({text(word("bill_incomplete"))});
+    for (const QString& n : notes) rows.push_back({text(n)});
+  }
   rows.push_back({});
   rows.push_back({text(word("timezone")), text(word("power_consumption") + QStringLiteral("[kWh]")),
                   text(word("unit_price") + u'[' + cur + u']'), text(word("price") + u'[' + cur + u']')});
   for (const ZoneRow& z : bill.zones)
     rows.push_back({text(zoneLabel(z, word)), numberCell(z.powerConsumption), numberCell(z.unitPrice),
                     numberCell(z.totalPrice)});
-  rows.push_back({text(word("total")), CsvCell::number(totalKwh(bill)), text(QString()),
-                  CsvCell::number(totalAmount(bill))});
+  rows.push_back({text(word("total")), sumCell(kwhSum(bill)), text(QString()), sumCell(amount)});
   rows.push_back({});
   rows.push_back({text(word("power_consumption"))});
   rows.push_back({});
-  CsvRow header{text(word("timezone"))};
+  CsvRow header{text(word("name"))};
   for (const ZoneRow& z : bill.zones) header.push_back(text(zoneLabel(z, word)));
   rows.push_back(header);
+  const QString noReadings = word("no_readings");
   for (const PointRow& p : bill.points) {
     CsvRow row;
     row.reserve(bill.zones.size() + 1);
     row.push_back(text(pointName(p.id)));
     for (std::size_t k = 0; k < bill.zones.size(); ++k)
-      row.push_back(numberCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt));
+      row.push_back(readingCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt, noReadings));
     rows.push_back(std::move(row));
   }
   CsvRow total{text(word("total"))};
-  for (const BillSum& s : zoneColumnSums(bill)) total.push_back(numberCell(s.result()));
+  for (const BillSum& s : zoneColumnSums(bill)) total.push_back(sumCell(s));
   rows.push_back(total);
   return rows;
 }
 
 QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
-                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames) {
+                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
+                       const std::vector<UncoveredHours>& uncovered) {
   CsvWriter w;
   const auto number = [&w](const std::optional<BillNumber>& n) {
     if (!n)
@@ -144,9 +171,19 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
     else
       w.number(n->value());
   };
+  const QString noReadings = word(QStringLiteral("no_readings"));
+  const auto reading = [&](const std::optional<BillNumber>& n) {
+    if (n)
+      number(n);
+    else
+      w.text(noReadings);
+  };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
-  const double amount = totalAmount(bill);
+  const BillSum amount = amountSum(bill);
+  const auto name = [&](std::size_t i) {
+    return qsizetype(i) < pointNames.size() ? pointNames[qsizetype(i)] : bill.points[i].id;
+  };
   w.text(bill.tenant);
   w.nextRow();
   w.text(word(QStringLiteral("period")));
@@ -156,7 +193,16 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.nextRow();
   w.text(total);
   w.text(cur);
-  w.number(amount);
+  w.cell(sumCell(amount));
+  const QStringList notes = billNotes(uncovered, bill, word, name);
+  if (!notes.isEmpty()) {
+    w.nextRow();
+    w.text(word(QStringLiteral("bill_incomplete")));
+    for (const QString& n : notes) {
+      w.nextRow();
+      w.text(n);
+    }
+  }
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("timezone")));
@@ -176,25 +222,25 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   }
   w.nextRow();
   w.text(total);
-  w.number(totalKwh(bill));
+  w.cell(sumCell(kwhSum(bill)));
   w.text(QString());
-  w.number(amount);
+  w.cell(sumCell(amount));
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("power_consumption")));
   w.nextRow();
   w.nextRow();
-  w.text(word(QStringLiteral("timezone")));
+  w.text(word(QStringLiteral("name")));
   for (std::size_t k = 0; k < bill.zones.size(); ++k) w.text(label(k));
   for (std::size_t i = 0; i < bill.points.size(); ++i) {
     const PointRow& p = bill.points[i];
     w.nextRow();
-    w.text(qsizetype(i) < pointNames.size() ? pointNames[qsizetype(i)] : p.id);
-    for (std::size_t k = 0; k < bill.zones.size(); ++k) number(k < p.kwh.size() ? p.kwh[k] : std::nullopt);
+    w.text(name(i));
+    for (std::size_t k = 0; k < bill.zones.size(); ++k) reading(k < p.kwh.size() ? p.kwh[k] : std::nullopt);
   }
   w.nextRow();
   w.text(total);
-  for (const BillSum& sum : zoneColumnSums(bill)) number(sum.result());
+  for (const BillSum& sum : zoneColumnSums(bill)) w.cell(sumCell(sum));
   return w.take();
 }
 
@@ -233,9 +279,7 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
   // then made in parallel on workers and the files written one after the other, so that a
   // building of hundreds of tenants neither holds up the event loop nor waits on one core.
   QHash<QString, QString> words;
-  for (const char* key : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday",
-                          "holiday"})
-    words.insert(QLatin1String(key), word(QLatin1String(key)));
+  for (const QString& key : billCsvWordKeys()) words.insert(key, word(key));
   // Each tenant's zone labels and point names in the order of its zones and points. Tenants
   // billed in the same zones as the one before share its labels; the words of the day kinds
   // are looked up as labels are made.
@@ -279,15 +323,18 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
         QList<QByteArray> out;
         out.reserve(qsizetype(end - begin));
         for (std::size_t i = begin; i < end; ++i)
-          out << billCsvBytes(shared->tenants[i], first, last, wordOf, (*names)[i].first, (*names)[i].second);
+          out << billCsvBytes(shared->tenants[i], first, last, wordOf, (*names)[i].first, (*names)[i].second,
+                              shared->uncovered);
         return out;
       }));
     }
     contents.reserve(qsizetype(count));
     for (QFuture<QList<QByteArray>>& job : made) contents += co_await job;
   }
-  co_return co_await QtConcurrent::run([contents = std::move(contents), fileNames, folder = paths::downloadsDir()] {
+  co_return co_await QtConcurrent::run([contents = std::move(contents), fileNames, folder = paths::downloadsDir(),
+                                        incomplete = shared->incomplete()] {
     BillExportResult result;
+    result.incomplete = incomplete;
     for (qsizetype i = 0; i < contents.size() && i < fileNames.size(); ++i) {
       const CsvSaveResult saved = writeNewFile(folder, fileNames[i], contents[i]);
       if (saved.ok)

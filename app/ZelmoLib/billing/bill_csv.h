@@ -16,16 +16,22 @@ using WordLookup = std::function<QString(const QString&)>;
 // A point's display name; the id itself when the point list has no name for it.
 using PointNameLookup = std::function<QString(const QString&)>;
 
+// The word keys a bill file is written with (the day kinds' words besides).
+ZELMO_EXPORT QStringList billCsvWordKeys();
+
 // The rows of one tenant's file; the period is the bill's own, written with `datePattern`.
+// An incomplete bill says under its total what it does not account for (`billNotes`, with
+// the hours in no zone of `uncovered`).
 ZELMO_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                                 const QString& datePattern, const PointNameLookup& pointName);
+                                 const QString& datePattern, const PointNameLookup& pointName,
+                                 const std::vector<UncoveredHours>& uncovered = {});
 
 // The bytes of one tenant's file, the same as csvBytes(billCsvRows(...)) written directly;
 // the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the
 // order of the bill's zones and points.
 ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
                                      const WordLookup& word, const QStringList& zoneLabels,
-                                     const QStringList& pointNames);
+                                     const QStringList& pointNames, const std::vector<UncoveredHours>& uncovered = {});
 
 // The file names of an export, one per tenant in order: the tenant name with each of
 // \ / : * ? " < > | replaced by "_" and control and bidirectional control characters left
@@ -39,6 +45,7 @@ ZELMO_EXPORT QStringList billCsvFileNames(const BillTable& table);
 struct BillExportResult {
   QStringList written;   // paths
   QStringList failed;    // file names not written
+  bool incomplete = false;  // the bills written do not account for everything (they say what)
 };
 
 // Writes the files one after the other into the downloads folder.

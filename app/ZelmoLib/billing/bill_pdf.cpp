@@ -15,10 +15,11 @@ namespace zelmo::billing {
 namespace bj = boost::json;
 
 QStringList billWordKeys() {
-  return {QStringLiteral("timezone"), QStringLiteral("power_consumption"), QStringLiteral("unit_price"),
-          QStringLiteral("price"),    QStringLiteral("total"),             QStringLiteral("name"),
-          QStringLiteral("period"),   QStringLiteral("power_consumption_header"), QStringLiteral("weekday"),
-          QStringLiteral("holiday")};
+  return QStringList{QStringLiteral("timezone"), QStringLiteral("power_consumption"), QStringLiteral("unit_price"),
+                     QStringLiteral("price"),    QStringLiteral("total"),             QStringLiteral("name"),
+                     QStringLiteral("period"),   QStringLiteral("power_consumption_header"), QStringLiteral("weekday"),
+                     QStringLiteral("holiday")} +
+         billNoteWordKeys();
 }
 
 QStringList ownerLines(const bj::object& owner) {
@@ -31,7 +32,6 @@ QStringList ownerLines(const bj::object& owner) {
 QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) {
   PdfFrame frame(in.fontFamilies.isEmpty() ? pdfFontFamilies(QString()) : in.fontFamilies, in.header);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
-  auto fixed = [](double v, int decimals) { return QString::fromStdString(fixedText(v, decimals)); };
 
   std::vector<std::pair<QString, QFont>> owner;
   for (int i = 0; i < 7; ++i)
@@ -59,7 +59,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   for (const TenantBill& t : table.tenants) {
     auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
     auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
+    const QString noReadings = word(QStringLiteral("no_readings"));
     const QString cur = t.currency;
+    const BillSum amount = amountSum(t);
 
     // Summary page.
     billPage();
@@ -68,9 +70,26 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     QFont amountFont = frame.font(12, true);
     amountFont.setUnderline(true);
     frame.runs({{word(QStringLiteral("total")) + QStringLiteral(": "), frame.font(12)},
-                {cur + fixed(totalAmount(t), 2), amountFont}},
+                {amountText(cur, amount.text()), amountFont}},
                QStringLiteral("amount"));
     frame.skip(20);
+    // What the bill does not account for, under its total.
+    const QStringList notes = billNotes(table.uncovered, t, word, [&](std::size_t i) {
+      return in.pointNames.value(t.points[i].id, t.points[i].id);
+    });
+    if (!notes.isEmpty()) {
+      PdfTable box;
+      box.fontSize = 11;
+      box.headerFontSize = 12;
+      box.sideInset = 10;
+      box.header.push_back({word(QStringLiteral("bill_incomplete")), Qt::AlignLeft, true});
+      for (const QString& n : notes) box.rows.push_back({{n}});
+      frame.table(box, [&] {
+        billPage();
+        frame.skip(20);
+      });
+      frame.skip(20);
+    }
     PdfTable zones;
     zones.headerFontSize = 11;
     zones.fontSize = 12;
@@ -86,9 +105,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
                             {num(z.unitPrice), Qt::AlignRight},
                             {num(z.totalPrice), Qt::AlignRight}});
     zones.rows.push_back({{word(QStringLiteral("total"))},
-                          {fixed(totalKwh(t), 3), Qt::AlignRight},
+                          {kwhSum(t).text(), Qt::AlignRight},
                           {QString()},
-                          {fixed(totalAmount(t), 2), Qt::AlignRight}});
+                          {amount.text(), Qt::AlignRight}});
     frame.table(zones, [&] {
       billPage();
       frame.skip(20);
@@ -110,15 +129,14 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     for (const ZoneRow& z : t.zones) points.header.push_back({label(z), Qt::AlignHCenter});
     for (const PointRow& p : t.points) {
       PdfRow row{{in.pointNames.value(p.id, p.id)}};
-      for (std::size_t k = 0; k < t.zones.size(); ++k)
-        row.push_back({num(k < p.kwh.size() ? p.kwh[k] : std::nullopt), Qt::AlignRight});
+      for (std::size_t k = 0; k < t.zones.size(); ++k) {
+        const auto& v = k < p.kwh.size() ? p.kwh[k] : std::nullopt;
+        row.push_back({v ? num(v) : noReadings, Qt::AlignRight});
+      }
       points.rows.push_back(std::move(row));
     }
     PdfRow totals{{word(QStringLiteral("total"))}};
-    for (const BillSum& s : zoneColumnSums(t)) {
-      const BillNumber r = s.result();
-      totals.push_back({r.value() > 0 ? fixed(r.value(), 3) : r.text(), Qt::AlignRight});
-    }
+    for (const BillSum& s : zoneColumnSums(t)) totals.push_back({s.text(), Qt::AlignRight});
     points.rows.push_back(std::move(totals));
     frame.table(points, [&] {
       billPage();

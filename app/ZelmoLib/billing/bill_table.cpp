@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/qor/qor_tariff.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::billing {
@@ -103,8 +104,21 @@ bool rescale(qint64& digits, int more) {
 
 }  // namespace
 
+int BillNumber::shownDecimals() const {
+  if (m_integer) return 0;
+  qint64 digits = 0;
+  int scale = 0;
+  if (shortDecimalDigits(m_double, digits, scale)) return std::max(scale, 1);
+  // The decimals of the shortest text; one whose exponent moves the point counts as four.
+  const std::string t = doubleText(m_double);
+  const auto point = t.find('.');
+  if (t.find('e') != std::string::npos || point == std::string::npos) return 4;
+  return int(t.size() - point - 1);
+}
+
 void BillSum::add(const BillNumber& n) {
   m_any = true;
+  if (!n.isInteger()) m_decimals = std::max(m_decimals, n.shownDecimals());
   m_double += n.value();
   if (m_integer && n.isInteger()) {
     qint64 out = 0;
@@ -134,6 +148,12 @@ BillNumber BillSum::result() const {
   return BillNumber::decimal(value);
 }
 
+QString BillSum::text() const {
+  const BillNumber sum = result();
+  if (sum.isInteger()) return sum.text();
+  return QString::fromStdString(fixedText(sum.value(), decimals()));
+}
+
 namespace {
 
 const char* const kDayKinds[] = {"weekday", "holiday"};
@@ -141,11 +161,18 @@ const char* const kDayKinds[] = {"weekday", "holiday"};
 struct EnabledZone {
   QString name;
   std::optional<BillNumber> unitPrice;
+  QString hours;
 };
 
-// Day kind -> zone key -> the enabled zone, from the tariff.
-std::map<QString, std::map<QString, EnabledZone>> enabledZones(const bj::object& tariff) {
-  std::map<QString, std::map<QString, EnabledZone>> out;
+// Day kind -> zone key -> the enabled zone, from the tariff; and each day kind's zone keys in
+// the tariff's order.
+struct EnabledZones {
+  std::map<QString, std::map<QString, EnabledZone>> byKind;
+  std::vector<std::pair<QString, QString>> order;
+};
+
+EnabledZones enabledZones(const bj::object& tariff) {
+  EnabledZones out;
   for (const char* kind : kDayKinds) {
     const bj::object* zones = json::getObject(tariff, kind);
     if (!zones) continue;
@@ -156,7 +183,10 @@ std::map<QString, std::map<QString, EnabledZone>> enabledZones(const bj::object&
       z.name = json::stringOr(*zone, "name");
       if (const bj::array* price = json::getArray(*zone, "price"); price && !price->empty())
         z.unitPrice = BillNumber::from(price->front());
-      out[QString::fromLatin1(kind)][json::toQ(key)] = z;
+      if (const auto minutes = qor::zoneMinutes(*zone)) z.hours = qor::hoursText({*minutes});
+      const QString k = QString::fromLatin1(kind);
+      out.byKind[k][json::toQ(key)] = z;
+      out.order.emplace_back(k, json::toQ(key));
     }
   }
   return out;
@@ -180,8 +210,12 @@ BillTable buildBillTable(const std::vector<BillReply>& replies, const bj::object
   BillTable table;
   table.first = first;
   table.last = last;
-  const auto enabled = enabledZones(tariff);
+  const EnabledZones tariffZones = enabledZones(tariff);
+  const auto& enabled = tariffZones.byKind;
   const QString currency = json::stringOr(tariff, "currency");
+  for (int tab = 0; tab < 2; ++tab)
+    if (auto spans = qor::uncoveredHours(tariff, tab); spans && !spans->empty())
+      table.uncovered.push_back({QString::fromLatin1(kDayKinds[tab]), std::move(*spans)});
 
   for (const BillReply& reply : replies) {
     const bj::object* bill = json::getObject(reply.payload, "bill");
@@ -222,6 +256,15 @@ BillTable buildBillTable(const std::vector<BillReply>& replies, const bj::object
         out.zones.push_back(row);
       }
     }
+    // Every enabled zone without both figures, in the tariff's order.
+    for (const auto& [kind, key] : tariffZones.order) {
+      const auto row = std::find_if(out.zones.begin(), out.zones.end(), [&, &kind = kind, &key = key](const ZoneRow& z) {
+        return z.dayKind == kind && z.zoneKey == key;
+      });
+      if (row != out.zones.end() && row->powerConsumption && row->totalPrice) continue;
+      const EnabledZone& z = enabled.at(kind).at(key);
+      out.missingZones.push_back({kind, key, z.name, z.hours});
+    }
 
     const bj::object* data = json::getObject(reply.payload, "data");
     const bj::array* ids = json::getArray(tenantMap, json::toStd(tenant));
@@ -234,14 +277,11 @@ BillTable buildBillTable(const std::vector<BillReply>& replies, const bj::object
         point.id = *id;
         const bj::value* held = data ? json::member(*data, json::toStd(*id)) : nullptr;
         const bj::object* entry = held ? json::asObject(*held) : nullptr;
-        for (const ZoneRow& row : out.zones) {
-          // A point the controller holds no data of used nothing in any zone; an entry that
-          // is no map gives no values.
-          if (!held)
-            point.kwh.push_back(BillNumber::integer(0));
-          else
-            point.kwh.push_back(entry ? zoneValue(*entry, row.dayKind, row.zoneKey, 0) : std::nullopt);
-        }
+        // A point the controller holds no data of, or whose entry is no map, has no
+        // readings: nothing is known of what it used, which is not 0.
+        point.noReadings = !entry;
+        for (const ZoneRow& row : out.zones)
+          point.kwh.push_back(entry ? zoneValue(*entry, row.dayKind, row.zoneKey, 0) : std::nullopt);
         out.points.push_back(std::move(point));
       }
     }
@@ -261,18 +301,70 @@ QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&
   return word(row.dayKind) + u' ' + row.zoneName;
 }
 
-double totalKwh(const TenantBill& bill) {
+bool TenantBill::incomplete() const {
+  return !missingZones.empty() || std::any_of(points.begin(), points.end(), [](const PointRow& p) {
+           return p.noReadings || std::any_of(p.kwh.begin(), p.kwh.end(), [](const auto& v) { return !v; });
+         });
+}
+
+bool BillTable::incomplete() const {
+  return !failed.isEmpty() || !uncovered.empty() ||
+         std::any_of(tenants.begin(), tenants.end(), [](const TenantBill& t) { return t.incomplete(); });
+}
+
+BillSum kwhSum(const TenantBill& bill) {
   BillSum sum;
   for (const ZoneRow& z : bill.zones)
     if (z.powerConsumption) sum.add(*z.powerConsumption);
-  return sum.result().value();
+  return sum;
 }
 
-double totalAmount(const TenantBill& bill) {
+BillSum amountSum(const TenantBill& bill) {
   BillSum sum;
   for (const ZoneRow& z : bill.zones)
     if (z.totalPrice) sum.add(*z.totalPrice);
-  return sum.result().value();
+  return sum;
+}
+
+double totalKwh(const TenantBill& bill) { return kwhSum(bill).result().value(); }
+
+double totalAmount(const TenantBill& bill) { return amountSum(bill).result().value(); }
+
+QString amountText(const QString& currency, const QString& number) {
+  const QString c = currency.trimmed();
+  if (c.isEmpty()) return number;
+  const bool sign = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.category() == QChar::Symbol_Currency; });
+  return sign ? c + number : c + u' ' + number;
+}
+
+QStringList billNoteWordKeys() {
+  return {QStringLiteral("bill_incomplete"), QStringLiteral("bill_hours_uncovered"),
+          QStringLiteral("bill_zone_missing"), QStringLiteral("no_readings")};
+}
+
+QStringList billNotes(const std::vector<UncoveredHours>& uncovered, const TenantBill& bill,
+                      const std::function<QString(const QString&)>& word,
+                      const std::function<QString(std::size_t)>& pointName) {
+  QStringList notes;
+  for (const UncoveredHours& u : uncovered)
+    notes << word(QStringLiteral("bill_hours_uncovered")).arg(word(u.dayKind), qor::hoursText(u.spans));
+  for (const MissingZone& z : bill.missingZones) {
+    QString place = word(z.dayKind) + u' ' + z.zoneName;
+    if (!z.hours.isEmpty()) place += QStringLiteral(" (") + z.hours + u')';
+    notes << word(QStringLiteral("bill_zone_missing")).arg(place);
+  }
+  for (std::size_t i = 0; i < bill.points.size(); ++i) {
+    const PointRow& p = bill.points[i];
+    QStringList zones;
+    for (std::size_t k = 0; k < bill.zones.size(); ++k)
+      if (k >= p.kwh.size() || !p.kwh[k]) zones << zoneLabel(bill.zones[k], word);
+    if (!p.noReadings && zones.isEmpty()) continue;
+    QString note = pointName(i) + QStringLiteral(": ") + word(QStringLiteral("no_readings"));
+    // A point with some readings names the zones it lacks.
+    if (!p.noReadings) note += QStringLiteral(" (") + zones.join(QStringLiteral(", ")) + u')';
+    notes << note;
+  }
+  return notes;
 }
 
 std::vector<BillSum> zoneColumnSums(const TenantBill& bill) {

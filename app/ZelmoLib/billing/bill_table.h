@@ -3,10 +3,13 @@
 // about each tenant, laid out by zone. Every kWh value keeps its day kind and zone, so it
 // lands in the column of its own zone row whatever the controller lists or leaves out. The
 // table holds values as received and no sums; the CSV file and the PDF form the totals.
+// It also keeps what the bill cannot account for: hours of the day in no enabled zone, enabled
+// zones the controller gave no figures for, and points without readings (never taken as 0).
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +33,8 @@ class ZELMO_EXPORT BillNumber {
   // Plain number form: "12" for an integer, the shortest round-trip text with at least one
   // decimal ("12.5", "3.0") for a decimal.
   QString text() const;
+  // The decimals `text` shows: 0 for an integer, at least 1 for a decimal.
+  int shownDecimals() const;
   bool operator==(const BillNumber&) const = default;
 
  private:
@@ -47,8 +52,14 @@ class ZELMO_EXPORT BillSum {
   void add(const BillNumber& n);
   BillNumber result() const;
   bool any() const { return m_any; }
+  // The sum in the form of the values added: an integer while they all are, otherwise with as
+  // many decimals as the value that shows the most ("1200.0" for values of one decimal).
+  QString text() const;
+  // The decimals `text` shows.
+  int decimals() const { return m_integer ? 0 : std::max(m_decimals, 1); }
 
  private:
+  int m_decimals = 0; // the most decimals a value added shows
   bool m_integer = true;
   bool m_any = false;
   bool m_exact = true;
@@ -69,11 +80,23 @@ struct ZoneRow {
 };
 
 // One point of a tenant: its kWh per zone row of the tenant (same order); none where the
-// controller sent no value for that zone.
+// controller sent no reading for that zone. `noReadings`: the controller holds nothing at all
+// for the point.
 struct PointRow {
   QString id;
   std::vector<std::optional<BillNumber>> kwh;
+  bool noReadings = false;
   bool operator==(const PointRow&) const = default;
+};
+
+// An enabled zone of the tariff that a tenant's bill has no figures for: the controller left
+// it out, or gave no consumption or amount for it.
+struct MissingZone {
+  QString dayKind;
+  QString zoneKey;
+  QString zoneName;
+  QString hours;  // the zone's period as "HH:MM–HH:MM"; "" when it has none
+  bool operator==(const MissingZone&) const = default;
 };
 
 struct TenantBill {
@@ -81,17 +104,32 @@ struct TenantBill {
   QString currency;
   std::vector<ZoneRow> zones;
   std::vector<PointRow> points;
+  std::vector<MissingZone> missingZones = {};
+  // Whether a zone has no figures or a point lacks a reading.
+  bool incomplete() const;
   bool operator==(const TenantBill&) const = default;
 };
 
+// The hours of a day kind that no enabled zone of the tariff covers, as minutes [start, end).
+struct UncoveredHours {
+  QString dayKind;
+  std::vector<std::pair<int, int>> spans;
+  bool operator==(const UncoveredHours&) const = default;
+};
+
 // The bills of one "show": the tenants in billing order, the period they were asked for,
-// and the tenants whose request the controller did not answer with a bill.
+// the tenants whose request the controller did not answer with a bill, and the hours of
+// each day kind that the tariff bills in no zone.
 struct BillTable {
   QDate first;
   QDate last;
   std::vector<TenantBill> tenants;
   QStringList failed;
+  std::vector<UncoveredHours> uncovered = {};
   bool empty() const { return tenants.empty(); }
+  // Whether the bills leave anything out: a failed tenant, uncovered hours, or a tenant's
+  // bill that is incomplete.
+  bool incomplete() const;
   bool operator==(const BillTable&) const = default;
 };
 
@@ -113,6 +151,21 @@ ZELMO_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(c
 // Totals of a tenant: decimal sums (as `BillSum`) of the zone rows, as doubles.
 ZELMO_EXPORT double totalKwh(const TenantBill& bill);
 ZELMO_EXPORT double totalAmount(const TenantBill& bill);
+// The same sums, to be written in the form of their rows.
+ZELMO_EXPORT BillSum kwhSum(const TenantBill& bill);
+ZELMO_EXPORT BillSum amountSum(const TenantBill& bill);
+// An amount with its currency: a currency sign stands before the number ("€349.97"), a
+// currency code or word apart from it ("EUR 349.97"); the number alone without a currency.
+ZELMO_EXPORT QString amountText(const QString& currency, const QString& number);
+
+// The word keys of the notes of an incomplete bill and of its cells without readings.
+ZELMO_EXPORT QStringList billNoteWordKeys();
+// What a tenant's bill cannot account for, one sentence each: the hours in no zone, the
+// zones without figures, the points without readings (by `pointName`, given the point's
+// index in `bill.points`). Empty for a complete bill.
+ZELMO_EXPORT QStringList billNotes(const std::vector<UncoveredHours>& uncovered, const TenantBill& bill,
+                                   const std::function<QString(const QString&)>& word,
+                                   const std::function<QString(std::size_t)>& pointName);
 // The per-zone column sums over the points (integer while every value is).
 ZELMO_EXPORT std::vector<BillSum> zoneColumnSums(const TenantBill& bill);
 

@@ -252,6 +252,42 @@ QString optionWord(const QString& attr, const QString& key) {
   return word.isEmpty() ? key : word;
 }
 
+std::optional<QString> attributeValueWord(const QString& attr, const QString& value) {
+  // Attribute -> the values it has words for -> their word keys.
+  using Words = std::vector<std::pair<const char*, const char*>>;
+  static const Words kModes{{"C", "C"}, {"H", "H"}, {"F", "F"}, {"D", "D"}, {"A", "A"}, {"T", "T"}};
+  static const std::vector<std::pair<const char*, Words>> kValues{
+      {"mode", kModes},
+      {"actual_mode", kModes},
+      {"wmode", {{"C", "C"}, {"H", "H"}}},
+      {"fanstep", {{"L", "L"}, {"LM", "LM"}, {"M", "M"}, {"MH", "MH"}, {"H", "fH"}, {"A", "fA"}, {"Q", "fQ"}}},
+      {"vamount", {{"L", "L"}, {"H", "fH"}, {"A", "fA"}}},
+      {"hum", {{"L", "L"}, {"M", "M"}, {"H", "fH"}}},
+      {"bvent", {{"L", "L"}, {"H", "fH"}}},
+      {"vmode", {{"A", "vA"}, {"HX", "vHX"}, {"S", "vS"}}},
+      {"apu_mode", {{"MA", "MA"}, {"AA", "AA"}, {"ECO", "ECO"}, {"PET", "PET"}, {"CRC", "CRC"}}},
+      {"flap", {{"A", "A"}}},
+      {"flap2", {{"A", "A"}}},
+  };
+  if ((attr == QLatin1String("flap") || attr == QLatin1String("flap2")) && value.size() == 1 &&
+      value[0] >= u'0' && value[0] <= u'4')
+    return optionWord(attr, value);
+  const auto known = [](const QString& key) -> std::optional<QString> {
+    const QString word = rsys().getWord(key);
+    // The word table gives the key itself for a key it lacks.
+    if (word.isEmpty() || word == key) return std::nullopt;
+    return word;
+  };
+  for (const auto& [a, words] : kValues) {
+    if (attr != QLatin1String(a)) continue;
+    for (const auto& [v, key] : words)
+      if (value == QLatin1String(v)) return known(QString::fromLatin1(key));
+  }
+  for (const char* state : {"on", "off", "open", "close"})
+    if (value == QLatin1String(state)) return known(value);
+  return std::nullopt;
+}
+
 bj::value optionWireValue(const QString& attr, const QString& key) {
   if ((attr == QLatin1String("flap") || attr == QLatin1String("flap2")) && key.size() == 1 && key[0] >= '0' &&
       key[0] <= '4')

@@ -51,6 +51,11 @@ ZELMO_EXPORT bj::value optionWireValue(const QString& attr, const QString& key);
 // mode, fan speed, ventilation mode or air-cleaner mode, "Position n" for a flap digit; a
 // key without a word stands for itself.
 ZELMO_EXPORT QString optionWord(const QString& attr, const QString& key);
+// The word of a value as a value of its attribute: fan speed "H" is high and mode "H" is
+// heating. The steps and modes of the option attributes, "Position n" for a flap digit, and
+// the states "on", "off", "open" and "close" of any attribute; none for a value that has no
+// word as a value of that attribute.
+ZELMO_EXPORT std::optional<QString> attributeValueWord(const QString& attr, const QString& value);
 
 // The off-timer switch: where it starts, and what it sends (none when the information's
 // "off_timer" is neither a text nor a boolean).

@@ -1,6 +1,7 @@
 #include "ZelmoLib/qor/qor_tariff.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 #include <cstdlib>
 
@@ -96,13 +97,53 @@ std::vector<BarSpan> timeBarSpans(const bj::object& priceInfo, int tab) {
     bool known = false;
     for (const char* z : kZoneKeys) known = known || name == QLatin1String(z);
     if (!known) continue;
-    const bj::array* period = json::getArray(*zone, "period");
-    const auto sm = period ? minutesOf(json::at(*period, 0)) : std::nullopt;
-    const auto em = period ? minutesOf(json::at(*period, 1)) : std::nullopt;
-    if (!sm || !em || *em <= *sm) continue;
-    spans.push_back(BarSpan{name, *sm / 1440.0, *em / 1440.0});
+    const auto minutes = zoneMinutes(*zone);
+    if (!minutes) continue;
+    spans.push_back(BarSpan{name, minutes->first / 1440.0, minutes->second / 1440.0});
   }
   return spans;
+}
+
+std::optional<std::pair<int, int>> zoneMinutes(const bj::object& zone) {
+  const bj::array* period = json::getArray(zone, "period");
+  const auto sm = period ? minutesOf(json::at(*period, 0)) : std::nullopt;
+  const auto em = period ? minutesOf(json::at(*period, 1)) : std::nullopt;
+  if (!sm || !em || *em <= *sm) return std::nullopt;
+  return std::pair{*sm, *em};
+}
+
+std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const bj::object& priceInfo, int tab) {
+  std::array<bool, 1440> covered{};
+  if (const bj::object* set = json::getObject(priceInfo, kTabKeys[tab == 0 ? 0 : 1]))
+    for (const auto& [key, value] : *set) {
+      const bj::object* zone = value.if_object();
+      if (!zone || !json::isTrue(*zone, "enable")) continue;
+      const bj::array* period = json::getArray(*zone, "period");
+      const auto sm = period ? minutesOf(json::at(*period, 0)) : std::nullopt;
+      const auto em = period ? minutesOf(json::at(*period, 1)) : std::nullopt;
+      if (!sm || !em || *em < *sm) return std::nullopt;
+      for (int m = *sm; m < *em; ++m) covered[m] = true;
+    }
+  std::vector<std::pair<int, int>> out;
+  for (int m = 0; m < 1440;) {
+    if (covered[m]) {
+      ++m;
+      continue;
+    }
+    const int start = m;
+    while (m < 1440 && !covered[m]) ++m;
+    out.emplace_back(start, m);
+  }
+  return out;
+}
+
+QString hoursText(const std::vector<std::pair<int, int>>& spans) {
+  const auto time = [](int minutes) {
+    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  };
+  QStringList out;
+  for (const auto& [start, end] : spans) out << time(start) + QChar(0x2013) + time(end);
+  return out.join(QStringLiteral(", "));
 }
 
 std::optional<std::pair<int, int>> PriceDrafts::first() const {

@@ -86,6 +86,18 @@ struct BarSpan {
 // is not after its start, has no span.
 ZELMO_EXPORT std::vector<BarSpan> timeBarSpans(const boost::json::object& priceInfo, int tab);
 
+// The parts of the day, as minutes [start, end) in order, that no enabled zone of set `tab`
+// covers (the whole day when none is enabled): the hours a bill leaves out. None when an
+// enabled zone's period cannot be read as two times of day, the first not after the second:
+// what that zone covers is not known.
+ZELMO_EXPORT std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const boost::json::object& priceInfo,
+                                                                            int tab);
+// The minutes of a zone's stored period as [start, end); none unless both are times of day
+// and the end is after the start.
+ZELMO_EXPORT std::optional<std::pair<int, int>> zoneMinutes(const boost::json::object& zone);
+// Spans of minutes as "HH:MM–HH:MM" joined by ", " ("22:00–24:00").
+ZELMO_EXPORT QString hoursText(const std::vector<std::pair<int, int>>& spans);
+
 // The price texts typed into the sheet that the map does not hold (a text that is no
 // price, or not one yet), by tab and zone. They outlive the sheet: opened again it shows
 // them, and the report settings refuse to save while one is left.

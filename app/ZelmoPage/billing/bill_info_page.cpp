@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -15,6 +16,36 @@
 namespace zelmo {
 
 namespace bj = boost::json;
+
+namespace {
+
+// What the bills shown do not account for, above the preview: the heading, the hours in no
+// zone once, then each tenant's zones without figures and points without readings (named
+// with their tenant when the bill has several), at most kShown lines and "…".
+QStringList incompleteNotes(const billing::BillTable& table) {
+  constexpr qsizetype kShown = 8;
+  const auto word = [](const QString& k) { return rsys().getWord(k); };
+  QStringList lines = billing::billNotes(table.uncovered, billing::TenantBill{}, word, [](std::size_t) { return QString(); });
+  for (const billing::TenantBill& t : table.tenants) {
+    const QStringList notes = billing::billNotes({}, t, word, [&](std::size_t i) {
+      const QString& id = t.points[i].id;
+      ZelmoController* c = rsys().current();
+      const auto info = c ? c->pointData(id) : nullptr;
+      const QString name = info ? json::stringOr(*info, "name") : QString();
+      return name.isEmpty() ? id : name;
+    });
+    for (const QString& n : notes) lines << (table.tenants.size() > 1 ? t.tenant + QStringLiteral(" - ") + n : n);
+  }
+  if (lines.isEmpty()) return lines;
+  if (lines.size() > kShown) {
+    lines = lines.mid(0, kShown);
+    lines << QString(QChar(0x2026));
+  }
+  lines.prepend(word(QStringLiteral("bill_incomplete")));
+  return lines;
+}
+
+}  // namespace
 
 BillInfoPage::BillInfoPage(QStringList tenants, QDate start, QDate end, bj::object tenantMap, bj::object tariff,
                            Loaded onLoaded, QWidget* parent)
@@ -63,6 +94,19 @@ QWidget* BillInfoPage::build() {
       pal.setColor(QPalette::WindowText, ZelmoColors::alert);
       names->setPalette(pal);
       loadedCol->addWidget(names);
+    }
+    if (const QStringList notes = incompleteNotes(*m_table); !notes.isEmpty()) {
+      auto* note = new QLabel(notes.join(u'\n'));
+      note->setObjectName(QStringLiteral("billIncomplete"));
+      // Zone and point names are the controller's text: never laid out as markup.
+      note->setTextFormat(Qt::PlainText);
+      note->setWordWrap(true);
+      note->setFont(ZelmoStyle::std.font());
+      note->setContentsMargins(8, 4, 8, 4);
+      QPalette pal = note->palette();
+      pal.setColor(QPalette::WindowText, ZelmoColors::alert);
+      note->setPalette(pal);
+      loadedCol->addWidget(note);
     }
     if (m_table->empty()) {
       loadedCol->addStretch(1);

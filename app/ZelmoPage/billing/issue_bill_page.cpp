@@ -195,8 +195,7 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
     co_return;
   }
   QHash<QString, QString> words;
-  for (const char* k : {"period", "total", "timezone", "power_consumption", "unit_price", "price", "weekday", "holiday"})
-    words.insert(QString::fromLatin1(k), rsys().getWord(QString::fromLatin1(k)));
+  for (const QString& k : billing::billCsvWordKeys()) words.insert(k, rsys().getWord(k));
   auto word = [words](const QString& k) { return words.value(k, k); };
   auto pointName = [](const QString& id) {
     ZelmoController* c = rsys().current();
@@ -210,7 +209,9 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
     result = co_await alive(billing::exportBillCsv(table, word, rsys().dateFormat(), pointName));
   }
   if (result.failed.isEmpty())
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    // An incomplete bill is saved as it is, and the message says it is incomplete.
+    co_await alive(ZelmoDialog::message(
+        this, result.incomplete ? QStringLiteral("bill_saved_incomplete") : QStringLiteral("succeed")));
   else
     co_await alive(ZelmoDialog::error(this, rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
                                                 result.failed.join(QStringLiteral(", "))));

@@ -32,7 +32,9 @@
 namespace zelmo {
 
 PdfPreviewPage::PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent)
-    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), parent) {}
+    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), parent) {
+  m_incomplete = table && table->incomplete();
+}
 
 PdfPreviewPage::PdfPreviewPage(Builder builder, QString typeWord, QWidget* parent)
     : ZelmoPage(parent), m_builder(std::move(builder)), m_type(std::move(typeWord)) {
@@ -129,8 +131,8 @@ QWidget* PdfPreviewPage::build() {
     launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
       if (!self) co_return;
       const bool ok = co_await self->alive(self->share());
-      co_await self->alive(ok ? ZelmoDialog::message(self, QStringLiteral("succeed"))
-                              : ZelmoDialog::error(self, QStringLiteral("failed")));
+      const QString saved = self->m_incomplete ? QStringLiteral("bill_saved_incomplete") : QStringLiteral("succeed");
+      co_await self->alive(ok ? ZelmoDialog::message(self, saved) : ZelmoDialog::error(self, QStringLiteral("failed")));
     }(this));
   }, {.size = 24, .color = Qt::white});
   shareButton->setObjectName(QStringLiteral("shareButton"));

@@ -49,6 +49,8 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   Observable<QString> orientation{QStringLiteral("portrait")};
 
   const QString& typeWord() const { return m_type; }
+  // A bill that does not account for everything: its save says so.
+  bool incomplete() const { return m_incomplete; }
   QPdfDocument* document() const { return m_document; }
   const QByteArray& bytes() const { return m_bytes; }
   int buildCount() const { return m_builds; }
@@ -81,6 +83,7 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   QPointer<QPdfView> m_view;
   int m_builds = 0;
   int m_generation = 0;
+  bool m_incomplete = false;
 };
 
 }  // namespace zelmo

@@ -204,6 +204,12 @@ QWidget* QorUnitPriceSettingsPage::build() {
 
   m_bar = new QorTimeBar;
   col->addWidget(m_bar, 0, Qt::AlignHCenter);
+  // The hours of the tab's day that no enabled zone covers, which a bill leaves out.
+  m_uncovered = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::alert);
+  m_uncovered->setObjectName(QStringLiteral("uncoveredHours"));
+  m_uncovered->setWordWrap(true);
+  m_uncovered->setContentsMargins(0, 0, 0, 5);
+  col->addWidget(m_uncovered, 0, Qt::AlignHCenter);
   auto* tabs = new TabSelection({QStringLiteral("weekday"), QStringLiteral("holiday")}, tabIndex);
   tabs->setObjectName(QStringLiteral("tariffTabs"));
   col->addWidget(tabs);
@@ -237,11 +243,21 @@ void QorUnitPriceSettingsPage::reloadBar() {
   if (!m_bar) return;
   const int tab = tabIndex.value() == 0 ? 0 : 1;
   m_bar->setSpans(qor::timeBarSpans(m_model.priceInfo(), tab), !m_model.priceInfo().empty());
+  if (!m_uncovered) return;
+  // Said only of a tariff there is: without one the bar is empty too.
+  const auto spans = m_model.priceInfo().empty()
+                        ? std::vector<std::pair<int, int>>{}
+                        : qor::uncoveredHours(m_model.priceInfo(), tab).value_or(std::vector<std::pair<int, int>>{});
+  m_uncovered->setText(spans.empty() ? QString()
+                                     : rsys().getWord(QStringLiteral("tariff_hours_uncovered")).arg(qor::hoursText(spans)));
+  m_uncovered->setVisible(!spans.empty());
 }
 
 void QorUnitPriceSettingsPage::applyWidth(int width) {
   m_width = width;
   if (m_bar) m_bar->setBarWidth(int(width * 0.9));
+  // The note on the hours in no zone stands under the bar, as wide as it.
+  if (m_uncovered) m_uncovered->setFixedWidth(int(width * 0.9));
   for (QorZoneBlock* b : zoneBlocks()) b->setWindowWidth(width);
 }
 

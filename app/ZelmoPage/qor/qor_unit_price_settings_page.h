@@ -18,6 +18,8 @@
 #include "ZelmoWidget/qor/qor_tariff_widgets.h"
 #include "app_export.h"
 
+class QLabel;
+
 namespace zelmo {
 
 class QorZoneBlock;
@@ -72,6 +74,7 @@ class ZELMO_EXPORT QorUnitPriceSettingsPage : public ZelmoPage {
   std::array<std::array<std::unique_ptr<QorZoneHolders>, qor::kZoneCount>, qor::kTabCount> m_zones;
   bool m_syncing = false;
   QPointer<QorTimeBar> m_bar;
+  QPointer<QLabel> m_uncovered;
   QPointer<KeyedRegion> m_blocks;
   int m_width = -1;
 };

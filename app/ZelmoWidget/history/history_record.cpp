@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
@@ -103,6 +104,9 @@ QString HistoryRecord::attributeList(const bj::object& detail, const QString& ta
     QString text = valueText(v);
     QString unit;
     const auto number = json::asNumber(v);
+    // A value reads as a word of its own attribute (fan speed "H" is high, mode "H" heating),
+    // or as it came when that attribute has no word for it.
+    bool asWord = true;
     if (m_keys.tempKeys.contains(key) && number) {
       text = QString::fromStdString(doubleText(rsys().tempConvert(*number)));
       unit = QStringLiteral("DEG");
@@ -114,8 +118,12 @@ QString HistoryRecord::attributeList(const bj::object& detail, const QString& ta
       const double shown = json::stringOr(point, "usage") == QLatin1String("temp") ? rsys().tempConvert(*number) : *number;
       text = QString::fromStdString(doubleText(shown));
       unit = json::stringOr(point, "unit");
+    } else {
+      asWord = false;
+      text = equip::attributeValueWord(key, text).value_or(text);
     }
-    pieces << word(key) + QStringLiteral(": ") + word(text) + (unit.isEmpty() ? QString() : word(unit));
+    if (asWord) text = word(text);
+    pieces << word(key) + QStringLiteral(": ") + text + (unit.isEmpty() ? QString() : word(unit));
   }
   return pieces.join(kJoin);
 }
