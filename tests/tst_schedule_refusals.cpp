@@ -187,8 +187,9 @@ void TstScheduleRefusals::programSaveFails() {
   QVERIFY(clickNamed(editor, "save"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
-  // Silence is no refusal: the change may have been made, and the page says so.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), how == "silence" ? "save_unknown" : "set_fail"), 8000);
+  // Silence (a reply to something else is none to the save) is no refusal: the change may
+  // have been made, and the page says so.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), how == "NG" ? "set_fail" : "save_unknown"), 8000);
   QVERIFY(!editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("modify_program"),

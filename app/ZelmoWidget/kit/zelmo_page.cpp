@@ -252,7 +252,7 @@ QCoro::Task<void> ZelmoPage::saveUnanswered() {
     });
   }
   closeWaitingScreen();
-  auto told = alive(ZelmoDialog::error(this, QStringLiteral("save_unknown")));
+  auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
   co_await std::move(told);
 }
 
@@ -287,7 +287,7 @@ QCoro::Task<bool> ZelmoPage::readyToSave() {
     auto task = alive(reread());
     read = co_await std::move(task);
   }
-  auto told = alive(ZelmoDialog::error(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
+  auto told = alive(ZelmoDialog::message(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
   co_await std::move(told);
   co_return false;
 }
