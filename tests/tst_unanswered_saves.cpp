@@ -199,6 +199,7 @@ class TstUnansweredSaves : public QObject {
   void saveWhileUnreadSendsNothing();
   void deviceSettingsUnanswered_data();
   void deviceSettingsUnanswered();
+  void inputSignalStoredAsTarget_data();
   void inputSignalStoredAsTarget();
 
  private:
@@ -420,7 +421,18 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
 
 // A program stored with its input signal among its targets: the menu shows the input
 // signal, the target list shows it with what the save does, and the save leaves it out.
+void TstUnansweredSaves::inputSignalStoredAsTarget_data() {
+  QTest::addColumn<QString>("trigger");  // the input signal chosen before the save; "" keeps it
+  QTest::addColumn<QString>("sent");
+  QTest::newRow("kept") << "" << R"({"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac2"]})";
+  // Another input signal: the stored target is one to choose again, and stays chosen.
+  QTest::newRow("another input signal")
+      << "ss1" << R"({"name":"Fire stop","exec":false,"trigger":"ss1","target":["ac1","ac2"]})";
+}
+
 void TstUnansweredSaves::inputSignalStoredAsTarget() {
+  QFETCH(QString, trigger);
+  QFETCH(QString, sent);
   Rig rig;
   rig.points["ac1"].as_object()["type"] = "Ac";
   rig.programs = jobj(R"({"es1":{"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac1","ac2"]}})");
@@ -439,11 +451,17 @@ void TstUnansweredSaves::inputSignalStoredAsTarget() {
   QVERIFY(tile);
   QVERIFY2(tileTexts(tile).contains("Hall") && tileTexts(tile).contains(rsys().getWord("trigger_is_target")),
            qPrintable(tileTexts(tile)));
+  if (!trigger.isEmpty()) {
+    editor->trigger.set(trigger);
+    settle();
+    QTRY_VERIFY(!visibleChild<QWidget>(editor, "hiddenTarget_ac1"));
+    QVERIFY(visibleChild<QWidget>(editor, "target_ac1"));
+    QVERIFY(editor->targetSelection.value().value("ac1"));
+  }
   QVERIFY(clickNamed(editor, "save"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);
   QVERIFY(answerDialog(rig.root.get()));
-  QCOMPARE(rig.sent("modify_program"),
-           QStringList{R"(["modify_program",{"es1":{"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac2"]}}])"});
+  QCOMPARE(rig.sent("modify_program"), QStringList{R"(["modify_program",{"es1":)" + sent + "}]"});
 }
 
 QTEST_MAIN(TstUnansweredSaves)
