@@ -64,6 +64,7 @@ struct Rig {
   QString silent;
   bool applySilent = true;
   int made = 0;
+  int refusedReads = 0;  // how many of the next "get_program" requests are refused
   bool loggedIn = false;
 
   Rig() : ctrl(address(g_next++)) {}
@@ -100,7 +101,13 @@ struct Rig {
       const QString sub = a && !a->empty() ? json::asString(a->at(0)).value_or(QString()) : QString();
       const bj::value* arg = argumentOf(r);
       const auto reply = [&sub](bj::value v) { return Steps{Step::reply(bj::array{"em_stop", bj::array{json::fromQ(sub), v}})}; };
-      if (sub == "get_program") return reply(programs);
+      if (sub == "get_program") {
+        if (refusedReads > 0) {
+          --refusedReads;
+          return reply(bj::object{{"result", "NG"}});
+        }
+        return reply(programs);
+      }
       if (sub == "add_program" && arg && arg->is_object()) {
         const std::string id = "es" + std::to_string(++made + 10);
         const bj::object record = arg->as_object();
@@ -197,6 +204,7 @@ class TstUnansweredSaves : public QObject {
   void emergencyStopEditUnanswered_data();
   void emergencyStopEditUnanswered();
   void saveWhileUnreadSendsNothing();
+  void saveAfterRefusedReread();
   void deviceSettingsUnanswered_data();
   void deviceSettingsUnanswered();
   void inputSignalStoredAsTarget_data();
@@ -370,6 +378,45 @@ void TstUnansweredSaves::saveWhileUnreadSendsNothing() {
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("add_program").size(), 1);
   QVERIFY(!editor->isWaiting);
+}
+
+// The read after the link answers again is refused: the page stays unsure, and "save" reads
+// first, says that the page now shows what the controller holds, and sends nothing; the
+// next "save" sends.
+void TstUnansweredSaves::saveAfterRefusedReread() {
+  Rig rig;
+  QVERIFY(rig.start());
+  rig.silent = "add_program";
+  rig.applySilent = false;
+  EmergencyStopPage* list = emergencyStopList(rig);
+  QVERIFY(list);
+  QVERIFY(clickNamed(list, "addButton"));
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  type(editor, "programName", "Fire stop");
+  editor->trigger.set("ss1");
+  SelectionMap selection = editor->targetSelection.value();
+  selection["ac2"] = true;
+  editor->targetSelection.set(selection);
+  settle();
+  rig.refusedReads = 1;
+  const int reads = rig.sent("get_program").size();
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(rig.sent("get_program").size() == reads + 1, 5000);
+  settle();
+  QVERIFY(editor->saveUnsure.value());
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "reread_done"), 5000);
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!editor->saveUnsure.value());
+  QCOMPARE(rig.sent("add_program").size(), 1);
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.sent("add_program").size(), 2);
+  QCOMPARE(rig.programs.size(), std::size_t(1));
 }
 
 void TstUnansweredSaves::deviceSettingsUnanswered_data() {
