@@ -279,8 +279,12 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
   click(editor, "save");
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 5000);
+  // No answer is no refusal: the change may have been made, and the page says so.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), 5000);
   QVERIFY(answerDialog(rig.root.get()));
+  // Once the link answers again the programs are read: the site kept the program as it
+  // was, so the editor stays with its edits.
+  if (silent) QTRY_VERIFY_WITH_TIMEOUT(!editor->saveUnsure.value(), 15000);
   QCOMPARE(rig.interlock("il1"), before);
   QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
   QCOMPARE(editor->name.value(), QString("Leak closes valves 2"));

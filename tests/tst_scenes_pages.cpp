@@ -158,9 +158,10 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   QPointer<ModifySceneSettingsPage> alive(editor);
   editor->name.set("Renamed");
   s.save(editor);
-  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord("set_fail"), 8000);
+  // No answer is no refusal: the change may have been made, and the page says so.
+  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), 8000);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
-  answer(s.root.get(), "cancel");
+  answer(s.root.get(), silent ? "ok" : "cancel");
   QVERIFY(alive);
   QCOMPARE(editor->name.value(), QString("Renamed"));
   QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));

@@ -173,7 +173,8 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  // Silence is no refusal: the change may have been made, and the page says so.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), 8000);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());  // no waiting screen left behind
   QVERIFY(kept);
@@ -184,6 +185,7 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   // The next try goes through (after a silence, once the connection is back).
   QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 8000);
+  QTRY_VERIFY(!editor->saveUnsure.value());
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 8000);
@@ -266,7 +268,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "del_fail"), 8000);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());
   QVERIFY(rig.calendars().contains("cal2"));

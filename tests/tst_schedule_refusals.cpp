@@ -187,7 +187,9 @@ void TstScheduleRefusals::programSaveFails() {
   QVERIFY(clickNamed(editor, "save"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  // Silence (a reply to something else is none to the save) is no refusal: the change may
+  // have been made, and the page says so.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), how == "NG" ? "set_fail" : "save_unknown"), 8000);
   QVERIFY(!editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("modify_program"),
@@ -220,7 +222,7 @@ void TstScheduleRefusals::programDeleteCovered() {
   QVERIFY(!clickNamed(editor, "delete") || rig.sent("delete_program").size() == 1);
   settle();
   QVERIFY(!dialogShows(rig.root.get(), "conf_del"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
   QVERIFY(!editor->isWaiting);
   QCOMPARE(rig.sent("delete_program"), QStringList{R"(["delete_program","s1"])"});
   QVERIFY(answerDialog(rig.root.get()));

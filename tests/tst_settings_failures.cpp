@@ -1,6 +1,6 @@
 // The settings pages when the controller does not answer or refuses a re-read: saves and
-// deletes of groups and accounts that time out close the waiting screen, show "set_fail"
-// and leave the site and the editor as they were; a failed re-read of the groups keeps the
+// deletes of groups and accounts that time out close the waiting screen, say that the
+// change may have been made, and leave the site and the editor as they were; a failed re-read of the groups keeps the
 // lists held before (addresses 127.0.21.N).
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -125,10 +125,13 @@ void TstSettingsFailures::groupChangeTimesOut() {
     QVERIFY(answerDialog(rig.root.get(), "delete"));
   }
   QTRY_VERIFY(editor->isWaiting);
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  // No answer is no refusal: the change may have been made, and the page says so.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
-  // Nothing changed on the site; the editor stays with its edit.
+  // The groups are read again once the link answers: nothing changed on the site, and the
+  // editor stays with its edit.
+  QTRY_VERIFY_WITH_TIMEOUT(!editor->saveUnsure.value(), 8000);
   QCOMPARE(rig.section("groups"), groups);
   QCOMPARE(rsys().pageController.pages().back().data(), editor);
   if (change == "modify") QCOMPARE(editor->name.value(), QString("Second floor"));
@@ -160,9 +163,10 @@ void TstSettingsFailures::accountChangeTimesOut() {
     QVERIFY(answerDialog(rig.root.get(), "ok"));
   }
   QTRY_VERIFY(editor->isWaiting);
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(!editor->saveUnsure.value(), 8000);
   QCOMPARE(rig.section("accounts"), accounts);
   QCOMPARE(rsys().pageController.pages().back().data(), editor);
 }

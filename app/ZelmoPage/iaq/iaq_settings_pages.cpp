@@ -222,8 +222,18 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId)
   devicesRefresh.bump();
 }
 
+QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return true;
+  auto read = c->loadRoomIaqData();
+  co_await std::move(read);
+  co_return c->roomIaqReadable();
+}
+
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
-  ZelmoController* c = rsys().current();
+  // The name check below reads the rooms the controller holds.
+  if (!co_await alive(readyToSave())) co_return;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !readable()) co_return;
   const QString entered = name.value();
   for (const QString& id : c->roomIaqList())
@@ -237,13 +247,13 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   }
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
-  if (selectedId) {
-    co_await store(c->modifyRoomIaq(*selectedId, entered, data));
-  } else {
-    co_await store([](QCoro::Task<IaqRoomAdded> added) -> QCoro::Task<bool> {
+  const std::optional<QString> id = selectedId;
+  co_await store([c, id, entered, data]() -> QCoro::Task<bool> {
+    if (id) return c->modifyRoomIaq(*id, entered, data);
+    return [](QCoro::Task<IaqRoomAdded> added) -> QCoro::Task<bool> {
       co_return (co_await std::move(added)).key.has_value();
-    }(c->addRoomIaq(entered, data)));
-  }
+    }(c->addRoomIaq(entered, data));
+  });
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
@@ -251,20 +261,16 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   if (!c || !selectedId || !readable()) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (answer != true) co_return;
-  co_await store(c->deleteRoomIaq(*selectedId));
+  co_await store([c, id = *selectedId] { return c->deleteRoomIaq(id); });
 }
 
-QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(QCoro::Task<bool> change) {
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(std::function<QCoro::Task<bool>()> change) {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    try {
-      ok = co_await alive(std::move(change));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "air-quality room: change not answered:" << e.what();
-    }
+    const std::optional<bool> answer = co_await alive(saveRequest(std::move(change)));
+    if (!answer) co_return;
+    ok = *answer;
   }
   if (!ok) {
     // The editor stays with what was entered.

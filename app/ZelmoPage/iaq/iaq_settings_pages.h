@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,9 +67,12 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
-  // Waits for a room change with the waiting screen up; "succeed" and back to the list, or
-  // "set_fail" with the editor as it is.
-  QCoro::Task<void> store(QCoro::Task<bool> change);
+  // Sends a room change and waits for it with the waiting screen up; "succeed" and back to
+  // the list, or "set_fail" with the editor as it is.
+  QCoro::Task<void> store(std::function<QCoro::Task<bool>()> change);
+  // After a change without answer: the rooms the controller holds, read again for the
+  // name check of the next save.
+  QCoro::Task<bool> rereadStored() override;
   QPointer<RefreshHolder> m_listRefresh;
 };
 

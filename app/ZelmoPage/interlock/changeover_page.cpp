@@ -284,8 +284,10 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
       auto task = c->addChangeOverProgram(std::move(p));
       co_return !(co_await std::move(task)).empty();
     }(c, p);
-  });
-  const bool ok = co_await std::move(sent);
+  }, p.name);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
   co_await std::move(told);
   if (ok) close();

@@ -119,8 +119,19 @@ ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::obje
     if (auto icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon"))) entry["icon"] = json::fromQ(*icon);
     m_offered[m.key()] = std::move(entry);
   }
+  const QString storedTrigger = trigger.value();
   for (const auto& m : m_offered)
-    if (!ownTargets.contains(json::toQ(m.key()))) m_triggerChoices[m.key()] = m.value();
+    if (!ownTargets.contains(json::toQ(m.key())) || json::toQ(m.key()) == storedTrigger)
+      m_triggerChoices[m.key()] = m.value();
+  // The stored input signal is shown as it is stored, also when it is not offered.
+  if (!storedTrigger.isEmpty() && !m_triggerChoices.contains(json::toStd(storedTrigger))) {
+    const bj::object* point = json::getObject(pointList, json::toStd(storedTrigger));
+    const QString label = point ? json::stringOr(*point, "name") : QString();
+    bj::object entry{{"label", json::fromQ(label.isEmpty() ? storedTrigger : label)}, {"selected", false}};
+    if (auto icon = point ? ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")) : std::nullopt)
+      entry["icon"] = json::fromQ(*icon);
+    m_triggerChoices[json::toStd(storedTrigger)] = std::move(entry);
+  }
   sortDataTrigger();
   m_targetChoices = offeredAc(trigger.value());
   SelectionMap selection;
@@ -130,8 +141,10 @@ ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::obje
     selection.insert(json::toQ(m.key()), on);
   }
   targetSelection.set(selection);
+  // Stored targets that cannot be chosen are listed as stored; the input signal among them
+  // says that the save leaves it out.
   for (const QString& t : ownTargets)
-    if (!m_targetChoices.contains(json::toStd(t)) && t != trigger.value()) m_hiddenTargets.append(t);
+    if (!m_targetChoices.contains(json::toStd(t)) && !m_hiddenTargets.contains(t)) m_hiddenTargets.append(t);
   connect(&trigger, &ObservableBase::changed, this, [this] { triggerChanged(); });
   connect(&targetSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
 }
@@ -163,6 +176,16 @@ void ModifyEmergencyStopPage::triggerChanged() {
   }
   m_targetChoices = std::move(next);
   if (selection.contains(p)) selection[p] = false;
+  // A stored target that was the input signal can be chosen again: it is chosen, as stored.
+  for (auto it = m_hiddenTargets.begin(); it != m_hiddenTargets.end();) {
+    if (bj::value* choice = m_targetChoices.if_contains(json::toStd(*it))) {
+      choice->as_object()["selected"] = true;
+      selection[*it] = true;
+      it = m_hiddenTargets.erase(it);
+    } else {
+      ++it;
+    }
+  }
   targetSelection.set(selection);
   refreshPage();
 }
@@ -226,7 +249,7 @@ QWidget* ModifyEmergencyStopPage::build() {
       return box;
     });
     r.child(QStringLiteral("targets\n") + layout + QChar('\n') + chosen.join(QChar('\n')) + QStringLiteral("\n\n") +
-                m_hiddenTargets.join(QChar('\n')),
+                m_hiddenTargets.join(QChar('\n')) + QStringLiteral("\n\n") + trigger.value(),
             [&] {
       auto* box = new QWidget;
       auto* col = new QVBoxLayout(box);
@@ -274,8 +297,10 @@ QWidget* ModifyEmergencyStopPage::hiddenTargetTile(const QString& id) {
   const QString title = point ? json::stringOr(*point, "name") : word(QStringLiteral("unknown_target"));
   const QString icon = (point ? ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")) : std::nullopt)
                            .value_or(QStringLiteral("assets/icons/question.svg"));
+  const bool isTrigger = id == trigger.value();
   const std::vector<InterlockText::Line> lines{
-      {word(QStringLiteral("target_not_offered")), id, QString(), ZelmoColors::fontGray}};
+      {word(isTrigger ? QStringLiteral("trigger_is_target") : QStringLiteral("target_not_offered")), id, QString(),
+       isTrigger ? ZelmoColors::alert : ZelmoColors::fontGray}};
   auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id] {
     launch([](QPointer<ModifyEmergencyStopPage> self, QString id) -> QCoro::Task<void> {
       if (!self) co_return;
@@ -330,8 +355,10 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
       auto task = c->addEmergencyStopProgram(std::move(p));
       co_return !(co_await std::move(task)).empty();
     }(c, p);
-  });
-  const bool ok = co_await std::move(sent);
+  }, nm);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   auto done = finishSave(ok);
   co_await std::move(done);
 }

@@ -466,8 +466,10 @@ QCoro::Task<void> ModifyInterlockPage::save() {
       auto task = c->addInterlockProgram(std::move(p));
       co_return !(co_await std::move(task)).empty();
     }(c, p);
-  });
-  const bool ok = co_await std::move(sent);
+  }, nm);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   auto done = finishSave(ok);
   co_await std::move(done);
 }

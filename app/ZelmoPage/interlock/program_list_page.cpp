@@ -61,6 +61,11 @@ QCoro::Task<std::optional<bj::object>> ProgramListPage::readMap(QString feature,
 }
 
 QCoro::Task<void> ProgramListPage::reload() {
+  auto task = reloadNow();
+  co_await std::move(task);
+}
+
+QCoro::Task<bool> ProgramListPage::reloadNow() {
   load.set(int(Load::Running));
   std::optional<bj::object> read;
   try {
@@ -76,6 +81,7 @@ QCoro::Task<void> ProgramListPage::reload() {
     m_loadedOnce = true;
   }
   load.set(int(m_loadedOnce ? Load::Done : Load::Failed));
+  co_return read.has_value();
 }
 
 QList<QWidget*> ProgramListPage::contentPages() {
@@ -149,13 +155,13 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
   auto* saveButton = new ZelmoTextButton(
       QStringLiteral("save"),
       {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
+         launch(send(false));
        }});
   saveButton->setObjectName(QStringLiteral("save"));
   QList<QWidget*> footer;
   if (m_id) {
     auto* line = programDivider();
-    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(send(true)); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
                                                            .height = 44,
@@ -167,14 +173,58 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
              header, footer);
 }
 
-QCoro::Task<bool> ProgramEditor::guarded(std::function<QCoro::Task<bool>()> send) {
+QCoro::Task<void> ProgramEditor::send(bool remove) {
+  // Nothing goes out while an unanswered request leaves the program unknown.
+  QPointer<ProgramEditor> self = this;
+  auto ready = readyToSave();
+  if (!co_await std::move(ready) || !self) co_return;
+  auto task = remove ? self->remove() : self->save();
+  co_await std::move(task);
+}
+
+QCoro::Task<std::optional<bool>> ProgramEditor::guarded(std::function<QCoro::Task<bool>()> send,
+                                                         const QString& sentName) {
   auto waiting = waitingScreen();
-  try {
-    auto task = alive(send());
-    co_return co_await std::move(task);
-  } catch (const RequestTimeout&) {
-    co_return false;
+  m_listedAtSend.clear();
+  if (m_list)
+    for (const auto& m : m_list->programs) m_listedAtSend.append(json::toQ(m.key()));
+  m_sentName = sentName;
+  m_recordAtSend = listed() ? bj::value(*listed()) : bj::value();
+  auto task = alive(saveRequest(std::move(send)));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> ProgramEditor::rereadStored() {
+  QPointer<ProgramEditor> self = this;
+  QPointer<ProgramListPage> list = m_list;
+  if (!list) co_return true;
+  auto task = list->reloadNow();
+  const bool read = co_await std::move(task);
+  if (!read || !self || !list || m_replaced) co_return read;
+  std::optional<QString> held = m_id;
+  if (m_id && !list->programs.contains(json::toStd(*m_id))) {
+    // Deleted: there is nothing left to edit.
+    m_replaced = true;
+    close();
+    co_return true;
   }
+  if (m_id && m_recordAtSend == list->programs.at(json::toStd(*m_id))) {
+    // The controller holds the program as it was: the change was not made, and the entries
+    // stay for another save.
+    co_return true;
+  }
+  if (!m_id) {
+    for (const auto& m : list->programs) {
+      const QString id = json::toQ(m.key());
+      const bj::object* rec = m.value().if_object();
+      if (rec && !m_listedAtSend.contains(id) && json::stringOr(*rec, "name") == m_sentName) held = id;
+    }
+    // The add was not made: the entries stay for another save, checked against the new list.
+    if (!held) co_return true;
+  }
+  m_replaced = true;
+  list->openEditor(held);
+  co_return true;
 }
 
 void ProgramEditor::close() {
@@ -194,7 +244,9 @@ QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> s
   auto asked = alive(ZelmoDialog::confirmDelete(this));
   if (co_await std::move(asked) != true) co_return;
   auto sent = guarded(std::move(send));
-  const bool ok = co_await std::move(sent);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   if (!ok || tellSuccess) {
     auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
     co_await std::move(told);

@@ -39,6 +39,8 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   virtual void openEditor(std::optional<QString> id) = 0;
   // The "+" button.
   virtual void add() { openEditor(std::nullopt); }
+  // Reads the programs again; false when the read failed (the programs of the last read stay).
+  QCoro::Task<bool> reloadNow();
 
  protected:
   // `flag`: the record member the switch shows ("exec" or "enable").
@@ -83,8 +85,11 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QStringList listedNames() const;
   // Back arrow, title and "save"; the header, the body; for a stored program "delete".
   void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
-  // `send` behind the waiting screen; a time-out counts as a refusal.
-  QCoro::Task<bool> guarded(std::function<QCoro::Task<bool>()> send);
+  // `send` behind the waiting screen. None when no answer came: the page has said that the
+  // change may have been applied, and reads the programs again once the link answers.
+  // `sentName`: the name a new program is sent with, by which the read finds it.
+  QCoro::Task<std::optional<bool>> guarded(std::function<QCoro::Task<bool>()> send,
+                                           const QString& sentName = QString());
   // Asks "conf_del", then deletes with `send`; a refusal shows "set_fail" and the editor
   // stays; success closes the editor ("succeed" first when `tellSuccess`).
   QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess);
@@ -92,9 +97,23 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QCoro::Task<void> finishSave(bool ok, const QString& failure = QStringLiteral("set_fail"));
   // The editor closes and the list reloads.
   void close();
+  // After an unanswered save or delete: the programs read again. The editor is replaced by
+  // one of what the controller holds now when the request was carried out (the program the
+  // save made, or the program as changed), and closed when the program is gone; when the
+  // controller holds what it held before, the entries stay for another save.
+  QCoro::Task<bool> rereadStored() override;
 
   QPointer<ProgramListPage> m_list;
   std::optional<QString> m_id;
+
+ private:
+  // "save" and "delete".
+  QCoro::Task<void> send(bool remove);
+  // The programs listed when the last unanswered request was sent, and the name it sent.
+  QStringList m_listedAtSend;
+  QString m_sentName;
+  boost::json::value m_recordAtSend;
+  bool m_replaced = false;
 };
 
 }  // namespace zelmo

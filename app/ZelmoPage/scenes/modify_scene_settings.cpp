@@ -328,19 +328,24 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
+    std::optional<bj::object> toSave;
     try {
-      std::optional<bj::object> toSave;
       if (c) {
         auto read = alive(actionsToSave());
         toSave = co_await std::move(read);
       }
-      if (toSave) {
-        auto send = m_id ? alive(c->modifyScene(*m_id, {n, ic, json::stringOr(m_record, "owner"), *toSave}))
-                         : alive(c->addScene({n, ic, *toSave}));
-        ok = co_await std::move(send);
-      }
     } catch (const RequestTimeout&) {
-      ok = false;
+      toSave.reset();
+    }
+    if (toSave) {
+      const std::optional<QString> id = m_id;
+      const QString owner = json::stringOr(m_record, "owner");
+      auto send = alive(saveRequest([c, id, n, ic, owner, actions = *toSave] {
+        return id ? c->modifyScene(*id, SceneChange{n, ic, owner, actions}) : c->addScene(SceneDefinition{n, ic, actions});
+      }));
+      const std::optional<bool> answer = co_await std::move(send);
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (ok) {
@@ -368,8 +373,10 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
   bool ok = false;
   try {
     if (c) {
-      auto sent = alive(c->deleteScene(*m_id));
-      ok = co_await std::move(sent);
+      auto sent = alive(saveRequest([c, id = *m_id] { return c->deleteScene(id); }));
+      const std::optional<bool> answer = co_await std::move(sent);
+      if (!answer) co_return;
+      ok = *answer;
     }
     if (ok) {
       auto reread = alive(c->updateScene());

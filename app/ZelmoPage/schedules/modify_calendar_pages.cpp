@@ -264,16 +264,16 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    try {
-      if (c && calendarId.isEmpty()) {
-        auto sent = alive(c->addCalendar({name, date, dow}));
-        ok = !(co_await std::move(sent)).empty();
-      } else if (c) {
-        auto sent = alive(c->modifyCalendar(calendarId, {name, date, dow}));
-        ok = co_await std::move(sent);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
+    if (c) {
+      auto sent = alive(saveRequest([c, id = calendarId, name, date, dow]() -> QCoro::Task<bool> {
+        if (!id.isEmpty()) return c->modifyCalendar(id, {name, date, dow});
+        return [](QCoro::Task<bj::object> added) -> QCoro::Task<bool> {
+          co_return !(co_await std::move(added)).empty();
+        }(c->addCalendar({name, date, dow}));
+      }));
+      const std::optional<bool> answer = co_await std::move(sent);
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (!ok) {
@@ -415,13 +415,11 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    try {
-      if (c) {
-        auto sent = alive(c->deleteCalendar(id));
-        ok = co_await std::move(sent);
-      }
-    } catch (const RequestTimeout&) {
-      ok = false;
+    if (c) {
+      auto sent = alive(saveRequest([c, id] { return c->deleteCalendar(id); }));
+      const std::optional<bool> answer = co_await std::move(sent);
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (!ok) {

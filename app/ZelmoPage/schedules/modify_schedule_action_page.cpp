@@ -147,7 +147,9 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
     const bj::object* record = reply.empty() ? nullptr : reply.begin()->value().if_object();
     co_return record && json::getString(*record, "name") == n;
   }));
-  const bool ok = co_await std::move(sent);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
   co_await std::move(told);
 }

@@ -435,7 +435,9 @@ QCoro::Task<void> ModifySchedulePage::save() {
     auto modify = c.modifyScheduleProgram(id, exec, {name, ids, action});
     co_return co_await std::move(modify);
   }));
-  const bool ok = co_await std::move(sent);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   if (ok && m_listRefresh) m_listRefresh->bump();
   auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
   co_await std::move(told);
@@ -448,7 +450,9 @@ QCoro::Task<void> ModifySchedulePage::remove() {
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
   auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteScheduleProgram(id); }));
-  const bool ok = co_await std::move(sent);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   if (ok && m_listRefresh) m_listRefresh->bump();
   auto told = alive(schedules::report(this, ok, QStringLiteral("del_fail"), true));
   co_await std::move(told);

@@ -138,7 +138,9 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
   if (co_await std::move(asked) != true) co_return;
   auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteActions(id); }));
-  const bool ok = co_await std::move(sent);
+  const std::optional<bool> answer = co_await std::move(sent);
+  if (!answer) co_return;
+  const bool ok = *answer;
   auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
   co_await std::move(told);
 }

@@ -51,23 +51,20 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
   load.set(int(got ? ListLoad::Done : ListLoad::Failed));
 }
 
-QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send) {
+QCoro::Task<std::optional<bool>> covered(ZelmoPage* page, bool& busy,
+                                         std::function<QCoro::Task<bool>(ZelmoController&)> send) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || busy) co_return false;
   QPointer<ZelmoPage> guard(page);
   busy = true;
-  bool ok = false;
+  std::optional<bool> answer;
   {
     auto waiting = page->waitingScreen();
-    try {
-      auto task = send(*c);
-      ok = co_await std::move(task);
-    } catch (const RequestTimeout&) {
-      ok = false;
-    }
+    auto task = page->saveRequest([&send, c] { return send(*c); });
+    answer = co_await std::move(task);
   }
   if (guard) busy = false;
-  co_return ok;
+  co_return answer;
 }
 
 QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage) {

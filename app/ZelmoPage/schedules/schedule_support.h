@@ -35,8 +35,10 @@ enum class ListLoad { Running, Failed, Done };
 // last (`reads` counts them) is dropped.
 QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc);
 // Sends under the page's waiting screen: what `send` gives, false when there is no
-// connection, the request timed out, or another send of the page is still out (`busy`).
-QCoro::Task<bool> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<bool>(ZelmoController&)> send);
+// connection or another send of the page is still out (`busy`); none when no answer came
+// (the page has said so, see `ZelmoPage::saveRequest`).
+QCoro::Task<std::optional<bool>> covered(ZelmoPage* page, bool& busy,
+                                         std::function<QCoro::Task<bool>(ZelmoController&)> send);
 // The end of a save or delete: "succeed" shown while the side-menu page stack pops, or the
 // word `failKey` as an error (as a message with `asMessage`) over the page, which stays.
 QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage = false);

@@ -217,7 +217,7 @@ QWidget* FavouriteSettingsPage::build() {
 }
 
 QCoro::Task<void> FavouriteSettingsPage::save() {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   QString result = QStringLiteral("fail");
   {
     auto waiting = waitingScreen();
@@ -226,14 +226,10 @@ QCoro::Task<void> FavouriteSettingsPage::save() {
     const bj::object* entry = rsys().localSettings.selectedEntry();
     const QString user = entry ? json::stringOr(*entry, "user") : QString();
     if (c) {
-      try {
-        result = co_await alive(c->setFavorite(user, std::move(lists)));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "favourite settings: save failed:" << e.what();
-        result = QStringLiteral("fail");
-      }
+      const std::optional<QString> answer =
+          co_await alive(saveRequest([c, user, lists = std::move(lists)] { return c->setFavorite(user, lists); }));
+      if (!answer) co_return;
+      result = *answer;
     }
   }
   if (result == QLatin1String("OK")) {

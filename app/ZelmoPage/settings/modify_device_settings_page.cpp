@@ -48,6 +48,15 @@ std::optional<double> numberOf(const QString& text) {
 
 bj::value limitValue(std::optional<double> v) { return v ? bj::value(*v) : bj::value(nullptr); }
 
+// The members of a point's information that the editor edits.
+bj::object settingsOf(const bj::object& info) {
+  bj::object out;
+  for (const char* key : {"name", "icon", "notify", "unit", "limit_valid", "limit", "temp_limit_valid", "temp_limit",
+                          "wtemp_limit_valid", "wtemp_limit"})
+    if (const bj::value* v = info.if_contains(key)) out[key] = *v;
+  return out;
+}
+
 }  // namespace
 
 const QStringList& ModifyDeviceSettingsPage::notificationTypes() {
@@ -154,7 +163,24 @@ QWidget* ModifyDeviceSettingsPage::build() {
   return body;
 }
 
+QCoro::Task<bool> ModifyDeviceSettingsPage::rereadStored() {
+  ZelmoController* c = rsys().current();
+  if (!c || !m_listRefresh) co_return true;
+  const std::shared_ptr<const bj::object> held = c->pointData(pointId);
+  if (settingsOf(*held) == m_heldAtSend) {
+    // The controller holds the settings as they were: the entries stay for another save.
+    info = held;
+    co_return true;
+  }
+  RefreshHolder& listRefresh = *m_listRefresh;
+  listRefresh.set(settings::nowMs());
+  rsys().popPage();
+  rsys().pushPage(new ModifyDeviceSettingsPage(listRefresh, pointId));
+  co_return true;
+}
+
 QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
+  if (!co_await alive(readyToSave())) co_return;
   const bj::object& p = *info;
   bj::object req;
   req["name"] = json::fromQ(name.value());
@@ -213,16 +239,13 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   }
 
   bool ok = false;
-  if (ZelmoController* c = rsys().current()) {
-    try {
-      ok = co_await alive(c->operate(pointId, std::move(req)));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      // The link drops the connection on a time-out; nothing to report here.
-      qCWarning(lcUi) << "device settings: no answer:" << e.what();
-      co_return;
-    }
+  if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+    // The operation writes what it sends into the point information at once.
+    m_heldAtSend = settingsOf(p);
+    const std::optional<bool> answer =
+        co_await alive(saveRequest([c, id = pointId, req = std::move(req)] { return c->operate(id, req); }));
+    if (!answer) co_return;
+    ok = *answer;
   }
   if (ok) {
     if (m_listRefresh) m_listRefresh->set(settings::nowMs());

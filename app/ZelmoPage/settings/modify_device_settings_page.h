@@ -38,11 +38,17 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // After a save without answer, once the point list was read again at the login: when the
+  // controller's settings of the point differ from those the editor opened with, a fresh
+  // editor in this one's place shows them; otherwise the entries stay for another save.
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QWidget* limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey, Observable<QString>& up,
                       const char* lowKey, Observable<QString>& low, const QString& unitWord, const char* limitKey);
   QPointer<RefreshHolder> m_listRefresh;
+  // The point's settings as they stood when the last save was sent.
+  boost::json::object m_heldAtSend;
   QList<QWidget*> m_items;
 };
 

@@ -222,8 +222,37 @@ QWidget* ModifyGroupSettingsPage::build() {
   return body;
 }
 
+QCoro::Task<bool> ModifyGroupSettingsPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c || !m_listRefresh) co_return true;
+  bj::object groups;
+  for (const QString& gid : c->groupIdList()) groups[json::toStd(gid)] = c->groupData(gid);
+  std::optional<QString> held = m_id;
+  const bj::object* now = m_id ? json::getObject(groups, json::toStd(*m_id)) : nullptr;
+  if (!m_id) {
+    for (const auto& [gid, g] : groups)
+      if (!m_groups.contains(gid) && g.is_object() && json::stringOr(g.get_object(), "name") == m_sentName)
+        held = json::toQ(gid);
+  }
+  if ((m_id && now && *now == m_record) || (!m_id && !held)) {
+    // The controller holds the group as it was (or made none): the entries stay for another
+    // save, checked against the groups it holds.
+    m_groups = std::move(groups);
+    co_return true;
+  }
+  RefreshHolder& listRefresh = *m_listRefresh;
+  const bj::object pointList = m_pointList;
+  const bool pointListLoaded = m_pointListLoaded;
+  listRefresh.set(settings::nowMs());
+  rsys().popPage();
+  if (held && groups.contains(json::toStd(*held)))
+    rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded, groups, listRefresh, held));
+  co_return true;
+}
+
 QCoro::Task<void> ModifyGroupSettingsPage::save() {
   if (!canSave()) co_return;
+  if (!co_await alive(readyToSave())) co_return;
   const QStringList toSend = members();
   const QString newName = name.value();
   if (newName.isEmpty()) {
@@ -243,18 +272,14 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
   bool ok = false;
   {
     auto waiting = waitingScreen();
-    if (ZelmoController* c = rsys().current()) {
-      try {
-        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
-        if (isEdit())
-          ok = co_await alive(c->modifyGroup(*m_id, std::move(def)));
-        else
-          ok = co_await alive(c->addGroup(std::move(def)));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "group settings: save not answered:" << e.what();
-      }
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+      m_sentName = newName;
+      const std::optional<QString> id = m_id;
+      const std::optional<bool> answer = co_await alive(saveRequest([c, id, def = std::move(def)] {
+        return id ? c->modifyGroup(*id, def) : c->addGroup(def);
+      }));
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (!ok) {
@@ -275,14 +300,14 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   {
     auto waiting = waitingScreen();
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      try {
-        ok = co_await alive(c->deleteGroup(*m_id));
-        if (ok) co_await alive(c->updateGroup());
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "group settings: delete not answered:" << e.what();
-      }
+      const QString id = *m_id;
+      const std::optional<bool> answer = co_await alive(saveRequest([c, id]() -> QCoro::Task<bool> {
+        const bool deleted = co_await c->deleteGroup(id);
+        if (deleted) co_await c->updateGroup();
+        co_return deleted;
+      }));
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (!ok) {

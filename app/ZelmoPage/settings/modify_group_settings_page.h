@@ -40,6 +40,10 @@ class ModifyGroupSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // After a save or delete without answer, with the groups read again at the login: a fresh
+  // editor of the group as the controller holds it (the one the save made, if it did), or
+  // none when it is gone; the entries stay when the controller holds what it held.
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QString usageOf(const QString& id) const;
@@ -52,6 +56,7 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<QString> m_id;
   boost::json::object m_record;
+  QString m_sentName;
   QStringList m_unknownMembers;
   QList<QWidget*> m_items;
 };

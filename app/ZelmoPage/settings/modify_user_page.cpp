@@ -308,18 +308,13 @@ QCoro::Task<void> ModifyUserPage::_save() {
     for (const auto& h : mailAddresses)
       if (!h->value().isEmpty()) a.mailAddr << h->value();
     a.lang = lang.value();
-    if (ZelmoController* c = rsys().current()) {
-      try {
-        // (no co_await inside a conditional expression: g++ 12 evaluates it wrongly)
-        if (isEdit())
-          result = co_await alive(c->modifyAccount(id, std::move(a)));
-        else
-          result = co_await alive(c->addAccount(std::move(a)));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "user administration: save not answered:" << e.what();
-      }
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+      const std::optional<QString> answer =
+          co_await alive(saveRequest([c, edit = isEdit(), accountId = id, a = std::move(a)] {
+            return edit ? c->modifyAccount(accountId, a) : c->addAccount(a);
+          }));
+      if (!answer) co_return;
+      result = *answer;
     }
   }
   if (result != QLatin1String("OK")) {
@@ -339,14 +334,11 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   QString result = QStringLiteral("fail");
   {
     auto waiting = waitingScreen();
-    if (ZelmoController* c = rsys().current()) {
-      try {
-        result = co_await alive(c->deleteAccount(userName.value()));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "user administration: delete not answered:" << e.what();
-      }
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+      const std::optional<QString> answer =
+          co_await alive(saveRequest([c, name = userName.value()] { return c->deleteAccount(name); }));
+      if (!answer) co_return;
+      result = *answer;
     }
   }
   if (result != QLatin1String("OK")) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
@@ -16,6 +17,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -227,6 +229,67 @@ void ZelmoPage::closeWaitingScreen() {
   if (isWaiting && m_waiting) m_waiting->close();
   m_waiting = nullptr;
   isWaiting = false;
+}
+
+// ---- saves whose answer never came ----
+
+QCoro::Task<bool> ZelmoPage::rereadStored() { co_return true; }
+
+QCoro::Task<void> ZelmoPage::saveUnanswered() {
+  saveUnsure.set(true);
+  // The link that timed out reconnects; its lists are read again at the login, and the page
+  // reads what it shows of the controller then.
+  if (std::shared_ptr<ZelmoController> c = rsys().currentShared(); c && !m_rereadOnReturn) {
+    // (on the next turn: the login status follows the lists' announcement)
+    m_rereadOnReturn = connect(c.get(), &ZelmoController::listsReloaded, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        launch([](QPointer<ZelmoPage> self) -> QCoro::Task<void> {
+          if (!self) co_return;
+          auto read = self->reread();
+          co_await std::move(read);
+        }(this));
+      });
+    });
+  }
+  closeWaitingScreen();
+  auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+  co_await std::move(told);
+}
+
+QCoro::Task<bool> ZelmoPage::reread() {
+  if (!saveUnsure.value()) co_return true;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (m_rereading || !c || c->loginStatus().value() != QLatin1String("login")) co_return false;
+  QPointer<ZelmoPage> self(this);
+  m_rereading = true;
+  bool read = false;
+  try {
+    auto task = rereadStored();
+    read = co_await std::move(task);
+  } catch (const RequestTimeout&) {
+    read = false;
+  }
+  if (!self) co_return read;
+  m_rereading = false;
+  if (read) {
+    QObject::disconnect(m_rereadOnReturn);
+    m_rereadOnReturn = {};
+    saveUnsure.set(false);
+  }
+  co_return read;
+}
+
+QCoro::Task<bool> ZelmoPage::readyToSave() {
+  if (!saveUnsure.value()) co_return true;
+  bool read = false;
+  {
+    auto waiting = waitingScreen();
+    auto task = alive(reread());
+    read = co_await std::move(task);
+  }
+  auto told = alive(ZelmoDialog::message(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
+  co_await std::move(told);
+  co_return false;
 }
 
 void ZelmoPage::setBackButton() {

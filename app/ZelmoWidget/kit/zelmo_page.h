@@ -54,9 +54,12 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/built_widget.h"
@@ -151,6 +154,22 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // Shows the waiting screen until the guard goes.
   [[nodiscard]] WaitingScreen waitingScreen() { return WaitingScreen(this); }
 
+  // ---- saves whose answer never came ----
+  // Sends the request of a save (or delete) that `send` makes, and awaits its answer. A
+  // reply that never comes is no refusal: the controller may still have taken the change.
+  // The page then closes its waiting screen, says so ("save_unknown") and gives none; it
+  // reads what the controller holds (`rereadStored`) as soon as the link answers again.
+  // Until it has, nothing is sent (see `readyToSave`, which this asks first; none then too).
+  template <class F>
+  auto saveRequest(F send) -> QCoro::Task<std::optional<typename std::invoke_result_t<F>::value_type>>;
+  // True when nothing is pending from an unanswered save. Otherwise the page reads what the
+  // controller holds first and gives false: it says either that the controller still does
+  // not answer ("save_unknown") or that the page now shows what it holds ("reread_done").
+  // Pages whose checks before a save read controller data await it before those checks.
+  QCoro::Task<bool> readyToSave();
+  // True from an unanswered save until the page has read what the controller holds.
+  Observable<bool> saveUnsure{false};
+
   // ---- frame ----
   void showWaitingScreen();
   void closeWaitingScreen();
@@ -202,6 +221,10 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   void watchedChanged() override { refreshProvider.bump(); }
   void resizeEvent(QResizeEvent* e) override;
   void setLent(QWidget* w);
+  // Reads again what the page shows of the controller and takes it in; false when the read
+  // failed. A page may replace itself by a fresh one of the same item. The default has
+  // nothing to read.
+  virtual QCoro::Task<bool> rereadStored();
 
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
   // False (after the refusal) when the page has not been built yet.
@@ -210,12 +233,35 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
  private:
   QSize currentWindowSize() const;
   void placeMark();
+  QCoro::Task<void> saveUnanswered();
+  QCoro::Task<bool> reread();
 
   QPointer<Route> m_waiting;
   QPointer<QScrollArea> m_scroll;
   QPointer<QWidget> m_emptyBody;
   QPointer<QWidget> m_mark;
   QMetaObject::Connection m_statusBinding;
+  QMetaObject::Connection m_rereadOnReturn;
+  bool m_rereading = false;
 };
+
+template <class F>
+auto ZelmoPage::saveRequest(F send) -> QCoro::Task<std::optional<typename std::invoke_result_t<F>::value_type>> {
+  QPointer<ZelmoPage> self(this);
+  auto ready = readyToSave();
+  if (!co_await std::move(ready)) co_return std::nullopt;
+  if (!self) throw PageGone();
+  try {
+    auto task = send();
+    auto result = co_await std::move(task);
+    if (!self) throw PageGone();
+    co_return result;
+  } catch (const RequestTimeout&) {
+  }
+  if (!self) throw PageGone();
+  auto told = saveUnanswered();
+  co_await std::move(told);
+  co_return std::nullopt;
+}
 
 }  // namespace zelmo
