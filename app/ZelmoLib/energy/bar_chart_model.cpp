@@ -198,6 +198,7 @@ std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime
   in.fiscalYearStart = shownPeriod.fiscalYearStart;
   in.now = now;
   in.language = language;
+  in.unit = unitText(shownPeriod.kind);
   if (!shown.totals.empty()) {
     for (const auto& t : shown.totals) in.columns.push_back(energy::CsvColumn{t.name, t.values});
   } else {

@@ -28,9 +28,13 @@ struct EnergyCsvInput {
   QDate fiscalYearStart;
   QDateTime now;
   std::optional<QString> language;
+  // The unit of every value ("kWh", "m3"), written in the headings.
+  QString unit;
 };
 
-// Header row ("", the column headers, "Accumulated total") and one row per slot up to now.
+// Header row ("", the column headers, "Accumulated total", each followed by " [unit]") and
+// one row per slot up to now, labelled in the language's date form: the day's hours as date
+// and time, the days of a billing month as dates, the months of a fiscal year as months.
 ZELMO_EXPORT CsvRows energyCsvRows(const EnergyCsvInput& input);
 
 // "Energy_Management_Report_" + kind + "_" + the period, zero-padded: the day "yyyyMMdd", the

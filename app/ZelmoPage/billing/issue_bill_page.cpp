@@ -210,7 +210,7 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
     result = co_await alive(billing::exportBillCsv(table, word, rsys().dateFormat(), pointName));
   }
   if (result.failed.isEmpty())
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    co_await alive(ZelmoDialog::saved(this, result.written));
   else
     co_await alive(ZelmoDialog::error(this, rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
                                                 result.failed.join(QStringLiteral(", "))));
