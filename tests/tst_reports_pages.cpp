@@ -471,7 +471,8 @@ void TstReportsPages::csvFiles_data() {
                                        "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
                                 jp + ",01:00";
   QTest::newRow("op JP") << false << "JP" << "op_report 20260315.csv"
-                         << QString::fromUtf8("\xEF\xBB\xBF" "%1\r\n%2,2026/03/15\r\n\r\n%3,%4 (HH:mm)\r\n")
+                         << QByteArray("\xEF\xBB\xBF") +
+                                QString::fromUtf8("%1\r\n%2,2026/03/15\r\n\r\n%3,%4 (HH:mm)\r\n")
                                     .arg(QString::fromUtf8("運転時間レポート"), QString::fromUtf8("期間"),
                                          QString::fromUtf8("機器名"), QString::fromUtf8("運転時間"))
                                     .toUtf8() +
