@@ -68,6 +68,16 @@ W* visibleChild(QWidget* in, const QString& name = QString()) {
   return nullptr;
 }
 
+// The visible widget of type W named `name` inside `in` (any name when empty), once it shows:
+// what an earlier step started (a load, a rebuild, a route) may still be on its way. Null when
+// it has not shown after the wait. Look it up again after anything that may rebuild the page.
+template <class W = QWidget>
+W* waitForChild(QWidget* in, const QString& name = QString(), int timeoutMs = kWaitMs) {
+  W* w = nullptr;
+  waitUntil([&] { return (w = visibleChild<W>(in, name)) != nullptr; }, timeoutMs);
+  return w;
+}
+
 // Clicks at a point of the root view, as a tap on whatever is there.
 inline void tapAt(QWidget* root, QPoint pos) {
   QWidget* target = root->childAt(pos);
