@@ -83,6 +83,7 @@ class TstEnergySeries : public QObject {
   void cutHundredthsOnDecimals();
   void csvRows_data();
   void csvRows();
+  void csvUnitsPerColumn();
   void csvFileNames_data();
   void csvFileNames();
 };
@@ -264,6 +265,25 @@ void TstEnergySeries::csvRows() {
   QByteArray bytes = csvBytes(energyCsvRows(in));
   QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
   QCOMPARE(QString::fromUtf8(bytes.mid(3)).replace("\r\n", "|"), csv);
+}
+
+void TstEnergySeries::csvUnitsPerColumn() {
+  // Meters name their own units; a column without one takes the export's. The total of values
+  // in different units names none.
+  EnergyCsvInput in;
+  in.period = 0;
+  in.day = QDate(2024, 3, 19);
+  in.now = QDateTime(QDate(2024, 3, 20), QTime(9, 40));
+  in.language = QStringLiteral("EN");
+  in.unit = QStringLiteral("kWh");
+  const bj::value one = json::parseObject(R"({"v":[1]})")->at("v");
+  in.columns = {CsvColumn{"Main", slotValues(one), "kWh"}, CsvColumn{"Lab", slotValues(one), "MWh"},
+                CsvColumn{"Solar", slotValues(one)}};
+  QCOMPARE(csvBytes(energyCsvRows(in)).mid(3).split('\r').front(),
+           QByteArray(",Main [kWh],Lab [MWh],Solar [kWh],Accumulated total"));
+  in.columns[1].unit = QString();
+  QCOMPARE(csvBytes(energyCsvRows(in)).mid(3).split('\r').front(),
+           QByteArray(",Main [kWh],Lab [kWh],Solar [kWh],Accumulated total [kWh]"));
 }
 
 void TstEnergySeries::csvFileNames_data() {

@@ -204,7 +204,9 @@ std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime
   } else {
     for (const auto& [id, name] : shown.meters) {
       const bj::value* values = json::member(energyData, json::toStd(id));
-      in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{}});
+      const auto info = pointData ? pointData(id) : nullptr;
+      in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{},
+                                             info ? json::stringOr(*info, "unit") : QString()});
     }
   }
   return CsvExport{energy::energyCsvRows(in),

@@ -20,10 +20,19 @@ CsvCell valueCell(const Slot& s) {
 
 CsvRows energyCsvRows(const EnergyCsvInput& in) {
   CsvRows rows;
-  const QString unit = in.unit.isEmpty() ? QString() : QStringLiteral(" [") + in.unit + u']';
+  const auto withUnit = [](const QString& text, const QString& unit) {
+    return unit.isEmpty() ? text : text + QStringLiteral(" [") + unit + u']';
+  };
   CsvRow header{CsvCell::text(QString())};
-  for (const auto& c : in.columns) header.push_back(CsvCell::text(c.header + unit));
-  header.push_back(CsvCell::text(QStringLiteral("Accumulated total") + unit));
+  QStringList units;
+  for (const auto& c : in.columns) {
+    const QString unit = c.unit.isEmpty() ? in.unit : c.unit;
+    if (!units.contains(unit)) units << unit;
+    header.push_back(CsvCell::text(withUnit(c.header, unit)));
+  }
+  // A total of values in different units has none.
+  const QString totalUnit = units.size() == 1 ? units.front() : in.columns.empty() ? in.unit : QString();
+  header.push_back(CsvCell::text(withUnit(QStringLiteral("Accumulated total"), totalUnit)));
   rows.push_back(std::move(header));
   if (in.columns.empty()) return rows;
 

@@ -147,7 +147,7 @@ ErrReport errReportRows(const bj::object& data, const PointName& names) {
 namespace {
 
 CsvRow periodRow(const QDate& first, const QDate& last, int period, const std::optional<QString>& language,
-               const ReportWord& word) {
+                 const ReportWord& word) {
   const CsvCell label = CsvCell::text(word(QStringLiteral("period")));
   if (period == kLifetime) return {label, CsvCell::text(word(QStringLiteral("lifetime")))};
   if (period == kDay) return {label, CsvCell::text(filedates::dateText(first, language))};

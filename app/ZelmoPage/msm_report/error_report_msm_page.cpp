@@ -436,12 +436,14 @@ CsvRows ErrorReportMsmPage::csvRows() const {
   rows.push_back({CsvCell::text(words("err_report"))});
   const std::optional<QString>& language = rsys().localSettings.language;
   if (m_provs.periodIndex.value() == 0) {
-    rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});
+    rows.push_back(
+        {CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});
   } else {
     const int year = m_provs.year.value().year();
     const int monthIndex = m_provs.month.value().toInt();
     const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-    rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
+    rows.push_back({CsvCell::text(words("period")),
+                    CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
                     CsvCell::text(filedates::dateText(m.first, language)),
                     CsvCell::text(filedates::dateText(m.last, language))});
   }
