@@ -20,7 +20,7 @@ inline void settle() {
 }
 
 // How long a test waits for a state it needs: generous, for loaded two-core machines.
-inline constexpr int kWaitMs = 20000;
+inline constexpr int kWaitMs = ZELMO_TEST_WAIT_MS;
 
 // Waits until `done()` holds, or kWaitMs have passed; whether it held is the caller's to check.
 template <class F>
