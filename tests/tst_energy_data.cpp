@@ -207,7 +207,9 @@ void TstEnergyData::categoryCsvReadBack() {
   QFile file(saved.path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF,Lights [kWh],Lights-2 [kWh],Generation [kWh],Accumulated total [kWh]\r\n"
+  // Category columns carry the unit that the chart's axis names (here the last category
+  // point's, m3's "MWh").
+  QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF,Lights [MWh],Lights-2 [MWh],Generation [MWh],Accumulated total [MWh]\r\n"
                              "15/02/2024,1.25,4,-2,3.25\r\n16/02/2024,1.0,4,-1.5,6.75"));
   // The file's totals are the chart's accumulated totals of those days.
   QCOMPARE(model.series.back().points[0].value.value_or(0), 3.25);
