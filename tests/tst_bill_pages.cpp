@@ -27,6 +27,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
 #include "support/test_support.h"
@@ -332,8 +333,13 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 2 && topModal(m_root->navigator()); }, 5000));
   test::settle();
   QCOMPARE(openModals(m_root->navigator()), 1);
-  // "AB"'s ac2 has no weekday Peak reading: the one dialog says the bills are incomplete.
-  QCOMPARE(modalText(m_root->navigator()), rsys().getWord("bill_saved_incomplete"));
+  // One notice that names both files, in the tenants' order, and their folder, and says the
+  // bills are incomplete: "AB"'s ac2 has no weekday Peak reading.
+  const QString folder = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR");
+  QCOMPARE(modalText(m_root->navigator()),
+           ZelmoDialog::savedText({folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv"},
+                                  rsys().getWord("bill_saved_incomplete")));
+  QVERIFY(modalText(m_root->navigator()).contains(QDir::toNativeSeparators(folder)));
   QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -386,7 +392,7 @@ void TstBillPages::datesChangedAfterShow() {
   test::settle();
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return modalText(m_root->navigator()) == rsys().getWord("succeed"); }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return modalText(m_root->navigator()).contains("A 20270101-20270131.csv"); }, 5000));
   QCOMPARE(downloads(), QStringList{"A 20270101-20270131.csv"});
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 // The documents the pages make are read back with pdftotext and rendered with pdftoppm
 // (skipped when poppler-utils is missing).
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -261,10 +262,15 @@ void TstBillSim::printedBillReadsBack() {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   QVERIFY(bill->preview()->printTo(printer));
-  // The shared copy, as the preview writes it.
-  QVERIFY(test::await(bill->preview()->share()));
-  QVERIFY(downloads().contains("document.pdf"));
-  const QString shared = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/document.pdf";
+  // The shared copy, as the preview writes it, named by what it holds: the bills of all
+  // tenants for the period shown.
+  const std::optional<QString> sharedPath = test::await(bill->preview()->share());
+  QVERIFY(sharedPath);
+  const QString shared = *sharedPath;
+  const QString stem = rsys().getWord("bill_info") + " " + rsys().getWord("all_tenant") + " " +
+                       page->startDate.value().toString("yyyyMMdd") + "-" + page->endDate.value().toString("yyyyMMdd");
+  QCOMPARE(QFileInfo(shared).fileName(), stem + ".pdf");
+  QVERIFY(downloads().contains(stem + ".pdf"));
 
   // The printed file holds the pages as images: one page each.
   const auto printed = poppler("pdftotext", {path, "-"});

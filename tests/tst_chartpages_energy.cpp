@@ -264,7 +264,9 @@ void TstChartPagesEnergy::csvExport() {
   const QList<QByteArray> rows = f.readAll().split('\n');
   // Header, then the 24 hours of a past day; the last total is the sum of every value.
   QCOMPARE(rows.size(), 25);
-  QCOMPARE(rows[0], QByteArray("\xEF\xBB\xBF,Main,Lab,Accumulated total\r"));
+  // Every heading with its unit; the hours in the language's date form.
+  QCOMPARE(rows[0], QByteArray("\xEF\xBB\xBF,Main [kWh],Lab [kWh],Accumulated total [kWh]\r"));
+  QCOMPARE(rows[1].left(17), (day.toString("dd/MM/yyyy") + " 00:00,").toUtf8());
   QCOMPARE(QString::fromUtf8(rows[24]).section(QLatin1Char(','), -1), QString("600.00"));
   m_root->navigator()->top()->close(true);
   settle();

@@ -255,7 +255,9 @@ void TstChartPagesTrend::csvExport() {
   QFile f(dir.filePath(name));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  QVERIFY(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature,AC 1-Set point,T 1-Temperature"));
+  // Every heading with its unit.
+  QVERIFY2(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature [\xC2\xB0" "C],AC 1-Set point [\xC2\xB0" "C],T 1-Temperature [\xC2\xB0" "C]"),
+           bytes.left(120).constData());
   // Yesterday from 00:00: every 5-minute slot up to now has a row.
   QVERIFY(bytes.split('\n').size() > 288);
   m_root->navigator()->top()->close(true);

@@ -178,8 +178,9 @@ void TstEnergyData::daySeriesAndCsv() {
   QVERIFY(csv);
   QCOMPARE(csv->fileName, QString("Energy_Management_Report_E_20240310.csv"));
   QCOMPARE(QString::fromUtf8(csvBytes(csv->rows).mid(3)),
-           QString(",Main,Main-2,Lab,Solar,Accumulated total\r\n10-3-2024 0:00,1,3,-1,0,3.00\r\n"
-                   "10-3-2024 1:00,2.5,,,0,5.50"));  // m2 and m3 sent one hour only
+           QString(",Main [kWh],Main-2 [kWh],Lab [MWh],Solar [kWh],Accumulated total\r\n"
+                   "10/03/2024 00:00,1,3,-1,0,3.00\r\n"
+                   "10/03/2024 01:00,2.5,,,0,5.50"));  // m2 and m3 sent one hour only
 }
 
 void TstEnergyData::categoryCsvReadBack() {
@@ -206,8 +207,10 @@ void TstEnergyData::categoryCsvReadBack() {
   QFile file(saved.path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF,Lights,Lights-2,Generation,Accumulated total\r\n"
-                             "15-02-2024,1.25,4,-2,3.25\r\n16-02-2024,1.0,4,-1.5,6.75"));
+  // Category columns carry the unit that the chart's axis names (here the last category
+  // point's, m3's "MWh").
+  QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF,Lights [MWh],Lights-2 [MWh],Generation [MWh],Accumulated total [MWh]\r\n"
+                             "15/02/2024,1.25,4,-2,3.25\r\n16/02/2024,1.0,4,-1.5,6.75"));
   // The file's totals are the chart's accumulated totals of those days.
   QCOMPARE(model.series.back().points[0].value.value_or(0), 3.25);
   QCOMPARE(model.series.back().points[1].value.value_or(0), 6.75);

@@ -88,6 +88,7 @@ class TstEnergySeries : public QObject {
   void cutHundredthsOnDecimals();
   void csvRows_data();
   void csvRows();
+  void csvUnitsPerColumn();
   void csvFileNames_data();
   void csvFileNames();
 };
@@ -255,30 +256,40 @@ void TstEnergySeries::csvRows_data() {
   QTest::addColumn<QDate>("fiscalStart");
   QTest::addColumn<QDateTime>("now");
   QTest::addColumn<QString>("lang");
+  QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("csv");  // rows joined by "|"
 
+  // Headings carry the unit; times, days and months are written in the language's date form.
   const QDateTime now(QDate(2024, 3, 20), QTime(9, 40));
   QTest::newRow("day today to the current hour, running total")
       << 0 << "{\"A\":" + hours({1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 9}) + ",\"B\":" + hours({2, 4}) + "}"
-      << QDate(2024, 3, 20) << QDate() << now << "EN"
-      << ",A,B,Accumulated total|20-3-2024 0:00,1,2,3.00|20-3-2024 1:00,3,4,10.00|20-3-2024 2:00,0,0,10.00|"
-         "20-3-2024 3:00,0,0,10.00|20-3-2024 4:00,0,0,10.00|20-3-2024 5:00,0,0,10.00|20-3-2024 6:00,0,0,10.00|"
-         "20-3-2024 7:00,0,0,10.00|20-3-2024 8:00,0,0,10.00|20-3-2024 9:00,0,0,10.00";
+      << QDate(2024, 3, 20) << QDate() << now << "EN" << "kWh"
+      << ",A [kWh],B [kWh],Accumulated total [kWh]|20/03/2024 00:00,1,2,3.00|20/03/2024 01:00,3,4,10.00|"
+         "20/03/2024 02:00,0,0,10.00|20/03/2024 03:00,0,0,10.00|20/03/2024 04:00,0,0,10.00|"
+         "20/03/2024 05:00,0,0,10.00|20/03/2024 06:00,0,0,10.00|20/03/2024 07:00,0,0,10.00|"
+         "20/03/2024 08:00,0,0,10.00|20/03/2024 09:00,0,0,10.00";
   QTest::newRow("a short first column does not cut the rows")
-      << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP"
-      << ",A,B,Accumulated total|2024-3-19 0:00,5,1,6.00|2024-3-19 1:00,,2,8.00";
+      << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP" << "kWh"
+      << ",A [kWh],B [kWh],Accumulated total [kWh]|2024/03/19 00:00,5,1,6.00|2024/03/19 01:00,,2,8.00";
   QTest::newRow("day in the future: header only")
-      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << ",A,Accumulated total";
+      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << "m3"
+      << ",A [m3],Accumulated total [m3]";
+  QTest::newRow("no unit known: none written")
+      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << ""
+      << ",A,Accumulated total";
   QTest::newRow("month up to today, JP labels, decimals and negatives")
       << 1 << R"({"=Lights":{"20240318":1.5,"20240319":-3.25,"20240320":null,"20240321":4},"G":{"20240318":-2,"20240319":3.0,"20240320":1,"20240321":1}})"
-      << QDate() << QDate() << now << "JP"
-      << ",'=Lights,G,Accumulated total|2024-03-18,1.5,-2,-0.50|2024-03-19,-3.25,3.0,-0.75|2024-03-20,,1,0.25";
+      << QDate() << QDate() << now << "JP" << "kWh"
+      << ",'=Lights [kWh],G [kWh],Accumulated total [kWh]|2024/03/18,1.5,-2,-0.50|2024/03/19,-3.25,3.0,-0.75|"
+         "2024/03/20,,1,0.25";
   QTest::newRow("fiscal year from 1 April: months up to now, no 13th")
       << 2 << R"({"A":{"202304":1,"202305":2,"202403":3,"202404":4}})" << QDate() << QDate(2023, 4, 1)
-      << QDateTime(QDate(2024, 6, 1), QTime(0, 0)) << "EN" << ",A,Accumulated total|04-2023,1,1.00|05-2023,2,3.00|03-2024,3,6.00";
+      << QDateTime(QDate(2024, 6, 1), QTime(0, 0)) << "EN" << "kWh"
+      << ",A [kWh],Accumulated total [kWh]|04/2023,1,1.00|05/2023,2,3.00|03/2024,3,6.00";
   QTest::newRow("fiscal year current: months after now left out")
       << 2 << R"({"A":{"202404":1,"202405":2,"202406":3}})" << QDate() << QDate(2024, 4, 1)
-      << QDateTime(QDate(2024, 5, 10), QTime(0, 0)) << "TW" << ",A,Accumulated total|2024-04,1,1.00|2024-05,2,3.00";
+      << QDateTime(QDate(2024, 5, 10), QTime(0, 0)) << "TW" << "m3"
+      << ",A [m3],Accumulated total [m3]|2024/04,1,1.00|2024/05,2,3.00";
 }
 
 void TstEnergySeries::csvRows() {
@@ -288,6 +299,7 @@ void TstEnergySeries::csvRows() {
   QFETCH(QDate, fiscalStart);
   QFETCH(QDateTime, now);
   QFETCH(QString, lang);
+  QFETCH(QString, unit);
   QFETCH(QString, csv);
   EnergyCsvInput in;
   in.period = period;
@@ -295,11 +307,31 @@ void TstEnergySeries::csvRows() {
   in.fiscalYearStart = fiscalStart;
   in.now = now;
   in.language = lang;
+  in.unit = unit;
   const bj::object cols = json::parseObject(columns.toStdString()).value_or(bj::object{});
   for (const auto& [header, values] : cols) in.columns.push_back(CsvColumn{json::toQ(header), slotValues(values)});
   QByteArray bytes = csvBytes(energyCsvRows(in));
   QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
   QCOMPARE(QString::fromUtf8(bytes.mid(3)).replace("\r\n", "|"), csv);
+}
+
+void TstEnergySeries::csvUnitsPerColumn() {
+  // Meters name their own units; a column without one takes the export's. The total of values
+  // in different units names none.
+  EnergyCsvInput in;
+  in.period = 0;
+  in.day = QDate(2024, 3, 19);
+  in.now = QDateTime(QDate(2024, 3, 20), QTime(9, 40));
+  in.language = QStringLiteral("EN");
+  in.unit = QStringLiteral("kWh");
+  const bj::value one = json::parseObject(R"({"v":[1]})")->at("v");
+  in.columns = {CsvColumn{"Main", slotValues(one), "kWh"}, CsvColumn{"Lab", slotValues(one), "MWh"},
+                CsvColumn{"Solar", slotValues(one)}};
+  QCOMPARE(csvBytes(energyCsvRows(in)).mid(3).split('\r').front(),
+           QByteArray(",Main [kWh],Lab [MWh],Solar [kWh],Accumulated total"));
+  in.columns[1].unit = QString();
+  QCOMPARE(csvBytes(energyCsvRows(in)).mid(3).split('\r').front(),
+           QByteArray(",Main [kWh],Lab [kWh],Solar [kWh],Accumulated total [kWh]"));
 }
 
 void TstEnergySeries::csvFileNames_data() {

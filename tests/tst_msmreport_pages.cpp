@@ -258,14 +258,15 @@ void TstMsmReportPages::reportForADay() {
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  // The notice names the file written.
+  QTRY_VERIFY(dialogText(rig.root.get()).contains("msm_error_report_20240305.csv"));
   QVERIFY(answerDialog(rig.root.get()));
   QFile file(QDir(paths::downloadsDir()).filePath("msm_error_report_20240305.csv"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray expected =
       "\xEF\xBB\xBF"
       "Error report\r\n"
-      "Period,2024-03-05\r\n"
+      "Period,05/03/2024\r\n"
       "\r\n"
       "Site name,Total,Outdoor unit,Indoor unit,Communication,Others,Error code\r\n"
       "Harbour tower,8,3,3,1,1,\"E1: 3, U4: 1, A1: 3, e1: 1\"\r\n"
@@ -307,9 +308,9 @@ void TstMsmReportPages::reportMonths_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("periodRow");
   QTest::newRow("day 15") << 15 << R"({"fy":2024,"fm":3,"fd":15,"ty":2024,"tm":4,"td":15})"
-                          << "15/3/2024  - 14/4/2024 " << "Period,2024-3,2024-03-15,2024-04-14";
+                          << "15/3/2024  - 14/4/2024 " << "Period,03/2024,15/03/2024,14/04/2024";
   QTest::newRow("day 16") << 16 << R"({"fy":2024,"fm":2,"fd":16,"ty":2024,"tm":3,"td":16})"
-                          << "16/2/2024  - 15/3/2024 " << "Period,2024-3,2024-02-16,2024-03-15";
+                          << "16/2/2024  - 15/3/2024 " << "Period,03/2024,16/02/2024,15/03/2024";
 }
 
 void TstMsmReportPages::reportMonths() {
@@ -334,7 +335,7 @@ void TstMsmReportPages::reportMonths() {
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains("msm_error_report_202403.csv"));
   QVERIFY(answerDialog(rig.root.get()));
   QFile file(QDir(paths::downloadsDir()).filePath("msm_error_report_202403.csv"));
   QVERIFY(file.open(QIODevice::ReadOnly));

@@ -191,23 +191,23 @@ void TstQorAnalysis::csvRowsAndNames_data() {
   QTest::addColumn<QString>("lastRow");
   const QDateTime later(QDate(2027, 6, 1), QTime(9, 0));
   QTest::newRow("day, EN") << "EN" << 0 << 1 << 0 << "" << later << "qor_data_analysis 15032026.csv" << "15/03/2026"
-                           << 96 << "2026-03-15 23:45";
+                           << 96 << "15/03/2026 23:45";
   QTest::newRow("day, JP") << "JP" << 0 << 1 << 0 << "" << later << "qor_data_analysis 20260315.csv" << "2026/03/15"
-                           << 96 << "2026-03-15 23:45";
+                           << 96 << "2026/03/15 23:45";
   QTest::newRow("day, today 10:07") << "EN" << 0 << 1 << 0 << "" << QDateTime(QDate(2026, 3, 15), QTime(10, 7))
-                                    << "qor_data_analysis 15032026.csv" << "15/03/2026" << 40 << "2026-03-15 09:45";
+                                    << "qor_data_analysis 15032026.csv" << "15/03/2026" << 40 << "15/03/2026 09:45";
   QTest::newRow("March") << "EN" << 1 << 1 << 2026 << "2" << later << "qor_data_analysis 20263.csv"
-                         << "From,01/03/2026|To,31/03/2026" << 2976 << "2026-03-31 23:45";
+                         << "From,01/03/2026|To,31/03/2026" << 2976 << "31/03/2026 23:45";
   QTest::newRow("December 2026") << "EN" << 1 << 1 << 2026 << "11" << later << "qor_data_analysis 202612.csv"
-                                 << "From,01/12/2026|To,31/12/2026" << 2976 << "2026-12-31 23:45";
+                                 << "From,01/12/2026|To,31/12/2026" << 2976 << "31/12/2026 23:45";
   QTest::newRow("day 25, month 11 of 2025") << "EN" << 1 << 25 << 2025 << "11" << later
                                             << "qor_data_analysis 202512.csv" << "From,25/12/2025|To,24/01/2026"
-                                            << 31 * 96 << "2026-01-24 23:45";
+                                            << 31 * 96 << "24/01/2026 23:45";
   // On the month's last day the rows stop at now, as on a day.
   QTest::newRow("month, on its last day") << "EN" << 1 << 1 << 2026 << "2"
                                           << QDateTime(QDate(2026, 3, 31), QTime(0, 31))
                                           << "qor_data_analysis 20263.csv" << "From,01/03/2026|To,31/03/2026"
-                                          << 30 * 96 + 2 << "2026-03-31 00:15";
+                                          << 30 * 96 + 2 << "31/03/2026 00:15";
   QTest::newRow("month, ahead") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 2, 20), QTime(8, 0))
                                 << "qor_data_analysis 20263.csv" << "From,01/03/2026|To,31/03/2026" << 0 << "";
 }
@@ -256,8 +256,8 @@ void TstQorAnalysis::csvValuesAsReceived() {
   const QStringList lines = csvText(analysisCsv(in)).split(QStringLiteral("\r\n"));
   QCOMPARE(lines.at(4), QStringLiteral(",'=Room,,,,,p2,,,,"));
   QCOMPARE(lines.at(5), QStringLiteral("Date& Time,COOL,HEAT,STANDBY,FAN,HEATER,COOL,HEAT,STANDBY,FAN,HEATER"));
-  QCOMPARE(lines.at(6), QStringLiteral("2026-03-15 00:00,0.25,0.3337,0,1.0,2,,,,,"));
-  QCOMPARE(lines.at(7), QStringLiteral("2026-03-15 00:15,,,,0.1,-0.5,,,,,"));
+  QCOMPARE(lines.at(6), QStringLiteral("15/03/2026 00:00,0.25,0.3337,0,1.0,2,,,,,"));
+  QCOMPARE(lines.at(7), QStringLiteral("15/03/2026 00:15,,,,0.1,-0.5,,,,,"));
   QCOMPARE(lines.size(), 8);
 }
 

@@ -163,7 +163,7 @@ void TstQorPages::csvFiles() {
   QCOMPARE(asked, request);
   if (switchBack) tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
   tapOn(named(rig.root.get(), "csvButton"));
-  QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("succeed")));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(fileName));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{fileName});
   const QByteArray got = readFile(downloads() + u'/' + fileName);

@@ -1,10 +1,11 @@
 // The report data: durations, the rows made from controller replies, the CSV bytes of both
-// reports and their file names.
+// reports, their file names and the titles and file names of their documents.
 #include <QTest>
 
 #include <limits>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_data.h"
 #include "ZelmoLib/status/status_registry.h"
 
@@ -51,6 +52,8 @@ class TstReportsData : public QObject {
   void errRowsKeepCodeOrder();
   void csvBytes_data();
   void csvBytes();
+  void documentNames_data();
+  void documentNames();
   void fileNames_data();
   void fileNames();
 };
@@ -178,57 +181,116 @@ void TstReportsData::errRowsKeepCodeOrder() {
   QVERIFY(rows[2].errors.empty());
 }
 
+namespace {
+
+// The report words as the English word table has them.
+QString reportWord(const QString& key) {
+  static const QHash<QString, QString> words{{"op_report", "Operation time report"},
+                                             {"err_report", "Error report"},
+                                             {"period", "Period"},
+                                             {"lifetime", "Lifetime"},
+                                             {"dev_name", "Device name"},
+                                             {"op_info", "Operation time"},
+                                             {"err_code", "Error code"},
+                                             {"err_code_freq", "Occurrences"}};
+  return words.value(key, key);
+}
+
+}  // namespace
+
 void TstReportsData::csvBytes_data() {
   QTest::addColumn<bool>("error");
   QTest::addColumn<int>("period");
-  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<QString>("language");
   QTest::addColumn<QByteArray>("bytes");
-  QTest::newRow("operation day") << false << int(kDay) << "dd/MM/yyyy"
-                                 << bom() + "operation_report\r\nPeriod,15/03/2026\r\n\r\ndevice,operation time\r\n"
-                                            "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
-                                        QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+  const QByteArray opRows = "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
+                            QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+  const QByteArray errRows = "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
+  // The page's words: its title, the period, its column headings (the time with its unit).
+  QTest::newRow("operation day") << false << int(kDay) << "EN"
+                                 << bom() + "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
+                                            "Device name,Operation time (HH:mm)\r\n" + opRows;
   QTest::newRow("operation billing month, year first")
-      << false << int(kMonth) << "yyyy/MM/dd"
-      << bom() + "operation_report\r\nPeriod,2026/03/01,To,2026/03/31\r\n\r\ndevice,operation time\r\n"
-                 "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
-             QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
+      << false << int(kMonth) << "JP"
+      << bom() + "Operation time report\r\nPeriod,2026/03/01,-,2026/03/31\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
+             opRows;
+  QTest::newRow("operation fiscal year, no language")
+      << false << int(kYear) << ""
+      << bom() + "Operation time report\r\nPeriod,01/03/2026,-,31/03/2026\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
+             opRows;
   QTest::newRow("operation lifetime")
-      << false << int(kLifetime) << "dd/MM/yyyy"
-      << bom() + "operation_report\r\nlifetime\r\n\r\ndevice,operation time\r\n"
-                 "\"Floor 2, east\",00:00\r\n\"Lobby \"\"main\"\"\",00:01\r\n'=Store room,100:00\r\n" +
-             QString::fromUtf8("会議室 B").toUtf8() + ",01:00";
-  QTest::newRow("errors of a day") << true << int(kDay) << "dd/MM/yyyy"
-                                   << bom() + "err_report\r\nPeriod,15/03/2026\r\n\r\n"
-                                              "device,error type,total number of errors\r\n"
-                                              "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
+      << false << int(kLifetime) << "EN"
+      << bom() + "Operation time report\r\nPeriod,Lifetime\r\n\r\nDevice name,Operation time (HH:mm)\r\n" + opRows;
+  QTest::newRow("errors of a day") << true << int(kDay) << "EN"
+                                   << bom() + "Error report\r\nPeriod,15/03/2026\r\n\r\n"
+                                              "Device name,Error code,Occurrences\r\n" + errRows;
   QTest::newRow("errors of a billing month")
-      << true << int(kMonth) << "dd/MM/yyyy"
-      << bom() + "err_report\r\nPeriod,01/03/2026,To,31/03/2026\r\n\r\n"
-                 "device,error type,total number of errors\r\n"
-                 "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
+      << true << int(kMonth) << "TW"
+      << bom() + "Error report\r\nPeriod,2026/03/01,-,2026/03/31\r\n\r\nDevice name,Error code,Occurrences\r\n" +
+             errRows;
 }
 
 void TstReportsData::csvBytes() {
   QFETCH(bool, error);
   QFETCH(int, period);
-  QFETCH(QString, pattern);
+  QFETCH(QString, language);
   QFETCH(QByteArray, bytes);
   const QDate first = period == kDay ? QDate(2026, 3, 15) : QDate(2026, 3, 1);
   const QDate last = period == kDay ? first : QDate(2026, 3, 31);
+  const std::optional<QString> lang = language.isEmpty() ? std::nullopt : std::optional<QString>(language);
   CsvRows rows;
   if (error) {
     const ErrReport err{{"rp1", "Floor 2, east", {{"U4", "2"}, {"A6", "1"}}},
                         {"ac1", "Meeting room A", {}},
                         {"rp3", "=Store room", {{"P1", "7"}}}};
-    rows = errReportCsv(err, first, last, period, pattern);
+    rows = errReportCsv(err, first, last, period, lang, reportWord);
   } else {
     const OpReport op{{"rp1", "Floor 2, east", "00:00"},
                       {"rp2", "Lobby \"main\"", "00:01"},
                       {"rp3", "=Store room", "100:00"},
                       {"rp4", QString::fromUtf8("会議室 B"), "01:00"}};
-    rows = opReportCsv(op, first, last, period, pattern);
+    rows = opReportCsv(op, first, last, period, lang, reportWord);
   }
   QCOMPARE(zelmo::csvBytes(rows), bytes);
+}
+
+void TstReportsData::documentNames_data() {
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<int>("period");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("file");
+  // The title in the language's date form; the file name in the reports' file-name form.
+  QTest::newRow("op day EN") << "Operation time report" << int(kDay) << "EN"
+                             << "Operation time report (15/03/2026)" << "Operation time report 15032026.pdf";
+  QTest::newRow("op month JP") << QString::fromUtf8("運転時間レポート") << int(kMonth) << "JP"
+                               << QString::fromUtf8("運転時間レポート (2026/03/01 - 2026/03/31)")
+                               << QString::fromUtf8("運転時間レポート 20260301-20260331.pdf");
+  QTest::newRow("op year, no language") << "Operation time report" << int(kYear) << ""
+                                        << "Operation time report (01/03/2026 - 31/03/2026)"
+                                        << "Operation time report 01032026-31032026.pdf";
+  QTest::newRow("op lifetime") << "Operation time report" << int(kLifetime) << "EN"
+                               << "Operation time report (Lifetime)" << "Operation time report Lifetime.pdf";
+  QTest::newRow("err month BR") << QString::fromUtf8("Relatório de erros") << int(kMonth) << "BR"
+                                << QString::fromUtf8("Relatório de erros (01/03/2026 - 31/03/2026)")
+                                << QString::fromUtf8("Relatório de erros 01032026-31032026.pdf");
+  // A word that a file system would refuse keeps its place in the title only.
+  QTest::newRow("unsafe word") << "Errors: A/C" << int(kDay) << "EN" << "Errors: A/C (15/03/2026)"
+                               << "Errors_ A_C 15032026.pdf";
+}
+
+void TstReportsData::documentNames() {
+  QFETCH(QString, report);
+  QFETCH(int, period);
+  QFETCH(QString, language);
+  QFETCH(QString, title);
+  QFETCH(QString, file);
+  const QDate first = period == kDay ? QDate(2026, 3, 15) : QDate(2026, 3, 1);
+  const QDate last = period == kDay ? first : QDate(2026, 3, 31);
+  const std::optional<QString> lang = language.isEmpty() ? std::nullopt : std::optional<QString>(language);
+  const DocumentNames names = reportDocumentNames(report, first, last, period, "Lifetime", lang);
+  QCOMPARE(names.title, title);
+  QCOMPARE(names.fileName, file);
 }
 
 void TstReportsData::fileNames_data() {

@@ -152,6 +152,7 @@ void TstReportsPages::cleanup() {
   rsys().clearPages();
   m_root.reset();
   rsys().localSettings.language = QStringLiteral("EN");
+  rsys().stringTable.setLang(rsys().localSettings.language);
   settle();
 }
 
@@ -476,15 +477,20 @@ void TstReportsPages::csvFiles_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QByteArray>("bytes");
   const QByteArray jp = QString::fromUtf8("会議室 B").toUtf8();
+  // In the words of the page, in the page's language.
   QTest::newRow("op EN") << false << "EN" << "op_report 15032026.csv"
-                         << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,15/03/2026\r\n\r\ndevice,operation time\r\n"
+                         << QByteArray("\xEF\xBB\xBF" "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
+                                       "Device name,Operation time (HH:mm)\r\n"
                                        "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
                                 jp + ",01:00";
   QTest::newRow("op JP") << false << "JP" << "op_report 20260315.csv"
-                         << QByteArray("\xEF\xBB\xBF" "operation_report\r\nPeriod,2026/03/15\r\n\r\ndevice,operation time\r\n"
-                                       "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
-                                jp + ",01:00";
-  QByteArray err("\xEF\xBB\xBF" "err_report\r\nPeriod,01/03/2026,To,31/03/2026\r\n\r\ndevice,error type,total number of errors\r\n");
+                         << QByteArray("\xEF\xBB\xBF") +
+                                QString::fromUtf8("%1\r\n%2,2026/03/15\r\n\r\n%3,%4 (HH:mm)\r\n")
+                                    .arg(QString::fromUtf8("運転時間レポート"), QString::fromUtf8("期間"),
+                                         QString::fromUtf8("機器名"), QString::fromUtf8("運転時間"))
+                                    .toUtf8() +
+                                "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n" + jp + ",01:00";
+  QByteArray err("\xEF\xBB\xBF" "Error report\r\nPeriod,01/03/2026,-,31/03/2026\r\n\r\nDevice name,Error code,Occurrences\r\n");
   QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-31032026.csv" << err;
 }
 
@@ -494,6 +500,7 @@ void TstReportsPages::csvFiles() {
   QFETCH(QString, file);
   QFETCH(QByteArray, bytes);
   rsys().localSettings.language = language;
+  rsys().stringTable.setLang(language);
   const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
                                  : new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"}, today);
@@ -514,7 +521,9 @@ void TstReportsPages::csvFiles() {
     QVERIFY(bytes.contains("\"Floor 2, east\",P1,3\r\n"));
   }
   QVERIFY(click(page, "saveReport"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(rsys().getWord("succeed")), 5000);
+  // The notice names the file and its folder.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(file), 5000);
+  QVERIFY(dialogText(m_root.get()).contains(QDir::toNativeSeparators(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"))));
   closeDialog(m_root.get());
   QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
   QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));

@@ -275,7 +275,8 @@ void TstRouteFlows::pdfSavedTwice() {
     auto* share = visibleChild<StdIconButton>(preview, QStringLiteral("shareButton"));
     QVERIFY(share);
     QTest::mouseClick(share, Qt::LeftButton);
-    QTRY_VERIFY(dialogShows(root.get(), "succeed"));
+    // A document without a title keeps the plain name; the notice names the copy.
+    QTRY_VERIFY(dialogText(root.get()).contains(QLatin1String(name)));
     QVERIFY2(QFile::exists(downloads + QLatin1Char('/') + QLatin1String(name)), name);
     QVERIFY(answerDialog(root.get()));
     settle();

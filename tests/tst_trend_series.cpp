@@ -19,7 +19,8 @@ const char* kPoints = R"({
   "co":  {"name":"CO sensor","type":"Value","usage":"co"},
   "sw":  {"name":"Switch","type":"Switch","usage":"temp"},
   "nn":  {"type":"Value","usage":"co2"},
-  "x1":  {"name":"X","type":"Chiller"}})";
+  "x1":  {"name":"X","type":"Chiller"},
+  "pw":  {"name":"Power","type":"Value","usage":"power","unit":"kW"}})";
 
 TrendContext testContext(const QString& lang = "EN") {
   static const bj::object points = json::parseObject(kPoints).value_or(bj::object{});
@@ -160,10 +161,11 @@ void TstTrendSeries::coloursWrapAfterTwelve() {
 void TstTrendSeries::timeText_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<QString>("text");
-  QTest::newRow("JP") << "JP" << "2024-03-05 09:15";
-  QTest::newRow("HK") << "HK" << "2024-03-05 09:15";
-  QTest::newRow("EN") << "EN" << "05-03-2024 09:15";
-  QTest::newRow("none") << "" << "05-03-2024 09:15";
+  // The one date form of each language's files, with the time behind it.
+  QTest::newRow("JP") << "JP" << "2024/03/05 09:15";
+  QTest::newRow("HK") << "HK" << "2024/03/05 09:15";
+  QTest::newRow("EN") << "EN" << "05/03/2024 09:15";
+  QTest::newRow("none") << "" << "05/03/2024 09:15";
 }
 
 void TstTrendSeries::timeText() {
@@ -179,21 +181,26 @@ void TstTrendSeries::csvRows_data() {
   QTest::addColumn<QString>("csv");  // rows joined by "|", "" for no rows
   const QDateTime start(QDate(2024, 12, 31), QTime(23, 50));
   const QString four = slotsFrom(start, {"25", "null", "25.5", "-3.25"});
-  // The period crosses the year's end; "now" is 00:01 on 1 January: rows stop at 00:00.
+  // The period crosses the year's end; "now" is 00:01 on 1 January: rows stop at 00:00. Each
+  // heading carries its unit: temperatures the unit they are written in, the others their tab's
+  // or their point's; none where nothing says.
   QTest::newRow("up to now across the year's end, conversions by attribute and usage")
       << QString(R"({"ac1":{"temp":%1,"sp":%1,"fan":%1},"t1":{"non":%1},"h1":{"non":%1},"nn":{"non":%1}})").arg(four)
       << QDateTime(QDate(2025, 1, 1), QTime(0, 1)) << "EN"
-      << ",AC 1-<temp>,AC 1-<sp>,AC 1,'=Room,Humi 1,nn|"
-         "31-12-2024 23:50,77.0,125.0,25,77.0,25,25|"
-         "31-12-2024 23:55,,,,,,|"
-         "01-01-2025 00:00,77.9,125.5,25.5,77.9,25.5,25.5";
+      << ",AC 1-<temp> [<DEG>],AC 1-<sp> [<DEG>],AC 1,'=Room [<DEG>],Humi 1 [%],nn [ppm]|"
+         "31/12/2024 23:50,77.0,125.0,25,77.0,25,25|"
+         "31/12/2024 23:55,,,,,,|"
+         "01/01/2025 00:00,77.9,125.5,25.5,77.9,25.5,25.5";
   QTest::newRow("JP, past period: every slot, negative numbers bare")
       << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "JP"
-      << ",Humi 1|2024-12-31 23:50,25|2024-12-31 23:55,|2025-01-01 00:00,25.5|2025-01-01 00:05,-3.25";
+      << ",Humi 1 [%]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5|2025/01/01 00:05,-3.25";
   QTest::newRow("series the controller sent nothing for: empty column")
       << QString(R"({"h1":{"non":%1},"d1":{"non":%2}})").arg(four, slotsFrom(start, {"null", "null", "null", "null"}))
       << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "EN"
-      << ",Humi 1,Dehumi|31-12-2024 23:50,25,|31-12-2024 23:55,,|01-01-2025 00:00,25.5,|01-01-2025 00:05,-3.25,";
+      << ",Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25,|31/12/2024 23:55,,|01/01/2025 00:00,25.5,|01/01/2025 00:05,-3.25,";
+  QTest::newRow("a point's own unit")
+      << QString(R"({"pw":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "TW"
+      << ",Power [kW]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5";
   QTest::newRow("whole period in the future: nodata")
       << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2024, 12, 31), QTime(23, 49)) << "EN" << "";
 }

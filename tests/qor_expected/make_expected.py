@@ -40,7 +40,7 @@ def write(name, period_rows, first, quarters):
     for i in range(quarters):
         t = first + datetime.timedelta(minutes=15 * i)
         stamp = t.strftime("%Y%m%d%H%M")
-        row = [t.strftime("%Y-%m-%d %H:%M")]
+        row = [t.strftime("%d/%m/%Y %H:%M")]
         for by in index:
             r = by.get(stamp)
             row += [text(v) for v in r[1:6]] if r else [""] * 5

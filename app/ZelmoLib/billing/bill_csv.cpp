@@ -1,12 +1,12 @@
 #include "ZelmoLib/billing/bill_csv.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/settings/app_paths.h"
 
 namespace zelmo::billing {
@@ -29,70 +29,6 @@ CsvCell readingCell(const std::optional<BillNumber>& n, const QString& noReading
 CsvCell sumCell(const BillSum& sum) {
   const BillNumber r = sum.result();
   return r.isInteger() ? CsvCell::integer(r.intValue()) : CsvCell::fixed(r.value(), sum.decimals());
-}
-
-// Characters that file systems refuse in names: replaced by "_".
-bool unsafeInName(QChar c) {
-  switch (c.unicode()) {
-    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Control characters, and the bidirectional controls that would show the name in another
-// order than it has (U+202E turns "txt.exe" around): left out.
-bool droppedFromName(QChar c) {
-  const char16_t u = c.unicode();
-  return c.category() == QChar::Other_Control || u == 0x061C || u == 0x200E || u == 0x200F ||
-         (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-}
-
-// A name's longest part in whole characters (grapheme clusters) whose UTF-8 form takes at
-// most `bytes` bytes.
-QString cutToBytes(const QString& name, qsizetype bytes) {
-  if (name.size() * 3 <= bytes || name.toUtf8().size() <= bytes) return name;
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-  qsizetype fits = 0;
-  qsizetype used = 0;
-  qsizetype start = 0;
-  for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
-    used += QStringView(name).mid(start, end - start).toUtf8().size();
-    if (used > bytes) break;
-    fits = start = end;
-  }
-  return name.left(fits);
-}
-
-QString safeName(const QString& tenant) {
-  if (std::none_of(tenant.begin(), tenant.end(), [](QChar c) { return unsafeInName(c) || droppedFromName(c); }))
-    return tenant;
-  QString out;
-  out.reserve(tenant.size());
-  for (QChar c : tenant) {
-    if (droppedFromName(c)) continue;
-    out += unsafeInName(c) ? QChar(u'_') : c;
-  }
-  return out;
-}
-
-// Whether Windows takes a file name for a device (CON, NUL, COM1, ...): by the part before
-// the first dot, trailing blanks left out, in any case. The same names are made on every
-// system, so that an export names its files alike everywhere.
-bool isDeviceName(const QString& name) {
-  QStringView base = QStringView(name).left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-  while (base.endsWith(u' ')) base.chop(1);
-  static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                   QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-  for (const QString& d : devices)
-    if (base.compare(d, Qt::CaseInsensitive) == 0) return true;
-  if (base.size() != 4) return false;
-  const QStringView prefix = base.left(3);
-  const char16_t digit = base[3].unicode();
-  const bool port = prefix.compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0 ||
-                    prefix.compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0;
-  return port && ((digit >= u'0' && digit <= u'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3);
 }
 
 // The name as names are compared by the file system of a case-blind folder. ASCII, as names
@@ -256,10 +192,10 @@ QStringList billCsvFileNames(const BillTable& table) {
   QStringList names;
   QSet<QString> taken;
   for (const TenantBill& t : table.tenants) {
-    QString stem = cutToBytes(safeName(t.tenant), tenantBytes) + u' ' + period;
+    QString stem = cutToUtf8Bytes(fileNameSafe(t.tenant), tenantBytes) + u' ' + period;
     // A name that begins with a dot is a hidden file: it gets a visible form.
     if (stem.startsWith(u'.')) stem[0] = u'_';
-    if (const qsizetype dot = stem.indexOf(u'.'); dot >= 0 && isDeviceName(stem)) stem.insert(dot, u'_');
+    if (const qsizetype dot = stem.indexOf(u'.'); dot >= 0 && isDeviceFileName(stem)) stem.insert(dot, u'_');
     QString name = stem + QStringLiteral(".csv");
     QString folded = caseFolded(name);
     for (int n = 2; taken.contains(folded); ++n) {

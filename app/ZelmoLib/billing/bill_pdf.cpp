@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include "ZelmoLib/billing/bill_names.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -31,6 +32,7 @@ QStringList ownerLines(const bj::object& owner) {
 
 QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) {
   PdfFrame frame(in.fontFamilies.isEmpty() ? pdfFontFamilies(QString()) : in.fontFamilies, in.header);
+  frame.setTitle(in.title);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
 
   std::vector<std::pair<QString, QFont>> owner;
@@ -176,6 +178,9 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
   in.fontFamilies = loadPdfBodyFont();
   for (const QString& key : billWordKeys()) in.words.insert(key, rsys().getWord(key));
   in.datePattern = rsys().dateFormat();
+  in.title = billDocumentNames(*in.table, rsys().getWord(QStringLiteral("bill_info")),
+                               rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
+                 .title;
   if (ZelmoController* now = rsys().current())
     for (const TenantBill& t : in.table->tenants)
       for (const PointRow& p : t.points) {

@@ -25,6 +25,8 @@ struct BillPdfInput {
   QStringList owner;                   // name, addr1, addr2, postalcode, contact, tel, email
   std::optional<QImage> header;
   QStringList fontFamilies;
+  // The document's title (`billDocumentNames`).
+  QString title;
 };
 
 // The word keys the bill prints.

@@ -129,6 +129,8 @@ PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
   m_writer->setCreator(QStringLiteral("ZelmoOffice"));
 }
 
+void PdfFrame::setTitle(const QString& title) { m_writer->setTitle(title); }
+
 PdfFrame::~PdfFrame() {
   if (m_painter && m_painter->isActive()) m_painter->end();
 }

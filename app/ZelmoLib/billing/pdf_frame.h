@@ -79,6 +79,9 @@ class ZELMO_EXPORT PdfFrame {
   PdfFrame(const PdfFrame&) = delete;
   PdfFrame& operator=(const PdfFrame&) = delete;
 
+  // The document's title in its information (what a PDF reader shows as the document's name).
+  void setTitle(const QString& title);
+
   QFont font(double size, bool bold = false) const;
   // The writer's standard face, whatever the language: dates, times, codes and counts.
   QFont standardFont(double size, bool bold = false) const;

@@ -201,12 +201,15 @@ std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime
   in.fiscalYearStart = shownPeriod.fiscalYearStart;
   in.now = now;
   in.language = language;
+  in.unit = unitText(shownPeriod.kind);
   if (!shown.totals.empty()) {
     for (const auto& t : shown.totals) in.columns.push_back(energy::CsvColumn{t.name, t.values});
   } else {
     for (const auto& [id, name] : shown.meters) {
       const bj::value* values = json::member(energyData, json::toStd(id));
-      in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{}});
+      const auto info = pointData ? pointData(id) : nullptr;
+      in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{},
+                                             info ? json::stringOr(*info, "unit") : QString()});
     }
   }
   return CsvExport{energy::energyCsvRows(in),

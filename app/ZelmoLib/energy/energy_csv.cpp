@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/words/file_dates.h"
 
 namespace zelmo::energy {
 
@@ -19,13 +20,22 @@ CsvCell valueCell(const Slot& s) {
 
 CsvRows energyCsvRows(const EnergyCsvInput& in) {
   CsvRows rows;
+  const auto withUnit = [](const QString& text, const QString& unit) {
+    return unit.isEmpty() ? text : text + QStringLiteral(" [") + unit + u']';
+  };
   CsvRow header{CsvCell::text(QString())};
-  for (const auto& c : in.columns) header.push_back(CsvCell::text(c.header));
-  header.push_back(CsvCell::text(QStringLiteral("Accumulated total")));
+  QStringList units;
+  for (const auto& c : in.columns) {
+    const QString unit = c.unit.isEmpty() ? in.unit : c.unit;
+    if (!units.contains(unit)) units << unit;
+    header.push_back(CsvCell::text(withUnit(c.header, unit)));
+  }
+  // A total of values in different units has none.
+  const QString totalUnit = units.size() == 1 ? units.front() : in.columns.empty() ? in.unit : QString();
+  header.push_back(CsvCell::text(withUnit(QStringLiteral("Accumulated total"), totalUnit)));
   rows.push_back(std::move(header));
   if (in.columns.empty()) return rows;
 
-  const bool yearFirst = isYearFirstLanguage(in.language);
   const QDate today = in.now.date();
   // Every slot of any column, in the order first met: a column the controller sent short
   // does not cut the others' rows.
@@ -40,20 +50,16 @@ CsvRows energyCsvRows(const EnergyCsvInput& in) {
       if (in.day > today) break;
       const int hour = k.toInt();
       if (in.day == today && hour > in.now.time().hour()) break;
-      const QString y = QString::number(in.day.year()), m = QString::number(in.day.month()),
-                    d = QString::number(in.day.day());
-      const QString date = yearFirst ? y + u'-' + m + u'-' + d : d + u'-' + m + u'-' + y;
-      rowKeys.emplace_back(k, date + u' ' + QString::number(hour) + QStringLiteral(":00"));
+      rowKeys.emplace_back(k, filedates::dateTimeText(in.day, hour, 0, in.language));
     } else if (in.period == kMonth) {
       const QDate date = QDate::fromString(k, QStringLiteral("yyyyMMdd"));
       if (!date.isValid() || date > today) continue;
-      rowKeys.emplace_back(k, yearFirst ? k.left(4) + u'-' + k.mid(4, 2) + u'-' + k.mid(6, 2)
-                                      : k.mid(6, 2) + u'-' + k.mid(4, 2) + u'-' + k.left(4));
+      rowKeys.emplace_back(k, filedates::dateText(date, in.language));
     } else {
       if (k.size() != 6 || !yearSlotShown(k, in.fiscalYearStart)) continue;
       const int year = k.left(4).toInt(), month = k.mid(4, 2).toInt();
       if (year > today.year() || (year == today.year() && month > today.month())) continue;
-      rowKeys.emplace_back(k, yearFirst ? k.left(4) + u'-' + k.mid(4, 2) : k.mid(4, 2) + u'-' + k.left(4));
+      rowKeys.emplace_back(k, filedates::monthText(year, month, in.language));
     }
   }
 

@@ -16,6 +16,8 @@ namespace zelmo::energy {
 struct CsvColumn {
   QString header;
   SlotValues values;
+  // The unit of the column's values ("kWh", "MWh", "m3"); none: the export's `unit`.
+  QString unit = {};
 };
 
 struct EnergyCsvInput {
@@ -28,9 +30,14 @@ struct EnergyCsvInput {
   QDate fiscalYearStart;
   QDateTime now;
   std::optional<QString> language;
+  // The unit of the columns that name none ("kWh", "m3").
+  QString unit;
 };
 
-// Header row ("", the column headers, "Accumulated total") and one row per slot up to now.
+// Header row ("", the column headers, "Accumulated total", each followed by " [unit]"; the
+// total has a unit when every column has the same) and one row per slot up to now, labelled in
+// the language's date form: the day's hours as date and time, the days of a billing month as
+// dates, the months of a fiscal year as months.
 ZELMO_EXPORT CsvRows energyCsvRows(const EnergyCsvInput& input);
 
 // "Energy_Management_Report_" + kind + "_" + the period, zero-padded: the day "yyyyMMdd", the

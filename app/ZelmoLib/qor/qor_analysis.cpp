@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/string_table.h"
 
@@ -169,9 +170,9 @@ CsvExport analysisCsv(const CsvInput& in) {
   if (gridEnd > in.now) gridEnd = in.now;
   const qint64 quarters = std::max<qint64>(0, first.secsTo(gridEnd) / 60 / 15);
   for (qint64 i = 0; i < quarters; ++i) {
-    const QString stamp = first.addSecs(i * 900).toString(kStampPattern);
-    CsvRow row{CsvCell::text(stamp.left(4) + u'-' + stamp.mid(4, 2) + u'-' + stamp.mid(6, 2) + u' ' +
-                             stamp.mid(8, 2) + u':' + stamp.mid(10, 2))};
+    const QDateTime moment = first.addSecs(i * 900);
+    const QString stamp = moment.toString(kStampPattern);
+    CsvRow row{CsvCell::text(filedates::dateTimeText(moment, in.language))};
     for (const auto& index : byStamp) {
       const bj::array* found = index.value(stamp, nullptr);
       for (std::size_t s = 1; s <= kStateCount; ++s) row.push_back(valueCell(found ? json::at(*found, s) : nullptr));

@@ -8,6 +8,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::reports {
@@ -145,32 +146,35 @@ ErrReport errReportRows(const bj::object& data, const PointName& names) {
 
 namespace {
 
-CsvRow periodRow(const QDate& first, const QDate& last, int period, const QString& pattern) {
-  if (period == kLifetime) return {CsvCell::text(QStringLiteral("lifetime"))};
-  if (period == kDay) return {CsvCell::text(QStringLiteral("Period")), CsvCell::text(first.toString(pattern))};
-  return {CsvCell::text(QStringLiteral("Period")), CsvCell::text(first.toString(pattern)),
-          CsvCell::text(QStringLiteral("To")), CsvCell::text(last.toString(pattern))};
+CsvRow periodRow(const QDate& first, const QDate& last, int period, const std::optional<QString>& language,
+                 const ReportWord& word) {
+  const CsvCell label = CsvCell::text(word(QStringLiteral("period")));
+  if (period == kLifetime) return {label, CsvCell::text(word(QStringLiteral("lifetime")))};
+  if (period == kDay) return {label, CsvCell::text(filedates::dateText(first, language))};
+  return {label, CsvCell::text(filedates::dateText(first, language)), CsvCell::text(QStringLiteral("-")),
+          CsvCell::text(filedates::dateText(last, language))};
 }
 
 }  // namespace
 
 CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
-                    const QString& datePattern) {
-  CsvRows out{{CsvCell::text(QStringLiteral("operation_report"))},
-              periodRow(first, last, period, datePattern),
+                    const std::optional<QString>& language, const ReportWord& word) {
+  CsvRows out{{CsvCell::text(word(QStringLiteral("op_report")))},
+              periodRow(first, last, period, language, word),
               {},
-              {CsvCell::text(QStringLiteral("device")), CsvCell::text(QStringLiteral("operation time"))}};
+              {CsvCell::text(word(QStringLiteral("dev_name"))),
+               CsvCell::text(word(QStringLiteral("op_info")) + QStringLiteral(" (HH:mm)"))}};
   for (const OpRow& r : rows) out.push_back({CsvCell::text(r.name), CsvCell::text(r.duration)});
   return out;
 }
 
 CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
-                     const QString& datePattern) {
-  CsvRows out{{CsvCell::text(QStringLiteral("err_report"))},
-              periodRow(first, last, period == kDay ? kDay : kMonth, datePattern),
+                     const std::optional<QString>& language, const ReportWord& word) {
+  CsvRows out{{CsvCell::text(word(QStringLiteral("err_report")))},
+              periodRow(first, last, period == kDay ? kDay : kMonth, language, word),
               {},
-              {CsvCell::text(QStringLiteral("device")), CsvCell::text(QStringLiteral("error type")),
-               CsvCell::text(QStringLiteral("total number of errors"))}};
+              {CsvCell::text(word(QStringLiteral("dev_name"))), CsvCell::text(word(QStringLiteral("err_code"))),
+               CsvCell::text(word(QStringLiteral("err_code_freq")))}};
   for (const ErrRow& r : rows)
     for (const auto& [code, count] : r.errors)
       out.push_back({CsvCell::text(r.name), CsvCell::text(code), CsvCell::text(count)});
@@ -180,7 +184,7 @@ CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& las
 QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
                        const std::optional<QString>& language) {
   if (period == kLifetime) return prefix + QStringLiteral(" all.csv");
-  const QString pattern = isYearFirstLanguage(language) ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy");
+  const QString pattern = filedates::fileNamePattern(language);
   QString name = prefix + u' ' + first.toString(pattern);
   if (period != kDay) name += u'-' + last.toString(pattern);
   return name + QStringLiteral(".csv");

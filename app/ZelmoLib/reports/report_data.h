@@ -92,11 +92,15 @@ struct RequestPeriod {
   QDate to;
 };
 
-// The CSV rows of the two reports; dates in `datePattern`, headings in English.
+// The CSV rows of the two reports in the words of their pages: the report's title, the period
+// row (the word "period", then the day, or the first day, "-" and the last day, in the
+// language's date form; for the lifetime its word), an empty row, the column headings (the
+// operation time with its unit, "(HH:mm)"), then the rows.
+using ReportWord = std::function<QString(const QString& key)>;
 ZELMO_EXPORT CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
-                                 const QString& datePattern);
+                                 const std::optional<QString>& language, const ReportWord& word);
 ZELMO_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
-                                  const QString& datePattern);
+                                  const std::optional<QString>& language, const ReportWord& word);
 // "op_report 01032026-31032026.csv", "op_report all.csv", "err_report 15032026.csv"; dates
 // "yyyyMMdd" for the year-first languages, "ddMMyyyy" for the others.
 ZELMO_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,

@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/reports/export_names.h"
 
 namespace zelmo::reports {
 
@@ -46,8 +47,10 @@ void firstPage(PdfFrame& frame, const ReportPdfInput& in, const QString& titleKe
 }
 
 std::unique_ptr<PdfFrame> frameFor(const ReportPdfInput& in) {
-  return std::make_unique<PdfFrame>(
+  auto frame = std::make_unique<PdfFrame>(
       in.fontFamilies.isEmpty() ? billing::pdfFontFamilies(QString()) : in.fontFamilies, in.header);
+  frame->setTitle(in.title);
+  return frame;
 }
 
 }  // namespace
@@ -111,7 +114,7 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
 
 namespace {
 
-QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate last, int period) {
+QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate last, int period, QString titleKey) {
   ReportPdfInput in;
   in.first = first;
   in.last = last;
@@ -120,15 +123,18 @@ QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate 
   in.fontFamilies = billing::loadPdfBodyFont();
   for (const QString& key : reportPdfWordKeys()) in.words.insert(key, rsys().getWord(key));
   in.datePattern = rsys().dateFormat();
+  in.title = reportDocumentNames(in.words.value(titleKey), first, last, period,
+                                 in.words.value(QStringLiteral("lifetime")), rsys().localSettings.language)
+                 .title;
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 
 // The inputs are shared with the worker rather than moved into a lambda inside the await
 // expression, which g++ 12 destroys twice.
 template <class Rows, class Render>
-QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int period, Render render) {
+QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int period, QString titleKey, Render render) {
   auto shared = std::make_shared<const Rows>(std::move(rows));
-  const auto in = co_await loadInput(first, last, period);
+  const auto in = co_await loadInput(first, last, period, std::move(titleKey));
   QFuture<QByteArray> layout = QtConcurrent::run([shared, in, render] { return render(*shared, *in, nullptr); });
   const QByteArray bytes = co_await layout;
   co_return bytes;
@@ -137,11 +143,11 @@ QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int per
 }  // namespace
 
 QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period) {
-  return makeOnWorker(std::move(rows), first, last, period, &renderOpReportPdf);
+  return makeOnWorker(std::move(rows), first, last, period, QStringLiteral("op_report"), &renderOpReportPdf);
 }
 
 QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period) {
-  return makeOnWorker(std::move(rows), first, last, period, &renderErrReportPdf);
+  return makeOnWorker(std::move(rows), first, last, period, QStringLiteral("err_report"), &renderErrReportPdf);
 }
 
 }  // namespace zelmo::reports

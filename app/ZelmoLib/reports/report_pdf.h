@@ -27,6 +27,8 @@ struct ReportPdfInput {
   QString datePattern = QStringLiteral("dd/MM/yyyy");
   std::optional<QImage> header;
   QStringList fontFamilies;
+  // The document's title (`reportDocumentNames`).
+  QString title;
 };
 
 // The word keys the two documents print.

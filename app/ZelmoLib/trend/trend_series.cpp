@@ -4,6 +4,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/words/file_dates.h"
 
 namespace zelmo::trend {
 
@@ -143,12 +144,25 @@ SeriesList buildTrendSeries(const bj::object& data, int rangeHours, const QStrin
 }
 
 QString getTimeStringFormat(const QString& stamp, const std::optional<QString>& language) {
-  if (stamp.size() < 12) return stamp;
-  const QString y = stamp.left(4), m = stamp.mid(4, 2), d = stamp.mid(6, 2), time = stamp.mid(8, 2) + u':' + stamp.mid(10, 2);
-  return (isYearFirstLanguage(language) ? y + u'-' + m + u'-' + d : d + u'-' + m + u'-' + y) + u' ' + time;
+  const QDateTime moment = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmm"));
+  if (stamp.size() != 12 || !moment.isValid()) return stamp;
+  return filedates::dateTimeText(moment, language);
 }
 
 namespace {
+
+// The unit of a CSV column: temperatures in the unit they are written in, the units of the
+// air-quality tabs, or the point's own "unit"; none when nothing says.
+QString csvColumnUnit(const bj::object* info, const QString& attr, bool tempPoint, const TrendContext& ctx) {
+  if (attr == QLatin1String("temp") || attr == QLatin1String("sp") || tempPoint) return ctx.word(QStringLiteral("DEG"));
+  if (!info) return {};
+  const QString tab = tabOf(*info);
+  if (tab == QLatin1String("humi")) return QStringLiteral("%");
+  if (tab == QLatin1String("co2")) return QStringLiteral("ppm");
+  if (tab == QLatin1String("pm25")) return QStringLiteral("\u00B5g/m3");
+  if (tab == QLatin1String("tvoc")) return QStringLiteral("mg/m3");
+  return json::stringOr(*info, "unit");
+}
 
 CsvCell trendCell(const bj::value& v, const QString& attr, bool tempPoint, const TrendContext& ctx) {
   if (v.is_null()) return CsvCell::text(QString());
@@ -195,8 +209,10 @@ std::optional<CsvRows> trendCsvRows(const bj::object& data, const QDateTime& now
         const auto* slot = v ? slotAt(*v) : nullptr;
         body[j].push_back(slot ? trendCell((*slot)[1], attr, tempPoint, ctx) : CsvCell::text(QString()));
       }
-      // A point without a name is headed by its id.
-      header.push_back(CsvCell::text(seriesName(ctx, pointId, attr).value_or(pointId)));
+      // A point without a name is headed by its id; the unit follows.
+      const QString unit = csvColumnUnit(info.get(), attr, tempPoint, ctx);
+      header.push_back(CsvCell::text(seriesName(ctx, pointId, attr).value_or(pointId) +
+                                     (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + u']')));
     }
   }
   if (body.empty()) return std::nullopt;

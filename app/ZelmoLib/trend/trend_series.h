@@ -58,11 +58,13 @@ ZELMO_EXPORT boost::json::array requestPairs(const QString& tab, const QStringLi
 ZELMO_EXPORT SeriesList buildTrendSeries(const boost::json::object& data, int rangeHours, const QString& tab,
                                          const TrendContext& ctx);
 
-// "2024-03-05 09:15" for "JP", "CH", "TW", "HK"; "05-03-2024 09:15" for the others.
+// The time of a CSV row from its stamp "yyyyMMddHHmm", in the language's date form:
+// "2024/03/05 09:15" for "JP", "CH", "TW", "HK"; "05/03/2024 09:15" for the others. A stamp
+// that is no time stays as it is.
 ZELMO_EXPORT QString getTimeStringFormat(const QString& stamp, const std::optional<QString>& language);
 
-// Header row and one row per 5-minute slot not later than `now` (to the minute); none when
-// no slot qualifies.
+// Header row (each column's series name and its unit, "Room 1-Temperature [°C]") and one row
+// per 5-minute slot not later than `now` (to the minute); none when no slot qualifies.
 ZELMO_EXPORT std::optional<CsvRows> trendCsvRows(const boost::json::object& data, const QDateTime& now,
                                                  const TrendContext& ctx);
 

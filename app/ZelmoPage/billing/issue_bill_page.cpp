@@ -210,8 +210,8 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
   }
   if (result.failed.isEmpty())
     // An incomplete bill is saved as it is, and the message says it is incomplete.
-    co_await alive(ZelmoDialog::message(
-        this, result.incomplete ? QStringLiteral("bill_saved_incomplete") : QStringLiteral("succeed")));
+    co_await alive(ZelmoDialog::saved(
+        this, result.written, result.incomplete ? rsys().getWord(QStringLiteral("bill_saved_incomplete")) : QString()));
   else
     co_await alive(ZelmoDialog::error(this, rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
                                                 result.failed.join(QStringLiteral(", "))));

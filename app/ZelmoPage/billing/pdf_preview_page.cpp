@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZelmoLib/billing/bill_names.h"
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -31,13 +33,24 @@
 
 namespace zelmo {
 
+namespace {
+
+QString billFileName(const std::shared_ptr<const billing::BillTable>& table) {
+  if (!table) return QString();
+  return billing::billDocumentNames(*table, rsys().getWord(QStringLiteral("bill_info")),
+                                    rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
+      .fileName;
+}
+
+}  // namespace
+
 PdfPreviewPage::PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent)
-    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), parent) {
+    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), billFileName(table), parent) {
   m_incomplete = table && table->incomplete();
 }
 
-PdfPreviewPage::PdfPreviewPage(Builder builder, QString typeWord, QWidget* parent)
-    : ZelmoPage(parent), m_builder(std::move(builder)), m_type(std::move(typeWord)) {
+PdfPreviewPage::PdfPreviewPage(Builder builder, QString typeWord, QString fileName, QWidget* parent)
+    : ZelmoPage(parent), m_builder(std::move(builder)), m_type(std::move(typeWord)), m_fileName(std::move(fileName)) {
   title = QStringLiteral("print_prev");
   paper.set(initialPaper(QLocale::system()));
   if (!m_type.isEmpty()) setBackButton();
@@ -130,9 +143,11 @@ QWidget* PdfPreviewPage::build() {
   auto* shareButton = new StdIconButton(QStringLiteral("assets/icons/share.svg"), [this] {
     launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
       if (!self) co_return;
-      const bool ok = co_await self->alive(self->share());
-      const QString saved = self->m_incomplete ? QStringLiteral("bill_saved_incomplete") : QStringLiteral("succeed");
-      co_await self->alive(ok ? ZelmoDialog::message(self, saved) : ZelmoDialog::error(self, QStringLiteral("failed")));
+      const std::optional<QString> path = co_await self->alive(self->share());
+      const QString extra =
+          self->m_incomplete ? rsys().getWord(QStringLiteral("bill_saved_incomplete")) : QString();
+      co_await self->alive(path ? ZelmoDialog::saved(self, {*path}, extra)
+                                : ZelmoDialog::error(self, QStringLiteral("failed")));
     }(this));
   }, {.size = 24, .color = Qt::white});
   shareButton->setObjectName(QStringLiteral("shareButton"));
@@ -267,10 +282,17 @@ void PdfPreviewPage::print() {
   }(this));
 }
 
-QCoro::Task<bool> PdfPreviewPage::share() {
-  if (m_bytes.isEmpty()) co_return false;
-  const CsvSaveResult r = writeNewFile(paths::downloadsDir(), QStringLiteral("document.pdf"), m_bytes);
-  co_return r.ok;
+QString PdfPreviewPage::fileName() const {
+  if (!m_fileName.isEmpty()) return m_fileName;
+  const QString title = m_document ? m_document->metaData(QPdfDocument::MetaDataField::Title).toString() : QString();
+  return title.trimmed().isEmpty() ? QStringLiteral("document.pdf") : documentFileName(title, QStringLiteral(".pdf"));
+}
+
+QCoro::Task<std::optional<QString>> PdfPreviewPage::share() {
+  if (m_bytes.isEmpty()) co_return std::nullopt;
+  const CsvSaveResult r = writeNewFile(paths::downloadsDir(), fileName(), m_bytes);
+  if (!r.ok) co_return std::nullopt;
+  co_return r.path;
 }
 
 }  // namespace zelmo

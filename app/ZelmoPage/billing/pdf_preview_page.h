@@ -1,9 +1,10 @@
 #pragma once
 // The one preview page of every generated PDF: the pages one under the other, a busy
 // indicator while the document is built, the builder's error text in place of the pages, and
-// an action bar to print (job "Document"), to share (a copy "document.pdf" in the downloads
-// folder) and to choose the paper format and orientation of the print job. The document
-// itself is always A4 portrait; it is built anew whenever the format or orientation changes.
+// an action bar to print (job "Document"), to share (a copy in the downloads folder, named as
+// the caller names the document) and to choose the paper format and orientation of the print
+// job. The document itself is always A4 portrait; it is built anew whenever the format or
+// orientation changes.
 #include <QByteArray>
 #include <QDate>
 #include <QPageLayout>
@@ -37,7 +38,9 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   // The tenant bill (type word ""): no back arrow.
   PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent = nullptr);
   // Any document: a non-empty type word ("op", "err") gives the page a back arrow.
-  PdfPreviewPage(Builder builder, QString typeWord, QWidget* parent = nullptr);
+  // `fileName`: the name of a shared copy; without one the copy is named after the
+  // document's title, or "document.pdf" when it has none.
+  PdfPreviewPage(Builder builder, QString typeWord, QString fileName = QString(), QWidget* parent = nullptr);
   ~PdfPreviewPage() override;
 
   enum class Shown { Busy, Pages, Error };
@@ -65,8 +68,11 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   // print dialog's choice): a page as large as the sheet at its own size, on any other sheet
   // fitted and centred. False when there is no document or the printer cannot be painted on.
   bool printTo(QPrinter& printer);
-  // Saves a copy as "document.pdf" (or "document (2).pdf", ...) in the downloads folder.
-  QCoro::Task<bool> share();
+  // The name of a shared copy.
+  QString fileName() const;
+  // Saves a copy under `fileName` (or "name (2).pdf", ...) in the downloads folder; the path
+  // written, none when nothing was written.
+  QCoro::Task<std::optional<QString>> share();
 
  protected:
   QWidget* build() override;
@@ -77,6 +83,7 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
 
   Builder m_builder;
   QString m_type;
+  QString m_fileName;
   QByteArray m_bytes;
   std::unique_ptr<QBuffer> m_buffer;
   QPointer<QPdfDocument> m_document;

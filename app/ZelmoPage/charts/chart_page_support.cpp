@@ -103,7 +103,7 @@ QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv) {
   const CsvSaveResult result = co_await saveCsvToDownloads(std::move(csv->rows), csv->fileName);
   if (!context) co_return;
   if (result.ok)
-    co_await ZelmoDialog::message(context, QStringLiteral("succeed"));
+    co_await ZelmoDialog::saved(context, {result.path});
   else
     co_await ZelmoDialog::error(context, QStringLiteral("failed"));
 }

@@ -58,7 +58,7 @@ ZELMO_EXPORT QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::
 ZELMO_EXPORT StdIconButton* csvAction(std::function<void()> onTap);
 
 // Writes the rows into the downloads folder under `fileName` and tells the outcome in a
-// dialog on `page`: "succeed" or "failed"; "nodata" without rows.
+// dialog on `page`: the file and its folder, or "failed"; "nodata" without rows.
 struct CsvFile {
   CsvRows rows;
   QString fileName;

@@ -14,6 +14,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/site_status.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -463,15 +464,18 @@ CsvRows ErrorReportMsmPage::csvRows() const {
   };
   CsvRows rows;
   rows.push_back({CsvCell::text(words("err_report"))});
-  const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+  const std::optional<QString>& language = rsys().localSettings.language;
   if (m_provs.periodIndex.value() == 0) {
-    rows.push_back({CsvCell::text(words("period")), CsvCell::text(m_provs.day.value().toString(dateFormat))});
+    rows.push_back(
+        {CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});
   } else {
     const int year = m_provs.year.value().year();
     const int monthIndex = m_provs.month.value().toInt();
     const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-    rows.push_back({CsvCell::text(words("period")), CsvCell::text(QStringLiteral("%1-%2").arg(year).arg(monthIndex + 1)),
-                    CsvCell::text(m.first.toString(dateFormat)), CsvCell::text(m.last.toString(dateFormat))});
+    rows.push_back({CsvCell::text(words("period")),
+                    CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
+                    CsvCell::text(filedates::dateText(m.first, language)),
+                    CsvCell::text(filedates::dateText(m.last, language))});
   }
   rows.push_back({});
   rows.push_back(texts(m_siteHeaders));
@@ -490,7 +494,7 @@ QCoro::Task<void> ErrorReportMsmPage::createCsvV1() {
   buildRows(m_provs.errorData.value());
   const CsvSaveResult r = co_await alive(saveCsvToDownloads(csvRows(), csvFileName()));
   if (r.ok)
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    co_await alive(ZelmoDialog::saved(this, {r.path}));
   else
     co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
 }

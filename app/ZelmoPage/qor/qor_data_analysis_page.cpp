@@ -305,7 +305,7 @@ QCoro::Task<void> QorDataAnalysisPage::createCsvV1() {
     co_return;
   }
   if (result.ok)
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+    co_await alive(ZelmoDialog::saved(this, {result.path}));
   else
     co_await alive(ZelmoDialog::error(this, QStringLiteral("failed")));
 }

@@ -3,6 +3,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_pdf.h"
 #include "ZelmoWidget/reports/report_table.h"
 
@@ -71,12 +72,19 @@ QWidget* ErrorReportPage::table() {
 }
 
 CsvRows ErrorReportPage::csvRows() const {
-  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().localSettings.language,
+                      [](const QString& key) { return rsys().getWord(key); });
 }
 
 QString ErrorReportPage::csvFileName() const {
   return reportFileName(QStringLiteral("err_report"), firstDay(), lastDay(), m_shownPeriod,
                         rsys().localSettings.language);
+}
+
+QString ErrorReportPage::pdfFileName() const {
+  return reportDocumentNames(rsys().getWord(QStringLiteral("err_report")), firstDay(), lastDay(), m_shownPeriod,
+                             QString(), rsys().localSettings.language)
+      .fileName;
 }
 
 PdfPreviewPage::Builder ErrorReportPage::pdfBuilder() const {

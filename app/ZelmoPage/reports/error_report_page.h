@@ -24,6 +24,7 @@ class ZELMO_EXPORT ErrorReportPage : public ReportPeriodPage {
   CsvRows csvRows() const override;
   QString csvFileName() const override;
   PdfPreviewPage::Builder pdfBuilder() const override;
+  QString pdfFileName() const override;
   QWidget* table() override;
   bool showReport() override;
 

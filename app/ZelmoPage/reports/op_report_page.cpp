@@ -5,6 +5,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_pdf.h"
 #include "ZelmoWidget/reports/report_table.h"
 
@@ -85,12 +86,19 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, rsys().dateFormat());
+  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, rsys().localSettings.language,
+                     [](const QString& key) { return rsys().getWord(key); });
 }
 
 QString OperationReportPage::csvFileName() const {
   return reportFileName(QStringLiteral("op_report"), firstDay(), lastDay(), m_shownPeriod,
                         rsys().localSettings.language);
+}
+
+QString OperationReportPage::pdfFileName() const {
+  return reportDocumentNames(rsys().getWord(QStringLiteral("op_report")), firstDay(), lastDay(), m_shownPeriod,
+                             rsys().getWord(QStringLiteral("lifetime")), rsys().localSettings.language)
+      .fileName;
 }
 
 PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {

@@ -30,6 +30,7 @@ class ZELMO_EXPORT OperationReportPage : public ReportPeriodPage {
   CsvRows csvRows() const override;
   QString csvFileName() const override;
   PdfPreviewPage::Builder pdfBuilder() const override;
+  QString pdfFileName() const override;
   QWidget* table() override;
   bool showReport() override;
   void resizeEvent(QResizeEvent* e) override;

@@ -210,7 +210,7 @@ QCoro::Task<void> ReportPeriodPage::print() {
     co_await ZelmoDialog::error(this, QStringLiteral("nodata"));
     co_return;
   }
-  rsys().pushPage(new PdfPreviewPage(pdfBuilder(), m_type));
+  rsys().pushPage(new PdfPreviewPage(pdfBuilder(), m_type, pdfFileName()));
 }
 
 }  // namespace zelmo

@@ -60,8 +60,9 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   // The CSV rows and the file name of the report on show.
   virtual CsvRows csvRows() const = 0;
   virtual QString csvFileName() const = 0;
-  // The builder of the report on show.
+  // The builder of the report on show, and the file name of its shared copy.
   virtual PdfPreviewPage::Builder pdfBuilder() const = 0;
+  virtual QString pdfFileName() const = 0;
   // The table control (made once).
   virtual QWidget* table() = 0;
   // After a new report is in: whether it has rows to show.

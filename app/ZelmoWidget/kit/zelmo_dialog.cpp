@@ -1,10 +1,15 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStringList>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -69,15 +74,29 @@ ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::
   return b;
 }
 
-QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, QString key) {
+QCoro::Task<std::optional<bool>> openPanel(QWidget* context, QString what, std::function<QWidget*()> makePanel) {
   Navigator* nav = context ? Navigator::of(context) : nullptr;
   if (!nav) {
-    if (context) qCWarning(lcUi) << "dialog" << key << "not shown: the context is not on a navigator";
+    if (context) qCWarning(lcUi) << "dialog" << what << "not shown: the context is not on a navigator";
     co_return std::nullopt;
   }
-  const RouteResult r = co_await nav->showModal(ZelmoDialog::makePanel(kind, key), {});
+  const RouteResult r = co_await nav->showModal(makePanel(), {});
   if (!r) co_return std::nullopt;
   co_return r->toBool();
+}
+
+QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, QString key) {
+  return openPanel(context, key, [kind, key] { return ZelmoDialog::makePanel(kind, key); });
+}
+
+// At most this many file names are listed; the rest are counted.
+constexpr int kListedFiles = 6;
+
+// A path shown so that it wraps at its separators rather than running out of the panel.
+QString wrappablePath(const QString& path) {
+  QString shown = QDir::toNativeSeparators(path);
+  shown.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+  return shown;
 }
 
 }  // namespace
@@ -155,6 +174,83 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   }
   col->addLayout(row);
   return panel;
+}
+
+QString ZelmoDialog::savedText(const QStringList& paths, const QString& extra) {
+  QStringList lines;
+  if (paths.size() == 1) {
+    lines << rsys().getWord(QStringLiteral("file_saved")).arg(QFileInfo(paths.front()).fileName());
+  } else {
+    lines << rsys().getWord(QStringLiteral("files_saved")).arg(paths.size());
+    for (qsizetype i = 0; i < paths.size() && i < kListedFiles; ++i) lines << QFileInfo(paths[i]).fileName();
+    if (paths.size() > kListedFiles)
+      lines << rsys().getWord(QStringLiteral("more_files")).arg(paths.size() - kListedFiles);
+  }
+  if (!paths.isEmpty()) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
+    lines << rsys().getWord(QStringLiteral("in_folder")).arg(folder);
+  }
+  if (!extra.isEmpty()) lines << extra;
+  return lines.join(u'\n');
+}
+
+QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& extra) {
+  auto* panel = new DialogPanel;
+  panel->setMinimumWidth(kMinWidth);
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(0, 15, 0, 15);
+  col->setSpacing(0);
+  const QString text = savedText(paths, extra);
+  panel->setAccessibleName(text);
+  const QString folder = paths.isEmpty() ? QString() : QFileInfo(paths.front()).absolutePath();
+  auto* label = ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
+  label->setObjectName(QStringLiteral("dialogText"));
+  label->setAccessibleName(text);
+  label->setTextFormat(Qt::PlainText);
+  // A folder too long for a line may wrap at its separators; it is read as written.
+  const QString native = QDir::toNativeSeparators(folder);
+  if (!folder.isEmpty() && label->fontMetrics().horizontalAdvance(native) > kMaxTextWidth) {
+    QString shown = text;
+    label->setText(shown.replace(native, wrappablePath(folder)));
+  }
+  label->setWordWrap(true);
+  label->setMaximumWidth(kMaxTextWidth);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* textBox = new QHBoxLayout;
+  textBox->setContentsMargins(10, 0, 10, 10);
+  textBox->addWidget(label);
+  col->addLayout(textBox);
+  panel->setText(label, 10);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addStretch(1);
+  if (!folder.isEmpty()) {
+    auto* openFolder = new ZelmoButton(QStringLiteral("open_folder"),
+                                       {.callback =
+                                            [panel, folder] {
+                                              if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+                                                qCWarning(lcUi) << "the folder could not be opened:" << folder;
+                                              Navigator::pop(panel, true);
+                                            },
+                                        .width = 100,
+                                        .height = 40,
+                                        .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
+                                        .padding = QMargins(10, 2, 10, 2)});
+    openFolder->setObjectName(QStringLiteral("open_folder"));
+    row->addWidget(openFolder);
+    row->addStretch(1);
+  }
+  row->addWidget(dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true));
+  row->addStretch(1);
+  col->addLayout(row);
+  return panel;
+}
+
+QCoro::Task<std::optional<bool>> ZelmoDialog::saved(QWidget* context, QStringList paths, QString extra) {
+  return openPanel(context, QStringLiteral("saved"),
+                   [paths = std::move(paths), extra = std::move(extra)] { return makeSavedPanel(paths, extra); });
 }
 
 QCoro::Task<std::optional<bool>> ZelmoDialog::message(QWidget* context, QString key) {

@@ -1,10 +1,11 @@
 #pragma once
-// The four modal dialogs: a notice, a failure, a yes/no question and the delete question.
-// Each answers true or false from its buttons, or none when dismissed; without a context
+// The modal dialogs: a notice, a failure, a yes/no question, the delete question and the
+// notice of files saved. Each answers true or false from its buttons, or none when dismissed; without a context
 // nothing is shown and the answer is none at once. A dialog opens at once, as its own layer
 // on the navigator that the context is on, so it outlives the page that asked for it; a
 // context on no navigator shows nothing, which is a fault that the warning names.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -29,6 +30,11 @@ struct ZELMO_EXPORT ZelmoDialog {
   // The word of "conf_del"; "cancel" answers false, "delete" true.
   static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context);
 
+  // The end of a save: the names of the files written (`paths`, in one folder) and that
+  // folder, with a button that opens the folder in the desktop's file manager; `extra`, when
+  // not empty, is one more line below them. "ok" and "open_folder" answer true.
+  static QCoro::Task<std::optional<bool>> saved(QWidget* context, QStringList paths, QString extra = QString());
+
   // Whether a yes/no question of word key `key` deletes something when answered yes: its
   // safe answer, "cancel", is its default, whichever function asks it.
   static bool deletes(const QString& key);
@@ -36,6 +42,9 @@ struct ZELMO_EXPORT ZelmoDialog {
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };
   static QWidget* makePanel(Kind kind, const QString& key);
+  static QWidget* makeSavedPanel(const QStringList& paths, const QString& extra = QString());
+  // The text of that notice.
+  static QString savedText(const QStringList& paths, const QString& extra = QString());
 };
 
 }  // namespace zelmo
