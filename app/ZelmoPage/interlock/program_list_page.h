@@ -83,6 +83,10 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QStringList listedNames() const;
   // Back arrow, title and "save"; the header, the body; for a stored program "delete".
   void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
+  // Tab goes through the bar, the header, the body and the bottom "delete" in that order,
+  // whenever the body's parts were made: through each column of the body (children named
+  // "tabColumn", from the left) from top to bottom.
+  bool focusNextPrevChild(bool next) override;
   // `send` behind the waiting screen; a time-out counts as a refusal.
   QCoro::Task<bool> guarded(std::function<QCoro::Task<bool>()> send);
   // Asks "conf_del", then deletes with `send`; a refusal shows "set_fail" and the editor
@@ -95,6 +99,9 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
 
   QPointer<ProgramListPage> m_list;
   std::optional<QString> m_id;
+
+ private:
+  QList<QPointer<QWidget>> m_header, m_body, m_footer;
 };
 
 }  // namespace zelmo

@@ -417,6 +417,7 @@ QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   // Named by its tenant: a list of "Delete" buttons tells a screen reader nothing apart.
   del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name));
   line->addWidget(del);
+  row->pressableByKeys(name);  // Enter opens the tenant
   return new Frame({row}, {.margin = {0, 3, 0, 3}});
 }
 

@@ -214,11 +214,7 @@ void ZelmoTextInput::paintEvent(QPaintEvent*) {
   } else {
     ControlPaint::raisedFace(p, face, kRadius, ZelmoColors::background, false);
   }
-  if (m_edit->hasFocus() && !m_options.readOnly) {
-    p.setPen(QPen(ZelmoColors::active, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  }
+  if (m_edit->hasFocus() && !m_options.readOnly) ControlPaint::focusEdge(p, face, kRadius);
   if (!m_options.counter) return;
   // The count in `active`, then "/length" in `fontGray`, at the right end.
   const QFont f = ZelmoStyle::value.font();

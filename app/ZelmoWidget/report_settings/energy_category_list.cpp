@@ -78,8 +78,10 @@ QWidget* CreateEnergyCategoryList::build() {
         auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); },
                                       30, ZelmoColors::alert);
         del->setObjectName(QStringLiteral("deleteCategory:") + key);
-        del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+        del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(catName));
         line->addWidget(del);
+        // Enter on the row opens the category; its switch takes Space.
+        row->pressableByKeys(catName);
         return new Frame({row}, {.margin = {0, 3, 0, 3}});
       });
     }
