@@ -1023,14 +1023,17 @@ void TstKeyboard::switchRowsByKeys_data() {
   QTest::addColumn<QString>("toggle");  // its switch
   QTest::addColumn<QByteArray>("editor");
   QTest::addColumn<QString>("flag");  // where the site keeps what the switch shows
+  QTest::addColumn<bool>("reread");  // the list is read again after a switch
   QTest::newRow("schedule programs") << "schedule" << "program_prog1" << QString() << "enable_prog1"
-                                     << QByteArray("zelmo::ModifySchedulePage") << "schedule/program/prog1/exec";
+                                     << QByteArray("zelmo::ModifySchedulePage") << "schedule/program/prog1/exec" << true;
   QTest::newRow("interlock programs") << "interlock" << "program_il1" << "programName" << "enableSwitch"
-                                      << QByteArray("zelmo::ModifyInterlockPage") << "interlock/program/il1/exec";
+                                      << QByteArray("zelmo::ModifyInterlockPage") << "interlock/program/il1/exec"
+                                      << false;
   QTest::newRow("emergency stops") << "em_stop" << "program_es1" << "programName" << "enableSwitch"
-                                   << QByteArray("zelmo::ModifyEmergencyStopPage") << "em_stop/es1/exec";
+                                   << QByteArray("zelmo::ModifyEmergencyStopPage") << "em_stop/es1/exec" << false;
   QTest::newRow("automatic changeovers") << "changeover" << "program_co1" << "programName" << "enableSwitch"
-                                         << QByteArray("zelmo::ModifyChangeoverPage") << "changeover/co1/enable";
+                                         << QByteArray("zelmo::ModifyChangeoverPage") << "changeover/co1/enable"
+                                         << false;
 }
 
 // Every list whose rows hold a switch, by keys: the row's name is a Tab stop of its own and
@@ -1043,6 +1046,7 @@ void TstKeyboard::switchRowsByKeys() {
   QFETCH(QString, toggle);
   QFETCH(QByteArray, editor);
   QFETCH(QString, flag);
+  QFETCH(bool, reread);
   Site s(switchAddress());
   QVERIFY(s.login());
   const auto stored = [&]() -> std::optional<bool> {
@@ -1106,8 +1110,11 @@ void TstKeyboard::switchRowsByKeys() {
   QCOMPARE(sw->isChecked(), *initial);
   QVERIFY(!editorShown());
   // Space toggles it; the site takes it (a send by Enter before it would have turned it back).
+  const QPointer<QAbstractButton> toggled = sw;
   press(root.get(), Qt::Key_Space);
   QTRY_COMPARE_WITH_TIMEOUT(stored(), std::optional(!*initial), 10000);
+  // A list read again after the switch shows a new row.
+  if (reread) QTRY_VERIFY_WITH_TIMEOUT(!toggled, 10000);
   // The focus stays on the row's switch, through the list read again, showing the new state.
   const auto focusOnToggled = [&] {
     auto* f = qobject_cast<QAbstractButton*>(QApplication::focusWidget());

@@ -408,6 +408,7 @@ QWidget* ReportSettingsPage::tenantSection() {
 QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   auto* row = new TapRow([this, name] { launch(editTenant(name)); });
   row->setObjectName(QStringLiteral("tenant:") + name);
+  row->pressableByKeys(name);  // Enter opens the tenant
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 2, 5, 2);
   line->addWidget(new ListItem(name, {.isKeyword = false}), 1);
@@ -417,7 +418,6 @@ QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   // Named by its tenant: a list of "Delete" buttons tells a screen reader nothing apart.
   del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name));
   line->addWidget(del);
-  row->pressableByKeys(name);  // Enter opens the tenant
   return new Frame({row}, {.margin = {0, 3, 0, 3}});
 }
 

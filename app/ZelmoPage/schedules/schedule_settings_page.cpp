@@ -69,6 +69,10 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
   auto* programs = new KeyedRegion([this](KeyedRegion& r) { programTiles(r); });
   programs->setObjectName(QStringLiteral("programList"));
   connect(programs, &KeyedRegion::rebuilt, this, [this, programs] { keepFocus(*programs); });
+  // A list made anew (the page built again) has had its first build already; it shows on
+  // the next turn.
+  QMetaObject::invokeMethod(
+      programs, [this, programs] { keepFocus(*programs); }, Qt::QueuedConnection);
   return {patterns, calendars, heading, line, programs};
 }
 

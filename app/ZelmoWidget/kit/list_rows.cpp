@@ -240,7 +240,9 @@ void TapRow::mouseReleaseEvent(QMouseEvent* e) {
 
 void TapRow::keyPressEvent(QKeyEvent* e) {
   const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-  if (press && (e->modifiers() & ~Qt::KeypadModifier) == 0 && focusPolicy() != Qt::NoFocus) {
+  // Only the row's own keys: those its controls pass on are theirs (Enter on its delete
+  // button presses that button, Enter on its switch does nothing).
+  if (press && hasFocus() && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
     if (!e->isAutoRepeat() && m_onTap) m_onTap();
     return;
   }

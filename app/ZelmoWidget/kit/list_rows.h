@@ -86,7 +86,8 @@ class ZELMO_EXPORT TapRow : public QWidget {
 
   // Makes the row a Tab stop of its own named `name`, before the controls it holds: Enter
   // and Space run its tap, a screen reader presses it as a button, and its focus ring
-  // stands around the part of the row left of `end` (the whole row without one).
+  // stands around the part of the row left of `end` (the whole row without one). Called
+  // before the row is filled, as its role is told once.
   void pressableByKeys(const QString& name, QWidget* end = nullptr);
 
  public Q_SLOTS:

@@ -264,9 +264,10 @@ void ValueInput::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(m_edit->hasFocus() ? ZelmoColors::active : ZelmoColors::inputArea, 1));
+  p.setPen(QPen(ZelmoColors::inputArea, 1));
   p.setBrush(ZelmoColors::inputArea);
   p.drawRoundedRect(box, 3, 3);
+  if (m_edit->hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()), 3);
 }
 
 }  // namespace zelmo

@@ -13,6 +13,11 @@ namespace zelmo {
 NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, std::function<void()> onTap,
                  QWidget* parent)
     : TapRow(onTap, QString(), parent) {
+  // The role first, before anything tells a screen reader about the row.
+  if (onTap)
+    pressableByKeys(name, trailing);
+  else
+    unsetCursor();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(8);
@@ -27,10 +32,6 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   setAccessibleName(name);
   setMinimumHeight(40);
-  if (onTap)
-    pressableByKeys(name, trailing);
-  else
-    unsetCursor();
 }
 
 bool NameRow::eventFilter(QObject* watched, QEvent* e) {
