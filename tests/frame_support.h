@@ -20,7 +20,7 @@ inline void settle() {
 }
 
 // How long a test waits for a state it needs: generous, for loaded two-core machines.
-inline constexpr int kWaitMs = 20000;
+inline constexpr int kWaitMs = ZELMO_TEST_WAIT_MS;
 
 // Waits until `done()` holds, or kWaitMs have passed; whether it held is the caller's to check.
 template <class F>
@@ -66,6 +66,16 @@ W* visibleChild(QWidget* in, const QString& name = QString()) {
   for (W* w : in->findChildren<W*>(name))
     if (w->isVisible()) return w;
   return nullptr;
+}
+
+// The visible widget of type W named `name` inside `in` (any name when empty), once it shows:
+// what an earlier step started (a load, a rebuild, a route) may still be on its way. Null when
+// it has not shown after the wait. Look it up again after anything that may rebuild the page.
+template <class W = QWidget>
+W* waitForChild(QWidget* in, const QString& name = QString(), int timeoutMs = kWaitMs) {
+  W* w = nullptr;
+  waitUntil([&] { return (w = visibleChild<W>(in, name)) != nullptr; }, timeoutMs);
+  return w;
 }
 
 // Clicks at a point of the root view, as a tap on whatever is there.

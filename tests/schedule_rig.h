@@ -67,17 +67,28 @@ struct ScheduleRig {
 // The visible page of type P, once it shows.
 template <class P>
 P* waitForPage(QWidget* in) {
-  P* page = nullptr;
-  for (int i = 0; i < 500 && !(page = visibleChild<P>(in)); ++i) QTest::qWait(10);
-  return page;
+  return waitForChild<P>(in);
 }
 
 // The visible widget named `name`, once it shows.
 template <class W = QWidget>
 W* waitFor(QWidget* in, const QString& name) {
-  W* w = nullptr;
-  for (int i = 0; i < 500 && !(w = visibleChild<W>(in, name)); ++i) QTest::qWait(10);
-  return w;
+  return waitForChild<W>(in, name);
+}
+
+// Runs `act` and waits until the page's load that it starts has run and ended: a step after
+// it (a new login, say) would otherwise cut a reload still on its way.
+template <class Page, class F>
+bool reloadsAfter(Page* page, F act) {
+  bool ran = false;
+  const auto c = QObject::connect(&page->load, &ObservableBase::changed, page, [&] {
+    if (page->load.value() == int(Page::Load::Running)) ran = true;
+  });
+  act();
+  const bool ended = waitUntil([&] { return ran && page->load.value() != int(Page::Load::Running); });
+  QObject::disconnect(c);
+  settle();
+  return ended;
 }
 
 inline void typeInto(QWidget* in, const QString& inputName, const QString& text) {
@@ -90,12 +101,17 @@ inline void typeInto(QWidget* in, const QString& inputName, const QString& text)
 
 // Opens the popup menu named `menuName` and taps its entry `key`.
 inline bool choose(QWidget* in, const QString& menuName, const QString& key) {
-  auto* menu = visibleChild<ZelmoPopupMenu>(in, menuName);
+  auto* menu = waitForChild<ZelmoPopupMenu>(in, menuName);
   if (!menu) return false;
+  Navigator* navigator = Navigator::of(menu);
+  if (!navigator) return false;
   QTest::mouseClick(menu->button(), Qt::LeftButton, {}, menu->button()->rect().center());
   settle();
-  Route* route = Navigator::of(menu) ? Navigator::of(menu)->top() : nullptr;
-  auto* entry = route ? route->findChild<QAbstractButton*>(key) : nullptr;
+  QAbstractButton* entry = nullptr;
+  waitUntil([&] {
+    Route* route = navigator->top();
+    return route && (entry = route->findChild<QAbstractButton*>(key)) != nullptr && entry->isVisible();
+  });
   if (!entry) return false;
   QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
   settle();

@@ -317,11 +317,15 @@ void TstChartPagesViewer::reconnectionTakesTheNewHolder() {
   QVERIFY(reconnect());
   QTRY_COMPARE(page->view().entries.size(), std::size_t(2));
   QCOMPARE(m_rig.take("rt_en"), QStringList({R"(["rt_en",["get_data"]])"}));
-  auto* list = qobject_cast<KeyedRegion*>(page->entryList());
-  QTRY_VERIFY(list && list->childFor("m3"));
+  // The page rebuilds its content on reconnection: the entry list is looked up at every try.
+  const auto row = [page](const char* key) -> QWidget* {
+    auto* list = qobject_cast<KeyedRegion*>(page->entryList());
+    return list ? list->childFor(key) : nullptr;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(row("m3"), test::kWaitMs);
   // Pushes reach the page through the new holder.
   m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m3", bj::object{{"month", 99}}}}}});
-  QTRY_COMPARE(rowTexts(list->childFor("m3")).at(3), QString("99"));
+  QTRY_VERIFY_WITH_TIMEOUT(row("m3") && rowTexts(row("m3")).value(3) == QLatin1String("99"), test::kWaitMs);
 }
 
 void TstChartPagesViewer::layoutByWindowWidth_data() {

@@ -51,16 +51,14 @@ struct InterlockRig {
   template <class P>
   P* top() {
     P* page = nullptr;
-    for (int i = 0; i < 300 && !page; ++i) {
-      if (!rsys().pageController.pages().empty())
-        page = qobject_cast<P*>(rsys().pageController.pages().back().data());
-      if (!page || !page->isVisible()) {
-        page = nullptr;
-        QTest::qWait(10);
-      }
-    }
+    waitUntil([&] {
+      page = rsys().pageController.pages().empty()
+                 ? nullptr
+                 : qobject_cast<P*>(rsys().pageController.pages().back().data());
+      return page && page->isVisible();
+    });
     settle();
-    return page;
+    return page && page->isVisible() ? page : nullptr;
   }
 
   boost::json::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }

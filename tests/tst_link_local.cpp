@@ -277,7 +277,10 @@ void TstLinkLocal::addressRefresh() {
   const QString stale = loopback(58).toString();
   auto& link = rig.makeLink(answer == "moved" ? stale : rig.ctrl.ip());
   const auto requestsBefore = m_responder->requests().size();
+  // The link listens for answers the whole window: long enough for a loaded machine's answer.
+  Timing::current().addressRefresh = std::chrono::milliseconds(1500);
   test::await(link.connect("user1", kPassword, std::nullopt));
+  Timing::current().addressRefresh = std::chrono::milliseconds(50);
   QCOMPARE(m_responder->requests().size(), requestsBefore + 1);
   if (answer == "moved") {
     QVERIFY(rig.recorder.waitFor("ip_update"));

@@ -91,16 +91,16 @@ void TstReportsGallery::pages() {
   settle();
   if (page != QLatin1String("menu")) {
     launch(menu->open(page.startsWith(QLatin1String("op")) ? QStringLiteral("op_report") : QStringLiteral("err_report")));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()), 5000);
+    QVERIFY(waitUntil([] { return qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()); }));
     auto* report = qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data());
-    // Chosen as a user does, on the tab.
-    auto* tabs = report->findChild<TabSelection*>(QStringLiteral("periodTabs"));
+    // Chosen as a user does, on the tab, once the page shows it.
+    auto* tabs = waitForChild<TabSelection>(report, QStringLiteral("periodTabs"));
     QVERIFY(tabs);
     QAbstractButton* tab = tabs->tabs().at(static_cast<std::size_t>(period));
     QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
     QCOMPARE(report->periodIndex.value(), period);
     QTest::qWait(50);
-    QTRY_VERIFY_WITH_TIMEOUT(report->state.value() != ReportPeriodPage::State::Loading, 5000);
+    QVERIFY(waitUntil([&] { return report->state.value() != ReportPeriodPage::State::Loading; }));
     QTest::qWait(100);
     if (page.endsWith(QLatin1String("_preview"))) {
       // Printed as a user does: the print button, then the preview's pages.

@@ -362,6 +362,13 @@ void TstReportsPages::wireForms() {
   QFETCH(QString, argument);
   const bj::object settings{{"start_day", 25}, {"start_month", "3"}};
   const QDateTime today(QDate(2026, 1, 10), QTime(9, 0));
+  const auto asked = [&] {
+    int n = 0;
+    for (const bj::value& r : received())
+      if (const auto* a = r.if_array(); a && !a->empty() && json::asString((*a)[0]) == sub) ++n;
+    return n;
+  };
+  const int askedBefore = asked();
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage(settings, today))
                                  : new OperationReportPage(settings, m_conn->pointIdList(), today);
   QCOMPARE(page->monthKey.value(), QStringLiteral("11"));
@@ -370,7 +377,9 @@ void TstReportsPages::wireForms() {
   m_root->setScreen(page);
   QTRY_VERIFY(page->state.value() != ReportPeriodPage::State::Loading);
   page->periodIndex.set(period);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() != ReportPeriodPage::State::Loading, 5000);
+  // The period's load starts after the change: wait for its request, then for its end.
+  QVERIFY2(waitUntil([&] { return asked() > askedBefore; }), qPrintable(sub));
+  QVERIFY(waitUntil([&] { return page->state.value() != ReportPeriodPage::State::Loading; }));
   bj::object got = lastReceived(sub.toLatin1().constData());
   QVERIFY2(!got.empty(), qPrintable(sub));
   if (!error) {
@@ -412,10 +421,14 @@ void TstReportsPages::daySteps() {
       settle();
     }
     QCOMPARE(page->day.value(), shown);
-    QTRY_VERIFY_WITH_TIMEOUT(page->state.value() != ReportPeriodPage::State::Loading, 5000);
-    const bj::object got = lastReceived(error ? "daily_error_info" : "hourly_op_time");
-    QCOMPARE(json::getInt(got, "day").value_or(0), shown.day());
-    QCOMPARE(json::getInt(got, "month").value_or(0), shown.month());
+    // The shown day's request follows the steps; an earlier day's may be the last one yet.
+    const char* sub = error ? "daily_error_info" : "hourly_op_time";
+    QVERIFY(waitUntil([&] {
+      const bj::object got = lastReceived(sub);
+      return json::getInt(got, "day").value_or(0) == shown.day() &&
+             json::getInt(got, "month").value_or(0) == shown.month();
+    }));
+    QVERIFY(waitUntil([&] { return page->state.value() != ReportPeriodPage::State::Loading; }));
     m_root.reset();
   }
 }

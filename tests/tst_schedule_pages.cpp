@@ -158,7 +158,8 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QVERIFY(waitFor(list, "program_prog2"));
   auto* sw = waitFor<StdSwitch>(list, "enable_prog2");
   QVERIFY(sw && !sw->value());
-  click(sw);
+  // The answer rereads the list; the new login below must not cut that read.
+  QVERIFY(reloadsAfter(list, [&] { click(sw); }));
   QTRY_COMPARE(rig.stored("program", "prog2").contains(R"("exec":true)"), true);
   QTRY_VERIFY(visibleChild<StdSwitch>(list, "enable_prog2") && visibleChild<StdSwitch>(list, "enable_prog2")->value());
   QCOMPARE(dialogText(rig.root.get()), QString());

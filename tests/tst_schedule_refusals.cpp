@@ -123,7 +123,7 @@ void TstScheduleRefusals::listReadSilentShowsTimeout() {
   rig.ctrl.script().on("schedule", "get_program", Steps{});
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
-  QTRY_VERIFY_WITH_TIMEOUT(visibleChild<QWidget>(page, "loadFailed"), 5000);
+  QVERIFY(waitForChild(page, "loadFailed"));
   QVERIFY(visibleChild<QWidget>(page, "act_set"));
   QVERIFY(visibleChild<QWidget>(page, "addProgram"));
 }
