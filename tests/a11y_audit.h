@@ -9,7 +9,9 @@
 // - a name that is a raw word key (or holds one as a part) or a single letter;
 // - an object that takes the focus but has no name, or neither an action nor keys of its own;
 // - an object reported as showing inside a hidden one, or outside the box that shows it;
-// - a Tab stop that draws the same focused as unfocused: the keyboard's place unseen.
+// - a Tab stop that draws the same focused as unfocused: the keyboard's place unseen;
+// - a Tab stop whose focus indicator is faint: fewer of the pixels the focus changed than a
+//   line along half the changed box's edge contrast with what they showed before by 3:1.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -19,10 +21,13 @@
 #include <QHash>
 #include <QStringList>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -268,8 +273,64 @@ inline QStringList accessibilityFaults(QWidget* root) {
 }
 
 // ---- the focus seen ----
+
+namespace a11y_detail {
+// The relative luminance of a colour, as the contrast ratios of the web's guidelines use it.
+inline double luminance(QRgb c) {
+  const auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+inline double contrast(QRgb a, QRgb b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+// A grab as it shows on a white window: the parts a widget leaves unpainted are white.
+inline QImage onWhite(const QPixmap& grab) {
+  QImage out(grab.size(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.drawPixmap(0, 0, grab);
+  return out;
+}
+
+// What the focus changed in one picture: the box of the changed pixels, and how many of
+// them contrast with what they showed before by at least 3:1.
+struct FocusChange {
+  QRect changed;
+  int strong = 0;
+  bool seen() const { return !changed.isEmpty(); }
+  // At least a line of pixels along half the edge of the changed box reaches 3:1.
+  bool clear() const { return seen() && strong >= changed.width() + changed.height(); }
+};
+
+inline FocusChange focusChange(const QImage& off, const QImage& on) {
+  FocusChange c;
+  if (off.size() != on.size()) {
+    c.changed = QRect(QPoint(), on.size());
+    return c;
+  }
+  for (int y = 0; y < on.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(off.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(on.constScanLine(y));
+    for (int x = 0; x < on.width(); ++x) {
+      if (a[x] == b[x]) continue;
+      c.changed |= QRect(x, y, 1, 1);
+      if (contrast(a[x], b[x]) >= 3.0) ++c.strong;
+    }
+  }
+  return c;
+}
+}  // namespace a11y_detail
+
 // Every Tab stop shown in `root` that draws the same with the keyboard focus as without it,
-// one line each. The focus the window had is given back.
+// or whose focus indicator does not reach a contrast of 3:1 with what it covers, one line
+// each. The focus the window had is given back.
 inline QStringList focusFaults(QWidget* root) {
   QStringList faults;
   QWidget* window = root->window();
@@ -292,22 +353,34 @@ inline QStringList focusFaults(QWidget* root) {
     // lie over it or around it.
     QWidget* parent = w->parentWidget() ? w->parentWidget() : w.data();
     const QRect area = parent == w ? w->rect() : w->geometry().adjusted(-4, -4, 4, 4);
-    const QImage off = w->grab().toImage();
-    const QImage offAround = parent->grab(area).toImage();
+    const QImage off = a11y_detail::onWhite(w->grab());
+    const QImage offAround = a11y_detail::onWhite(parent->grab(area));
     w->setFocus(Qt::TabFocusReason);
     // A control that hands the focus on shows it where it went.
     if (!w->hasFocus()) continue;
-    if (w->grab().toImage() == off && parent->grab(area).toImage() == offAround) {
-      QString where;
-      for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (!p->objectName().isEmpty()) {
-          where = p->objectName();
-          break;
-        }
-      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-      faults << QStringLiteral("focus not seen: %1 '%2' name '%3' in '%4'")
-                    .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
-                         a ? a->text(QAccessible::Name) : QString(), where);
+    const a11y_detail::FocusChange own = a11y_detail::focusChange(off, a11y_detail::onWhite(w->grab()));
+    const a11y_detail::FocusChange around =
+        a11y_detail::focusChange(offAround, a11y_detail::onWhite(parent->grab(area)));
+    if (own.clear() || around.clear()) continue;
+    QString where;
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+      if (!p->objectName().isEmpty()) {
+        where = p->objectName();
+        break;
+      }
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    const QString what = QStringLiteral("%1 '%2' name '%3' in '%4'")
+                             .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                                  a ? a->text(QAccessible::Name) : QString(), where);
+    if (!own.seen() && !around.seen()) {
+      faults << QStringLiteral("focus not seen: ") + what;
+    } else {
+      const a11y_detail::FocusChange& best = around.strong > own.strong ? around : own;
+      faults << QStringLiteral("focus faint (%1 pixels at 3:1 in a changed box of %2 x %3): ")
+                        .arg(best.strong)
+                        .arg(best.changed.width())
+                        .arg(best.changed.height()) +
+                    what;
     }
   }
   if (QWidget* f = QApplication::focusWidget()) f->clearFocus();

@@ -86,12 +86,16 @@ inline bool clickNamed(QWidget* in, const QString& name) {
   return true;
 }
 
-// Answers the dialog on top with its button `key` ("ok", "cancel", "delete").
-inline bool answerDialog(QWidget* root, const QString& key = QStringLiteral("ok")) {
+// Answers the dialog on top with its button `key` ("ok", "cancel", "delete"); without a key,
+// with its yes: "ok", or "delete" in a question that deletes.
+inline bool answerDialog(QWidget* root, const QString& key = QString()) {
   QWidget* panel = nullptr;
   for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
     if (p->isVisible()) panel = p;
-  if (!panel || !clickNamed(panel, key)) return false;
+  if (!panel) return false;
+  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) || clickNamed(panel, QStringLiteral("delete"))
+                                     : clickNamed(panel, key);
+  if (!clicked) return false;
   settle();
   return true;
 }

@@ -1,7 +1,7 @@
 // Every delete question reached through its page, against the simulator: the delete control
 // pressed by the keyboard opens the question with "cancel" focused, Enter keeps the item and
-// sends nothing to the controller; "ok" clicked by the mouse still deletes (addresses
-// 127.0.71.N).
+// sends nothing to the controller; the destructive button says "Delete" on every page, and
+// clicked by the mouse it still deletes (addresses 127.0.71.N).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,7 +104,8 @@ bool clickDeleteArea(ArrangeableList2* list, int row) {
   return true;
 }
 
-// The common steps: Enter answers the question with "cancel"; the mouse's "ok" deletes.
+// The common steps: Enter answers the question with "cancel"; the destructive button says
+// what it does, and the mouse's click on it deletes.
 void check(const Question& q) {
   QVERIFY(q.present());
   QStringList words;
@@ -121,6 +122,10 @@ void check(const Question& q) {
   QVERIFY(focused && question->isAncestorOf(focused));
   QCOMPARE(focused->objectName(), QStringLiteral("cancel"));
   QCOMPARE(question->defaultButton(), focused);
+  QStringList answers;
+  for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+    if (b->isVisible()) answers << b->text();
+  QCOMPARE(answers, (QStringList{rsys().getWord(QStringLiteral("cancel")), rsys().getWord(QStringLiteral("delete"))}));
   QTest::keyClick(focused, Qt::Key_Return);
   QTRY_VERIFY(!dialogShows(q.root, QStringLiteral("conf_del")));
   settle();
@@ -131,10 +136,10 @@ void check(const Question& q) {
   QVERIFY(q.present());
   QVERIFY2(!dialogShows(q.root, QStringLiteral("succeed")), qPrintable(dialogText(q.root)));
 
-  // The mouse's "ok" still deletes.
+  // The mouse's "delete" still deletes.
   QVERIFY(q.ask(false));
   QTRY_VERIFY(dialogShows(q.root, QStringLiteral("conf_del")));
-  QVERIFY(answerDialog(q.root, QStringLiteral("ok")));
+  QVERIFY(answerDialog(q.root, QStringLiteral("delete")));
   QVERIFY(waitUntil([&] { return !q.present(); }));
 }
 
@@ -426,7 +431,7 @@ void TstDeleteQuestions::enterKeepsMouseDeletes_data() {
 }
 
 // The page's delete control opens "conf_del" with "cancel" focused and answering Enter:
-// Enter keeps the item and sends nothing; "ok" by the mouse deletes it.
+// Enter keeps the item and sends nothing; "delete" by the mouse deletes it.
 void TstDeleteQuestions::enterKeepsMouseDeletes() {
   QFETCH(void*, steps);
   reinterpret_cast<void (*)()>(steps)();

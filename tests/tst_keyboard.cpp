@@ -15,7 +15,13 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include "ZelmoLib/equipment/pending_sends.h"
+#include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/interlock/emergency_stop_page.h"
+#include "ZelmoPage/interlock/interlock_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
@@ -62,6 +68,9 @@ int g_next = 2;
 constexpr int kOwnNet = 59;
 int g_nextOwn = 40;
 QHostAddress ownAddress() { return QHostAddress(QStringLiteral("127.0.59.%1").arg(g_nextOwn++)); }
+// The tests of switches in rows and of the point sheet's pushes on 127.0.117.n.
+int g_nextSwitch = 1;
+QHostAddress switchAddress() { return QHostAddress(QStringLiteral("127.0.117.%1").arg(g_nextSwitch++)); }
 // The event history test on 127.0.61.n.
 int g_nextHistory = 1;
 QHostAddress historyAddress() { return QHostAddress(QStringLiteral("127.0.61.%1").arg(g_nextHistory++)); }
@@ -139,6 +148,9 @@ class TstKeyboard : public QObject {
   void groupSheetTabOrder_data();
   void groupSheetTabOrder();
   void focusShowsOnRegistration();
+  void switchRowsByKeys_data();
+  void switchRowsByKeys();
+  void pointSheetFollowsPushes();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -1002,6 +1014,191 @@ void TstKeyboard::focusShowsOnRegistration() {
   const QImage before = root->grab().toImage();
   QVERIFY(tabTo(root.get(), named("ctrl_search")));
   QVERIFY(root->grab().toImage() != before);
+}
+
+void TstKeyboard::switchRowsByKeys_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<QString>("tile");    // the row
+  QTest::addColumn<QString>("name");    // its Tab stop that opens it (empty: the row itself)
+  QTest::addColumn<QString>("toggle");  // its switch
+  QTest::addColumn<QByteArray>("editor");
+  QTest::addColumn<QString>("flag");  // where the site keeps what the switch shows
+  QTest::addColumn<bool>("reread");  // the list is read again after a switch
+  QTest::newRow("schedule programs") << "schedule" << "program_prog1" << QString() << "enable_prog1"
+                                     << QByteArray("zelmo::ModifySchedulePage") << "schedule/program/prog1/exec" << true;
+  QTest::newRow("interlock programs") << "interlock" << "program_il1" << "programName" << "enableSwitch"
+                                      << QByteArray("zelmo::ModifyInterlockPage") << "interlock/program/il1/exec"
+                                      << false;
+  QTest::newRow("emergency stops") << "em_stop" << "program_es1" << "programName" << "enableSwitch"
+                                   << QByteArray("zelmo::ModifyEmergencyStopPage") << "em_stop/es1/exec" << false;
+  QTest::newRow("automatic changeovers") << "changeover" << "program_co1" << "programName" << "enableSwitch"
+                                         << QByteArray("zelmo::ModifyChangeoverPage") << "changeover/co1/enable"
+                                         << false;
+}
+
+// Every list whose rows hold a switch, by keys: the row's name is a Tab stop of its own and
+// Enter on it opens the editor; Enter on the switch does nothing and sends nothing; Space
+// toggles it, and the focus stays on it while the list is read again.
+void TstKeyboard::switchRowsByKeys() {
+  QFETCH(QString, list);
+  QFETCH(QString, tile);
+  QFETCH(QString, name);
+  QFETCH(QString, toggle);
+  QFETCH(QByteArray, editor);
+  QFETCH(QString, flag);
+  QFETCH(bool, reread);
+  Site s(switchAddress());
+  QVERIFY(s.login());
+  const auto stored = [&]() -> std::optional<bool> {
+    const bj::value* v = nullptr;
+    for (const QString& part : flag.split(QLatin1Char('/'))) {
+      const bj::object* o = v ? v->if_object() : &s.site.sim().model().site();
+      v = o ? o->if_contains(json::toStd(part)) : nullptr;
+    }
+    return v && v->is_bool() ? std::optional(v->as_bool()) : std::nullopt;
+  };
+  const std::optional<bool> initial = stored();
+  QVERIFY(initial);
+  auto root = test::shownRoot({1280, 720});
+  QWidget* page = nullptr;
+  if (list == QLatin1String("schedule")) page = new ScheduleSettingsPage;
+  else if (list == QLatin1String("interlock")) page = new InterlockPage;
+  else if (list == QLatin1String("em_stop")) page = new EmergencyStopPage;
+  else page = new AutomaticChangeoverPage;
+  root->setScreen(page);
+  const auto shown = [&](const QString& objectName, QWidget* in) -> QWidget* {
+    for (QWidget* w : in->findChildren<QWidget*>(objectName))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(shown(toggle, page), 10000);
+  settle();
+  ZELMO_VERIFY_ACCESSIBLE(root);
+  root->activateWindow();
+  const auto isNameStop = [&](QWidget* w) {
+    QWidget* row = shown(tile, page);
+    return row && (name.isEmpty() ? w == row : (w->objectName() == name && row->isAncestorOf(w)));
+  };
+  QVERIFY(tabTo(root.get(), isNameStop));
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  QCOMPARE(a->role(), QAccessible::PushButton);
+  QVERIFY(!a->text(QAccessible::Name).isEmpty());
+  QVERIFY(test::actionsOf(a).contains(QAccessibleActionInterface::pressAction()));
+  // The name's stop comes before the switch of its row.
+  press(root.get(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), toggle);
+  press(root.get(), Qt::Key_Tab, Qt::ShiftModifier);
+  QVERIFY(isNameStop(QApplication::focusWidget()));
+  // Enter opens the editor.
+  press(root.get(), Qt::Key_Return);
+  const auto editorShown = [&] {
+    const auto& pages = rsys().pageController.pages();
+    return !pages.empty() && pages.back() && pages.back()->inherits(editor.constData()) && pages.back()->isVisible();
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(editorShown(), 10000);
+  rsys().clearPages();
+  QTRY_VERIFY(shown(toggle, page));
+  settle();
+  // Enter on the switch neither toggles it nor opens anything.
+  QVERIFY(tabTo(root.get(), [&](QWidget* w) { return w->objectName() == toggle && w->isVisible(); }));
+  auto* sw = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+  QVERIFY(sw);
+  QCOMPARE(sw->isChecked(), *initial);
+  QCOMPARE(QAccessible::queryAccessibleInterface(sw)->role(), QAccessible::CheckBox);
+  press(root.get(), Qt::Key_Return);
+  press(root.get(), Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(sw->isChecked(), *initial);
+  QVERIFY(!editorShown());
+  // Space toggles it; the site takes it (a send by Enter before it would have turned it back).
+  const QPointer<QAbstractButton> toggled = sw;
+  press(root.get(), Qt::Key_Space);
+  QTRY_COMPARE_WITH_TIMEOUT(stored(), std::optional(!*initial), 10000);
+  // A list read again after the switch shows a new row.
+  if (reread) QTRY_VERIFY_WITH_TIMEOUT(!toggled, 10000);
+  // The focus stays on the row's switch, through the list read again, showing the new state.
+  const auto focusOnToggled = [&] {
+    auto* f = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QWidget* row = shown(tile, page);
+    return f && f->isVisible() && f->objectName() == toggle && row && row->isAncestorOf(f) &&
+           f->isChecked() == !*initial;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(focusOnToggled(), 10000);
+  settle();
+  QVERIFY(focusOnToggled());
+}
+
+// While the point sheet is open, a pushed on/off state and mode show on their buttons and
+// in what a screen reader reads of them; the user's own choice stands while its send waits.
+void TstKeyboard::pointSheetFollowsPushes() {
+  Site s(switchAddress());
+  QVERIFY(s.login());
+  auto root = test::shownRoot({1280, 720});
+  auto* screen = new QWidget;
+  root->setScreen(screen);
+  settle();
+  root->activateWindow();
+  openPointSheet(screen, QStringLiteral("ac1"));
+  QTRY_VERIFY(root->findChild<DeviceOperationPage*>() && root->findChild<DeviceOperationPage*>()->isVisible());
+  settle();
+  auto* op = root->findChild<DeviceOperationPage*>();
+  const auto control = [op](const char* name) {
+    return qobject_cast<QAbstractButton*>(op->findChild<QWidget*>(QString::fromLatin1(name)));
+  };
+  QVERIFY(control("ctl:stat") && control("ctl:mode"));
+  const auto statReads = [&](bool on) {
+    QAbstractButton* b = control("ctl:stat");
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+    return b->isChecked() == on && a->state().checked == on &&
+           a->text(QAccessible::Name) == rsys().getWord(on ? QStringLiteral("on") : QStringLiteral("off"));
+  };
+  const auto modeReads = [&](const QString& mode) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control("ctl:mode"));
+    return a->text(QAccessible::Name) ==
+               rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") + rsys().getWord(mode) &&
+           a->text(QAccessible::Value) == rsys().getWord(mode);
+  };
+  const auto push = [&](bj::object attrs) {
+    s.site.sim().push(bj::array{"cos", bj::object{{"ac1", attrs}}});
+  };
+  const auto live = [&](const char* key) {
+    auto status = s.conn->getPointStatusProvider(QStringLiteral("ac1"));
+    return status ? json::stringOr(*status->state(), key) : QString();
+  };
+  const bool on = s.point("ac1", "stat") == QLatin1String(R"("on")");
+  const QString mode = s.point("ac1", "mode").remove(QLatin1Char('"'));
+  QVERIFY(statReads(on));
+  QVERIFY(modeReads(mode));
+  const QString other = mode == QLatin1String("H") ? QStringLiteral("C") : QStringLiteral("H");
+  // Pushed while nothing is sent: both buttons show and read the unit as it is.
+  push({{"stat", on ? "off" : "on"}, {"mode", json::fromQ(other)}});
+  QTRY_VERIFY(statReads(!on));
+  QTRY_VERIFY(modeReads(other));
+  // The user switches by keys; the controller does not answer: the send waits.
+  s.site.sim().model().failOnce(QStringLiteral("op"), sim::SiteModel::Failure::Silent);
+  QVERIFY(tabTo(root.get(), [&](QWidget* w) { return w == control("ctl:stat"); }));
+  press(root.get(), Qt::Key_Space);
+  QVERIFY(statReads(on));
+  // A push of the state while the user's send waits leaves the user's choice; one of the
+  // mode, which no send waits for, shows.
+  push({{"stat", on ? "off" : "on"}, {"mode", json::fromQ(mode)}});
+  QTRY_COMPARE(live("mode"), mode);
+  QCOMPARE(live("stat"), on ? QStringLiteral("off") : QStringLiteral("on"));
+  QVERIFY(statReads(on));
+  QVERIFY(modeReads(mode));
+  // A mode the user chose stands while its send waits: for its debounce, then for an
+  // answer that does not come.
+  s.site.sim().model().failOnce(QStringLiteral("op"), sim::SiteModel::Failure::Silent);
+  QVERIFY(tabTo(root.get(), [&](QWidget* w) { return w == control("ctl:mode"); }));
+  press(root.get(), Qt::Key_Space);
+  const QString chosen = QAccessible::queryAccessibleInterface(control("ctl:mode"))->text(QAccessible::Value);
+  QVERIFY(chosen != rsys().getWord(mode));
+  QVERIFY(PendingSends::of(*s.conn).isPending(QStringLiteral("p\x1f") + QStringLiteral("ac1") + QChar(0x1f) +
+                                              QStringLiteral("mode")));
+  const QString pushed = chosen == rsys().getWord(QStringLiteral("H")) ? QStringLiteral("C") : QStringLiteral("H");
+  push({{"mode", json::fromQ(pushed)}, {"fanstep", "H"}});
+  QTRY_COMPARE(live("fanstep"), QStringLiteral("H"));
+  QCOMPARE(live("mode"), pushed);
+  QCOMPARE(QAccessible::queryAccessibleInterface(control("ctl:mode"))->text(QAccessible::Value), chosen);
 }
 
 QTEST_MAIN(TstKeyboard)

@@ -533,8 +533,9 @@ void TstKitLists::rowMarksInTheKitsColours() {
     QCOMPARE(pixelsNear(img, mark, ZelmoColors::fontGray), 0);
   } else {
     const int accent = pixelsNear(img, mark, ZelmoColors::active);
-    // The border alone is about 60 pixels; a ticked box is filled.
-    QVERIFY2(selected ? accent > 120 : (accent > 40 && accent < 120), qPrintable(QString::number(accent)));
+    // The border alone is about 40 pixels (the list's focus edge is in the focus colour, not
+    // the accent); a ticked box is filled.
+    QVERIFY2(selected ? accent > 120 : (accent >= 30 && accent < 120), qPrintable(QString::number(accent)));
     QCOMPARE(pixelsNear(img, mark, ZelmoColors::inactive), 0);
   }
 }

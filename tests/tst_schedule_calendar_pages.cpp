@@ -245,7 +245,7 @@ void TstScheduleCalendarPages::deleted() {
   QVERIFY(rig.choose("cal2"));
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
-  QVERIFY(answerDialog(rig.root.get(), "ok"));
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(!rig.calendars().contains("cal2"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
@@ -267,7 +267,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
   rig.site.sim().model().failOnce("delete_calendar",
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
-  QVERIFY(answerDialog(rig.root.get(), "ok"));
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "del_fail"), 8000);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());

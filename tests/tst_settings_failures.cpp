@@ -160,7 +160,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
   } else {
     QVERIFY(clickNamed(editor, "deleteButton"));
     QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
-    QVERIFY(answerDialog(rig.root.get(), "ok"));
+    QVERIFY(answerDialog(rig.root.get(), "delete"));
   }
   QTRY_VERIFY(editor->isWaiting);
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);

@@ -689,7 +689,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
-  QVERIFY(answerDialog(rig.root.get(), "ok"));
+  QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(!rig.section("accounts").contains("7"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));

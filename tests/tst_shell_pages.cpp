@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/discovery_responder.h"
+#include "a11y_audit.h"
 #include "kit_support.h"
 #include "start_page.h"
 #include "tst_shell_rig.h"
@@ -110,6 +111,7 @@ class TstShellPages : public QObject {
   void oldLayoutsReachTheMainPageConverted();
   void languageListAppliesAtOnce_data();
   void languageListAppliesAtOnce();
+  void languagePageSpeaksTheNewLanguage();
   void legalTextsInEveryLanguage_data();
   void legalTextsInEveryLanguage();
   void termsScrollByDragging();
@@ -688,6 +690,43 @@ void TstShellPages::languageListAppliesAtOnce() {
   tapRow(list, 9);  // the language already chosen changes nothing
   settle();
   QCOMPARE(mainChanges, shared ? 1 : 0);
+  test::await(rsys().setLang(QStringLiteral("EN")));
+}
+
+// After a switch every name on the language page, on screen and for a screen reader, is in
+// the new language: none of the old language's names stays but the languages' own names.
+void TstShellPages::languagePageSpeaksTheNewLanguage() {
+  test::await(rsys().setLang(QStringLiteral("JP")));
+  auto root = shownRoot();
+  root->setScreen(new LanguageSelectionPage);
+  auto* page = waitForPage<LanguageSelectionPage>(root.get());
+  QVERIFY(page);
+  settle();
+  const auto shownTexts = [page] {
+    QStringList out;
+    for (QAccessibleInterface* i : test::findAccessible(page, [](QAccessibleInterface*) { return true; }))
+      out << i->text(QAccessible::Name) << i->text(QAccessible::Description);
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if (w->isVisible()) out << w->toolTip();
+    out.removeAll(QString());
+    return out;
+  };
+  const QStringList before = shownTexts();
+  QVERIFY(before.contains(rsys().getWord(QStringLiteral("back"))));
+  QStringList ownNames;
+  for (const auto& [code, name] : languageChoices()) ownNames << name;
+  auto* list = page->findChild<SelectableList*>();
+  QVERIFY(list);
+  tapRow(list, 2);  // Español
+  QTRY_COMPARE(rsys().stringTable.language(), QString("ES"));
+  QTRY_VERIFY(page->findChild<FittedLabel*>() &&
+              page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
+  settle();
+  const QStringList after = shownTexts();
+  QVERIFY(after.contains(rsys().getWord(QStringLiteral("back"))));
+  QVERIFY(after.contains(rsys().getWord(QStringLiteral("sel_lang"))));
+  for (const QString& text : after)
+    QVERIFY2(!before.contains(text) || ownNames.contains(text), qPrintable(QStringLiteral("still in Japanese: ") + text));
   test::await(rsys().setLang(QStringLiteral("EN")));
 }
 

@@ -55,6 +55,21 @@ void alignChildren(KeyedRegion* r, Qt::Alignment a) {
     if (QWidget* w = box->itemAt(i)->widget(); w && !w->property(kFillsWidth).toBool()) box->setAlignment(w, a);
 }
 
+// The buttons of a row stand equally high: a label that takes two lines in one language
+// makes its neighbours as tall, not only its own button.
+void evenHeights(KeyedRegion* row) {
+  QList<QWidget*> buttons;
+  int height = 0;
+  QBoxLayout* box = row->boxLayout();
+  for (int i = 0; i < box->count(); ++i)
+    if (QWidget* w = box->itemAt(i)->widget()) {
+      w->setMinimumHeight(0);
+      buttons << w;
+      height = qMax(height, w->sizeHint().height());
+    }
+  for (QWidget* w : buttons) w->setMinimumHeight(height);
+}
+
 // A control together with the holder it shows; the holder lives as long as the control.
 template <class T>
 Observable<T>* ownedHolder(QWidget* owner, T initial) {
@@ -72,6 +87,10 @@ DeviceOperationPage::DeviceOperationPage(QString pointId, QWidget* parent)
                  m_controller->allowSpOp()};
     // Back from a lost connection: the controls show what the controller holds now.
     connect(m_controller, &ZelmoController::listsReloaded, this, [this] { showReported(); });
+    ZelmoController* c = m_controller;
+    bindReloaded(
+        c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
+        [this](const StateMap& state) { showPushed(state); });
   }
   setObjectName(QStringLiteral("deviceOperationPage"));
 }
@@ -87,6 +106,23 @@ void DeviceOperationPage::delaySend(const QString& attr, bj::value value) {
                                  });
 }
 
+bool DeviceOperationPage::sendWaits(const QString& attr) const {
+  if (m_unanswered.value(attr) > 0) return true;
+  ZelmoController* c = m_controller;
+  return c && PendingSends::of(*c).isPending(QStringLiteral("p\x1f") + m_id + QChar(0x1f) + attr);
+}
+
+void DeviceOperationPage::showPushed(const StateMap& state) {
+  const StateMap before = std::exchange(m_seen, state);
+  if (!state || !before) return;
+  for (const auto& kv : *state) {
+    if (kv.value().is_null()) continue;
+    if (const bj::value* was = before->if_contains(kv.key()); was && *was == kv.value()) continue;
+    const QString attr = json::toQ(kv.key());
+    if (m_revert.contains(attr) && !sendWaits(attr)) revert(attr, kv.value());
+  }
+}
+
 void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
   launch(run(this, rsys().current(), m_id, attr, std::move(value)));
 }
@@ -94,6 +130,7 @@ void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
 QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c,
                                            QString id, QString attr, bj::value value) {
   const int number = page ? ++page->m_sends[attr] : 0;
+  if (page) ++page->m_unanswered[attr];
   const std::string key = json::toStd(attr);
   // `operate` shows a descriptive attribute (the off timer) in the information at once;
   // what the information held before is put back when the controller does not take it.
@@ -111,6 +148,7 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
       qCWarning(lcUi) << "operation: no answer for" << id << attr << e.what();
     }
   }
+  if (page) --page->m_unanswered[attr];
   if (ok) co_return;
   if (c && !before.is_null())
     if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
@@ -205,6 +243,8 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
       rr->boxLayout()->setSpacing(8);
       rr->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
       alignChildren(rr, Qt::AlignVCenter);
+      evenHeights(rr);
+      connect(rr, &KeyedRegion::rebuilt, rr, [rr] { evenHeights(rr); });
       return rr;
     });
     if (m_rows.value(key) != *row) {
@@ -295,7 +335,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       const bool lock = control.control == Control::Lock;
       auto* holder = new Observable<bool>(lock ? isText(I, "lock", "open") : isText(I, "stat", "on"));
       auto* b = lock ? new IconStateButton(*holder, "assets/icons/lock_1.svg", kSquare,
-                                           {.activeLabel = "open", .inactiveLabel = "close", .margin = kAround})
+                                           {.activeLabel = "open", .inactiveLabel = "closed", .margin = kAround})
                      : new IconStateButton(*holder, "assets/icons/power.svg", kSquare,
                                            {.activeLabel = "on", .inactiveLabel = "off", .margin = kAround});
       holder->setParent(b);

@@ -6,7 +6,9 @@
 // debounce, so that closing the sheet meanwhile still sends it. Every send's result is
 // read: one that fails (no connection, refusal, no answer) says "set_fail" once and puts
 // its control back to what the controller reported; after a reconnection every control
-// shows the controller's values again.
+// shows the controller's values again. A value pushed while the page is open shows on its
+// control at once, unless a send of that attribute waits (its timer runs, or its answer
+// has not come): until then the user's own choice stands.
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <optional>
 
 #include "ZelmoLib/equipment/point_types.h"
+#include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -51,6 +54,10 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   void onRevert(const QString& attr, QObject* owner, std::function<void(const boost::json::value&)> show);
   // Every control shows what the controller reported (after a reconnection).
   void showReported();
+  // The controls of the attributes a push changed show the pushed values.
+  void showPushed(const StateMap& state);
+  // Whether a send of `attr` waits for its timer or for its answer.
+  bool sendWaits(const QString& attr) const;
   void refused(const QString& attr);
   static QCoro::Task<void> run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c, QString id,
                                QString attr, boost::json::value value);
@@ -69,6 +76,10 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   QHash<QString, Revert> m_revert;
   // Sends started per attribute: a failure is shown on the control only for the latest.
   QHash<QString, int> m_sends;
+  // Sends per attribute whose answer has not come yet.
+  QHash<QString, int> m_unanswered;
+  // The live status last seen.
+  StateMap m_seen;
   bool m_reverting = false;
   // The controls and the window width they were laid out for.
   QPointer<KeyedRegion> m_controls;

@@ -296,7 +296,7 @@ IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onR
   h->addWidget(ZelmoStyle::text(deviceName(device.pointId), ZelmoStyle::title), 1);
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onRemove), 24, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("removeDevice"));
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(deviceName(device.pointId)));
   h->addWidget(del);
   const QString unit = d.unit.isEmpty() ? QString() : rsys().getWord(d.unit);
   const auto valueLabel = [&](double stored) {

@@ -12,6 +12,7 @@
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoWidget/interlock/interlock_text.h"
 #include "ZelmoWidget/interlock/interlock_tile.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -173,6 +174,7 @@ QWidget* ModifyInterlockPage::build() {
 
 QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
   auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("tabColumn"));
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(4, 0, 4, 0);
   col->setSpacing(0);
@@ -206,6 +208,7 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
     const QStringList texts = count >= 2 ? InputSelector::createDataFromNumber(2, count) : QStringList{QString()};
     auto* picker = new InputSelector(&n, texts, 70);
     picker->setObjectName(QStringLiteral("nPicker"));
+    nameByLabel(picker, word(QStringLiteral("n_cond")));
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 6, 12, 6);
@@ -216,6 +219,7 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
   {
     auto* picker = new InputSelector(&timer, InputSelector::createDataFromNumber(0, 60), 70);
     picker->setObjectName(QStringLiteral("timerPicker"));
+    nameByLabel(picker, word(QStringLiteral("timer")));  // read as "Timer: 5"
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 6, 12, 6);
@@ -259,6 +263,7 @@ QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& conditi
 
 QWidget* ModifyInterlockPage::actionColumn() {
   auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("tabColumn"));
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(4, 0, 4, 0);
   col->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "ZelmoPage/interlock/program_list_page.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QLabel>
 
 #include "ZelmoLib/api/api_impl.h"
@@ -12,6 +13,7 @@
 #include "ZelmoWidget/interlock/program_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -171,6 +173,34 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
   }
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, bodyItems,
              header, footer);
+  m_header = {appBar};
+  for (QWidget* w : header) m_header << w;
+  m_body.clear();
+  for (QWidget* w : bodyItems) m_body << w;
+  m_footer.clear();
+  for (QWidget* w : footer) m_footer << w;
+}
+
+bool ProgramEditor::focusNextPrevChild(bool next) {
+  // The body's tiles are made as its regions rebuild, after the bottom button: the order
+  // they were made in is not the order on screen.
+  QList<QWidget*> parts;
+  for (const auto& w : std::as_const(m_header))
+    if (w) parts << w;
+  for (const auto& w : std::as_const(m_body)) {
+    if (!w) continue;
+    QList<QWidget*> columns;
+    for (QWidget* c : w->findChildren<QWidget*>(QStringLiteral("tabColumn")))
+      if (c->isVisible()) columns << c;
+    std::sort(columns.begin(), columns.end(),
+              [w](QWidget* a, QWidget* b) { return a->mapTo(w, QPoint()).x() < b->mapTo(w, QPoint()).x(); });
+    if (columns.isEmpty()) parts << w;
+    else parts << columns;
+  }
+  for (const auto& w : std::as_const(m_footer))
+    if (w) parts << w;
+  tabInShownOrder(parts);
+  return ZelmoPage::focusNextPrevChild(next);
 }
 
 QCoro::Task<void> ProgramEditor::send(bool remove) {

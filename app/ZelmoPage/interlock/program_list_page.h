@@ -85,6 +85,10 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QStringList listedNames() const;
   // Back arrow, title and "save"; the header, the body; for a stored program "delete".
   void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
+  // Tab goes through the bar, the header, the body and the bottom "delete" in that order,
+  // whenever the body's parts were made: through each column of the body (children named
+  // "tabColumn", from the left) from top to bottom.
+  bool focusNextPrevChild(bool next) override;
   // `send` behind the waiting screen. None when no answer came: the page has said that the
   // change may have been applied, and reads the programs again once the link answers.
   // `sentName`: the name a new program is sent with, by which the read finds it.
@@ -114,6 +118,7 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QString m_sentName;
   boost::json::value m_recordAtSend;
   bool m_replaced = false;
+  QList<QPointer<QWidget>> m_header, m_body, m_footer;
 };
 
 }  // namespace zelmo

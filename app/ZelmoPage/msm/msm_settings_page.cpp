@@ -156,7 +156,7 @@ QWidget* MSMSettingsPage::siteRow(const QString& id, const bj::object& siteList)
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
                                 [self, id] { if (self) launch(self->_deleteSite(id)); }, 28, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteSite:") + id);
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(siteName(siteList, id)));
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);

@@ -408,6 +408,7 @@ QWidget* ReportSettingsPage::tenantSection() {
 QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   auto* row = new TapRow([this, name] { launch(editTenant(name)); });
   row->setObjectName(QStringLiteral("tenant:") + name);
+  row->pressableByKeys(name);  // Enter opens the tenant
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 2, 5, 2);
   line->addWidget(new ListItem(name, {.isKeyword = false}), 1);

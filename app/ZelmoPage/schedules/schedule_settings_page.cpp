@@ -1,5 +1,6 @@
 #include "ZelmoPage/schedules/schedule_settings_page.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,6 +69,11 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
 
   auto* programs = new KeyedRegion([this](KeyedRegion& r) { programTiles(r); });
   programs->setObjectName(QStringLiteral("programList"));
+  connect(programs, &KeyedRegion::rebuilt, this, [this, programs] { keepFocus(*programs); });
+  // A list made anew (the page built again) has had its first build already; it shows on
+  // the next turn.
+  QMetaObject::invokeMethod(
+      programs, [this, programs] { keepFocus(*programs); }, Qt::QueuedConnection);
   return {patterns, calendars, heading, line, programs};
 }
 
@@ -98,7 +104,36 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
   }
 }
 
+void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
+  if (m_focusProgram.isEmpty() || Load(load.value()) == Load::Running) return;
+  const QString program = std::exchange(m_focusProgram, QString());
+  const QStringList order = std::exchange(m_focusOrder, QStringList());
+  const bj::object* programs = json::getObject(m_document, "program");
+  if (!programs) return;
+  // The program itself, else the nearest one after it in the old order, else before it.
+  QStringList candidates{program};
+  const int at = int(order.indexOf(program));
+  for (int i = at + 1; at >= 0 && i < order.size(); ++i) candidates << order.at(i);
+  for (int i = at - 1; i >= 0; --i) candidates << order.at(i);
+  for (const QString& id : candidates) {
+    if (!programs->contains(json::toStd(id))) continue;
+    // The tiles of the last build are hidden until they go.
+    for (QWidget* sw : list.findChildren<QWidget*>(QStringLiteral("enable_") + id))
+      if (sw->isVisible()) {
+        sw->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+  }
+}
+
 QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
+  // A switch toggled by keys keeps the focus across the reading of the list that follows.
+  if (QWidget* f = QApplication::focusWidget(); f && f->objectName() == QStringLiteral("enable_") + id) {
+    m_focusProgram = id;
+    m_focusOrder.clear();
+    if (const bj::object* programs = json::getObject(m_document, "program"))
+      for (const auto& [k, v] : *programs) m_focusOrder << json::toQ(k);
+  }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
   try {

@@ -4,6 +4,7 @@
 // editor. The programs are read from the controller whenever the list's refresh holder
 // changes.
 #include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 #include <optional>
 
@@ -38,9 +39,15 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
  private:
   QCoro::Task<void> reload();
   void programTiles(KeyedRegion& r);
+  // After the list is read again, the focus goes back to the switch of the program it
+  // was on, or to the switch of the program after it.
+  void keepFocus(KeyedRegion& list);
 
   boost::json::object m_document;
   int m_reads = 0;
+  // The programs in list order when a switch with the focus was toggled, and its program.
+  QStringList m_focusOrder;
+  QString m_focusProgram;
 };
 
 }  // namespace zelmo

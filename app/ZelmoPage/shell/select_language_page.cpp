@@ -98,6 +98,7 @@ QWidget* LanguageSelectionPage::build() {
     r.child(rsys().stringTable.language(), [this] {
       // The page is known by its title in the language now chosen.
       setAccessibleName(rsys().getWord(title));
+      nameInLanguage();
       return titleLabel();
     });
   });
@@ -105,7 +106,19 @@ QWidget* LanguageSelectionPage::build() {
                          {.margin = {8, 8, 8, 8}, .width = 400});
   list->setObjectName(QStringLiteral("languageList"));
   QuickBuild([&] { appBar = createAppBar(titleRegion, {.leading = leading}); }, {list});
+  nameInLanguage();
   return body;
+}
+
+void LanguageSelectionPage::nameInLanguage() {
+  // The back arrow and the list speak the language now chosen, as the title does.
+  const QString back = rsys().getWord(QStringLiteral("back"));
+  for (auto* b : findChildren<QAbstractButton*>())
+    if (b->objectName() == QLatin1String("backButton") || b->objectName() == QLatin1String("routeBackButton")) {
+      b->setToolTip(back);
+      b->setAccessibleName(back);
+    }
+  for (auto* view : findChildren<KitListView*>()) view->setAccessibleName(rsys().getWord(title));
 }
 
 }  // namespace zelmo

@@ -52,6 +52,9 @@ class ZELMO_EXPORT LanguageSelectionPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
+  // Names the back arrow and the list in the language now chosen.
+  void nameInLanguage();
+
   QPointer<Observable<QString>> m_provider;
   Observable<QString> m_own;
 };

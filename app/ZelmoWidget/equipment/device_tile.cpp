@@ -188,7 +188,7 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
     if (const bj::value* v = json::member(S, "stat"); v && v->is_string())
       look.state = rsys().getWord(is(S, "stat", "on") ? QStringLiteral("on") : QStringLiteral("off"));
     else if (const bj::value* l = json::member(S, "lock"); l && l->is_string())
-      look.state = rsys().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("close"));
+      look.state = rsys().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("closed"));
   }
   if (comm) {
     if (const bj::object* errors = json::getObject(S, "error"))

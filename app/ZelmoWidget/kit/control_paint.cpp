@@ -73,6 +73,15 @@ void focusRing(QPainter& p, const QRectF& face, double radius) {
   p.restore();
 }
 
+void focusEdge(QPainter& p, const QRectF& edge, double radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kFocusColor, 2));
+  p.drawRoundedRect(edge.adjusted(1, 1, -1, -1), qMax(0.0, radius - 1), qMax(0.0, radius - 1));
+  p.restore();
+}
+
 void hoverTint(QPainter& p, const QRectF& face, double radius) {
   p.save();
   p.setPen(Qt::NoPen);

@@ -30,6 +30,9 @@ inline constexpr QColor kFocusColor{0x0A, 0x3D, 0x91};
 // The keyboard-focus ring drawn just inside `face`: every control that takes Tab draws it
 // while it has the focus.
 ZELMO_EXPORT void focusRing(QPainter& p, const QRectF& face, double radius);
+// The keyboard focus of a control whose face leaves no room for the ring (a field, a tab, a
+// drum's band): its edge as a 2-pixel line of the ring's colour, just inside `edge`.
+ZELMO_EXPORT void focusEdge(QPainter& p, const QRectF& edge, double radius);
 // The hover tint over `face`.
 ZELMO_EXPORT void hoverTint(QPainter& p, const QRectF& face, double radius);
 

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -23,8 +24,27 @@ namespace {
 QString colorName(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // The calendar in the kit's colours: a quiet navigation bar, the marked day in the accent
-// colour, days outside the range greyed.
-QString calendarSheet() {
+// colour (in the focus colour while the days have the keyboard focus), days outside the
+// range greyed.
+QString calendarSheet(bool focused);
+
+// The day grid's focus shows on the marked day: the sheet of the calendar follows it.
+class GridFocus : public QObject {
+ public:
+  explicit GridFocus(QCalendarWidget* calendar) : QObject(calendar), m_calendar(calendar) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+      m_calendar->setStyleSheet(calendarSheet(e->type() == QEvent::FocusIn));
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QCalendarWidget* m_calendar;
+};
+
+QString calendarSheet(bool focused) {
   return QStringLiteral(
              "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
              "QCalendarWidget QToolButton { color: %2; font-size: 15px; font-weight: 600; background: transparent;"
@@ -37,7 +57,8 @@ QString calendarSheet() {
              "  selection-background-color: %4; selection-color: %5; }"
              "QCalendarWidget QAbstractItemView:disabled { color: %6; }")
       .arg(colorName(ZelmoColors::background), colorName(ZelmoColors::fontBlack), colorName(ZelmoColors::inputArea),
-           colorName(ZelmoColors::active), colorName(ZelmoColors::white), colorName(ZelmoColors::inactive));
+           colorName(focused ? ControlPaint::kFocusColor : ZelmoColors::active), colorName(ZelmoColors::white),
+           colorName(ZelmoColors::inactive));
 }
 
 class PanelSurface : public QWidget {
@@ -69,7 +90,7 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
   m_calendar->setGridVisible(false);
-  m_calendar->setStyleSheet(calendarSheet());
+  m_calendar->setStyleSheet(calendarSheet(false));
   QTextCharFormat plain;
   plain.setForeground(ZelmoColors::fontBlack);
   for (int d = Qt::Monday; d <= Qt::Sunday; ++d) m_calendar->setWeekdayTextFormat(Qt::DayOfWeek(d), plain);
@@ -84,8 +105,10 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   m_calendar->setSelectedDate(initial);
   // The calendar and its day grid, which takes the keys, are named alike.
   m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
-  if (auto* grid = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+  if (auto* grid = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"))) {
     grid->setAccessibleName(m_calendar->accessibleName());
+    grid->installEventFilter(new GridFocus(m_calendar));
+  }
   // Month arrows in the kit's icons.
   struct Arrow {
     const char* name;

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -107,8 +108,10 @@ void PickerField::paintEvent(QPaintEvent*) {
   path.addRoundedRect(box, kRadius, kRadius);
   const bool on = isEnabled();
   p.fillPath(path, on ? ZelmoColors::inputArea : ZelmoColors::disable);
-  if (on && (hasFocus() || underMouse() || isDown())) {
-    p.setPen(QPen(ZelmoColors::active, hasFocus() ? 1.5 : 1.0));
+  if (on && hasFocus()) {
+    ControlPaint::focusRing(p, QRectF(boxRect()), kRadius);
+  } else if (on && (underMouse() || isDown())) {
+    p.setPen(QPen(ZelmoColors::active, 1.0));
     p.drawPath(path);
   }
   p.setPen(on ? ZelmoColors::fontBlack : ZelmoColors::inactive);

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -134,10 +135,7 @@ void DrumPicker::paintEvent(QPaintEvent*) {
   QPainterPath bandPath;
   bandPath.addRoundedRect(band, 6, 6);
   p.fillPath(bandPath, isEnabled() ? ZelmoColors::inputArea : ZelmoColors::disable);
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1.5));
-    p.drawPath(bandPath);
-  }
+  if (hasFocus()) ControlPaint::focusEdge(p, band, 6);
 
   const int n = rowCount();
   if (n == 0) return;

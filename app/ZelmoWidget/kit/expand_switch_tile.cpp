@@ -98,6 +98,8 @@ QWidget* ExpandSwitchTile::build() {
   auto* bodyBox = new QVBoxLayout(m_body);
   bodyBox->setContentsMargins(0, 0, 0, 8);
   if (content) {
+    // What the content holds (a slider) is known by the tile's title, shown or hidden.
+    if (content->accessibleName().isEmpty()) content->setAccessibleName(titleLabel->text());
     // Centred, unless the content takes the whole row (a list's rows span the tile).
     bodyBox->addWidget(content, 0, spansRow(content) ? Qt::Alignment() : Qt::AlignHCenter);
     content->show();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -146,7 +147,7 @@ void HueRingPicker::paintEvent(QPaintEvent*) {
   mark(ringPoint(m_hue), ringWidth() / 2 - 2, QColor::fromHsvF(float(m_hue / 360.0), 1, 1));
   mark(squarePoint(m_saturation, m_value), 7, color());
   if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1, Qt::DotLine));
+    p.setPen(QPen(ControlPaint::kFocusColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, outer + 2, outer + 2);
   }

@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/list_rows.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -185,11 +187,7 @@ void ListButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(face);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-  }
+  if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()), 5);
   p.setPen(isEnabled() ? m_color : ZelmoColors::inactive);
   const QRect textRect = rect().adjusted(5, 0, -5, 0);  // aligned with the labels of the other rows
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
@@ -223,10 +221,41 @@ TapRow::TapRow(std::function<void()> onTap, const QString& objectName, QWidget* 
   setCursor(Qt::PointingHandCursor);
 }
 
+void TapRow::pressableByKeys(const QString& name, QWidget* end) {
+  setAccessibleRole(this, QAccessible::PushButton);
+  setAccessibleName(name);
+  setFocusPolicy(Qt::StrongFocus);
+  m_end = end;
+}
+
+void TapRow::accessiblePress() {
+  if (m_onTap) m_onTap();
+}
+
 void TapRow::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void TapRow::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+}
+
+void TapRow::keyPressEvent(QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  // Only the row's own keys: those its controls pass on are theirs (Enter on its delete
+  // button presses that button, Enter on its switch does nothing).
+  if (press && hasFocus() && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+    if (!e->isAutoRepeat() && m_onTap) m_onTap();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TapRow::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (!hasFocus()) return;
+  QPainter p(this);
+  QRectF ring(rect());
+  if (m_end && m_end->isVisible() && isAncestorOf(m_end)) ring.setRight(m_end->mapTo(this, QPoint()).x() - 2);
+  ControlPaint::focusRing(p, ring, 5);
 }
 
 }  // namespace zelmo

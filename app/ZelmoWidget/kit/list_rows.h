@@ -80,15 +80,28 @@ class ZELMO_EXPORT LabeledWidget : public QWidget {
 // A row that runs `onTap` when it is clicked (pressed and released inside it); the controls
 // it holds (a switch, a button) take their own clicks.
 class ZELMO_EXPORT TapRow : public QWidget {
+  Q_OBJECT
  public:
   explicit TapRow(std::function<void()> onTap, const QString& objectName = QString(), QWidget* parent = nullptr);
+
+  // Makes the row a Tab stop of its own named `name`, before the controls it holds: Enter
+  // and Space run its tap, a screen reader presses it as a button, and its focus ring
+  // stands around the part of the row left of `end` (the whole row without one). Called
+  // before the row is filled, as its role is told once.
+  void pressableByKeys(const QString& name, QWidget* end = nullptr);
+
+ public Q_SLOTS:
+  void accessiblePress();
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   std::function<void()> m_onTap;
+  QWidget* m_end = nullptr;
 };
 
 // A full-width flat button with the word of its key at the left, cut with an ellipsis.

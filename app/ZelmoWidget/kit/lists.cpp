@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -46,11 +47,7 @@ void paintRaised(QPainter& p, const QRectF& face, double radius, QColor surface)
   p.fillPath(path, surface);
 }
 
-void paintFocus(QPainter& p, const QRectF& r, double radius) {
-  p.setPen(QPen(ZelmoColors::active, 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
-}
+void paintFocus(QPainter& p, const QRectF& r, double radius) { ControlPaint::focusEdge(p, r, radius); }
 
 QString elided(const QFont& f, const QString& text, int width) {
   return QFontMetrics(f).elidedText(text, Qt::ElideRight, qMax(0, width));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -279,6 +280,15 @@ void Route::mouseReleaseEvent(QMouseEvent* e) {
   if (std::exchange(m_pressOnBarrier, false) && onBarrier && m_options.dismissible) close();
 }
 
+namespace {
+// A switch or a check box: a button that screen readers know as a check box.
+bool isToggle(QAbstractButton* b) {
+  if (!b->isCheckable()) return false;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+  return a && a->role() == QAccessible::CheckBox;
+}
+}  // namespace
+
 QAbstractButton* Route::defaultButton() const {
   for (auto* b : findChildren<QAbstractButton*>())
     if (b->property(kDefaultButtonProperty).toBool() && b->isVisible() && b->isEnabled()) return b;
@@ -290,13 +300,15 @@ void Route::keyPressEvent(QKeyEvent* e) {
     close();
     return;
   }
-  // Enter presses the focused button, as Space does; elsewhere in a dialog (not in a text
-  // input, whose Enter submits it) it presses the dialog's default button.
+  // Enter presses the focused button, as Space does, but never toggles a switch or a check
+  // box: Enter is the key that opens things, and a switch may run equipment or a program;
+  // Space toggles it. Elsewhere in a dialog (not in a text input, whose Enter submits it)
+  // Enter presses the dialog's default button.
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && !e->isAutoRepeat()) {
     QWidget* focus = g_keyEvent == e ? qobject_cast<QWidget*>(g_keyTarget.data()) : QApplication::focusWidget();
     auto* button = qobject_cast<QAbstractButton*>(focus);
-    if (button && isAncestorOf(button) && button->isEnabled()) {
+    if (button && isAncestorOf(button) && button->isEnabled() && !isToggle(button)) {
       button->click();
       return;
     }

@@ -70,8 +70,7 @@ class EntryRow : public QAbstractButton {
       p.fillRect(rect(), QColor(0, 0, 0, 22));
     else if (underMouse())
       p.fillRect(rect(), QColor(0, 0, 0, 10));
-    // The keyboard focus: a bar in the accent colour at the left edge.
-    if (hasFocus()) p.fillRect(QRect(0, 6, 3, height() - 12), ZelmoColors::active);
+    if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()).adjusted(2, 1, -2, -1), 4);
     int x = 16;
     if (!m_row.icon.isEmpty()) {
       const QPixmap pm = ZelmoIcons::pixmap(m_row.icon, ZelmoIcons::iconSize(m_row.icon, kIcon, kIcon),

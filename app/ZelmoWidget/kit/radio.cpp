@@ -149,10 +149,11 @@ class RadioDotEntry : public QAbstractButton {
   }
   QSize sizeHint() const override {
     const QFontMetrics fm(font());
-    return {kRing + kGap + fm.horizontalAdvance(text()) + 4, qMax(kRing, fm.height()) + 8};
+    return {kInset + kRing + kGap + fm.horizontalAdvance(text()) + 4, qMax(kRing, fm.height()) + 8};
   }
 
  protected:
+  static constexpr int kInset = 4;  // room for the focus edge before the dot
   static constexpr int kRing = 20;
   static constexpr int kGap = 8;
   void nextCheckState() override {
@@ -165,12 +166,13 @@ class RadioDotEntry : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(1, (height() - kRing) / 2.0 + 1, kRing - 2, kRing - 2);
-    if (underMouse() || hasFocus()) {
+    const QRectF ring(kInset + 1, (height() - kRing) / 2.0 + 1, kRing - 2, kRing - 2);
+    if (underMouse()) {
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0x26, 0xC4, 0xFF, hasFocus() ? 46 : 26));
+      p.setBrush(QColor(0x26, 0xC4, 0xFF, 26));
       p.drawEllipse(ring.adjusted(-4, -4, 4, 4).intersected(QRectF(rect())));
     }
+    if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()), 6);
     p.setPen(QPen(ZelmoColors::active, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(ring);
@@ -181,7 +183,7 @@ class RadioDotEntry : public QAbstractButton {
     }
     p.setFont(font());
     p.setPen(ZelmoColors::fontBlack);
-    p.drawText(QRectF(kRing + kGap, 0, width() - kRing - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(kInset + kRing + kGap, 0, width() - kInset - kRing - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
                text());
   }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -63,11 +64,8 @@ void StdSwitch::paintEvent(QPaintEvent*) {
   ShadowCache::paint(p, knob, knobD / 2, {{QColor(0, 0, 0, 60), {0, 1}, 2, 0}});
   p.setBrush(mix(QColor(0xFA, 0xFA, 0xFA), ZelmoColors::active, m_knob));
   p.drawEllipse(knob);
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(track.adjusted(-3, -5, 3, 5), 8, 8);
-  }
+  // The kit's focus ring around the whole switch, clear of the knob.
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()), height() / 2.0);
 }
 
 }  // namespace zelmo

@@ -174,11 +174,12 @@ QString HeartBox::shownAsset() const {
 void HeartBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (hasFocus() || underMouse()) {
+  if (underMouse() && !hasFocus()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, hasFocus() ? 18 : 10));
+    p.setBrush(QColor(0, 0, 0, 10));
     p.drawEllipse(QRectF(rect()));
   }
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()), width() / 2.0);
   const QPixmap pm = ZelmoIcons::pixmap(shownAsset(), QSize(kSide, kSide), ZelmoColors::green, devicePixelRatioF());
   p.drawPixmap(QPointF((width() - kSide) / 2.0, (height() - kSide) / 2.0), pm);
 }

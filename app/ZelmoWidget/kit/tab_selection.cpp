@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -53,11 +54,7 @@ class Tab : public QAbstractButton {
     const QRectF box(kTabPadding / 2.0, 0, width() - kTabPadding, height() - kIndicator);
     drawLines(p, box, fitLines(text(), font(), int(box.width()), 2), Qt::AlignHCenter);
     if (isChecked()) p.fillRect(QRectF(0, height() - kIndicator, width(), kIndicator), ZelmoColors::active);
-    if (hasFocus()) {
-      p.setPen(QPen(ZelmoColors::active, 1, Qt::DotLine));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -kIndicator - 2), 4, 4);
-    }
+    if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()).adjusted(1, 1, -1, -kIndicator - 1), 4);
   }
 
  private:

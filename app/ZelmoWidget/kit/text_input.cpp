@@ -214,11 +214,7 @@ void ZelmoTextInput::paintEvent(QPaintEvent*) {
   } else {
     ControlPaint::raisedFace(p, face, kRadius, ZelmoColors::background, false);
   }
-  if (m_edit->hasFocus() && !m_options.readOnly) {
-    p.setPen(QPen(ZelmoColors::active, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  }
+  if (m_edit->hasFocus() && !m_options.readOnly) ControlPaint::focusEdge(p, face, kRadius);
   if (!m_options.counter) return;
   // The count in `active`, then "/length" in `fontGray`, at the right end.
   const QFont f = ZelmoStyle::value.font();
@@ -268,9 +264,10 @@ void ValueInput::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(m_edit->hasFocus() ? ZelmoColors::active : ZelmoColors::inputArea, 1));
+  p.setPen(QPen(ZelmoColors::inputArea, 1));
   p.setBrush(ZelmoColors::inputArea);
   p.drawRoundedRect(box, 3, 3);
+  if (m_edit->hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()), 3);
 }
 
 }  // namespace zelmo

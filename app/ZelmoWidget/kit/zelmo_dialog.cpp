@@ -160,10 +160,12 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
       spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
     case Kind::Confirm: {
-      // Enter never deletes: a question that deletes answers Enter with "cancel".
+      // Enter never deletes: a question that deletes answers Enter with "cancel", and its
+      // yes says what it does, as the delete question's does.
       const bool safe = deletes(key);
       spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
-              dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), !safe)});
+              safe ? dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert), false)
+                   : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
       break;
     }
     case Kind::Delete:

@@ -67,6 +67,7 @@ QWidget* CreateEnergyCategoryList::build() {
       r.child(key + QLatin1Char('\n') + catName, [&] {
         auto* row = new TapRow([this, key] { launch(editCategory(key)); });
         row->setObjectName(QStringLiteral("category:") + key);
+        row->pressableByKeys(catName);  // Enter opens the category; its switch takes Space
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 5, 5, 5);
         auto* sw = new StdSwitch([this, key](bool on) { setCategoryEnabled(key, on); }, enabled);
@@ -78,7 +79,7 @@ QWidget* CreateEnergyCategoryList::build() {
         auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); },
                                       30, ZelmoColors::alert);
         del->setObjectName(QStringLiteral("deleteCategory:") + key);
-        del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+        del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(catName));
         line->addWidget(del);
         return new Frame({row}, {.margin = {0, 3, 0, 3}});
       });

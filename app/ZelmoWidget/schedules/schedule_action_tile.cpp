@@ -126,7 +126,7 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   topRow->addWidget(timeLabel, 1);
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteEntry"));
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(m_time));
   topRow->addWidget(del);
 
   auto* line = new QFrame;

@@ -13,7 +13,12 @@ namespace zelmo {
 
 NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, std::function<void()> onTap,
                  QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)) {
+    : TapRow(onTap, QString(), parent) {
+  // The role first, before anything tells a screen reader about the row.
+  if (onTap)
+    pressableByKeys(name, trailing);
+  else
+    unsetCursor();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(8);
@@ -28,7 +33,6 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   setAccessibleName(readableControllerText(name));
   setMinimumHeight(40);
-  if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
 
 bool NameRow::eventFilter(QObject* watched, QEvent* e) {
@@ -40,11 +44,6 @@ bool NameRow::eventFilter(QObject* watched, QEvent* e) {
   const QRect r = m_label->contentsRect();
   p.drawText(r, int(m_label->alignment()), m_label->fontMetrics().elidedText(m_label->text(), Qt::ElideRight, r.width()));
   return true;
-}
-
-void NameRow::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-  QWidget::mouseReleaseEvent(e);
 }
 
 }  // namespace zelmo

@@ -10,6 +10,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -34,9 +35,9 @@ NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(pa
     setFocusPolicy(Qt::NoFocus);
   } else {
     // Checked while current, so that assistive tools tell the current tab; a tap leaves the
-    // state to the tab index.
+    // state to the tab index, and the focus on the tab tapped.
     setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);
   }
   setCursor(m_item.site ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setFont(TextStyle{kLabel, 500}.font());
@@ -60,11 +61,7 @@ void NavItemButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor color = m_current ? ZelmoColors::active : ZelmoColors::fontGray;
-  if (hasFocus()) {
-    p.setPen(QPen(ZelmoColors::active, 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
-  }
+  if (hasFocus()) ControlPaint::focusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
   const QString asset = m_current ? m_item.activeIcon : m_item.icon;
   const int labelHeight = fontMetrics().height();
   const int top = (height() - kIcon - 4 - labelHeight) / 2;
