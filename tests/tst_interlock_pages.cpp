@@ -65,7 +65,7 @@ int rowOf(const bj::object& choices, const char* id) {
 
 template <class L>
 void waitLoaded(L* list) {
-  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), ZELMO_TEST_WAIT_MS);
   settle();
 }
 
@@ -279,7 +279,7 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
   click(editor, "save");
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.interlock("il1"), before);
   QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
@@ -348,7 +348,7 @@ void TstInterlockPages::failedReReadIsMarked() {
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce(read, silent ? Failure::Silent : Failure::Refuse);
   list->listRefresh.bump();
-  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), ZELMO_TEST_WAIT_MS);
   settle();
   QVERIFY(list->reReadFailed.value());
   auto* notice = visibleChild<QLabel>(list, "reReadFailed");

@@ -158,7 +158,7 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   QPointer<ModifySceneSettingsPage> alive(editor);
   editor->name.set("Renamed");
   s.save(editor);
-  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord("set_fail"), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord("set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
   answer(s.root.get(), "cancel");
   QVERIFY(alive);

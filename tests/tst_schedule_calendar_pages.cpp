@@ -173,7 +173,7 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());  // no waiting screen left behind
   QVERIFY(kept);
@@ -183,10 +183,10 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QCOMPARE(json::writeQ(rig.calendars()), before);
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   // The next try goes through (after a silence, once the connection is back).
-  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), ZELMO_TEST_WAIT_MS);
   QVERIFY(json::writeQ(rig.calendars()) != before);
 }
 
@@ -266,7 +266,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());
   QVERIFY(rig.calendars().contains("cal2"));
@@ -287,7 +287,7 @@ void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   rig.page = new ModifyScheduleCalendarPage2;
   rsys().pushPage(rig.page.data());
   settle();
-  QTRY_COMPARE_WITH_TIMEOUT(rig.page->load.value(), int(CalendarLoad::Failed), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.page->load.value(), int(CalendarLoad::Failed), ZELMO_TEST_WAIT_MS);
   settle();
   auto* label = visibleChild<QLabel>(rig.page, "loadFailed");
   QVERIFY(label);

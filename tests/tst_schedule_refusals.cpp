@@ -187,7 +187,7 @@ void TstScheduleRefusals::programSaveFails() {
   QVERIFY(clickNamed(editor, "save"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("modify_program"),
@@ -220,7 +220,7 @@ void TstScheduleRefusals::programDeleteCovered() {
   QVERIFY(!clickNamed(editor, "delete") || rig.sent("delete_program").size() == 1);
   settle();
   QVERIFY(!dialogShows(rig.root.get(), "conf_del"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "del_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!editor->isWaiting);
   QCOMPARE(rig.sent("delete_program"), QStringList{R"(["delete_program","s1"])"});
   QVERIFY(answerDialog(rig.root.get()));

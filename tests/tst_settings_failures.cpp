@@ -31,24 +31,20 @@ P* shownPage(SettingsRig& rig) {
 GroupSettingsPage* groupList(SettingsRig& rig) {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
-  for (int i = 0; i < 500; ++i) {
-    if (list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
-        visibleChild<QWidget>(list, "group:grp1"))
-      return list;
-    QTest::qWait(10);
-  }
-  return nullptr;
+  const bool shown = waitUntil([list] {
+    return list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
+           visibleChild<QWidget>(list, "group:grp1");
+  });
+  return shown ? list : nullptr;
 }
 
 UserAdminPage* userList(SettingsRig& rig) {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
-  for (int i = 0; i < 500; ++i) {
-    if (list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:User"))
-      return list;
-    QTest::qWait(10);
-  }
-  return nullptr;
+  const bool shown = waitUntil([list] {
+    return list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:User");
+  });
+  return shown ? list : nullptr;
 }
 
 QStringList shownGroups(QWidget* list) {
@@ -125,7 +121,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
     QVERIFY(answerDialog(rig.root.get(), "delete"));
   }
   QTRY_VERIFY(editor->isWaiting);
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   // Nothing changed on the site; the editor stays with its edit.
@@ -160,7 +156,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
     QVERIFY(answerDialog(rig.root.get(), "ok"));
   }
   QTRY_VERIFY(editor->isWaiting);
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.section("accounts"), accounts);
@@ -198,14 +194,13 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
     list->listRefresh.set(settings::nowMs());
   }
   // The failed read was sent and has ended ...
+  QTRY_VERIFY(!rig.site.sim().model().failurePending("get_groups"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QTest::qWait(200);
-  settle();
   // ... the list says that it could not read the groups again (the editor's own re-read
   // after a save is the one that fails there) ...
   if (!afterSave) {
-    auto* notice = visibleChild<QLabel>(list, "reReadFailed");
-    QVERIFY(notice);
+    QLabel* notice = nullptr;
+    QTRY_VERIFY((notice = visibleChild<QLabel>(list, "reReadFailed")) != nullptr);
     QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
     QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
   }
@@ -214,12 +209,13 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QCOMPARE(list->groupIds, ids);
   QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!rig.conn->groupData("grp1").empty());
-  // The next read goes through, unmarked.
+  // The next read goes through, unmarked (a silent failure's time-out closed the link: the
+  // read may come after the login again).
   list->listRefresh.set(settings::nowMs() + 1);
+  QTRY_VERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QCOMPARE(rig.conn->groupIdList(), ids);
-  settle();
-  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  QTRY_COMPARE(rig.conn->groupIdList(), ids);
+  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
 }
 
 QTEST_MAIN(TstSettingsFailures)
