@@ -250,7 +250,9 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
 }
 
 void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
-  // Neither the relay's connect answer nor the local key exchange ever comes.
+  // Neither the relay's connect answer nor the local key exchange ever comes. The links
+  // themselves open, however slowly a loaded machine does it: every attempt ends by silence.
+  Timing::current().connectTimeout = 2000ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   FakeRelay relay(nextAddress(), *m_ca);

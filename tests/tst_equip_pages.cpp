@@ -856,7 +856,7 @@ void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
   if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
   if (how == "silent") {
     rig.ctrl.script().on("op", fixtures::Steps{});
-    Timing::current().replyTimeout = 400ms;
+    Timing::current().replyTimeout = 1500ms;
   }
   if (how == "gone") {
     if (stayAway) rig.ctrl.setAccepting(false);

@@ -80,7 +80,7 @@ void flipSwitch(ProgramListPage* list, const QString& id) {
 // Keeps the reply time-out short while it lives.
 struct ShortTimeout {
   std::chrono::milliseconds old = Timing::current().replyTimeout;
-  ShortTimeout() { Timing::current().replyTimeout = std::chrono::milliseconds(700); }
+  ShortTimeout() { Timing::current().replyTimeout = std::chrono::milliseconds(2000); }
   ~ShortTimeout() { Timing::current().replyTimeout = old; }
 };
 

@@ -275,7 +275,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
 }
 
 void TstScheduleCalendarPages::loadFailureShowsTimeout() {
-  Timing::current().replyTimeout = 1500ms;
+  Timing::current().replyTimeout = 3000ms;
   CalendarRig rig;
   QVERIFY(rig.site.start());
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());

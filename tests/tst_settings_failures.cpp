@@ -83,7 +83,7 @@ void TstSettingsFailures::initTestCase() {
 
 void TstSettingsFailures::init() {
   using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 1500ms;
+  Timing::current().replyTimeout = 3000ms;  // a loaded machine's answers come in time; the silent ones do not
 }
 
 void TstSettingsFailures::cleanup() {

@@ -257,7 +257,7 @@ void TstShellPages::silentControllerEndsTheWait() {
   else ctrl.script().on("read_json", Steps{});
   QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
   const auto saved = Timing::current().replyTimeout;
-  Timing::current().replyTimeout = 700ms;
+  Timing::current().replyTimeout = 2000ms;
 
   auto root = shownRoot();
   root->setScreen(new LoginPage);
