@@ -210,7 +210,8 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!rig.conn->groupData("grp1").empty());
   // The next read goes through, unmarked (a silent failure's time-out closed the link: the
-  // read may come after the login again).
+  // read is made once the connection is back).
+  QTRY_COMPARE(rig.conn->loginStatus().value(), QString("login"));
   list->listRefresh.set(settings::nowMs() + 1);
   QTRY_VERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
