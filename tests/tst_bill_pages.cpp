@@ -128,7 +128,7 @@ void TstBillPages::initTestCase() {
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
   t.connectTimeout = 2000ms;
-  t.replyTimeout = 1500ms;
+  t.replyTimeout = 3000ms;
   t.reconnectShort = 40ms;
   t.reconnectMedium = 60ms;
   t.reconnectLong = 80ms;

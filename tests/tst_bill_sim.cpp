@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,7 +96,6 @@ void TstBillSim::initTestCase() {
   m_env = SimulatedSite::prepareProcess("bill-sim", address(99));
   QVERIFY(test::await(rsys().load()));
   rsys().localSettings.language = QStringLiteral("EN");
-  Timing::current().replyTimeout = 1500ms;
 }
 
 void TstBillSim::init() {
@@ -130,9 +130,9 @@ BillInfoPage* TstBillSim::show(IssueBillPage* page, const QString& key) {
   auto* button = page->findChild<QWidget*>(QStringLiteral("showButton"));
   if (!button) return nullptr;
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  if (!QTest::qWaitFor([&] { return !page->busy(); }, 5000)) return nullptr;
+  if (!QTest::qWaitFor([&] { return !page->busy(); }, test::kWaitMs)) return nullptr;
   BillInfoPage* bill = page->content();
-  if (!bill || !QTest::qWaitFor([&] { return bill->state.value() != BillInfoPage::State::Loading; }, 8000))
+  if (!bill || !QTest::qWaitFor([&] { return bill->state.value() != BillInfoPage::State::Loading; }, test::kWaitMs))
     return nullptr;
   return bill;
 }
@@ -161,7 +161,7 @@ void TstBillSim::oneTenantThenAll() {
     QVERIFY2(qAbs(sum - north.zones[k].powerConsumption->value()) < 0.05, qPrintable(rows[int(k)]));
   }
   // January 2027: 21 weekdays, 10 days of weekend.
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
   QCOMPARE(bill->preview()->document()->pageCount(), 2);
 
   bill = show(page, IssueBillPage::kAllKey);
@@ -177,7 +177,7 @@ void TstBillSim::oneTenantThenAll() {
   QVERIFY(sw3 != south.points.end());
   QVERIFY(sw3->noReadings);
   for (const auto& v : sw3->kwh) QVERIFY(!v);
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
   QVERIFY(bill->preview()->document()->pageCount() >= 8);
   // The page as the user sees it with the bill of every tenant.
   test::settle();
@@ -195,7 +195,7 @@ void TstBillSim::savedFilesOnePerTenant() {
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QVERIFY(save);
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 4; }, 8000));
+  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 4; }, test::kWaitMs));
   QStringList expected;
   for (const QString& t : kTenants) expected << t + " 20270101-20270131.csv";
   expected.sort();
@@ -231,7 +231,11 @@ void TstBillSim::refusedAndSilentTenants_data() {
 
 void TstBillSim::refusedAndSilentTenants() {
   QFETCH(bool, silent);
+  // Only the unanswered request is to time out: the reads before it keep the usual bound.
+  const auto saved = Timing::current().replyTimeout;
+  const auto restore = qScopeGuard([saved] { Timing::current().replyTimeout = saved; });
   auto* page = openPage();
+  Timing::current().replyTimeout = 3000ms;
   m_site->sim().model().failOnce("get_bill_data", silent ? Failure::Silent : Failure::Refuse);
   BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
   QVERIFY(bill);
@@ -254,7 +258,7 @@ void TstBillSim::printedBillReadsBack() {
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
   QVERIFY(bill);
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 15000));
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
   // Printed to a PDF file, as a user would print it.
   QTemporaryDir dir;
   const QString path = dir.filePath("printed.pdf");

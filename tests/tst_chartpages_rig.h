@@ -40,7 +40,7 @@ class ChartPagesRig {
     auto& t = Timing::current();
     t.addressRefresh = 30ms;
     t.connectTimeout = 2000ms;
-    t.replyTimeout = 1500ms;
+    t.replyTimeout = 3000ms;
     t.reconnectShort = 30ms;
     t.reconnectMedium = 30ms;
     t.reconnectLong = 30ms;

@@ -82,7 +82,7 @@ class TstChartPagesViewer : public QObject {
 void TstChartPagesViewer::init() {
   // A request left unanswered by the case before closes the link; wait for the new login.
   QTest::qWait(100);
-  QTRY_COMPARE_WITH_TIMEOUT(m_rig.conn->loginStatus().value(), QString("login"), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(m_rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   m_rig.ctrl->clearReceived();
   m_rig.ctrl->script().remove("rt_en", "get_data");
   m_rig.ctrl->script().remove("data", "load_report_setting");

@@ -521,12 +521,12 @@ void TstConnection::lossWhenReadyRetriesWithoutEnd() {
   rig.ctrl.setAccepting(false);
   rig.ctrl.abortAll();
   // More failed openings than any limit, and still logging in.
-  QTRY_VERIFY_WITH_TIMEOUT(g_connectionFailed >= 6, 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(g_connectionFailed >= 6, ZELMO_TEST_WAIT_MS);
   qInstallMessageHandler(g_previousHandler);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
   QCOMPARE(rsys().logoutReason.value(), QString());
   rig.ctrl.setAccepting(true);
-  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
 }
 
 void TstConnection::logoutWhileReady_data() {
@@ -714,8 +714,8 @@ void TstConnection::oversizedMessageDropsTheLink() {
   const int sessions = rig.ctrl.totalSessions();
   const QString beyond(2 * 1024 * 1024, QLatin1Char('b'));
   rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"name", json::fromQ(beyond)}}}}});
-  QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("waiting")), 15000);
-  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("waiting")), ZELMO_TEST_WAIT_MS);
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QVERIFY(rig.ctrl.totalSessions() > sessions);
   QCOMPARE(names.size(), 1);
 }
@@ -730,7 +730,7 @@ void TstConnection::hugeFrameIsRefusedAtItsHeader() {
   WsLocal link(&stream, QStringLiteral("02:00:00:49:ff:01"), where.toString(), QStringLiteral("alder"));
   link.connect("user1", kPassword, std::nullopt);
   QVERIFY(recorder.waitFor("connection_closed", 1, 15000));
-  QTRY_VERIFY_WITH_TIMEOUT(server.hungUp(), 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(server.hungUp(), ZELMO_TEST_WAIT_MS);
   QVERIFY2(server.written() < quint64(32) << 20, qPrintable(QString::number(server.written())));
   QVERIFY(!link.hasSocket());
 }

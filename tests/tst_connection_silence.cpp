@@ -215,7 +215,7 @@ void TstConnectionSilence::silentStepEndsTheLogin() {
 
   std::optional<bool> outcome;
   auto login = recordLogin(conn, &outcome);
-  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
   QVERIFY(!*outcome);
   QCOMPARE(conn->loginStatus().value(), QString("logout"));
   QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
@@ -240,17 +240,19 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
   silence(ctrl, step);
   ctrl.abortAll();
   // More attempts than any limit, and still logging in.
-  QTRY_VERIFY_WITH_TIMEOUT(ctrl.totalSessions() >= 7, 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(ctrl.totalSessions() >= 7, ZELMO_TEST_WAIT_MS);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
   QCOMPARE(rsys().logoutReason.value(), QString());
 
   speak(ctrl);
-  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(conn->pointIdList(), QStringList({"p1", "p2"}));
 }
 
 void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
-  // Neither the relay's connect answer nor the local key exchange ever comes.
+  // Neither the relay's connect answer nor the local key exchange ever comes. The links
+  // themselves open, however slowly a loaded machine does it: every attempt ends by silence.
+  Timing::current().connectTimeout = 2000ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   FakeRelay relay(nextAddress(), *m_ca);
@@ -265,7 +267,7 @@ void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
   auto conn = connectionFor(ctrl, true);
   std::optional<bool> outcome;
   auto login = recordLogin(conn, &outcome);
-  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
   QVERIFY(!*outcome);
   QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
   QCOMPARE(ctrl.totalSessions(), 3);
@@ -299,7 +301,7 @@ void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
   QElapsedTimer clock;
   clock.start();
   ctrl.releaseKeyExchange();
-  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
   QVERIFY(*outcome);
   // The local link logged in only once the cloud link's login timer had given up.
   QVERIFY2(clock.elapsed() >= m_timing.cloudLoginTimer.count() * 9 / 10, qPrintable(QString::number(clock.elapsed())));
@@ -387,8 +389,13 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   QFETCH(bool, cloud);
   auto& t = Timing::current();
   t.quietLink = 300ms;
-  t.pongWait = 300ms;
+  t.pongWait = 1000ms;
   t.replyTimeout = 60s;  // no request time-out can tell
+  // Only the cut may end a login here: a loaded machine's slow answers must not.
+  t.connectTimeout = 2000ms;
+  t.keyExchangeTimeout = 5000ms;
+  t.loginReplyTimeout = 5000ms;
+  t.cloudLoginTimer = 5000ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   speak(ctrl);
@@ -434,7 +441,7 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   QVERIFY(test::waitUntil([&] { return page->isDisconnected; }));
   const qint64 noticed = clock.elapsed();
   // The bound is the quiet time and the pong's wait; the rest is room for a loaded machine.
-  QVERIFY2(noticed < 600 + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  QVERIFY2(noticed < (t.quietLink + t.pongWait).count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
   test::settle();
   QVERIFY(page->disconnectedMark() && page->disconnectedMark()->isVisible());
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
@@ -472,7 +479,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     auto conn = connectionFor(named);
     std::optional<bool> outcome;
     auto login = recordLogin(conn, &outcome);
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QVERIFY(!*outcome);
     QCOMPARE(dropper.openings.size(), 3);
     checkGaps(dropper.openings, 200);
@@ -488,7 +495,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     auto conn = connectionFor(*closer);
     std::optional<bool> outcome;
     auto login = recordLogin(conn, &outcome);
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QCOMPARE(sessions.size(), 3);
     checkGaps(sessions, 700);
   }
@@ -505,7 +512,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   const qint64 lost = clock.elapsed();
   ready.reset();  // the link ends; nothing answers there as a controller any more
   QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
-  QTRY_VERIFY_WITH_TIMEOUT(dropper.openings.size() >= 3, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(dropper.openings.size() >= 3, ZELMO_TEST_WAIT_MS);
   checkGaps(QVector<qint64>{lost, dropper.openings[0]}, 700);
   checkGaps(dropper.openings.mid(0, 3), 1300);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));

@@ -300,12 +300,12 @@ void TstConnectionSoak::soak() {
   // The controller behaves again: every request ends and the connection stays logged in.
   s.pumping = false;
   s.armedWord.clear();
-  QTRY_COMPARE_WITH_TIMEOUT(s.requests->outstanding, 0, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(s.requests->outstanding, 0, ZELMO_TEST_WAIT_MS);
   QVERIFY(waitUntilLoggedIn(s, 20000));
   // On reaching ready the connection itself may send what the list loading left to save (the
   // favourites): that request is in flight, not left behind, and ends with its reply. A waiter
   // left behind would never leave the queue.
-  QTRY_COMPARE_WITH_TIMEOUT(s.conn->state().waitingCount(), size_t(0), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(s.conn->state().waitingCount(), size_t(0), ZELMO_TEST_WAIT_MS);
   QCOMPARE(s.conn->loginStatus().value(), QStringLiteral("login"));
   QVERIFY(!s.conn->reconnectPending());
   QVERIFY(s.conn->activeLink());

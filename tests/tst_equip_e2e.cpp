@@ -97,7 +97,7 @@ void TstEquipE2e::operateAirConditioner() {
   }
   QTest::qWait(250);
   QCOMPARE(s.count("op"), 0);  // nothing before 500 ms have passed
-  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 2, 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 2, ZELMO_TEST_WAIT_MS);
   QTest::qWait(300);
   QCOMPARE(s.count("op"), 2);  // one per attribute, with the last value
   QCOMPARE(s.point("ac1", "mode"), QString(R"("F")"));
@@ -120,7 +120,7 @@ void TstEquipE2e::setpointFromTheGauge() {
   for (int i = 0; i < 3; ++i) click(panel->plusButton());
   const double target = panel->shownSetpoint();
   QVERIFY(target > start);
-  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 1, 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 1, ZELMO_TEST_WAIT_MS);
   QTest::qWait(300);
   QCOMPARE(s.count("op"), 1);
   QCOMPARE(s.point("ac1", "csp"), QString::fromStdString(json::write(bj::value(target))));

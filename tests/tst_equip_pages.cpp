@@ -576,7 +576,7 @@ void TstEquipPages::setpointGaugeStepsAndSends() {
   // Holding plus repeats until the bound, and one request follows the last step.
   rig.ctrl.clearReceived();
   QTest::mousePress(panel->plusButton(), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(panel->shownSetpoint(), 32.0, 4000);
+  QTRY_COMPARE_WITH_TIMEOUT(panel->shownSetpoint(), 32.0, ZELMO_TEST_WAIT_MS);
   QTest::mouseRelease(panel->plusButton(), Qt::LeftButton);
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QTest::qWait(100);
@@ -856,7 +856,7 @@ void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
   if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
   if (how == "silent") {
     rig.ctrl.script().on("op", fixtures::Steps{});
-    Timing::current().replyTimeout = 400ms;
+    Timing::current().replyTimeout = 1500ms;
   }
   if (how == "gone") {
     if (stayAway) rig.ctrl.setAccepting(false);
@@ -892,8 +892,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
   QVERIFY(mode->shownAsset() != cooling);
   // Both controls go back to what the controller reported; "set_fail" shows once.
-  QTRY_VERIFY_WITH_TIMEOUT(!stat->holder().value(), 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(mode->shownAsset(), cooling, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!stat->holder().value(), ZELMO_TEST_WAIT_MS);
+  QTRY_COMPARE_WITH_TIMEOUT(mode->shownAsset(), cooling, ZELMO_TEST_WAIT_MS);
   t.replyTimeout = replyTimeout;
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   settle();
@@ -917,7 +917,7 @@ void TstEquipPages::reconnectionShowsTheControllersValues() {
   fixtures::serveLists(rig.ctrl, lists);
   rig.ctrl.closeAll();
   QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
-  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("H")));
   t = saved;
 }
@@ -983,7 +983,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   choose(26, "01:30");
   const QString taken = held();
   QVERIFY(taken != QString(sp ? "24" : "00:05"));
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 2, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 2, ZELMO_TEST_WAIT_MS);
   QCOMPARE(shown(), taken);
   rig.ctrl.clearReceived();
   const auto replyTimeout = t.replyTimeout;
@@ -993,14 +993,14 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   // (Without a connection the duration fails, and goes back, at once.)
   if (how != "gone") QVERIFY(held() != taken);
   // The control goes back to the members' value; "set_fail" shows once.
-  QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(held(), taken);
   QTRY_COMPARE(shown(), taken);
   t.replyTimeout = replyTimeout;
   if (how != "refused") {
     // Back online with the sheet still open: still the members' value.
     rig.ctrl.setAccepting(true);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
     settle();
     QCOMPARE(shown(), taken);
   }

@@ -45,12 +45,10 @@ bool loaded(P* page) {
 }
 
 bool failedShown(QWidget* page) {
-  for (int i = 0; i < 500; ++i) {
-    if (auto* l = visibleChild<QLabel>(page, "loadFailed"); l && l->text() == rsys().getWord("connection_timeout"))
-      return true;
-    QTest::qWait(10);
-  }
-  return false;
+  return waitUntil([page] {
+    auto* l = visibleChild<QLabel>(page, "loadFailed");
+    return l && l->text() == rsys().getWord("connection_timeout");
+  });
 }
 
 // Clicks the delete button of a room's row.

@@ -298,7 +298,7 @@ void TstHistoryPage::failedLoadShowsNoData() {
   QVERIFY(rig.start());
   rig.site.sim().model().failOnce("get_history", silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   HistoryPage* page = rig.open();
-  QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), ZELMO_TEST_WAIT_MS);
   settle();
   QVERIFY(visibleChild<EmptyScreen>(page, "noData"));
   QVERIFY(shownRows(page).isEmpty());

@@ -210,8 +210,8 @@ void TstHost::programOpensItsWindowAndEndsWhenItCloses() {
   int shown = 0;
   for (xcb_window_t w : display.windowsTitled(QStringLiteral("ZelmoOffice"))) shown += display.viewable(w) ? 1 : 0;
   QCOMPARE(shown, 1);
-  QTRY_COMPARE_WITH_TIMEOUT(display.geometry(window), QRect(10, 10, 1280, 720), 10000);
-  QTRY_VERIFY_WITH_TIMEOUT(display.painted(window, {1280, 720}), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(display.geometry(window), QRect(10, 10, 1280, 720), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(display.painted(window, {1280, 720}), ZELMO_TEST_WAIT_MS);
 
   display.requestClose(window);
   QVERIFY(program.waitForFinished(20000));

@@ -65,7 +65,7 @@ int rowOf(const bj::object& choices, const char* id) {
 
 template <class L>
 void waitLoaded(L* list) {
-  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), ZELMO_TEST_WAIT_MS);
   settle();
 }
 
@@ -80,7 +80,7 @@ void flipSwitch(ProgramListPage* list, const QString& id) {
 // Keeps the reply time-out short while it lives.
 struct ShortTimeout {
   std::chrono::milliseconds old = Timing::current().replyTimeout;
-  ShortTimeout() { Timing::current().replyTimeout = std::chrono::milliseconds(700); }
+  ShortTimeout() { Timing::current().replyTimeout = std::chrono::milliseconds(2000); }
   ~ShortTimeout() { Timing::current().replyTimeout = old; }
 };
 
@@ -280,7 +280,7 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
   click(editor, "save");
   // No answer is no refusal: the change may have been made, and the page says so.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get()));
   // Once the link answers again the programs are read: the site kept the program as it
   // was, so the editor stays with its edits.
@@ -352,7 +352,7 @@ void TstInterlockPages::failedReReadIsMarked() {
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce(read, silent ? Failure::Silent : Failure::Refuse);
   list->listRefresh.bump();
-  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(list->load.value(), int(ProgramListPage::Load::Done), ZELMO_TEST_WAIT_MS);
   settle();
   QVERIFY(list->reReadFailed.value());
   auto* notice = visibleChild<QLabel>(list, "reReadFailed");

@@ -322,7 +322,7 @@ void TstKeyboard::floorPlanPointByKeys() {
   auto* page = new LayoutViewerPage(screen, rig.layouts);
   root->navigator()->replaceAll(page);
   // The items stand on the background, which is decoded on a worker.
-  QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), ZELMO_TEST_WAIT_MS);
   settle();
   ZELMO_VERIFY_ACCESSIBLE(root);
   NewLayoutItems* meter = nullptr;

@@ -606,7 +606,7 @@ void TstKitLists::scrollBarShowsOnlyItsHandle() {
   window.show();
   settle();
   QScrollBar* bar = scroll->verticalScrollBar();
-  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->maximum() > 0, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->maximum() > 0, ZELMO_TEST_WAIT_MS);
   QCOMPARE(bar->value(), 0);
   const QImage img = window.grab().toImage();
   const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());

@@ -60,7 +60,7 @@ class TstLayoutGallery : public QObject {
     auto* page = new LayoutViewerPage(holder, m_rig->layouts);
     root->navigator()->replaceAll(page);
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), ZELMO_TEST_WAIT_MS);
     settle();
     for (int i = 0; i < zoomIns; ++i) QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
     save(root.get(), QString::fromLatin1(QTest::currentDataTag()));
@@ -82,7 +82,7 @@ class TstLayoutGallery : public QObject {
     auto* page = new LayoutViewerPage(holder, m_rig->layouts);
     root->navigator()->replaceAll(page);
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), ZELMO_TEST_WAIT_MS);
     settle();
     NewLayoutItems* icon = item(page, target, QStringLiteral("icon"));
     QVERIFY(icon);

@@ -271,7 +271,7 @@ void TstLayoutViewer::holdingZoomRepeats() {
   QCOMPARE(v.page->zoomHolder.value(), released);  // the repeat stopped
   // Held long enough, it stops at 4.0.
   QTest::mousePress(in, Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(v.page->zoomHolder.value(), 4.0, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(v.page->zoomHolder.value(), 4.0, ZELMO_TEST_WAIT_MS);
   QTest::mouseRelease(in, Qt::LeftButton);
   QCOMPARE(v.page->zoomHolder.value(), 4.0);
   // The background was taken from the cache once; zooming only scaled it.

@@ -303,11 +303,11 @@ void TstMsmPages::enterSiteAndExit() {
   MSMTile* harbour = o.tile("Kansai", "s1");
   QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
   MainPage* site = nullptr;
-  for (int i = 0; i < 500 && !site; ++i) {
-    QTest::qWait(10);
+  waitUntil([&] {
     for (MainPage* m : rig.root->findChildren<MainPage*>())
       if (m->isVisible()) site = m;
-  }
+    return site != nullptr;
+  });
   QVERIFY(site);
   QCOMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
   QCOMPARE(rig.conn->pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
@@ -544,7 +544,7 @@ void TstMsmPages::refusedDeletionChangesNothing() {
   QVERIFY(clickNamed(page, "deleteSite:s1"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get()));
   // The deletion stopped there: the site stays in its region.
   QCOMPARE(rig.sitesText(), sites);

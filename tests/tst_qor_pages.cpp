@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -268,8 +269,11 @@ void TstQorPages::silentControllerShowsNoData() {
   // The next "get_qor" gets no answer: the reply time-out fails the load.
   rig.ctrl->script().remove("data", "get_qor");
   rig.ctrl->script().on("data", "get_qor", fixtures::Steps{});
+  const auto saved = Timing::current().replyTimeout;
+  const auto restore = qScopeGuard([saved] { Timing::current().replyTimeout = saved; });
+  Timing::current().replyTimeout = std::chrono::milliseconds(1500);
   tapOn(named(page, "showButton"));
-  QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Failed, 10000);
+  QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Failed);
   settle();
   QVERIFY(named(page, "noData"));
   // The rows of the last good load stay for the export.

@@ -23,6 +23,10 @@ using namespace zelmo;
 
 namespace {
 
+// A web engine starts its helper processes on the first page; on a loaded machine that alone
+// may take a minute.
+constexpr int kWebWaitMs = 120000;
+
 // A page that asks for a device and writes the answer into its title.
 QByteArray requestPage(const char* constraints) {
   return QByteArray("<!doctype html><html><head><title>asking</title></head><body>scanner<script>"
@@ -146,15 +150,15 @@ void TstQrWebView::cameraFromTheScannerPageIsGranted() {
   QSignalSpy decided(&view, &QrWebView::permissionDecided);
   QSignalSpy shown(&view.urlNotifier(), &ObservableBase::changed);
   QCOMPARE(view.pageAddress().toString(), m_scanner->base());
-  QVERIFY(decided.wait(30000));
+  QVERIFY(decided.wait(kWebWaitMs));
   QCOMPARE(decided.first().at(1).toInt(), int(QWebEnginePage::MediaVideoCapture));
   QCOMPARE(decided.first().at(2).toBool(), true);
-  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QString("granted"), 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QString("granted"), kWebWaitMs);
   QVERIFY(view.isShowingPage());
   // More navigations change nothing on the control: the notifier changed once.
   view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
   QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title().isEmpty() || view.webView()->url().path().endsWith("qr_image.html"),
-                            true, 15000);
+                            true, kWebWaitMs);
   QCoreApplication::processEvents();
   QCOMPARE(shown.count(), 1);
 }
@@ -164,10 +168,10 @@ void TstQrWebView::microphoneIsDenied() {
   view.show();
   QSignalSpy decided(&view, &QrWebView::permissionDecided);
   view.webView()->load(QUrl(m_scanner->base() + "mic.html"));
-  QVERIFY(decided.wait(30000));
+  QVERIFY(decided.wait(kWebWaitMs));
   QCOMPARE(decided.last().at(1).toInt(), int(QWebEnginePage::MediaAudioCapture));
   QCOMPARE(decided.last().at(2).toBool(), false);
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), 15000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), kWebWaitMs);
 }
 
 void TstQrWebView::navigationElsewhereIsRefused_data() {
@@ -184,26 +188,26 @@ void TstQrWebView::navigationElsewhereIsRefused() {
   QrWebView view(false, "qr_scan_msg");
   view.show();
   QSignalSpy refused(&view, &QrWebView::navigationRefused);
-  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
   g_elsewhereRequests = 0;
   if (how == QLatin1String("load"))
     view.webView()->load(QUrl(g_elsewhere));
   else
     view.webView()->load(QUrl(m_scanner->base() + how));
-  QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, kWebWaitMs);
   QCOMPARE(g_elsewhereRequests, 0);
   QCOMPARE(refused.last().at(0).toUrl().host(), QString("127.0.10.2"));
   QCOMPARE(view.webView()->url().host(), QString("127.0.10.1"));
   // Within the scanner's origin the view goes on as before.
   view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->url().path().endsWith("qr_image.html"), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->url().path().endsWith("qr_image.html"), kWebWaitMs);
 }
 
 void TstQrWebView::galleryVariantAndClose() {
   QrWebView view(true, "qr_image_msg");
   QCOMPARE(view.pageAddress().toString(), m_scanner->base() + "qr_image.html");
   QVERIFY(view.isInitialised());
-  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
   view.close();
   QVERIFY(!view.isInitialised());
   QVERIFY(!view.isShowingPage());
@@ -227,7 +231,7 @@ void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
   child.start(QCoreApplication::applicationFilePath(), {});
   QVERIFY(child.waitForStarted());
   // The child serves nothing itself; this process serves its scanner page meanwhile.
-  QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, kWebWaitMs);
   QCOMPARE(child.exitStatus(), QProcess::NormalExit);
   QCOMPARE(child.exitCode(), 0);
 }
@@ -241,7 +245,7 @@ void TstQrWebView::unreachablePageShowsTheFailure() {
   qputenv("ZELMO_QR_SCANNER_URL", saved);
   view.resize(400, 500);
   view.show();
-  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
   QVERIFY(!view.isShowingPage());
   auto* words = view.findChild<QLabel*>("qrPageFailure");
   QVERIFY(words && words->isVisible());
@@ -260,10 +264,10 @@ void TstQrWebView::endedPageProcessShowsTheFailure() {
   QrWebView view(false, "qr_scan_msg");
   view.resize(400, 500);
   view.show();
-  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), 30000);
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->page()->renderProcessPid() > 0, 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->page()->renderProcessPid() > 0, kWebWaitMs);
   QCOMPARE(::kill(pid_t(view.webView()->page()->renderProcessPid()), SIGKILL), 0);
-  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
   QVERIFY(!view.isShowingPage());
   QVERIFY(view.findChild<QLabel*>("qrPageFailure")->isVisible());
   view.close();

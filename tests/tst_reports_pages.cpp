@@ -269,7 +269,7 @@ void TstReportsPages::entriesOpenTheirPages() {
   m_root->setScreen(menu);
   settle();
   QVERIFY(click(m_root.get(), "entry:" + entry));
-  QTRY_VERIFY_WITH_TIMEOUT(topPage() != nullptr, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(topPage() != nullptr, ZELMO_TEST_WAIT_MS);
   QWidget* top = topPage();
   const QString cls = QString::fromLatin1(top->metaObject()->className()).section(QStringLiteral("::"), -1);
   // Pages of other parts open through the page table; one not registered yet is the table's
@@ -301,7 +301,7 @@ void TstReportsPages::lastTapWins() {
   // The trend graph has no waiting screen; a report tapped meanwhile is what stays.
   QVERIFY(click(m_root.get(), "entry:trend_graph"));
   launch(menu->open(QStringLiteral("err_report")));
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorReportPage*>(topPage()), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   QTest::qWait(200);
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   QVERIFY(qobject_cast<ErrorReportPage*>(topPage()));
@@ -321,7 +321,7 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   m_site->sim().model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
   m_site->sim().model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
   QVERIFY(click(m_root.get(), "entry:op_report"));
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   auto* page = qobject_cast<OperationReportPage*>(topPage());
   QCOMPARE(page->billingPeriods().startDay(), 1);
   QCOMPARE(page->billingPeriods().startMonth(), 0);
@@ -438,7 +438,7 @@ void TstReportsPages::durationsAndUnknownPoints() {
   auto* page = new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"});
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
   // 59 s, 60 s, an empty hourly list, an hour; the point the list lacks is left out.
   QCOMPARE(page->reportTable()->rowCount(), 4);
   QCOMPARE(page->reportTable()->row(0), (QStringList{"Floor 2, east", "00:00"}));
@@ -448,7 +448,7 @@ void TstReportsPages::durationsAndUnknownPoints() {
   QCOMPARE(page->reportTable()->rowRect(0).height(), 25);
   // The lifetime hides the period panel and shows the totals: 360,000 s are 100:00.
   page->periodIndex.set(3);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
   QVERIFY(!page->findChild<QWidget*>("periodPanel")->isVisible());
   QCOMPARE(page->reportTable()->row(2), (QStringList{"Store room", "100:00"}));
   // A narrow window: rows 40 pixels high.
@@ -461,7 +461,7 @@ void TstReportsPages::stackedCodes() {
   auto* page = new ErrorReportPage({});
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
   // ac3 with two codes stacked in one row, ac7 and rp1 with one, rp5 with forty; ghost1 left out.
   ReportTable* table = page->reportTable();
   QCOMPARE(table->rowCount(), 4);
@@ -507,7 +507,7 @@ void TstReportsPages::csvFiles() {
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
   if (error) page->periodIndex.set(1);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
   if (error) {
     // Every code of every listed device, counted three times in a billing month.
     auto* ep = static_cast<ErrorReportPage*>(page);
@@ -522,7 +522,7 @@ void TstReportsPages::csvFiles() {
   }
   QVERIFY(click(page, "saveReport"));
   // The notice names the file and its folder.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(file), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(file), ZELMO_TEST_WAIT_MS);
   QVERIFY(dialogText(m_root.get()).contains(QDir::toNativeSeparators(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"))));
   closeDialog(m_root.get());
   QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
@@ -536,7 +536,7 @@ void TstReportsPages::nodataWhileLoading() {
   auto* page = new OperationReportPage({}, {"rp1"});
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
   page->periodIndex.set(1);
   // The report is empty from the moment the period changed until the new reply is shown.
   QVERIFY(page->rows().empty());
@@ -556,9 +556,9 @@ void TstReportsPages::printOpensPreview() {
     m_root->setScreen(menu);
     settle();
     QVERIFY(click(m_root.get(), error ? "entry:err_report" : "entry:op_report"));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), ZELMO_TEST_WAIT_MS);
     auto* page = qobject_cast<ReportPeriodPage*>(topPage());
-    QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
     QVERIFY(click(page, "printReport"));
     QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
     auto* preview = qobject_cast<PdfPreviewPage*>(topPage());

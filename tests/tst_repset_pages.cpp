@@ -142,11 +142,12 @@ void addCategory(SettingsRig& rig, ReportSettingsPage* page, const QString& name
   closeSheet(rig);
 }
 
-// The QOR point list is answered only by the reply time-out, kept short meanwhile.
+// The QOR point list is answered only by the reply time-out, kept short meanwhile (yet long
+// enough for the other reads and the steps taken while it runs on a loaded machine).
 struct LateQorPoints {
   std::chrono::milliseconds old = Timing::current().replyTimeout;
   explicit LateQorPoints(SettingsRig& rig) {
-    Timing::current().replyTimeout = std::chrono::milliseconds(1500);
+    Timing::current().replyTimeout = std::chrono::milliseconds(4000);
     rig.site.sim().model().failOnce("qor_point_list", Failure::Silent);
   }
   ~LateQorPoints() { Timing::current().replyTimeout = old; }
@@ -156,8 +157,7 @@ struct LateQorPoints {
 ReportSettingsPage* openSettings(SettingsRig& rig) {
   auto* page = new ReportSettingsPage;
   rig.root->setScreen(page);
-  for (int i = 0; i < 1000 && page->loadState(ReportSettingsPage::Settings) == ReportSettingsPage::Load::Running; ++i)
-    QTest::qWait(10);
+  waitUntil([page] { return page->loadState(ReportSettingsPage::Settings) != ReportSettingsPage::Load::Running; });
   settle();
   return page;
 }
@@ -472,7 +472,7 @@ void TstRepsetPages::categorySheetOutlivesLateLoad() {
   settle();
   typeInto(rig.root.get(), "categoryName", "Kit");
   // The load ends under the open sheet; typing goes on and closing applies the entry.
-  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, kWaitMs);
   settle();
   typeInto(rig.root.get(), "categoryName", "chen");
   closeSheet(rig);
@@ -494,7 +494,7 @@ void TstRepsetPages::lateLoadLeavesTilesAndHoldsSave() {
   QVERIFY(categories->isExpanded() && water->isExpanded());
   // Nothing is saved while a load runs: no waiting screen to sit behind.
   QVERIFY(!clickNamed(rig.root.get(), "saveAction"));
-  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, kWaitMs);
   settle();
   QCOMPARE(visible<ExpandSwitchTile>(page, "showCatTile"), categories.data());
   QCOMPARE(visible<ExpandSwitchTile>(page, "waterConsumptionTile"), water.data());

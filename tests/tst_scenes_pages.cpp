@@ -159,7 +159,7 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   editor->name.set("Renamed");
   s.save(editor);
   // No answer is no refusal: the change may have been made, and the page says so.
-  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
   answer(s.root.get(), silent ? "ok" : "cancel");
   QVERIFY(alive);

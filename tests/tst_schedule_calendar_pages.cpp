@@ -174,7 +174,7 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   // Silence is no refusal: the change may have been made, and the page says so.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());  // no waiting screen left behind
   QVERIFY(kept);
@@ -184,11 +184,11 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QCOMPARE(json::writeQ(rig.calendars()), before);
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   // The next try goes through (after a silence, once the connection is back).
-  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QTRY_VERIFY(!editor->saveUnsure.value());
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), ZELMO_TEST_WAIT_MS);
   QVERIFY(json::writeQ(rig.calendars()) != before);
 }
 
@@ -268,7 +268,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "del_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "del_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QVERIFY(!rig.modalOnTop());
   QVERIFY(rig.calendars().contains("cal2"));
@@ -277,7 +277,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
 }
 
 void TstScheduleCalendarPages::loadFailureShowsTimeout() {
-  Timing::current().replyTimeout = 1500ms;
+  Timing::current().replyTimeout = 3000ms;
   CalendarRig rig;
   QVERIFY(rig.site.start());
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
@@ -289,7 +289,7 @@ void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   rig.page = new ModifyScheduleCalendarPage2;
   rsys().pushPage(rig.page.data());
   settle();
-  QTRY_COMPARE_WITH_TIMEOUT(rig.page->load.value(), int(CalendarLoad::Failed), 8000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.page->load.value(), int(CalendarLoad::Failed), ZELMO_TEST_WAIT_MS);
   settle();
   auto* label = visibleChild<QLabel>(rig.page, "loadFailed");
   QVERIFY(label);

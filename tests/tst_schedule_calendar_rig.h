@@ -112,10 +112,9 @@ struct CalendarRig {
   }
 
   void closeSheet() {
-    Route* top = root->navigator()->top();
+    QPointer<Route> top = root->navigator()->top();
     QVERIFY(top && clickNamed(top, "sheetClose"));
-    settle();
-    QTest::qWait(50);
+    QVERIFY(waitUntil([&] { return !top || root->navigator()->top() != top; }));
     settle();
   }
 

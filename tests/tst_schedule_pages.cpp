@@ -35,7 +35,7 @@ ScheduleSettingsPage* openList(ScheduleRig& rig) {
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
   settle();
-  for (int i = 0; i < 500 && page->load.value() != int(ScheduleSettingsPage::Load::Done); ++i) QTest::qWait(10);
+  waitUntil([page] { return page->load.value() == int(ScheduleSettingsPage::Load::Done); });
   settle();
   return page;
 }
@@ -69,7 +69,7 @@ ScheduleActionSettingsPage* openPatterns(ScheduleRig& rig, ScheduleSettingsPage*
   if (!page || !waitFor(page, "patternMenu")) return nullptr;
   if (pattern.isEmpty()) return page;
   if (!choose(page, "patternMenu", pattern)) return nullptr;
-  for (int i = 0; i < 500 && !(page->patternEditor() && page->patternEditor()->isVisible()); ++i) QTest::qWait(10);
+  waitUntil([page] { return page->patternEditor() && page->patternEditor()->isVisible(); });
   return page->patternEditor() ? page : nullptr;
 }
 

@@ -117,9 +117,10 @@ void TstScheduleRefusals::initTestCase() {
 }
 
 void TstScheduleRefusals::listReadSilentShowsTimeout() {
-  Timing::current().replyTimeout = 800ms;
   Rig rig;
   QVERIFY(rig.loggedIn);
+  // Short only for the read that goes unanswered: what the login sent keeps its time.
+  Timing::current().replyTimeout = 3s;
   rig.ctrl.script().on("schedule", "get_program", Steps{});
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
@@ -167,7 +168,6 @@ void TstScheduleRefusals::programSaveFails_data() {
 
 void TstScheduleRefusals::programSaveFails() {
   QFETCH(QString, how);
-  Timing::current().replyTimeout = how == "NG" ? 10s : 800ms;
   Rig rig;
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("schedule", "modify_program",
@@ -184,12 +184,14 @@ void TstScheduleRefusals::programSaveFails() {
   settle();
   typeInto(editor, "programName", "Evenings");
   QVERIFY(choose(editor, "day_2", "p1"));
+  // Short only for the save, which is the request left unanswered.
+  if (how != "NG") Timing::current().replyTimeout = 3s;
   QVERIFY(clickNamed(editor, "save"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
   // Silence (a reply to something else is none to the save) is no refusal: the change may
   // have been made, and the page says so.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), how == "NG" ? "set_fail" : "save_unknown"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), how == "NG" ? "set_fail" : "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("modify_program"),
@@ -203,7 +205,6 @@ void TstScheduleRefusals::programSaveFails() {
 // The delete is covered by the waiting screen while its reply is out: a second tap
 // cannot send it again.
 void TstScheduleRefusals::programDeleteCovered() {
-  Timing::current().replyTimeout = 1200ms;
   Rig rig;
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("schedule", "delete_program", Steps{});
@@ -215,6 +216,8 @@ void TstScheduleRefusals::programDeleteCovered() {
   auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   settle();
+  // Short only for the delete, which is left unanswered.
+  Timing::current().replyTimeout = 3s;
   QVERIFY(clickNamed(editor, "delete"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
@@ -222,7 +225,7 @@ void TstScheduleRefusals::programDeleteCovered() {
   QVERIFY(!clickNamed(editor, "delete") || rig.sent("delete_program").size() == 1);
   settle();
   QVERIFY(!dialogShows(rig.root.get(), "conf_del"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!editor->isWaiting);
   QCOMPARE(rig.sent("delete_program"), QStringList{R"(["delete_program","s1"])"});
   QVERIFY(answerDialog(rig.root.get()));

@@ -317,13 +317,13 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
   QVERIFY(!sw->value());
   click(sw);
   QVERIFY(sw->value());  // the switch moves at once ...
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!sw->value());  // ... and goes back once the controller refused
   QCOMPARE(storedValue(rig, "ac1", "rfan_proh"), stored);
   QVERIFY(answerDialog(rig.root.get()));
   if (silent) {
     // The link dropped the connection; it logs in again and reloads what the site holds.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   }
   QCOMPARE(infoValue(rig, "ac1", "rfan_proh"), QString("false"));
   // A page made now starts from what the controller holds.

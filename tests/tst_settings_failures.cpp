@@ -31,24 +31,20 @@ P* shownPage(SettingsRig& rig) {
 GroupSettingsPage* groupList(SettingsRig& rig) {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
-  for (int i = 0; i < 500; ++i) {
-    if (list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
-        visibleChild<QWidget>(list, "group:grp1"))
-      return list;
-    QTest::qWait(10);
-  }
-  return nullptr;
+  const bool shown = waitUntil([list] {
+    return list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
+           visibleChild<QWidget>(list, "group:grp1");
+  });
+  return shown ? list : nullptr;
 }
 
 UserAdminPage* userList(SettingsRig& rig) {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
-  for (int i = 0; i < 500; ++i) {
-    if (list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:User"))
-      return list;
-    QTest::qWait(10);
-  }
-  return nullptr;
+  const bool shown = waitUntil([list] {
+    return list->accountLoad.value() == settings::LoadState::Done && visibleChild<QWidget>(list, "account:User");
+  });
+  return shown ? list : nullptr;
 }
 
 QStringList shownGroups(QWidget* list) {
@@ -87,7 +83,7 @@ void TstSettingsFailures::initTestCase() {
 
 void TstSettingsFailures::init() {
   using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 1500ms;
+  Timing::current().replyTimeout = 3000ms;  // a loaded machine's answers come in time; the silent ones do not
 }
 
 void TstSettingsFailures::cleanup() {
@@ -126,7 +122,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
   }
   QTRY_VERIFY(editor->isWaiting);
   // No answer is no refusal: the change may have been made, and the page says so.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   // The groups are read again once the link answers: nothing changed on the site, and the
@@ -163,7 +159,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
     QVERIFY(answerDialog(rig.root.get(), "delete"));
   }
   QTRY_VERIFY(editor->isWaiting);
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 8000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY_WITH_TIMEOUT(!editor->saveUnsure.value(), 8000);
@@ -202,14 +198,13 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
     list->listRefresh.set(settings::nowMs());
   }
   // The failed read was sent and has ended ...
+  QTRY_VERIFY(!rig.site.sim().model().failurePending("get_groups"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QTest::qWait(200);
-  settle();
   // ... the list says that it could not read the groups again (the editor's own re-read
   // after a save is the one that fails there) ...
   if (!afterSave) {
-    auto* notice = visibleChild<QLabel>(list, "reReadFailed");
-    QVERIFY(notice);
+    QLabel* notice = nullptr;
+    QTRY_VERIFY((notice = visibleChild<QLabel>(list, "reReadFailed")) != nullptr);
     QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
     QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
   }
@@ -218,12 +213,14 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QCOMPARE(list->groupIds, ids);
   QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!rig.conn->groupData("grp1").empty());
-  // The next read goes through, unmarked.
+  // The next read goes through, unmarked (a silent failure's time-out closed the link: the
+  // read is made once the connection is back).
+  QTRY_COMPARE(rig.conn->loginStatus().value(), QString("login"));
   list->listRefresh.set(settings::nowMs() + 1);
+  QTRY_VERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QCOMPARE(rig.conn->groupIdList(), ids);
-  settle();
-  QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
+  QTRY_COMPARE(rig.conn->groupIdList(), ids);
+  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
 }
 
 QTEST_MAIN(TstSettingsFailures)

@@ -191,7 +191,7 @@ void TstSettingsPages::favouritesFollowTheWindowSize() {
   rig.root->resize(then);
   auto* frame = qobject_cast<Frame*>(devices->parentWidget());
   QVERIFY(frame);
-  QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())), 10000);
+  QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())), ZELMO_TEST_WAIT_MS);
   const QRect inWindow(frame->mapTo(rig.root.get(), QPoint(0, 0)), frame->size());
   QVERIFY2(rig.root->rect().contains(inWindow), qPrintable(QString("list at %1,%2 %3 wide").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())));
   if (then.width() <= 800) {

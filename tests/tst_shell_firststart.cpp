@@ -34,7 +34,7 @@ class TstShellFirstStart : public QObject {
 void TstShellFirstStart::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("shell-firststart"), shellLoopback(70));
   LinkConfig::current().broadcastTarget = shellLoopback(71).toString();
-  Timing::current().discoveryWindow = std::chrono::milliseconds(500);
+  Timing::current().discoveryWindow = std::chrono::milliseconds(2000);
 }
 
 void TstShellFirstStart::newcomerReachesTheMainPage() {

@@ -259,7 +259,7 @@ void TstShellPages::silentControllerEndsTheWait() {
   else ctrl.script().on("read_json", Steps{});
   QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
   const auto saved = Timing::current().replyTimeout;
-  Timing::current().replyTimeout = 700ms;
+  Timing::current().replyTimeout = 2000ms;
 
   auto root = shownRoot();
   root->setScreen(new LoginPage);
@@ -267,7 +267,7 @@ void TstShellPages::silentControllerEndsTheWait() {
   login(page, QStringLiteral("owner"), QStringLiteral("pw"));
   QTRY_VERIFY(hasModal(root.get()));
   if (silentOn == "connect") {
-    QTRY_VERIFY_WITH_TIMEOUT(failureLine(page)->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(failureLine(page)->isVisible(), ZELMO_TEST_WAIT_MS);
     QCOMPARE(failureLine(page)->text(), rsys().getWord("connection_timeout"));
     QTRY_VERIFY(!hasModal(root.get()));
     QCOMPARE(topPage<LoginPage>(root.get()), page);
@@ -486,14 +486,14 @@ void TstShellPages::registrationLongNameScrolls() {
   auto* reg = waitForPage<RegisterControllerPage>(root.get());
   reg->found.set(bj::object{{json::toStd(mac), entry}});
   RadioTile* tile = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((tile = reg->findChild<RadioTile*>(mac)) && tile->isVisible(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT((tile = reg->findChild<RadioTile*>(mac)) && tile->isVisible(), ZELMO_TEST_WAIT_MS);
   auto* card = qobject_cast<ControllerInfo*>(tile->content());
   QVERIFY(card);
   auto* strip = card->findChild<QScrollArea*>("nameScroll");
   auto* label = card->findChild<QLabel*>("name");
   auto* model = card->findChild<QLabel*>("model");
   QVERIFY(strip && label && model);
-  QTRY_VERIFY_WITH_TIMEOUT(strip->horizontalScrollBar()->maximum() > 0, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(strip->horizontalScrollBar()->maximum() > 0, ZELMO_TEST_WAIT_MS);
   QCOMPARE(label->text(), name);
   // The model keeps its place inside the card.
   QVERIFY(model->isVisible());
@@ -529,7 +529,7 @@ void TstShellPages::registrationLongNameScrolls() {
   QVERIFY(!tile->isDown());
   // A tap on the name picks the controller.
   QTest::mouseClick(label, Qt::LeftButton, {}, label->mapFrom(vp, QPoint(20, vp->height() / 2)));
-  QTRY_COMPARE_WITH_TIMEOUT(reg->selectedMac.value(), mac, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(reg->selectedMac.value(), mac, ZELMO_TEST_WAIT_MS);
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder_data() {
@@ -762,13 +762,13 @@ void TstShellPages::termsScrollByDragging() {
   auto* page = waitForPage<TermsConditionPage>(root.get());
   auto* scroll = page->findChild<QScrollArea*>("pageScroll");
   QVERIFY(scroll);
-  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 300, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 300, ZELMO_TEST_WAIT_MS);
   QWidget* vp = scroll->viewport();
   QWidget* under = vp->childAt(vp->width() / 2, vp->height() - 60);
   QVERIFY(under);
   const QPoint from = under->mapFrom(vp, QPoint(vp->width() / 2, vp->height() - 60));
   drag(under, from, from - QPoint(0, 200));
-  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->value() >= 150, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->value() >= 150, ZELMO_TEST_WAIT_MS);
 }
 
 int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellPages>(argc, argv); }

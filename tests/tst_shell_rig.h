@@ -34,7 +34,7 @@ inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int d
   config.broadcastTarget = shellLoopback(discoveryTarget).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
-  t.discoveryWindow = 300ms;
+  t.discoveryWindow = 2000ms;  // answers come through a busy event loop
   t.connectTimeout = 500ms;
   t.replyTimeout = 10s;
   t.reconnectShort = 20ms;

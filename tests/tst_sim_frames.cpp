@@ -28,7 +28,7 @@ class Client {
   }
   bool open(const QHostAddress& address, quint16 port) {
     m_socket.open(QUrl(QStringLiteral("ws://%1:%2").arg(address.toString()).arg(port)));
-    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, ZELMO_TEST_WAIT_MS);
   }
   bool keyExchange() {
     sendText(json::writeQ(bj::array{nullptr, nullptr, bj::array{"sys_info", json::fromQ(m_secure.publicKeyPEM())}}));
@@ -48,9 +48,9 @@ class Client {
     sendText(json::writeQ(m_secure.encryptPacket(bj::array{"enc", nullptr, message})));
   }
   void sendText(const QString& text) { m_socket.sendTextMessage(text); }
-  // The next message received, decrypted; none after 5 s.
+  // The next message received, decrypted; none after the suite's wait.
   std::optional<bj::array> next() {
-    if (!QTest::qWaitFor([this] { return !m_texts.isEmpty(); }, 5000)) return std::nullopt;
+    if (!QTest::qWaitFor([this] { return !m_texts.isEmpty(); }, ZELMO_TEST_WAIT_MS)) return std::nullopt;
     auto frame = json::parse(m_texts.takeFirst());
     if (!frame || !frame->is_array() || frame->as_array().size() != 3) return std::nullopt;
     bj::array f = m_secure.decryptPacket(std::move(frame->as_array()));

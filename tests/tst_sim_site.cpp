@@ -3,6 +3,7 @@
 // and documents kept and read back, a group operation reaching every member, the account
 // restrictions and the slow simulation (addresses 127.0.8.1 to 127.0.8.254).
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -684,7 +685,11 @@ void TstSimSite::programServesTheScannerPage() {
     if (!sim.waitForFinished(5000)) sim.kill();
   });
   const auto get = [&](const QByteArray& path) {
-    for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
+    // The program may take a while to start listening on a loaded machine; its answer ends
+    // with the connection's close.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ZELMO_TEST_WAIT_MS && sim.state() == QProcess::Running) {
       QTcpSocket socket;
       socket.connectToHost(address, port);
       if (!socket.waitForConnected(1000)) {
@@ -693,7 +698,9 @@ void TstSimSite::programServesTheScannerPage() {
       }
       socket.write("GET " + path + " HTTP/1.1\r\nHost: " + address.toString().toLatin1() + "\r\n\r\n");
       QByteArray reply;
-      while (socket.waitForReadyRead(3000)) reply += socket.readAll();
+      while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(ZELMO_TEST_WAIT_MS))
+        reply += socket.readAll();
+      reply += socket.readAll();
       return reply;
     }
     return QByteArray();

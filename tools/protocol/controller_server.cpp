@@ -65,6 +65,12 @@ void ControllerServer::setAccepting(bool accepting) {
 
 void ControllerServer::onNewConnection() {
   while (QWebSocket* socket = m_server->nextPendingConnection()) {
+    // A client that gave up during the handshake may be gone already: its end was reported
+    // before anyone listened, so it is no session.
+    if (!socket->isValid()) {
+      socket->deleteLater();
+      continue;
+    }
     const int id = m_nextSession++;
     socket->setParent(this);
     m_sessions[id].socket = socket;

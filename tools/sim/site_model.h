@@ -74,6 +74,7 @@ class SiteModel {
   // ("NG" in the request's form) or left unanswered; once.
   enum class Failure { Refuse, Silent };
   void failOnce(const QString& word, Failure how) { m_failOnce[word] = how; }
+  bool failurePending(const QString& word) const { return m_failOnce.count(word) != 0; }
 
   // A top-level member of the site as an object (made one when missing or of another kind).
   boost::json::object& section(std::string_view key);
