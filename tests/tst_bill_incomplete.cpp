@@ -151,7 +151,8 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY(share);
   QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
   QVERIFY(test::waitUntil([&] { return !dialogText(m_root.get()).isEmpty(); }));
-  QCOMPARE(dialogText(m_root.get()), word("bill_saved_incomplete"));
+  QVERIFY(dialogText(m_root.get()).contains(QStringLiteral("South Offices 20270101-20270131.pdf")));
+  QVERIFY(dialogText(m_root.get()).endsWith(word("bill_saved_incomplete")));
   m_root->navigator()->top()->close();
   test::settle();
 
@@ -160,7 +161,8 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY(save);
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
   QVERIFY(test::waitUntil([&] { return !dialogText(m_root.get()).isEmpty(); }));
-  QCOMPARE(dialogText(m_root.get()), word("bill_saved_incomplete"));
+  QVERIFY(dialogText(m_root.get()).contains(QStringLiteral("South Offices 20270101-20270131.csv")));
+  QVERIFY(dialogText(m_root.get()).endsWith(word("bill_saved_incomplete")));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + QStringLiteral("/South Offices 20270101-20270131.csv"));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString csv = QString::fromUtf8(f.readAll());
