@@ -133,11 +133,13 @@ double outdoor(const QDateTime& t) {
 
 bj::object step(bj::object& site, const QDateTime& now) {
   bj::object changes;
-  auto* pointsV = site.if_contains("points");
-  if (!pointsV || !pointsV->is_object() || !now.isValid()) return changes;
-  bj::object& points = pointsV->as_object();
+  if (!site.contains("points") || !now.isValid()) return changes;
+  // The kept state first: adding it to the site moves the site's members, "points" included.
   bj::object& state = sub(site, "climate_state");
   bj::object& exact = sub(state, "rooms");
+  auto* pointsV = site.if_contains("points");
+  if (!pointsV || !pointsV->is_object()) return changes;
+  bj::object& points = pointsV->as_object();
   std::vector<Unit> units;
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
@@ -214,11 +216,13 @@ bj::object step(bj::object& site, const QDateTime& now) {
 }
 
 void logTrend(bj::object& site, const QDateTime& now) {
+  if (!site.contains("points") || !now.isValid()) return;
+  // The log first: adding it to the site moves the site's members, "points" included.
+  bj::object& log = sub(site, "trend_log");
   const auto* points = json::getObject(site, "points");
-  if (!points || !now.isValid()) return;
+  if (!points) return;
   const qint64 slot = now.toSecsSinceEpoch() / kSlot;
   const std::string key = std::to_string(slot);
-  bj::object& log = sub(site, "trend_log");
   for (const auto& [id, v] : *points) {
     const auto* p = v.if_object();
     if (!p) continue;
