@@ -96,6 +96,7 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
   }
   if (const auto day = json::getInt(settings, "report_day")) m_selectedDay.set(QString::number(*day));
   if (const auto* mails = json::getArray(settings, "mail_addr")) {
+    m_retired.insert(m_retired.end(), m_addresses.begin(), m_addresses.end());
     m_addresses.clear();
     for (const auto& m : *mails)
       m_addresses.push_back(std::make_shared<Observable<QString>>(json::asString(m).value_or(QString())));
@@ -192,7 +193,11 @@ void MsmReportSettingsPage::addAddress() {
 }
 
 void MsmReportSettingsPage::removeAddress(const Observable<QString>* holder) {
-  std::erase_if(m_addresses, [holder](const auto& h) { return h.get() == holder; });
+  std::erase_if(m_addresses, [this, holder](const auto& h) {
+    if (h.get() != holder) return false;
+    m_retired.push_back(h);
+    return true;
+  });
   m_addressesChanged.bump();
 }
 

@@ -43,6 +43,9 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
 
   Observable<settings::LoadState> m_load{settings::LoadState::Loading};
   std::vector<std::shared_ptr<Observable<QString>>> m_addresses;
+  // Holders taken out of the list stay alive with the page: a row is keyed by its holder's
+  // address, which a new holder must never take over from a freed one.
+  std::vector<std::shared_ptr<Observable<QString>>> m_retired;
   RefreshHolder m_addressesChanged;
   Observable<QString> m_selectedDay{QStringLiteral("1")};
   boost::json::object m_dayChoices;
