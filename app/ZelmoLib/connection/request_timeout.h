@@ -1,15 +1,24 @@
 #pragma once
-// The error of a request whose reply did not come in time. Thrown through the request's
-// task; callers that await an operation treat it as a failed operation.
+// The errors of a request that went out and got no answer. Its outcome is unknown: the
+// controller may have carried it out. Thrown through the request's task; a caller says
+// "may have been applied" and reads again what the controller holds, never "failed".
 #include <stdexcept>
 
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT RequestTimeout : public std::runtime_error {
+// Sent, and no answer came: the link was lost, closed or reset, or the reply was no answer.
+class ZELMO_EXPORT RequestUnanswered : public std::runtime_error {
  public:
-  RequestTimeout() : std::runtime_error("no reply from the controller in time") {}
+  RequestUnanswered() : std::runtime_error("no answer from the controller") {}
+  explicit RequestUnanswered(const char* what) : std::runtime_error(what) {}
+};
+
+// Sent, and the reply did not come in time.
+class ZELMO_EXPORT RequestTimeout : public RequestUnanswered {
+ public:
+  RequestTimeout() : RequestUnanswered("no reply from the controller in time") {}
 };
 
 }  // namespace zelmo
