@@ -18,14 +18,15 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.14.n: this benchmark uses 60-69.
-QHostAddress benchAddress(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
+// 127.B.14.n: this benchmark uses 60-69.
+QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(14, n); }
 
 struct Site {
   fixtures::SimulatedSite site;

@@ -22,14 +22,15 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.35.n: this benchmark uses 1-9.
-QHostAddress benchAddress(int n) { return QHostAddress(QStringLiteral("127.0.35.%1").arg(n)); }
+// 127.B.35.n: this benchmark uses 1-9.
+QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(35, n); }
 
 bj::object hotel(int units) {
   bj::object site = sim::Simulator::demoSite().value_or(bj::object{});

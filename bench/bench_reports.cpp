@@ -18,6 +18,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -25,8 +26,8 @@ using namespace zelmo::reports;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.30.n: this benchmark uses 60-69.
-QHostAddress benchAddress(int n) { return QHostAddress(QStringLiteral("127.0.30.%1").arg(n)); }
+// 127.B.30.n: this benchmark uses 60-69.
+QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(30, n); }
 
 struct Site {
   fixtures::SimulatedSite site;

@@ -8,6 +8,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 bash "$here/scripts/configure-asan.sh" "$build"
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak tst_route_flows
+source "$here/scripts/test-net.sh"
 export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

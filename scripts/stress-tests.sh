@@ -14,6 +14,7 @@ parallel="${STRESS_PARALLEL:-$((2 * cores))}"
 busy="${STRESS_BUSY:-$cores}"
 
 bash "$here/scripts/build.sh"
+source "$here/scripts/test-net.sh"
 logs="$build/stress"
 mkdir -p "$logs"
 

@@ -6,6 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh"
+source "$here/scripts/test-net.sh"
 cd "$build"
 dbus-run-session -- bash "$here/scripts/with-keyring.sh" \
   ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -7,6 +7,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
@@ -31,7 +32,7 @@ CommandBench::~CommandBench() {
   m_fake.reset();
 }
 
-QHostAddress CommandBench::address(int n) { return QHostAddress(QStringLiteral("127.0.4.%1").arg(n)); }
+QHostAddress CommandBench::address(int n) { return zelmo::test::loopbackAddress(4, n); }
 
 void CommandBench::configure(int firstAddress) {
   auto& config = LinkConfig::current();

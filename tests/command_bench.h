@@ -3,7 +3,7 @@
 // profiles that a test switches between, the controller's next reply set per request and
 // the messages the controller received as their exact JSON text.
 //
-// Each test executable gives the bench the first of its loopback addresses 127.0.4.N:
+// Each test executable gives the bench the first of its loopback addresses 127.B.4.N:
 // N is our discovery address, N + 1 where the discovery request goes, and the fake
 // controller listens on N + 2 unless another address of the executable's range is given.
 #include <QString>
@@ -25,10 +25,10 @@ class CommandBench {
   explicit CommandBench(int firstAddress, int controllerAddress = 0);
   ~CommandBench();
 
-  // The loopback address 127.0.4.n.
+  // The loopback address 127.B.4.n.
   static QHostAddress address(int n);
 
-  // Points the process's discovery at 127.0.4.firstAddress and the next address, and
+  // Points the process's discovery at 127.B.4.firstAddress and the next address, and
   // shortens the timing; once per test executable, after `rsys().load()`.
   static void configure(int firstAddress);
 

@@ -1,7 +1,7 @@
 #pragma once
 // A logged-in connection to a fake controller holding one point of each kind the action
 // editors offer, kept as the current connection; shared by the scene and automation tests.
-// Loopback addresses 127.0.16.n (tst_scenes_editors 1-119, tst_scenes_pages 120-199,
+// Loopback addresses 127.B.16.n (tst_scenes_editors 1-119, tst_scenes_pages 120-199,
 // tst_scenes_gallery 200-219, tst_automation_pages 220-254); each executable's first two
 // addresses are its discovery sockets.
 #include <QHostAddress>
@@ -17,11 +17,12 @@
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-inline QHostAddress scenesLoopback(int n) { return QHostAddress(QStringLiteral("127.0.16.%1").arg(n)); }
+inline QHostAddress scenesLoopback(int n) { return zelmo::test::loopbackAddress(16, n); }
 
 // The test process: a private environment, the application's key pair, discovery on the
 // test's own addresses `discovery` and `discovery + 1`. The folder lives as long as the result.

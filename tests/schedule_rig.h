@@ -1,7 +1,7 @@
 #pragma once
 // Shared rig of the schedule page tests: a simulated site on the test's own loopback address
-// (127.0.24.N: tst_schedule_pages discovery at 1, one simulator per rig from 2 on; the
-// gallery 127.0.25.100-149 with discovery at 100), a logged-in connection made current and a
+// (127.B.24.N: tst_schedule_pages discovery at 1, one simulator per rig from 2 on; the
+// gallery 127.B.25.100-149 with discovery at 100), a logged-in connection made current and a
 // shown root view; plus the steps the tests drive the pages with.
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -19,11 +19,12 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-inline QHostAddress scheduleAddress(int n) { return QHostAddress(QStringLiteral("127.0.24.%1").arg(n)); }
+inline QHostAddress scheduleAddress(int n) { return zelmo::test::loopbackAddress(24, n); }
 
 struct ScheduleRig {
   explicit ScheduleRig(QHostAddress address) : site(std::move(address)) {}

@@ -14,18 +14,19 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-// Loopback addresses 127.0.17.N (another test sets its own third number first): discovery
+// Loopback addresses 127.B.17.N (another test sets its own third number first): discovery
 // at 1, one simulator per rig from 2 on.
 inline int& settingsSubnet() {
   static int subnet = 17;
   return subnet;
 }
 inline QHostAddress settingsAddress(int n) {
-  return QHostAddress(QStringLiteral("127.0.%1.%2").arg(settingsSubnet()).arg(n));
+  return zelmo::test::loopbackAddress(settingsSubnet(), n);
 }
 
 struct SettingsRig {

@@ -1,5 +1,5 @@
 // A bill that cannot account for everything says so, against the simulated site's demo tariff
-// (addresses 127.0.111.N): weekday hours from 22:00 in no zone, the enabled "Night" zone the
+// (addresses 127.B.111.N): weekday hours from 22:00 in no zone, the enabled "Night" zone the
 // controller gives no figures for, and "Pantry lights" without readings. The preview, the
 // printed document and the CSV file say it in words, and both saves report an incomplete bill
 // rather than plain success. The tariff sheet shows the uncovered hours before anything is saved.
@@ -22,6 +22,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -31,7 +32,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.111.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(111, n); }
 
 const QString kLateHours = QStringLiteral("22:00\u201324:00");
 

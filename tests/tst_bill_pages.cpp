@@ -1,4 +1,4 @@
-// The bill pages end to end against a scripted fake controller on 127.0.18.N: "show" for one
+// The bill pages end to end against a scripted fake controller on 127.B.18.N: "show" for one
 // tenant and for all, the preview's pages, the CSV save (one file per tenant, one dialog),
 // a tenant named "All", a refused and a silent request, dates changed after "show", the
 // owner sheet, and the owner in the bill.
@@ -30,6 +30,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -40,7 +41,7 @@ using fixtures::Steps;
 
 namespace {
 
-QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.18.%1").arg(n)); }
+QHostAddress loopback(int n) { return zelmo::test::loopbackAddress(18, n); }
 
 bj::object obj(const char* text) { return *json::parseObject(text); }
 

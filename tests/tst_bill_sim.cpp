@@ -1,4 +1,4 @@
-// The bill pages end to end against the simulated site (addresses 127.0.21.100 and up): the
+// The bill pages end to end against the simulated site (addresses 127.B.21.100 and up): the
 // demo site's tenants billed one by one and all together, with a zone the tariff enables but
 // the controller does not bill, one it bills but the tariff disables and a point without
 // figures; the preview's pages; the CSV files; a tenant named "All"; a refused and a silent
@@ -25,6 +25,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 
@@ -36,7 +37,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.21.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(21, n); }
 
 const QStringList kTenants = {"North Offices", "South Offices", QString::fromUtf8("Café Lumen"), "Plant Room"};
 

@@ -1,6 +1,6 @@
 #pragma once
 // The chart pages' tests: a fake controller logged in as the current connection of `rsys`
-// with the real-time energy, trend and meter features, on 127.0.15.n (tst_chartpages_viewer
+// with the real-time energy, trend and meter features, on 127.B.15.n (tst_chartpages_viewer
 // 1-19, tst_chartpages_trend 20-39, tst_chartpages_energy 40-59, tst_chartpages_gallery
 // 60-79); preferences and downloads in a temporary folder; the word table loaded.
 #include <QTest>
@@ -12,13 +12,14 @@
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
 namespace bj = boost::json;
 
-inline QHostAddress chartPagesLoopback(int n) { return QHostAddress(QStringLiteral("127.0.15.%1").arg(n)); }
+inline QHostAddress chartPagesLoopback(int n) { return zelmo::test::loopbackAddress(15, n); }
 
 inline bj::object jsonObject(const char* text) {
   auto o = json::parseObject(text);

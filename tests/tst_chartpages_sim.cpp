@@ -1,6 +1,6 @@
 // The live energy view end to end against the simulated site: the demo site's meters
 // (marked as energy meters) shown after the two loads, and the simulator's "rt_en" pushes
-// changing the values in place as the site's clock runs on, also a fast run of them (addresses 127.0.15.80 to 89).
+// changing the values in place as the site's clock runs on, also a fast run of them (addresses 127.B.15.80 to 89).
 #include <QLabel>
 #include <QTest>
 
@@ -11,6 +11,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "sim/meters.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -19,7 +20,7 @@ using test::settle;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.15.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(15, n); }
 
 QStringList rowTexts(QWidget* row) {
   QStringList out;

@@ -13,7 +13,7 @@ using namespace zelmo::fixtures;
 
 namespace {
 
-// Loopback addresses 127.0.4.50 to 127.0.4.52.
+// Loopback addresses 127.B.4.50 to 127.B.4.52.
 constexpr int kFirstAddress = 50;
 
 }  // namespace

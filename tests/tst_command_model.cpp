@@ -16,7 +16,7 @@ namespace bj = boost::json;
 
 namespace {
 
-// Loopback addresses 127.0.4.10 to 127.0.4.12.
+// Loopback addresses 127.B.4.10 to 127.B.4.12.
 constexpr int kFirstAddress = 10;
 
 ControllerLists lists() {

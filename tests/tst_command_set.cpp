@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(Call)
 
 namespace {
 
-// Loopback addresses 127.0.4.1 to 127.0.4.3.
+// Loopback addresses 127.B.4.1 to 127.B.4.3.
 constexpr int kFirstAddress = 1;
 
 // ---- Results as JSON values, so that every row compares one text -------------------------

@@ -16,6 +16,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -53,9 +54,9 @@ bj::object loginReply(const QString& profile) {
   return reply;
 }
 
-// Loopback addresses 127.0.5.N: our discovery socket at 10 (nobody answers at 11), one
+// Loopback addresses 127.B.5.N: our discovery socket at 10 (nobody answers at 11), one
 // fake controller per account profile from 20 on, and 29 where no controller listens.
-QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.5.%1").arg(n)); }
+QHostAddress loopback(int n) { return zelmo::test::loopbackAddress(5, n); }
 
 // The words of the commands these tables send; the fake answers them from the row's replies.
 bool isRowWord(const QString& word) {
@@ -838,7 +839,7 @@ void TstCommandSet2::siteInfoFromTheSiteList() {
   DateTimeInfo clock;
   ZelmoController::Identity id;
   id.macaddr = "AA:AA:AA:AA:AA:AA";
-  id.ipaddr = "127.0.5.30";
+  id.ipaddr = zelmo::test::loopbackHost(5, 30);
   id.cloud = true;
   id.url = "wss://relay.invalid/x";
   ZelmoController c(id, reason, clock);

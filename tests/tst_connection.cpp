@@ -1,7 +1,7 @@
 // The connection life cycle end to end: login with the list loading, refused and failed
 // logins, the choice of the active link, reconnection after a loss, logout and the pending
-// reconnection, and what a hostile controller or relay can do to it (addresses 127.0.2.1 to
-// 127.0.2.63).
+// reconnection, and what a hostile controller or relay can do to it (addresses 127.B.2.1 to
+// 127.B.2.63).
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +21,7 @@
 #include "ZelmoLib/link/ws_cloud.h"
 #include "fixtures/stream_recorder.h"
 #include "protocol/controller_crypto.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -824,7 +825,7 @@ void TstConnection::laterKeyExchangeIsDropped() {
                            {"ver", "9.9"},
                            {"name", "Forged"},
                            {"vuq", true},
-                           {"url", "wss://127.0.2.254/"}};
+                           {"url", json::fromQ(QStringLiteral("wss://%1/").arg(zelmo::test::loopbackHost(2, 254)))}};
   bj::array frame{nullptr, nullptr, bj::array{"sys_info", payload}};
   if (encrypted) {
     const std::string plain = json::write(payload);

@@ -1,6 +1,6 @@
 // Every line the application logs during full logins, local and through the relay,
 // refused and reconnected, is captured: none may carry the password, the private key or the
-// common key (addresses 127.0.2.192 to 127.0.2.254).
+// common key (addresses 127.B.2.192 to 127.B.2.254).
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QTest>

@@ -1,7 +1,7 @@
 // A controller that opens the socket and then says nothing: every step of the login has a
 // time-out that counts as a failed attempt, for the user's login and for a reconnection;
 // the cloud link whose login is never answered; which delay follows which event; and a
-// network that falls silent under a logged-in link (loopback addresses 127.0.7.N).
+// network that falls silent under a logged-in link (loopback addresses 127.B.7.N).
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,6 +20,7 @@
 #include "fixtures/fake_relay.h"
 #include "fixtures/test_ca.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -33,7 +34,7 @@ constexpr int kSelf = 1;       // our discovery address
 constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
 int g_nextAddress = 3;
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.7.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(7, n); }
 
 QHostAddress nextAddress() {
   Q_ASSERT(g_nextAddress <= 254);

@@ -2,7 +2,7 @@
 // in every state, for a bounded number of rounds, while requests keep being made. Nothing
 // may crash or wait for ever; once the controller behaves, the connection is logged in
 // again. scripts/asan-soak.sh runs it under AddressSanitizer, which also reports leaked
-// sockets, timers and requests (addresses 127.0.2.128 to 127.0.2.191).
+// sockets, timers and requests (addresses 127.B.2.128 to 127.B.2.191).
 #include <QElapsedTimer>
 #include <functional>
 #include <QRandomGenerator>

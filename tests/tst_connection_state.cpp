@@ -6,6 +6,7 @@
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -52,7 +53,7 @@ void TstConnectionState::init() { m_reason.set(QString()); }
 std::unique_ptr<ZelmoController> TstConnectionState::makeController() {
   ZelmoController::Identity id;
   id.macaddr = "00:11:22:33:44:55";
-  id.ipaddr = "127.0.2.1";
+  id.ipaddr = zelmo::test::loopbackHost(2, 1);
   id.model = "none";
   return std::make_unique<ZelmoController>(id, m_reason, m_clock);
 }

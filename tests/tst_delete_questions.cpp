@@ -1,7 +1,7 @@
 // Every delete question reached through its page, against the simulator: the delete control
 // pressed by the keyboard opens the question with "cancel" focused, Enter keeps the item and
 // sends nothing to the controller; the destructive button says "Delete" on every page, and
-// clicked by the mouse it still deletes (addresses 127.0.71.N).
+// clicked by the mouse it still deletes (addresses 127.B.71.N).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +29,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "schedule_rig.h"
 #include "tst_guest_rig.h"
@@ -43,7 +44,7 @@ namespace {
 
 constexpr int kNet = 71;
 int g_next = 2;
-QHostAddress nextAddress() { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(kNet).arg(g_next++)); }
+QHostAddress nextAddress() { return zelmo::test::loopbackAddress(kNet, g_next++); }
 
 // A site rig on this test's own addresses.
 struct DemoRig : SiteRig {
@@ -408,7 +409,7 @@ void TstDeleteQuestions::initTestCase() {
   settingsSubnet() = kNet;
   SettingsRig::nextAddress = 100;
   MsmRig::nextAddress = 200;
-  m_env = SimulatedSite::prepareProcess("delete-questions", QHostAddress(QStringLiteral("127.0.71.1")));
+  m_env = SimulatedSite::prepareProcess("delete-questions", zelmo::test::loopbackAddress(71, 1));
   QVERIFY(m_env && m_env->isValid());
 }
 

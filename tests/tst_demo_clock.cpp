@@ -2,7 +2,7 @@
 // the simulator serves lies after its clock, every energy figure of a meter is the same on
 // every page (real-time energy, energy management by hour, day and month, QOR records), water
 // use is an office's, and the manager demo has the sites the README names, each its own
-// (addresses 127.0.94.N).
+// (addresses 127.B.94.N).
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -17,6 +17,7 @@
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -25,7 +26,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.94.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(94, n); }
 int g_next = 2;
 
 const QStringList kMeters{"m1", "m2", "m3", "m4"};

@@ -1,5 +1,5 @@
 // A newcomer's walk through the demo as shipped (the demo site and the multi-site manager
-// demo, on 127.0.60.N): log in through the login page, open every main tab, every home view,
+// demo, on 127.B.60.N): log in through the login page, open every main tab, every home view,
 // every report entry and every system-menu entry, and check that each page shows the site's
 // data, not its no-data or failure view. Each page is written to the gallery.
 #include <QAbstractButton>
@@ -23,6 +23,7 @@
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
+#include "support/loopback.h"
 #include "tst_shell_rig.h"
 
 using namespace zelmo;
@@ -32,7 +33,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress walkAddress(int n) { return QHostAddress(QStringLiteral("127.0.60.%1").arg(n)); }
+QHostAddress walkAddress(int n) { return zelmo::test::loopbackAddress(60, n); }
 
 // What is open on top of the pages: a waiting screen, a dialog or a sheet.
 Route* openModal(RootView* root) {
@@ -84,7 +85,7 @@ class TstDemoWalk : public QObject {
 void TstDemoWalk::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("demo-walk"), walkAddress(1));
   // The scanner page is the demo's own; nothing answers at this address here.
-  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.60.1:9/");
+  qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/").arg(zelmo::test::loopbackHost(60, 1)).toUtf8());
   loadSettings();
   m_dir = QStringLiteral(ZELMO_GALLERY_DIR);
   QVERIFY(QDir().mkpath(m_dir));

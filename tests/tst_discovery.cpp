@@ -1,4 +1,4 @@
-// Controller discovery against the UDP responder (addresses 127.0.1.10 to 127.0.1.29),
+// Controller discovery against the UDP responder (addresses 127.B.1.10 to 127.B.1.29),
 // controller-information files in a temporary downloads folder, the supported models and
 // the account rules.
 #include <QDir>
@@ -18,6 +18,7 @@
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "fixtures/discovery_responder.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -115,8 +116,8 @@ void TstDiscovery::findsTheFakeController() {
   QCOMPARE(m_responder->requests().back().senderPort, quint16(52000));
   QCOMPARE(found.size(), std::size_t(1));
   const QString expected = QString(R"({"%1":{"model":"alder","version":"1.0.0","macaddr":"%1",)"
-                                   R"("name":"Fake controller","ipaddr":"127.0.1.12"}})")
-                               .arg(ctrl.identity().mac);
+                                   R"("name":"Fake controller","ipaddr":"%2"}})")
+                               .arg(ctrl.identity().mac, loopback(12).toString());
   QCOMPARE(json::writeQ(found), expected);
 }
 
@@ -130,7 +131,7 @@ void TstDiscovery::laterAnswerOfTheSameMacWins() {
   const auto* entry = json::getObject(found, "02:00:00:00:00:0d");
   QVERIFY(entry);
   QCOMPARE(json::stringOr(*entry, "name"), QString("second"));
-  QCOMPARE(json::stringOr(*entry, "ipaddr"), QString("127.0.1.15"));
+  QCOMPARE(json::stringOr(*entry, "ipaddr"), loopback(15).toString());
 }
 
 void TstDiscovery::answersOutsideTheRulesAreDropped_data() {
@@ -158,7 +159,8 @@ void TstDiscovery::answersOutsideTheRulesAreDropped() {
   // Members an answer lacks are present with no value; others are ignored.
   const auto only = FindController::entryFromAnswer(R"({"model":"alder","macaddr":"m","extra":1})", loopback(18));
   QVERIFY(only);
-  const std::string expected = R"({"model":"alder","version":null,"macaddr":"m","name":null,"ipaddr":"127.0.1.18"})";
+  const std::string expected =
+      R"({"model":"alder","version":null,"macaddr":"m","name":null,"ipaddr":")" + loopback(18).toString().toStdString() + R"("})";
   QCOMPARE(json::write(*only), expected);
 }
 

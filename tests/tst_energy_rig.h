@@ -11,14 +11,15 @@
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
 namespace bj = boost::json;
 
-// 127.0.11.n: tst_trend_data uses 1-19, tst_energy_data 20-39.
-inline QHostAddress energyLoopback(int n) { return QHostAddress(QStringLiteral("127.0.11.%1").arg(n)); }
+// 127.B.11.n: tst_trend_data uses 1-19, tst_energy_data 20-39.
+inline QHostAddress energyLoopback(int n) { return zelmo::test::loopbackAddress(11, n); }
 
 // Every "data" request recorded, as JSON text of its message.
 class DataRig {

@@ -21,6 +21,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "site_session.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -29,8 +30,8 @@ using zelmo::test::settle;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.14.n: tst_equip_e2e uses 40-59.
-QHostAddress e2eAddress(int n) { return QHostAddress(QStringLiteral("127.0.14.%1").arg(n)); }
+// 127.B.14.n: tst_equip_e2e uses 40-59.
+QHostAddress e2eAddress(int n) { return zelmo::test::loopbackAddress(14, n); }
 
 template <class W>
 W* named(QWidget* in, const QString& name) {

@@ -257,7 +257,7 @@ void TstEquipGallery::operationSheets() {
   QFETCH(QString, language);
   const test::LanguageScope words(language);
   const QString suffix = test::languageSuffix(language);
-  // One fake controller per language, 127.0.14.33 to .36.
+  // One fake controller per language, 127.B.14.33 to .36.
   test::EquipRig rig(33 + int(test::galleryLanguages().indexOf(language)));
   QVERIFY(rig.loggedIn);
   for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {

@@ -1201,7 +1201,7 @@ void TstEquipPages::groupOperationSends_data() {
 void TstEquipPages::groupOperationSends() {
   QFETCH(QString, action);
   QFETCH(QStringList, sent);
-  static int next = 20;  // 127.0.62.20 and on, one address a row
+  static int next = 20;  // 127.B.62.20 and on, one address a row
   const int n = next++;
   test::EquipRig rig(test::tableLoopback(n), tableMac(n), "Admin", {}, groupKindLists());
   QVERIFY(rig.loggedIn);

@@ -1,4 +1,4 @@
-// What the exports hand over, against the simulated site on 127.0.116.N: the notice of a save
+// What the exports hand over, against the simulated site on 127.B.116.N: the notice of a save
 // names the files and their folder and opens that folder; the report and bill documents carry
 // a title that says what they hold and for which period, and their shared copies are named by
 // it; the report CSV files open with the page's words.
@@ -26,6 +26,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -34,7 +35,7 @@ using fixtures::SimulatedSite;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.116.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(116, n); }
 
 QWidget* topPage() { return rsys().pageProvider().value().data(); }
 

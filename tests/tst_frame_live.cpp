@@ -25,6 +25,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -34,9 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Loopback addresses 127.0.6.N: our discovery socket at 1 (nobody answers at 2), the fake
+// Loopback addresses 127.B.6.N: our discovery socket at 1 (nobody answers at 2), the fake
 // controller at 3.
-QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.6.%1").arg(n)); }
+QHostAddress loopback(int n) { return zelmo::test::loopbackAddress(6, n); }
 
 // A text field that writes its holder and follows it, guarded against its own value.
 QLineEdit* boundEdit(Observable<QString>& holder, QObject* context) {

@@ -1,7 +1,7 @@
 // Gallery of the guest-room pages, grabbed to PNG for a look by eye (build/tests/gallery):
 // the overview with tiles in every state, the management menu, the room list with its icon
 // sheet, the locations with the editor, and the control parameters in °C and °F, each in a
-// wide (1280x720) and a narrow (600x720) window (addresses 127.0.34.200 and up).
+// wide (1280x720) and a narrow (600x720) window (addresses 127.B.34.200 and up).
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -20,7 +20,7 @@ using fixtures::SimulatedSite;
 
 namespace {
 
-QHostAddress galleryAddress(int n) { return QHostAddress(QStringLiteral("127.0.34.%1").arg(n)); }
+QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(34, n); }
 
 QString galleryDir() {
   const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
@@ -138,4 +138,5 @@ class TstGuestGallery : public QObject {
 };
 
 QTEST_MAIN(TstGuestGallery)
+#include "support/loopback.h"
 #include "tst_guest_gallery.moc"

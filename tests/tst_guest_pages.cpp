@@ -2,7 +2,7 @@
 // the room list (icons, order, removal), the locations and the control parameters. After
 // each save the simulator's document or record is compared with the expected JSON, member
 // order included; a refusal leaves the site as it was and shows "set_fail"; a document that
-// cannot be read is never written (addresses 127.0.34.N).
+// cannot be read is never written (addresses 127.B.34.N).
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -18,6 +18,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "a11y_audit.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "tst_guest_rig.h"
 
 using namespace zelmo;
@@ -27,7 +28,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress guestAddress(int n) { return QHostAddress(QStringLiteral("127.0.34.%1").arg(n)); }
+QHostAddress guestAddress(int n) { return zelmo::test::loopbackAddress(34, n); }
 
 struct GuestRig : SiteRig {
   static inline int next = 2;

@@ -1,6 +1,6 @@
 // Gallery of the event history, grabbed to PNG for a look by eye (build/tests/gallery): the
 // demo day and the filter sheet, wide (1280x720) and narrow (600x720), in English and
-// Japanese, in °C and °F (addresses 127.0.27.100 and up).
+// Japanese, in °C and °F (addresses 127.B.27.100 and up).
 #include <QDir>
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The event history page against the simulator, driven as a user does: the demo day in the
 // reverse of the reply's order, filters ticked in the filter sheet, day steps across the
 // daylight-saving changes, the order toggle without a request, and failed or overtaken
-// loads (addresses 127.0.27.10 and up).
+// loads (addresses 127.B.27.10 and up).
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <ctime>

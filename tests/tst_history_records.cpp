@@ -1,5 +1,5 @@
 // The texts of one history row by the record's type and action, in °C and °F: title, detail,
-// time and type label, with point names from the simulated site (address 127.0.27.2), and
+// time and type label, with point names from the simulated site (address 127.B.27.2), and
 // records of other forms than their rules read still shown.
 #include <QApplication>
 #include <QMouseEvent>

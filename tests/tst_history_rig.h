@@ -1,6 +1,6 @@
 #pragma once
 // The rig of the event history tests: the simulated site on the test's own address
-// 127.0.27.N, an administrator logged in and made current, and a shown root view.
+// 127.B.27.N, an administrator logged in and made current, and a shown root view.
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -10,11 +10,12 @@
 #include "ZelmoWidget/history/history_record.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-inline QHostAddress historyAddress(int n) { return QHostAddress(QStringLiteral("127.0.27.%1").arg(n)); }
+inline QHostAddress historyAddress(int n) { return zelmo::test::loopbackAddress(27, n); }
 
 struct HistoryRig {
   static inline int next = 2;

@@ -1,7 +1,7 @@
 // Gallery of the air-quality pages, grabbed to PNG for a look by eye (build/tests/gallery):
 // the overview with tiles of every level, the room sheet with a day chart expanded, the
 // room list, the room editor and the threshold editor, in °C and °F, each in a wide
-// (1280x720) and a narrow (600x720) window (addresses 127.0.36.200 and up).
+// (1280x720) and a narrow (600x720) window (addresses 127.B.36.200 and up).
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,7 +21,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress galleryAddress(int n) { return QHostAddress(QStringLiteral("127.0.36.%1").arg(n)); }
+QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(36, n); }
 
 QString galleryDir() {
   const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
@@ -124,4 +124,5 @@ class TstIaqGallery : public QObject {
 };
 
 QTEST_MAIN(TstIaqGallery)
+#include "support/loopback.h"
 #include "tst_iaq_gallery.moc"

@@ -3,7 +3,7 @@
 // room with its thresholds. After each save the simulator's document is compared with the
 // expected JSON, member order included; a refusal leaves it as it was and the editor open;
 // an unread room document shows "connection_timeout" and offers no change
-// (addresses 127.0.36.N).
+// (addresses 127.B.36.N).
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -14,6 +14,7 @@
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "tst_guest_rig.h"
 
 using namespace zelmo;
@@ -23,7 +24,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress iaqAddress(int n) { return QHostAddress(QStringLiteral("127.0.36.%1").arg(n)); }
+QHostAddress iaqAddress(int n) { return zelmo::test::loopbackAddress(36, n); }
 const char* kDoc = "iaq_monitoring_settings.json";
 
 struct IaqRig : SiteRig {

@@ -1,5 +1,5 @@
 // Gallery of the interlock, emergency-stop and changeover pages and sheets, grabbed to PNG
-// for a look by eye (build/tests/gallery), wide and narrow (addresses 127.0.23.1 to 99).
+// for a look by eye (build/tests/gallery), wide and narrow (addresses 127.B.23.1 to 99).
 #include <QDir>
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The interlock, emergency-stop and changeover pages end to end against the simulator,
 // driven as a user does: the program the site keeps after each save, as exact JSON text;
 // refusals and time-outs that leave the site unchanged and the editor open with its edits;
-// the condition and action sheets' checks (addresses 127.0.22.N).
+// the condition and action sheets' checks (addresses 127.B.22.N).
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // Shared rig of the automation program tests: the simulated demo site on the test's own
 // loopback address, the Admin account logged in and current, a shown root view with one
 // list page on it; and the helpers that read the editor on the side-menu page stack and the
-// programs the site keeps, as exact JSON text. Addresses 127.0.22.N (tst_interlock_pages)
-// and 127.0.23.N (tst_interlock_gallery 1-99, tst_scenes_delete 100-199); discovery at N = 1.
+// programs the site keeps, as exact JSON text. Addresses 127.B.22.N (tst_interlock_pages)
+// and 127.B.23.N (tst_interlock_gallery 1-99, tst_scenes_delete 100-199); discovery at N = 1.
 #include <QTest>
 #include <memory>
 
@@ -14,12 +14,13 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
 inline QHostAddress interlockAddress(int block, int n) {
-  return QHostAddress(QStringLiteral("127.0.%1.%2").arg(block).arg(n));
+  return zelmo::test::loopbackAddress(block, n);
 }
 
 struct InterlockRig {

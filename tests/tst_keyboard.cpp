@@ -48,6 +48,7 @@
 #include "a11y_audit.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "settings_support.h"
 #include "site_session.h"
@@ -61,19 +62,19 @@ using zelmo::test::settle;
 namespace bj = boost::json;
 
 namespace {
-// 127.0.57.n: 1 for discovery, then one address per test function; the guest-room,
-// air-quality and multi-site tests on 127.0.59.n.
-QHostAddress keyAddress(int n) { return QHostAddress(QStringLiteral("127.0.57.%1").arg(n)); }
+// 127.B.57.n: 1 for discovery, then one address per test function; the guest-room,
+// air-quality and multi-site tests on 127.B.59.n.
+QHostAddress keyAddress(int n) { return zelmo::test::loopbackAddress(57, n); }
 int g_next = 2;
 constexpr int kOwnNet = 59;
 int g_nextOwn = 40;
-QHostAddress ownAddress() { return QHostAddress(QStringLiteral("127.0.59.%1").arg(g_nextOwn++)); }
-// The tests of switches in rows and of the point sheet's pushes on 127.0.117.n.
+QHostAddress ownAddress() { return zelmo::test::loopbackAddress(59, g_nextOwn++); }
+// The tests of switches in rows and of the point sheet's pushes on 127.B.117.n.
 int g_nextSwitch = 1;
-QHostAddress switchAddress() { return QHostAddress(QStringLiteral("127.0.117.%1").arg(g_nextSwitch++)); }
-// The event history test on 127.0.61.n.
+QHostAddress switchAddress() { return zelmo::test::loopbackAddress(117, g_nextSwitch++); }
+// The event history test on 127.B.61.n.
 int g_nextHistory = 1;
-QHostAddress historyAddress() { return QHostAddress(QStringLiteral("127.0.61.%1").arg(g_nextHistory++)); }
+QHostAddress historyAddress() { return zelmo::test::loopbackAddress(61, g_nextHistory++); }
 
 // A simulated site logged in as the administrator, kept as the current connection, with a
 // count of the requests it handled by word.

@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "kit_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "web_pages.h"
 #include "a11y_audit.h"
@@ -177,9 +178,9 @@ void TstKitGalleryB::initTestCase() {
   m_env = isolateEnvironment("kit-gallery-b");
   QVERIFY(await(rsys().load()));
   QApplication::setFont(ZelmoStyle::bodyFont());
-  m_page = std::make_unique<LoopbackPages>("127.0.10.40", stillPage);
+  m_page = std::make_unique<LoopbackPages>(loopbackHost(10, 40), stillPage);
   qputenv("ZELMO_QR_SCANNER_URL",
-          QStringLiteral("http://127.0.10.40:%1/QRscan/").arg(m_page->serverPort()).toUtf8());
+          QStringLiteral("http://%1:%2/QRscan/").arg(loopbackHost(10, 40)).arg(m_page->serverPort()).toUtf8());
 }
 
 void TstKitGalleryB::grab_data() {

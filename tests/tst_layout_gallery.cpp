@@ -1,4 +1,4 @@
-// Gallery of the layout screens (127.0.19.30-39): the simulator's demo layouts in the
+// Gallery of the layout screens (127.B.19.30-39): the simulator's demo layouts in the
 // viewer, wide and narrow, zoomed, after a push, with the point and group sheets over them;
 // PNGs under build/tests/gallery.
 #include <QDir>

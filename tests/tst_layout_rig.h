@@ -10,12 +10,13 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "fixtures/simulated_site.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-// 127.0.19.n: the layout tests (tst_layout_viewer 1-29, tst_layout_gallery 30-39).
-inline QHostAddress layoutLoopback(int n) { return QHostAddress(QStringLiteral("127.0.19.%1").arg(n)); }
+// 127.B.19.n: the layout tests (tst_layout_viewer 1-29, tst_layout_gallery 30-39).
+inline QHostAddress layoutLoopback(int n) { return zelmo::test::loopbackAddress(19, n); }
 
 struct LayoutRig {
   fixtures::SimulatedSite site;

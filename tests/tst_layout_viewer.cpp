@@ -1,4 +1,4 @@
-// The layout viewer end to end against the simulated demo site (127.0.19.1-29): the cached
+// The layout viewer end to end against the simulated demo site (127.B.19.1-29): the cached
 // background under the items at their positions (checked on grabbed images at two window
 // sizes and after zooming), a "cos" push changing only the pushed point's items, the point
 // and group sheets opened by taps, screen links and the picker, a screen whose background

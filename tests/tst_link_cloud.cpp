@@ -1,5 +1,5 @@
 // The cloud link through the fake relay (TLS with a CA made for the test) to the fake
-// controller, and its interplay with the local link (addresses 127.0.1.60 to 127.0.1.89).
+// controller, and its interplay with the local link (addresses 127.B.1.60 to 127.B.1.89).
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTest>

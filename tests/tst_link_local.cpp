@@ -1,5 +1,5 @@
 // The local link against the fake controller over real websockets on loopback
-// (addresses 127.0.1.30 to 127.0.1.59).
+// (addresses 127.B.1.30 to 127.B.1.59).
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>

@@ -1,7 +1,7 @@
 // What a sender on the path between the application and its controller can still do: clear
 // frames injected before, during and after the login, a relay address from a key exchange
 // whose login then fails, and a link whose bytes stop inside a message or trickle through
-// the relay (loopback addresses 127.0.110.N).
+// the relay (loopback addresses 127.B.110.N).
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +19,7 @@
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "fixtures/test_ca.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -32,7 +33,7 @@ constexpr int kSelf = 1;       // our discovery address
 constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
 int g_nextAddress = 3;
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.110.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(110, n); }
 
 QHostAddress nextAddress() {
   Q_ASSERT(g_nextAddress <= 254);

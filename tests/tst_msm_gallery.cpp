@@ -1,7 +1,7 @@
 // Gallery of the multi-site manager's pages, grabbed to PNG for a look by eye
 // (build/tests/gallery): the overview in the manager's main page (°C and °F), both tabs of
 // the settings page, the site editor (add before and after the scan, edit) and the region
-// editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.0.33.N).
+// editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.B.33.N).
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // overview with its regions, search and live tiles, entering a site and leaving it, the
 // sites and regions of the settings page with their editors. After each save the manager's
 // site records and documents are compared with the expected JSON, member order included;
-// refusals leave them as they were (addresses 127.0.32.N).
+// refusals leave them as they were (addresses 127.B.32.N).
 #include <QBuffer>
 #include <QLineEdit>
 #include <QTemporaryDir>

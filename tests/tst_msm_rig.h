@@ -12,6 +12,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "sim/areas/msm.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
@@ -19,7 +20,7 @@ namespace zelmo::test {
 struct MsmRig {
   // `net`: 32 for the page tests, 33 for the gallery; discovery at .1, one manager per rig.
   static inline int nextAddress = 2;
-  static QHostAddress address(int net, int n) { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(net).arg(n)); }
+  static QHostAddress address(int net, int n) { return zelmo::test::loopbackAddress(net, n); }
 
   explicit MsmRig(int net) : site(address(net, nextAddress++), clocked(sim::area_msm::managerSite())) {}
   // The manager demo at a set time, so that its sites' energy figures are known.

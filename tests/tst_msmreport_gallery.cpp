@@ -1,7 +1,7 @@
 // Gallery of the multi-site error report and its mailing settings, grabbed to PNG for a look
 // by eye (build/tests/gallery): the report before a load, with its tables and the unread
 // sites, after a load that stopped, and the mailing settings, each wide (1280x720) and
-// narrow (600x720) (addresses 127.0.40.N).
+// narrow (600x720) (addresses 127.B.40.N).
 #include <QDir>
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The multi-site error report and its mailing settings end to end against the simulator's
 // manager demo with error counts at its sites: the report for a day and for report months,
 // the sites that could not be read, interruptions of a load, the CSV byte for byte, and the
-// mailing settings loaded, edited, saved, read back and tested (addresses 127.0.39.N).
+// mailing settings loaded, edited, saved, read back and tested (addresses 127.B.39.N).
 #include <QAccessible>
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // The QOR page tests' rigs: a scripted controller (fixed rows, refusals, silence) and the
 // simulated site, each logged in as the current connection of `rsys` and shown in a root
-// view. Loopback addresses: tst_qor_pages 127.0.28.1-98 (discovery .1), tst_qor_tariff_sheet
-// 127.0.28.99-199 (discovery .99), tst_qor_gallery 127.0.29.N (discovery .1).
+// view. Loopback addresses: tst_qor_pages 127.B.28.1-98 (discovery .1), tst_qor_tariff_sheet
+// 127.B.28.99-199 (discovery .99), tst_qor_gallery 127.B.29.N (discovery .1).
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -20,13 +20,14 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "kit_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
 namespace bj = boost::json;
 
-inline QHostAddress qorAddress(int range, int n) { return QHostAddress(QStringLiteral("127.0.%1.%2").arg(range).arg(n)); }
+inline QHostAddress qorAddress(int range, int n) { return zelmo::test::loopbackAddress(range, n); }
 
 inline bj::object qorObject(const QString& text) {
   auto o = json::parseObject(json::toStd(text));

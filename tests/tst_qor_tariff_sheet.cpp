@@ -1,7 +1,7 @@
 // The QOR tariff sheet end to end, driven with QTest input in a small host that holds the
 // report settings page's two maps: typing, switching, times refused and reverted, the
 // weekday sheet and the holiday calendar, then the maps saved to the simulated site and
-// compared member by member. Loopback addresses 127.0.28.100 and up.
+// compared member by member. Loopback addresses 127.B.28.100 and up.
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-// The QR web view against pages served on loopback by the test itself (127.0.10.N): the
+// The QR web view against pages served on loopback by the test itself (127.B.10.N): the
 // camera is granted to a page under the scanner address; the microphone, and the camera for
 // a page elsewhere, are denied; the view goes nowhere outside the scanner's origin.
 #include <QApplication>
@@ -11,6 +11,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "web_pages.h"
 
@@ -78,8 +79,8 @@ class TstQrWebView : public QObject {
 void TstQrWebView::initTestCase() {
   m_env = test::isolateEnvironment("qr-web-view");
   QVERIFY(test::await(rsys().load()));
-  m_scanner = std::make_unique<test::LoopbackPages>("127.0.10.1", scannerPages);
-  m_other = std::make_unique<test::LoopbackPages>("127.0.10.2", [](const QByteArray& path) {
+  m_scanner = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 1), scannerPages);
+  m_other = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 2), [](const QByteArray& path) {
     ++g_elsewhereRequests;
     return scannerPages(path);
   });
@@ -196,8 +197,8 @@ void TstQrWebView::navigationElsewhereIsRefused() {
     view.webView()->load(QUrl(m_scanner->base() + how));
   QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, kWebWaitMs);
   QCOMPARE(g_elsewhereRequests, 0);
-  QCOMPARE(refused.last().at(0).toUrl().host(), QString("127.0.10.2"));
-  QCOMPARE(view.webView()->url().host(), QString("127.0.10.1"));
+  QCOMPARE(refused.last().at(0).toUrl().host(), test::loopbackHost(10, 2));
+  QCOMPARE(view.webView()->url().host(), test::loopbackHost(10, 1));
   // Within the scanner's origin the view goes on as before.
   view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
   QTRY_VERIFY_WITH_TIMEOUT(view.webView()->url().path().endsWith("qr_image.html"), kWebWaitMs);
@@ -240,7 +241,7 @@ void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
 // table in place of the page and the spinner.
 void TstQrWebView::unreachablePageShowsTheFailure() {
   const QByteArray saved = qgetenv("ZELMO_QR_SCANNER_URL");
-  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.60.1:9/QRscan/");
+  qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/QRscan/").arg(test::loopbackHost(60, 1)).toUtf8());
   QrWebView view(false, "qr_scan_msg");
   qputenv("ZELMO_QR_SCANNER_URL", saved);
   view.resize(400, 500);

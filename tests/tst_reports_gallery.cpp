@@ -1,5 +1,5 @@
 // Gallery of the report menu (in English, Japanese, Thai and Spanish) and both reports in every
-// period, wide and narrow, against the simulated demo site on 127.0.31.N, grabbed to PNG
+// period, wide and narrow, against the simulated demo site on 127.B.31.N, grabbed to PNG
 // under build/tests/gallery.
 #include <QAbstractButton>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -25,7 +26,7 @@ using namespace zelmo::test;
 using fixtures::SimulatedSite;
 
 namespace {
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.31.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(31, n); }
 QString galleryDir() {
   const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
   QDir().mkpath(dir);

@@ -1,5 +1,5 @@
 // The report menu and the two report pages end to end against the simulated site on
-// 127.0.30.N: the menu for sets of feature words, each entry opening its page, the last tap
+// 127.B.30.N: the menu for sets of feature words, each entry opening its page, the last tap
 // winning, the wire form of every period, day steps across daylight-saving changes, the
 // table's durations and stacked codes, the CSV files byte for byte, "nodata" while a request
 // runs, and the print action's preview.
@@ -34,6 +34,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -43,7 +44,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.30.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(30, n); }
 
 QString dialogText(QWidget* root) {
   QString text;

@@ -1,6 +1,6 @@
 // Gallery of the report settings page, grabbed to PNG for a look by eye (build/tests/gallery):
 // wide (1280x720) and narrow (600x720) in English, Japanese, Thai and Spanish, with QOR billing, categories and meters, the
-// categories and water lists expanded (addresses 127.0.38.200 and up).
+// categories and water lists expanded (addresses 127.B.38.200 and up).
 #include <QDir>
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // The report settings page end to end against the simulator: what it loads, what its
 // rules make of it and what "save" stores; items the page could not read are neither
-// editable nor sent, and a refused step stops the sequence (addresses 127.0.38.N).
+// editable nor sent, and a refused step stops the sequence (addresses 127.B.38.N).
 #include <QLineEdit>
 #include <QTemporaryDir>
 

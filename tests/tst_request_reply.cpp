@@ -1,6 +1,6 @@
 // Requests and replies over a logged-in connection to the fake controller: the result
 // rules of the send routines, reply order by key, requests while not logged in, and the
-// reply time-out (addresses 127.0.2.64 to 127.0.2.127).
+// reply time-out (addresses 127.B.2.64 to 127.B.2.127).
 #include <QTest>
 
 #include "ZelmoLib/api/api_impl.h"

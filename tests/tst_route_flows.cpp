@@ -3,7 +3,7 @@
 // of every full-screen page of the system menu; flows whose page or connection goes while
 // they wait; picker sheets whose opener or holder goes while they are open. Also run under
 // AddressSanitizer.
-// Loopback addresses 127.0.51.N and 127.0.63.N.
+// Loopback addresses 127.B.51.N and 127.B.63.N.
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -41,6 +41,7 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -49,7 +50,7 @@ using fixtures::SimulatedSite;
 
 namespace {
 
-QHostAddress flowAddress(int n) { return QHostAddress(QStringLiteral("127.0.51.%1").arg(n)); }
+QHostAddress flowAddress(int n) { return zelmo::test::loopbackAddress(51, n); }
 
 // A page whose flow asks, then tells, then writes down what it saw.
 class FlowPage : public ZelmoPage {

@@ -1,6 +1,6 @@
 // Deleting a scene from its editor against the simulator: the site loses the scene and the
 // list no longer shows it; a refused delete keeps the scene and the editor and says so
-// (addresses 127.0.23.100 to 199).
+// (addresses 127.B.23.100 to 199).
 #include <QTemporaryDir>
 
 #include "ZelmoPage/scenes/modify_scene_settings.h"

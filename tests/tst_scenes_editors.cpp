@@ -1,7 +1,7 @@
 // The action editors against a logged-in connection to the fake controller: the rows each
 // point type, account and feature gets, the entry written back from the holders (members no
 // row stands for carried through), and the row controls driven by clicks and typing
-// (addresses 127.0.16.1 to 127.0.16.119).
+// (addresses 127.B.16.1 to 127.B.16.119).
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>

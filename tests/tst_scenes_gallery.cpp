@@ -1,5 +1,5 @@
 // Gallery of the scene pages and action editors, grabbed to PNG for a look by eye
-// (build/tests/gallery), wide and narrow (addresses 127.0.16.200 to 127.0.16.219).
+// (build/tests/gallery), wide and narrow (addresses 127.B.16.200 to 127.B.16.219).
 #include <QDir>
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The scene list and the scene editor against the fake controller, driven as a user does:
 // the exact "modify_scene" and "add_scene" frames, actions the page could not show saved
 // unchanged, refusals that keep the editor and its edits, and the name rules
-// (addresses 127.0.16.120 to 127.0.16.199).
+// (addresses 127.B.16.120 to 127.B.16.199).
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Gallery of the calendar pages, grabbed to PNG for a look by eye (build/tests/gallery): the
 // list with a calendar chosen, a new calendar, and the rule sheet showing both marks, in a
 // wide (1280x720) and a narrow (600x720) window, in English and Japanese (addresses
-// 127.0.26.100 and up).
+// 127.B.26.100 and up).
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>

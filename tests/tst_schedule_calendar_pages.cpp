@@ -1,7 +1,7 @@
 // The calendar list and the calendar editor against the simulator, driven as a user does:
 // calendars made and changed by taps on the month calendar and stored exactly as expected,
 // refusals and silence that keep the editor open with its edits, delete, and the rule list
-// in words (addresses 127.0.26.N).
+// in words (addresses 127.B.26.N).
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The rig of the calendar page tests: a logged-in administrator on the simulated site (on
-// 127.0.26.N), the side-menu frame shown and the calendar list page pushed on its stack, and
+// 127.B.26.N), the side-menu frame shown and the calendar list page pushed on its stack, and
 // the taps a user makes on the list, the editor and the rule sheet.
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +13,13 @@
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/schedules/calendar.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 
 namespace zelmo::test {
 
 namespace bj = boost::json;
 
-inline QHostAddress calendarAddress(int n) { return QHostAddress(QStringLiteral("127.0.26.%1").arg(n)); }
+inline QHostAddress calendarAddress(int n) { return zelmo::test::loopbackAddress(26, n); }
 
 // Titled as the schedule settings page that holds the calendars in the application.
 class CalendarHost : public ZelmoPageWithSideMenu {

@@ -1,7 +1,7 @@
 // Gallery of the schedule pages, grabbed to PNG for a look by eye (build/tests/gallery):
 // the program list with the program editor, the pattern list with its editor, the timed
 // editor at 1000, 750 and 600 pixels, and the tiles of every key, in English and Japanese
-// (the simulated site on 127.0.25.100-149).
+// (the simulated site on 127.B.25.100-149).
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -23,7 +23,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.25.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(25, n); }
 int g_next = 102;
 
 QString galleryDir() {
@@ -158,4 +158,5 @@ void TstScheduleGallery::timedEditor() {
 }
 
 QTEST_MAIN(TstScheduleGallery)
+#include "support/loopback.h"
 #include "tst_schedule_gallery.moc"

@@ -1,6 +1,6 @@
 // The schedule pages against the scripted controller: silence, refusals and garbage leave
 // the page with the user's edits, no waiting screen behind, and the word of the failure
-// (addresses 127.0.25.1-99; the first two are the discovery sockets).
+// (addresses 127.B.25.1-99; the first two are the discovery sockets).
 #include <QTemporaryDir>
 
 #include "ZelmoPage/schedules/modify_action_page.h"
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.25.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(25, n); }
 int g_next = 3;
 
 const char* kDocument = R"({"program":{"s1":{"name":"Mornings","exec":true,"target":["g1"],
@@ -271,4 +271,5 @@ void TstScheduleRefusals::patternAddReplyOfOtherName() {
 }
 
 QTEST_MAIN(TstScheduleRefusals)
+#include "support/loopback.h"
 #include "tst_schedule_refusals.moc"

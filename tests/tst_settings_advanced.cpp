@@ -1,7 +1,7 @@
 // The advanced point settings end to end against the simulator: which rows a point gets,
 // what each control sends, one request per limit drag, refusals and time-outs putting the
 // control and the point information back with "set_fail", the point sheet's tabs, and a
-// "User" account's request refused by the site (addresses 127.0.20.N).
+// "User" account's request refused by the site (addresses 127.B.20.N).
 #include <QTemporaryDir>
 
 #include "ZelmoLib/timing.h"

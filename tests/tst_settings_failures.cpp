@@ -1,7 +1,7 @@
 // The settings pages when the controller does not answer or refuses a re-read: saves and
 // deletes of groups and accounts that time out close the waiting screen, say that the
 // change may have been made, and leave the site and the editor as they were; a failed re-read of the groups keeps the
-// lists held before (addresses 127.0.21.N).
+// lists held before (addresses 127.B.21.N).
 #include <QLineEdit>
 #include <QTemporaryDir>
 

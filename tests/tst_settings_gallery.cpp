@@ -1,6 +1,6 @@
 // Gallery of the settings pages, grabbed to PNG for a look by eye (build/tests/gallery):
 // each page in a wide (1280x720) and a narrow (600x720) window against the simulated site
-// (addresses 127.0.17.200 and up); the account list and the favourites also in Japanese,
+// (addresses 127.B.17.200 and up); the account list and the favourites also in Japanese,
 // Thai and Spanish.
 #include <QDir>
 #include <QTemporaryDir>

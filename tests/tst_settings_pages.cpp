@@ -1,7 +1,7 @@
 // The administrator's settings pages end to end against the simulator: favourites, the
 // point settings editor, groups and accounts. Each main path changes what the site keeps
 // and a re-read shows it; each refusal leaves the site, the held lists and the user's edit
-// as they were and shows the page's word (addresses 127.0.17.N).
+// as they were and shows the page's word (addresses 127.B.17.N).
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>

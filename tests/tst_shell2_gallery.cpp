@@ -1,7 +1,7 @@
 // The shell's pages grabbed to PNG for a look by eye (build/tests/gallery): the main page on
 // its home tab in English, Japanese, Thai and Spanish, the system menu wide and narrow, the
 // password page with a refusal, and the version page with an outcome; logged in to a fake
-// controller on 127.0.13.240.
+// controller on 127.B.13.240.
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>

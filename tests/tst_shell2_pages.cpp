@@ -1,6 +1,6 @@
 // The main page, its navigation bar, the home page, the system menu, the password page and
 // the version page, driven as a user drives them (clicks, typing) against a fake controller
-// on loopback 127.0.13.N while status pushes arrive.
+// on loopback 127.B.13.N while status pushes arrive.
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>

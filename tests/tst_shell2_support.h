@@ -1,6 +1,6 @@
 #pragma once
 // A logged-in application for the shell page tests: a fake controller on the test's own
-// loopback address 127.0.13.N, stored as the selected controller, and the application's
+// loopback address 127.B.13.N, stored as the selected controller, and the application's
 // current connection logged in to it; and a multi-site manager with one site "A".
 #include <QAbstractButton>
 #include <QTest>
@@ -20,15 +20,16 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
 namespace bj = boost::json;
 
-inline QHostAddress shellLoopback(int n) { return QHostAddress(QStringLiteral("127.0.13.%1").arg(n)); }
+inline QHostAddress shellLoopback(int n) { return zelmo::test::loopbackAddress(13, n); }
 
-// Once per test executable, after `rsys().load()`: discovery on 127.0.13.1 (nobody answers
+// Once per test executable, after `rsys().load()`: discovery on 127.B.13.1 (nobody answers
 // at 2), a key pair, short reconnection delays.
 inline void configureShell() {
   using namespace std::chrono_literals;
@@ -64,7 +65,7 @@ class ShellBench {
   static inline const QString kUser = QStringLiteral("owner");
   static inline const QString kPassword = QStringLiteral("Shell-Passw0rd!");
 
-  // The fake controller on 127.0.13.n, not yet listening.
+  // The fake controller on 127.B.13.n, not yet listening.
   explicit ShellBench(int n) : m_fake(std::make_unique<fixtures::FakeController>(shellLoopback(n))) {
     m_fake->identity().mac = QStringLiteral("02:00:00:13:00:%1").arg(n, 2, 10, QLatin1Char('0'));
     m_fake->identity().name = QStringLiteral("Office tower");

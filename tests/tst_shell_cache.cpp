@@ -1,4 +1,4 @@
-// The layout background cache against a fake controller on 127.0.12.50-69: what the pass
+// The layout background cache against a fake controller on 127.B.12.50-69: what the pass
 // stores, under which files, what it keeps when an image is broken, and the version file.
 #include <QBuffer>
 #include <QDir>

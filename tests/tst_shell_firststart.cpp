@@ -30,7 +30,7 @@ class TstShellFirstStart : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-// Discovery sockets on 127.0.12.70, the simulated site on 127.0.12.71.
+// Discovery sockets on 127.B.12.70, the simulated site on 127.B.12.71.
 void TstShellFirstStart::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("shell-firststart"), shellLoopback(70));
   LinkConfig::current().broadcastTarget = shellLoopback(71).toString();

@@ -1,5 +1,5 @@
 // The pages before the main page, driven as a user drives them, against fake controllers
-// and a discovery responder on 127.0.12.N: first start, login outcomes, switching and
+// and a discovery responder on 127.B.12.N: first start, login outcomes, switching and
 // removing controllers, the QR pages and the route stack.
 #include <QLabel>
 #include <QScrollArea>
@@ -26,6 +26,7 @@
 #include "a11y_audit.h"
 #include "kit_support.h"
 #include "start_page.h"
+#include "support/loopback.h"
 #include "tst_shell_rig.h"
 #include "web_pages.h"
 #include "zelmo_startup.h"
@@ -321,8 +322,8 @@ void TstShellPages::termsGateTheLogin() {
 }
 
 void TstShellPages::switchingControllersSwapsNameAndPassword() {
-  bj::object a{{"macaddr", "02:00:00:12:00:a1"}, {"ipaddr", "127.0.12.90"}, {"name", "A"}, {"model", "alder"}};
-  bj::object b{{"macaddr", "02:00:00:12:00:b2"}, {"ipaddr", "127.0.12.91"}, {"name", "B"}, {"model", "alder"}};
+  bj::object a{{"macaddr", "02:00:00:12:00:a1"}, {"ipaddr", json::fromQ(loopbackHost(12, 90))}, {"name", "A"}, {"model", "alder"}};
+  bj::object b{{"macaddr", "02:00:00:12:00:b2"}, {"ipaddr", json::fromQ(loopbackHost(12, 91))}, {"name", "B"}, {"model", "alder"}};
   QVERIFY(test::await(rsys().updateControllerInfo(b)));
   QVERIFY(test::await(rsys().updateLoginInfo("bob", "pw-b")));
   QVERIFY(test::await(rsys().updateControllerInfo(a)));
@@ -445,7 +446,7 @@ void TstShellPages::registrationCardsAreControllerCards() {
   QFETCH(bool, registered);
   QFETCH(QString, versionLine);
   const QString mac = QStringLiteral("02:00:00:12:00:c1");
-  bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", "Annex"}, {"model", "alder"}, {"ipaddr", "127.0.12.90"}};
+  bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", "Annex"}, {"model", "alder"}, {"ipaddr", json::fromQ(loopbackHost(12, 90))}};
   if (!version.isNull()) entry["version"] = json::fromQ(version);
   if (registered) QVERIFY(test::await(rsys().updateControllerInfo(entry)));
   auto root = shownRoot({1000, 700});
@@ -467,7 +468,7 @@ void TstShellPages::registrationCardsAreControllerCards() {
     texts << l->text();
     QCOMPARE(l->palette().color(QPalette::WindowText) == ZelmoColors::inactive, registered);
   }
-  QVERIFY(texts.contains("127.0.12.90"));
+  QVERIFY(texts.contains(loopbackHost(12, 90)));
   QVERIFY(texts.contains(mac));
   // The addresses stand on their own, without page-made captions.
   for (const QString& t : texts) QVERIFY2(!t.startsWith("IP") && !t.startsWith("MAC"), qPrintable(t));
@@ -480,7 +481,7 @@ void TstShellPages::registrationLongNameScrolls() {
   const QString mac = QStringLiteral("02:00:00:12:00:c2");
   const QString name = QStringLiteral("North wing plant room controller of the second floor annex building");
   const bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}, {"model", "alder"},
-                         {"version", "2.1"}, {"ipaddr", "127.0.12.91"}};
+                         {"version", "2.1"}, {"ipaddr", json::fromQ(loopbackHost(12, 91))}};
   auto root = shownRoot({420, 800});
   root->setScreen(new RegisterControllerPage(true));
   auto* reg = waitForPage<RegisterControllerPage>(root.get());
@@ -607,8 +608,9 @@ void TstShellPages::qrCodeCarriesTheControllerInformation() {
   root->setScreen(new QrCodePage(QStringLiteral("qr_code_gen")));
   auto* page = waitForPage<QrCodePage>(root.get());
   const QString expectedJson =
-      QStringLiteral(R"({"mac_addr":"02:00:00:12:00:0e","ip_addr":"127.0.12.14","name":"Büro Süd","model":"alder",)"
-                     R"("appVer":"2.7.0","version":"1.0.0","vuq_connect":false,"vuq_url":""})");
+      QStringLiteral(R"({"mac_addr":"02:00:00:12:00:0e","ip_addr":"%1","name":"Büro Süd","model":"alder",)"
+                     R"("appVer":"2.7.0","version":"1.0.0","vuq_connect":false,"vuq_url":""})")
+          .arg(loopbackHost(12, 14));
   const QByteArray text = QrCodePage::payload(rsys().current()->controllerInfo());
   QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(text)), expectedJson);
   // The symbol on the page is the one of that text at level L.

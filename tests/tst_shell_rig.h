@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the shell tests: a private environment, discovery and controllers on
-// the test's own loopback addresses (127.0.12.N), short connection timings, and controllers
+// the test's own loopback addresses (127.B.12.N), short connection timings, and controllers
 // that answer everything a login loads.
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -17,18 +17,19 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
 
-inline QHostAddress shellLoopback(int n) { return QHostAddress(QStringLiteral("127.0.12.%1").arg(n)); }
+inline QHostAddress shellLoopback(int n) { return zelmo::test::loopbackAddress(12, n); }
 
-// Discovery binds to 127.0.12.1; `discoveryTarget` is where requests go.
+// Discovery binds to 127.B.12.1; `discoveryTarget` is where requests go.
 inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int discoveryTarget = 2) {
   using namespace std::chrono_literals;
   auto env = isolateEnvironment(tag);
   // The QR scanner page loads nothing from outside: its address is a closed loopback port.
-  qputenv("ZELMO_QR_SCANNER_URL", "http://127.0.12.99:9/QRscan/");
+  qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/QRscan/").arg(zelmo::test::loopbackHost(12, 99)).toUtf8());
   auto& config = LinkConfig::current();
   config.discoveryAddress = shellLoopback(1);
   config.broadcastTarget = shellLoopback(discoveryTarget).toString();

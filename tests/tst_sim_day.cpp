@@ -3,7 +3,7 @@
 // live value, the event history records what is done with who did it and makes up the early
 // day from the site's own things, the operation times follow each point's state and program,
 // the QOR figures follow what each unit does, and the manager's sites have an office's faults
-// and energy (addresses 127.0.114.N).
+// and energy (addresses 127.B.114.N).
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -19,6 +19,7 @@
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -27,7 +28,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.114.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(114, n); }
 int g_next = 2;
 
 void setClock(bj::object& site, const QDateTime& t) {

@@ -1,7 +1,7 @@
 // What a client may send the simulator that it cannot read: texts that are no frames,
 // payloads that do not decrypt, unknown words and sub-commands, arguments of the wrong
-// kind. Each gets a refusal and the simulator goes on serving (addresses 127.0.9.1 to
-// 127.0.9.254). A randomised run feeds mutated requests straight into the site model.
+// kind. Each gets a refusal and the simulator goes on serving (addresses 127.B.9.1 to
+// 127.B.9.254). A randomised run feeds mutated requests straight into the site model.
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +18,7 @@ namespace bj = boost::json;
 namespace {
 
 int g_nextAddress = 1;
-QHostAddress simAddress(int n) { return QHostAddress(QStringLiteral("127.0.9.%1").arg(n)); }
+QHostAddress simAddress(int n) { return zelmo::test::loopbackAddress(9, n); }
 
 // A bare client: the key exchange and the login done by hand, then frames as the test writes them.
 class Client {
@@ -220,4 +220,5 @@ void TstSimFrames::randomRequestsNeverBreakTheSite() {
 }
 
 QTEST_GUILESS_MAIN(TstSimFrames)
+#include "support/loopback.h"
 #include "tst_sim_frames.moc"

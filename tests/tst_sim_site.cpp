@@ -1,7 +1,7 @@
 // The simulator as a site controller for the application's own connection object: logins
 // with both demo accounts, an operation coming back as a "cos" push to every client, scenes
 // and documents kept and read back, a group operation reaching every member, the account
-// restrictions and the slow simulation (addresses 127.0.8.1 to 127.0.8.254).
+// restrictions and the slow simulation (addresses 127.B.8.1 to 127.B.8.254).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +20,7 @@
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "fixtures/simulated_site.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -28,9 +29,9 @@ namespace bj = boost::json;
 
 namespace {
 
-// Our discovery sockets at 127.0.8.1; one simulator per test case from .2 on.
+// Our discovery sockets at 127.B.8.1; one simulator per test case from .2 on.
 int g_nextAddress = 2;
-QHostAddress simAddress(int n) { return QHostAddress(QStringLiteral("127.0.8.%1").arg(n)); }
+QHostAddress simAddress(int n) { return zelmo::test::loopbackAddress(8, n); }
 
 bj::object jo(const char* text) {
   auto v = json::parseObject(text);
@@ -44,8 +45,8 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
   return v ? json::writeQ(*v) : QString();
 }
 
-// The cases added for the demo's vocabulary and the simulator program: 127.0.56.N.
-QHostAddress ownAddress(int n) { return QHostAddress(QStringLiteral("127.0.56.%1").arg(n)); }
+// The cases added for the demo's vocabulary and the simulator program: 127.B.56.N.
+QHostAddress ownAddress(int n) { return zelmo::test::loopbackAddress(56, n); }
 
 // Sets the site's clock to `t`: the meters count up to it.
 void setClock(SimulatedSite& site, const QDateTime& t) {
@@ -673,7 +674,7 @@ void TstSimSite::programAnswersEveryCommand() {
 // The demo's own QR scanner page: `--scanner-port` serves "/" and "qr_image.html" under it
 // on the simulator's loopback address, and nothing else.
 void TstSimSite::programServesTheScannerPage() {
-  const QHostAddress address(QStringLiteral("127.0.60.2"));
+  const QHostAddress address = zelmo::test::loopbackAddress(60, 2);
   const quint16 port = 52080;
   QProcess sim;
   sim.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -19,7 +19,7 @@ namespace bj = boost::json;
 
 namespace {
 
-// Loopback addresses 127.0.4.20 to 127.0.4.49: discovery on 20 and 21, one manager per
+// Loopback addresses 127.B.4.20 to 127.B.4.49: discovery on 20 and 21, one manager per
 // test function from 22 on.
 constexpr int kFirstAddress = 20;
 int g_nextManager = 22;

@@ -1,8 +1,8 @@
 // The status model on the success paths, each case through a real login to a fake
 // controller: the lists handed over at login, pushes reaching exactly the holders they
 // concern, the rebuild after a reconnection, the refreshes and queries with the
-// controller's replies, and a refresh that runs out of time (addresses 127.0.3.1 to
-// 127.0.3.254).
+// controller's replies, and a refresh that runs out of time (addresses 127.B.3.1 to
+// 127.B.3.254).
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -24,6 +24,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -33,13 +34,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Our discovery socket at 127.0.3.1 (nobody answers at .2); one fake controller per test
+// Our discovery socket at 127.B.3.1 (nobody answers at .2); one fake controller per test
 // case from .3 on.
 constexpr int kSelf = 1;
 constexpr int kLastAddress = 254;
 int g_nextAddress = 3;
 
-QHostAddress liveLoopback(int n) { return QHostAddress(QStringLiteral("127.0.3.%1").arg(n)); }
+QHostAddress liveLoopback(int n) { return zelmo::test::loopbackAddress(3, n); }
 
 const QString kPassword = QStringLiteral("Live-Passw0rd!");
 

@@ -2,7 +2,7 @@
 // change may have been applied, reads what the controller holds once the link answers again,
 // and a second save neither makes the program twice nor sends over what it has not read.
 // Also the emergency-stop program stored with its input signal among its targets
-// (addresses 127.0.112.N; the first two are the discovery sockets).
+// (addresses 127.B.112.N; the first two are the discovery sockets).
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -21,6 +21,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
+#include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -33,7 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.112.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(112, n); }
 int g_next = 3;
 
 bj::object jobj(const char* text) {

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "ZelmoLib/link/link_config.h"
+#include "support/loopback.h"
 
 namespace zelmo::test {
 
@@ -17,8 +18,8 @@ namespace {
 // Every test process starts with discovery kept on loopback, so that a test which forgets to
 // point it at its own address never broadcasts on a real network. Tests set their own.
 const bool kLoopbackDiscovery = [] {
-  LinkConfig::current().broadcastTarget = QStringLiteral("127.255.255.255");
-  LinkConfig::current().discoveryAddress = QHostAddress::LocalHost;
+  LinkConfig::current().broadcastTarget = loopbackHost(0, 255);
+  LinkConfig::current().discoveryAddress = loopbackAddress(0, 1);
   return true;
 }();
 }  // namespace
