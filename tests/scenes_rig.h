@@ -36,9 +36,8 @@ inline std::unique_ptr<QTemporaryDir> prepareScenesProcess(const char* tag, int 
   auto& config = LinkConfig::current();
   config.discoveryAddress = scenesLoopback(discovery);
   config.broadcastTarget = scenesLoopback(discovery + 1).toString();
-  auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.replyTimeout = 10s;
+  // Pacing only; the time-outs stay the product's.
+  Timing::current().addressRefresh = 20ms;
   return env;
 }
 

@@ -38,10 +38,10 @@ class ChartPagesRig {
     auto& config = LinkConfig::current();
     config.discoveryAddress = chartPagesLoopback(discovery);
     config.broadcastTarget = chartPagesLoopback(discovery + 1).toString();
+    // Pacing only: the discovery before a connection and the pauses between attempts. The
+    // time-outs stay the product's; a test shortens one around the step that waits for it.
     auto& t = Timing::current();
     t.addressRefresh = 30ms;
-    t.connectTimeout = 2000ms;
-    t.replyTimeout = 3000ms;
     t.reconnectShort = 30ms;
     t.reconnectMedium = 30ms;
     t.reconnectLong = 30ms;

@@ -11,6 +11,7 @@
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/pie_chart.h"
 #include "frame_support.h"
+#include "support/timing_scope.h"
 #include "tst_chartpages_rig.h"
 
 using namespace zelmo;
@@ -370,6 +371,9 @@ void TstChartPagesViewer::failures() {
   QFETCH(QString, settings);
   QFETCH(int, stage);
   QFETCH(QString, shown);
+  // The page waits for the unanswered request to run out of time.
+  test::TimingScope shorter;
+  if (rt.isEmpty() || settings.isEmpty()) shorter->replyTimeout = 3s;
   if (!rt.isEmpty()) answerRt(jsonObject(rt.toUtf8().constData()));
   if (!settings.isEmpty()) answerSettings(settings.toUtf8().constData());
   RealtimeEnergyViewerPage* page = show();

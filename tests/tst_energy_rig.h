@@ -32,10 +32,8 @@ class DataRig {
     auto& config = LinkConfig::current();
     config.discoveryAddress = energyLoopback(discovery);
     config.broadcastTarget = energyLoopback(discovery + 1).toString();
-    auto& t = Timing::current();
-    t.addressRefresh = 30ms;
-    t.connectTimeout = 2000ms;
-    t.replyTimeout = 3s;
+    // Pacing only; the time-outs stay the product's.
+    Timing::current().addressRefresh = 30ms;
 
     ctrl = std::make_unique<fixtures::FakeController>(energyLoopback(address));
     ctrl->identity().mac = QStringLiteral("02:00:00:0b:00:%1").arg(address, 2, 10, QLatin1Char('0'));

@@ -394,9 +394,8 @@ void TstEquipPages::initTestCase() {
   auto& config = LinkConfig::current();
   config.discoveryAddress = test::equipLoopback(1);
   config.broadcastTarget = test::equipLoopback(2).toString();
-  auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.replyTimeout = 10s;
+  // Pacing only; the time-outs stay the product's.
+  Timing::current().addressRefresh = 20ms;
 }
 
 void TstEquipPages::cleanupTestCase() { m_chipRig.reset(); }

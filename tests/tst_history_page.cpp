@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 #include "tst_history_rig.h"
 
 using namespace zelmo;
@@ -71,10 +72,7 @@ class TstHistoryPage : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void cleanup() {
-    settle();
-    Timing::current().replyTimeout = 10s;
-  }
+  void cleanup() { settle(); }
   void firstOpening();
   void filters_data();
   void filters();
@@ -99,7 +97,6 @@ void TstHistoryPage::initTestCase() {
   HistoryRig::next = 10;
   m_env = fixtures::SimulatedSite::prepareProcess("history-page", historyAddress(9));
   QVERIFY(test::await(rsys().load()));
-  Timing::current().replyTimeout = 10s;
 }
 
 void TstHistoryPage::firstOpening() {
@@ -293,9 +290,11 @@ void TstHistoryPage::failedLoadShowsNoData_data() {
 
 void TstHistoryPage::failedLoadShowsNoData() {
   QFETCH(bool, silent);
-  Timing::current().replyTimeout = silent ? 1500ms : 10s;
   HistoryRig rig;
   QVERIFY(rig.start());
+  // Short only for the load left unanswered.
+  test::TimingScope shorter;
+  if (silent) shorter->replyTimeout = 1500ms;
   rig.site.sim().model().failOnce("get_history", silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   HistoryPage* page = rig.open();
   QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), ZELMO_TEST_WAIT_MS);

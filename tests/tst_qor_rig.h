@@ -40,8 +40,6 @@ inline bj::object qorObject(const QString& text) {
 inline std::unique_ptr<QTemporaryDir> prepareQorProcess(const QString& tag, int range, int discovery = 1) {
   auto env = fixtures::SimulatedSite::prepareProcess(tag, qorAddress(range, discovery));
   qputenv("ZELMO_DOWNLOADS_DIR", env->filePath(QStringLiteral("downloads")).toUtf8());
-  // Answers come late on a loaded machine; a case that needs the time-out shortens it itself.
-  Timing::current().replyTimeout = std::chrono::seconds(15);
   if (!await(rsys().load())) qFatal("settings not loaded");
   rsys().localSettings.language = QStringLiteral("EN");
   return env;

@@ -148,7 +148,6 @@ void TstScenesPages::refusedSaveKeepsTheEdits_data() {
 void TstScenesPages::refusedSaveKeepsTheEdits() {
   QFETCH(bool, silent);
   using namespace std::chrono_literals;
-  Timing::current().replyTimeout = silent ? 1500ms : 10s;
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("scene", "modify_scene", silent ? Steps{} : reply("modify_scene", "NG"));
@@ -157,7 +156,12 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   QVERIFY(editor);
   QPointer<ModifySceneSettingsPage> alive(editor);
   editor->name.set("Renamed");
-  s.save(editor);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    if (silent) shorter->replyTimeout = 1500ms;
+    s.save(editor);
+  }
   // No answer is no refusal: the change may have been made, and the page says so.
   QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
@@ -166,7 +170,6 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   QCOMPARE(editor->name.value(), QString("Renamed"));
   QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
   QCOMPARE(rsys().pageController.pages().back().data(), editor);
-  Timing::current().replyTimeout = 10s;
 }
 
 void TstScenesPages::userSaveKeepsHiddenActions() {
@@ -264,4 +267,5 @@ void TstScenesPages::nameLengthInCodePoints() {
 }
 
 QTEST_MAIN(TstScenesPages)
+#include "support/timing_scope.h"
 #include "tst_scenes_pages.moc"

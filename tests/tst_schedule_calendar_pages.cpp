@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ZelmoLib/timing.h"
+#include "support/timing_scope.h"
 #include "tst_schedule_calendar_rig.h"
 
 using namespace zelmo;
@@ -18,10 +19,7 @@ class TstScheduleCalendarPages : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void cleanup() {
-    settle();
-    Timing::current().replyTimeout = 10s;
-  }
+  void cleanup() { settle(); }
   void calendarMadeByTaps();
   void weekdayOnlyCalendarKeepsItsRules();
   void lastWeekdayOfMonthRemoved();
@@ -47,7 +45,6 @@ class TstScheduleCalendarPages : public QObject {
 void TstScheduleCalendarPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess("schedule-calendar-pages", calendarAddress(1));
   QVERIFY(test::await(rsys().load()));
-  Timing::current().replyTimeout = 10s;
 }
 
 void TstScheduleCalendarPages::calendarMadeByTaps() {
@@ -155,7 +152,6 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits_data() {
 void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   QFETCH(QString, id);
   QFETCH(bool, silent);
-  Timing::current().replyTimeout = silent ? 1500ms : 10s;
   CalendarRig rig;
   QVERIFY(rig.start());
   ModifyCalendarPage* editor = id.isEmpty() ? rig.add() : rig.choose(id);
@@ -171,6 +167,9 @@ void TstScheduleCalendarPages::saveFailureKeepsEdits() {
   const QString record = json::writeQ(editor->calendarHolder.value());
   rig.site.sim().model().failOnce(id.isEmpty() ? "add_calendar" : "modify_calendar",
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
+  // Short only for the save left unanswered.
+  test::TimingScope shorter;
+  if (silent) shorter->replyTimeout = 1500ms;
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   // Silence is no refusal: the change may have been made, and the page says so.
@@ -260,10 +259,12 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage_data() {
 
 void TstScheduleCalendarPages::deleteFailureKeepsPage() {
   QFETCH(bool, silent);
-  Timing::current().replyTimeout = silent ? 1500ms : 10s;
   CalendarRig rig;
   QVERIFY(rig.start());
   QVERIFY(rig.choose("cal2"));
+  // Short only for the delete left unanswered.
+  test::TimingScope shorter;
+  if (silent) shorter->replyTimeout = 1500ms;
   rig.site.sim().model().failOnce("delete_calendar",
                                   silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
@@ -277,7 +278,6 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
 }
 
 void TstScheduleCalendarPages::loadFailureShowsTimeout() {
-  Timing::current().replyTimeout = 3000ms;
   CalendarRig rig;
   QVERIFY(rig.site.start());
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
@@ -286,6 +286,9 @@ void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   rig.root = shownRoot({1280, 720});
   rig.root->navigator()->pushRoute(new CalendarHost);
   rig.site.sim().model().failOnce("get_program", sim::SiteModel::Failure::Silent);
+  // Short only for the read left unanswered.
+  test::TimingScope shorter;
+  shorter->replyTimeout = 3000ms;
   rig.page = new ModifyScheduleCalendarPage2;
   rsys().pushPage(rig.page.data());
   settle();

@@ -86,10 +86,7 @@ class TstScheduleRefusals : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void cleanup() {
-    Timing::current().replyTimeout = 10s;
-    settle();
-  }
+  void cleanup() { settle(); }
 
   void listReadSilentShowsTimeout();
   void listReadGarbageShowsNoPrograms();
@@ -120,7 +117,8 @@ void TstScheduleRefusals::listReadSilentShowsTimeout() {
   Rig rig;
   QVERIFY(rig.loggedIn);
   // Short only for the read that goes unanswered: what the login sent keeps its time.
-  Timing::current().replyTimeout = 3s;
+  test::TimingScope shorter;
+  shorter->replyTimeout = 3s;
   rig.ctrl.script().on("schedule", "get_program", Steps{});
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
@@ -185,7 +183,8 @@ void TstScheduleRefusals::programSaveFails() {
   typeInto(editor, "programName", "Evenings");
   QVERIFY(choose(editor, "day_2", "p1"));
   // Short only for the save, which is the request left unanswered.
-  if (how != "NG") Timing::current().replyTimeout = 3s;
+  test::TimingScope shorter;
+  if (how != "NG") shorter->replyTimeout = 3s;
   QVERIFY(clickNamed(editor, "save"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
@@ -217,7 +216,8 @@ void TstScheduleRefusals::programDeleteCovered() {
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   settle();
   // Short only for the delete, which is left unanswered.
-  Timing::current().replyTimeout = 3s;
+  test::TimingScope shorter;
+  shorter->replyTimeout = 3s;
   QVERIFY(clickNamed(editor, "delete"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
@@ -272,4 +272,5 @@ void TstScheduleRefusals::patternAddReplyOfOtherName() {
 
 QTEST_MAIN(TstScheduleRefusals)
 #include "support/loopback.h"
+#include "support/timing_scope.h"
 #include "tst_schedule_refusals.moc"

@@ -131,8 +131,6 @@ void TstSettingsAdvanced::initTestCase() {
 }
 
 void TstSettingsAdvanced::cleanup() {
-  using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 10s;
   settle();
 }
 
@@ -307,7 +305,6 @@ void TstSettingsAdvanced::refusedChangeGoesBack_data() {
 void TstSettingsAdvanced::refusedChangeGoesBack() {
   QFETCH(bool, silent);
   using namespace std::chrono_literals;
-  Timing::current().replyTimeout = silent ? 1500ms : 10s;
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = showPage(rig, "ac1");
@@ -315,7 +312,12 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
   rig.site.sim().model().failOnce("op", silent ? Failure::Silent : Failure::Refuse);
   StdSwitch* sw = switchOf(page, "rfan_proh");
   QVERIFY(!sw->value());
-  click(sw);
+  {
+    // Short only for the change left unanswered.
+    test::TimingScope shorter;
+    if (silent) shorter->replyTimeout = 1500ms;
+    click(sw);
+  }
   QVERIFY(sw->value());  // the switch moves at once ...
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!sw->value());  // ... and goes back once the controller refused
@@ -451,4 +453,5 @@ void TstSettingsAdvanced::userAccountIsRefused() {
 }
 
 QTEST_MAIN(TstSettingsAdvanced)
+#include "support/timing_scope.h"
 #include "tst_settings_advanced.moc"
