@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QTest>
+#include <vector>
 
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/string_table.h"
@@ -13,6 +14,7 @@ class TstUnits : public QObject {
   void initTestCase();
   void rounding_data();
   void rounding();
+  void shortDigitsGiveTheExactText();
   void conversionsFahrenheit_data();
   void conversionsFahrenheit();
   void celsiusLeavesValuesUnchanged();
@@ -52,6 +54,26 @@ void TstUnits::rounding_data() {
   QTest::newRow("negative to zero") << -0.04 << 1 << "0.0";
   QTest::newRow("key 22.3") << 22.25 << 1 << "22.3";
   QTest::newRow("key 20.0") << 20.0 << 1 << "20.0";
+  // Totals as the bills write them: padded to their decimals, rounded where they have more.
+  QTest::newRow("total padded") << 86.69 << 4 << "86.6900";
+  QTest::newRow("total whole") << 1200.0 << 2 << "1200.00";
+  QTest::newRow("total rounded down") << 12.3449 << 2 << "12.34";
+  QTest::newRow("total rounded up") << 12.3451 << 2 << "12.35";
+  QTest::newRow("half, exact") << 0.125 << 2 << "0.13";
+  QTest::newRow("half, negative exact") << -0.125 << 2 << "-0.13";
+  QTest::newRow("half, stored below") << 2.675 << 2 << "2.67";
+  QTest::newRow("half, stored above") << 1.135 << 2 << "1.14";
+  QTest::newRow("half, negative stored below") << -2.675 << 2 << "-2.67";
+  QTest::newRow("half of a four-decimal value") << 0.00005 << 4 << "0.0001";
+  QTest::newRow("negative total") << -1234.5678 << 2 << "-1234.57";
+  QTest::newRow("negative rounds to zero") << -0.004 << 2 << "0.00";
+  QTest::newRow("negative zero") << -0.0 << 2 << "0.00";
+  QTest::newRow("large, below 2^33") << 8589934591.9999 << 4 << "8589934591.9999";
+  QTest::newRow("large, carry to a new digit") << 9999999999.9996 << 3 << "10000000000.000";
+  QTest::newRow("large, beyond short digits") << 12345678901.25 << 1 << "12345678901.3";
+  QTest::newRow("five decimals padded") << 3.5 << 5 << "3.50000";
+  QTest::newRow("six decimals: the exact expansion") << 0.1 << 20 << "0.10000000000000000555";
+  QTest::newRow("more than four decimals") << 0.123456 << 4 << "0.1235";
 }
 
 void TstUnits::rounding() {
@@ -60,6 +82,29 @@ void TstUnits::rounding() {
   QFETCH(QString, text);
   QCOMPARE(QString::fromStdString(fixedText(value, decimals)), text);
   QCOMPARE(roundTo(value, decimals), text.toDouble());
+  QCOMPARE(QString::fromStdString(exactFixedText(value, decimals)), text);
+}
+
+// The short way takes the value's few digits instead of its exact expansion: every value of
+// up to four decimals, positive and negative, small and near 2^33, at up to six decimals
+// gives the text of the exact expansion.
+void TstUnits::shortDigitsGiveTheExactText() {
+  constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+  std::vector<double> values;
+  for (int scale = 0; scale <= 4; ++scale)
+    for (long long k = -400; k <= 400; ++k) {
+      values.push_back(double(k) / kPowers[scale]);
+      values.push_back(double(k + 123456789) / kPowers[scale]);
+      values.push_back(double(85899345920000LL - k) / kPowers[scale]);
+    }
+  for (const double v : values)
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+      const std::string quick = fixedText(v, decimals);
+      const std::string exact = exactFixedText(v, decimals);
+      if (quick != exact)
+        QFAIL(qPrintable(QStringLiteral("%1 to %2 decimals: %3, exactly %4")
+                             .arg(doubleText(v)).arg(decimals).arg(QString::fromStdString(quick), QString::fromStdString(exact))));
+    }
 }
 
 void TstUnits::conversionsFahrenheit_data() {

@@ -46,24 +46,6 @@ QString BillNumber::text() const {
 
 namespace {
 
-// The digits and decimals of a value of at most four decimals below 2^33, without its text:
-// the fewest decimals whose digits, divided back, give the value itself. Below 2^33 a double
-// is finer than 10^-4, so only one number of four decimals rounds to it and that is the one
-// its shortest text shows. False where another way is needed.
-bool shortDecimalDigits(double v, qint64& digits, int& scale) {
-  constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
-  if (!(std::fabs(v) < 8589934592.0)) return false;
-  for (int s = 0; s < 5; ++s) {
-    const double d = std::nearbyint(v * kPowers[s]);
-    if (d / kPowers[s] == v) {
-      digits = qint64(d);
-      scale = s;
-      return true;
-    }
-  }
-  return false;
-}
-
 // A value as digits and decimals (86.69: 8669 and 2), from its shortest fixed-point text.
 bool decimalDigits(const BillNumber& n, qint64& digits, int& scale) {
   if (n.isInteger()) {

@@ -11,7 +11,73 @@
 
 namespace zelmo {
 
+bool shortDecimalDigits(double value, long long& digits, int& scale) {
+  constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+  if (!(std::fabs(value) < 8589934592.0)) return false;
+  for (int s = 0; s < 5; ++s) {
+    const double d = std::nearbyint(value * kPowers[s]);
+    if (d / kPowers[s] == value) {
+      digits = static_cast<long long>(d);
+      scale = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+constexpr long long kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// `fixedText` from the value's short digits, where they give the same text: the double lies
+// within 2^-21 of the number its short digits write, so rounding that number to at most five
+// decimals rounds the exact value alike, except on a tie of the written number (1.005 to two
+// decimals), where the double's side of the tie decides. False there and where the value has
+// no short digits.
+bool shortFixedText(double value, int decimals, std::string& out) {
+  long long digits = 0;
+  int scale = 0;
+  if (decimals > 5 || !shortDecimalDigits(value, digits, scale)) return false;
+  unsigned long long m = static_cast<unsigned long long>(digits < 0 ? -digits : digits);
+  if (decimals >= scale) {
+    m *= static_cast<unsigned long long>(kTens[decimals - scale]);
+  } else {
+    const auto unit = static_cast<unsigned long long>(kTens[scale - decimals]);
+    const unsigned long long rest = m % unit;
+    if (2 * rest == unit) return false;
+    m = m / unit + (2 * rest > unit ? 1 : 0);
+  }
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const auto put = [&p](unsigned long long n, int width) {
+    do {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    } while (--width > 0 || n != 0);
+  };
+  const auto unit = static_cast<unsigned long long>(kTens[decimals]);
+  if (decimals > 0) {
+    put(m % unit, decimals);
+    *--p = '.';
+  }
+  put(m / unit, 1);
+  if (std::signbit(value) && m != 0) *--p = '-';
+  out.assign(p, end);
+  return true;
+}
+
+}  // namespace
+
 std::string fixedText(double value, int decimals) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+  if (decimals < 0) decimals = 0;
+  std::string quick;
+  if (shortFixedText(value, decimals, quick)) return quick;
+  return exactFixedText(value, decimals);
+}
+
+std::string exactFixedText(double value, int decimals) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
   if (decimals < 0) decimals = 0;
   // glibc prints the exact decimal expansion when asked for enough digits (a double has

@@ -10,6 +10,15 @@ namespace zelmo {
 // Text of `value` with exactly `decimals` digits after the point, choosing the decimal
 // nearest to the double's exact binary value; an exact tie goes away from zero.
 ZELMO_EXPORT std::string fixedText(double value, int decimals);
+// `fixedText` always from the exact decimal expansion (some hundred times slower), which
+// `fixedText` gives up its short way for where that would not give the same text.
+ZELMO_EXPORT std::string exactFixedText(double value, int decimals);
+
+// The digits and decimals of a value of at most four decimals below 2^33, without its text:
+// the fewest decimals whose digits, divided back, give the value itself (86.69: 8669 and 2).
+// Below 2^33 a double is finer than 10^-4, so only one number of four decimals rounds to it
+// and that is the one its shortest text shows. False where another way is needed.
+ZELMO_EXPORT bool shortDecimalDigits(double value, long long& digits, int& scale);
 
 // `fixedText` read back as a double.
 ZELMO_EXPORT double roundTo(double value, int decimals);
