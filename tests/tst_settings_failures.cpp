@@ -14,6 +14,7 @@
 #include "settings_support.h"
 
 using namespace zelmo;
+using namespace std::chrono_literals;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
 using Failure = sim::SiteModel::Failure;
@@ -61,8 +62,7 @@ class TstSettingsFailures : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void init();
-  void cleanup();
+  void cleanup() { settle(); }
 
   void groupChangeTimesOut_data();
   void groupChangeTimesOut();
@@ -79,17 +79,6 @@ void TstSettingsFailures::initTestCase() {
   settingsSubnet() = 21;
   m_env = SimulatedSite::prepareProcess("settings-failures", settingsAddress(1));
   QVERIFY(test::await(rsys().load()));
-}
-
-void TstSettingsFailures::init() {
-  using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 3000ms;  // a loaded machine's answers come in time; the silent ones do not
-}
-
-void TstSettingsFailures::cleanup() {
-  using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 10s;
-  settle();
 }
 
 void TstSettingsFailures::groupChangeTimesOut_data() {
@@ -110,17 +99,22 @@ void TstSettingsFailures::groupChangeTimesOut() {
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyGroupSettingsPage> alive(editor);
   rig.site.sim().model().failOnce(change, Failure::Silent);
-  if (change == "modify") {
-    QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
-    name->selectAll();
-    QTest::keyClicks(name, "Second floor");
-    QVERIFY(clickNamed(editor, "saveAction"));
-  } else {
-    QVERIFY(clickNamed(editor, "deleteButton"));
-    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
-    QVERIFY(answerDialog(rig.root.get(), "delete"));
+  {
+    // Short only for the change left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 3000ms;
+    if (change == "modify") {
+      QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
+      name->selectAll();
+      QTest::keyClicks(name, "Second floor");
+      QVERIFY(clickNamed(editor, "saveAction"));
+    } else {
+      QVERIFY(clickNamed(editor, "deleteButton"));
+      QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+      QVERIFY(answerDialog(rig.root.get(), "delete"));
+    }
+    QTRY_VERIFY(editor->isWaiting);
   }
-  QTRY_VERIFY(editor->isWaiting);
   // No answer is no refusal: the change may have been made, and the page says so.
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
@@ -151,14 +145,19 @@ void TstSettingsFailures::accountChangeTimesOut() {
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyUserPage> alive(editor);
   rig.site.sim().model().failOnce(change, Failure::Silent);
-  if (change == "modify_account") {
-    QVERIFY(clickNamed(editor, "saveAction"));
-  } else {
-    QVERIFY(clickNamed(editor, "deleteButton"));
-    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
-    QVERIFY(answerDialog(rig.root.get(), "delete"));
+  {
+    // Short only for the change left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 3000ms;
+    if (change == "modify_account") {
+      QVERIFY(clickNamed(editor, "saveAction"));
+    } else {
+      QVERIFY(clickNamed(editor, "deleteButton"));
+      QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+      QVERIFY(answerDialog(rig.root.get(), "delete"));
+    }
+    QTRY_VERIFY(editor->isWaiting);
   }
-  QTRY_VERIFY(editor->isWaiting);
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(alive && !editor->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
@@ -187,6 +186,9 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   rig.site.sim().model().failOnce("get_groups", silent ? Failure::Silent : Failure::Refuse);
+  // Short only for the read left unanswered, and what follows it in this case.
+  test::TimingScope shorter;
+  if (silent) shorter->replyTimeout = 3000ms;
   if (afterSave) {
     QVERIFY(clickNamed(list, "group:grp3"));
     auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
@@ -224,4 +226,5 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
 }
 
 QTEST_MAIN(TstSettingsFailures)
+#include "support/timing_scope.h"
 #include "tst_settings_failures.moc"
