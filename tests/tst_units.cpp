@@ -103,7 +103,7 @@ void TstUnits::shortDigitsGiveTheExactText() {
       const std::string exact = exactFixedText(v, decimals);
       if (quick != exact)
         QFAIL(qPrintable(QStringLiteral("%1 to %2 decimals: %3, exactly %4")
-                             .arg(doubleText(v)).arg(decimals).arg(QString::fromStdString(quick), QString::fromStdString(exact))));
+                             .arg(QString::fromStdString(doubleText(v))).arg(decimals).arg(QString::fromStdString(quick), QString::fromStdString(exact))));
     }
 }
 
