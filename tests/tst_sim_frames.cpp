@@ -11,6 +11,7 @@
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/link/secure_data.h"
 #include "sim/simulator.h"
+#include "support/loopback.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -220,5 +221,4 @@ void TstSimFrames::randomRequestsNeverBreakTheSite() {
 }
 
 QTEST_GUILESS_MAIN(TstSimFrames)
-#include "support/loopback.h"
 #include "tst_sim_frames.moc"
