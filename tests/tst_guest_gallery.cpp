@@ -13,6 +13,7 @@
 #include "ZelmoPage/guest/guest_room_settings_page.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
+#include "support/loopback.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -138,5 +139,4 @@ class TstGuestGallery : public QObject {
 };
 
 QTEST_MAIN(TstGuestGallery)
-#include "support/loopback.h"
 #include "tst_guest_gallery.moc"

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
+#include "support/loopback.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -124,5 +125,4 @@ class TstIaqGallery : public QObject {
 };
 
 QTEST_MAIN(TstIaqGallery)
-#include "support/loopback.h"
 #include "tst_iaq_gallery.moc"

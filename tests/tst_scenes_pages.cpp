@@ -13,6 +13,7 @@
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "frame_support.h"
 #include "scenes_rig.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -267,5 +268,4 @@ void TstScenesPages::nameLengthInCodePoints() {
 }
 
 QTEST_MAIN(TstScenesPages)
-#include "support/timing_scope.h"
 #include "tst_scenes_pages.moc"

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "schedule_rig.h"
 #include "a11y_audit.h"
+#include "support/loopback.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -158,5 +159,4 @@ void TstScheduleGallery::timedEditor() {
 }
 
 QTEST_MAIN(TstScheduleGallery)
-#include "support/loopback.h"
 #include "tst_schedule_gallery.moc"

@@ -13,6 +13,8 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "schedule_rig.h"
+#include "support/loopback.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -271,6 +273,4 @@ void TstScheduleRefusals::patternAddReplyOfOtherName() {
 }
 
 QTEST_MAIN(TstScheduleRefusals)
-#include "support/loopback.h"
-#include "support/timing_scope.h"
 #include "tst_schedule_refusals.moc"

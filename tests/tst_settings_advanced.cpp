@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -453,5 +454,4 @@ void TstSettingsAdvanced::userAccountIsRefused() {
 }
 
 QTEST_MAIN(TstSettingsAdvanced)
-#include "support/timing_scope.h"
 #include "tst_settings_advanced.moc"

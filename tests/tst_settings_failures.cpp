@@ -12,6 +12,7 @@
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -226,5 +227,4 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
 }
 
 QTEST_MAIN(TstSettingsFailures)
-#include "support/timing_scope.h"
 #include "tst_settings_failures.moc"
