@@ -22,12 +22,25 @@
 #include <cmath>
 
 #include "sim/area.h"
+#include "sim/areas/bills.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim::area_bills {
 
 namespace bj = boost::json;
+
+void addIncompleteCases(bj::object& site) {
+  const auto sub = [](bj::object& o, std::string_view k) -> bj::object& {
+    if (!o.if_contains(k) || !o[k].is_object()) o[k] = bj::object{};
+    return o[k].as_object();
+  };
+  sub(site, "bill")["quirks"] = bj::object{{"unbilled", bj::object{{"weekday", bj::array{"zone3"}}}},
+                                           {"billed_disabled", bj::object{{"weekday", bj::array{"zone4"}}}},
+                                           {"without_data", bj::array{"sw3"}}};
+  bj::object& weekday = sub(sub(sub(sub(site, "qor"), "price_info"), "zone"), "weekday");
+  sub(weekday, "zone2")["period"] = bj::array{1800, 2200};
+}
 
 namespace {
 
