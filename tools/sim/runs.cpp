@@ -6,6 +6,7 @@
 #include "ZelmoLib/json_util.h"
 #include "sim/areas/history.h"
 #include "sim/areas/schedule.h"
+#include "sim/meters.h"
 #include "sim/rooms.h"
 #include "sim/site_model.h"
 
@@ -146,10 +147,15 @@ bj::object Record::initialOf(const std::string& id) const {
   return operated(p) ? *p : bj::object{};
 }
 
+const std::vector<area_schedule::Run>& Record::runsOn(QDate day) {
+  if (auto it = m_runs.find(day); it != m_runs.end()) return it->second;
+  return m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first->second;
+}
+
 QString Record::programStateBefore(const std::string& id, QDate day) {
   for (int k = 1; k <= 7; ++k) {
     QString last;
-    for (const auto& run : area_schedule::runsOn(m_site.site(), day.addDays(-k))) {
+    for (const auto& run : runsOn(day.addDays(-k))) {
       const auto stat = json::getString(run.action, "stat");
       if (stat && pointsOf(m_site.site(), run.targets).contains(json::toQ(id))) last = *stat;
     }
@@ -188,7 +194,7 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
     } else if (type != QLatin1String("func")) {
       continue;
     } else if (action == QLatin1String("schedule")) {
-      if (!runsRead) runs = area_schedule::runsOn(s, day), runsRead = true;
+      if (!runsRead) runs = runsOn(day), runsRead = true;
       for (const auto& run : runs)
         if (run.program == QString::fromStdString(target) && run.time.hour() == time.hour() &&
             run.time.minute() == time.minute())
@@ -300,6 +306,25 @@ QString Record::stateAt(const std::string& id, const QDateTime& t) {
   for (const Span& s : day(id, t.date()))
     if (s.from <= t && t < s.to) return s.state;
   return QStringLiteral("off");
+}
+
+std::optional<double> partOfHour(const bj::object& site, Record& record, std::string_view id, const QDateTime& from,
+                                 const QDateTime& to) {
+  const auto share = meters::shareOf(site, id);
+  const bj::object* meter = share ? meters::model(site, share->meter) : nullptr;
+  const bj::object* shares = meter ? json::getObject(*meter, "shares") : nullptr;
+  if (!shares || from >= to) return std::nullopt;
+  constexpr double kStandby = 0.05;
+  const double span = static_cast<double>(from.secsTo(to));
+  double all = 0, mine = 0;
+  for (const auto& [p, w] : *shares) {
+    const double weight = std::max(0.0, json::asNumber(w).value_or(0.0));
+    const double on = static_cast<double>(record.secondsOn(std::string(p), from, to)) / span;
+    const double active = weight * (on + kStandby * (1.0 - on));
+    all += active;
+    if (p == id) mine = active;
+  }
+  return all > 0 ? std::optional<double>(mine / all * span / 3600.0) : std::nullopt;
 }
 
 }  // namespace zelmo::sim::runs

@@ -7,7 +7,8 @@
 //   "log"               one entry per "get_qor" request: {"from", "to", "points"}
 // Rows: one per quarter hour of the requested days that has passed by the site's clock, one
 // row seven minutes past midnight of each day (off the grid), and the first hour of the "to"
-// day. A point that a meter measures has its part of that meter's use (see meters.h); others
+// day. A point that a meter measures has its part of that meter's use (see meters.h), shared
+// by what ran (runs.h: a unit that was off has a twentieth of its weight); others
 // have figures made up from the point and the time. Each quarter's use goes to what the unit
 // did then by the site's run record (runs.h: cooling, heating, fan), while it was off to
 // standby; so a quarter that has passed keeps its figures whatever is done later.
@@ -85,9 +86,9 @@ bj::array row(std::string_view id, char duty, const QDateTime& t) {
 
 // A row from the meter that measures the point: its part of the meter's quarter hour, split
 // by what the unit does then.
-bj::array meteredRow(double hourUse, const meters::Share& share, char duty, QDate day, int quarter) {
+bj::array meteredRow(double hourUse, double part, char duty, QDate day, int quarter) {
   const int hour = quarter / 4;
-  const double use = hourUse * share.part / 4.0;
+  const double use = hourUse * part;
   bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
   for (double part : split(duty, hour)) r.push_back(meters::roundTo(use * part, 4));
@@ -132,8 +133,11 @@ bj::array qorData(SiteModel& site, const Request& request) {
       const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
       for (int q = 0; q < quarters; ++q) {
         const char duty = dutyAt(record, std::string(*id), midnight.addSecs(q * 900));
-        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, duty, d, q)
-                             : row(*id, duty, midnight.addSecs(q * 900)));
+        const QDateTime from = midnight.addSecs(q * 900);
+        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0,
+                                          runs::partOfHour(site.site(), record, *id, from, from.addSecs(900)).value_or(0.0),
+                                          duty, d, q)
+                             : row(*id, duty, from));
       }
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
