@@ -168,9 +168,16 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
   if (auto it = m_days.find(day); it != m_days.end()) return it->second;
   std::vector<Change> out;
   const bj::object& s = m_site.site();
-  const bj::array records = day == m_start.date() && json::getArray(s, "history_day")
-                                ? area_history::madeUpDay(m_site, day)
-                                : area_history::pastDay(m_site, day);
+  bj::array records = day == m_start.date() && json::getArray(s, "history_day") ? area_history::madeUpDay(m_site, day)
+                                                                                 : area_history::pastDay(m_site, day);
+  // A site without made-up records of its own still ran its programs.
+  if (!json::isTrue(s, "history_day_own")) {
+    const QString date = day.toString(QStringLiteral("yyyyMMdd"));
+    const QString cut = m_start.toString(QStringLiteral("yyyyMMddHHmm"));
+    for (const auto& run : runsOn(day))
+      if (const QString stamp = date + run.time.toString(QStringLiteral("HHmm")); stamp < cut)
+        records.push_back(bj::array{json::fromQ(stamp), "func", "schedule", json::fromQ(run.program), bj::object{}, ""});
+  }
   const auto* scenes = json::getObject(s, "scenes");
   const auto* interlock = json::getObject(s, "interlock");
   const auto* interlocks = interlock ? json::getObject(*interlock, "program") : nullptr;
@@ -217,6 +224,7 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
           add(p, bj::object{{"stat", "off"}}, action == QLatin1String("em_stop"), action == QLatin1String("em_stop_rel"));
     }
   }
+  std::stable_sort(out.begin(), out.end(), [](const Change& a, const Change& b) { return a.time < b.time; });
   return m_days.emplace(day, std::move(out)).first->second;
 }
 

@@ -166,6 +166,8 @@ bj::array pastDay(const SiteModel& site, QDate day) {
   const QDateTime start = startOf(site);
   if (!day.isValid() || day > start.date()) return records;
   const bj::object& s = site.site();
+  // Only a site that asks for its own made-up records has them.
+  if (!json::isTrue(s, "history_day_own")) return records;
   const QString date = day.toString(QStringLiteral("yyyyMMdd"));
   std::vector<bj::array> out;
   const auto add = [&](const QTime& t, const char* type, const char* action, const QString& target, bj::value detail,
@@ -174,7 +176,7 @@ bj::array pastDay(const SiteModel& site, QDate day) {
   };
   const auto runs = area_schedule::runsOn(s, day);
   for (const auto& run : runs) add(run.time, "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}});
-  if (json::isTrue(s, "history_day_own")) {
+  {
     // The administrator comes in early for one unit and leaves another off before the program
     // does, now and then: not every unit of a program runs the same hours.
     QString admin;

@@ -17,9 +17,9 @@ namespace zelmo::sim::area_history {
 boost::json::array madeUpDay(const SiteModel& site, QDate day);
 
 // The made-up records of a day before the simulator started (and of the day it started, up
-// to then, for a site without a "history_day"), in time order: the runs of the site's
-// schedule programs and, on a site with "history_day_own", the administrator's operations
-// around them and the faults of its units. Empty for later days.
+// to then, for a site without a "history_day"), in time order, on a site with
+// "history_day_own": the runs of the site's schedule programs, the administrator's operations
+// around them and the faults of its units. Empty for later days and other sites.
 boost::json::array pastDay(const SiteModel& site, QDate day);
 
 // The faults the units of a site have on a day before the simulator started, as (unit, code):
