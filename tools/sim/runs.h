@@ -13,7 +13,9 @@
 //              simulator began to serve the site, then every change while it runs
 // Before the simulator began, the days are made up (see area_history): each day's schedule
 // runs and the operations, scenes, interlocks and stops of its made-up records change the
-// states; a point that no program switches keeps its initial state.
+// states; a point that no program switches keeps its initial state. A site whose
+// "made_up_start" is true (the demo that `zelmo-sim` serves) starts in the state its made-up
+// day leaves it in; others start as their file has them.
 #include <QDateTime>
 #include <QString>
 #include <boost/json.hpp>
