@@ -20,6 +20,7 @@
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "fixtures/simulated_site.h"
+#include "sim/areas/bills.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
@@ -73,7 +74,10 @@ void TstBillIncomplete::initTestCase() {
 }
 
 void TstBillIncomplete::init() {
-  m_site = std::make_unique<SimulatedSite>(address(m_next++));
+  // The demo's bills with every way a controller's bill can be incomplete.
+  auto site = sim::Simulator::demoSite();
+  sim::area_bills::addIncompleteCases(*site);
+  m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
   QVERIFY(test::await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));

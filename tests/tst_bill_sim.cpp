@@ -23,6 +23,7 @@
 #include "ZelmoPage/billing/issue_bill_page.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "fixtures/simulated_site.h"
+#include "sim/areas/bills.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
@@ -100,7 +101,10 @@ void TstBillSim::initTestCase() {
 }
 
 void TstBillSim::init() {
-  m_site = std::make_unique<SimulatedSite>(address(m_next++));
+  // The demo's bills with every way a controller's bill can be incomplete.
+  auto site = sim::Simulator::demoSite();
+  sim::area_bills::addIncompleteCases(*site);
+  m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
   QVERIFY(test::await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));

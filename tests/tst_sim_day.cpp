@@ -6,6 +6,7 @@
 // and energy (addresses 127.B.114.N).
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 #include <QTemporaryDir>
@@ -87,6 +88,69 @@ std::vector<bj::array> recordsOf(const bj::array& history, const QString& type, 
 
 QString text(const bj::value& v) { return json::asString(v).value_or(json::writeQ(v)); }
 
+bool runsAsEquipment(const bj::object& point) {
+  static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu", "Switch", "LevelSw", "Rgbw"};
+  return kinds.contains(json::stringOr(point, "type"));
+}
+
+// The demo site as `zelmo-sim` serves it: starting as its made-up day leaves it.
+std::optional<bj::object> madeUpDemo() {
+  auto site = sim::Simulator::demoSite();
+  (*site)["made_up_start"] = true;
+  return site;
+}
+
+bj::object periodArg(QDate from, QDate to, const bj::array& points) {
+  return bj::object{{"fy", from.year()}, {"fm", from.month()}, {"fd", from.day()},
+                    {"ty", to.year()},   {"tm", to.month()},   {"td", to.day()}, {"points", points}};
+}
+
+// Everything a period's reports say of the past: the QOR rows, the meters and the operation
+// times of `day` and its month and year, each cut to what lay before `before`.
+struct PastFigures {
+  QMap<QString, QString> figures;
+  bool operator==(const PastFigures&) const = default;
+};
+
+PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
+  PastFigures out;
+  bj::array units;
+  for (const char* id : {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"}) units.push_back(id);
+  bj::array all;
+  for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
+  const bj::object qor = test::await(s.conn->getQorData(day.year(), day.month(), day.day(), day.addDays(1).year(),
+                                                         day.addDays(1).month(), day.addDays(1).day(),
+                                                         json::toStringList(units)));
+  for (const auto& [id, rows] : qor)
+    for (const auto& r : rows.as_array())
+      if (const QString stamp = text(r.as_array().at(0));
+          QDateTime::fromString(stamp, "yyyyMMddHHmm").addSecs(15 * 60) <= before)
+        out.figures[QStringLiteral("qor %1 %2").arg(json::toQ(id), stamp)] = json::writeQ(r);
+  bj::object oneDay = dayArg(day);
+  oneDay["points"] = all;
+  for (const auto& [id, hours] : s.data("hourly_op_time", oneDay))
+    for (std::size_t h = 0; h < hours.as_array().size() && int(h) < before.time().hour(); ++h)
+      out.figures[QStringLiteral("op %1 %2h").arg(json::toQ(id)).arg(h)] = json::writeQ(hours.as_array()[h]);
+  const QDate first(day.year(), day.month(), 1);
+  for (const auto& [id, days] : s.data("daily_op_time", periodArg(first, first.addMonths(1), all)))
+    for (const auto& [d, v] : days.as_object())
+      if (json::toQ(d) < day.toString("yyyyMMdd"))
+        out.figures[QStringLiteral("op %1 %2").arg(json::toQ(id), json::toQ(d))] = json::writeQ(v);
+  for (const auto& [id, months] : s.data("monthly_op_time", periodArg(QDate(day.year(), 1, 1), QDate(day.year(), 12, 31), all)))
+    for (const auto& [m, v] : months.as_object())
+      if (json::toQ(m) < day.toString("yyyyMM"))
+        out.figures[QStringLiteral("op %1 %2").arg(json::toQ(id), json::toQ(m))] = json::writeQ(v);
+  const bj::array meters{"m1", "m2", "m3", "m4"};
+  for (const auto& [id, hours] : s.data("hourly_meter", [&] { bj::object a = dayArg(day); a["points"] = meters; return a; }()))
+    for (std::size_t h = 0; h < hours.as_array().size() && int(h) < before.time().hour(); ++h)
+      out.figures[QStringLiteral("meter %1 %2h").arg(json::toQ(id)).arg(h)] = json::writeQ(hours.as_array()[h]);
+  for (const auto& [id, days] : s.data("daily_meter", periodArg(first, day, meters)))
+    for (const auto& [d, v] : days.as_object())
+      out.figures[QStringLiteral("meter %1 %2").arg(json::toQ(id), json::toQ(d))] = json::writeQ(v);
+  return out;
+}
+
+
 }  // namespace
 
 class TstSimDay : public QObject {
@@ -101,6 +165,14 @@ class TstSimDay : public QObject {
   void operationTimesFollowStateAndProgram();
   void qorFiguresFollowWhatEachUnitDoes();
   void managerSitesHaveAnOfficesFaultsAndEnergy();
+  void thePastStaysPastAcrossOperations();
+  void startStateFollowsTheMadeUpDay_data();
+  void startStateFollowsTheMadeUpDay();
+  void countersCountWhatRuns();
+  void everyUserActionNamesItsOperator();
+  void everyReportedDayHasItsHistory();
+  void airQualityTrendsEndOnTheLiveValues();
+  void leakIsWhereAnOperatorLooks();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -347,7 +419,8 @@ void TstSimDay::operationTimesFollowStateAndProgram() {
   };
   const QList<qint64> program = hoursOf("ac1");  // "Office hours": on from 08:00
   QCOMPARE(program.size(), 13);
-  for (int h = 0; h < 13; ++h) QCOMPARE(program[h], h < 8 ? 0 : h < 12 ? 3600 : 1800);
+  // The fire-stop drill of the made-up morning stops it from 11:00 to 11:05.
+  for (int h = 0; h < 13; ++h) QCOMPARE(program[h], h < 8 ? 0 : h == 11 ? 3300 : h < 12 ? 3600 : 1800);
   QCOMPARE(hoursOf("rf1").first(), qint64(3600));  // the cold room is on and no program switches it
   for (const char* id : {"ac3", "m1", "m3", "v1", "st1", "lk1", "al1", "sh1"}) {
     qint64 sum = 0;
@@ -420,6 +493,242 @@ void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {
              qPrintable(json::toQ(id) + ": " + QString::number(perArea)));
   }
   QCOMPARE(sites, 2);
+}
+
+// An evening of the demo: what the reports say of the hours before an operation is the
+// same after it (the QOR rows, the meters, the operation times of the day, month and year),
+// and the counters go on counting what runs from then on.
+void TstSimDay::thePastStaysPastAcrossOperations() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(20, 40));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  s.to(start.addSecs(60));
+  const PastFigures before = pastFigures(s, start.date(), start);
+  QVERIFY(before.figures.size() > 1000);
+  // "Office time" switches the meeting room's unit on; "Leave office" the first floor off.
+  s.to(start.addSecs(120));
+  QVERIFY(test::await(s.conn->executeScene("scen1")));
+  QVERIFY(test::await(s.conn->executeScene("scen2")));
+  QVERIFY(test::await(s.conn->executeScene("scen1")));
+  for (int minute = 3; minute <= 29; ++minute) s.to(start.addSecs(60 * minute));
+  const PastFigures after = pastFigures(s, start.date(), start);
+  for (auto it = before.figures.begin(); it != before.figures.end(); ++it)
+    QVERIFY2(after.figures.value(it.key()) == it.value(),
+             qPrintable(it.key() + ": " + it.value() + " then " + after.figures.value(it.key())));
+  // The meeting room's unit has run since 20:42, and the QOR shows it cooling from then.
+  bj::object arg = dayArg(start.date());
+  arg["points"] = bj::array{"ac1"};
+  const bj::array hours = s.data("hourly_op_time", arg).at("ac1").as_array();
+  QCOMPARE(hours.size(), std::size_t(22));
+  QCOMPARE(json::asInt(hours[20]).value_or(-1), 18 * 60);
+  QCOMPARE(json::asInt(hours[21]).value_or(-1), 9 * 60);
+  const bj::object qor = test::await(s.conn->getQorData(2026, 12, 15, 2026, 12, 16, {"ac1"}));
+  QString cooling;
+  for (const auto& r : qor.at("ac1").as_array())
+    if (num(json::at(r.as_array(), 1)) > 0) cooling = text(r.as_array().at(0)).mid(8);
+  QCOMPARE(cooling, QString("2045"));
+}
+
+void TstSimDay::startStateFollowsTheMadeUpDay_data() {
+  QTest::addColumn<QDateTime>("start");
+  QTest::addColumn<QString>("office");  // the state of the "Office hours" program's points
+  QTest::newRow("a Tuesday evening") << QDateTime(QDate(2026, 12, 15), QTime(20, 34)) << "off";
+  QTest::newRow("a Tuesday noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 0)) << "on";
+  QTest::newRow("a Tuesday at dawn") << QDateTime(QDate(2026, 12, 15), QTime(6, 0)) << "off";
+}
+
+// The demo starts as the made-up part of its day leaves it: the program's points as its last
+// run set them, the reception unit connected again after its disconnection; the operation
+// times of the day agree with the state at the start.
+void TstSimDay::startStateFollowsTheMadeUpDay() {
+  QFETCH(QDateTime, start);
+  QFETCH(QString, office);
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  const bj::object& points = s.model().at("points").as_object();
+  for (const char* id : {"ac1", "ac4", "ac5", "ac8", "ac2", "sw1"})
+    QVERIFY2(json::stringOr(points.at(id).as_object(), "stat") == office, id);
+  const bj::array history = s.history(start.date());
+  QString lastLink;
+  for (const auto& r : history)
+    if (text(r.as_array().at(3)) == "ac8" && text(r.as_array().at(1)) == "system") lastLink = text(r.as_array().at(2));
+  QVERIFY(lastLink.isEmpty() || lastLink == "connect");
+  // A point running at the start ran in the hour before it, one that is off was off in it.
+  bj::array all;
+  for (const auto& [id, v] : points) all.push_back(bj::string(id));
+  bj::object arg = dayArg(start.date());
+  arg["points"] = all;
+  s.to(start.addSecs(60));
+  for (const auto& [id, hours] : s.data("hourly_op_time", arg)) {
+    const bj::array& h = hours.as_array();
+    if (start.time().hour() == 0 || h.size() < std::size_t(start.time().hour())) continue;
+    const qint64 lastHour = json::asInt(h[std::size_t(start.time().hour()) - 1]).value_or(-1);
+    const bool on = json::stringOr(points.at(id).as_object(), "stat") == "on";
+    const bool counted = runsAsEquipment(points.at(id).as_object());
+    QVERIFY2(!counted || (on ? lastHour > 0 : lastHour < 3600),
+             qPrintable(json::toQ(id) + ": " + QString::number(lastHour)));
+  }
+}
+
+// Operation times count what runs: a unit switched on in the evening counts its minutes, an
+// emergency stop's minutes are not counted, the program's points do not all run the same
+// minutes, and for every point the lifetime holds the year, the year the month, the month the
+// day.
+void TstSimDay::countersCountWhatRuns() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(20, 0));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  QVERIFY(test::await(s.conn->operate("ac1", bj::object{{"stat", "on"}})));
+  for (int minute = 1; minute <= 40; ++minute) s.to(start.addSecs(60 * minute));
+  bj::array all;
+  for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
+  bj::object arg = dayArg(start.date());
+  arg["points"] = all;
+  const bj::object hours = s.data("hourly_op_time", arg);
+  QCOMPARE(json::asInt(hours.at("ac1").as_array().at(20)).value_or(-1), 40 * 60);
+  // 08:00 to 18:30, less the five minutes of the fire-stop drill at 11:00.
+  qint64 ac3 = 0, ac1 = 0;
+  for (const auto& h : hours.at("ac3").as_array()) ac3 += json::asInt(h).value_or(0);
+  for (const auto& h : hours.at("ac1").as_array()) ac1 += json::asInt(h).value_or(0);
+  QCOMPARE(ac3, qint64(0));
+  QCOMPARE(ac1, qint64(10 * 60 + 30 - 5 + 40) * 60);
+  QCOMPARE(json::asInt(hours.at("ac1").as_array().at(11)).value_or(-1), 55 * 60);
+  const bj::object month = s.data("daily_op_time", periodArg(QDate(2026, 12, 1), QDate(2027, 1, 1), all));
+  const bj::object year = s.data("monthly_op_time", periodArg(QDate(2026, 1, 1), QDate(2026, 12, 31), all));
+  const bj::object total = s.data("total_op_time", bj::object{{"points", all}});
+  QSet<QString> programMonths;
+  for (const char* id : {"ac1", "ac4", "ac5", "ac8", "ac2", "sw1"}) programMonths << json::writeQ(month.at(id));
+  QVERIFY2(programMonths.size() >= 4, qPrintable(QString::number(programMonths.size())));
+  for (const auto& [id, v] : total) {
+    qint64 day = 0, monthSum = 0, yearSum = 0;
+    for (const auto& h : hours.at(id).as_array()) day += json::asInt(h).value_or(0);
+    for (const auto& [d, x] : month.at(id).as_object()) monthSum += json::asInt(x).value_or(0);
+    for (const auto& [m, x] : year.at(id).as_object()) yearSum += json::asInt(x).value_or(0);
+    const qint64 life = json::asInt(v).value_or(-1);
+    const QString where = QStringLiteral("%1: %2 >= %3 >= %4 >= %5").arg(json::toQ(id)).arg(life).arg(yearSum).arg(monthSum).arg(day);
+    QVERIFY2(life >= yearSum && yearSum >= monthSum && monthSum >= day, qPrintable(where));
+    QVERIFY2(json::asInt(month.at(id).at("20261215")).value_or(-1) == day, qPrintable(where));
+  }
+}
+
+// Every user action in the history names who did it: the made-up day's operations and scene,
+// and a log-in, operation, scene run, check-in, account addition, change and removal.
+void TstSimDay::everyUserActionNamesItsOperator() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(10, 0));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  QVERIFY(test::await(s.conn->operate("ac1", bj::object{{"csp", 23.5}})));
+  QVERIFY(test::await(s.conn->executeScene("scen2")));
+  QVERIFY(test::await(s.conn->rentOperation("103", "on")));
+  AccountFields account;
+  account.name = QStringLiteral("Night guard");
+  account.passwd = QStringLiteral("Guard-Pass1");
+  account.accountClass = QStringLiteral("User");
+  QCOMPARE(test::await(s.conn->addAccount(account)), QString("OK"));
+  QCOMPARE(test::await(s.conn->deleteAccount(QStringLiteral("Night guard"))), QString("OK"));
+  s.to(start.addSecs(60));
+  bj::array all = s.history(start.date());
+  for (const auto& r : s.history(start.date().addDays(-1))) all.push_back(r);
+  static const QSet<QString> userActions = {"op/", "op/operate", "func/scene", "func/do_check_in", "func/do_check_out",
+                                            "system/login", "system/logout", "system/add_account",
+                                            "system/edit_account", "system/delete_account"};
+  QSet<QString> seen;
+  for (const auto& r : all) {
+    const bj::array& rec = r.as_array();
+    const QString kind = text(rec.at(1)) + "/" + text(rec.at(2));
+    if (!userActions.contains(kind)) continue;
+    seen << kind;
+    QVERIFY2(!text(rec.at(5)).isEmpty(), qPrintable(json::writeQ(r)));
+  }
+  for (const char* kind : {"op/", "op/operate", "func/scene", "func/do_check_in", "system/login", "system/add_account",
+                           "system/delete_account"})
+    QVERIFY2(seen.contains(kind), kind);
+  // The account that may not change set points changed none in the made-up day.
+  for (const auto& r : all) {
+    const bj::array& rec = r.as_array();
+    if (text(rec.at(1)) != "op" || text(rec.at(5)) != "User") continue;
+    for (const auto& [attr, v] : rec.at(4).as_object())
+      QVERIFY2(!QString::fromUtf8(attr.data(), qsizetype(attr.size())).contains("sp"), qPrintable(json::writeQ(r)));
+  }
+}
+
+// Yesterday has its history, and every earlier day of the month on which the error report
+// lists a fault has the fault in its history.
+void TstSimDay::everyReportedDayHasItsHistory() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(9, 0));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  const bj::array yesterday = s.history(start.date().addDays(-1));
+  QVERIFY(!recordsOf(yesterday, "func", "schedule").empty());
+  int faults = 0;
+  for (QDate d(2026, 12, 1); d < start.date(); d = d.addDays(1)) {
+    const bj::value reply = s.ask("data", "daily_error_info", dayArg(d));
+    const bj::value* counts = json::member(reply, "data");
+    QVERIFY(counts && counts->is_object());
+    const bj::array history = s.history(d);
+    for (const auto& [unit, codes] : counts->as_object())
+      for (const auto& [code, n] : codes.as_object()) {
+        ++faults;
+        bool found = false;
+        for (const auto& r : recordsOf(history, "error", ""))
+          found = found || (text(r.at(3)) == json::toQ(unit) &&
+                            json::isTrue(*json::getObject(r.at(4).as_object(), "error"), code));
+        QVERIFY2(found, qPrintable(d.toString() + " " + json::toQ(unit) + " " + json::toQ(code)));
+      }
+  }
+  QVERIFY(faults > 0);
+}
+
+// The trend's air-quality series exist and end on what the tiles show: a CO2 and a humidity
+// sensor of the site, and the air-quality room's sensors.
+void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(10, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  for (int minute = 1; minute <= 90; ++minute) s.to(start.addSecs(60 * minute));
+  const double co2 = num(s.model().at("points").at("v3").as_object().if_contains("av"));
+  QVERIFY2(co2 != 0, "the CO2 sensor reads");
+  for (const bj::array& pairs : {bj::array{bj::array{"v3", "non"}, bj::array{"v2", "non"}},
+                                 bj::array{bj::array{"iaq_co2_1", "non"}, bj::array{"iaq_humi_1", "non"}}}) {
+    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 0, pairs));
+    for (const auto& p : pairs) {
+      const std::string id(json::asStringView(p.as_array()[0]).value_or(""));
+      const bj::array* series = json::getArray(*json::getObject(trend, id), "non");
+      QVERIFY2(series, id.c_str());
+      const bj::value* last = nullptr;
+      int values = 0;
+      for (const auto& slot : *series)
+        if (!slot.as_array()[1].is_null()) {
+          last = &slot.as_array()[1];
+          ++values;
+        }
+      QVERIFY2(values > 100 && last, id.c_str());
+      QCOMPARE(num(last), num(s.model().at("points").at(id).as_object().if_contains("av")));
+    }
+  }
+  // The CO2 sensor moves over the morning.
+  const bj::object trend = test::await(
+      s.conn->getTrendData(2026, 12, 15, 10, 0, 2026, 12, 15, 11, 30, bj::array{bj::value(bj::array{"v3", "av"})}));
+  QSet<QString> values;
+  for (const auto& slot : trend.at("v3").at("av").as_array()) values << json::writeQ(slot.as_array()[1]);
+  QVERIFY2(values.size() > 3, qPrintable(QString::number(values.size())));
+}
+
+// The water-leak sensor and its valves are where an operator looks: the home favourites, a
+// group of their own and the ground-floor plan.
+void TstSimDay::leakIsWhereAnOperatorLooks() {
+  Site s(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+  QVERIFY(s.login());
+  QVERIFY(s.conn->favoriteDevice().contains("al1"));
+  bool grouped = false;
+  for (const auto& [id, g] : s.model().at("groups").as_object()) {
+    const QStringList members = json::toStringList(g.at("mp").as_array());
+    if (members.contains("al1") && members.contains("vl1") && members.contains("vl2"))
+      grouped = s.conn->favoriteGroup().contains(json::toQ(id));
+  }
+  QVERIFY(grouped);
+  const bj::object& plan = s.model().at("documents").at("layout_list.json").at("lay1").at("target").at("points").as_object();
+  for (const char* id : {"al1", "vl1", "vl2"}) QVERIFY2(plan.contains(id), id);
 }
 
 QTEST_MAIN(TstSimDay)

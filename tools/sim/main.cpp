@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zelmo-sim: the built-in demo site is unreadable\n");
       return 2;
     }
+    // The demo starts as the made-up part of its day leaves it.
+    (*site)["made_up_start"] = true;
   }
 
   if (parser.isSet(qrcOpt)) {

@@ -178,6 +178,37 @@ bj::object step(bj::object& site, const QDateTime& now) {
       changes[u.id] = bj::object{{"temp", shown}};
     }
   }
+  // Air-quality sensors without a course of their own: CO2 rises with people at work and
+  // airs out after hours, humidity follows the day; at a room's pace, in whole numbers.
+  for (auto& [id, v] : points) {
+    auto* p = v.if_object();
+    if (!p || p->contains("drift") || json::stringOr(*p, "type") != QLatin1String("Value")) continue;
+    const QString usage = json::stringOr(*p, "usage");
+    const bool co2 = usage == QLatin1String("co2");
+    if (!co2 && usage != QLatin1String("humi")) continue;
+    const auto reported = json::getNumber(*p, "av");
+    if (!reported) continue;
+    const auto kept = json::getNumber(exact, id);
+    double value = kept && std::abs(std::round(*kept) - *reported) < 0.51 ? *kept : *reported;
+    for (int i = 1; i <= steps; ++i) {
+      const QDateTime t = now.addSecs(-span + span * i / steps);
+      const qint64 day = t.date().toJulianDay();
+      const int h = t.time().hour();
+      const bool working = t.date().dayOfWeek() <= 5 && h >= 8 && h < 19;
+      const double target = co2 ? 430.0 + (working ? 280.0 + 260.0 * unit(id, "people", day * 24 + h) : 0.0)
+                                : 42.0 + 8.0 * unit(id, "humid", day) + (working ? 4.0 : 0.0);
+      const double tau = co2 ? (working ? 35.0 : 90.0) : 180.0;
+      const double most = (co2 ? 12.0 : 0.3) * minutes;
+      const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
+      const double noise = (unit(id, "sensor", static_cast<qint64>(minute)) - 0.5) * (co2 ? 6.0 : 0.4) * std::min(minutes, 1.0);
+      value += std::clamp((target - value) * (1.0 - std::exp(-minutes / tau)), -most, most) + noise;
+    }
+    exact[id] = value;
+    if (const double shown = std::round(value); shown != *reported) {
+      (*p)["av"] = shown;
+      changes[id] = bj::object{{"av", shown}};
+    }
+  }
   // A group's room sensor reads the mean of its units.
   if (const auto* groups = json::getObject(site, "groups"))
     for (const auto& [gid, g] : *groups) {
@@ -239,6 +270,42 @@ void logTrend(bj::object& site, const QDateTime& now) {
       series = std::move(kept);
     }
   }
+}
+
+void madeUpPast(bj::object& site, const QDateTime& start,
+                const std::function<QString(const std::string&, const QDateTime&)>& stateAt) {
+  if (!site.contains("points") || !start.isValid()) return;
+  // The kept state and the log first: adding them to the site moves its members.
+  bj::object& state = sub(site, "climate_state");
+  bj::object& exact = sub(state, "rooms");
+  bj::object& log = sub(site, "trend_log");
+  auto* pointsV = site.if_contains("points");
+  if (!pointsV || !pointsV->is_object()) return;
+  const QDateTime from = start.addDays(-1);
+  for (auto& [id, v] : pointsV->as_object()) {
+    auto* p = v.if_object();
+    if (!p || !json::getNumber(*p, "temp") || p->contains("drift")) continue;
+    const QString type = json::stringOr(*p, "type");
+    const bool chiller = type == QLatin1String("Chiller");
+    if (type != QLatin1String("Ac") && !chiller) continue;
+    // What the room needs of its unit: its kind and set points; the state comes from the record.
+    bj::object unitNow{{"type", json::fromQ(type)}};
+    for (const char* k : {"csp", "hsp", "sp"})
+      if (const auto* x = p->if_contains(k)) unitNow[k] = *x;
+    const std::string key(id);
+    double temp = chiller ? 14.0 + 0.3 * (outdoor(from) - 15.0) : idleRoom(key, from, outdoor(from));
+    bj::object& series = sub(sub(log, key), "temp");
+    for (QDateTime t = from.addSecs(60); t <= start; t = t.addSecs(60)) {
+      const QString running = stateAt(key, t);
+      unitNow["stat"] = running == QLatin1String("off") ? "off" : "on";
+      unitNow["actual_mode"] = running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
+      temp = advance(unitNow, key, temp, t, outdoor(t), 1.0);
+      series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(temp);
+    }
+    exact[key] = temp;
+    (*p)["temp"] = round1(temp);
+  }
+  state["clock"] = json::fromQ(stampOf(start));
 }
 
 std::optional<double> trendAt(const bj::object& site, std::string_view id, std::string_view attr,

@@ -9,14 +9,19 @@
 // at most, with a little noise. A chiller's "temp" (its water) follows its set point the same
 // way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
 // mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})
-// reads the outdoor temperature. Devices with a course of their own ("drift") are left alone.
+// reads the outdoor temperature. CO2 and humidity sensors ("usage" "co2", "humi") rise with
+// people at work and settle after hours. Devices with a course of their own ("drift") are left
+// alone.
 //
 // The site keeps
 //   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}
 //   "trend_log"      {point id: {attribute: {five-minute slot: value}}}: the value of every
 //                    trend attribute at the end of each five-minute slot the simulator ran
 #include <QDateTime>
+#include <QString>
 #include <boost/json.hpp>
+#include <functional>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +33,12 @@ double outdoor(const QDateTime& t);
 // Moves the rooms on from the last step to `now` and writes the reported values into the
 // points; the changes made, by point ({point id: {attribute: value}}).
 boost::json::object step(boost::json::object& site, const QDateTime& now);
+
+// The rooms of units over the day before `start`, as the units ran by `stateAt` (a point id
+// and a time give "off" or what it did: "C", "H", ...): the trend keeps the day, and each
+// room starts where that day left it.
+void madeUpPast(boost::json::object& site, const QDateTime& start,
+                const std::function<QString(const std::string&, const QDateTime&)>& stateAt);
 
 // Keeps the trend attributes of every point ("temp", "av", "wtemp", "hum") for the
 // five-minute slot that `now` is in.

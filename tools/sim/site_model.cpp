@@ -13,6 +13,7 @@
 #include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/rooms.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim {
 
@@ -94,6 +95,9 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // Modelled meters read what their model has counted by the site's clock.
   readMeters();
   if (!m_site.contains("sim_start")) m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
+  // What the equipment did before and does from now on; the demo starts as its made-up day
+  // leaves it.
+  runs::begin(*this, json::isTrue(m_site, "made_up_start"));
 }
 
 QString SiteModel::accountName(const QString& accountId) const {
@@ -364,6 +368,7 @@ std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const 
   }
   if ((changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) && updateRunningMode(*point))
     changes["actual_mode"] = point->at("actual_mode");
+  if (!changes.empty()) runs::note(*this, key(pointId));
   return changes;
 }
 
@@ -606,6 +611,7 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
     for (auto it = accounts.begin(); it != accounts.end(); ++it)
       if (const auto* o = it->value().if_object(); o && json::stringOr(*o, "name") == *name) {
         accounts.erase(it);
+        record(QStringLiteral("system"), QStringLiteral("delete_account"), QString(), json::fromQ(*name), ownName);
         return single(word, result("OK"));
       }
     return single(word, result("no_acname"));
@@ -689,10 +695,18 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
       const auto attr = p && p->size() == 2 ? json::asStringView((*p)[1]) : std::nullopt;
       const auto* point = pid ? json::getObject(points, *pid) : nullptr;
       if (!point || !attr) continue;
+      // "non": the point's own value (a sensor's reading, a dehumidifier's humidity).
+      std::string_view own = *attr;
+      if (own == "non")
+        for (const char* k : {"av", "hum", "temp"})
+          if (point->contains(k)) {
+            own = k;
+            break;
+          }
       bj::array series;
       const QDateTime clockNow = now();
       for (QDateTime t = start; t < end; t = t.addSecs(300)) {
-        const auto value = rooms::trendAt(m_site, *pid, *attr, t, clockNow);
+        const auto value = rooms::trendAt(m_site, *pid, own, t, clockNow);
         series.push_back(bj::array{json::fromQ(stamp(t)), value ? bj::value(*value) : bj::value(nullptr)});
       }
       auto& entry = data[*pid];
@@ -803,8 +817,10 @@ std::vector<bj::array> SiteModel::tick() {
   // Rooms warm and cool at a building's pace; a unit in automatic mode follows its room.
   for (auto& [id, change] : rooms::step(m_site, clockNow)) {
     bj::object c = change.as_object();
-    if (auto* p = json::getObjectMut(section("points"), id); p && updateRunningMode(*p))
+    if (auto* p = json::getObjectMut(section("points"), id); p && updateRunningMode(*p)) {
       c["actual_mode"] = p->at("actual_mode");
+      runs::note(*this, id);
+    }
     cos[id] = std::move(c);
   }
   for (auto& [id, v] : section("points")) {

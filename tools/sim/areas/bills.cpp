@@ -11,7 +11,8 @@
 //                  own at the first request for them when the site has none
 //   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
 //                  else gives a generated banner
-// A point's figures are its part of the meter that measures it (see meters.h), counted in
+// A point's figures are its part of the meter that measures it (see meters.h), shared by what
+// ran as the QOR figures are (runs.h), counted in
 // the zone's hours up to the site's clock; a point that no meter measures uses a fixed amount
 // per day and zone. Days from Monday to Friday count as weekdays and the others as holidays.
 #include <QBuffer>
@@ -22,12 +23,26 @@
 #include <cmath>
 
 #include "sim/area.h"
+#include "sim/areas/bills.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::area_bills {
 
 namespace bj = boost::json;
+
+void addIncompleteCases(bj::object& site) {
+  const auto sub = [](bj::object& o, std::string_view k) -> bj::object& {
+    if (!o.if_contains(k) || !o[k].is_object()) o[k] = bj::object{};
+    return o[k].as_object();
+  };
+  sub(site, "bill")["quirks"] = bj::object{{"unbilled", bj::object{{"weekday", bj::array{"zone3"}}}},
+                                           {"billed_disabled", bj::object{{"weekday", bj::array{"zone4"}}}},
+                                           {"without_data", bj::array{"sw3"}}};
+  bj::object& weekday = sub(sub(sub(sub(site, "qor"), "price_info"), "zone"), "weekday");
+  sub(weekday, "zone2")["period"] = bj::array{1800, 2200};
+}
 
 namespace {
 
@@ -110,12 +125,16 @@ std::optional<double> meteredUse(SiteModel& site, std::string_view point, const 
   const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
   if (!meter) return std::nullopt;
   const QDateTime now = site.now();
+  runs::Record record(site);
   double sum = 0;
   for (QDate d = from; d <= to && d <= now.date(); d = d.addDays(1)) {
     if ((d.dayOfWeek() >= 6) != holiday) continue;
     for (int h = 0; h < 24; ++h)
-      if (h * 100 >= zone.from && h * 100 < zone.to)
-        sum += meters::hourUse(*meter, share->meter, d, h, now).value_or(0.0) * share->part;
+      if (h * 100 >= zone.from && h * 100 < zone.to) {
+        const QDateTime start(d, QTime(h, 0));
+        const double part = runs::partOfHour(site.site(), record, point, start, start.addSecs(3600)).value_or(share->part);
+        sum += meters::hourUse(*meter, share->meter, d, h, now).value_or(0.0) * part;
+      }
   }
   return round(sum, 1);
 }

@@ -153,12 +153,15 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   return true;
 }
 
+constexpr std::int64_t kOccupancyEvery = 300;
+
 void tick(SiteModel& site, std::vector<bj::array>& pushes) {
-  // Every third step one rented, connected room changes its occupancy, in turn.
+  // Every 300th step (a quarter of an hour of three-second steps) one rented, connected room
+  // changes its occupancy, in turn: a few changes an hour, as guests come and go.
   auto& section = site.section("unit_manage");
   const std::int64_t step = json::getInt(section, "step").value_or(0) + 1;
   section["step"] = step;
-  if (step % 3 != 0) return;
+  if (step % kOccupancyEvery != 0) return;
   auto& units = unitsOf(site);
   std::vector<std::string> rented;
   for (const auto& [id, v] : units)
@@ -166,7 +169,7 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
         u && json::isTrue(*u, "connected") && json::stringOr(*u, "rent_stat") == QLatin1String("on"))
       rented.emplace_back(id);
   if (rented.empty()) return;
-  const std::string& id = rented[static_cast<std::size_t>(step / 3) % rented.size()];
+  const std::string& id = rented[static_cast<std::size_t>(step / kOccupancyEvery) % rented.size()];
   auto& unit = units[id].as_object();
   const char* next = json::stringOr(unit, "occ_stat") == QLatin1String("on") ? "off" : "on";
   unit["occ_stat"] = next;

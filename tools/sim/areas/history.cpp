@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <functional>
 
 #include "sim/area.h"
 #include "sim/areas/schedule.h"
@@ -136,18 +137,114 @@ std::vector<bj::array> recordsOf(const SiteModel& site, QDate day) {
   return out;
 }
 
+QDateTime startOf(const SiteModel& site) {
+  const QDateTime start = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  return start.isValid() ? start : site.now();
+}
+
+std::size_t hashOf(std::string_view s) { return std::hash<std::string_view>{}(s); }
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> faultsOn(const SiteModel& site, QDate d) {
+  static const char* const codes[] = {"U4", "A6", "L5", "E7", "J3", "C4", "UA"};
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
+  if (const auto* points = json::getObject(site.site(), "points"))
+    for (const auto& [id, p] : *points) {
+      const auto* point = p.if_object();
+      const QString type = point ? json::stringOr(*point, "type") : QString();
+      if (type != QLatin1String("Ac") && type != QLatin1String("Chiller") && type != QLatin1String("Cu")) continue;
+      const std::size_t h = hashOf(day + '|' + std::string(id));
+      if (h % 40 == 0) out.emplace_back(std::string(id), codes[(h / 40) % 7]);
+    }
+  return out;
+}
+
+bj::array pastDay(const SiteModel& site, QDate day) {
+  bj::array records;
+  const QDateTime start = startOf(site);
+  if (!day.isValid() || day > start.date()) return records;
+  const bj::object& s = site.site();
+  // Only a site that asks for its own made-up records has them.
+  if (!json::isTrue(s, "history_day_own")) return records;
+  const QString date = day.toString(QStringLiteral("yyyyMMdd"));
+  std::vector<bj::array> out;
+  const auto add = [&](const QTime& t, const char* type, const char* action, const QString& target, bj::value detail,
+                       const QString& operatorName = QString()) {
+    out.push_back(entry(date + hhmm(t), type, action, target, std::move(detail), operatorName));
+  };
+  const auto runs = area_schedule::runsOn(s, day);
+  for (const auto& run : runs) add(run.time, "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}});
+  {
+    // The administrator comes in early for one unit and leaves another off before the program
+    // does, now and then: not every unit of a program runs the same hours.
+    QString admin;
+    if (const auto* accounts = json::getObject(s, "accounts"))
+      for (const auto& [id, a] : *accounts)
+        if (const auto* o = a.if_object(); o && json::stringOr(*o, "class") == QLatin1String("Admin")) {
+          admin = json::stringOr(*o, "name");
+          break;
+        }
+    const auto* groups = json::getObject(s, "groups");
+    std::vector<QTime> opTimes;
+    for (const auto& on : runs) {
+      if (json::stringOr(on.action, "stat") != QLatin1String("on")) continue;
+      const auto off = std::find_if(runs.begin(), runs.end(), [&](const area_schedule::Run& r) {
+        return r.program == on.program && r.time > on.time && json::stringOr(r.action, "stat") == QLatin1String("off");
+      });
+      if (off == runs.end()) continue;
+      for (const auto& t : on.targets) {
+        const QString target = json::asString(t).value_or(QString());
+        const auto* group = groups ? json::getObject(*groups, json::toStd(target)) : nullptr;
+        const QStringList points = group && json::getArray(*group, "mp") ? json::toStringList(*json::getArray(*group, "mp"))
+                                                                        : QStringList{target};
+        for (const QString& p : points) {
+          const std::size_t h = hashOf((date + QLatin1Char('|') + p).toStdString());
+          if (h % 4 == 0) {
+            const QTime at = on.time.addSecs(-60 * qint64(5 + (h / 4) % 40));
+            add(at, "op", "", p, bj::object{{"stat", "on"}}, admin);
+            opTimes.push_back(at);
+          } else if (h % 4 == 1) {
+            const QTime at = off->time.addSecs(-60 * qint64(15 + (h / 4) % 120));
+            add(at, "op", "", p, bj::object{{"stat", "off"}}, admin);
+            opTimes.push_back(at);
+          }
+        }
+      }
+    }
+    if (!opTimes.empty()) {
+      const auto [first, last] = std::minmax_element(opTimes.begin(), opTimes.end());
+      add(first->addSecs(-60), "system", "login", QString(), bj::object{}, admin);
+      add(last->addSecs(60), "system", "logout", QString(), bj::object{}, admin);
+    }
+    // The faults of the day, raised in working hours and cleared within the hour.
+    for (const auto& [unit, code] : faultsOn(site, day)) {
+      const std::size_t h = hashOf(date.toStdString() + unit + code);
+      const QTime at(9 + int(h % 8), int((h / 8) % 60));
+      add(at, "error", "", QString::fromStdString(unit), bj::object{{"error", bj::object{{"error", true}, {code, true}}}});
+      add(at.addSecs(60 * qint64(20 + (h / 480) % 40)), "error", "", QString::fromStdString(unit),
+          bj::object{{"error", bj::object{{"error", false}, {code, false}}}});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const bj::array& a, const bj::array& b) {
+    return json::asString(a[0]).value_or(QString()) < json::asString(b[0]).value_or(QString());
+  });
+  // On the day the simulator started, up to then.
+  const QString cut = start.toString(QStringLiteral("yyyyMMddHHmm"));
+  for (auto& r : out)
+    if (day < start.date() || json::asString(r[0]).value_or(QString()) < cut) records.push_back(std::move(r));
+  return records;
+}
 
 bj::array madeUpDay(const SiteModel& site, QDate day) {
   bj::array records;
   if (!json::getArray(site.site(), "history_day")) return records;
   const QDateTime now = site.now();
-  if (!day.isValid() || day != now.date()) return records;
+  const QDateTime start = startOf(site);
+  if (!day.isValid() || day != start.date() || day > now.date()) return records;
   // Up to the clock, and before the simulator started serving on that day.
-  QDateTime until = now;
-  const QDateTime start = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
-  if (start.isValid() && start.date() < day) return records;
-  if (start.isValid() && start.date() == day) until = std::min(until, start);
+  const QDateTime until = std::min(now, start);
   const QString stamp = day.toString(QStringLiteral("yyyyMMdd"));
   const QString last = until.toString(QStringLiteral("HHmm"));
   for (bj::array& record : recordsOf(site, day)) {
@@ -171,9 +268,10 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   if (!json::getArray(site.site(), "history_day") || !arg) return false;
   const QDate asked(int(json::getInt(*arg, "year").value_or(0)), int(json::getInt(*arg, "month").value_or(0)),
                     int(json::getInt(*arg, "day").value_or(0)));
-  if (!asked.isValid() || asked != site.now().date()) return false;
+  // The days up to the one the simulator started on are made up; later ones are the site's.
+  if (!asked.isValid() || asked > startOf(site).date()) return false;
   const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
-  bj::array records = madeUpDay(site, asked);
+  bj::array records = asked == startOf(site).date() ? madeUpDay(site, asked) : pastDay(site, asked);
   if (const auto* log = json::getArray(site.site(), "history"))
     for (const auto& r : *log)
       if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(stamp))

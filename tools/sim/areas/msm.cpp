@@ -470,6 +470,9 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   return true;
 }
 
+constexpr std::int64_t kDropEvery = 400;
+constexpr std::int64_t kDropFor = 10;
+
 void tick(SiteModel& site, std::vector<bj::array>& pushes) {
   if (!isManager(site)) return;
   auto& m = msm(site);
@@ -481,9 +484,10 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
     if (!rec) continue;
     auto& stat = sub(*rec, "stat");
     bj::object change;
-    // The second site's link drops every eighth step and comes back three steps later.
-    if (id == "s2" && (step % 8 == 0 || step % 8 == 3)) {
-      const bool up = step % 8 == 3 && reachable(site, *rec);
+    // The second site's link drops every 400th step (twenty minutes of three-second steps) and
+    // comes back ten steps later.
+    if (id == "s2" && (step % kDropEvery == 0 || step % kDropEvery == kDropFor)) {
+      const bool up = step % kDropEvery == kDropFor && reachable(site, *rec);
       stat["connection"] = up;
       change["connection"] = up;
     }

@@ -7,10 +7,11 @@
 //   "log"               one entry per "get_qor" request: {"from", "to", "points"}
 // Rows: one per quarter hour of the requested days that has passed by the site's clock, one
 // row seven minutes past midnight of each day (off the grid), and the first hour of the "to"
-// day. A point that a meter measures has its part of that meter's use (see meters.h); others
-// have figures made up from the point and the time. In working hours the use goes to what
-// the unit does as it is set (cooling, heating, fan), out of them and while it is off to
-// standby.
+// day. A point that a meter measures has its part of that meter's use (see meters.h), shared
+// by what ran (runs.h: a unit that was off has a twentieth of its weight); others
+// have figures made up from the point and the time. Each quarter's use goes to what the unit
+// did then by the site's run record (runs.h: cooling, heating, fan), while it was off to
+// standby; so a quarter that has passed keeps its figures whatever is done later.
 #include <QDate>
 #include <QDateTime>
 #include <array>
@@ -21,6 +22,7 @@
 #include "sim/area.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::area_qor {
 
@@ -56,23 +58,17 @@ double value(std::string_view id, const QDateTime& t, int state, double scale) {
   return std::round(scale * static_cast<double>(h % 1000)) / 10000.0;
 }
 
-// What a unit does in working hours, by how it is set: cools ('C': cooling, dry, an
-// automatic unit that cools now, a chiller making cold water), heats ('H'), only moves air
-// ('F': fan mode, ventilation), or stands by ('S': switched off).
-char dutyOf(const bj::object* point) {
-  if (!point || json::stringOr(*point, "stat") != QLatin1String("on")) return 'S';
-  if (json::stringOr(*point, "type") == QLatin1String("Hrv")) return 'F';
-  const QString actual = json::stringOr(*point, "actual_mode");
-  const QString mode = actual.isEmpty() ? json::stringOr(*point, "mode") : actual;
-  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return 'C';
-  if (mode == QLatin1String("H")) return 'H';
-  if (mode == QLatin1String("F")) return 'F';
+// What a unit did in a quarter hour, from the site's run record: cools ('C'), heats ('H'),
+// only moves air ('F'), or stands by ('S': switched off, or running in no mode of these).
+char dutyAt(runs::Record& record, const std::string& id, const QDateTime& quarterStart) {
+  const QString state = record.stateAt(id, quarterStart.addSecs(450));
+  if (state == QLatin1String("C") || state == QLatin1String("H") || state == QLatin1String("F")) return state[0].toLatin1();
   return 'S';
 }
 
 // The parts of a quarter hour's use: cool, heat, standby, fan, heater.
-std::array<double, 5> split(char duty, bool working, int hour) {
-  if (!working || duty == 'S') return {0.0, 0.0, 1.0, 0.0, 0.0};
+std::array<double, 5> split(char duty, int hour) {
+  if (duty == 'S') return {0.0, 0.0, 1.0, 0.0, 0.0};
   if (duty == 'C') return {0.75, 0.0, 0.0, 0.25, 0.0};
   if (duty == 'F') return {0.0, 0.0, 0.0, 1.0, 0.0};
   // Heating; the electric heater helps in the first morning hours.
@@ -82,21 +78,20 @@ std::array<double, 5> split(char duty, bool working, int hour) {
 bj::array row(std::string_view id, char duty, const QDateTime& t) {
   const int hour = t.time().hour();
   const bool working = hour >= 8 && hour < 19 && t.date().dayOfWeek() <= 5;
-  const double use = working && duty != 'S' ? 0.1 + value(id, t, 0, 1.0) : value(id, t, 2, 0.1);
+  const double use = duty != 'S' ? (working ? 0.1 : 0.05) + value(id, t, 0, working ? 1.0 : 0.5) : value(id, t, 2, 0.1);
   bj::array r{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm")))};
-  for (double part : split(duty, working, hour)) r.push_back(meters::roundTo(use * part, 4));
+  for (double part : split(duty, hour)) r.push_back(meters::roundTo(use * part, 4));
   return r;
 }
 
 // A row from the meter that measures the point: its part of the meter's quarter hour, split
 // by what the unit does then.
-bj::array meteredRow(double hourUse, const meters::Share& share, char duty, QDate day, int quarter) {
+bj::array meteredRow(double hourUse, double part, char duty, QDate day, int quarter) {
   const int hour = quarter / 4;
-  const bool working = hour >= 8 && hour < 19 && day.dayOfWeek() <= 5;
-  const double use = hourUse * share.part / 4.0;
+  const double use = hourUse * part;
   bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
-  for (double part : split(duty, working, hour)) r.push_back(meters::roundTo(use * part, 4));
+  for (double part : split(duty, hour)) r.push_back(meters::roundTo(use * part, 4));
   return r;
 }
 
@@ -115,6 +110,7 @@ bj::array qorData(SiteModel& site, const Request& request) {
   const bj::array known = pointList(site);
   const QDateTime now = site.now();
   std::map<std::string, std::vector<double>> dayHours;
+  runs::Record record(site);
   // A request for a long period is cut, so that it cannot make the site build a huge answer.
   const QDate last = std::min(*to, from->addDays(40));
   bj::object data;
@@ -122,7 +118,6 @@ bj::array qorData(SiteModel& site, const Request& request) {
     const auto id = json::asStringView(v);
     if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
     const auto share = meters::shareOf(site.site(), *id);
-    const char duty = dutyOf(json::getObject(site.section("points"), *id));
     const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
@@ -136,14 +131,19 @@ bj::array qorData(SiteModel& site, const Request& request) {
       }
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
       const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
-      for (int q = 0; q < quarters; ++q)
-        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0, *share, duty, d, q)
-                             : row(*id, duty, midnight.addSecs(q * 900)));
+      for (int q = 0; q < quarters; ++q) {
+        const char duty = dutyAt(record, std::string(*id), midnight.addSecs(q * 900));
+        const QDateTime from = midnight.addSecs(q * 900);
+        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0,
+                                          runs::partOfHour(site.site(), record, *id, from, from.addSecs(900)).value_or(0.0),
+                                          duty, d, q)
+                             : row(*id, duty, from));
+      }
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
         rows.push_back(meter ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
                                          0.0, 0.0, 0.0, 0.0, 0.0}
-                             : row(*id, duty, midnight.addSecs(7 * 60)));
+                             : row(*id, dutyAt(record, std::string(*id), midnight), midnight.addSecs(7 * 60)));
     }
     data[*id] = std::move(rows);
   }

@@ -7,11 +7,12 @@
 //   "errors"     {point id: {code: count}}: the error counts of a day (a billing month counts
 //                each three times)
 //   "unlisted"   point ids the point list lacks, answered as if they were there
-// Points without fixed answers run by their state and the schedule programs that switch
-// them (equipment only: meters, sensors, locks and status inputs never run), and units
-// without fixed error counts report a fault now and then (on the day that the event history
-// makes up, the faults its records raise); nothing is counted after the site's clock. Every report request is kept in
-// "reports_received" ([sub-command, argument], the last 200) for tests to read.
+// Points without fixed answers run as the site's run record has them (runs.h: the made-up days'
+// history, then what happens while the simulator runs; equipment only: meters, sensors, locks
+// and status inputs never run); the lifetime is the years before this one and this year's
+// days. Units without fixed error counts have the faults of the event history's made-up days
+// and those they have now; nothing is counted after the site's clock. Every report request is
+// kept in "reports_received" ([sub-command, argument], the last 200) for tests to read.
 #include <QDate>
 #include <QDateTime>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "sim/areas/history.h"
 #include "sim/areas/schedule.h"
 #include "sim/replies.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::area_reports {
 
@@ -67,119 +69,6 @@ std::vector<std::string> answered(SiteModel& site, const bj::object& arg) {
   return out;
 }
 
-// The equipment that runs: what has an operating state of its own. Meters, sensors, locks,
-// shutters, status inputs and alerts never run.
-bool operated(const bj::object* point) {
-  static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu",
-                                    "Switch", "LevelSw", "Rgbw"};
-  return point && kinds.contains(json::stringOr(*point, "type"));
-}
-
-// When each point runs, by its state and the schedule programs that switch it: a point that a
-// program switches is on from a run that turns it on to one that turns it off (carried over
-// from the days before); any other point runs all day when it is on and never when it is off.
-class RunTimes {
- public:
-  explicit RunTimes(SiteModel& site) : m_site(site) {
-    const auto* groups = json::getObject(site.site(), "groups");
-    for (const auto& run : allPrograms())
-      for (const auto& t : run) {
-        const std::string id(json::asStringView(t).value_or(""));
-        const auto* group = groups ? json::getObject(*groups, id) : nullptr;
-        if (const auto* members = group ? json::getArray(*group, "mp") : nullptr)
-          for (const auto& m : *members) m_switched.insert(std::string(json::asStringView(m).value_or("")));
-        else
-          m_switched.insert(id);
-      }
-  }
-
-  // Seconds that point `id` ran in hour `h` of `day`, up to `now`.
-  std::int64_t hour(const std::string& id, QDate day, int h, const QDateTime& now) {
-    const QDateTime start(day, QTime(h, 0));
-    if (start >= now) return 0;
-    const QDateTime end = std::min(start.addSecs(3600), now);
-    std::int64_t sum = 0;
-    for (const auto& [from, to] : intervals(id, day))
-      sum += std::max<std::int64_t>(0, std::max(from, start).secsTo(std::min(to, end)));
-    return sum;
-  }
-
-  std::int64_t day(const std::string& id, QDate d, const QDateTime& now) {
-    std::int64_t sum = 0;
-    for (int h = 0; h < 24; ++h) sum += hour(id, d, h, now);
-    return sum;
-  }
-
-  bool runs(const std::string& id) const { return operated(json::getObject(m_site.section("points"), id)); }
-
- private:
-  std::vector<bj::array> allPrograms() const {
-    std::vector<bj::array> out;
-    const auto* schedule = json::getObject(m_site.site(), "schedule");
-    if (const auto* programs = schedule ? json::getObject(*schedule, "program") : nullptr)
-      for (const auto& [id, v] : *programs)
-        if (const auto* p = v.if_object(); p && json::isTrue(*p, "exec"))
-          if (const auto* targets = json::getArray(*p, "target")) out.push_back(*targets);
-    return out;
-  }
-
-  // The times of `day` at which a program switches the point, with the state it sets.
-  std::vector<std::pair<QTime, bool>> switches(const std::string& id, QDate day) {
-    auto it = m_runs.find(day);
-    if (it == m_runs.end()) it = m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first;
-    const auto* groups = json::getObject(m_site.site(), "groups");
-    std::vector<std::pair<QTime, bool>> out;
-    for (const auto& run : it->second) {
-      const auto stat = json::getString(run.action, "stat");
-      if (!stat) continue;
-      bool mine = false;
-      for (const auto& t : run.targets) {
-        const std::string target(json::asStringView(t).value_or(""));
-        const auto* group = groups ? json::getObject(*groups, target) : nullptr;
-        const auto* members = group ? json::getArray(*group, "mp") : nullptr;
-        mine = mine || target == id ||
-               (members && std::find(members->begin(), members->end(), bj::value(bj::string(id))) != members->end());
-      }
-      if (mine) out.emplace_back(run.time, *stat == QLatin1String("on"));
-    }
-    return out;
-  }
-
-  std::vector<std::pair<QDateTime, QDateTime>> intervals(const std::string& id, QDate day) {
-    std::vector<std::pair<QDateTime, QDateTime>> out;
-    const auto* point = json::getObject(m_site.section("points"), id);
-    if (!operated(point)) return out;
-    const QDateTime midnight(day, QTime(0, 0));
-    const QDateTime next(day.addDays(1), QTime(0, 0));
-    bool on = json::stringOr(*point, "stat") == QLatin1String("on");
-    if (!m_switched.contains(id)) {
-      if (on) out.emplace_back(midnight, next);
-      return out;
-    }
-    // The state the last run of the week before left it in.
-    for (int k = 1; k <= 7; ++k) {
-      const auto before = switches(id, day.addDays(-k));
-      if (!before.empty()) {
-        on = before.back().second;
-        break;
-      }
-    }
-    QDateTime since = midnight;
-    for (const auto& [time, state] : switches(id, day)) {
-      const QDateTime at(day, time);
-      if (on && !state) out.emplace_back(since, at);
-      if (!on && state) since = at;
-      on = state;
-    }
-    if (on) out.emplace_back(since, next);
-    return out;
-  }
-
-  SiteModel& m_site;
-  std::set<std::string> m_switched;
-  std::map<QDate, std::vector<area_schedule::Run>> m_runs;
-};
-
 const bj::object* fixedFor(SiteModel& site, const std::string& id) {
   const auto* op = json::getObject(site.section("reports"), "op_time");
   return op ? json::getObject(*op, id) : nullptr;
@@ -188,7 +77,14 @@ const bj::object* fixedFor(SiteModel& site, const std::string& id) {
 bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
   const auto ids = answered(site, arg);
   const QDateTime now = site.now();
-  RunTimes times(site);
+  runs::Record times(site);
+  const auto hourOf = [&times](const std::string& id, QDate day, int h) {
+    const QDateTime start(day, QTime(h, 0));
+    return times.secondsOn(id, start, start.addSecs(3600));
+  };
+  const auto dayOf = [&times](const std::string& id, QDate day) {
+    return times.secondsOn(id, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+  };
   bj::object data;
   if (sub == QLatin1String("hourly_op_time")) {
     const auto day = dateOf(arg, "year", "month", "day");
@@ -201,7 +97,7 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       }
       // The hours that have begun by the site's clock.
       bj::array hours;
-      for (int h = 0; h < 24 && QDateTime(*day, QTime(h, 0)) < now; ++h) hours.push_back(times.hour(id, *day, h, now));
+      for (int h = 0; h < 24 && QDateTime(*day, QTime(h, 0)) < now; ++h) hours.push_back(hourOf(id, *day, h));
       data[id] = std::move(hours);
     }
     return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
@@ -212,10 +108,15 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       const auto total = fixed ? json::getNumber(*fixed, "total") : std::nullopt;
       if (total)
         data[id] = fixed->at("total");
-      else if (!times.runs(id))
+      else if (!runs::operated(json::getObject(site.section("points"), id)))
         data[id] = std::int64_t(0);
-      else
-        data[id] = static_cast<std::int64_t>(3600) * (1000 + static_cast<std::int64_t>(hashOf(id) % 4000));
+      else {
+        // The years before this one, then this year's days as the record has them: never less
+        // than the year.
+        std::int64_t sum = static_cast<std::int64_t>(3600) * (1000 + static_cast<std::int64_t>(hashOf(id) % 4000));
+        for (QDate d(now.date().year(), 1, 1); d <= now.date(); d = d.addDays(1)) sum += dayOf(id, d);
+        data[id] = sum;
+      }
     }
     return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});
   }
@@ -233,14 +134,14 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       // "to" is the first day of the next billing month: the days before it that have begun.
       for (QDate d = *from; d < *to && d <= now.date() && from->daysTo(d) < kMaxDays; d = d.addDays(1))
         periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] =
-            each ? bj::value(*each) : bj::value(times.day(id, d, now));
+            each ? bj::value(*each) : bj::value(dayOf(id, d));
     } else {
       const auto each = fixed ? json::getNumber(*fixed, "monthly") : std::nullopt;
       // "to" is the fiscal year's last day: its month counts.
       QDate m(from->year(), from->month(), 1);
       for (int n = 0; m <= QDate(to->year(), to->month(), 1) && m <= now.date() && n < 24; m = m.addMonths(1), ++n) {
         std::int64_t sum = 0;
-        for (QDate d = m; d.month() == m.month() && d <= now.date(); d = d.addDays(1)) sum += times.day(id, d, now);
+        for (QDate d = m; d.month() == m.month() && d <= now.date(); d = d.addDays(1)) sum += dayOf(id, d);
         periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = each ? bj::value(*each) : bj::value(sum);
       }
     }
@@ -291,14 +192,8 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
     const QDateTime now = site.now();
     const QDate first = daily ? *dateOf(arg, "year", "month", "day") : *dateOf(arg, "fy", "fm", "fd");
     const QDate last = daily ? first : dateOf(arg, "ty", "tm", "td")->addDays(-1);
-    static const char* const codes[] = {"U4", "A6", "L5", "E7", "J3", "C4", "UA"};
-    std::vector<std::string> units;
-    for (const auto& [id, p] : site.section("points")) {
-      const auto* point = p.if_object();
-      const QString type = point ? json::stringOr(*point, "type") : QString();
-      if (type == QLatin1String("Ac") || type == QLatin1String("Chiller") || type == QLatin1String("Cu"))
-        units.emplace_back(id);
-    }
+    const QDate started = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"))
+                              .date();
     auto count = [&data](std::string_view unit, const std::string& code) {
       bj::value& counts = data[unit];
       if (!counts.is_object()) counts = bj::object{};
@@ -307,22 +202,20 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
     // Now and then a unit has a fault: each unit on about one day in forty, with a code of
     // that day. The day the event history makes up has the faults that its records raise,
     // and those alone.
+    // The days before the simulator started have the faults their made-up history raises,
+    // the day it started those of its made-up part; from then on, the faults units have now.
     const bool madeUp = json::getArray(site.site(), "history_day") != nullptr;
     for (QDate d = first; d <= last && d <= now.date() && first.daysTo(d) < 400; d = d.addDays(1)) {
-      if (madeUp && d == now.date()) {
+      if (madeUp && d == started) {
         for (const auto& [unit, code] : raisedFaults(area_history::madeUpDay(site, d))) count(unit, code);
-        continue;
+      } else if (!started.isValid() || d < started) {
+        for (const auto& [unit, code] : area_history::faultsOn(site, d)) count(unit, code);
       }
-      const std::string day = d.toString(QStringLiteral("yyyyMMdd")).toStdString();
-      for (const std::string& unit : units) {
-        const std::size_t h = hashOf(day + '|' + unit);
-        if (h % 40 == 0) count(unit, codes[(h / 40) % 7]);
-        // A unit in fault now had it today.
-        if (d != now.date()) continue;
-        if (const auto* flags = json::getObject(site.section("points").at(unit).as_object(), "error"))
+      if (d != now.date()) continue;
+      for (const auto& [id, p] : site.section("points"))
+        if (const auto* flags = p.is_object() ? json::getObject(p.get_object(), "error") : nullptr)
           for (const auto& [code, flag] : *flags)
-            if (flag.is_bool() && flag.get_bool() && code != "error") count(unit, std::string(code));
-      }
+            if (flag.is_bool() && flag.get_bool() && code != "error") count(id, std::string(code));
     }
   }
   return func("data", sub, bj::object{{"result", "OK"}, {"data", std::move(data)}});

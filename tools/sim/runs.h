@@ -1,0 +1,96 @@
+#pragma once
+// What the equipment of a simulated site did, from the same records that its event history
+// shows: the operation times, the QOR rows and the state the site starts in all come from it,
+// so that they tell one story and a period that has passed never changes.
+//
+// A point's state is "off", or what it does while on: "C" cools, "H" heats, "F" only moves
+// air, "R" runs otherwise (a switch, a cold room).
+//
+// The site keeps "run_record":
+//   "initial"  {point id: {"stat", "mode", "actual_mode", "type"}}: the points as the site
+//              file had them, before anything was made up
+//   "live"     {point id: [[stamp "yyyyMMddHHmmss", state], ...]}: the state when the
+//              simulator began to serve the site, then every change while it runs
+// Before the simulator began, the days are made up (see area_history): each day's schedule
+// runs and the operations, scenes, interlocks and stops of its made-up records change the
+// states; a point that no program switches keeps its initial state. A site whose
+// "made_up_start" is true (the demo that `zelmo-sim` serves) starts in the state its made-up
+// day leaves it in; others start as their file has them.
+#include <QDateTime>
+#include <QString>
+#include <boost/json.hpp>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "sim/areas/schedule.h"
+
+namespace zelmo::sim {
+class SiteModel;
+}
+
+namespace zelmo::sim::runs {
+
+QString stateOf(const boost::json::object& point);
+// The equipment that runs: what has an operating state of its own. Meters, sensors, locks,
+// shutters, status inputs and alerts never run.
+bool operated(const boost::json::object* point);
+
+// When the simulator first serves the site: keeps the initial states and, when `applyMadeUp`,
+// brings the points to the state the made-up part of the day leaves them in at the site's
+// clock; then starts the live record. Nothing when the site has a record already.
+void begin(SiteModel& site, bool applyMadeUp);
+// Point `id` may have changed its state: the live record takes the change at the site's clock.
+void note(SiteModel& site, std::string_view id);
+
+struct Span {
+  QDateTime from, to;
+  QString state;
+};
+
+// The record of one site, read for one answer (it keeps what it worked out).
+class Record {
+ public:
+  explicit Record(const SiteModel& site);
+  // The states of point `id` over `day`, from midnight up to the next midnight or the site's
+  // clock, in time order.
+  std::vector<Span> day(const std::string& id, QDate day);
+  // Seconds that point `id` ran between `from` and `to` of one day.
+  std::int64_t secondsOn(const std::string& id, const QDateTime& from, const QDateTime& to);
+  // The state of point `id` at `t` (a time of the day `t` is in).
+  QString stateAt(const std::string& id, const QDateTime& t);
+  // The points (state and set points) as the made-up days that `day` read left them.
+  const std::map<std::string, boost::json::object>& lastPoints() const { return m_last; }
+
+ private:
+  struct Change {
+    QTime time;
+    std::string point;
+    boost::json::object attrs;
+    bool stop = false;     // an emergency stop: its release brings back the state before it
+    bool restore = false;  // the release
+  };
+  const std::vector<Change>& madeUp(QDate day);
+  const std::vector<area_schedule::Run>& runsOn(QDate day);
+  boost::json::object initialOf(const std::string& id) const;
+  QString programStateBefore(const std::string& id, QDate day);
+
+  const SiteModel& m_site;
+  QDateTime m_now;
+  QDateTime m_start;
+  std::map<QDate, std::vector<Change>> m_days;
+  std::map<std::pair<std::string, QDate>, std::vector<Span>> m_spans;
+  std::map<std::string, boost::json::object> m_last;
+  std::map<QDate, std::vector<area_schedule::Run>> m_runs;
+};
+
+// The part of its meter's use in one hour that point `id` had in [from, to) of that hour: the
+// meter's use is shared among the points it measures by their weights ("shares", meters.h),
+// a point counting its weight while it ran and a twentieth of it while it was off. None for a
+// point that no meter measures.
+std::optional<double> partOfHour(const boost::json::object& site, Record& record, std::string_view id,
+                                 const QDateTime& from, const QDateTime& to);
+
+}  // namespace zelmo::sim::runs
