@@ -313,7 +313,7 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   QVERIFY(test::await(conn->login("user1", kPassword)));
   QVERIFY(roundTrip(ctrl, *conn));
   QStringList statuses;
-  connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] {
+  connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [&] {
     statuses << conn->loginStatus().value();
     proxy.pace(0, 0ms);  // the next connection goes through freely
   });
@@ -334,7 +334,8 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   } else {
     proxy.inject(QByteArray::fromHex("01015b"));  // "[" as the first fragment of a message
   }
-  QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("waiting")), 5000);
+  if (!QTest::qWaitFor([&] { return statuses.contains(QStringLiteral("waiting")); }, 5000))
+    QFAIL(qPrintable(log.lines().join(QLatin1Char('\n'))));
   const qint64 lostAfter = clock.elapsed();
   Timing::current() = m_timing;
   QVERIFY2(lostAfter < 2500, qPrintable(QString::number(lostAfter)));
@@ -421,7 +422,8 @@ void TstLinkGuard::repeatedStatesStillApply() {
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
   QStringList handed;
-  connect(conn.get(), &ZelmoController::handedToModel, this,
+  QObject scope;  // the listening ends with the list it fills
+  connect(conn.get(), &ZelmoController::handedToModel, &scope,
           [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
   const bj::array on{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}};
   const bj::array off{"cos", bj::object{{"p1", bj::object{{"stat", "off"}}}}};
@@ -515,7 +517,8 @@ void TstLinkGuard::namesFromTheControllerLoseHiddenCharacters() {
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   QStringList handed;
-  connect(conn.get(), &ZelmoController::handedToModel, this,
+  QObject scope;  // the listening ends with the list it fills
+  connect(conn.get(), &ZelmoController::handedToModel, &scope,
           [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
   QVERIFY(test::await(conn->login("user1", kPassword)));
   const QStringList created = handed.filter(QStringLiteral("createPointList"));
@@ -553,7 +556,10 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   auto* line = page->findChild<QLabel*>(QStringLiteral("newRelayLine"));
   QVERIFY(line && line->isVisible());
   QVERIFY2(line->text().contains(relay), qPrintable(line->text()));
-  QVERIFY(page->controllerChoices.front().second.contains(relay));
+  const auto choice = std::find_if(page->controllerChoices.begin(), page->controllerChoices.end(),
+                                   [&](const auto& c) { return c.first == ctrl.identity().mac; });
+  QVERIFY(choice != page->controllerChoices.end());
+  QVERIFY2(choice->second.contains(relay), qPrintable(choice->second));
 
   // Refused: the login goes to the controller alone.
   typeAndLogin(page, false);

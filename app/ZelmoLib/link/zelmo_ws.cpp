@@ -129,7 +129,11 @@ std::chrono::milliseconds keepAliveWindow() { return Timing::current().quietLink
 QString seconds(std::chrono::milliseconds ms) { return QString::number(double(ms.count()) / 1000.0); }
 }  // namespace
 
-bool ZelmoWs::isInsideMessage() const { return isInsideFrame() || m_fragmented; }
+bool ZelmoWs::isInsideMessage() const {
+  // A frame's bytes stay with the socket until the frame is whole; the websocket's own wait
+  // runs only while it looks for more.
+  return m_fragmented || isInsideFrame() || (m_device && m_device->bytesAvailable() > 0);
+}
 
 qint64 ZelmoWs::messageProgress() const { return m_takenBytes + (m_device ? m_device->bytesAvailable() : 0); }
 
@@ -147,12 +151,17 @@ void ZelmoWs::watchMessage() {
         m_messageBase = messageProgress();
         m_messagesAtLook = m_messagesTaken;
         m_messageTimer->start(keepAliveWindow());
+        qCDebug(lcLink).noquote() << m_kind << "a message has begun";
       },
       Qt::QueuedConnection);
 }
 
 void ZelmoWs::onMessageTimer() {
-  if (!m_socket || !m_listening || m_disposed || !isInsideMessage()) return;
+  if (!m_socket || !m_listening || m_disposed) return;
+  if (!isInsideMessage()) {
+    qCDebug(lcLink).noquote() << m_kind << "no message arriving";
+    return;
+  }
   const auto window = keepAliveWindow();
   if (m_messagesTaken != m_messagesAtLook) {
     // Messages were taken whole meanwhile: the one arriving now began after them.
