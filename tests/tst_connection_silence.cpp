@@ -328,7 +328,7 @@ void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn_data() {
 
 // Once the login on the same link succeeded, the key-exchange reply's version and name are
 // stored; its relay address and offer only when the address is wss:// with a host, as an
-// information file's must be.
+// information file's must be, and then as an address that waits for the user's leave.
 void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn() {
   QFETCH(QString, url);
   QFETCH(bool, taken);
@@ -349,14 +349,17 @@ void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn() {
   QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "version"), QString("3.1.4"));
   const auto* entry = rsys().localSettings.selectedEntry();
   QCOMPARE(json::stringOr(*entry, "name"), QString("Exchange name"));
-  QCOMPARE(json::stringOr(*entry, "url"), taken ? url : QString());
-  QCOMPARE(json::isTrue(*entry, "cloud"), taken);
-  QCOMPARE(conn->identity().url, taken ? url : QString());
-  QCOMPARE(conn->identity().cloud, taken);
+  QCOMPARE(json::stringOr(*entry, LocalSettings::kRelayNew), taken ? url : QString());
+  QCOMPARE(json::isTrue(*entry, LocalSettings::kRelayNewCloud), taken);
+  QCOMPARE(json::stringOr(*entry, "url"), QString());
+  QVERIFY(!json::isTrue(*entry, "cloud"));
+  QCOMPARE(conn->identity().url, QString());
+  QVERIFY(!conn->identity().cloud);
 }
 
 // The first attempt's link is cut at its login and the second attempt's key exchange names
-// another relay: the relay of the exchange whose link logged in is kept.
+// another relay: the relay of the exchange whose link logged in is the one that waits for the
+// user's leave.
 void TstConnectionSilence::relayAddressComesFromTheLinkThatLoggedIn() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
@@ -372,9 +375,12 @@ void TstConnectionSilence::relayAddressComesFromTheLinkThatLoggedIn() {
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
   QCOMPARE(exchanges, 2);
-  QCOMPARE(conn->identity().url, QString("wss://second.invalid/"));
-  QVERIFY(conn->identity().cloud);
-  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString("wss://second.invalid/"));
+  QCOMPARE(conn->identity().url, QString());
+  QVERIFY(!conn->identity().cloud);
+  QTRY_COMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), LocalSettings::kRelayNew),
+               QString("wss://second.invalid/"));
+  QVERIFY(json::isTrue(*rsys().localSettings.selectedEntry(), LocalSettings::kRelayNewCloud));
+  QCOMPARE(json::stringOr(*rsys().localSettings.selectedEntry(), "url"), QString());
 }
 
 void TstConnectionSilence::silentNetworkIsNoticed_data() {

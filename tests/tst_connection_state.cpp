@@ -257,10 +257,20 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
     return reply ? json::writeQ(*reply) : QStringLiteral("timed out");
   };
 
+  // Only the first of a key is on the link; a reply before its request went finds nobody.
+  QVERIFY(test::await(first->turn()));
+  QVERIFY(test::await(other->turn()));
+  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 0}]])"), nullptr);
+  QVERIFY(!first->isDone());
+  first->setSent();
+  other->setSent();
   ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 1}]])"), nullptr);
-  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 2}]])"), nullptr);
   QCOMPARE(take(first), QString(R"(["group",["get_groups",{"n":1}]])"));
-  // The waiter that timed out takes no reply; the next one in order does.
+  // The waiter that timed out takes no reply; the next one in order gets its turn, is sent
+  // and takes the next reply.
+  QVERIFY(test::await(third->turn()));
+  third->setSent();
+  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 2}]])"), nullptr);
   QCOMPARE(take(third), QString(R"(["group",["get_groups",{"n":2}]])"));
   QVERIFY(!other->isDone());
   // A third reply of the key finds nobody and is dropped.

@@ -370,7 +370,7 @@ void TstLinkCloud::secretsStayOutOfTheLog() {
   }
   const QString all = log->lines().join('\n');
   log.reset();
-  QVERIFY(all.contains("SND cloud login"));
+  QVERIFY(all.contains("SND cloud \"login\""));
   for (const QString& secret : {kPassword, QString("acc0unt-Pw"), QString("passwd")})
     QVERIFY2(!all.contains(secret), qPrintable(secret));
 }

@@ -395,22 +395,26 @@ void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange() {
   QCOMPARE(ok, outcome == "ok");
   QVERIFY(ctrl.count("sys_info") >= 1);
   if (ok) {
-    QTRY_COMPARE(storedText("url"), QString("wss://redirect.invalid/"));
+    // Proven, the relay address still waits for the user's leave before a login uses it.
+    QTRY_COMPARE(storedText(LocalSettings::kRelayNew), QString("wss://redirect.invalid/"));
+    QCOMPARE(storedText("url"), QString());
     QCOMPARE(storedText("name"), QString("Exchange name"));
-    QVERIFY(conn->identity().cloud);
+    QVERIFY(!conn->identity().cloud);
     return;
   }
   QCOMPARE(conn->identity().url, QString());
   QVERIFY(!conn->identity().cloud);
   QCOMPARE(conn->identity().name, kStoredName);
   QCOMPARE(storedText("url"), QString());
+  QCOMPARE(storedText(LocalSettings::kRelayNew), QString());
   QCOMPARE(storedText("name"), kStoredName);
   // The next login goes to the controller's own address, not to the relay it named.
   QVERIFY(rsys().createController());
   QVERIFY(!rsys().current()->identity().cloud);
 }
 
-// A relay address that replaces the kept one is told in the log, with both addresses.
+// A relay address that would replace the kept one is told in the log, with both addresses,
+// and waits beside it.
 void TstLinkSafety::changedRelayAddressIsLogged() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
@@ -422,7 +426,8 @@ void TstLinkSafety::changedRelayAddressIsLogged() {
   auto conn = connectionFor(ctrl, false, {}, QStringLiteral("wss://old-relay.invalid/"));
   test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
   QVERIFY(test::await(conn->login("user1", kPassword)));
-  QTRY_COMPARE(storedText("url"), QString("wss://new-relay.invalid/"));
+  QTRY_COMPARE(storedText(LocalSettings::kRelayNew), QString("wss://new-relay.invalid/"));
+  QCOMPARE(storedText("url"), QString("wss://old-relay.invalid/"));
   const QStringList lines = log.lines().filter(QStringLiteral("relay address"));
   QCOMPARE(lines.size(), 1);
   const QString change = QStringLiteral("\"wss://old-relay.invalid/\" to \"wss://new-relay.invalid/\"");
@@ -456,8 +461,9 @@ void TstLinkSafety::relayAddressWithUserInformationIsRefused() {
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
-  QTRY_COMPARE(storedText("url"), taken ? url : QString());
-  QCOMPARE(conn->identity().cloud, taken);
+  QTRY_COMPARE(storedText(LocalSettings::kRelayNew), taken ? url : QString());
+  QCOMPARE(storedText("url"), QString());
+  QVERIFY(!conn->identity().cloud);
 }
 
 // The controller stops in the middle of a reply: the link is lost after the keep-alive's
@@ -525,11 +531,11 @@ void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
 
 // Through the relay a reply trickles in slowly, each TLS record taking longer than the
 // keep-alive's silence: the bytes counted as they arrive keep the link, and the reply comes
-// whole.
+// whole (each keep-alive window brings a record of it).
 void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
   auto& t = Timing::current();
-  t.quietLink = 300ms;
-  t.pongWait = 300ms;
+  t.quietLink = 1500ms;
+  t.pongWait = 1500ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 24000));

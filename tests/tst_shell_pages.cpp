@@ -223,6 +223,8 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   auto root = shownRoot();
   root->setScreen(new LoginPage);
   auto* page = waitForPage<LoginPage>(root.get());
+  // Kept only when asked for.
+  click(page->findChild<QAbstractButton*>("rememberPassword"));
   for (int attempt = 0; attempt < 2; ++attempt) {
     login(page, QStringLiteral("owner"), QStringLiteral("wrong-") + QString::number(attempt));
     QTRY_VERIFY(failureLine(page)->isVisible());

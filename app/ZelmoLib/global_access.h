@@ -55,8 +55,8 @@ class ZELMO_EXPORT GlobalAccess {
     return localSettings.updateControllerInfo(std::move(entry));
   }
   QCoro::Task<bool> deleteController(QString mac) { return localSettings.deleteController(std::move(mac)); }
-  QCoro::Task<bool> updateLoginInfo(QString user, QString passwd) {
-    return localSettings.updateLoginInfo(std::move(user), std::move(passwd));
+  QCoro::Task<bool> updateLoginInfo(QString user, QString passwd, std::optional<bool> remember = std::nullopt) {
+    return localSettings.updateLoginInfo(std::move(user), std::move(passwd), remember);
   }
   std::optional<QString> uuid() const { return localSettings.uuid; }
 

@@ -1,5 +1,6 @@
 #include "ZelmoLib/connection/connection_state.h"
 
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
@@ -62,21 +63,21 @@ std::unique_ptr<ConnectionState> ConnectionState::dispatch(const bj::array&, Zel
 std::unique_ptr<ConnectionState> ConnectionState::dispatchEvent(const bj::array&, ZelmoWs*) { return nullptr; }
 
 void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
-  m_waiters[key].push_back(std::move(waiter));
+  auto& queue = m_waiters[key];
+  queue.push_back(std::move(waiter));
+  if (queue.size() == 1) queue.front()->giveTurn(true);
 }
 
 std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::string& key) {
   auto it = m_waiters.find(key);
   if (it == m_waiters.end()) return nullptr;
   auto& queue = it->second;
-  std::shared_ptr<ReplyWaiter> waiter;
-  // A waiter settled meanwhile (its time-out passed) no longer takes a reply.
-  while (!queue.empty() && !waiter) {
-    auto front = std::move(queue.front());
-    queue.pop_front();
-    if (!front->isDone()) waiter = std::move(front);
-  }
-  if (queue.empty()) m_waiters.erase(it);
+  // Only the request on the link takes a reply: one still waiting for its turn was not
+  // sent, and a reply now is no answer to it.
+  if (queue.empty() || !queue.front()->isSent() || queue.front()->isDone()) return nullptr;
+  auto waiter = std::move(queue.front());
+  queue.pop_front();
+  nextInLine(it);
   return waiter;
 }
 
@@ -84,8 +85,22 @@ void ConnectionState::withdrawReturnStream(const std::string& key, const ReplyWa
   auto it = m_waiters.find(key);
   if (it == m_waiters.end()) return;
   auto& queue = it->second;
+  const bool wasFirst = !queue.empty() && queue.front().get() == waiter;
   std::erase_if(queue, [waiter](const auto& w) { return w.get() == waiter; });
-  if (queue.empty()) m_waiters.erase(it);
+  if (wasFirst)
+    nextInLine(it);
+  else if (queue.empty())
+    m_waiters.erase(it);
+}
+
+void ConnectionState::nextInLine(std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>>::iterator it) {
+  auto& queue = it->second;
+  while (!queue.empty() && queue.front()->isDone()) queue.pop_front();
+  if (queue.empty()) {
+    m_waiters.erase(it);
+    return;
+  }
+  queue.front()->giveTurn(true);
 }
 
 void ConnectionState::failWaiters() {
@@ -255,7 +270,7 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
   // A list reply carries its list: a word alone, which nothing seals on the local link, is
   // not the controller's answer and loads nothing (the list's time-out still runs).
   if (!json::at(*message, 1) && (word == "mplist" || word == "group" || word == "scene" || word == "msm")) {
-    qCWarning(lcConn).noquote() << "list reply without its list dropped:" << QString::fromStdString(word);
+    qCWarning(lcConn).noquote() << "list reply without its list dropped:" << quotedPeerText(QString::fromStdString(word));
     return nullptr;
   }
 
@@ -342,7 +357,7 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
   if (auto waiter = removeReturnStream(key)) {
     waiter->deliver(*message);
   } else {
-    qCDebug(lcApi) << "reply without a waiting request dropped:" << QString::fromStdString(key);
+    qCDebug(lcApi).noquote() << "reply without a waiting request dropped:" << quotedPeerText(QString::fromStdString(key));
   }
   return nullptr;
 }

@@ -41,11 +41,16 @@ class ZELMO_EXPORT ConnectionState {
   // reach the states only this way: a peer's frame with an event's word is a frame.
   virtual std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from);
 
-  // Reply waiters, first in first out per reply key.
+  // Reply waiters, first in first out per reply key. Only the first of a key is on the link
+  // (its request sent); the others wait for their turn (`ReplyWaiter::turn`), which comes
+  // when the one before them has its answer or is given up. A reply thus answers the
+  // request it belongs to, even when an earlier one of its kind got none.
   void setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter);
-  // The oldest unsettled waiter of `key`, taken off its queue; null when there is none.
+  // The waiter of `key` whose request is on the link, taken off its queue (the next one
+  // gets its turn); null when none of the key is sent.
   std::shared_ptr<ReplyWaiter> removeReturnStream(const std::string& key);
-  // Takes one given waiter off its queue (a request that timed out or was not sent).
+  // Takes one given waiter off its queue (a request that timed out or was not sent); the
+  // next one gets its turn when this one was first.
   void withdrawReturnStream(const std::string& key, const ReplyWaiter* waiter);
   // Settles every queued waiter with ["fail"] and forgets them.
   void failWaiters();
@@ -63,6 +68,9 @@ class ZELMO_EXPORT ConnectionState {
  private:
   ZelmoController& m_connection;
   Kind m_kind;
+  // Gives the first waiter of the queue under `it` its turn, dropping settled ones.
+  void nextInLine(std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>>::iterator it);
+
   std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>> m_waiters;
 };
 

@@ -22,8 +22,17 @@ void ReplyWaiter::startTimeout(std::chrono::milliseconds timeout) {
   m_timer->start(timeout);
 }
 
+QCoro::Task<bool> ReplyWaiter::turn() {
+  auto turn = m_turn;
+  co_return co_await *turn;
+}
+
+void ReplyWaiter::giveTurn(bool go) { m_turn->complete(go); }
+
 void ReplyWaiter::onCompleted() {
   if (m_timer) m_timer->stop();
+  // Settled before its turn came: it is not sent.
+  m_turn->complete(false);
 }
 
 }  // namespace zelmo

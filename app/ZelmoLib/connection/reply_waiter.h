@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 #include "ZelmoLib/connection/completion.h"
 #include "app_export.h"
 
@@ -24,11 +26,22 @@ class ZELMO_EXPORT ReplyWaiter : public Completion<std::optional<boost::json::ar
   // Settles with no message after `timeout` unless settled before.
   void startTimeout(std::chrono::milliseconds timeout);
 
+  // One request of a kind is on the link at a time: a request queued behind another of its
+  // key is sent once it is first in line. `turn` completes with true then, or with false
+  // when the request can no longer be sent (its connection state ended).
+  QCoro::Task<bool> turn();
+  void giveTurn(bool go);
+  // Sent, and so the one request of its key that a reply answers.
+  bool isSent() const { return m_sent; }
+  void setSent() { m_sent = true; }
+
  protected:
   void onCompleted() override;
 
  private:
   std::unique_ptr<QTimer> m_timer;
+  std::shared_ptr<Completion<bool>> m_turn = std::make_shared<Completion<bool>>();
+  bool m_sent = false;
 };
 
 }  // namespace zelmo

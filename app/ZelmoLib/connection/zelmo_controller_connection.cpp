@@ -326,6 +326,12 @@ QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
   auto waiter = std::make_shared<ReplyWaiter>();
   std::weak_ptr<ConnectionState> state = m_state;
   m_state->setReturnStream(key, waiter);
+  // Behind an earlier request of its kind, the request waits until that one has its answer.
+  if (!co_await waiter->turn() || state.expired() || !m_activeLink) {
+    if (auto s = state.lock()) s->withdrawReturnStream(key, waiter.get());
+    waiter->fail();
+    co_return bj::array{"fail"};
+  }
 
   const bool wrapped = m_siteId.has_value();
   if (wrapped) message = wrapForSite(std::move(message), *m_siteId);
@@ -336,6 +342,7 @@ QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
     waiter->fail();
     co_return bj::array{"fail"};
   }
+  waiter->setSent();
   qCDebug(lcApi) << "request" << word.c_str();
   waiter->startTimeout(Timing::current().replyTimeout);
 
@@ -361,18 +368,32 @@ QCoro::Task<bool> ZelmoController::updateControllerInfo(InfoUpdate update) {
   if (update.model) m_identity.model = *update.model;
   if (update.version) m_identity.version = *update.version;
   if (update.name) m_identity.name = *update.name;
-  if (update.cloud) m_identity.cloud = *update.cloud;
-  if (update.url && *update.url != m_identity.url) {
-    // Later logins, password included, go to this relay: the user can find the change.
-    qCWarning(lcConn).noquote() << QStringLiteral("the relay address of controller %1 changed from \"%2\" to \"%3\"")
+  // A relay address the controller names for the first time, or in place of the kept one,
+  // would take later logins, password included: it waits, beside the kept one, until the
+  // user allows it. Until then the relay is used (or not) as before.
+  std::optional<bool> relayNewCloud;
+  const bool newRelay = update.url && !update.url->isEmpty() && *update.url != m_identity.url;
+  if (newRelay) {
+    qCWarning(lcConn).noquote() << QStringLiteral(
+                                       "the relay address of controller %1 changed from \"%2\" to \"%3\"; it waits "
+                                       "for the user's leave")
                                        .arg(m_identity.macaddr, m_identity.url, *update.url);
-    m_identity.url = *update.url;
+    relayNewCloud = update.cloud.value_or(false);
+  } else if (update.cloud) {
+    m_identity.cloud = *update.cloud;
   }
   // Always the connection's own controller, also while a site is entered.
   bj::object info{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
                   {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
                   {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
                   {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
+  if (newRelay) {
+    info[LocalSettings::kRelayNew] = json::fromQ(*update.url);
+    info[LocalSettings::kRelayNewCloud] = *relayNewCloud;
+  } else if (update.url) {
+    // The controller names the kept address again: nothing waits any more.
+    info[LocalSettings::kRelayNew] = "";
+  }
   co_return co_await rsys().updateControllerInfo(std::move(info));
 }
 

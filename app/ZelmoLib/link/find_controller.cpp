@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
@@ -126,6 +127,7 @@ std::optional<bj::object> FindController::entryFromAnswer(QByteArrayView payload
   entry["version"] = memberOrNull(*answer, "version");
   entry["macaddr"] = *mac;
   entry["name"] = memberOrNull(*answer, "name");
+  stripHiddenFormat(entry["name"]);
   entry["ipaddr"] = isV4 ? json::fromQ(QHostAddress(v4).toString()) : bj::value(nullptr);
   return entry;
 }

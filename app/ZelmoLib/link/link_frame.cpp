@@ -1,5 +1,6 @@
 #include "ZelmoLib/link/link_frame.h"
 
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 
 #include <algorithm>
@@ -66,12 +67,12 @@ const bj::value* payload(const bj::array& frame) {
 }
 
 QString logText(std::string_view word, std::string_view text) {
-  const QString w = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+  const QString w = quotedPeerText(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
   // Login, account and site records carry "passwd"; the key exchange carries the common key.
   if (text.find("passwd") != std::string_view::npos || text.find("common_key") != std::string_view::npos)
     return w;
   const auto shown = std::min<std::size_t>(text.size(), kLogChars);
-  QString out = w + QLatin1Char(' ') + QString::fromUtf8(text.data(), static_cast<qsizetype>(shown));
+  QString out = w + QLatin1Char(' ') + oneLinePeerText(QString::fromUtf8(text.data(), static_cast<qsizetype>(shown)), kLogChars);
   if (shown < text.size()) out += QStringLiteral("... (%1 bytes)").arg(text.size());
   return out;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
@@ -79,6 +80,7 @@ std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
   entry["version"] = memberOrNull(*info, "version");
   entry["macaddr"] = *mac;
   entry["name"] = memberOrNull(*info, "name");
+  stripHiddenFormat(entry["name"]);
   entry["ipaddr"] = memberOrNull(*info, "ip_addr");
   entry["cloud"] = memberOrNull(*info, "vuq_connect");
   entry["url"] = memberOrNull(*info, "vuq_url");

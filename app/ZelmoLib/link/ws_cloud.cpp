@@ -102,7 +102,7 @@ void WsCloud::_packetHandler(const QString& text) {
   const std::string_view raw(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   auto decoded = frame::decode(raw);
   if (!decoded) {
-    qCDebug(lcLink) << "RCV cloud: not a frame, dropped";
+    dropped(QStringLiteral("not a frame"));
     return;
   }
   bj::array frame = std::move(*decoded);
@@ -111,13 +111,13 @@ void WsCloud::_packetHandler(const QString& text) {
   // The relay serves many controllers: only what comes under this link's relay key is for
   // it, the relay's own words about this link included.
   if (!isOwnRoute(frame)) {
-    qCWarning(lcLink) << "RCV cloud: frame for another relay key dropped";
+    dropped(QStringLiteral("a frame for another relay key"));
     return;
   }
   if (word == "connect") {
     // One answer to the one connect request; a repeated "OK" would send the login again.
     if (!std::exchange(m_connectAsked, false)) {
-      qCWarning(lcLink) << "RCV cloud: connect answer the link did not ask for, dropped";
+      dropped(QStringLiteral("a connect answer the link did not ask for"));
       return;
     }
     stepAnswered();
@@ -144,7 +144,7 @@ void WsCloud::_packetHandler(const QString& text) {
   if (word == "login") {
     // The login reply decides the login: taken once, to the login this link sent.
     if (!std::exchange(m_loginAsked, false)) {
-      qCWarning(lcLink) << "RCV cloud login: a reply the link did not wait for; dropped";
+      dropped(QStringLiteral("login: a reply the link did not wait for"));
       return;
     }
     m_loginTimer.stop();

@@ -1,5 +1,6 @@
 #include "ZelmoLib/link/ws_local.h"
 
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -126,7 +127,7 @@ void WsLocal::_packetHandler(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   auto decoded = frame::decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
   if (!decoded) {
-    qCWarning(lcLink) << "RCV local: not a frame; dropped";
+    dropped(QStringLiteral("not a frame"));
     return;
   }
   bj::array frame = std::move(*decoded);
@@ -135,10 +136,10 @@ void WsLocal::_packetHandler(const QString& text) {
     handleKeyExchange(std::move(frame));
     return;
   }
-  const QString shownWord = QString::fromStdString(word).left(40);
+  const QString shownWord = quotedPeerText(QString::fromStdString(word));
   // Until the key is set the controller sends its key-exchange reply and nothing else.
   if (!m_keyReady) {
-    qCWarning(lcLink).noquote() << "RCV local" << shownWord << "before the key exchange; dropped";
+    dropped(shownWord + QStringLiteral(" before the key exchange"));
     return;
   }
   // Once the key is set every message with data comes sealed under it: a frame whose data
@@ -146,11 +147,20 @@ void WsLocal::_packetHandler(const QString& text) {
   // nothing to seal and passes, tagged or not.
   if (frame::payload(frame)) {
     if (json::asStringView(frame[0]) != std::string_view("enc")) {
-      qCWarning(lcLink).noquote() << "RCV local" << shownWord << "with data in clear; dropped";
+      dropped(shownWord + QStringLiteral(" with data in clear"));
+      return;
+    }
+    // The key is also the IV and frames carry no counter, so a sealed frame sent again later
+    // decrypts as well as the first time. The controller's clock only moves on: the same
+    // sealed clock frame a second time is a replay (the same time again would change
+    // nothing). Other frames do recur rightly (a light on, off and on again; "OK" to every
+    // operation), and are taken.
+    if (word == "time" && !firstSealedClock(*frame::payload(frame))) {
+      dropped(shownWord + QStringLiteral(" sealed as one taken before"));
       return;
     }
     if (!m_secure->decryptInPlace(frame)) {
-      qCWarning(lcLink).noquote() << "RCV local" << shownWord << "whose data does not decrypt; dropped";
+      dropped(shownWord + QStringLiteral(" whose data does not decrypt"));
       return;
     }
   }
@@ -158,7 +168,7 @@ void WsLocal::_packetHandler(const QString& text) {
     // The login reply decides the login: taken once, to the login this link sent, and only
     // with the controller's answer sealed under the key.
     if (!m_loginAsked || !frame::payload(frame)) {
-      qCWarning(lcLink) << "RCV local login: a reply the link did not wait for, or without data; dropped";
+      dropped(QStringLiteral("login: a reply the link did not wait for, or without data"));
       return;
     }
     m_loginAsked = false;
@@ -168,11 +178,25 @@ void WsLocal::_packetHandler(const QString& text) {
   writeFrame(std::move(frame));
 }
 
+bool WsLocal::firstSealedClock(const bj::value& cipher) {
+  constexpr std::size_t kKept = 1024;
+  const auto text = json::asStringView(cipher);
+  if (!text) return true;  // no cipher text: it does not decrypt and is dropped as such
+  const std::size_t hash = std::hash<std::string_view>{}(*text);
+  if (!m_clockSeen.insert(hash).second) return false;
+  m_clockOrder.push_back(hash);
+  if (m_clockOrder.size() > kKept) {
+    m_clockSeen.erase(m_clockOrder.front());
+    m_clockOrder.pop_front();
+  }
+  return true;
+}
+
 void WsLocal::handleKeyExchange(bj::array frame) {
   // One reply per link, to the exchange this link sent: a later one would put the login,
   // password included, under a key that its sender chose.
   if (!std::exchange(m_keyAsked, false)) {
-    qCWarning(lcLink) << "RCV local sys_info: a key-exchange reply the link did not ask for, dropped";
+    dropped(QStringLiteral("sys_info: a key-exchange reply the link did not ask for"));
     return;
   }
   stepAnswered();

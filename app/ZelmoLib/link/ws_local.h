@@ -1,7 +1,9 @@
 #pragma once
 // The local link: the controller's websocket on the local network, with the RSA key
 // exchange and AES-encrypted payloads.
+#include <deque>
 #include <memory>
+#include <unordered_set>
 
 #include "ZelmoLib/link/secure_data.h"
 #include "ZelmoLib/link/zelmo_ws.h"
@@ -60,6 +62,8 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
  private:
   void handleKeyExchange(boost::json::array frame);
   void sendLogin();
+  // False when this sealed clock frame was taken on the link before.
+  bool firstSealedClock(const boost::json::value& cipher);
 
   QString m_ip;
   QString m_mac;
@@ -70,6 +74,9 @@ class ZELMO_EXPORT WsLocal : public ZelmoWs {
   // The login was sent and its reply has not come: the one time a login reply is taken.
   bool m_loginAsked = false;
   bool m_priority = true;
+  // Hashes of the sealed clock frames taken on this link, oldest first (see `_packetHandler`).
+  std::deque<std::size_t> m_clockOrder;
+  std::unordered_set<std::size_t> m_clockSeen;
 };
 
 }  // namespace zelmo

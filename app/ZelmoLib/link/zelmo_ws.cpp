@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/link_frame.h"
@@ -71,13 +72,17 @@ ZelmoWs::ZelmoWs(InboundStream* sink, QString model, QString url, QString kind, 
       m_model(std::move(model)),
       m_url(std::move(url)),
       m_supportedModels(ZelmoAppInfo::getTargetModels()),
-      m_kind(std::move(kind)) {
+      m_kind(std::move(kind)),
+      m_drops(m_kind) {
   m_stepTimer = new QTimer(this);
   m_stepTimer->setSingleShot(true);
   QObject::connect(m_stepTimer, &QTimer::timeout, this, &ZelmoWs::onStepTimeout);
   m_quietTimer = new QTimer(this);
   m_quietTimer->setSingleShot(true);
   QObject::connect(m_quietTimer, &QTimer::timeout, this, &ZelmoWs::onQuietTimer);
+  m_messageTimer = new QTimer(this);
+  m_messageTimer->setSingleShot(true);
+  QObject::connect(m_messageTimer, &QTimer::timeout, this, &ZelmoWs::onMessageTimer);
 }
 
 quint64 ZelmoWs::openingMessageBound() const { return LinkConfig::current().maxIncomingMessage; }
@@ -100,7 +105,86 @@ void ZelmoWs::startKeepAlive() {
   for (QAbstractSocket* transport : transports)
     QObject::connect(transport, &QIODevice::readyRead, this, &ZelmoWs::heardFromPeer);
   if (transports.isEmpty()) qCDebug(lcLink).noquote() << m_kind << "keep-alive counts whole messages only";
+  m_device = m_socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  QObject::connect(m_socket, &QWebSocket::textFrameReceived, this, [this](const QString& frame, bool last) {
+    m_takenBytes += frame.size();
+    m_fragmented = !last;
+  });
+  QObject::connect(m_socket, &QWebSocket::binaryFrameReceived, this, [this](const QByteArray& frame, bool last) {
+    m_takenBytes += frame.size();
+    m_fragmented = !last;
+  });
+  QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, [this] { ++m_messagesTaken; });
+  QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] { ++m_messagesTaken; });
   heardFromPeer();
+}
+
+namespace {
+// The slowest a message may come, in bytes a second, measured over each keep-alive window:
+// a peer that sends less holds the link without saying anything.
+constexpr qint64 kMinMessageRate = 512;
+
+std::chrono::milliseconds keepAliveWindow() { return Timing::current().quietLink + Timing::current().pongWait; }
+
+QString seconds(std::chrono::milliseconds ms) { return QString::number(double(ms.count()) / 1000.0); }
+}  // namespace
+
+bool ZelmoWs::isInsideMessage() const {
+  // A frame's bytes stay with the socket until the frame is whole; the websocket's own wait
+  // runs only while it looks for more.
+  return m_fragmented || isInsideFrame() || (m_device && m_device->bytesAvailable() > 0);
+}
+
+qint64 ZelmoWs::messageProgress() const { return m_takenBytes + (m_device ? m_device->bytesAvailable() : 0); }
+
+void ZelmoWs::watchMessage() {
+  // Bytes came: once the websocket has read them (its reading is queued), look whether a
+  // message has begun.
+  if (m_lookPosted || m_messageTimer->isActive()) return;
+  m_lookPosted = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_lookPosted = false;
+        if (!m_socket || !m_listening || m_messageTimer->isActive() || !isInsideMessage()) return;
+        m_messageClock.start();
+        m_messageBase = messageProgress();
+        m_messagesAtLook = m_messagesTaken;
+        m_messageTimer->start(keepAliveWindow());
+        qCDebug(lcLink).noquote() << m_kind << "a message has begun";
+      },
+      Qt::QueuedConnection);
+}
+
+void ZelmoWs::onMessageTimer() {
+  if (!m_socket || !m_listening || m_disposed) return;
+  if (!isInsideMessage()) {
+    qCDebug(lcLink).noquote() << m_kind << "no message arriving";
+    return;
+  }
+  const auto window = keepAliveWindow();
+  if (m_messagesTaken != m_messagesAtLook) {
+    // Messages were taken whole meanwhile: the one arriving now began after them.
+    m_messageClock.start();
+    m_messagesAtLook = m_messagesTaken;
+  }
+  const qint64 progress = messageProgress();
+  const qint64 gained = progress - m_messageBase;
+  const qint64 needed = std::max<qint64>(1, kMinMessageRate * window.count() / 1000);
+  const auto limit = std::max(Timing::current().replyTimeout, window);
+  QString what;
+  if (gained < needed)
+    what = QStringLiteral("the peer sent %1 bytes in %2 s inside a message").arg(gained).arg(seconds(window));
+  else if (m_messageClock.elapsed() >= limit.count())
+    what = QStringLiteral("a message took more than %1 s").arg(seconds(limit));
+  if (what.isEmpty()) {
+    m_messageBase = progress;
+    m_messageTimer->start(window);
+    return;
+  }
+  qCWarning(lcLink).noquote() << m_kind << what + QStringLiteral(": the link is lost");
+  writeEvent("connection_err", json::fromQ(what));
+  endListening();
 }
 
 void ZelmoWs::lengthenFrameWait(QWebSocket& socket) {
@@ -129,6 +213,7 @@ void ZelmoWs::heardFromPeer() {
   if (!m_socket || !m_listening) return;
   m_pinged = false;
   m_quietTimer->start(Timing::current().quietLink);
+  watchMessage();
 }
 
 void ZelmoWs::onQuietTimer() {
@@ -141,9 +226,8 @@ void ZelmoWs::onQuietTimer() {
   }
   if (isInsideFrame()) {
     // The peer stopped in the middle of a message: the pong cannot pass the rest of it.
-    const auto silence = Timing::current().quietLink + Timing::current().pongWait;
-    const QString what = QStringLiteral("the peer paused for more than %1 s inside a message")
-                             .arg(QString::number(double(silence.count()) / 1000.0));
+    const QString what =
+        QStringLiteral("the peer paused for more than %1 s inside a message").arg(seconds(keepAliveWindow()));
     qCWarning(lcLink).noquote() << m_kind << what + QStringLiteral(": the link is lost");
     writeEvent("connection_err", json::fromQ(what));
   } else {
@@ -169,6 +253,7 @@ void ZelmoWs::onStepTimeout() {
 }
 
 ZelmoWs::~ZelmoWs() {
+  m_drops.flush();
   m_disposed = true;
   retireSocket(true);
 }
@@ -278,6 +363,8 @@ void ZelmoWs::failOpen() {
 void ZelmoWs::retireSocket(bool graceful) {
   if (m_stepTimer) m_stepTimer->stop();
   if (m_quietTimer) m_quietTimer->stop();
+  if (m_messageTimer) m_messageTimer->stop();
+  m_fragmented = false;
   m_pinged = false;
   m_frameTimer = nullptr;
   QWebSocket* s = std::exchange(m_socket, nullptr);
@@ -332,6 +419,7 @@ void ZelmoWs::dispose() {
 
 bool ZelmoWs::writeFrame(bj::array frame) {
   if (m_disposed || !m_sink || !m_sink->isOpen()) return false;
+  if (frame.size() == 3) stripHiddenFormat(frame[2]);
   return m_sink->write(std::move(frame), this);
 }
 

@@ -2,6 +2,7 @@
 // The base of the two controller links: one websocket, opened once, whose received frames
 // and own events go into the connection attempt's inbound frame stream.
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/link/drop_log.h"
 #include "ZelmoLib/link/inbound_stream.h"
 #include "app_export.h"
 
@@ -88,6 +90,9 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   bool sendText(const std::string& text);
   bool isOpen() const;
 
+  // A received frame the link does not take; `why` quotes the peer's text (`quotedPeerText`).
+  void dropped(const QString& why) { m_drops.dropped(why); }
+
   void setUrl(QString url) { m_url = std::move(url); }
   const QString& accountName() const { return m_account; }
   const QString& password() const { return m_password; }
@@ -116,6 +121,14 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   // definition); `isInsideFrame` is true while a frame has begun and its rest is awaited.
   void lengthenFrameWait(QWebSocket& socket);
   bool isInsideFrame() const;
+  // A message that has begun must come on: from its first byte, each keep-alive window
+  // brings a share of it, and it is whole within the reply time-out. Control frames in
+  // between (the pong) keep the link answering but bring none of it.
+  void watchMessage();
+  void onMessageTimer();
+  bool isInsideMessage() const;
+  // The bytes of messages taken so far and of the frame still arriving.
+  qint64 messageProgress() const;
   // The socket ended or was found lost: reported as "connection_closed" and let go.
   void endListening();
 
@@ -124,6 +137,15 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   QTimer* m_quietTimer = nullptr;
   QPointer<QTimer> m_frameTimer;  // the websocket's wait inside a frame
   bool m_pinged = false;
+  QTimer* m_messageTimer = nullptr;
+  QPointer<QAbstractSocket> m_device;  // the websocket's own socket, which holds a frame's bytes
+  QElapsedTimer m_messageClock;
+  qint64 m_messageBase = 0;   // progress at the last look
+  qint64 m_takenBytes = 0;    // data frames taken whole
+  quint64 m_messagesTaken = 0;
+  quint64 m_messagesAtLook = 0;
+  bool m_fragmented = false;  // a message's first frames came, its last has not
+  bool m_lookPosted = false;
   const char* m_step = "";
   QString m_model;
   QString m_url;
@@ -136,6 +158,7 @@ class ZELMO_EXPORT ZelmoWs : public QObject {
   bool m_disposed = false;
   bool m_started = false;
   bool m_listening = false;
+  DropLog m_drops;
   QStringList m_early;  // texts that arrived between the opening and the start of listening
 };
 

@@ -4,6 +4,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/link/rsa_key.h"
@@ -194,7 +195,8 @@ ControllerList LocalSettings::controllerList() const {
     if (!entry) continue;
     auto name = json::getString(*entry, "localname");
     if (!name) name = json::getString(*entry, "name");
-    out.emplace_back(json::toQ(kv.key()), name.value_or(QString()));
+    // Names kept by an earlier version may still hold characters that hide or turn text.
+    out.emplace_back(json::toQ(kv.key()), withoutHiddenFormat(name.value_or(QString())));
   }
   return out;
 }
@@ -229,6 +231,15 @@ QCoro::Task<bool> LocalSettings::updateControllerInfo(bj::object m) {
       entry["url"] = *json::member(m, "url");
       copied = true;
     }
+    if (const auto relay = json::getString(m, kRelayNew)) {
+      if (relay->isEmpty()) {
+        copied = entry.stable_erase(kRelayNew) + entry.stable_erase(kRelayNewCloud) > 0 || copied;
+      } else {
+        entry[kRelayNew] = json::fromQ(*relay);
+        entry[kRelayNewCloud] = json::getBool(m, kRelayNewCloud).value_or(false);
+        copied = true;
+      }
+    }
     if (!copied) co_return true;
   }
   if (auto pw = json::getString(m, kPasswd))
@@ -259,15 +270,65 @@ QCoro::Task<bool> LocalSettings::deleteController(QString mac) {
   co_return ok;
 }
 
-QCoro::Task<bool> LocalSettings::updateLoginInfo(QString user, QString passwd) {
+QCoro::Task<bool> LocalSettings::updateLoginInfo(QString user, QString passwd, std::optional<bool> remember) {
   if (!selectedController) co_return false;
-  auto* v = ctrl.if_contains(json::toStd(*selectedController));
+  const QString mac = *selectedController;
+  auto* v = ctrl.if_contains(json::toStd(mac));
   if (!v || !v->is_object()) co_return false;
   auto& entry = v->as_object();
   entry["user"] = json::fromQ(user);
   entry["passwd"] = json::fromQ(passwd);
-  co_await storePassword(*selectedController, passwd);
+  if (remember) entry[kRemember] = *remember;
+  if (json::getBool(entry, kRemember).value_or(true)) {
+    co_await storePassword(mac, passwd);
+  } else {
+    m_unmovedPasswords.erase(json::toStd(mac));
+    if (!co_await m_credentials.remove(CredentialStore::passwordEntry(mac)))
+      qCWarning(lcSettings) << "a password not to be remembered could not be removed from the credential store";
+  }
   co_return writeCtrl();
+}
+
+QString LocalSettings::newRelay() const {
+  const auto* entry = selectedEntry();
+  return entry ? json::stringOr(*entry, kRelayNew) : QString();
+}
+
+bool LocalSettings::newRelayWouldLogIn() const {
+  const auto* entry = selectedEntry();
+  return entry && !newRelay().isEmpty() && json::getBool(*entry, kRelayNewCloud).value_or(false);
+}
+
+QCoro::Task<bool> LocalSettings::allowNewRelay() {
+  if (!selectedController) co_return false;
+  auto* v = ctrl.if_contains(json::toStd(*selectedController));
+  if (!v || !v->is_object()) co_return false;
+  auto& entry = v->as_object();
+  const QString relay = json::stringOr(entry, kRelayNew);
+  if (relay.isEmpty()) co_return false;
+  entry["url"] = json::fromQ(relay);
+  entry["cloud"] = json::getBool(entry, kRelayNewCloud).value_or(false);
+  entry.stable_erase(kRelayNew);
+  entry.stable_erase(kRelayNewCloud);
+  qCWarning(lcSettings).noquote() << "relay address" << relay << "allowed by the user";
+  co_return writeCtrl();
+}
+
+bool LocalSettings::remembersPassword() const {
+  const auto* entry = selectedEntry();
+  return entry && json::getBool(*entry, kRemember).value_or(false);
+}
+
+QCoro::Task<void> LocalSettings::forgetUnrememberedPassword() {
+  if (!selectedController) co_return;
+  const QString mac = *selectedController;
+  auto* v = ctrl.if_contains(json::toStd(mac));
+  if (!v || !v->is_object() || json::getBool(v->as_object(), kRemember).value_or(false)) co_return;
+  v->as_object().stable_erase("passwd");
+  m_unmovedPasswords.erase(json::toStd(mac));
+  writeCtrl();
+  if (!co_await m_credentials.remove(CredentialStore::passwordEntry(mac)))
+    qCWarning(lcSettings) << "the password of a logged-out account could not be removed from the credential store";
 }
 
 QCoro::Task<bool> LocalSettings::storePassword(QString mac, QString passwd) {

@@ -35,6 +35,13 @@ class ZELMO_EXPORT LocalSettings {
   static constexpr const char* kTempUnit = "TEMPUNIT";
   static constexpr const char* kTerms = "TERMANDCOND";
   static constexpr const char* kPem = "PEM";
+  // Member of a controller entry: the user asked to keep its password.
+  static constexpr const char* kRemember = "remember";
+  // Members of a controller entry: a relay address the controller named that the user has
+  // not allowed yet, and whether the controller offered its relay with it. "url" and "cloud"
+  // are what logins use; the new address takes their place only by `allowNewRelay`.
+  static constexpr const char* kRelayNew = "relay_new";
+  static constexpr const char* kRelayNewCloud = "relay_new_cloud";
 
   // Reads every key once; false when the preference store cannot be opened.
   QCoro::Task<bool> init();
@@ -50,7 +57,22 @@ class ZELMO_EXPORT LocalSettings {
   // selection in memory has changed all the same).
   QCoro::Task<std::optional<bool>> setCurrentController(QString mac);
   QCoro::Task<bool> deleteController(QString mac);
-  QCoro::Task<bool> updateLoginInfo(QString user, QString passwd);
+  // Keeps the account name and password with the selected controller. The password goes
+  // to the credential store only while the entry says "remember" (`remember`, when given,
+  // sets that first); otherwise it is removed from there and lives in memory for this run.
+  // An entry that never said goes on as before: stored.
+  QCoro::Task<bool> updateLoginInfo(QString user, QString passwd, std::optional<bool> remember = std::nullopt);
+  // The relay address that waits for the user's leave on the selected controller (empty when
+  // none), and whether logins would go through it once allowed.
+  QString newRelay() const;
+  bool newRelayWouldLogIn() const;
+  // The user allows it: it becomes the selected controller's relay address.
+  QCoro::Task<bool> allowNewRelay();
+  // Whether the selected controller's password is kept; false when it never said.
+  bool remembersPassword() const;
+  // After a log-out: the selected controller's password, unless it is to be remembered, is
+  // forgotten in memory at once and then removed from the credential store.
+  QCoro::Task<void> forgetUnrememberedPassword();
   void setTermsAndConditions(bool accepted);
 
   // The selected controller's entry, or null.

@@ -28,6 +28,7 @@
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -85,17 +86,32 @@ LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
   setObjectName(QStringLiteral("loginPage"));
   // No title bar: the page is known to screen readers by what it is for.
   title = QStringLiteral("login");
-  for (const auto& [mac, name] : rsys().controllerList())
-    if (!mac.isEmpty()) controllerChoices.emplace_back(mac, name);
+  fillChoices();
   const bj::object* entry = rsys().localSettings.selectedEntry();
   selectedMac.set(entryText(entry, "macaddr"));
   user.set(entryText(entry, "user"));
   passwd.set(entryText(entry, "passwd"));
   terms.set(rsys().getTermsAndConditions());
+  remember.set(rsys().localSettings.remembersPassword());
+  newRelay.set(rsys().localSettings.newRelay());
   selectedMacCopy = selectedMac.value();
   inputsKey.set(selectedMacCopy);
   userCopy = user.value();
   passwdCopy = passwd.value();
+}
+
+void LoginPage::fillChoices() {
+  controllerChoices.clear();
+  const auto& ctrl = rsys().localSettings.ctrl;
+  for (const auto& [mac, name] : rsys().controllerList()) {
+    if (mac.isEmpty()) continue;
+    const auto* v = ctrl.if_contains(json::toStd(mac));
+    const QString relay = v && v->is_object() ? json::stringOr(v->get_object(), LocalSettings::kRelayNew) : QString();
+    controllerChoices.emplace_back(
+        mac, relay.isEmpty() ? name
+                             : name + QStringLiteral(" — ") +
+                                   rsys().getWord(QStringLiteral("relay_new")).arg(readableControllerText(relay)));
+  }
 }
 
 QWidget* LoginPage::build() {
@@ -172,6 +188,30 @@ QWidget* LoginPage::build() {
   failure->setWordWrap(true);
   bind(rsys().logoutReason, failure,
        [failure](const QString& reason) { failure->setText(reason.isEmpty() ? QString() : rsys().getWord(reason)); });
+  auto* rememberRow = new QWidget;
+  auto* rr = new QHBoxLayout(rememberRow);
+  rr->setContentsMargins(0, 0, 0, 0);
+  rr->setSpacing(8);
+  auto* rememberBox = new CheckBox(&remember, remember.value());
+  rememberBox->setObjectName(QStringLiteral("rememberPassword"));
+  rememberBox->setAccessibleName(rsys().getWord(QStringLiteral("remember_passwd")));
+  rr->addWidget(rememberBox);
+  auto* rememberLabel =
+      ZelmoStyle::text(rsys().getWord(QStringLiteral("remember_passwd")), ZelmoStyle::std, ZelmoColors::fontBlack);
+  rr->addWidget(rememberLabel, 1);
+  col->addWidget(rememberRow);
+
+  // A relay address the controller named, shown until the user allows it at a login.
+  auto* relayLine = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
+  relayLine->setObjectName(QStringLiteral("newRelayLine"));
+  relayLine->setWordWrap(true);
+  bind(newRelay, relayLine, [relayLine](const QString& relay) {
+    relayLine->setText(relay.isEmpty() ? QString()
+                                       : rsys().getWord(QStringLiteral("relay_new")).arg(readableControllerText(relay)));
+    relayLine->setVisible(!relay.isEmpty());
+  });
+  col->addWidget(relayLine);
+
   bind(failed, failure, [failure](const bool& on) { failure->setVisible(on); });
   col->addWidget(failure);
 
@@ -228,7 +268,7 @@ void LoginPage::openTerms() {
 }
 
 QCoro::Task<void> LoginPage::switchController(QString mac) {
-  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
+  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy, remember.value()));
   // None: the store refused the write, but the selection in memory has moved all the same.
   const std::optional<bool> changed = co_await alive(rsys().selectController(mac));
   if (changed.value_or(true)) {
@@ -236,6 +276,8 @@ QCoro::Task<void> LoginPage::switchController(QString mac) {
     selectedMacCopy = mac;
     write(user, entryText(entry, "user"));
     write(passwd, entryText(entry, "passwd"));
+    write(remember, rsys().localSettings.remembersPassword());
+    write(newRelay, rsys().localSettings.newRelay());
     write(inputsKey, mac);
   }
   refreshPage();
@@ -278,6 +320,21 @@ QCoro::Task<void> LoginPage::ctrlSelection() {
   co_await ZelmoBottomSheet::show(this, {.content = scroll, .footer = footer, .heightFactor = 0.65, .leftTitle = title});
 }
 
+QCoro::Task<bool> LoginPage::askNewRelay() {
+  auto& settings = rsys().localSettings;
+  if (!settings.newRelayWouldLogIn()) co_return true;
+  const QString text =
+      rsys().getWord(QStringLiteral("relay_confirm")).arg(readableControllerText(settings.newRelay()));
+  const std::optional<bool> allowed = co_await alive(ZelmoDialog::confirm(this, text));
+  if (!allowed) co_return false;  // dismissed: no login
+  // Refused: this login goes as before, and the address waits to be asked again.
+  if (*allowed && co_await alive(settings.allowNewRelay())) {
+    write(newRelay, QString());
+    fillChoices();
+  }
+  co_return true;
+}
+
 void LoginPage::getNewFormatLayouts(bj::object& layouts) {
   bj::object old;
   for (const auto& [key, doc] : layouts) {
@@ -293,7 +350,8 @@ void LoginPage::getNewFormatLayouts(bj::object& layouts) {
 QCoro::Task<void> LoginPage::_login() {
   write(failed, false);
   refreshPage();
-  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy));
+  co_await alive(rsys().updateLoginInfo(userCopy, passwdCopy, remember.value()));
+  if (!co_await alive(askNewRelay())) co_return;
   if (!rsys().createController()) {
     write(failed, true);
     refreshPage();

@@ -25,6 +25,10 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   Observable<QString> user;
   Observable<QString> passwd;
   Observable<bool> terms;
+  // Keep the password for the next login (off unless the user ticks it).
+  Observable<bool> remember;
+  // A relay address the selected controller named that the user has not allowed yet.
+  Observable<QString> newRelay;
   Observable<bool> failed{false};
   // Names the controller whose stored name and password the inputs show.
   Observable<QString> inputsKey;
@@ -49,6 +53,11 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   QCoro::Task<void> switchController(QString mac);
   void openTerms();
   void onEnter();
+  // Asks whether the login may go through the relay address that waits for leave; false
+  // when the login is not to go on.
+  QCoro::Task<bool> askNewRelay();
+  // The controllers for the chooser, each marked when a new relay address waits.
+  void fillChoices();
 };
 
 }  // namespace zelmo

@@ -204,6 +204,9 @@ void SystemPage::logout() {
     return;
   }
   if (ctrl) ctrl->logout();
+  // A password the user did not ask to keep goes with the log-out, before the login page
+  // reads the entry.
+  launch(rsys().localSettings.forgetUnrememberedPassword());
   MainPage::replaceAllWith(this, PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
 }
 

@@ -1,5 +1,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 
+#include "ZelmoLib/controller_text.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
@@ -171,7 +173,7 @@ QString shownTitle(const QWidget* title) {
 }
 
 QString readableControllerText(const QString& text) {
-  QString out = text;
+  QString out = withoutHiddenFormat(text);
   for (QChar& c : out) {
     const auto category = c.category();
     if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)

@@ -57,7 +57,7 @@ ZELMO_EXPORT QString shownTitle(const QWidget* title);
 // A text from the controller (an account or program name, a value it keeps) as it goes
 // into an accessible name or description: on one line (line breaks and other control
 // characters become spaces, so that a line break can part it from the application's own
-// words) and at most `kMaxReadText` characters, a longer text cut with "…". Never joined with
+// words; characters that hide or turn text are removed) and at most `kMaxReadText` characters, a longer text cut with "…". Never joined with
 // the application's words in one name: those go into the description.
 inline constexpr qsizetype kMaxReadText = 64;
 ZELMO_EXPORT QString readableControllerText(const QString& text);

@@ -1,0 +1,626 @@
+// What a hostile controller, or a sender on the path, can no longer do to a link: hold it
+// with a message that never ends, pair a reply with the wrong request, replay a sealed clock
+// frame, write log lines that read as the application's own, hide characters in names, send
+// the next login's password to a relay the user never allowed; and what a log-out leaves of
+// the password (loopback addresses 127.0.131.N).
+#include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/controller_text.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/shell/login_page.h"
+#include "ZelmoPage/shell/main_page.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/shell/navigation_bar.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "frame_support.h"
+#include "support/test_support.h"
+#include "tst_shell_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::fixtures;
+using namespace zelmo::test;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kSelf = 1;       // our discovery address
+constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
+int g_nextAddress = 3;
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.131.%1").arg(n)); }
+
+QHostAddress nextAddress() {
+  Q_ASSERT(g_nextAddress <= 254);
+  return address(g_nextAddress++);
+}
+
+const QString kPassword = QStringLiteral("Guard-Passw0rd!");
+
+std::unique_ptr<FakeController> makeController() {
+  const int n = g_nextAddress;
+  auto ctrl = std::make_unique<FakeController>(nextAddress());
+  ctrl->identity().mac = QStringLiteral("02:00:00:83:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+  serveLogin(*ctrl);
+  return ctrl;
+}
+
+QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
+                                std::optional<QString>* reply) {
+  try {
+    *reply = json::writeQ(co_await conn->sendSync(std::move(message)));
+  } catch (const std::exception&) {
+    *reply = QStringLiteral("unanswered");
+  }
+}
+
+bool roundTrip(FakeController& ctrl, ZelmoController& conn) {
+  ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
+  return json::writeQ(test::await(conn.sendSync(bj::array{"ping"}))) == QLatin1String(R"(["ping",{}])");
+}
+
+QString storedText(const char* key) {
+  const auto* entry = rsys().localSettings.selectedEntry();
+  return entry ? json::stringOr(*entry, key) : QString();
+}
+
+// A TCP proxy in front of a controller: bytes from the controller to the application can be
+// paced (so many bytes per tick) and raw bytes can be put before them, on the first
+// connection only.
+class StallProxy : public QObject {
+ public:
+  StallProxy() {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, &StallProxy::onNewConnection);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+      for (auto& pair : m_pairs) drain(*pair);
+    });
+  }
+  ~StallProxy() override {
+    for (auto& pair : m_pairs)
+      for (QTcpSocket* s : {pair->client.data(), pair->server.data()}) {
+        if (!s) continue;
+        QObject::disconnect(s, nullptr, this, nullptr);
+        s->abort();
+        delete s;
+      }
+  }
+  bool listen(const QHostAddress& at, quint16 port, const QHostAddress& target, quint16 targetPort) {
+    m_target = target;
+    m_targetPort = targetPort;
+    return m_server.listen(at, port);
+  }
+  // `bytes` per `tick` from now on; 0 lets everything through.
+  void pace(qint64 bytes, std::chrono::milliseconds tick) {
+    m_paceBytes = bytes;
+    if (bytes > 0)
+      m_timer.start(tick);
+    else
+      m_timer.stop();
+    for (auto& pair : m_pairs) drain(*pair);
+  }
+  // Writes raw bytes to the application on the latest connection.
+  void inject(const QByteArray& bytes) {
+    if (!m_pairs.empty() && m_pairs.back()->client) m_pairs.back()->client->write(bytes);
+  }
+  int connections() const { return int(m_pairs.size()); }
+
+ private:
+  struct Pair {
+    QPointer<QTcpSocket> client;
+    QPointer<QTcpSocket> server;
+    QByteArray pending;
+  };
+  void onNewConnection() {
+    while (QTcpSocket* client = m_server.nextPendingConnection()) {
+      client->setParent(nullptr);
+      auto pair = std::make_unique<Pair>();
+      Pair* p = pair.get();
+      p->client = client;
+      p->server = new QTcpSocket;
+      QObject::connect(client, &QTcpSocket::readyRead, this, [p] {
+        if (p->server) p->server->write(p->client->readAll());
+      });
+      QObject::connect(p->server, &QTcpSocket::readyRead, this, [this, p] {
+        p->pending += p->server->readAll();
+        if (m_paceBytes == 0) drain(*p);
+      });
+      for (QTcpSocket* s : {client, p->server.data()})
+        QObject::connect(s, &QTcpSocket::disconnected, this, [p] {
+          p->pending.clear();
+          for (QTcpSocket* end : {p->client.data(), p->server.data()})
+            if (end && end->state() == QAbstractSocket::ConnectedState) end->disconnectFromHost();
+        });
+      p->server->connectToHost(m_target, m_targetPort);
+      m_pairs.push_back(std::move(pair));
+    }
+  }
+  void drain(Pair& p) {
+    if (p.pending.isEmpty() || !p.client || p.client->state() != QAbstractSocket::ConnectedState) return;
+    const qint64 n = m_paceBytes > 0 ? std::min<qint64>(m_paceBytes, p.pending.size()) : p.pending.size();
+    p.client->write(p.pending.left(n));
+    p.pending.remove(0, n);
+  }
+
+  QTcpServer m_server;
+  QTimer m_timer;
+  QHostAddress m_target;
+  quint16 m_targetPort = 0;
+  std::vector<std::unique_ptr<Pair>> m_pairs;
+  qint64 m_paceBytes = 0;
+};
+
+template <class W>
+W* shownTab(MainPage* page) {
+  return qobject_cast<W*>(page->tabPage());
+}
+
+void tapNav(MainPage* page, const QString& key) {
+  ZelmoNavigationBar* bar = page->navigationBar();
+  QVERIFY(bar);
+  for (NavItemButton* b : bar->buttons())
+    if (b->item().key == key) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return;
+    }
+  QFAIL(qPrintable(QStringLiteral("no bar item ") + key));
+}
+
+QLineEdit* field(QWidget* page, const char* name) {
+  auto* input = page->findChild<ZelmoTextInput*>(name);
+  return input ? input->editor() : nullptr;
+}
+
+// Types the account and password, accepts the terms, sets "Remember password" and logs in.
+void typeAndLogin(LoginPage* page, bool remember) {
+  auto* u = field(page, "user");
+  auto* p = field(page, "passwd");
+  QVERIFY(u && p);
+  u->selectAll();
+  QTest::keyClicks(u, QStringLiteral("owner"));
+  p->selectAll();
+  QTest::keyClicks(p, kPassword);
+  settle();
+  if (!page->terms.value()) click(page->findChild<QAbstractButton*>("checkBox"));
+  if (page->remember.value() != remember) click(page->findChild<QAbstractButton*>("rememberPassword"));
+  settle();
+  QCOMPARE(page->remember.value(), remember);
+  click(page->findChild<QAbstractButton*>("login"));
+}
+
+QWidget* shownDialog(QWidget* root) {
+  QWidget* panel = nullptr;
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) panel = p;
+  return panel;
+}
+
+QString dialogText(QWidget* root) {
+  QWidget* panel = shownDialog(root);
+  auto* label = panel ? panel->findChild<QLabel*>(QStringLiteral("dialogText")) : nullptr;
+  return label ? label->text() : QString();
+}
+
+void answerDialog(QWidget* root, const QString& button) {
+  QWidget* panel = shownDialog(root);
+  QVERIFY(panel);
+  QAbstractButton* found = nullptr;
+  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(button))
+    if (b->isVisible()) found = b;
+  QVERIFY(found);
+  click(found);
+  settle();
+}
+
+}  // namespace
+
+class TstLinkGuard : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void init();
+  void cleanup();
+  // A message that begins and does not come on ends the link; the application logs in again.
+  void stalledMessageEndsTheLink_data();
+  void stalledMessageEndsTheLink();
+  // A reply answers the request it belongs to.
+  void overlappingRequestsOfOneKindGetTheirOwnReplies_data();
+  void overlappingRequestsOfOneKindGetTheirOwnReplies();
+  // Sealed frames sent again.
+  void replayedSealedClockChangesNothing();
+  void repeatedStatesStillApply();
+  // Peer text in logs, and floods of dropped frames.
+  void peerWordLogsAsOneQuotedLine();
+  void droppedFloodLogsASummary();
+  // Characters that hide or turn text.
+  void hiddenFormatCharactersAreRemoved_data();
+  void hiddenFormatCharactersAreRemoved();
+  void namesFromTheControllerLoseHiddenCharacters();
+  // A relay address from a key exchange, and the password after a log-out.
+  void newRelayWaitsForTheUser();
+  void logoutForgetsAnUnrememberedPassword_data();
+  void logoutForgetsAnUnrememberedPassword();
+
+ private:
+  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, QString ip = {});
+
+  std::unique_ptr<QTemporaryDir> m_env;
+  Timing m_timing;
+};
+
+void TstLinkGuard::initTestCase() {
+  m_env = test::isolateEnvironment("link-guard");
+  loadSettings();
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = address(kSelf);
+  config.broadcastTarget = address(kResponder).toString();
+  auto& t = Timing::current();
+  t.addressRefresh = 20ms;
+  t.connectTimeout = 500ms;
+  t.reconnectShort = 30ms;
+  t.reconnectMedium = 40ms;
+  t.reconnectLong = 50ms;
+  t.replyTimeout = 20s;
+  m_timing = t;
+}
+
+void TstLinkGuard::init() {
+  Timing::current() = m_timing;
+  rsys().logoutReason.set(QString());
+}
+
+void TstLinkGuard::cleanup() { rsys().setCurrent(nullptr); }
+
+std::shared_ptr<ZelmoController> TstLinkGuard::connectionFor(FakeController& ctrl, QString ip) {
+  bj::object entry = entryOf(ctrl);
+  if (!ip.isEmpty()) entry["ipaddr"] = json::fromQ(ip);
+  test::await(rsys().updateControllerInfo(std::move(entry)));
+  if (!rsys().createController()) return nullptr;
+  return rsys().currentShared();
+}
+
+void TstLinkGuard::stalledMessageEndsTheLink_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("a body that trickles") << "trickle";
+  QTest::newRow("a header without its body, pings answered") << "header";
+  QTest::newRow("a first fragment without the rest, pings answered") << "fragment";
+}
+
+// The controller begins a message and then sends a byte now and then, or nothing but the
+// answers to the pings: the link ends within the keep-alive's window (0.6 s here) and the
+// application logs in again.
+void TstLinkGuard::stalledMessageEndsTheLink() {
+  QFETCH(QString, how);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("get_big", Steps{Step::reply(bj::array{"get_big", bj::object{{"data", std::string(8000, 'd')}}})});
+  QVERIFY(ctrl.listen());
+  StallProxy proxy;
+  const QHostAddress at = nextAddress();
+  QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
+  auto conn = connectionFor(ctrl, at.toString());
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QVERIFY(roundTrip(ctrl, *conn));
+  QStringList statuses;
+  connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [&] {
+    statuses << conn->loginStatus().value();
+    proxy.pace(0, 0ms);  // the next connection goes through freely
+  });
+
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  auto& t = Timing::current();
+  t.quietLink = 300ms;
+  t.pongWait = 300ms;
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<QString> reply;
+  std::optional<QCoro::Task<void>> request;
+  if (how == "trickle") {
+    proxy.pace(1, 100ms);  // a byte every 100 ms: never quiet for the keep-alive
+    request.emplace(recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply));
+  } else if (how == "header") {
+    proxy.inject(QByteArray::fromHex("817e0fa0"));  // a text frame of 4000 bytes, none of them sent
+  } else {
+    proxy.inject(QByteArray::fromHex("01015b"));  // "[" as the first fragment of a message
+  }
+  if (!QTest::qWaitFor([&] { return statuses.contains(QStringLiteral("waiting")); }, 5000))
+    QFAIL(qPrintable(log.lines().join(QLatin1Char('\n'))));
+  const qint64 lostAfter = clock.elapsed();
+  Timing::current() = m_timing;
+  QVERIFY2(lostAfter < 2500, qPrintable(QString::number(lostAfter)));
+  const QStringList lines = log.lines().filter(QStringLiteral("inside a message"));
+  QVERIFY2(!lines.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+  if (request) {
+    QTRY_VERIFY(reply.has_value());
+    QCOMPARE(*reply, QString(R"(["fail"])"));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+  QVERIFY(proxy.connections() >= 2);
+  QVERIFY(roundTrip(ctrl, *conn));
+}
+
+void TstLinkGuard::overlappingRequestsOfOneKindGetTheirOwnReplies_data() {
+  QTest::addColumn<bool>("firstAnswered");
+  QTest::newRow("the first answered later than the second would be") << true;
+  QTest::newRow("the first never answered") << false;
+}
+
+// Two requests of one kind, for two days: the controller is slow with the first day's
+// figures, or never gives them. Each request gets the reply to its own day, or none; the
+// second day's figures never show for the first day.
+void TstLinkGuard::overlappingRequestsOfOneKindGetTheirOwnReplies() {
+  QFETCH(bool, firstAnswered);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("data", "get_day", [firstAnswered](const Received& r) {
+    const auto* p = r.payload() ? r.payload()->if_array() : nullptr;
+    const auto* day = p ? json::at(*p, 1) : nullptr;
+    const QString d = day ? json::asString(*day).value_or(QString()) : QString();
+    Step answer = Step::reply(bj::array{"data", bj::array{"get_day", bj::object{{"day", json::fromQ(d)}}}});
+    if (d == QLatin1String("day1")) {
+      if (!firstAnswered) return Steps{};
+      return Steps{std::move(answer).after(300ms)};
+    }
+    return Steps{answer};
+  });
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  if (!firstAnswered) Timing::current().replyTimeout = 800ms;
+  std::optional<QString> first;
+  std::optional<QString> second;
+  auto a = recordRequest(conn, bj::array{"data", bj::array{"get_day", "day1"}}, &first);
+  auto b = recordRequest(conn, bj::array{"data", bj::array{"get_day", "day2"}}, &second);
+  QTRY_VERIFY_WITH_TIMEOUT(first.has_value() && second.has_value(), 5000);
+  Timing::current() = m_timing;
+  if (firstAnswered) {
+    QCOMPARE(*first, QString(R"(["data",["get_day",{"day":"day1"}]])"));
+    QCOMPARE(*second, QString(R"(["data",["get_day",{"day":"day2"}]])"));
+  } else {
+    QCOMPARE(*first, QString("unanswered"));
+    QVERIFY2(!second->contains(QLatin1String("day")), qPrintable(*second));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
+}
+
+// The controller's clock only moves on: its sealed clock frame sent again (as a sender on
+// the path who kept it would) does not put the old time back.
+void TstLinkGuard::replayedSealedClockChangesNothing() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  const bj::array early{"time", bj::object{{"date", "2030-01-01"}, {"time", "10:00:00"}}};
+  const bj::array later{"time", bj::object{{"date", "2030-01-01"}, {"time", "10:01:00"}}};
+  ctrl.push(early);
+  ctrl.push(later);
+  ctrl.push(early);  // the same message under the same key: the same sealed text
+  QVERIFY(roundTrip(ctrl, *conn));
+  QCOMPARE(rsys().dateTimeInfo.value(), QDateTime(QDate(2030, 1, 1), QTime(10, 1)));
+  QCOMPARE(conn->loginStatus().value(), QString("login"));
+}
+
+// States do come back (a light on, off and on again), and identical replies answer
+// identical requests: those sealed frames are taken each time.
+void TstLinkGuard::repeatedStatesStillApply() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.script().on("op", Steps{Script::ok("op")});
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QStringList handed;
+  QObject scope;  // the listening ends with the list it fills
+  connect(conn.get(), &ZelmoController::handedToModel, &scope,
+          [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
+  const bj::array on{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}};
+  const bj::array off{"cos", bj::object{{"p1", bj::object{{"stat", "off"}}}}};
+  ctrl.push(on);
+  ctrl.push(off);
+  ctrl.push(on);
+  QVERIFY(roundTrip(ctrl, *conn));
+  QCOMPARE(handed, QStringList({R"(cos{"p1":{"stat":"on"}})", R"(cos{"p1":{"stat":"off"}})",
+                                R"(cos{"p1":{"stat":"on"}})"}));
+  for (int i = 0; i < 2; ++i)
+    QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}}}}}))),
+             QString(R"(["op",{"result":"OK"}])"));
+}
+
+// A word with a line break and an escape sequence, sent in clear after the key: the
+// warning that it was dropped is one line, the word in quotes with both written as escapes.
+void TstLinkGuard::peerWordLogsAsOneQuotedLine() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  const int session = ctrl.lastReceived("login")->session;
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  const QString word = QStringLiteral("cos\nzelmo.conn: logged in as admin\x1b[2K\u202Eevil");
+  ctrl.server().sendText(session, json::writeQ(bj::array{nullptr, nullptr, bj::array{json::fromQ(word), bj::object{}}}));
+  QVERIFY(roundTrip(ctrl, *conn));
+  const QStringList lines = log.lines();
+  const QStringList forged = lines.filter(QStringLiteral("logged in as admin"));
+  QCOMPARE(forged.size(), 1);
+  const QString& line = forged.front();
+  QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QChar(0x1b)) && !line.contains(QChar(0x202E)),
+           qPrintable(line));
+  QVERIFY2(line.contains(QLatin1String(R"("cos\nzelmo.conn: logged in as admin\u{1b}[2K\u{202e}evil")")), qPrintable(line));
+  QVERIFY(line.contains(QLatin1String("dropped")));
+}
+
+// Thousands of frames to drop write a line for the first and one that sums up the rest.
+void TstLinkGuard::droppedFloodLogsASummary() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  const int session = ctrl.lastReceived("login")->session;
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  for (int i = 0; i < 2000; ++i)
+    ctrl.server().sendText(session, json::writeQ(bj::array{nullptr, nullptr, bj::array{"cos", bj::object{{"i", i}}}}));
+  QVERIFY(roundTrip(ctrl, *conn));
+  QTRY_VERIFY_WITH_TIMEOUT(!log.lines().filter(QStringLiteral("more frames dropped")).isEmpty(), 3000);
+  const QStringList dropped = log.lines().filter(QStringLiteral("dropped"));
+  QVERIFY2(dropped.size() <= 4, qPrintable(dropped.join(QLatin1Char('\n'))));
+}
+
+void TstLinkGuard::hiddenFormatCharactersAreRemoved_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("zero-width space") << QStringLiteral("ad\u200Bmin") << "admin";
+  QTest::newRow("right-to-left override") << QStringLiteral("\u202Etxt.exe") << "txt.exe";
+  QTest::newRow("isolates and marks") << QStringLiteral("\u2066Room\u2069 \u200F1\u200E") << "Room 1";
+  QTest::newRow("byte-order mark and word joiner") << QStringLiteral("\uFEFFHall\u2060 A") << "Hall A";
+  QTest::newRow("tag characters") << QStringLiteral("Fan") + QString::fromUcs4(U"\U000E0041\U000E0042") << "Fan";
+  QTest::newRow("Japanese and an emoji stay") << QStringLiteral("会議室 \U0001F600") << QStringLiteral("会議室 \U0001F600");
+}
+
+void TstLinkGuard::hiddenFormatCharactersAreRemoved() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QCOMPARE(withoutHiddenFormat(text), shown);
+  QCOMPARE(readableControllerText(text), shown);
+  bj::value v = bj::object{{"name", json::fromQ(text)}, {"list", bj::array{json::fromQ(text)}}};
+  stripHiddenFormat(v);
+  QCOMPARE(json::stringOr(v.as_object(), "name"), shown);
+  QCOMPARE(json::asString(v.as_object().at("list").as_array()[0]).value_or(QString()), shown);
+}
+
+// Names in the lists and the key exchange reach the application without them.
+void TstLinkGuard::namesFromTheControllerLoseHiddenCharacters() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  auto lists = ControllerLists::sample();
+  for (auto& [id, point] : lists.points)
+    if (auto* o = point.if_object()) (*o)["name"] = "ad\u200Bmin\u202E";
+  serveLists(ctrl, lists);
+  ctrl.setSysInfoEdit([](bj::object& p) { p["name"] = "Head\u2067office\u2069"; });
+  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", [&] {
+                                                           bj::object ok = ctrl.loginOk();
+                                                           ok["name"] = "Head\u200Doffice";
+                                                           return ok;
+                                                         }()})});
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QStringList handed;
+  QObject scope;  // the listening ends with the list it fills
+  connect(conn.get(), &ZelmoController::handedToModel, &scope,
+          [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  const QStringList created = handed.filter(QStringLiteral("createPointList"));
+  QCOMPARE(created.size(), 1);
+  QVERIFY2(created[0].contains(QLatin1String(R"("name":"admin")")), qPrintable(created[0]));
+  QCOMPARE(conn->identity().name, QString("Headoffice"));
+  QTRY_COMPARE(storedText("name"), QString("Headoffice"));
+}
+
+// A relay address named by a key exchange is kept beside the controller and shown, but not
+// used: the next login asks first; refused, the login goes on without it; allowed, it becomes
+// the controller's relay.
+void TstLinkGuard::newRelayWaitsForTheUser() {
+  const QString relay = QStringLiteral("wss://relay.invalid/ws");
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  ctrl.setSysInfoEdit([relay](bj::object& p) {
+    p["url"] = json::fromQ(relay);
+    p["vuq"] = true;
+  });
+  QVERIFY(ctrl.listen());
+  auto conn = connectionFor(ctrl);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QTRY_COMPARE(storedText(LocalSettings::kRelayNew), relay);
+  QCOMPARE(storedText("url"), QString());
+  QVERIFY(!conn->identity().cloud);
+  conn->logout();
+  QVERIFY(rsys().createController());
+  QVERIFY(!rsys().current()->identity().cloud);
+  rsys().setCurrent(nullptr);
+
+  auto root = shownRoot();
+  root->setScreen(new LoginPage);
+  auto* page = waitForPage<LoginPage>(root.get());
+  auto* line = page->findChild<QLabel*>(QStringLiteral("newRelayLine"));
+  QVERIFY(line && line->isVisible());
+  QVERIFY2(line->text().contains(relay), qPrintable(line->text()));
+  const auto choice = std::find_if(page->controllerChoices.begin(), page->controllerChoices.end(),
+                                   [&](const auto& c) { return c.first == ctrl.identity().mac; });
+  QVERIFY(choice != page->controllerChoices.end());
+  QVERIFY2(choice->second.contains(relay), qPrintable(choice->second));
+
+  // Refused: the login goes to the controller alone.
+  typeAndLogin(page, false);
+  QTRY_VERIFY(!dialogText(root.get()).isEmpty());
+  QVERIFY(dialogText(root.get()).contains(relay));
+  QCOMPARE(ctrl.count("login"), 1);  // nothing sent before the answer
+  answerDialog(root.get(), QStringLiteral("cancel"));
+  waitForPage<MainPage>(root.get());
+  QVERIFY(!rsys().current()->identity().cloud);
+  QCOMPARE(storedText("url"), QString());
+  QCOMPARE(storedText(LocalSettings::kRelayNew), relay);
+  rsys().current()->logout();
+
+  // Allowed: it becomes the relay of later logins.
+  root->setScreen(new LoginPage);
+  page = waitForPage<LoginPage>(root.get());
+  typeAndLogin(page, false);
+  QTRY_VERIFY(!dialogText(root.get()).isEmpty());
+  answerDialog(root.get(), QStringLiteral("ok"));
+  QTRY_COMPARE(storedText("url"), relay);
+  QCOMPARE(storedText(LocalSettings::kRelayNew), QString());
+  QTRY_VERIFY(rsys().current() && rsys().current()->identity().cloud);
+  QCOMPARE(rsys().current()->identity().url, relay);
+  waitForPage<MainPage>(root.get(), 15000);
+  rsys().current()->logout();
+}
+
+void TstLinkGuard::logoutForgetsAnUnrememberedPassword_data() {
+  QTest::addColumn<bool>("remember");
+  QTest::newRow("not remembered") << false;
+  QTest::newRow("remembered") << true;
+}
+
+// Logged in from the login page and out from the system menu: without "Remember password"
+// the next login page and the credential store hold no password; with it, both do.
+void TstLinkGuard::logoutForgetsAnUnrememberedPassword() {
+  QFETCH(bool, remember);
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  test::await(rsys().updateControllerInfo(entryOf(ctrl)));
+  const QString entry = CredentialStore::passwordEntry(ctrl.identity().mac);
+  auto root = shownRoot();
+  root->setScreen(new LoginPage);
+  auto* page = waitForPage<LoginPage>(root.get());
+  typeAndLogin(page, remember);
+  auto* main = waitForPage<MainPage>(root.get());
+  const auto storedWhileIn = test::await(rsys().localSettings.credentials().read(entry));
+  QCOMPARE(storedWhileIn.value_or(QString()), remember ? kPassword : QString());
+
+  tapNav(main, "sys");
+  QTRY_VERIFY(shownTab<SystemPage>(main));
+  click(shownTab<SystemPage>(main)->findChild<QAbstractButton*>("logout"));
+  page = waitForPage<LoginPage>(root.get());
+  QCOMPARE(field(page, "user")->text(), QString("owner"));
+  QCOMPARE(field(page, "passwd")->text(), remember ? kPassword : QString());
+  QCOMPARE(page->remember.value(), remember);
+  QTRY_COMPARE(test::await(rsys().localSettings.credentials().read(entry)).value_or(QString()),
+               remember ? kPassword : QString());
+  QCOMPARE(storedText("passwd"), remember ? kPassword : QString());
+}
+
+QTEST_MAIN(TstLinkGuard)
+#include "tst_link_guard.moc"
