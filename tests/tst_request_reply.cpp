@@ -316,8 +316,9 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   bool threw = false;
   QVERIFY(!test::await(unlessTimedOut(std::move(timedOut), &threw)));
   QVERIFY(threw);
-  // The time-out closed the request's link, so the other request failed with it at once.
-  QCOMPARE(json::writeQ(test::await(std::move(failed))), QString(R"(["fail"])"));
+  // The time-out closed the request's link, so the other request ended with it at once,
+  // unanswered (it went out: the controller may have carried it out).
+  QVERIFY_THROWS_EXCEPTION(RequestUnanswered, test::await(std::move(failed)));
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.ctrl.totalSessions(), 2);
 
