@@ -465,8 +465,7 @@ void TstLinkSafety::relayAddressWithUserInformationIsRefused() {
 
 // The controller stops in the middle of a reply: the link is lost after the keep-alive's
 // silence, the log says that the pause came inside a message, the waiting request ends
-// unanswered,
-// and the connection comes back.
+// unanswered, and the connection comes back.
 void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
   auto& t = Timing::current();
   t.quietLink = 300ms;
