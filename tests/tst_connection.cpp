@@ -465,17 +465,22 @@ void TstConnection::dropWhileReadyReconnects() {
   QVERIFY(test::await(conn->login("user1", kPassword)));
   Events events(*conn);
 
-  // "get_x" has no rule: the controller stays silent.
-  std::optional<bj::array> result;
+  // "get_x" has no rule: the controller stays silent. The request went out: at the loss it
+  // ends unanswered, not refused.
+  std::optional<QString> result;
   auto request = [](std::shared_ptr<ZelmoController> c, bj::array message,
-                    std::optional<bj::array>* out) -> QCoro::Task<void> {
-    *out = co_await c->sendSync(std::move(message));
+                    std::optional<QString>* out) -> QCoro::Task<void> {
+    try {
+      *out = json::writeQ(co_await c->sendSync(std::move(message)));
+    } catch (const RequestUnanswered&) {
+      *out = QStringLiteral("unanswered");
+    }
   };
   auto waiting = request(conn, bj::array{"get_x", bj::object{}}, &result);
   QVERIFY(rig.ctrl.waitForReceived("get_x"));
   rig.ctrl.abortAll();
   QTRY_VERIFY(result.has_value());
-  QCOMPARE(json::writeQ(*result), QString(R"(["fail"])"));
+  QCOMPARE(*result, QString("unanswered"));
 
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
   QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",

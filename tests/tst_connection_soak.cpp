@@ -117,6 +117,9 @@ QCoro::Task<void> request(std::shared_ptr<Counters> c, ZelmoController* conn, bj
       ++c->answered;
   } catch (const RequestTimeout&) {
     ++c->timedOut;
+  } catch (const RequestUnanswered&) {
+    // Sent, and the link went before the answer.
+    ++c->failed;
   }
   --c->outstanding;
 }

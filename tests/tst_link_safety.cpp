@@ -67,7 +67,11 @@ QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::option
 // Runs a request and records its reply.
 QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
                                 std::optional<bj::array>* reply) {
-  *reply = co_await conn->sendSync(std::move(message));
+  try {
+    *reply = co_await conn->sendSync(std::move(message));
+  } catch (const RequestUnanswered&) {
+    *reply = bj::array{"unanswered"};  // sent, and the link went before the answer
+  }
 }
 
 // Once the reply is here, everything the controller sent before it was handled.
@@ -467,8 +471,8 @@ void TstLinkSafety::relayAddressWithUserInformationIsRefused() {
 }
 
 // The controller stops in the middle of a reply: the link is lost after the keep-alive's
-// silence, the log says that the pause came inside a message, the waiting request fails,
-// and the connection comes back.
+// silence, the log says that the pause came inside a message, the waiting request ends
+// unanswered, and the connection comes back.
 void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
   auto& t = Timing::current();
   t.quietLink = 300ms;
@@ -491,7 +495,7 @@ void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
   std::optional<bj::array> reply;
   auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
   QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 4000);
-  QCOMPARE(json::writeQ(*reply), QString(R"(["fail"])"));
+  QCOMPARE(json::writeQ(*reply), QString(R"(["unanswered"])"));
   QVERIFY(proxy.paused());  // the loss came while the message was held
   QVERIFY(statuses.contains(QStringLiteral("waiting")));
   const QStringList lines = log.lines().filter(QStringLiteral("inside a message"));

@@ -136,9 +136,10 @@ void TstRequestReply::sendRoutines_data() {
   QTest::newRow("command: error later") << "sendCommand"
                                         << "Admin" << op << R"(["op",{"result":"OK","error":"busy"}])"
                                         << "true" << true;
+  // A word alone is sealed by nothing on the local link: no answer of the controller's.
   QTest::newRow("command: no payload") << "sendCommand"
                                        << "Admin" << op << R"(["op"])"
-                                       << "false" << true;
+                                       << "unanswered" << true;
   QTest::newRow("command: list payload") << "sendCommand"
                                          << "Admin" << op << R"(["op",["OK"]])"
                                          << "false" << true;
@@ -249,7 +250,13 @@ void TstRequestReply::sendRoutines() {
   rig.ctrl.script().remove(word);
   rig.ctrl.script().on(word, Steps{Step::reply(parseArray(reply))});
   const int before = rig.ctrl.count(word);
-  QCOMPARE(test::await(runRoutine(conn->api(), routine, message)), result);
+  QString got;
+  try {
+    got = test::await(runRoutine(conn->api(), routine, message));
+  } catch (const RequestUnanswered&) {
+    got = QStringLiteral("unanswered");
+  }
+  QCOMPARE(got, result);
   QCOMPARE(rig.ctrl.count(word) - before, sent ? 1 : 0);
 }
 
@@ -316,8 +323,9 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   bool threw = false;
   QVERIFY(!test::await(unlessTimedOut(std::move(timedOut), &threw)));
   QVERIFY(threw);
-  // The time-out closed the request's link, so the other request failed with it at once.
-  QCOMPARE(json::writeQ(test::await(std::move(failed))), QString(R"(["fail"])"));
+  // The time-out closed the request's link, so the other request ended with it at once,
+  // unanswered (it went out: the controller may have carried it out).
+  QVERIFY_THROWS_EXCEPTION(RequestUnanswered, test::await(std::move(failed)));
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.ctrl.totalSessions(), 2);
 

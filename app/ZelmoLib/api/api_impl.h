@@ -2,7 +2,7 @@
 // The controller's command set and in-memory data behind `ZelmoController`.
 //
 // Every operation returns a boolean, a map (empty on failure), a list (empty on failure) or
-// a result word; a reply that does not come in time throws `RequestTimeout`.
+// a result word; a request that went out and got no answer throws `RequestUnanswered`.
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -336,7 +336,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   StateMap getRtEnergyData() const;
 
   // Refreshes. A failed read gives false and keeps the list it would have replaced; a read
-  // that times out throws `RequestTimeout` and changes nothing. Entering a site is the
+  // that gets no answer throws `RequestUnanswered` and changes nothing. Entering a site is the
   // exception: lists of the manager or of another site are not kept for it either way.
   QCoro::Task<bool> updateGroup();
   QCoro::Task<bool> updateScene();

@@ -377,7 +377,7 @@ QCoro::Task<bool> ApiImpl::initSiteData() {
     replaced = Replaced::Groups;
     co_await reloadScenes(false);
     co_return points.has_value();
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     // A read that timed out fails as well: what it would have replaced goes.
     if (self) {
       if (replaced == Replaced::None) createPointList(bj::object{});

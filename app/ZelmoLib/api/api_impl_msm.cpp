@@ -48,9 +48,14 @@ QCoro::Task<bool> ApiImpl::changeSite(bj::array message) {
   QPointer<ApiImpl> self(this);
   const bool accepted = co_await _sendFuncCommand(std::move(message), true);
   if (accepted && self) {
-    // A failed re-read leaves no sites until the list is read again.
-    const bj::object sites = co_await _requestFuncData(managerCommand("site_list"), true);
-    if (self) createSiteList(sites);
+    // A failed re-read leaves no sites until the list is read again; one without answer
+    // leaves the list as it was (it is read again at the next login): the change itself
+    // was answered.
+    try {
+      const bj::object sites = co_await _requestFuncData(managerCommand("site_list"), true);
+      if (self) createSiteList(sites);
+    } catch (const RequestUnanswered&) {
+    }
   }
   co_return accepted;
 }

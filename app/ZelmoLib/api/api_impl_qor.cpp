@@ -93,7 +93,7 @@ bool offersQor(ZelmoController& c) {
 QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncDataChecked(bj::array message) {
   try {
     co_return co_await readFuncData(std::move(message));
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     co_return std::nullopt;
   }
 }
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<QStringList>> ApiImpl::getPointListQorChecked() {
   bj::array reply;
   try {
     reply = co_await m_controller.sendSync(funcMessage("data", "qor_point_list"));
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     co_return std::nullopt;
   }
   const auto* body = bodyOf(reply);

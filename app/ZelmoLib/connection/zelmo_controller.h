@@ -223,8 +223,11 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // reply of another site never completes it.
   static std::string siteReplyKey(const QString& site, const std::string& key);
 
-  // Sends a request and waits for its reply; ["fail"] when it was not sent. Throws
-  // `RequestTimeout` when no reply comes in time.
+  // Sends a request and waits for its reply; ["fail"] when it was not sent. Once sent, a
+  // request without the controller's answer throws `RequestUnanswered` (its outcome is
+  // unknown): `RequestTimeout` when no reply comes in time, the base when the link is lost,
+  // closed or reset or the state leaves ready while it waits, and when a word alone comes
+  // in place of the reply on the local link.
   QCoro::Task<boost::json::array> sendSync(boost::json::array message);
 
   // The connection state's name, watched by pages for their disconnected mark.

@@ -353,7 +353,20 @@ QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
     if (carrier && !carrier->isDisposed()) carrier->quickClose();
     throw RequestTimeout();
   }
-  if (wrapped && wordOf(*reply) != "fail") {
+  // From here on the request went out: whatever ends it without the controller's answer
+  // leaves its outcome unknown, never a refusal.
+  if (wordOf(*reply) == "fail") {
+    // Its waiter was let go: the link was lost, closed or reset, or the state left ready.
+    qCWarning(lcApi) << "no reply before the link was lost:" << word.c_str();
+    throw RequestUnanswered();
+  }
+  if (!json::at(*reply, 1) && carrier && carrier->kind() == QLatin1String("local")) {
+    // Every answer brings data, and on the local link the controller seals it: a word alone
+    // is no answer of the controller's (anyone on the network may send one).
+    qCWarning(lcApi) << "a word alone in place of the reply:" << word.c_str();
+    throw RequestUnanswered();
+  }
+  if (wrapped) {
     if (auto inner = unwrapSiteReply(*reply)) co_return std::move(*inner);
   }
   co_return std::move(*reply);

@@ -173,18 +173,23 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   }
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
   {
     auto waiting = waitingScreen();
     if (c) {
+      std::optional<bool> sent;
       try {
-        ok = co_await alive(c->setMasterGuestRoomControlParam(out));
+        sent = co_await alive(saveRequest([c, out] { return c->setMasterGuestRoomControlParam(out); }));
       } catch (const PageGone&) {
         throw;
       } catch (const std::exception& e) {
-        qCWarning(lcUi) << "control parameters: save not answered:" << e.what();
+        qCWarning(lcUi) << "control parameters: save failed:" << e.what();
+        sent = false;
       }
+      // No answer: the page has said so and reads the parameters once the link is back.
+      if (!sent) co_return;
+      ok = *sent;
     }
   }
   if (!ok) {
@@ -194,6 +199,13 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   record = out;
   co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
   rsys().popPage();
+}
+
+QCoro::Task<bool> GuestRoomControlSettingsPage::rereadStored() {
+  auto read = loadRecord();
+  co_await std::move(read);
+  refreshPage();
+  co_return load.value() == LoadState::Done;
 }
 
 }  // namespace zelmo

@@ -30,6 +30,7 @@ class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QCoro::Task<void> loadRecord();

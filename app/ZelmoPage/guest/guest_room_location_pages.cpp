@@ -121,6 +121,21 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
   listRefresh.bump();
 }
 
+QCoro::Task<bool> GuestRoomLocationSettingsPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  std::optional<bj::object> doc = co_await alive(guest::readDocument(*c));
+  if (!doc) co_return false;
+  takeStored(std::move(*doc));
+  co_return true;
+}
+
+void GuestRoomLocationSettingsPage::takeStored(bj::object stored) {
+  document = std::move(stored);
+  keyEntries();
+  listRefresh.bump();
+}
+
 void GuestRoomLocationSettingsPage::keyEntries() {
   m_entryKeys.clear();
   for (qsizetype i = 0, n = guest::locationEntries(document).size(); i < n; ++i)
@@ -152,18 +167,26 @@ void GuestRoomLocationSettingsPage::adoptSaved(bj::object saved, const QStringLi
 }
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStringList keys) {
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
   if (c) {
     ++m_saving;
+    std::optional<bool> answer;
     try {
-      ok = co_await alive(guest::saveDocument(*c, changed));
+      answer = co_await alive(saveRequest([c, changed] { return guest::saveDocument(*c, changed); }));
     } catch (const PageGone&) {
       throw;
     } catch (const std::exception& e) {
-      qCWarning(lcUi) << "guest locations: save not answered:" << e.what();
+      qCWarning(lcUi) << "guest locations: save failed:" << e.what();
+      answer = false;
     }
     --m_saving;
+    // No answer (said, and read again once the link is back), or nothing sent.
+    if (!answer) {
+      listRefresh.bump();
+      co_return;
+    }
+    ok = *answer;
   }
   if (ok) {
     document = std::move(changed);
@@ -295,6 +318,10 @@ void ModifyGuestRoomLocationPage::openRoomSelection() {
 }
 
 QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
+  // After a save without answer the document is read first (see `rereadStored`): the checks
+  // below then see what the controller holds.
+  auto ready = alive(readyToSave());
+  if (!co_await std::move(ready)) co_return;
   const QString entered = name.value();
   // A name of blanks only reads as no name on every page that shows it.
   if (!entered.isEmpty() && entered.trimmed().isEmpty()) {
@@ -307,18 +334,23 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
   }
   bj::object changed = m_document;
   guest::putLocation(changed, m_entry, entered, members);
-  ZelmoController* c = rsys().current();
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
   {
     auto waiting = waitingScreen();
     if (c) {
+      std::optional<bool> answer;
       try {
-        ok = co_await alive(guest::saveDocument(*c, changed));
+        answer = co_await alive(saveRequest([c, changed] { return guest::saveDocument(*c, changed); }));
       } catch (const PageGone&) {
         throw;
       } catch (const std::exception& e) {
-        qCWarning(lcUi) << "guest location: save not answered:" << e.what();
+        qCWarning(lcUi) << "guest location: save failed:" << e.what();
+        answer = false;
       }
+      // No answer: the page has said so and reads the document once the link is back.
+      if (!answer) co_return;
+      ok = *answer;
     }
   }
   if (!ok) {
@@ -331,6 +363,27 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
   ZelmoDialog::tell(this, QStringLiteral("succeed"));
   Navigator::pop(this);
   rsys().popPage();
+}
+
+QCoro::Task<bool> ModifyGuestRoomLocationPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  std::optional<bj::object> doc = co_await alive(guest::readDocument(*c));
+  if (!doc) co_return false;
+  // A new location that the controller stored is found by its name: the editor edits it
+  // from now on, so that a second save changes it rather than adding it again.
+  if (!m_entry) {
+    const QList<int> entries = guest::locationEntries(*doc);
+    for (int entry : entries)
+      if (guest::locationNameAt(*doc, entry) == name.value() && guest::locationRoomsAt(*doc, entry) == members) {
+        m_entry = entry;
+        break;
+      }
+  }
+  m_document = *doc;
+  if (m_listPage) m_listPage->takeStored(std::move(*doc));
+  m_listKeys = m_listPage ? m_listPage->entryKeys() : QStringList();
+  co_return true;
 }
 
 }  // namespace zelmo

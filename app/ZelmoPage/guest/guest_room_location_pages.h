@@ -44,9 +44,13 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   // The document an editor saved, made from the document whose locations the cards `keys`
   // stood for: the list shows it. Cards stay when the list is as the editor found it.
   void adoptSaved(boost::json::object saved, const QStringList& keys);
+  // The document as the controller holds it, read again after a save without answer: every
+  // card is made anew.
+  void takeStored(boost::json::object stored);
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QCoro::Task<void> loadAll();
@@ -84,6 +88,7 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   void syncMembers();

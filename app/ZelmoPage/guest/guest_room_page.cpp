@@ -89,12 +89,22 @@ QCoro::Task<void> GuestRoomPage::rent(QString unit) {
                                                                        : QStringLiteral("check_in")));
   if (answer != true) co_return;
   bool ok = false;
+  bool unanswered = false;
   try {
     ok = co_await alive(c->rentOperation(unit, rented ? QStringLiteral("off") : QStringLiteral("on")));
   } catch (const PageGone&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const RequestUnanswered& e) {
     qCWarning(lcUi) << "guest rooms: rent operation not answered:" << e.what();
+    unanswered = true;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "guest rooms: rent operation failed:" << e.what();
+  }
+  if (unanswered) {
+    // The room may have been checked in or out: its tile follows the unit's push once the
+    // link is back.
+    co_await alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+    co_return;
   }
   // The tile changes with the unit's push; only a refusal is told here.
   if (!ok) co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));

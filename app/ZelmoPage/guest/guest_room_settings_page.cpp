@@ -159,8 +159,14 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
   if (!c) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
+  // After a save without answer the document is read first (see `rereadStored`).
+  auto ready = alive(readyToSave());
+  if (!co_await std::move(ready)) co_return;
   bool saved = false;
   bool refused = false;
+  // The requests of this save that went out, named when one of them got no answer.
+  QStringList sent;
+  bool unanswered = false;
   {
     auto waiting = waitingScreen();
     std::optional<bj::object> stored;
@@ -183,12 +189,17 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
       QStringList deleted;
       for (const QString& unit : removed) {
         bool ok = false;
+        sent << rsys().getWord(QStringLiteral("delete")) + QStringLiteral(" ") + unit;
         try {
           ok = co_await alive(c->deleteUnit(unit));
         } catch (const PageGone&) {
           throw;
-        } catch (const std::exception& e) {
+        } catch (const RequestUnanswered& e) {
           qCWarning(lcUi) << "guest room settings: deletion not answered:" << e.what();
+          unanswered = true;
+          break;
+        } catch (const std::exception& e) {
+          qCWarning(lcUi) << "guest room settings: deletion failed:" << e.what();
         }
         if (ok) {
           guest::forgetRoom(out, unit);
@@ -200,10 +211,23 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
         }
       }
       // Deleted rooms are gone; a room whose deletion was refused is a room again.
-      removed.clear();
-      saved = co_await alive(guest::saveDocument(*c, out));
-      if (saved) document = std::move(out);
+      if (!unanswered) {
+        removed.clear();
+        sent << rsys().getWord(QStringLiteral("guest_rooms"));
+        try {
+          saved = co_await alive(guest::saveDocument(*c, out));
+        } catch (const RequestUnanswered& e) {
+          qCWarning(lcUi) << "guest room settings: document not answered:" << e.what();
+          unanswered = true;
+        }
+        if (saved) document = std::move(out);
+      }
     }
+  }
+  if (unanswered) {
+    auto told = saveUnanswered(rsys().getWord(QStringLiteral("save_unknown_sent")).arg(sent.join(QStringLiteral(", "))));
+    co_await std::move(told);
+    co_return;
   }
   if (saved && !refused) {
     co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
@@ -213,6 +237,15 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
   // The page stays with its edits; rooms whose deletion was refused are back in the list.
   refreshPage();
   co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+}
+
+QCoro::Task<bool> GuestRoomSettingsPage::rereadStored() {
+  // The rooms and their arrangement as the controller holds them; the page's own changes go.
+  removed.clear();
+  rearranged.clear();
+  auto read = loadAll();
+  co_await std::move(read);
+  co_return load.value() == LoadState::Done;
 }
 
 }  // namespace zelmo

@@ -179,7 +179,7 @@ QCoro::Task<void> HistoryPage::loadDay(QDate day) {
       auto read = alive(c->readHistory(day.year(), day.month(), day.day()));
       records = co_await std::move(read);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     failed = true;
   }
   if (request != m_request) co_return;

@@ -73,7 +73,7 @@ QCoro::Task<bool> ProgramListPage::reloadNow() {
   try {
     auto task = alive(readPrograms());
     read = co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     read.reset();
   }
   // A failed re-read keeps the programs of the last load and lists them, marked.
@@ -118,7 +118,7 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
   try {
     auto task = alive(sendEnable(id, on));
     ok = co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     ok = false;
   }
   if (ok) {

@@ -143,6 +143,9 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
 }
 
 QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
+  // After a save without answer the region document is read first (see `rereadStored`).
+  auto ready = alive(readyToSave());
+  if (!co_await std::move(ready)) co_return;
   const QString name = regionName.value();
   if (name.isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
@@ -162,8 +165,19 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   bool ok = false;
   if (ctrl) {
     auto waiting = waitingScreen();
-    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
-                                          "the region document"));
+    std::optional<bool> answer;
+    try {
+      answer = co_await alive(
+          saveRequest([ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); }));
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "multi-site manager: the region document failed:" << e.what();
+      answer = false;
+    }
+    // No answer: the page has said so and reads the document once the link is back.
+    if (!answer) co_return;
+    ok = *answer;
   }
   if (!ok) {
     // The manager holds the document as it was: so does the caller; the entries stay here.
@@ -173,6 +187,22 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   m_regionHolder.set(std::move(next));
   refresh(m_callerRefresh);
   co_await msmparts::closeSheetWithSuccess(this);
+}
+
+QCoro::Task<bool> ModifyMSMRegionSettingsPage::rereadStored() {
+  std::optional<bj::object> regions = co_await alive(msm::readRegions(rsys().currentShared()));
+  if (!regions) co_return false;
+  // A region stored under the name entered, with the sites chosen, is the one this editor
+  // saved: it edits that region from now on, so that a second save does not stop at the
+  // name being taken.
+  const QString name = regionName.value();
+  if (const auto* stored = regions->if_contains(json::toStd(name));
+      stored && stored->is_array() && json::toStringList(stored->get_array()) == m_members)
+    m_regionName = name;
+  m_regions = *regions;
+  m_regionHolder.set(std::move(*regions));
+  refresh(m_callerRefresh);
+  co_return true;
 }
 
 }  // namespace zelmo

@@ -35,6 +35,7 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   void followSelection(const SelectionMap& chosen);

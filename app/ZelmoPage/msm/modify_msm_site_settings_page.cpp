@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoLib/status/site_status.h"
 #include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -202,6 +203,9 @@ QWidget* ModifyMSMSiteSettingsPage::formFooter() {
 }
 
 QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
+  // After a save without answer the site list is read first (see `rereadStored`).
+  auto ready = alive(readyToSave());
+  if (!co_await std::move(ready)) co_return;
   if (macAddress.value().isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
     co_return;
@@ -220,15 +224,28 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
   bool ok = false;
   if (ctrl) {
     auto waiting = waitingScreen();
-    QCoro::Task<bool> change = [&] {
-      if (isEditMode())
-        return ctrl->modifySite(m_id, macAddress.value(), account.value(), password.value(), siteName.value(),
-                                location.value(), size.size, tempTarget.value(), valueTarget.value());
+    QString mac = macAddress.value();
+    if (!isEditMode()) {
       const auto* first = scanResult.value().begin()->value().if_object();
-      const QString mac = first ? json::stringOr(*first, "macaddr") : QString();
-      return ctrl->addSite(mac, account.value(), password.value(), siteName.value(), location.value(), size.size);
-    }();
-    ok = co_await alive(msmparts::orDefault(std::move(change), "the site command"));
+      mac = first ? json::stringOr(*first, "macaddr") : QString();
+    }
+    auto send = [ctrl, id = m_id, mac, acc = account.value(), pw = password.value(), name = siteName.value(),
+                 loc = location.value(), size = size.size, temp = tempTarget.value(), val = valueTarget.value()] {
+      if (!id.isEmpty()) return ctrl->modifySite(id, mac, acc, pw, name, loc, size, temp, val);
+      return ctrl->addSite(mac, acc, pw, name, loc, size);
+    };
+    std::optional<bool> answer;
+    try {
+      answer = co_await alive(saveRequest(std::move(send)));
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "multi-site manager: the site command failed:" << e.what();
+      answer = false;
+    }
+    // No answer: the page has said so and reads the site list once the link is back.
+    if (!answer) co_return;
+    ok = *answer;
   }
   if (!ok) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
@@ -236,6 +253,27 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
   }
   refresh(m_callerRefresh);
   co_await msmparts::closeSheetWithSuccess(this);
+}
+
+QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return false;
+  // The site list is read again at every login. A site the manager added is found by its
+  // controller: the editor edits that site from now on, so that a second save changes it
+  // rather than adding it again.
+  if (!isEditMode()) {
+    const QString mac = macAddress.value();
+    for (const QString& id : ctrl->siteIdList()) {
+      const auto status = ctrl->getSiteStatusProvider(id);
+      if (status && !mac.isEmpty() && status->macaddr().compare(mac, Qt::CaseInsensitive) == 0) {
+        m_id = id;
+        break;
+      }
+    }
+  }
+  refresh(m_callerRefresh);
+  refreshPage();
+  co_return true;
 }
 
 }  // namespace zelmo

@@ -46,6 +46,7 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QWidget* form();

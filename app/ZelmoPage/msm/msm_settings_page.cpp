@@ -96,6 +96,22 @@ QCoro::Task<void> MSMSettingsPage::readDocuments() {
   refreshPage();
 }
 
+QCoro::Task<bool> MSMSettingsPage::rereadStored() {
+  co_await readDocuments();
+  co_return m_load.value() == LoadState::Done;
+}
+
+QCoro::Task<std::optional<bool>> MSMSettingsPage::sendSave(std::function<QCoro::Task<bool>()> send, const char* what) {
+  try {
+    co_return co_await alive(saveRequest(std::move(send)));
+  } catch (const PageGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcUi) << "multi-site manager:" << what << "failed:" << e.what();
+  }
+  co_return false;
+}
+
 void MSMSettingsPage::computeLists() {
   m_reload = false;
   const ZelmoController* c = rsys().current();
@@ -190,8 +206,14 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
   if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
     auto waiting = waitingScreen();
     bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
-    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), std::move(doc)),
-                                          "the site order"));
+    const std::optional<bool> answer = co_await sendSave(
+        [ctrl, doc] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc); }, "the site order");
+    if (!answer) {
+      ++m_version;
+      refreshPage();
+      co_return;
+    }
+    ok = *answer;
   }
   if (ok) {
     m_order = ids;
@@ -222,9 +244,18 @@ QCoro::Task<void> MSMSettingsPage::reorderRegions(QStringList names) {
 
 QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bool dialog) {
   bool ok = false;
-  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared())
-    ok = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions),
-                                          "the region document"));
+  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
+    const std::optional<bool> answer = co_await sendSave(
+        [ctrl, regions] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions); },
+        "the region document");
+    // No answer: said already; the callers show the stored list again.
+    if (!answer) {
+      ++m_version;
+      refreshPage();
+      co_return true;
+    }
+    ok = *answer;
+  }
   if (ok) adopt(std::move(regions));
   if (!dialog) {
     if (ok) refreshPage();
@@ -320,11 +351,17 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   bj::object next = msm::withoutSite(m_regions, siteId);
   if (ctrl) {
     auto waiting = waitingScreen();
-    deleted = co_await alive(msmparts::orDefault(ctrl->deleteSite(siteId), "the site deletion"));
+    std::optional<bool> answer = co_await sendSave([ctrl, siteId] { return ctrl->deleteSite(siteId); }, "the site deletion");
+    if (!answer) co_return;
+    deleted = *answer;
     // A site the manager kept stays in its region.
-    if (deleted)
-      saved = co_await alive(msmparts::orDefault(ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next),
-                                               "the region document"));
+    if (deleted) {
+      answer = co_await sendSave(
+          [ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); },
+          "the region document");
+      if (!answer) co_return;
+      saved = *answer;
+    }
   }
   if (saved) adopt(std::move(next));
   refreshPage();

@@ -5,6 +5,8 @@
 // order live in the manager's two documents, which are written whole and changed here only
 // once the manager has stored them.
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <QStringList>
 #include <boost/json.hpp>
 
@@ -39,9 +41,13 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QCoro::Task<void> readDocuments();
+  // Sends one save of the page: its answer, none when it got none (said, and the documents
+  // are read again once the link is back) or was not sent.
+  QCoro::Task<std::optional<bool>> sendSave(std::function<QCoro::Task<bool>()> send, const char* what);
   void computeLists();
   // Takes a region map the manager has stored (or just gave).
   void adopt(boost::json::object regions);

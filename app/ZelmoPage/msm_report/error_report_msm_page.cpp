@@ -374,7 +374,7 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
       }
       if (!codes.empty()) result[json::toStd(id)] = std::move(codes);
     }
-  } catch (const RequestTimeout& e) {
+  } catch (const RequestUnanswered& e) {
     qCWarning(lcUi) << "Error in fetching data:" << e.what();
     if (!current()) co_return;
     ctrl->endSiteCommandMode();
@@ -513,7 +513,7 @@ QCoro::Task<void> ErrorReportMsmPage::readReportSettings() {
   bj::object settings;
   try {
     settings = co_await alive(ctrl->loadMsmReportSettings());
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     qCWarning(lcUi) << "mailing settings not read: no reply";
     co_return;
   }

@@ -86,7 +86,7 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
   bj::object settings;
   try {
     if (ctrl) settings = co_await alive(ctrl->loadMsmReportSettings());
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     qCWarning(lcUi) << "mailing settings not read: no reply";
   }
   // A refused read opens no form: saving it would erase the stored addresses.
@@ -103,6 +103,13 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
     m_addressesChanged.bump();
   }
   m_load.set(LoadState::Done);
+}
+
+QCoro::Task<bool> MsmReportSettingsPage::rereadStored() {
+  // The form shows what the manager holds; one that cannot be read opens no form.
+  auto read = readSettings();
+  co_await std::move(read);
+  co_return m_load.value() == LoadState::Done;
 }
 
 QWidget* MsmReportSettingsPage::form() {
@@ -210,10 +217,12 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
   if (!ok) day = 1;
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   bool saved = false;
-  try {
-    if (ctrl) saved = co_await alive(ctrl->saveMsmReportSettings(mails, day));
-  } catch (const RequestTimeout&) {
-    saved = false;
+  if (ctrl) {
+    // No answer: the page has said so and reads the settings once the link is back.
+    const std::optional<bool> answer =
+        co_await alive(saveRequest([ctrl, mails, day] { return ctrl->saveMsmReportSettings(mails, day); }));
+    if (!answer) co_return;
+    saved = *answer;
   }
   co_await alive(ZelmoDialog::message(this, saved ? QStringLiteral("succeed") : QStringLiteral("fail")));
 }
@@ -223,7 +232,7 @@ QCoro::Task<void> MsmReportSettingsPage::test() {
   bool sent = false;
   try {
     if (ctrl) sent = co_await alive(ctrl->sendTestReport());
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     sent = false;
   }
   co_await alive(ZelmoDialog::message(this, sent ? QStringLiteral("rep_sent") : QStringLiteral("fail")));

@@ -35,6 +35,7 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QCoro::Task<void> readSettings();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/qor_forms.h"
+#include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -151,6 +152,22 @@ void ReportSettingsPage::startLoads() {
   }));
 }
 
+QCoro::Task<bool> ReportSettingsPage::rereadStored() {
+  // Everything is read again, as when the page opened; the page shows what comes.
+  QPointer<ReportSettingsPage> self(this);
+  for (auto& load : m_load) load = Load::Running;
+  m_started = false;
+  m_structure.bump();
+  auto reloaded = std::make_shared<Completion<bool>>();
+  m_reloaded = reloaded;
+  startLoads();
+  if (loadsRunning()) co_await *reloaded;
+  if (!self) throw PageGone();
+  for (const Load load : m_load)
+    if (load != Load::Done) co_return false;
+  co_return true;
+}
+
 void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded) {
   if (!loaded) {
     finish(Settings, false);
@@ -174,6 +191,8 @@ void ReportSettingsPage::finish(Item item, bool ok) {
   m_load[item] = ok ? Load::Done : Load::Failed;
   m_structure.bump();
   Q_EMIT loaded(item);
+  if (!loadsRunning())
+    if (auto reloaded = std::exchange(m_reloaded, {})) reloaded->complete(true);
 }
 
 void ReportSettingsPage::monthChanged(const QString& month) {
@@ -598,17 +617,30 @@ bool ReportSettingsPage::pricesAsShown() {
 QCoro::Task<void> ReportSettingsPage::save() {
   // Offered only once every load has ended: what is still loading would be sent as nothing.
   if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
+  // After a save without answer what the controller holds is read first (`rereadStored`).
+  auto ready = alive(readyToSave());
+  if (!co_await std::move(ready)) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
   bool ok = false;
+  // The parts of the save in the order they go out: those answered, and the one under way.
+  QStringList sent;
+  QString sending;
+  bool unanswered = false;
   {
     auto waiting = waitingScreen();
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    const auto step = [&](const char* word) {
+      if (!sending.isEmpty()) sent << sending;
+      sending = QString::fromLatin1(word);
+    };
     try {
       ok = c != nullptr;
       if (ok && (offers("qor") || offers("qor_billing"))) {
         // Only what was read is sent back.
-        if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done)
+        if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done) {
+          step("tenant_settings");
           ok = co_await alive(c->saveTenantInfo(m_tenants));
+        }
         if (ok && m_load[Owner] == Load::Done && !m_owner->empty()) {
           qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
           const std::pair<std::optional<QString>*, const char*> fields[] = {
@@ -616,10 +648,12 @@ QCoro::Task<void> ReportSettingsPage::save() {
               {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
           for (const auto& [field, key] : fields)
             if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
+          step("owner_settings");
           ok = co_await alive(c->saveOwnerInfo(std::move(owner)));
         }
         if (ok && m_load[Calendar] == Load::Done) {
           rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
+          step("holiday");
           ok = co_await alive(c->saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week)));
         }
         if (ok && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
@@ -631,6 +665,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
             const auto* rec = set ? json::getObject(*set, z) : nullptr;
             return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
           };
+          step("unit_price_settings");
           ok = co_await alive(c->savePriceInfo(json::stringOr(*m_tariffs, "currency"), zone("weekday", 1),
                                                zone("weekday", 2), zone("weekday", 3), zone("weekday", 4),
                                                zone("weekday", 5), zone("holiday", 1), zone("holiday", 2),
@@ -653,14 +688,27 @@ QCoro::Task<void> ReportSettingsPage::save() {
                               map("energy_generator"),
                               map("water_consumption"),
                               map("recycled_water")};
+        step("report_settings");
         ok = co_await alive(c->saveReportSettings(std::move(s)));
       }
     } catch (const PageGone&) {
       throw;
-    } catch (const std::exception& e) {
+    } catch (const RequestUnanswered& e) {
       qCWarning(lcUi) << "report settings: save not answered:" << e.what();
+      unanswered = true;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "report settings: save failed:" << e.what();
       ok = false;
     }
+  }
+  if (unanswered) {
+    // The parts that went out may all have been applied: named, and read again.
+    sent << sending;
+    QStringList words;
+    for (const QString& key : sent) words << rsys().getWord(key);
+    auto told = saveUnanswered(rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", "))));
+    co_await std::move(told);
+    co_return;
   }
   if (!ok) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));

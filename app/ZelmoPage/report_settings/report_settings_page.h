@@ -21,6 +21,9 @@
 
 namespace zelmo {
 
+template <class T>
+class Completion;
+
 class ExpandSwitchTile;
 
 class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
@@ -76,6 +79,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   void startLoads();
@@ -107,6 +111,8 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   // Bumped when a load ends and after a category change; the sections whose content
   // changed with it are made anew.
   RefreshHolder m_structure;
+  // Completed once every load of a read again after a save without answer has ended.
+  std::shared_ptr<Completion<bool>> m_reloaded;
   QPointer<ExpandSwitchTile> m_generatorTile;
   RefreshHolder m_tenantRows;
   QList<QWidget*> m_items;

@@ -334,7 +334,7 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
         auto read = alive(actionsToSave());
         toSave = co_await std::move(read);
       }
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
       toSave.reset();
     }
     if (toSave) {
@@ -354,7 +354,7 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     try {
       auto reread = alive(c->updateScene());
       co_await std::move(reread);
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
     }
     if (m_listRefresh) m_listRefresh->bump();
     rsys().popPage();
@@ -382,7 +382,7 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
       auto reread = alive(c->updateScene());
       co_await std::move(reread);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
   }
   if (!ok) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
@@ -391,6 +391,29 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
   }
   if (m_listRefresh) m_listRefresh->bump();
   rsys().popPage();
+}
+
+QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  // The scenes are read again at every login. A new scene that the controller made is found
+  // by its name and actions: the editor edits it from now on, so that a second save changes
+  // it rather than making it again.
+  if (!m_id) {
+    const bj::object& sent = actionMap();
+    for (const QString& id : c->sceneIdList()) {
+      const bj::object scene = c->sceneData(id);
+      const bj::object* actions = json::getObject(scene, "action");
+      if (json::stringOr(scene, "name") == name.value() && actions && *actions == sent) {
+        m_id = id;
+        m_record = scene;
+        title = QStringLiteral("edit_scene");
+        break;
+      }
+    }
+  }
+  if (m_listRefresh) m_listRefresh->bump();
+  co_return true;
 }
 
 }  // namespace zelmo

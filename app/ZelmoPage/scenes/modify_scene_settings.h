@@ -65,6 +65,7 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   boost::json::object& actionMap();

@@ -52,7 +52,7 @@ QCoro::Task<void> SceneSettingsPage::reload() {
       co_await std::move(reread);
     }
     load.set(int(Load::Done));
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     load.set(int(Load::Failed));
   }
 }

@@ -11,6 +11,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -91,7 +92,7 @@ QCoro::Task<void> ModifyCalendarPage::loadDocument() {
       auto read = alive(c->getScheduleSettings());
       document = co_await std::move(read);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     load.set(int(CalendarLoad::Failed));
     co_return;
   }
@@ -288,6 +289,26 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   rsys().popPage();
 }
 
+QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
+  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  if (!read || read->empty()) co_return false;
+  // A new calendar that the controller made is found by its name and days: the editor edits
+  // it from now on, so that a second save changes it rather than making it again.
+  if (calendarId.isEmpty()) {
+    const bj::object record = calendarHolder.value();
+    if (const bj::object* calendars = json::getObject(*read, "calendar"))
+      for (const auto& [cid, cal] : *calendars) {
+        const bj::object* rec = cal.if_object();
+        if (rec && json::stringOr(*rec, "name") == nameHolder.value() &&
+            objectOr(*rec, "date") == objectOr(record, "date") && objectOr(*rec, "dow") == objectOr(record, "dow")) {
+          calendarId = json::toQ(cid);
+          break;
+        }
+      }
+  }
+  co_return true;
+}
+
 // ---- list page -----------------------------------------------------------------------------
 
 ModifyScheduleCalendarPage2::ModifyScheduleCalendarPage2(QWidget* parent) : ZelmoPage(parent) {
@@ -373,7 +394,7 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
       auto read = alive(c->getScheduleSettings());
       document = co_await std::move(read);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     if (n == m_loads) load.set(int(CalendarLoad::Failed));
     co_return;
   }

@@ -25,7 +25,7 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   // `listRefreshHolder` is bumped after a successful save; `calendarId` "" edits a new calendar.
   explicit ModifyCalendarPage(RefreshHolder* listRefreshHolder, QString calendarId = {}, QWidget* parent = nullptr);
 
-  const QString calendarId;
+  QString calendarId;
   Observable<int> load{int(CalendarLoad::Running)};
   Observable<boost::json::object> calendarHolder;
   Observable<QString> nameHolder;
@@ -47,6 +47,7 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QCoro::Task<void> loadDocument();

@@ -154,4 +154,22 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
   co_await std::move(told);
 }
 
+QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
+  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  if (!read || read->empty()) co_return false;
+  // A new pattern that the controller made is found by its name and actions: the editor
+  // edits it from now on, so that a second save changes it rather than making it again.
+  if (!isEditing())
+    if (const bj::object* patterns = json::getObject(*read, "pattern"))
+      for (const auto& [pid, p] : *patterns) {
+        const bj::object* rec = p.if_object();
+        const bj::object* action = rec ? json::getObject(*rec, "action") : nullptr;
+        if (rec && json::stringOr(*rec, "name") == name.value() && action && *action == *m_entries) {
+          m_id = json::toQ(pid);
+          break;
+        }
+      }
+  co_return true;
+}
+
 }  // namespace zelmo

@@ -38,6 +38,7 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QString m_id;

@@ -79,7 +79,7 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     m_settings = co_await std::move(settings);
     auto inter = alive(c->getInterlockSettings());
     interlocks = co_await std::move(inter);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     load.set(int(Load::Failed));
     co_return;
   }
@@ -441,6 +441,29 @@ QCoro::Task<void> ModifySchedulePage::save() {
   if (ok && m_listRefresh) m_listRefresh->bump();
   auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
   co_await std::move(told);
+}
+
+QCoro::Task<bool> ModifySchedulePage::rereadStored() {
+  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  if (!read || read->empty()) co_return false;
+  // A new program that the controller made is found by its name and targets: the editor
+  // edits it from now on, so that a second save changes it rather than making it again.
+  if (!isEditMode()) {
+    const QStringList ids = targets();
+    if (const bj::object* programs = json::getObject(*read, "program"))
+      for (const auto& [pid, p] : *programs) {
+        const bj::object* rec = p.if_object();
+        const bj::array* t = rec ? json::getArray(*rec, "target") : nullptr;
+        if (rec && json::stringOr(*rec, "name") == programName.value() && t && json::toStringList(*t) == ids) {
+          m_id = json::toQ(pid);
+          title = QStringLiteral("edit_sched");
+          break;
+        }
+      }
+  }
+  m_settings = std::move(*read);
+  if (m_listRefresh) m_listRefresh->bump();
+  co_return true;
 }
 
 QCoro::Task<void> ModifySchedulePage::remove() {

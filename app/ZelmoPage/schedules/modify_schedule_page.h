@@ -58,6 +58,7 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:

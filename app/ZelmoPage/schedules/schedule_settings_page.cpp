@@ -141,7 +141,7 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
       auto task = alive(c->enableScheduleProgram(id, on));
       ok = co_await std::move(task);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     ok = false;
   }
   // The list shows what the controller keeps, whatever the answer was.

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<boost::json::object>> readDocument() {
   try {
     auto task = c->getScheduleSettings();
     co_return co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     co_return std::nullopt;
   }
 }

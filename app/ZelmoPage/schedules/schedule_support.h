@@ -26,7 +26,7 @@ QFrame* divider();
 QScrollArea* verticalScroll(QWidget* content);
 
 // The schedule settings document of the current connection ({} when refused); none when
-// the request timed out.
+// the request got no answer.
 QCoro::Task<std::optional<boost::json::object>> readDocument();
 // Where a list page's reading of the document stands.
 enum class ListLoad { Running, Failed, Done };

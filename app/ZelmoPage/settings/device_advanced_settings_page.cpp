@@ -316,9 +316,14 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
     attrs[json::toStd(key)] = value;
     try {
       ok = co_await c->operate(id, std::move(attrs));
-    } catch (const std::exception& e) {
-      // No answer: the link drops the connection; the controller may not have the value.
+    } catch (const RequestUnanswered& e) {
+      // No answer: the controller may have taken the value, which its pushes show once the
+      // link is back; nothing is put back and no refusal is told.
       qCWarning(lcUi) << "advanced settings: no answer for" << key << e.what();
+      if (page && page->m_sends.value(key) == number) page->unanswered();
+      co_return;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "advanced settings: failed for" << key << e.what();
     }
   }
   if (ok) {
@@ -332,6 +337,15 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
     if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{json::toStd(key), before}});
   }
   if (page) page->refused(key, before);
+}
+
+void DeviceAdvancedSettingsPage::unanswered() {
+  if (m_failShown) return;
+  m_failShown = true;
+  launch([](DeviceAdvancedSettingsPage* self) -> QCoro::Task<void> {
+    co_await self->alive(ZelmoDialog::message(self, QStringLiteral("save_unknown")));
+    self->m_failShown = false;
+  }(this));
 }
 
 void DeviceAdvancedSettingsPage::refused(const QString& key, const bj::value& before) {

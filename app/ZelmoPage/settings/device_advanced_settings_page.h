@@ -59,6 +59,8 @@ class ZELMO_EXPORT DeviceAdvancedSettingsPage : public ZelmoPage {
   static QCoro::Task<void> run(QPointer<DeviceAdvancedSettingsPage> page, QPointer<ZelmoController> c, QString pointId,
                                QString key, boost::json::value value, boost::json::value before);
   void refused(const QString& key, const boost::json::value& before);
+  // A send without answer: says that the value may have been taken ("save_unknown").
+  void unanswered();
 
   QStringList m_rows;
   boost::json::object m_confirmed;

@@ -216,6 +216,15 @@ QWidget* FavouriteSettingsPage::build() {
   return body;
 }
 
+QCoro::Task<bool> FavouriteSettingsPage::rereadStored() {
+  // The account's favourites as the controller holds them now; the lists chosen here stay
+  // for another save, which sends them whole (nothing adds up twice).
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  auto read = c->updateFavorite();
+  co_return co_await alive(std::move(read));
+}
+
 QCoro::Task<void> FavouriteSettingsPage::save() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   QString result = QStringLiteral("fail");

@@ -43,6 +43,7 @@ class FavouriteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QWidget* listOf(Kind kind);

@@ -351,4 +351,27 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   rsys().popPage();
 }
 
+QCoro::Task<bool> ModifyUserPage::rereadStored() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  auto read = c->getAccountList();
+  const bj::object accounts = co_await alive(std::move(read));
+  if (accounts.empty()) co_return false;
+  // A new account that the controller made is found by its name: the editor edits it from
+  // now on, so that a second save changes it rather than adding it again (which the
+  // controller would refuse for the name).
+  if (!isEdit()) {
+    for (const auto& [key, v] : accounts) {
+      const bj::object* rec = v.if_object();
+      if (!rec || json::stringOr(*rec, "name") != userName.value()) continue;
+      m_record = *rec;
+      id = json::stringOr(*rec, "id");
+      title = QStringLiteral("edit_account");
+      break;
+    }
+  }
+  if (m_listRefresh) m_listRefresh->set(settings::nowMs());
+  co_return true;
+}
+
 }  // namespace zelmo

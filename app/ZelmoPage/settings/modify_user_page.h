@@ -48,6 +48,7 @@ class ModifyUserPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  QCoro::Task<bool> rereadStored() override;
 
  private:
   QWidget* _deletebutton();

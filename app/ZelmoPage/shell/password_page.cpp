@@ -103,10 +103,23 @@ QCoro::Task<void> PasswordPage::save() {
   const QString user = entry ? json::stringOr(*entry, "user") : QString();
   const QString password = newPassword.value();
   QString answer;
+  bool unanswered = false;
   {
     auto waiting = waitingScreen();
-    QCoro::Task<QString> change = _updatePassword(user, password);
-    answer = co_await alive(std::move(change));
+    try {
+      QCoro::Task<QString> change = _updatePassword(user, password);
+      answer = co_await alive(std::move(change));
+    } catch (const RequestUnanswered&) {
+      unanswered = true;
+    }
+  }
+  if (unanswered) {
+    // The controller may have taken the new password: no refusal to show, the inputs stay.
+    qCWarning(lcUi) << "password change: no answer";
+    errorWord.set(QString());
+    QCoro::Task<std::optional<bool>> told = ZelmoDialog::message(this, QStringLiteral("save_unknown"));
+    co_await alive(std::move(told));
+    co_return;
   }
   _handleControllerError(answer);
   if (answer != QLatin1String("OK")) co_return;
@@ -120,13 +133,9 @@ QCoro::Task<void> PasswordPage::save() {
 QCoro::Task<QString> PasswordPage::_updatePassword(QString user, QString password) {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   if (!ctrl) co_return QStringLiteral("fail");
-  try {
-    QCoro::Task<QString> change = ctrl->changePassword({.name = user, .passwd = password});
-    co_return co_await std::move(change);
-  } catch (const RequestTimeout&) {
-    qCWarning(lcUi) << "password change: no reply";
-    co_return QStringLiteral("fail");
-  }
+  // A change without answer ends with `RequestUnanswered`, which the caller reads.
+  QCoro::Task<QString> change = ctrl->changePassword({.name = user, .passwd = password});
+  co_return co_await std::move(change);
 }
 
 void PasswordPage::_handleControllerError(const QString& answer) { errorWord.set(answerWord(answer)); }

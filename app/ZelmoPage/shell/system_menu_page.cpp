@@ -184,7 +184,7 @@ QCoro::Task<void> SystemPage::open(Entry entry) {
       if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
         try {
           co_await alive(ctrl->updateFavorite());
-        } catch (const RequestTimeout&) {
+        } catch (const RequestUnanswered&) {
           qCWarning(lcUi) << "favourites not read again: no reply";
         }
       }

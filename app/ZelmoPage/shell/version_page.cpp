@@ -90,7 +90,7 @@ QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
       latest = co_await alive(ctrl->isLatest());
       // A request that could not go out because the link went down answers like a refusal.
       answered = loggedIn(ctrl.get());
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
       answered = false;
     }
   }
@@ -117,7 +117,7 @@ QCoro::Task<void> VersionInfoPage::_updateController() {
     auto waiting = waitingScreen();
     try {
       if (ctrl) started = co_await alive(ctrl->update());
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
       started = false;
     }
   }

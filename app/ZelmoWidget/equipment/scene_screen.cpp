@@ -87,7 +87,7 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
     bool ok = false;
     try {
       ok = co_await c->executeScene(id);
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
       // No answer: the link drops the connection, and the run is not known to have happened.
       ok = false;
     }

@@ -235,7 +235,7 @@ void ZelmoPage::closeWaitingScreen() {
 
 QCoro::Task<bool> ZelmoPage::rereadStored() { co_return true; }
 
-QCoro::Task<void> ZelmoPage::saveUnanswered() {
+QCoro::Task<void> ZelmoPage::saveUnanswered(QString detail) {
   saveUnsure.set(true);
   // The link that timed out reconnects; its lists are read again at the login, and the page
   // reads what it shows of the controller then.
@@ -252,7 +252,10 @@ QCoro::Task<void> ZelmoPage::saveUnanswered() {
     });
   }
   closeWaitingScreen();
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+  // (a text that is no word key shows as it is)
+  const QString said = detail.isEmpty() ? QStringLiteral("save_unknown")
+                                        : rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") + detail;
+  auto told = alive(ZelmoDialog::message(this, said));
   co_await std::move(told);
 }
 
@@ -266,7 +269,7 @@ QCoro::Task<bool> ZelmoPage::reread() {
   try {
     auto task = rereadStored();
     read = co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     read = false;
   }
   if (!self) co_return read;

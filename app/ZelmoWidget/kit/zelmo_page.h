@@ -225,6 +225,11 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // failed. A page may replace itself by a fresh one of the same item. The default has
   // nothing to read.
   virtual QCoro::Task<bool> rereadStored();
+  // What `saveRequest` does for a save without answer, for a page that sends its save
+  // another way (several requests, say): says "save_unknown", followed by `detail` when
+  // given (the steps that went out), and reads what the controller holds once the link
+  // answers again.
+  QCoro::Task<void> saveUnanswered(QString detail = {});
 
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
   // False (after the refusal) when the page has not been built yet.
@@ -233,7 +238,6 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
  private:
   QSize currentWindowSize() const;
   void placeMark();
-  QCoro::Task<void> saveUnanswered();
   QCoro::Task<bool> reread();
 
   QPointer<Route> m_waiting;
@@ -256,7 +260,7 @@ auto ZelmoPage::saveRequest(F send) -> QCoro::Task<std::optional<typename std::i
     auto result = co_await std::move(task);
     if (!self) throw PageGone();
     co_return result;
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
   }
   if (!self) throw PageGone();
   auto told = saveUnanswered();

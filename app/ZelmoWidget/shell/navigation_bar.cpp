@@ -130,7 +130,7 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     std::shared_ptr<ZelmoController> keep = rsys().currentShared();
     try {
       co_await keep->updateFavorite();
-    } catch (const RequestTimeout&) {
+    } catch (const RequestUnanswered&) {
       qCWarning(lcUi) << "favourites not read again: no reply";
     }
     // Gone with its page, or another tap came meanwhile: that one decides.

@@ -1,0 +1,415 @@
+// Saves on a controller that freezes: it receives the request and carries it out, then says
+// nothing more (no reply, no pong), as a stopped process does. The keep-alive gives the link
+// up, the request's outcome is unknown ("save_unknown", never "set_fail"), the page reads
+// what the controller holds once the link is back, and a second save makes nothing twice.
+// The simulated site stands behind a proxy that the test cuts right after the site handled
+// the request. Also the request whose reply is a word alone on the local link, against the
+// scripted controller: unknown, never a refusal.
+// Loopback addresses 127.0.163.N: 1 for discovery, then two per rig (the site, the proxy).
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/guest/guest_room_document.h"
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoPage/shell/password_page.h"
+#include "ZelmoPage/shell/version_page.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/cut_proxy.h"
+#include "fixtures/fake_controller.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "settings_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::Step;
+using fixtures::Steps;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.163.%1").arg(n)); }
+int g_next = 2;
+
+// The demo site behind a proxy. `freezeOn(word, skip)` shortens the keep-alive and cuts the
+// proxy once the site has handled the (skip + 1)-th request of `word`: the request is
+// carried out, its reply and every pong are lost. Once the application has noticed the loss
+// the network is back (and the keep-alive as it was), so that it logs in again.
+struct FrozenRig {
+  fixtures::SimulatedSite site;
+  fixtures::CutProxy proxy;
+  QHostAddress proxyAt;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+  QString freezeWord;
+  int freezeSkip = 0;
+  int frozen = 0;  // requests handled while the proxy was cut
+  Timing::ms quietLink = Timing::current().quietLink;
+  Timing::ms pongWait = Timing::current().pongWait;
+
+  FrozenRig() : site(address(g_next)), proxyAt(address(g_next + 1)) { g_next += 2; }
+  ~FrozenRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    if (conn) conn->logout();
+    rsys().setCurrent(nullptr);
+    Timing::current().quietLink = quietLink;
+    Timing::current().pongWait = pongWait;
+  }
+
+  bool start(QSize size = {1280, 720}) {
+    if (!site.start()) return false;
+    const quint16 port = LinkConfig::current().controllerPort;
+    if (!proxy.listen(proxyAt, port, site.address(), port)) return false;
+    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &proxy, [this](int, const QString& word) {
+      if (proxy.isCut()) ++frozen;
+      if (freezeWord.isEmpty() || word != freezeWord || freezeSkip-- > 0) return;
+      freezeWord.clear();
+      proxy.cut();
+    });
+    ZelmoController::Identity id;
+    const auto& ident = site.sim().server().identity();
+    id.macaddr = ident.mac;
+    id.ipaddr = proxyAt.toString();
+    id.model = ident.model;
+    id.version = ident.version;
+    id.name = ident.name;
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
+      if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
+      proxy.restore();
+      Timing::current().quietLink = quietLink;
+      Timing::current().pongWait = pongWait;
+    });
+    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
+      return false;
+    rsys().setCurrent(conn);
+    const QString mac = QStringLiteral("02:00:00:5a:00:01");
+    rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
+    rsys().localSettings.selectedController = mac;
+    root = shownRoot(size);
+    return true;
+  }
+
+  void freezeOn(const QString& word, int skip = 0) {
+    freezeWord = word;
+    freezeSkip = skip;
+    auto& t = Timing::current();
+    t.quietLink = 300ms;
+    t.pongWait = 300ms;
+    // Something heard: the quiet time restarts at its short length.
+    site.sim().push(bj::array{"cos", bj::object{}});
+    settle();
+  }
+
+  // The unknown outcome is told, the link is back and the page has read what the site holds.
+  bool unknownThenReread(ZelmoPage* page) {
+    if (!waitUntil([&] { return dialogShows(root.get(), "save_unknown"); })) return false;
+    if (dialogShows(root.get(), "set_fail")) return false;
+    if (!answerDialog(root.get())) return false;
+    if (!waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login"); })) return false;
+    return waitUntil([&] { return !page || !page->saveUnsure.value(); });
+  }
+
+  bj::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }
+  int named(const char* sectionName, const QString& name) {
+    int n = 0;
+    for (const auto& [id, v] : section(sectionName))
+      if (v.is_object() && json::stringOr(v.as_object(), "name") == name) ++n;
+    return n;
+  }
+};
+
+template <class P>
+P* shownPage(QWidget* root) {
+  P* page = nullptr;
+  waitUntil([&] { return (page = visibleChild<P>(root)) != nullptr; });
+  settle();
+  return page;
+}
+
+// The scripted controller, for replies the site never gives.
+struct ScriptRig {
+  fixtures::FakeController ctrl;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+
+  ScriptRig() : ctrl(address(g_next)) { g_next += 2; }
+  ~ScriptRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    if (conn) conn->logout();
+    rsys().setCurrent(nullptr);
+  }
+  bool start() {
+    fixtures::serveLists(ctrl, fixtures::ControllerLists::sample());
+    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", fixtures::loginReply(ctrl, "Admin")})});
+    if (!ctrl.listen()) return false;
+    ZelmoController::Identity id;
+    id.macaddr = ctrl.identity().mac;
+    id.ipaddr = ctrl.ip();
+    id.model = ctrl.identity().model;
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    if (!test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Owner-Passw0rd!")))) return false;
+    rsys().setCurrent(conn);
+    const QString mac = QStringLiteral("02:00:00:5a:00:02");
+    rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", "owner"}};
+    rsys().localSettings.selectedController = mac;
+    root = shownRoot({1000, 700});
+    return true;
+  }
+  // A word alone: in clear, or tagged as sealed without any sealed data.
+  static Steps bare(const char* word, bool tagged) {
+    if (tagged) return Steps{Step::raw(QStringLiteral(R"(["enc",null,["%1"]])").arg(QLatin1String(word)))};
+    return Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{word}})};
+  }
+};
+
+}  // namespace
+
+class TstFrozenSaves : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void requestOutcomes_data();
+  void requestOutcomes();
+  void sceneAddedWhileFrozen();
+  void accountAddedWhileFrozen();
+  void guestLocationAddedWhileFrozen();
+  void reportSettingsNameTheStepsSent();
+  void bareCheckUpdateIsNoAnswer_data();
+  void bareCheckUpdateIsNoAnswer();
+  void barePasswordChangeIsUnknown();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstFrozenSaves::initTestCase() {
+  m_env = fixtures::SimulatedSite::prepareProcess("frozen-saves", address(1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstFrozenSaves::requestOutcomes_data() {
+  QTest::addColumn<QString>("outcome");
+  QTest::newRow("answered") << "answered";
+  QTest::newRow("refused") << "refused";
+  QTest::newRow("word alone in clear") << "bare";
+  QTest::newRow("word alone tagged") << "bare tagged";
+  QTest::newRow("link closed while waiting") << "closed";
+  QTest::newRow("not sent") << "not sent";
+}
+
+// The three outcomes of a request, decided where the reply is awaited: the controller's
+// answer, its refusal, or no answer (thrown as `RequestUnanswered`, also when the link goes
+// while the request waits, or a word alone comes in place of the reply).
+void TstFrozenSaves::requestOutcomes() {
+  QFETCH(QString, outcome);
+  ScriptRig rig;
+  QVERIFY(rig.start());
+  Steps steps;
+  if (outcome == "answered") steps = Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})};
+  if (outcome == "refused") steps = Steps{fixtures::Script::ng("op")};
+  if (outcome.startsWith("bare")) steps = ScriptRig::bare("op", outcome.endsWith("tagged"));
+  if (outcome == "closed") steps = Steps{Step::close()};
+  rig.ctrl.script().on("op", steps);
+  // Not sent at all is no unknown outcome: it failed before going out.
+  if (outcome == "not sent") rig.conn->logout();
+  std::optional<bool> result;
+  bool unanswered = false;
+  try {
+    result = test::await(rig.conn->operate(QStringLiteral("p1"), bj::object{{"stat", "on"}}));
+  } catch (const RequestUnanswered&) {
+    unanswered = true;
+  }
+  QCOMPARE(unanswered, outcome == "closed" || outcome.startsWith("bare"));
+  if (!unanswered) QCOMPARE(*result, outcome == "answered");
+  QCOMPARE(rig.ctrl.count("op"), outcome == "not sent" ? 0 : 1);
+}
+
+// A scene made while the controller froze: the editor finds it once the link is back and the
+// second save changes it.
+void TstFrozenSaves::sceneAddedWhileFrozen() {
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  auto* list = new SceneSettingsPage;
+  rig.root->navigator()->pushRoute(list);
+  settle();
+  list->openEditor(std::nullopt);
+  auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+  QVERIFY(editor);
+  editor->ensureBuilt();
+  settle();
+  editor->name.set("Frozen evening");
+  auto* sheet = qobject_cast<ModifySceneActionPage*>(editor->openAddSheet());
+  settle();
+  QVERIFY(sheet);
+  sheet->selection.set("sw1");
+  settle();
+  QVERIFY(sheet->editor());
+  sheet->editor()->state().include("stat")->set(true);
+  sheet->editor()->state().stat.set(true);
+  QVERIFY(clickNamed(sheet, "done"));
+  QTRY_VERIFY(editor->findChild<QWidget*>("action_sw1"));
+  settle();
+  rig.freezeOn("scene");
+  QVERIFY(clickNamed(editor, "save"));
+  QVERIFY(rig.unknownThenReread(editor));
+  QCOMPARE(rig.named("scenes", "Frozen evening"), 1);
+  QVERIFY(!editor->isAddMode());
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.named("scenes", "Frozen evening"), 1);
+}
+
+// An account made while the controller froze: found by its name, and the second save
+// changes it (a second "add_account" would be refused for the name).
+void TstFrozenSaves::accountAddedWhileFrozen() {
+  FrozenRig rig;
+  QVERIFY(rig.start({600, 720}));
+  auto* list = new UserAdminPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+  QVERIFY(clickNamed(list, "addAccount"));
+  auto* editor = shownPage<ModifyUserPage>(rig.root.get());
+  QVERIFY(editor && !editor->isEdit());
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
+  QTest::keyClicks(editor->findChild<ZelmoTextInput*>("passwordInput")->editor(), "nightshift42");
+  settle();
+  QPointer<ModifyUserPage> first(editor);
+  rig.freezeOn("add_account");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QVERIFY(rig.unknownThenReread(editor));
+  QCOMPARE(rig.named("accounts", "night_shift"), 1);
+  QVERIFY(first && first->isEdit());
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.named("accounts", "night_shift"), 1);
+}
+
+// A guest-room location stored while the controller froze: the editor takes the document
+// as stored and edits that location; the second save writes one location, not two.
+void TstFrozenSaves::guestLocationAddedWhileFrozen() {
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  auto* page = new GuestRoomLocationSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+  QVERIFY(clickNamed(page, "addLocation"));
+  settle();
+  auto* editor = shownPage<ModifyGuestRoomLocationPage>(rig.root.get());
+  QVERIFY(editor);
+  QVERIFY(!editor->candidates.isEmpty());
+  const QString room = editor->candidates.first();
+  editor->name.set("Annex");
+  editor->selection.set(SelectionMap{{room, true}});
+  settle();
+  rig.freezeOn("save_json");
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QVERIFY(rig.unknownThenReread(editor));
+  const auto stored = [&rig] {
+    const bj::value* doc = rig.section("documents").if_contains("guest_room_settings.json");
+    return doc && doc->is_object() ? guest::locationNames(doc->as_object()) : QStringList();
+  };
+  QCOMPARE(stored().count("Annex"), 1);
+  QCOMPARE(guest::locationNames(page->document).count("Annex"), 1);
+  QVERIFY(clickNamed(editor, "saveLocation"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(stored().count("Annex"), 1);
+}
+
+// The report settings go out in five saves; the controller froze on the second. The page
+// names the two that went out, reads everything again, and the next save goes out whole.
+void TstFrozenSaves::reportSettingsNameTheStepsSent() {
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  auto* page = new ReportSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(waitUntil([&] { return !page->loadsRunning(); }));
+  settle();
+  QVERIFY(page->offers("qor") || page->offers("qor_billing"));
+  rig.freezeOn("bill", 1);
+  launch(page->save());
+  QVERIFY(waitUntil([&] { return dialogShows(rig.root.get(), "save_unknown"); }));
+  const QString text = dialogText(rig.root.get());
+  QVERIFY2(text.contains(rsys().getWord("tenant_settings")) && text.contains(rsys().getWord("owner_settings")),
+           qPrintable(text));
+  QVERIFY2(!text.contains(rsys().getWord("unit_price_settings")), qPrintable(text));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(waitUntil([&] { return rig.conn->loginStatus().value() == QLatin1String("login"); }));
+  QVERIFY(waitUntil([&] { return !page->saveUnsure.value(); }));
+  QVERIFY(!page->loadsRunning());
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+}
+
+void TstFrozenSaves::bareCheckUpdateIsNoAnswer_data() {
+  QTest::addColumn<bool>("tagged");
+  QTest::newRow("in clear") << false;
+  QTest::newRow("tagged as sealed") << true;
+}
+
+// A word alone in place of the answer to "check_update" is no refusal: the page says that
+// the controller could not be asked, never that there is no new update.
+void TstFrozenSaves::bareCheckUpdateIsNoAnswer() {
+  QFETCH(bool, tagged);
+  ScriptRig rig;
+  QVERIFY(rig.start());
+  rig.ctrl.script().on("check_update", ScriptRig::bare("check_update", tagged));
+  auto* page = new VersionInfoPage;
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  launch(page->_checkIsLatest());
+  QTRY_VERIFY(page->messageShown.value());
+  QCOMPARE(page->messageWord.value(), QString("update_fail"));
+  // The controller's sealed refusal still means the software is up to date.
+  rig.ctrl.script().on("check_update", Steps{fixtures::Script::ng("check_update")});
+  launch(page->_checkIsLatest());
+  QTRY_VERIFY(page->messageShown.value() && page->messageWord.value() == "no_new_update");
+}
+
+// A word alone in place of the answer to "change_passwd": the change may have been made, so
+// the page says so and shows no refusal.
+void TstFrozenSaves::barePasswordChangeIsUnknown() {
+  ScriptRig rig;
+  QVERIFY(rig.start());
+  rig.ctrl.script().on("change_passwd", ScriptRig::bare("change_passwd", true));
+  auto* page = new PasswordPage;
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->newPassword.set("Night-Shift42");
+  page->confirmation.set("Night-Shift42");
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
+  QCOMPARE(page->errorWord.value(), QString());
+  QVERIFY(!page->isWaiting);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.ctrl.count("change_passwd"), 1);
+}
+
+QTEST_MAIN(TstFrozenSaves)
+#include "tst_frozen_saves.moc"
