@@ -295,8 +295,8 @@ void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
     bj::array& msg = steps.front().message;
     bj::object& data = msg[1].as_array()[1].as_object()["data"].as_object();
     for (auto& attrs : data)
-      for (auto& slots : attrs.value().as_object())
-        for (auto& slot : slots.value().as_array()) slot.as_array()[1] = nullptr;
+      for (auto& series : attrs.value().as_object())
+        for (auto& slot : series.value().as_array()) slot.as_array()[1] = nullptr;
     return steps;
   });
   TimeAxis* page = show();

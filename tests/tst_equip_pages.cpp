@@ -427,7 +427,7 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   QCOMPARE(page->setbackHeat.value(), 18.0);
   // The set points differ: the row says so.
   QCOMPARE(page->mixedRows(), QStringList{"sp"});
-  auto* mixed = page->findChild<QLabel*>("mixed:sp");
+  auto* mixed = page->findChild<FitLabel*>("mixed:sp");
   QVERIFY(mixed && mixed->isVisible());
   QVERIFY(mixed->text().contains(rsys().getWord("mixed_values")));
   // Nothing is sent by opening the sheet.

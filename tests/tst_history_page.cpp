@@ -336,10 +336,10 @@ void TstHistoryPage::nextDayStopsAtToday() {
   QCOMPARE(page->selectedDate, today);
   QVERIFY(clickNamed(page, "previousDay"));
   QTRY_COMPARE(page->selectedDate, today.addDays(-1));
-  QVERIFY(next->isEnabled());
+  QTRY_VERIFY(next->isEnabled());
   QVERIFY(clickNamed(page, "nextDay"));
   QTRY_COMPARE(page->selectedDate, today);
-  QVERIFY(!next->isEnabled());
+  QTRY_VERIFY(!next->isEnabled());
 }
 
 void TstHistoryPage::rowsFollowTheWindowWidth() {

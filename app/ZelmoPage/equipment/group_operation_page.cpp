@@ -392,7 +392,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   QWidget* row = makeControlRow(key);
   if (!m_mixed.contains(key) || !row) return row;
   // The members differ: the label says so until the user sets a value for all of them.
-  auto* label = row->findChild<QLabel*>();
+  auto* label = row->findChild<FitLabel*>(QStringLiteral("rowLabel"));
   if (!label) return row;
   const QString plain = label->text();
   label->setText(plain + QStringLiteral(" (") + rsys().getWord(QStringLiteral("mixed_values")) + u')');
@@ -410,7 +410,7 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
     connect(holder, &ObservableBase::changed, label, [this, label, row, plain, key] {
       if (m_reverting) return;
       label->setText(plain);
-      label->setObjectName(QString());
+      label->setObjectName(QStringLiteral("rowLabel"));
       row->setAccessibleName(plain);
       m_mixed.removeAll(key);
     });

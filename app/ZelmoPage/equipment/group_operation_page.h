@@ -40,6 +40,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   const equip::MemberTypes& memberTypes() const { return m_types; }
   // The row keys shown for a section, in order.
   QStringList rowsOf(const QString& section) const;
+  // The rows whose members hold different values; said so until the user sets a value.
+  QStringList mixedRows() const { return m_mixed; }
 
   Observable<int> tab{0};
   Observable<double> setpoint{24.0};
@@ -63,8 +65,6 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   QWidget* makeControlRow(const QString& key);
   // Sets each slider and the duration to the value every member holds; notes where they differ.
   void startFromMembers();
-  // The rows whose members hold different values; "mixed" is said until the user sets one.
-  QStringList mixedRows() const { return m_mixed; }
   QWidget* sectionColumn(const QString& section, bool withTitle);
   // `control` names the slider or selector that sent (empty for a button).
   void send(boost::json::object attrs, const QString& control = QString());

@@ -121,7 +121,12 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
   follow(alerts.count().value());
 }
 
-QList<ActiveAlertRow*> ActiveAlertsStrip::rows() const { return m_rows->findChildren<ActiveAlertRow*>(); }
+QList<ActiveAlertRow*> ActiveAlertsStrip::rows() const {
+  QList<ActiveAlertRow*> out;
+  for (const QString& key : m_rows->keys())
+    if (auto* row = qobject_cast<ActiveAlertRow*>(m_rows->childFor(key))) out << row;
+  return out;
+}
 
 void ActiveAlertsStrip::open(const ActiveAlert& alert) {
   if (alert.kind == ActiveAlert::Kind::Site) {

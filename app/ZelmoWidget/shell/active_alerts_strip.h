@@ -41,6 +41,7 @@ class ZELMO_EXPORT ActiveAlertsStrip : public QWidget {
   // `open` runs for a site's row; a point's row opens the point's sheet.
   ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(const ActiveAlert&)> openSite, QWidget* parent = nullptr);
 
+  // The rows in the order shown.
   QList<ActiveAlertRow*> rows() const;
 
  private:
