@@ -199,7 +199,8 @@ void TstReportsPdf::periodRow() {
   QFETCH(int, period);
   QFETCH(QString, row);
   Shape s{error, 1, period, {}, 1, -1};
-  const ReportPdfInput in = inputFor(s);
+  ReportPdfInput in = inputFor(s);
+  in.made.clear();  // the page foot's date is no period
   ErrReport err(1);
   err[0].id = QStringLiteral("p");
   err[0].name = QStringLiteral("Unit");

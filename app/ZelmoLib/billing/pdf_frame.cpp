@@ -425,8 +425,13 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
 
   // Draws the slice [from, to) of a laid-out row at the current position.
   auto drawSlice = [&](const Laid& l, double from, double to) {
-    if (m_dry) return;
     const double h = to - from;
+    if (m_dry) {
+      // Counting pages: the slice takes its room, nothing is drawn.
+      place(QRectF(x0, m_y, avail, h), QStringLiteral("row"));
+      m_y += h;
+      return;
+    }
     double x = x0;
     m_painter->setPen(QPen(Qt::black, kLineWidth));
     m_painter->setBrush(Qt::NoBrush);

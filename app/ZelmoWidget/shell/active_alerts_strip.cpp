@@ -10,6 +10,7 @@
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -104,10 +105,7 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
     }
   }, Qt::Vertical);
   m_rows->setObjectName(QStringLiteral("activeAlertRows"));
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = verticalScrollArea(QStringLiteral("activeAlertsScroll"));
   scroll->setWidget(m_rows);
   col->addWidget(scroll);
   auto follow = [this, scroll](const int& count) {
