@@ -313,7 +313,8 @@ void TstBillPages::oneTenantThenAll() {
   QCOMPARE(billTenantsAsked(), (QStringList{"A", "A", "B"}));
   QCOMPARE(page->table()->tenants.size(), std::size_t(2));
   QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
-  QCOMPARE(bill->preview()->document()->pageCount(), 4);
+  // Two pages a tenant, and the summary of both.
+  QCOMPARE(bill->preview()->document()->pageCount(), 5);
 }
 
 void TstBillPages::saveWritesEveryTenantWithOneDialog() {
@@ -331,17 +332,26 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   BillInfoPage* bill = pressShow(page);
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 2 && topModal(m_root->navigator()); }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 3 && topModal(m_root->navigator()); }, 5000));
   test::settle();
   QCOMPARE(openModals(m_root->navigator()), 1);
-  // One notice that names both files, in the tenants' order, and their folder, and says the
-  // bills are incomplete: "AB"'s ac2 has no weekday Peak reading.
+  // One notice that names both files, in the tenants' order, then the summary of both, and
+  // their folder, and says the bills are incomplete: "AB"'s ac2 has no weekday Peak reading.
   const QString folder = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR");
+  const QString summary = rsys().getWord("bill_summary") + " 20270101-20270131.csv";
   QCOMPARE(modalText(m_root->navigator()),
-           ZelmoDialog::savedText({folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv"},
+           ZelmoDialog::savedText({folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv",
+                                   folder + "/" + summary},
                                   rsys().getWord("bill_saved_incomplete")));
   QVERIFY(modalText(m_root->navigator()).contains(QDir::toNativeSeparators(folder)));
-  QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv"}));
+  QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv", summary}));
+  QFile sum(folder + "/" + summary);
+  QVERIFY(sum.open(QIODevice::ReadOnly));
+  const QByteArray sumBytes = sum.readAll();
+  // A row per tenant with its amount and mark, then the grand total.
+  QVERIFY2(sumBytes.contains("\r\nA/B,") && sumBytes.contains("\r\nAB,"), sumBytes.constData());
+  QVERIFY2(sumBytes.contains(rsys().getWord("bill_incomplete_mark").toUtf8()), sumBytes.constData());
+  QVERIFY2(sumBytes.contains(("\r\n" + rsys().getWord("total") + ",").toUtf8()), sumBytes.constData());
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
   QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,-,31/01/2027\r\nTotal,EUR,3.9"));

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "support/test_support.h"
 
@@ -129,6 +130,7 @@ class TstBillPdf : public QObject {
   void document_data();
   void document();
   void emptyTableHasNoPages();
+  void allTenantsEndWithTheirSummary();
   void headerImage_data();
   void headerImage();
   void popplerReadsTheDocument_data() { document_data(); }
@@ -206,6 +208,59 @@ void TstBillPdf::document() {
   // Text in other scripts is drawn, not left blank.
   // (Compared without marks and blanks, which text extraction may place differently.)
   for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
+}
+
+void TstBillPdf::allTenantsEndWithTheirSummary() {
+  // Three tenants of 2050.25 + 2051.25 + 2052.25 = 6153.75 and 100 + 101 + 102 kWh each.
+  BillPdfInput in = inputFor(BillShape{3, 3, 5, {}, {}, false});
+  in.made = QStringLiteral("15/12/2026 09:05");
+  in.words.insert(QStringLiteral("pdf_page_of"), QStringLiteral("Page %1 of %2"));
+  in.words.insert(QStringLiteral("pdf_made_on"), QStringLiteral("Made %1"));
+  in.words.insert(QStringLiteral("bill_tariff_note"), QStringLiteral("Priced at the tariff of %1."));
+  in.words.insert(QStringLiteral("bill_summary"), QStringLiteral("Bill summary"));
+  const QByteArray bytes = renderBillPdf(in);
+  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  QDir().mkpath(dir);
+  QFile out(dir + QStringLiteral("/bill_all_tenants.pdf"));
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&buffer);
+  QCOMPARE(doc.status(), QPdfDocument::Status::Ready);
+  const int pages = doc.pageCount();
+  QVERIFY(pages >= 7);  // two pages a tenant, then the summary
+  // Every page says its number of all and when the document was made.
+  for (int i = 0; i < pages; ++i) {
+    const QString text = pageText(doc, i);
+    QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Made 15/12/2026 09:05")));
+  }
+  // Each bill says which tariff priced it.
+  QCOMPARE(pageText(doc, 0).count(QStringLiteral("Priced at the tariff of 15/12/2026 09:05.")), 1);
+  // The last page: every tenant with its kWh and amount, and the grand total, which is the
+  // bills' sum.
+  const QString last = pageText(doc, pages - 1);
+  QVERIFY(last.contains(QStringLiteral("Bill summary")));
+  for (const TenantBill& t : in.table->tenants) QVERIFY(last.contains(t.tenant));
+  QCOMPARE(last.count(QStringLiteral("JPY 6153.75")), 3);
+  QVERIFY(last.contains(QStringLiteral("JPY 18461.25")));
+  QVERIFY(last.contains(QStringLiteral("909")));
+  BillSum sum;
+  for (const TenantBill& t : in.table->tenants) sum.add(amountSum(t).result());
+  QCOMPARE(sum.text(), QStringLiteral("18461.25"));
+  // The same in the summary file: a row per tenant, then the total.
+  const CsvRows rows = billSummaryCsvRows(*in.table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"));
+  const QString csv = QString::fromUtf8(csvBytes(rows));
+  QVERIFY2(csv.contains(QStringLiteral("Tenant 2,303,6153.75,JPY")), qPrintable(csv));
+  QVERIFY2(csv.contains(QStringLiteral("total,909,18461.25,JPY")), qPrintable(csv));
+  QCOMPARE(billSummaryFileName(*in.table, QStringLiteral("Bill summary")), QStringLiteral("Bill summary 20270201-20270228.csv"));
+  // A single tenant's bill is its own summary.
+  const BillPdfInput one = inputFor(BillShape{1, 3, 5, {}, {}, false});
+  QVERIFY(!hasBillSummary(*one.table));
 }
 
 void TstBillPdf::emptyTableHasNoPages() {

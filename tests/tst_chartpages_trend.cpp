@@ -102,6 +102,7 @@ class TstChartPagesTrend : public QObject {
   void seriesChoiceOfFourAtMost();
   void csvExport();
   void noDataAndNoExport();
+  void emptySeriesSaysSoAndIsNotExported();
 
  private:
   TimeAxis* show(const QDateTime& now = QDateTime::currentDateTime(), QSize size = {1000, 700});
@@ -255,8 +256,8 @@ void TstChartPagesTrend::csvExport() {
   QFile f(dir.filePath(name));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  // Every heading with its unit.
-  QVERIFY2(bytes.startsWith("\xEF\xBB\xBF,AC 1-Temperature [\xC2\xB0" "C],AC 1-Set point [\xC2\xB0" "C],T 1-Temperature [\xC2\xB0" "C]"),
+  // Every heading with its unit, the time column's too.
+  QVERIFY2(bytes.startsWith("\xEF\xBB\xBFTime,AC 1-Temperature [\xC2\xB0" "C],AC 1-Set point [\xC2\xB0" "C],T 1-Temperature [\xC2\xB0" "C]"),
            bytes.left(120).constData());
   // Yesterday from 00:00: every 5-minute slot up to now has a row.
   QVERIFY(bytes.split('\n').size() > 288);
@@ -283,6 +284,36 @@ void TstChartPagesTrend::noDataAndNoExport() {
   QStringList texts;
   for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
   QVERIFY2(texts.join(' ').contains("No data"), qPrintable(texts.join('|')));
+  QCOMPARE(QDir(m_rig.downloads()).entryList(QDir::Files).size(), before);
+}
+
+void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
+  // The controller answers with every slot of every series empty.
+  m_rig.ctrl->script().remove("data", "get_trend");
+  m_rig.ctrl->script().on("data", "get_trend", [](const fixtures::Received& r) {
+    fixtures::Steps steps = trendReply(r);
+    bj::array& msg = steps.front().message;
+    bj::object& data = msg[1].as_array()[1].as_object()["data"].as_object();
+    for (auto& attrs : data)
+      for (auto& series : attrs.value().as_object())
+        for (auto& slot : series.value().as_array()) slot.as_array()[1] = nullptr;
+    return steps;
+  });
+  TimeAxis* page = show();
+  QVERIFY(page);
+  auto* said = page->findChild<QWidget*>("noDataPeriod");
+  QTRY_VERIFY(said && said->isVisible());
+  QStringList shown;
+  for (QLabel* l : said->findChildren<QLabel*>()) shown << l->text();
+  QVERIFY2(shown.contains(rsys().getWord("no_data_period")), qPrintable(shown.join('|')));
+  QVERIFY(!page->chart() || !page->chart()->isVisible());
+  // Nothing is exported, and the dialog says why.
+  const int before = QDir(m_rig.downloads()).entryList(QDir::Files).size();
+  click(page->findChild<QWidget*>("csvButton"));
+  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QStringList texts;
+  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
+  QVERIFY2(texts.join(' ').contains(rsys().getWord("no_data_period")), qPrintable(texts.join('|')));
   QCOMPARE(QDir(m_rig.downloads()).entryList(QDir::Files).size(), before);
 }
 

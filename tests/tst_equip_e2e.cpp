@@ -187,8 +187,11 @@ void TstEquipE2e::restrictedAccountSeesNoControls() {
   QVERIFY(page);
   QCOMPARE(named<IconSelectButton>(page, "ctl:mode") != nullptr, !modeProh);
   QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  // The room and the set point stay in sight; only an account that may change set points
+  // changes them.
   auto* panel = page->findChild<SetpointPanel*>();
-  QCOMPARE(panel != nullptr && panel->isVisible(), !spProh);
+  QVERIFY(panel && panel->isVisible());
+  QCOMPARE(panel->isEditable(), !spProh);
 }
 
 void TstEquipE2e::lostCommunicationGreysTiles() {

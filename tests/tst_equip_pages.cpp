@@ -341,7 +341,7 @@ class TstEquipPages : public QObject {
   void optionTapsDebouncedPerAttribute();
   void pendingSendSurvivesClosedSheet();
   void apuModeShowsFanStep();
-  void userWithoutRightsSeesNoModeOrGauge();
+  void userWithoutRightsSeesNoModeAndAReadOnlyGauge();
   void lockDefrostAndTimerForms();
   void setpointGaugeStepsAndSends();
   void levelSliderSendsLastValueAfterRelease();
@@ -373,6 +373,7 @@ class TstEquipPages : public QObject {
   void groupOperationSends();
   void groupOperationSheetFilled_data();
   void groupOperationSheetFilled();
+  void groupSheetOpensAtTheMembersValues();
   void deviceSheetRowsInside_data();
   void deviceSheetRowsInside();
   void cleanupTestCase();
@@ -396,6 +397,46 @@ void TstEquipPages::initTestCase() {
   config.broadcastTarget = test::equipLoopback(2).toString();
   // Pacing only; the time-outs stay the product's.
   Timing::current().addressRefresh = 20ms;
+}
+
+void TstEquipPages::groupSheetOpensAtTheMembersValues() {
+  fixtures::ControllerLists l;
+  auto o = [](const char* text) { return json::parseObject(text).value(); };
+  // Two units that agree on their setbacks, limit and off duration but not on the set point.
+  l.points = bj::object{
+      {"a1", o(R"({"name":"East","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":25.0,"hsp":20.0,
+                 "sp_cap":true,"sb_csp":27.0,"sb_hsp":"--","off_duration":90,"csp_limit":[20.0,30.0],
+                 "csp_limit_valid":true})")},
+      {"a2", o(R"({"name":"West","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":26.0,"hsp":20.0,
+                 "sp_cap":true,"sb_csp":27.0,"sb_hsp":"--","off_duration":90,"csp_limit":[20.0,30.0],
+                 "csp_limit_valid":true})")}};
+  l.groups = bj::object{{"g2", o(R"({"name":"Both","mp":["a1","a2"]})")}};
+  test::EquipRig rig(test::equipLoopback(17), QStringLiteral("02:00:00:0e:00:11"), "Admin", {}, l);
+  QVERIFY(rig.loggedIn);
+  QVERIFY(test::await(rig.conn->updateGroup()));
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g2","ac":["sp"],
+      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})").value());
+  root->setScreen(page);
+  settle();
+  QCOMPARE(page->setbackCool.value(), 27.0);
+  QCOMPARE(page->duration.value(), QString("01:30"));
+  QCOMPARE(page->coolLimit.value(), (GroupOperationPage::Pair{20.0, 30.0}));
+  // No member holds a heating setback: the slider starts where it always does, unremarked.
+  QCOMPARE(page->setbackHeat.value(), 18.0);
+  // The set points differ: the row says so.
+  QCOMPARE(page->mixedRows(), QStringList{"sp"});
+  auto* mixed = page->findChild<FitLabel*>("mixed:sp");
+  QVERIFY(mixed && mixed->isVisible());
+  QVERIFY(mixed->text().contains(rsys().getWord("mixed_values")));
+  // Nothing is sent by opening the sheet.
+  QTest::qWait(700);
+  QVERIFY(rig.ops().isEmpty());
+  // A value for all of them: sent, and no longer mixed.
+  page->setpoint.set(23.0);
+  QVERIFY(rig.ctrl.waitForReceived("op", 2));
+  QVERIFY(page->mixedRows().isEmpty());
+  QVERIFY(!mixed->text().contains(rsys().getWord("mixed_values")));
 }
 
 void TstEquipPages::cleanupTestCase() { m_chipRig.reset(); }
@@ -500,7 +541,7 @@ void TstEquipPages::apuModeShowsFanStep() {
   QCOMPARE(json::stringOr(*rig.conn->pointData("u1"), "apu_mode"), QString("MA"));
 }
 
-void TstEquipPages::userWithoutRightsSeesNoModeOrGauge() {
+void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   test::EquipRig rig(7, "User", bj::object{{"mode_proh", true}, {"sp_proh", true}});
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
@@ -509,8 +550,13 @@ void TstEquipPages::userWithoutRightsSeesNoModeOrGauge() {
   QVERIFY(!named<IconSelectButton>(page, "ctl:mode"));
   QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
   QVERIFY(named<IconSelectButton>(page, "ctl:flap"));
-  QVERIFY(!page->findChild<SetpointPanel*>());  // the point icon instead of the gauge
-  QVERIFY(named<PointIconView>(page, QString()));
+  // The room and the set point stay in sight, on a gauge that cannot be changed.
+  auto* gauge = page->findChild<SetpointPanel*>();
+  QVERIFY(gauge && gauge->isVisible());
+  QVERIFY(!gauge->isEditable());
+  for (QAbstractButton* b : gauge->findChildren<QAbstractButton*>()) QVERIFY(!b->isVisible());
+  QVERIFY2(gauge->accessibleName().contains("24.0"), qPrintable(gauge->accessibleName()));
+  QVERIFY2(gauge->accessibleDescription().contains("25.5"), qPrintable(gauge->accessibleDescription()));
   QVERIFY(!named<StdSwitch>(page, QString()));  // no off timer for a User account
   // A refrigeration point opens no sheet for a User account, even with "op_cap".
   QVERIFY(!equip::isOperable("Refrige", *rig.conn->pointData("r1"), false));

@@ -84,6 +84,7 @@ class TstHistoryPage : public QObject {
   void failedLoadShowsNoData_data();
   void failedLoadShowsNoData();
   void overtakenLoadIsNotShown();
+  void nextDayStopsAtToday();
   void rowsFollowTheWindowWidth();
 
  private:
@@ -310,13 +311,34 @@ void TstHistoryPage::overtakenLoadIsNotShown() {
   rig.model()["history"] = bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
   HistoryPage* page = rig.open();
   // Two steps before the first answer: the day shown is the one asked last.
-  page->stepDay(1);
   page->stepDay(-2);
+  page->stepDay(1);
   QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
   QTest::qWait(100);
   settle();
   QCOMPARE(page->selectedDate, today.addDays(-1));
   QCOMPARE(shownRows(page).size(), 1);
+}
+
+void TstHistoryPage::nextDayStopsAtToday() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  HistoryPage* page = rig.open();
+  const QDate today = QDate::currentDate();
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  auto* next = page->findChild<QAbstractButton*>("nextDay");
+  QVERIFY(next && !next->isEnabled());
+  QCOMPARE(page->findChild<DateSelector*>("historyDate")->lastDate(), today);
+  page->stepDay(1);
+  QTest::mouseClick(next, Qt::LeftButton);
+  settle();
+  QCOMPARE(page->selectedDate, today);
+  QVERIFY(clickNamed(page, "previousDay"));
+  QTRY_COMPARE(page->selectedDate, today.addDays(-1));
+  QTRY_VERIFY(next->isEnabled());
+  QVERIFY(clickNamed(page, "nextDay"));
+  QTRY_COMPARE(page->selectedDate, today);
+  QTRY_VERIFY(!next->isEnabled());
 }
 
 void TstHistoryPage::rowsFollowTheWindowWidth() {

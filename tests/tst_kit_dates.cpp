@@ -8,6 +8,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/date_pickers.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include <QTextCharFormat>
 #include "kit_support.h"
 #include "support/test_support.h"
 
@@ -103,12 +105,20 @@ void TstKitDates::pickerRangeIsCountedInCalendarDays() {
   const QDate today = QDate::currentDate();
   DateSelector plain(holder, today);
   QCOMPARE(plain.firstDate(), today.addDays(-730));
-  QCOMPARE(plain.lastDate(), today.addDays(365));
+  // No later day than today: the kit's days are days whose records can exist.
+  QCOMPARE(plain.lastDate(), today);
+  // A holder already past today (a controller clock ahead) keeps its day.
+  DateSelector ahead(holder, today.addDays(1));
+  QCOMPARE(ahead.lastDate(), today.addDays(1));
   DateSelector bounded(holder, today, QDate(2025, 6, 1));
   QCOMPARE(bounded.firstDate(), QDate(2025, 6, 1));
   // Built on 1 March 2026 it would offer 1 March 2024 to 1 March 2027.
   QCOMPARE(QDate(2026, 3, 1).addDays(-730), QDate(2024, 3, 1));
-  QCOMPARE(QDate(2026, 3, 1).addDays(365), QDate(2027, 3, 1));
+  // The calendar draws the days it cannot pick greyed.
+  DatePickerPanel panel({.initial = today, .first = today.addDays(-30), .last = today});
+  QCOMPARE(panel.calendar()->maximumDate(), today);
+  QCOMPARE(panel.calendar()->dateTextFormat(today.addDays(1)).foreground().color(), ZelmoColors::inactive);
+  QVERIFY(panel.calendar()->dateTextFormat(today).foreground().color() != ZelmoColors::inactive);
 }
 
 void TstKitDates::pickAcross_data() {
@@ -117,19 +127,19 @@ void TstKitDates::pickAcross_data() {
   QTest::addColumn<QDate>("picked");
   QTest::addColumn<QString>("text");
   const QDate today = QDate::currentDate();
-  // Dates near today so that they lie inside the picker's range.
-  const QDate monthEnd(today.year(), today.month(), today.daysInMonth());
+  // Dates of the last year, which lie inside the picker's range (it ends today).
+  const QDate monthEnd = QDate(today.year(), today.month(), 1).addDays(-1);
   QTest::newRow("month end") << monthEnd << 1 << monthEnd.addDays(1)
                              << DateSelector::dateText(monthEnd.addDays(1), "EN");
-  const QDate yearEnd(today.year(), 12, 31);
-  QTest::newRow("year end") << yearEnd << 1 << QDate(today.year() + 1, 1, 1)
-                            << DateSelector::dateText(QDate(today.year() + 1, 1, 1), "EN");
+  const QDate yearEnd(today.year() - 1, 12, 31);
+  QTest::newRow("year end") << yearEnd << 1 << QDate(today.year(), 1, 1)
+                            << DateSelector::dateText(QDate(today.year(), 1, 1), "EN");
   // Central Europe springs forward on the last Sunday of March: that day has 23 hours.
-  QDate spring(today.year(), 3, 31);
+  QDate spring(today.year() - 1, 3, 31);
   while (spring.dayOfWeek() != Qt::Sunday) spring = spring.addDays(-1);
   QTest::newRow("spring forward") << spring.addDays(-1) << 2 << spring.addDays(1)
                                   << DateSelector::dateText(spring.addDays(1), "EN");
-  QDate autumn(today.year(), 10, 31);
+  QDate autumn(today.year() - 1, 10, 31);
   while (autumn.dayOfWeek() != Qt::Sunday) autumn = autumn.addDays(-1);
   QTest::newRow("fall back") << autumn << 1 << autumn.addDays(1) << DateSelector::dateText(autumn.addDays(1), "EN");
 }

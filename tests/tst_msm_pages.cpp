@@ -234,12 +234,17 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QTRY_VERIFY(!harbour->texts().connected);
   QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
   QTRY_VERIFY(dialogShows(rig.root.get(), harbour->texts().state));
+  // Since when the site is out of reach, and what to check.
+  QVERIFY(dialogText(rig.root.get()).contains(rsys().getWord("site_last_reached").section("%1", 0, 0)));
+  QVERIFY(dialogShows(rig.root.get(), "site_check_link"));
   QVERIFY(!o.screen()->isWaiting);
   QVERIFY(!rig.conn->siteId());
   QVERIFY(answerDialog(rig.root.get()));
   // A tap on a site that was never connected does not enter it either, and says so.
   QTest::mouseClick(depot, Qt::LeftButton, {}, depot->rect().center());
   QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  QVERIFY(dialogShows(rig.root.get(), "site_never_reached"));
+  QVERIFY(dialogShows(rig.root.get(), "site_check_link"));
   QVERIFY(!rig.conn->siteId());
   QVERIFY(answerDialog(rig.root.get()));
 }

@@ -27,6 +27,7 @@
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
@@ -106,6 +107,7 @@ class TstReportsPages : public QObject {
   void wireForms();
   void daySteps_data();
   void daySteps();
+  void dayStopsAtToday();
   void durationsAndUnknownPoints();
   void stackedCodes();
   void csvFiles_data();
@@ -333,8 +335,8 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   QVERIFY(click(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
   closeDialog(m_root.get());
-  // The next day answers again.
-  QVERIFY(click(page, "nextDay"));
+  // The day before answers again (today is the last day there is).
+  QVERIFY(click(page, "previousDay"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
 }
 
@@ -431,6 +433,35 @@ void TstReportsPages::daySteps() {
              json::getInt(got, "month").value_or(0) == shown.month();
     }));
     QVERIFY(waitUntil([&] { return page->state.value() != ReportPeriodPage::State::Loading; }));
+    m_root.reset();
+  }
+}
+
+void TstReportsPages::dayStopsAtToday() {
+  // The days of both reports end today: the next-day button and the picker stop there.
+  const QDate today = QDate::currentDate();
+  for (bool error : {false, true}) {
+    ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}))
+                                   : new OperationReportPage({}, {"ac1"});
+    m_root = shownRoot({1280, 720});
+    m_root->setScreen(page);
+    settle();
+    QCOMPARE(page->day.value(), today);
+    auto* next = page->findChild<QAbstractButton*>("nextDay");
+    QVERIFY(next && !next->isEnabled());
+    QCOMPARE(page->findChild<DateSelector*>("dayField")->lastDate(), today);
+    QTest::mouseClick(next, Qt::LeftButton);
+    settle();
+    QCOMPARE(page->day.value(), today);
+    // A day back, and forward again to today, but no further.
+    QVERIFY(click(page, "previousDay"));
+    settle();
+    QCOMPARE(page->day.value(), today.addDays(-1));
+    QVERIFY(next->isEnabled());
+    QVERIFY(click(page, "nextDay"));
+    settle();
+    QCOMPARE(page->day.value(), today);
+    QVERIFY(!next->isEnabled());
     m_root.reset();
   }
 }

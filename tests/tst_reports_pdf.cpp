@@ -35,6 +35,9 @@ ReportPdfInput inputFor(const Shape& s) {
   in.last = s.period == kDay ? in.first : QDate(2026, 3, 31);
   in.period = s.period;
   for (const QString& k : reportPdfWordKeys()) in.words.insert(k, k);
+  in.words.insert(QStringLiteral("pdf_page_of"), QStringLiteral("Page %1 of %2"));
+  in.words.insert(QStringLiteral("pdf_made_on"), QStringLiteral("Made %1"));
+  in.made = QStringLiteral("15/12/2026 09:05");
   in.datePattern = QStringLiteral("dd/MM/yyyy");
   in.fontFamilies = billing::pdfFontFamilies(QStringLiteral("EN"));
   QImage img(800, 120, QImage::Format_RGB32);
@@ -126,6 +129,11 @@ void TstReportsPdf::document() {
   const QString text = readBack(bytes, file);
   const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
   QVERIFY(!pages.isEmpty());
+  // Every page says its number of all and when the document was made.
+  for (qsizetype i = 0; i < pages.size(); ++i) {
+    QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
+    QVERIFY(pages[i].contains(QStringLiteral("Made 15/12/2026 09:05")));
+  }
   // The header row on the first page only; the title and period once.
   const QString headerWord = QStringLiteral("dev_name");
   QVERIFY(pages.front().contains(headerWord));
@@ -191,7 +199,8 @@ void TstReportsPdf::periodRow() {
   QFETCH(int, period);
   QFETCH(QString, row);
   Shape s{error, 1, period, {}, 1, -1};
-  const ReportPdfInput in = inputFor(s);
+  ReportPdfInput in = inputFor(s);
+  in.made.clear();  // the page foot's date is no period
   ErrReport err(1);
   err[0].id = QStringLiteral("p");
   err[0].name = QStringLiteral("Unit");

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoLib/status/point_status.h"
 #include "fixtures/simulated_site.h"
@@ -108,6 +109,8 @@ class TstShell2Pages : public QObject {
   void homeShowsFavouritesAsLiveTiles();
   void favouritesReadBeforeTheHomePageIsMade();
   void tappingTheCurrentItem();
+  void activeAlertsFromPushedFlags();
+  void activeSitesOnTheManager();
   void widthRules_data();
   void widthRules();
   void managerTopBarAndSearch_data();
@@ -357,6 +360,83 @@ void TstShell2Pages::tappingTheCurrentItem() {
   QCOMPARE(m_bench->fake().count("get_favorite"), 0);
   // The same home page shows the favourites again.
   QCOMPARE(shownTab<HomePage>(page), home);
+}
+
+void TstShell2Pages::activeAlertsFromPushedFlags() {
+  // p2 is on no favourite: its alert shows on the home page all the same.
+  QVERIFY(m_bench->login({.favorite = bj::object{{"device", bj::array{"p1"}}}}));
+  auto root = shownRoot();
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  QVERIFY(home);
+  auto* strip = home->findChild<ActiveAlertsStrip*>("activeAlerts");
+  QVERIFY(strip);
+  QVERIFY(!strip->isVisible());
+  auto* homeItem = page->navigationBar()->findChild<NavItemButton*>("nav:home");
+  QVERIFY(homeItem);
+  QCOMPARE(homeItem->badge(), 0);
+  QVERIFY(homeItem->accessibleDescription().isEmpty());
+
+  const QTime before = QTime::currentTime();
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"error", bj::object{{"E01", true}}}}}}});
+  QTRY_VERIFY(strip->isVisible());
+  QCOMPARE(strip->rows().size(), 1);
+  ActiveAlertRow* row = strip->rows().first();
+  // Its name, the code as sent, and since when (the time the flag came).
+  QVERIFY2(row->accessibleName().startsWith("Office 2: E01 ("), qPrintable(row->accessibleName()));
+  QCOMPARE(row->alert().since.time().hour(), before.hour());
+  QVERIFY(!row->alert().seenAtStart);
+  QCOMPARE(homeItem->badge(), 1);
+  QCOMPARE(homeItem->accessibleDescription(), rsys().getWord("active_alerts_count").arg(1));
+
+  // An alert word on the favourite point besides: two entries, in the point list's order.
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"alert", bj::object{{"alert", true}}}}}}});
+  QTRY_COMPARE(homeItem->badge(), 2);
+  QTRY_COMPARE(strip->rows().size(), 2);
+  QStringList names;
+  for (ActiveAlertRow* r : strip->rows()) names << r->alert().id;
+  QCOMPARE(names, QStringList({"p1", "p2"}));
+  QVERIFY(strip->findChild<ActiveAlertRow*>("activeAlert:p1")->accessibleName().startsWith(
+      "Office 1: " + rsys().getWord("alert")));
+
+  // A row opens the point's sheet.
+  QTest::mouseClick(strip->findChild<ActiveAlertRow*>("activeAlert:p2"), Qt::LeftButton);
+  QTRY_VERIFY(root->findChild<QWidget*>("sheetName"));
+  QCOMPARE(root->findChild<QLabel*>("sheetName")->text(), QString("Office 2"));
+
+  // A point that stops communicating shows no flag, as its tile; a cleared flag leaves.
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"comm_stat", false}}}}});
+  QTRY_COMPARE(homeItem->badge(), 1);
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"alert", bj::object{{"alert", false}}}}}}});
+  QTRY_COMPARE(homeItem->badge(), 0);
+  QTRY_VERIFY(!strip->isVisible());
+  QVERIFY(homeItem->accessibleDescription().isEmpty());
+}
+
+void TstShell2Pages::activeSitesOnTheManager() {
+  m_bench->serveManager({});
+  QVERIFY(m_bench->login({.model = "cedar", .functions = {"group"}}));
+  auto root = shownRoot({1000, 700});
+  MainPage* page = showMain(root.get());
+  auto* home = shownTab<HomePage>(page);
+  QVERIFY(home && home->isMultiSiteManager());
+  auto* strip = home->findChild<ActiveAlertsStrip*>("activeAlerts");
+  QVERIFY(strip);
+  auto* homeItem = page->navigationBar()->findChild<NavItemButton*>("nav:home");
+  QCOMPARE(homeItem->badge(), 0);
+  m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
+                                                                        {"error", true}, {"alert", true}}}}}}});
+  QTRY_COMPARE(homeItem->badge(), 1);
+  QTRY_VERIFY(strip->isVisible());
+  QCOMPARE(strip->rows().size(), 1);
+  QCOMPARE(strip->rows().first()->alert().kind, ActiveAlert::Kind::Site);
+  QVERIFY2(strip->rows().first()->accessibleName().startsWith(
+               "North: " + rsys().getWord("error") + ", " + rsys().getWord("alert")),
+           qPrintable(strip->rows().first()->accessibleName()));
+  m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
+                                                                        {"error", false}, {"alert", false}}}}}}});
+  QTRY_COMPARE(homeItem->badge(), 0);
+  QTRY_VERIFY(!strip->isVisible());
 }
 
 void TstShell2Pages::widthRules_data() {

@@ -289,7 +289,7 @@ void TstTrendData::csvNamedByShownPeriod() {
   QVERIFY(csv);
   QCOMPARE(csv->fileName, QString("Trend_Data_20240309.csv"));
   const QString text = QString::fromUtf8(csvBytes(csv->rows).mid(3));
-  QCOMPARE(text, QString(",Humi 1 [%]\r\n09/03/2024 00:00,20\r\n09/03/2024 00:05,\r\n09/03/2024 00:10,"));
+  QCOMPARE(text, rsys().getWord("time") + QString(",Humi 1 [%]\r\n09/03/2024 00:00,20\r\n09/03/2024 00:05,\r\n09/03/2024 00:10,"));
   // Replies carry no request number: let this one come back before the next test asks.
   QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().state == TrendLoad::State::Done; }));
   QCOMPARE(model.csvExport(QDateTime(QDate(2024, 3, 11), QTime(0, 0)))->fileName, QString("Trend_Data_20240310.csv"));

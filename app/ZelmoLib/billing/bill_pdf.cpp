@@ -4,11 +4,13 @@
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/billing/bill_names.h"
+#include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::billing {
@@ -19,8 +21,9 @@ QStringList billWordKeys() {
   return QStringList{QStringLiteral("timezone"), QStringLiteral("power_consumption"), QStringLiteral("unit_price"),
                      QStringLiteral("price"),    QStringLiteral("total"),             QStringLiteral("name"),
                      QStringLiteral("period"),   QStringLiteral("power_consumption_header"), QStringLiteral("weekday"),
-                     QStringLiteral("holiday")} +
-         billNoteWordKeys();
+                     QStringLiteral("holiday"), QStringLiteral("pdf_page_of"), QStringLiteral("pdf_made_on"),
+                     QStringLiteral("bill_tariff_note")} +
+         billNoteWordKeys() + billSummaryWordKeys();
 }
 
 QStringList ownerLines(const bj::object& owner) {
@@ -34,6 +37,8 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   PdfFrame frame(in.fontFamilies.isEmpty() ? pdfFontFamilies(QString()) : in.fontFamilies, in.header);
   frame.setTitle(in.title);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
+  if (!in.made.isEmpty())
+    frame.setPageFoot(word(QStringLiteral("pdf_page_of")), word(QStringLiteral("pdf_made_on")).arg(in.made));
 
   std::vector<std::pair<QString, QFont>> owner;
   for (int i = 0; i < 7; ++i)
@@ -58,6 +63,8 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
 
   const BillTable empty;
   const BillTable& table = in.table ? *in.table : empty;
+  // Laid out twice: the first run counts the pages that every page's number is "of".
+  frame.layOutTwice([&] {
   for (const TenantBill& t : table.tenants) {
     auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
     auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
@@ -74,6 +81,13 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     frame.runs({{word(QStringLiteral("total")) + QStringLiteral(": "), frame.font(12)},
                 {amountText(cur, amount.text()), amountFont}},
                QStringLiteral("amount"));
+    if (!in.made.isEmpty()) {
+      // The controller prices any period at its tariff of today: a bill made again after a
+      // price change differs, and the bill says so.
+      frame.skip(6);
+      frame.text(word(QStringLiteral("bill_tariff_note")).arg(in.made), frame.font(9), Qt::AlignLeft, false,
+                 QStringLiteral("tariff note"));
+    }
     frame.skip(20);
     // What the bill does not account for, under its total.
     const QStringList notes = billNotes(table.uncovered, t, word, [&](std::size_t i) {
@@ -145,6 +159,47 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
       frame.skip(20);
     });
   }
+  if (hasBillSummary(table)) {
+    // The summary of every tenant's bill and the grand total.
+    const BillSummary summary = billSummary(table);
+    billPage();
+    frame.skip(10);
+    frame.text(word(QStringLiteral("bill_summary")), frame.font(12, true), Qt::AlignLeft, false,
+               QStringLiteral("summary title"));
+    frame.titleRule();
+    frame.skip(10);
+    frame.runs({{word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)},
+                {table.first.toString(in.datePattern), frame.font(12, true)},
+                {QStringLiteral(" - "), frame.font(12)},
+                {table.last.toString(in.datePattern), frame.font(12, true)}},
+               QStringLiteral("period"));
+    frame.skip(20);
+    PdfTable rows;
+    rows.headerFontSize = 11;
+    rows.fontSize = 11;
+    rows.wholeHeaderWords = true;
+    for (const QString& h : {word(QStringLiteral("tenant")), word(QStringLiteral("power_consumption")) + QStringLiteral("[kWh]"),
+                             word(QStringLiteral("price")), QString()})
+      rows.header.push_back({h, Qt::AlignHCenter, true});
+    for (const BillSummaryRow& r : summary.rows)
+      rows.rows.push_back({{r.tenant},
+                           {r.kwh.text(), Qt::AlignRight},
+                           {amountText(r.currency, r.amount.text()), Qt::AlignRight},
+                           {r.incomplete ? word(QStringLiteral("bill_incomplete_mark")) : QString()}});
+    bool first = true;
+    for (const auto& [currency, amount] : summary.amounts) {
+      rows.rows.push_back({{first ? word(QStringLiteral("total")) : QString(), Qt::AlignLeft, true},
+                           {first ? summary.kwh.text() : QString(), Qt::AlignRight, true},
+                           {amountText(currency, amount.text()), Qt::AlignRight, true},
+                           {QString()}});
+      first = false;
+    }
+    frame.table(rows, [&] {
+      billPage();
+      frame.skip(20);
+    });
+  }
+  });
   if (boxes) *boxes = frame.boxes();
   return frame.finish();
 }
@@ -178,6 +233,7 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
   in.fontFamilies = loadPdfBodyFont();
   for (const QString& key : billWordKeys()) in.words.insert(key, rsys().getWord(key));
   in.datePattern = rsys().dateFormat();
+  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), rsys().localSettings.language);
   in.title = billDocumentNames(*in.table, rsys().getWord(QStringLiteral("bill_info")),
                                rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
                  .title;

@@ -1,6 +1,8 @@
 #pragma once
 // The tenant bill document: per tenant a summary page with the zone table and the total,
-// then the point pages, the owner block at the foot of every page.
+// then the point pages, the owner block at the foot of every page; a bill of several tenants
+// ends with a page of every tenant's figures and the grand total. Every page says its number
+// of the document's pages and when the document was made.
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -27,6 +29,8 @@ struct BillPdfInput {
   QStringList fontFamilies;
   // The document's title (`billDocumentNames`).
   QString title;
+  // When the document was made, as its pages say it ("15/12/2026 09:05"); none: not said.
+  QString made;
 };
 
 // The word keys the bill prints.

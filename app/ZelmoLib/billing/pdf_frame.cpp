@@ -131,6 +131,40 @@ PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
 
 void PdfFrame::setTitle(const QString& title) { m_writer->setTitle(title); }
 
+void PdfFrame::setPageFoot(const QString& pageOf, const QString& made) {
+  m_pageOf = pageOf;
+  m_made = made;
+}
+
+void PdfFrame::layOutTwice(const std::function<void()>& layOut) {
+  m_dry = true;
+  layOut();
+  m_dry = false;
+  m_totalPages = m_pages;
+  m_pages = 0;
+  m_y = 0;
+  m_footReserve = 0;
+  m_boxes.clear();
+  layOut();
+}
+
+void PdfFrame::drawPageFoot() {
+  if (m_pageOf.isEmpty() && m_made.isEmpty()) return;
+  QFont f = font(8);
+  const QFontMetricsF fm(f, m_writer.get());
+  // In the bottom margin, below anything the text area holds.
+  const double base = kMargin + kTextHeight + 10 + fm.ascent();
+  m_painter->setPen(QColor(0x5F, 0x67, 0x6C));
+  m_painter->setFont(f);
+  if (!m_made.isEmpty()) m_painter->drawText(QPointF(kMargin, base), m_made);
+  if (!m_pageOf.isEmpty()) {
+    QString text = m_pageOf;
+    text = text.replace(QStringLiteral("%1"), QString::number(m_pages))
+               .replace(QStringLiteral("%2"), m_totalPages > 0 ? QString::number(m_totalPages) : QStringLiteral("?"));
+    m_painter->drawText(QPointF(kMargin + kTextWidth - fm.horizontalAdvance(text), base), text);
+  }
+}
+
 PdfFrame::~PdfFrame() {
   if (m_painter && m_painter->isActive()) m_painter->end();
 }
@@ -151,7 +185,9 @@ QFont PdfFrame::standardFont(double size, bool bold) const {
 }
 
 void PdfFrame::newPage(double reserveFoot) {
-  if (!m_painter) {
+  if (m_dry) {
+    // Counting pages only: nothing is written.
+  } else if (!m_painter) {
     m_painter = std::make_unique<QPainter>(m_writer.get());
   } else {
     m_writer->newPage();
@@ -159,12 +195,13 @@ void PdfFrame::newPage(double reserveFoot) {
   ++m_pages;
   m_footReserve = reserveFoot;
   m_y = kMargin;
+  if (!m_dry) drawPageFoot();
   if (m_header && !m_header->isNull()) {
     const QRectF box(kMargin, kMargin, kHeaderBoxWidth, kHeaderBoxHeight);
     QSizeF size = m_header->size();
     size.scale(box.size(), Qt::KeepAspectRatio);
     const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    m_painter->drawImage(target, *m_header);
+    if (!m_dry) m_painter->drawImage(target, *m_header);
     m_boxes.push_back({m_pages, box, QStringLiteral("header")});
     m_y += kHeaderBoxHeight;
   }
@@ -182,8 +219,10 @@ void PdfFrame::text(const QString& t, const QFont& f, Qt::Alignment align, bool 
   QFont font = f;
   font.setUnderline(underline);
   Wrapped w = wrap(t, font, kTextWidth, m_writer.get(), align);
-  m_painter->setPen(Qt::black);
-  w.layout->draw(m_painter.get(), QPointF(kMargin, m_y));
+  if (!m_dry) {
+    m_painter->setPen(Qt::black);
+    w.layout->draw(m_painter.get(), QPointF(kMargin, m_y));
+  }
   place(QRectF(kMargin, m_y, kTextWidth, w.height), what);
   m_y += w.height;
 }
@@ -203,11 +242,13 @@ void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const Q
     return;
   }
   double x = kMargin;
-  m_painter->setPen(Qt::black);
+  if (!m_dry) m_painter->setPen(Qt::black);
   for (const auto& [t, f] : parts) {
     const QFontMetricsF fm(f, m_writer.get());
-    m_painter->setFont(f);
-    m_painter->drawText(QPointF(x, m_y + fm.ascent()), t);
+    if (!m_dry) {
+      m_painter->setFont(f);
+      m_painter->drawText(QPointF(x, m_y + fm.ascent()), t);
+    }
     x += fm.horizontalAdvance(t);
   }
   place(QRectF(kMargin, m_y, width, height), what);
@@ -216,8 +257,10 @@ void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const Q
 
 void PdfFrame::titleRule() {
   const double y = m_y + 15;
-  m_painter->setPen(QPen(kRuleColor, kLineWidth));
-  m_painter->drawLine(QPointF(kMargin, y), QPointF(kMargin + kTextWidth, y));
+  if (!m_dry) {
+    m_painter->setPen(QPen(kRuleColor, kLineWidth));
+    m_painter->drawLine(QPointF(kMargin, y), QPointF(kMargin + kTextWidth, y));
+  }
   place(QRectF(kMargin, y - 0.5, kTextWidth, 1), QStringLiteral("rule"));
   m_y = y + 0.5;
 }
@@ -383,6 +426,12 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   // Draws the slice [from, to) of a laid-out row at the current position.
   auto drawSlice = [&](const Laid& l, double from, double to) {
     const double h = to - from;
+    if (m_dry) {
+      // Counting pages: the slice takes its room, nothing is drawn.
+      place(QRectF(x0, m_y, avail, h), QStringLiteral("row"));
+      m_y += h;
+      return;
+    }
     double x = x0;
     m_painter->setPen(QPen(Qt::black, kLineWidth));
     m_painter->setBrush(Qt::NoBrush);
@@ -495,10 +544,10 @@ void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
   double height = 0;
   for (double h : m_footHeights) height += h;
   double y = kMargin + kTextHeight - height;
-  m_painter->setPen(Qt::black);
+  if (!m_dry) m_painter->setPen(Qt::black);
   const double top = y;
   for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
-    m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
+    if (!m_dry) m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
     y += m_footHeights[i];
   }
   place(QRectF(kMargin, top, kTextWidth, y - top), QStringLiteral("owner"));

@@ -81,6 +81,12 @@ class ZELMO_EXPORT PdfFrame {
 
   // The document's title in its information (what a PDF reader shows as the document's name).
   void setTitle(const QString& title);
+  // A line under the text area of every page: `made` at the left ("Made 15/12/2026 09:05")
+  // and `pageOf` at the right with the page's number and the count of pages ("Page %1 of
+  // %2"). The count is known once a dry run has laid the document out: `layOut` runs twice,
+  // first without drawing (the shaped texts are kept for the second run).
+  void setPageFoot(const QString& pageOf, const QString& made);
+  void layOutTwice(const std::function<void()>& layOut);
 
   QFont font(double size, bool bold = false) const;
   // The writer's standard face, whatever the language: dates, times, codes and counts.
@@ -116,7 +122,13 @@ class ZELMO_EXPORT PdfFrame {
   double textHeight(const QString& text, const QFont& font, double width) const;
   void place(const QRectF& r, const QString& what);
 
+  void drawPageFoot();
+
   QStringList m_families;
+  bool m_dry = false;
+  int m_totalPages = 0;
+  QString m_pageOf;
+  QString m_made;
   std::optional<QImage> m_header;
   std::unique_ptr<QBuffer> m_buffer;
   std::unique_ptr<QPdfWriter> m_writer;

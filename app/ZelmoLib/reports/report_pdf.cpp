@@ -8,6 +8,7 @@
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/reports/export_names.h"
+#include "ZelmoLib/words/file_dates.h"
 
 namespace zelmo::reports {
 
@@ -19,7 +20,8 @@ using billing::PdfTable;
 QStringList reportPdfWordKeys() {
   return {QStringLiteral("op_report"), QStringLiteral("err_report"), QStringLiteral("period"),
           QStringLiteral("lifetime"),  QStringLiteral("dev_name"),   QStringLiteral("op_info"),
-          QStringLiteral("err_code"),  QStringLiteral("err_code_freq")};
+          QStringLiteral("err_code"),  QStringLiteral("err_code_freq"), QStringLiteral("pdf_page_of"),
+          QStringLiteral("pdf_made_on")};
 }
 
 namespace {
@@ -50,6 +52,9 @@ std::unique_ptr<PdfFrame> frameFor(const ReportPdfInput& in) {
   auto frame = std::make_unique<PdfFrame>(
       in.fontFamilies.isEmpty() ? billing::pdfFontFamilies(QString()) : in.fontFamilies, in.header);
   frame->setTitle(in.title);
+  if (!in.made.isEmpty())
+    frame->setPageFoot(in.words.value(QStringLiteral("pdf_page_of")),
+                       in.words.value(QStringLiteral("pdf_made_on"), QStringLiteral("%1")).arg(in.made));
   return frame;
 }
 
@@ -58,6 +63,8 @@ std::unique_ptr<PdfFrame> frameFor(const ReportPdfInput& in) {
 QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& in, std::vector<billing::PlacedBox>* boxes) {
   auto frame = frameFor(in);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
+  // Laid out twice: the first run counts the pages that every page's number is "of".
+  frame->layOutTwice([&] {
   firstPage(*frame, in, QStringLiteral("op_report"), in.period == kMonth || in.period == kYear);
   PdfTable table;
   table.headerFontSize = 11;
@@ -72,6 +79,7 @@ QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& in, std
     frame->newPage();
     frame->skip(20);
   });
+  });
   if (boxes) *boxes = frame->boxes();
   return frame->finish();
 }
@@ -79,6 +87,7 @@ QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& in, std
 QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, std::vector<billing::PlacedBox>* boxes) {
   auto frame = frameFor(in);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
+  frame->layOutTwice([&] {
   firstPage(*frame, in, QStringLiteral("err_report"), in.period != kDay);
   // One column whose cells hold three columns: the point (200 pt), the codes (100 pt) and the
   // counts from 300 pt, 10 pt in from the cell's left and right edges, 5 pt from its top.
@@ -108,6 +117,7 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
     frame->newPage();
     frame->skip(20);
   });
+  });
   if (boxes) *boxes = frame->boxes();
   return frame->finish();
 }
@@ -123,6 +133,7 @@ QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate 
   in.fontFamilies = billing::loadPdfBodyFont();
   for (const QString& key : reportPdfWordKeys()) in.words.insert(key, rsys().getWord(key));
   in.datePattern = rsys().dateFormat();
+  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), rsys().localSettings.language);
   in.title = reportDocumentNames(in.words.value(titleKey), first, last, period,
                                  in.words.value(QStringLiteral("lifetime")), rsys().localSettings.language)
                  .title;

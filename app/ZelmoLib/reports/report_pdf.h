@@ -29,6 +29,8 @@ struct ReportPdfInput {
   QStringList fontFamilies;
   // The document's title (`reportDocumentNames`).
   QString title;
+  // When the document was made, as its pages say it; none: not said.
+  QString made;
 };
 
 // The word keys the two documents print.

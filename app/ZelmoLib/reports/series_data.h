@@ -27,6 +27,14 @@ struct SeriesData {
 
 using SeriesList = std::vector<SeriesData>;
 
+// Whether any point of any series holds a value: series of gaps only show nothing.
+inline bool hasAnyValue(const SeriesList& list) {
+  for (const SeriesData& s : list)
+    for (const SeriesPoint& p : s.points)
+      if (p.value) return true;
+  return false;
+}
+
 // The twelve opaque series colours of the time and bar charts, in order.
 inline const std::vector<QColor>& seriesPalette() {
   static const std::vector<QColor> list = {

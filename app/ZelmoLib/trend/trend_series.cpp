@@ -180,7 +180,8 @@ CsvCell trendCell(const bj::value& v, const QString& attr, bool tempPoint, const
 
 std::optional<CsvRows> trendCsvRows(const bj::object& data, const QDateTime& now, const TrendContext& ctx) {
   const QString nowStamp = now.toString(QStringLiteral("yyyyMMddHHmm"));
-  CsvRow header{CsvCell::text(QString())};
+  // The time column is named as the other columns are.
+  CsvRow header{CsvCell::text(ctx.word ? ctx.word(QStringLiteral("time")) : QString())};
   std::vector<CsvRow> body;
   bool rowsMade = false;
   for (const auto& [id, attrs] : data) {

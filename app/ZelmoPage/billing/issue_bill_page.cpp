@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "ZelmoLib/billing/bill_csv.h"
+#include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -207,6 +208,15 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
   {
     auto waiting = waitingScreen();
     result = co_await alive(billing::exportBillCsv(table, word, rsys().dateFormat(), pointName));
+    // Several tenants: a summary file of every tenant's figures and the grand total beside.
+    if (billing::hasBillSummary(*table)) {
+      const QString summary = co_await alive(billing::exportBillSummaryCsv(
+          table, [](const QString& k) { return rsys().getWord(k); }, rsys().dateFormat()));
+      if (summary.isEmpty())
+        result.failed << billing::billSummaryFileName(*table, rsys().getWord(QStringLiteral("bill_summary")));
+      else
+        result.written << summary;
+    }
   }
   if (result.failed.isEmpty())
     // An incomplete bill is saved as it is, and the message says it is incomplete.

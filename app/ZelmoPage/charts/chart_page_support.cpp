@@ -31,20 +31,6 @@ ChartSeries toChartSeries(const SeriesList& list) {
 
 QDateTime chartNow() { return QDateTime::currentDateTime(); }
 
-void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next, DateSelector* field,
-                       std::function<QDate()> today) {
-  if (!today) today = [] { return chartNow().date(); };
-  QPointer<Observable<QDate>> holder(&day);
-  QObject::connect(previous, &QAbstractButton::clicked, previous, [holder] {
-    if (holder) holder->set(holder->value().addDays(-1));
-  });
-  QObject::connect(next, &QAbstractButton::clicked, next, [holder, today] {
-    if (holder && holder->value() < today()) holder->set(holder->value().addDays(1));
-  });
-  bind(day, next, [next, today](const QDate& d) { next->setEnabled(d < today()); });
-  if (field) field->setLastDate(std::max(today(), day.value()));
-}
-
 FrameThrottle::FrameThrottle(std::function<void()> action, QObject* parent)
     : QObject(parent), m_action(std::move(action)) {
   m_timer.setSingleShot(true);
@@ -117,6 +103,10 @@ ChartDataArea::ChartDataArea(QWidget* chart, QWidget* parent) : QWidget(parent) 
   m_empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
   m_empty->setObjectName(QStringLiteral("noData"));
   col->addWidget(m_empty, 0, Qt::AlignHCenter);
+  m_noValues = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_period"));
+  m_noValues->setObjectName(QStringLiteral("noDataPeriod"));
+  m_noValues->setContentsMargins(0, 100, 0, 0);
+  col->addWidget(m_noValues, 0, Qt::AlignHCenter);
   m_data = new QWidget;
   auto* dataCol = new QVBoxLayout(m_data);
   dataCol->setContentsMargins(0, 10, 0, 0);
@@ -131,6 +121,7 @@ void ChartDataArea::setState(State state) {
   m_spinner->setVisible(state == State::Loading);
   m_empty->setVisible(state == State::Failed || state == State::Empty);
   m_empty->setContentsMargins(0, state == State::Empty ? 100 : 40, 0, 0);
+  m_noValues->setVisible(state == State::NoValues);
   m_data->setVisible(state == State::Data);
 }
 

@@ -68,17 +68,12 @@ ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFil
 // Now as the chart pages count their days (the clock their day fields open on).
 ZELMO_EXPORT QDateTime chartNow();
 
-// A day holder's chevrons and field that stop at today: the previous-day and next-day
-// buttons step the day, the next one does nothing (and shows so) from today on, and the
-// field's picker offers no later day. `today` tells the day (by default `chartNow`'s).
-ZELMO_EXPORT void stepDaysUpToToday(Observable<QDate>& day, StdIconButton* previous, StdIconButton* next,
-                                    DateSelector* field, std::function<QDate()> today = {});
-
 // The data area of a chart page: a spinner while loading, the empty screen on a failure
 // (centred) or an empty reply (100 pixels lower), else the legend above the chart.
 class ZELMO_EXPORT ChartDataArea : public QWidget {
  public:
-  enum class State { Loading, Failed, Empty, Data };
+  // `NoValues`: the period was read, and its series hold no value ("no_data_period").
+  enum class State { Loading, Failed, Empty, NoValues, Data };
   explicit ChartDataArea(QWidget* chart, QWidget* parent = nullptr);
   void setState(State state);
   ChartLegendList* legend() const { return m_legend; }
@@ -86,6 +81,7 @@ class ZELMO_EXPORT ChartDataArea : public QWidget {
  private:
   QWidget* m_spinner;
   QWidget* m_empty;
+  QWidget* m_noValues;
   QWidget* m_data;
   ChartLegendList* m_legend;
 };

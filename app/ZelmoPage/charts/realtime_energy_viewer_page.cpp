@@ -137,7 +137,7 @@ class RtEnergyContent : public QWidget {
     m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(300, 200));
     m_chart->setObjectName(QStringLiteral("past24Chart"));
 
-    const QString kwh = QStringLiteral(" (kwh)");
+    const QString kwh = QStringLiteral(" (kWh)");
     m_header = new TableRow(nullptr,
                             {QString(), rsys().getWord(QStringLiteral("this_hour")) + kwh,
                              rsys().getWord(QStringLiteral("today")) + kwh,

@@ -168,6 +168,8 @@ void TimeAxis::showLoad(const TrendLoad& load) {
     state = State::Failed;
   else if (!load.data || load.data->empty())
     state = State::Empty;
+  else if (!hasAnyValue(m_model->series))
+    state = State::NoValues;  // a chart of gaps alone would show an empty 0-1 scale
   m_area->setState(state);
   if (state != State::Data) return;
   rsys().chartState().resetCursor();
@@ -208,6 +210,11 @@ QCoro::Task<void> TimeAxis::selectDevices(QString tab) {
 }
 
 QCoro::Task<void> TimeAxis::exportCsv() {
+  if (!m_model->series.empty() && !hasAnyValue(m_model->series)) {
+    // Rows of blank cells only: nothing to export.
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_data_period")));
+    co_return;
+  }
   std::optional<CsvFile> file;
   if (!m_model->series.empty())
     if (auto csv = m_model->csvExport()) file = CsvFile{std::move(csv->rows), csv->fileName};

@@ -197,6 +197,7 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
     // Back from a lost connection: the controls show what the members hold.
     connect(c, &ZelmoController::listsReloaded, this, [this] { showTaken(); });
   }
+  startFromMembers();
   track("sp", setpoint);
   track("hum_sp", humidity);
   track("off_duration", duration);
@@ -210,6 +211,69 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
     m_types.apu = m_types.apu || t == QLatin1String("Apu");
     m_types.dehumi = m_types.dehumi || t == QLatin1String("Dehumi");
     m_types.chiller = m_types.chiller || t == QLatin1String("Chiller");
+  }
+}
+
+namespace {
+
+// The value every member that holds `read` gives; `mixed` when two differ.
+template <class T>
+struct Common {
+  std::optional<T> value;
+  bool mixed = false;
+  void take(const std::optional<T>& v) {
+    if (!v || mixed) return;
+    if (!value) value = v;
+    else if (*value != *v) mixed = true;
+  }
+};
+
+std::optional<double> number(const bj::object& info, const char* key) { return json::getNumber(info, key); }
+
+// A limit the member enforces: [low, high] while its flag is true.
+std::optional<GroupOperationPage::Pair> limitOf(const bj::object& info, const char* key, const char* valid) {
+  if (!json::isTrue(info, valid)) return std::nullopt;
+  const bj::array* a = json::getArray(info, key);
+  if (!a || a->size() != 2) return std::nullopt;
+  const auto lo = json::asNumber((*a)[0]), hi = json::asNumber((*a)[1]);
+  if (!lo || !hi) return std::nullopt;
+  return GroupOperationPage::Pair{*lo, *hi};
+}
+
+}  // namespace
+
+void GroupOperationPage::startFromMembers() {
+  Common<double> sp, hum, sbC, sbH;
+  Common<std::int64_t> off;
+  Common<Pair> limC, limH;
+  for (const bj::object& m : members()) {
+    const QString type = equip::typeOf(m);
+    if (const equip::SetpointTarget t = equip::setpointTarget(type, m); t.key) sp.take(t.value);
+    if (type == QLatin1String("Dehumi")) hum.take(number(m, "hum_sp"));
+    sbC.take(number(m, "sb_csp"));  // "--" (no setback) is no number
+    sbH.take(number(m, "sb_hsp"));
+    off.take(json::getInt(m, "off_duration"));
+    limC.take(limitOf(m, "csp_limit", "csp_limit_valid"));
+    limH.take(limitOf(m, "hsp_limit", "hsp_limit_valid"));
+  }
+  auto start = [this](const char* row, auto& common, auto& holder) {
+    if (common.mixed)
+      m_mixed << QString::fromLatin1(row);
+    else if (common.value)
+      holder.set(*common.value);
+  };
+  start("sp", sp, setpoint);
+  start("hum_sp", hum, humidity);
+  start("sb_csp", sbC, setbackCool);
+  start("sb_hsp", sbH, setbackHeat);
+  start("csp_limit", limC, coolLimit);
+  start("hsp_limit", limH, heatLimit);
+  if (off.mixed) {
+    m_mixed << QStringLiteral("off_duration");
+  } else if (off.value && *off.value >= 0) {
+    duration.set(QStringLiteral("%1:%2")
+                     .arg(*off.value / 60, 2, 10, QLatin1Char('0'))
+                     .arg(*off.value % 60, 2, 10, QLatin1Char('0')));
   }
 }
 
@@ -325,6 +389,35 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
 }
 
 QWidget* GroupOperationPage::makeRow(const QString& key) {
+  QWidget* row = makeControlRow(key);
+  if (!m_mixed.contains(key) || !row) return row;
+  // The members differ: the label says so until the user sets a value for all of them.
+  auto* label = row->findChild<FitLabel*>(QStringLiteral("rowLabel"));
+  if (!label) return row;
+  const QString plain = label->text();
+  label->setText(plain + QStringLiteral(" (") + rsys().getWord(QStringLiteral("mixed_values")) + u')');
+  label->setObjectName(QStringLiteral("mixed:") + key);
+  row->setAccessibleName(label->text());
+  ObservableBase* holder = key == "sp"              ? static_cast<ObservableBase*>(&setpoint)
+                           : key == "hum_sp"        ? &humidity
+                           : key == "sb_csp"        ? &setbackCool
+                           : key == "sb_hsp"        ? &setbackHeat
+                           : key == "csp_limit"     ? &coolLimit
+                           : key == "hsp_limit"     ? &heatLimit
+                           : key == "off_duration" ? static_cast<ObservableBase*>(&duration)
+                                                    : nullptr;
+  if (holder)
+    connect(holder, &ObservableBase::changed, label, [this, label, row, plain, key] {
+      if (m_reverting) return;
+      label->setText(plain);
+      label->setObjectName(QStringLiteral("rowLabel"));
+      row->setAccessibleName(plain);
+      m_mixed.removeAll(key);
+    });
+  return row;
+}
+
+QWidget* GroupOperationPage::makeControlRow(const QString& key) {
   const bool wide = pageSize().width() >= kColumnsWidth;
   const int share = int(pageSize().width() * 0.065);
   auto textButton = [this, wide, share](const char* word, bj::object attrs) {

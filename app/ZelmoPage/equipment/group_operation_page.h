@@ -3,9 +3,10 @@
 // windows at least 1080 pixels wide and as tabs in narrower ones. Every operation is one
 // attribute map sent to the group's members; buttons send at once, each slider 500 ms after
 // its last change, through the connection's debounce, so that closing the sheet still sends
-// a pending value. A send that a member does not take says "set_fail", once at a time. The
-// page shows no live state: each slider and the duration start from fixed values, and the
-// members hold what the page last sent them successfully. A control whose send fails goes
+// a pending value. A send that a member does not take says "set_fail", once at a time. Each
+// slider and the duration open at the value the members hold in common; where they differ
+// the row says so and the control starts from a fixed value. The page shows no live state
+// after that: the members hold what the page last sent them successfully. A control whose send fails goes
 // back to that value, and after a reconnection every control shows it again.
 #include <QHash>
 #include <QPointer>
@@ -39,6 +40,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   const equip::MemberTypes& memberTypes() const { return m_types; }
   // The row keys shown for a section, in order.
   QStringList rowsOf(const QString& section) const;
+  // The rows whose members hold different values; said so until the user sets a value.
+  QStringList mixedRows() const { return m_mixed; }
 
   Observable<int> tab{0};
   Observable<double> setpoint{24.0};
@@ -59,6 +62,9 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   void orderTabs();
   bool has(const QString& section, const char* word) const;
   QWidget* makeRow(const QString& key);
+  QWidget* makeControlRow(const QString& key);
+  // Sets each slider and the duration to the value every member holds; notes where they differ.
+  void startFromMembers();
   QWidget* sectionColumn(const QString& section, bool withTitle);
   // `control` names the slider or selector that sent (empty for a button).
   void send(boost::json::object attrs, const QString& control = QString());
@@ -89,6 +95,7 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   // Sends started per control: only the latest one's failure puts the control back.
   QHash<QString, int> m_sends;
   bool m_reverting = false;
+  QStringList m_mixed;
 };
 
 }  // namespace zelmo

@@ -89,16 +89,16 @@ QWidget* HistoryPage::build() {
   col->addWidget(appBar);
 
   // The day: chevrons around the date field.
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { stepDay(-1); }, 28,
-                                 ZelmoColors::fontBlack);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 28, ZelmoColors::fontBlack);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { stepDay(1); }, 28,
-                                 ZelmoColors::fontBlack);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 28, ZelmoColors::fontBlack);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
   date->setObjectName(QStringLiteral("historyDate"));
+  // The history holds nothing after today: the steps and the picker stop there.
+  stepDaysUpToToday(dateProvider, back, next, date);
   auto* dayBox = new QWidget;
   auto* dayRow = new QHBoxLayout(dayBox);
   dayRow->setContentsMargins(8, 4, 8, 4);
@@ -165,7 +165,11 @@ void HistoryPage::listArea(KeyedRegion& r) {
   list->setRecords(std::move(kept));
 }
 
-void HistoryPage::stepDay(int days) { dateProvider.set(selectedDate.addDays(days)); }
+void HistoryPage::stepDay(int days) {
+  const QDate next = selectedDate.addDays(days);
+  if (days > 0 && next > QDate::currentDate()) return;  // no records after today
+  dateProvider.set(next);
+}
 
 QCoro::Task<void> HistoryPage::loadDay(QDate day) {
   // Only the answer for the day asked last is shown.

@@ -95,7 +95,9 @@ QWidget* ModifyMSMSiteSettingsPage::scanRow() {
   auto open = [this](bool gallery) {
     launch([](QPointer<ModifyMSMSiteSettingsPage> self, bool gallery) -> QCoro::Task<void> {
       if (!self) co_return;
-      auto task = self->navigatorPush(new QrScanPage(self->scanResult, true, gallery));
+      auto* scan = new QrScanPage(self->scanResult, true, gallery);
+      scan->title = QStringLiteral("add_site");  // the scanner adds a site here, registers no controller
+      auto task = self->navigatorPush(scan);
       co_await std::move(task);
     }(this, gallery));
   };

@@ -250,7 +250,7 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
     next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
     auto* date = new DateSelector(m_provs.day, m_provs.day.value());
     date->setObjectName(QStringLiteral("msmReportDay"));
-    chartpages::stepDaysUpToToday(m_provs.day, back, next, date);
+    stepDaysUpToToday(m_provs.day, back, next, date);
     row->addWidget(back);
     row->addWidget(date, 1);
     row->addWidget(next);

@@ -134,7 +134,7 @@ QWidget* QorDataAnalysisPage::selectorRow() {
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
-  chartpages::stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
+  stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
   auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels are those of the last load's billing year.

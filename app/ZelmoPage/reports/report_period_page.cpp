@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -112,16 +113,17 @@ QWidget* ReportPeriodPage::build() {
 }
 
 QWidget* ReportPeriodPage::periodRow() {
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"),
-                                 [this] { day.set(day.value().addDays(-1)); }, 30);
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
   back->setObjectName(QStringLiteral("previousDay"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"),
-                                 [this] { day.set(day.value().addDays(1)); }, 30);
+  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
+  // No record of a later day exists: the steps and the picker stop at today.
+  stepDaysUpToToday(day, back, next, dayField,
+                    [opened = m_last] { return std::max(opened, QDate::currentDate()); });
   auto* yearField = new MonthYearSelector(billingYear, billingYear.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels follow the billing year (29 February in a leap year).

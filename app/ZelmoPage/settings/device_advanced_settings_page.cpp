@@ -178,7 +178,10 @@ QWidget* DeviceAdvancedSettingsPage::timePickerOperation() {
   auto* holder = ownedHolder(frame, durationText(minutes));
   auto* selector = new TimeSelector(*holder, holder->value(), 5);
   selector->setObjectName(QStringLiteral("offDuration"));
-  selector->setAccessibleName(rsys().getWord(key));
+  // Named as the duration it is: beside the operation page's off-timer switch, "off_duration"
+  // would read as a second "Off timer".
+  const QString labelKey = QStringLiteral("off_timer_duration");
+  selector->setAccessibleName(rsys().getWord(labelKey));
   holder->listen(frame, [this, key](const QString&, const QString& text) {
     if (m_reverting) return;
     if (const auto m = minutesOf(text)) send(key, *m);
@@ -186,7 +189,7 @@ QWidget* DeviceAdvancedSettingsPage::timePickerOperation() {
   m_revert[key] = [holder](const bj::value& v) { holder->set(durationText(json::asInt(v).value_or(0))); };
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(framed(new LabeledWidget(key, {.child = selector})));
+  layout->addWidget(framed(new LabeledWidget(labelKey, {.child = selector})));
   return frame;
 }
 

@@ -10,7 +10,9 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/legacy.h"
+#include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -18,6 +20,8 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoWidget/shell/tab_title.h"
 
@@ -111,6 +115,7 @@ QWidget* HomePage::build() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(TopMenu());
+  if (QWidget* strip = alertsStrip()) col->addWidget(strip);
   // The body: the view in the home view holder, when it is offered now.
   // Made on the page: a view page is built as it is placed, and finds the navigator.
   auto* views = new KeyedRegion(
@@ -126,6 +131,15 @@ QWidget* HomePage::build() {
   col->addWidget(views, 1);
   body = page;
   return body;
+}
+
+QWidget* HomePage::alertsStrip() {
+  if (!m_args.alerts) return nullptr;
+  // A site's row enters the site as its card does.
+  auto* strip = new ActiveAlertsStrip(*m_args.alerts, [this](const ActiveAlert& site) {
+    if (auto* screen = findChild<MSMScreen*>()) launch(screen->enterSite(site.id));
+  });
+  return strip;
 }
 
 QWidget* HomePage::makeView(const QString& key) {

@@ -19,6 +19,7 @@ class QLabel;
 
 namespace zelmo {
 
+class ActiveAlerts;
 class IconView;
 
 class ZELMO_EXPORT HomePage : public ZelmoPage {
@@ -34,6 +35,8 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
     Observable<QString>* editedSearchText = nullptr;
     Observable<QString>* appliedSearchField = nullptr;
     Observable<QString>* appliedSearchText = nullptr;
+    // The points and sites flagged now, shown above every view; none shows no strip.
+    ActiveAlerts* alerts = nullptr;
   };
 
   // One view: its key, the icon of its option button and title, and whether it is offered.
@@ -69,6 +72,7 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
   QWidget* titleBox();
   QWidget* disconnectedMark();
   QWidget* searchControls();
+  QWidget* alertsStrip();
   void arrangeTopBar(int width);
   void getOldFormatLayouts();
 

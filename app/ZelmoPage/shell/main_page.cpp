@@ -6,6 +6,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoPage/shell/system_menu_page.h"
@@ -34,6 +35,7 @@ MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
   setObjectName(QStringLiteral("mainPage"));
   if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
   if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();
+  m_alerts = std::make_unique<ActiveAlerts>(rsys().current());
 }
 
 MainPage::~MainPage() = default;
@@ -118,7 +120,9 @@ QWidget* MainPage::build() {
     QList<NavItem> items;
     for (const Tab& t : list) items << t.item;
     r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
-      return new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
+      auto* bar = new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
+      bar->showAlertCount(QStringLiteral("home"), m_alerts->count());
+      return bar;
     });
   }, Qt::Vertical, this);
   m_content = content;
@@ -137,7 +141,8 @@ QWidget* MainPage::makeTabPage(const Tab& tab) {
                          .editedSearchField = &m_editedSearchField,
                          .editedSearchText = &m_editedSearchText,
                          .appliedSearchField = &m_appliedSearchField,
-                         .appliedSearchText = &m_appliedSearchText});
+                         .appliedSearchText = &m_appliedSearchText,
+                         .alerts = m_alerts.get()});
   } else if (name == QLatin1String("SystemPage")) {
     page = new SystemPage(m_tabIndex, m_language);
   } else {

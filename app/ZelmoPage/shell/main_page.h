@@ -18,6 +18,7 @@
 
 namespace zelmo {
 
+class ActiveAlerts;
 class ZelmoNavigationBar;
 
 class ZELMO_EXPORT MainPage : public ZelmoPage {
@@ -50,6 +51,8 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   Observable<QString>& selectedLayout() { return m_selectedLayout; }
   Observable<QString>& appliedSearchText() { return m_appliedSearchText; }
   ErrorReportMsmPageProvs* errorReportProvs() const { return m_provs.get(); }
+  // The points and sites flagged now: the home page lists them, the bar counts them.
+  ActiveAlerts& activeAlerts() { return *m_alerts; }
   // The bar and the tab page shown now.
   ZelmoNavigationBar* navigationBar() const;
   QWidget* tabPage() const;
@@ -71,6 +74,7 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   Observable<QString> m_appliedSearchText;
   Observable<QString> m_selectedLayout;
   std::unique_ptr<ErrorReportMsmPageProvs> m_provs;
+  std::unique_ptr<ActiveAlerts> m_alerts;
   QPointer<KeyedRegion> m_content;
   QString m_shownKey;
   QStringList m_lastKeys;

@@ -38,6 +38,14 @@ FitLabel::FitLabel(QString text, int lines, QWidget* parent)
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void FitLabel::setText(const QString& text) {
+  if (text == m_text) return;
+  m_text = text;
+  setAccessibleName(m_text);
+  updateGeometry();
+  update();
+}
+
 QSize FitLabel::sizeHint() const {
   const QFontMetrics fm(ZelmoStyle::tileTitle.font());
   return {fm.horizontalAdvance(m_text) + 2, fm.height() * m_lines};

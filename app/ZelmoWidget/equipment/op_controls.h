@@ -32,6 +32,7 @@ class ZELMO_EXPORT FitLabel : public QWidget {
  public:
   FitLabel(QString text, int lines, QWidget* parent = nullptr);
   const QString& text() const { return m_text; }
+  void setText(const QString& text);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

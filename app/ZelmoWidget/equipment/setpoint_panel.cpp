@@ -220,11 +220,13 @@ SetpointHead::SetpointHead(Observable<double>& holder, QString pointId, bool all
 
 void SetpointHead::apply(const StateMap& live) {
   const auto info = infoOf(m_id);
-  const bool panel = equip::showsSetpointPanel(equip::typeOf(*info), *info, *live, m_allowSpOp);
+  // An account that may not change set points still sees the room and the set point, on a
+  // gauge that cannot be changed.
+  const bool panel = equip::showsSetpointPanel(equip::typeOf(*info), *info, *live, true);
   auto* col = static_cast<QVBoxLayout*>(layout());
   if (panel && !m_panel) {
     m_panel = new SetpointPanel(m_holder, m_id);
-    m_panel->setEditable(m_editable);
+    m_panel->setEditable(m_editable && m_allowSpOp);
     col->addWidget(m_panel, 0, Qt::AlignHCenter);
   }
   if (!panel && !m_icon) {
@@ -241,7 +243,7 @@ void SetpointHead::apply(const StateMap& live) {
 
 void SetpointHead::setEditable(bool editable) {
   m_editable = editable;
-  if (m_panel) m_panel->setEditable(editable);
+  if (m_panel) m_panel->setEditable(editable && m_allowSpOp);
 }
 
 // ---- PointIconView ----

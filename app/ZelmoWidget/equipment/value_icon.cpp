@@ -55,7 +55,13 @@ class NameLine : public QLabel {
   }
 };
 
-QString label(const Chip& c) { return c.value + (c.unit.isEmpty() ? QString() : rsys().getWord(c.unit)); }
+// A unit of letters stands apart from its number ("203975.0 kWh"); a sign does not ("25.5°C").
+QString label(const Chip& c) {
+  if (c.unit.isEmpty()) return c.value;
+  const QString unit = rsys().getWord(c.unit);
+  const bool apart = !c.value.isEmpty() && !unit.isEmpty() && unit.front().isLetter();
+  return c.value + (apart ? QStringLiteral(" ") : QString()) + unit;
+}
 
 QSizeF iconBox(const Chip& c) {
   if (c.icon.isEmpty()) return {0, 0};

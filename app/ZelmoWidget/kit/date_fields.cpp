@@ -1,6 +1,8 @@
 #include "ZelmoWidget/kit/date_fields.h"
 
+#include <QAbstractButton>
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 #include "ZelmoLib/global_access.h"
@@ -29,13 +31,31 @@ void followChanges(Observable<T>& holder, QObject* context, F apply) {
 
 }  // namespace
 
+void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next, DateSelector* field,
+                       std::function<QDate()> today) {
+  if (!today) today = [] { return QDate::currentDate(); };
+  QPointer<Observable<QDate>> holder(&day);
+  QObject::connect(previous, &QAbstractButton::clicked, previous, [holder] {
+    if (holder) holder->set(holder->value().addDays(-1));
+  });
+  QObject::connect(next, &QAbstractButton::clicked, next, [holder, today] {
+    if (holder && holder->value() < today()) holder->set(holder->value().addDays(1));
+  });
+  bind(day, next, [next, today](const QDate& d) { next->setEnabled(d < today()); });
+  if (field) {
+    field->setLastDate(std::max(today(), day.value()));
+    // Open over midnight: tomorrow becomes a day to pick once it has begun.
+    bind(day, field, [field, today](const QDate& d) { field->setLastDate(std::max(today(), d)); });
+  }
+}
+
 // ---- DateSelector -----------------------------------------------------------------------------
 
 DateSelector::DateSelector(Observable<QDate>& holder, QDate date, std::optional<QDate> firstDate, QWidget* parent)
     : PickerField(-1, {}, parent), m_holder(&holder) {
   const QDate today = QDate::currentDate();
   m_first = firstDate.value_or(today.addDays(-730));
-  m_last = today.addDays(365);
+  m_last = std::max(today, date);
   setShown(date);
   followChanges(holder, this, [this](const QDate& d) { setShown(d); });
   connect(this, &QAbstractButton::clicked, this, [this] { pick(); });

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -15,14 +16,15 @@ class ZELMO_EXPORT DateSelector : public PickerField {
   Q_OBJECT
  public:
   // Shows `date` until the holder changes; the picker offers `firstDate` (default: today
-  // minus 730 days) to today plus 365 days, counted in calendar days.
+  // minus 730 days) to today, counted in calendar days: the days a control of this kit picks
+  // are days whose records can exist, and a later day would only show an empty page.
   DateSelector(Observable<QDate>& holder, QDate date, std::optional<QDate> firstDate = std::nullopt,
                QWidget* parent = nullptr);
 
   QDate shownDate() const { return m_shown; }
   QDate firstDate() const { return m_first; }
   QDate lastDate() const { return m_last; }
-  // The last day the picker offers (a page whose data end today offers no later day).
+  // The last day the picker offers (today unless a page says otherwise).
   void setLastDate(QDate last) { m_last = last; }
 
   // The picker's locale for a language code ("EN", "JP", ... ; anything else: English).
@@ -40,6 +42,12 @@ class ZELMO_EXPORT DateSelector : public PickerField {
   QDate m_first;
   QDate m_last;
 };
+
+// Steps a day holder with a previous and a next button, never past `today` (by default
+// the machine's date): the next button is disabled on that day, and the field's picker
+// offers no later day. A holder already past it (a controller clock ahead) stays where it is.
+ZELMO_EXPORT void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next,
+                                    DateSelector* field, std::function<QDate()> today = {});
 
 class ZELMO_EXPORT MonthYearSelector : public PickerField {
   Q_OBJECT

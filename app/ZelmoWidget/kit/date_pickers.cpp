@@ -97,7 +97,17 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   QTextCharFormat header;
   header.setForeground(ZelmoColors::fontGray);
   m_calendar->setHeaderTextFormat(header);
-  if (o.first.isValid() && o.last.isValid() && o.first <= o.last) m_calendar->setDateRange(o.first, o.last);
+  if (o.first.isValid() && o.last.isValid() && o.first <= o.last) {
+    m_calendar->setDateRange(o.first, o.last);
+    // The weekday format above would draw every day alike: the days outside the range,
+    // which cannot be picked, are greyed on the grids of the first and the last month.
+    QTextCharFormat outside;
+    outside.setForeground(ZelmoColors::inactive);
+    for (int i = 1; i <= 42; ++i) {
+      m_calendar->setDateTextFormat(o.first.addDays(-i), outside);
+      m_calendar->setDateTextFormat(o.last.addDays(i), outside);
+    }
+  }
   // A shown date outside the range opens at the nearest end of it.
   QDate initial = o.initial.isValid() ? o.initial : QDate::currentDate();
   if (o.first.isValid() && initial < o.first) initial = o.first;

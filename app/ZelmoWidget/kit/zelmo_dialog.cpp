@@ -229,12 +229,26 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
   row->setSpacing(0);
   row->addStretch(1);
   if (!folder.isEmpty()) {
+    // Without a file manager nothing opens: the dialog stays and says where the file is.
+    auto* notOpened = ZelmoStyle::text(rsys().getWord(QStringLiteral("open_folder_failed")).arg(QDir::toNativeSeparators(folder)),
+                                       ZelmoStyle::std, ZelmoColors::alert);
+    notOpened->setObjectName(QStringLiteral("openFolderFailed"));
+    notOpened->setTextFormat(Qt::PlainText);
+    notOpened->setWordWrap(true);
+    notOpened->setMaximumWidth(kMaxTextWidth);
+    notOpened->setContentsMargins(10, 0, 10, 10);
+    notOpened->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notOpened->hide();
+    col->addWidget(notOpened, 0, Qt::AlignHCenter);
     auto* openFolder = new ZelmoButton(QStringLiteral("open_folder"),
                                        {.callback =
-                                            [panel, folder] {
-                                              if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-                                                qCWarning(lcUi) << "the folder could not be opened:" << folder;
-                                              Navigator::pop(panel, true);
+                                            [panel, folder, notOpened] {
+                                              if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+                                                Navigator::pop(panel, true);
+                                                return;
+                                              }
+                                              qCWarning(lcUi) << "the folder could not be opened:" << folder;
+                                              notOpened->show();
                                             },
                                         .width = 100,
                                         .height = 40,

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/site_status.h"
@@ -66,6 +67,7 @@ void MSMTile::follow() {
 void MSMTile::apply(const StateMap& record) {
   static const bj::object none;
   m_texts = msm::tileTexts(m_attr, record ? *record : none);
+  if (m_texts.connected) m_lastReached = QDateTime::currentDateTime();
   setCursor(m_texts.connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setAccessibleName(m_texts.name);
   setAccessibleDescription(description());
@@ -113,8 +115,17 @@ void MSMTile::tap() {
     if (m_entry) m_entry();
     return;
   }
-  // A greyed card is not entered; a tap says why, in the words the card shows.
-  if (!m_texts.state.isEmpty()) ZelmoDialog::tell(this, m_texts.state);
+  // A greyed card is not entered; a tap says why, in the words the card shows, then since
+  // when the site is out of reach and what to check.
+  if (m_texts.state.isEmpty()) return;
+  QStringList lines{rsys().getWord(m_texts.state)};
+  if (m_lastReached.isValid())
+    lines << rsys().getWord(QStringLiteral("site_last_reached"))
+                 .arg(filedates::dateTimeText(m_lastReached, rsys().localSettings.language));
+  else if (m_texts.state == QLatin1String("connection_timeout"))
+    lines << rsys().getWord(QStringLiteral("site_never_reached"));
+  lines << rsys().getWord(QStringLiteral("site_check_link"));
+  ZelmoDialog::tell(this, lines.join(u'\n'));
 }
 
 std::vector<MSMTile::Row> MSMTile::rows() const {

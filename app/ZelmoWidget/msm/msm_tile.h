@@ -5,6 +5,7 @@
 // each "site_stat" push; a tap (or Space/Enter) on a connected site runs the entry action,
 // on a greyed one shows the card's state word as a notice.
 // For screen readers it is an item of the list of sites; the arrows move to the next tile.
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <boost/json.hpp>
@@ -65,6 +66,7 @@ class ZELMO_EXPORT MSMTile : public QWidget {
   std::function<void()> m_entry;
   boost::json::object m_attr;
   msm::TileTexts m_texts;
+  QDateTime m_lastReached;  // when this card last showed the site connected
   bool m_pressed = false;
 };
 

@@ -51,6 +51,14 @@ void NavItemButton::setCurrent(bool current) {
   update();
 }
 
+void NavItemButton::setBadge(int count) {
+  count = std::max(0, count);
+  if (count == m_badge) return;
+  m_badge = count;
+  setAccessibleDescription(count > 0 ? rsys().getWord(QStringLiteral("active_alerts_count")).arg(count) : QString());
+  update();
+}
+
 QSize NavItemButton::sizeHint() const {
   return {std::max(64, fontMetrics().horizontalAdvance(text()) + 16), ZelmoNavigationBar::kHeight};
 }
@@ -68,6 +76,21 @@ void NavItemButton::paintEvent(QPaintEvent*) {
   if (!asset.isEmpty()) {
     p.drawPixmap(QPointF((width() - kIcon) / 2.0, top),
                  ZelmoIcons::pixmap(asset, {kIcon, kIcon}, color, devicePixelRatioF()));
+  }
+  if (m_badge > 0) {
+    // The count of active alerts at the icon's upper right corner.
+    const QString n = m_badge > 99 ? QStringLiteral("99+") : QString::number(m_badge);
+    QFont f = font();
+    f.setPixelSize(10);
+    f.setWeight(QFont::Bold);
+    const int w = std::max(16, QFontMetrics(f).horizontalAdvance(n) + 8);
+    const QRectF badge(width() / 2.0 + kIcon / 2.0 - 8, top - 4, w, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ZelmoColors::alert);
+    p.drawRoundedRect(badge, 8, 8);
+    p.setPen(ZelmoColors::white);
+    p.setFont(f);
+    p.drawText(badge, Qt::AlignCenter, n);
   }
   p.setPen(color);
   p.setFont(font());
@@ -97,6 +120,11 @@ ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem>
     m_current = std::clamp(index, 0, std::max(0, int(m_buttons.size()) - 1));
     for (int i = 0; i < int(m_buttons.size()); ++i) m_buttons[i]->setCurrent(i == m_current);
   });
+}
+
+void ZelmoNavigationBar::showAlertCount(const QString& key, Observable<int>& count) {
+  for (NavItemButton* b : m_buttons)
+    if (!b->item().site && b->item().key == key) bind(count, b, [b](const int& n) { b->setBadge(n); });
 }
 
 std::vector<NavItemButton*> ZelmoNavigationBar::createMenuItems(const QList<NavItem>& items) {

@@ -36,6 +36,9 @@ class ZELMO_EXPORT NavItemButton : public QAbstractButton {
   const NavItem& item() const { return m_item; }
   void setCurrent(bool current);
   bool isCurrent() const { return m_current; }
+  // A count drawn over the icon (none at 0), and told to screen readers.
+  void setBadge(int count);
+  int badge() const { return m_badge; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -46,6 +49,7 @@ class ZELMO_EXPORT NavItemButton : public QAbstractButton {
  private:
   NavItem m_item;
   bool m_current = false;
+  int m_badge = 0;
 };
 
 class ZELMO_EXPORT ZelmoNavigationBar : public QWidget {
@@ -64,6 +68,8 @@ class ZELMO_EXPORT ZelmoNavigationBar : public QWidget {
   int siteIndex() const { return m_siteIndex; }
   // The item index shown as current.
   int currentIndex() const { return m_current; }
+  // The item of `key` carries the count of active alerts, live.
+  void showAlertCount(const QString& key, Observable<int>& count);
 
   QSize sizeHint() const override;
 

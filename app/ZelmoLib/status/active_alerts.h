@@ -1,0 +1,79 @@
+#pragma once
+// The points (and, on a multi-site manager, the sites) whose error or alert flags are set
+// now, read live from their status holders: what the home page lists and the navigation
+// bar counts, so that an alert is seen wherever the point is placed, or on no page at all.
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "ZelmoLib/observable.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZelmoController;
+class StatusNotifier;
+
+struct ActiveAlert {
+  enum class Kind { Point, Site };
+  Kind kind = Kind::Point;
+  QString id;
+  QString name;
+  // A point: its error codes as the controller sends them, and its alert keys (word keys).
+  // A site: "error" and/or "alert".
+  QStringList errors;
+  QStringList alerts;
+  // When this window first saw a flag of the entry set; `seenAtStart` when it was already
+  // set as the lists were read (it may have been set long before).
+  QDateTime since;
+  bool seenAtStart = false;
+
+  bool operator==(const ActiveAlert&) const = default;
+};
+
+class ZELMO_EXPORT ActiveAlerts : public QObject {
+  Q_OBJECT
+ public:
+  // Follows the controller's points, and its sites while no site is entered; the lists are
+  // taken again whenever the controller has loaded new ones.
+  explicit ActiveAlerts(ZelmoController* controller, QObject* parent = nullptr);
+  ~ActiveAlerts() override;
+
+  // The entries flagged now, in the order of the controller's lists (points first).
+  const QList<ActiveAlert>& list() const { return m_list.value(); }
+  // The same as a holder, for controls that follow it.
+  Observable<QList<ActiveAlert>>& entries() { return m_list; }
+  // How many entries are flagged now; changes with the list.
+  Observable<int>& count() { return m_count; }
+
+  // Takes the controller's lists again (also done on every new login's lists).
+  void rescan();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  struct Watched {
+    ActiveAlert::Kind kind;
+    QString id;
+    std::shared_ptr<StatusNotifier> holder;
+    QDateTime since;
+    bool seenAtStart = false;
+  };
+  void follow(Watched& w);
+  void update(std::size_t index, bool atStart);
+  void publish();
+
+  QPointer<ZelmoController> m_controller;
+  std::vector<Watched> m_watched;
+  std::vector<std::unique_ptr<QObject>> m_guards;
+  Observable<QList<ActiveAlert>> m_list;
+  Observable<int> m_count{0};
+};
+
+}  // namespace zelmo

@@ -1,0 +1,137 @@
+#include "ZelmoWidget/shell/active_alerts_strip.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/file_dates.h"
+#include "ZelmoWidget/equipment/value_icon.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace {
+constexpr int kRowHeight = 30;
+constexpr int kShownRows = 4;  // more scroll
+}  // namespace
+
+ActiveAlertRow::ActiveAlertRow(QWidget* parent) : QAbstractButton(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setFont(ZelmoStyle::std.font());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString ActiveAlertRow::flagsText(const ActiveAlert& a) {
+  QStringList parts;
+  if (a.kind == ActiveAlert::Kind::Site) {
+    for (const QString& k : a.errors + a.alerts) parts << rsys().getWord(k);
+  } else {
+    parts << a.errors;  // codes are shown as the controller sends them, as on the tile
+    for (const QString& k : a.alerts) parts << rsys().getWord(k);
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+QString ActiveAlertRow::sinceText(const ActiveAlert& a) {
+  const QString when = a.since.date() == QDate::currentDate()
+                           ? a.since.toString(QStringLiteral("HH:mm"))
+                           : filedates::dateTimeText(a.since, rsys().localSettings.language);
+  return rsys().getWord(a.seenAtStart ? QStringLiteral("alert_since_before") : QStringLiteral("alert_since")).arg(when);
+}
+
+void ActiveAlertRow::setAlert(const ActiveAlert& alert) {
+  m_alert = alert;
+  const QString text = alert.name + QStringLiteral(": ") + flagsText(alert) + QStringLiteral(" (") +
+                       sinceText(alert) + QLatin1Char(')');
+  setText(text);
+  setAccessibleName(text);
+  setToolTip(text);
+  update();
+}
+
+QSize ActiveAlertRow::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 48, kRowHeight}; }
+
+void ActiveAlertRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool error = !m_alert.errors.isEmpty();
+  const QRectF face = QRectF(rect()).adjusted(1, 2, -1, -2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(isDown() ? (error ? chipcolors::errorBg.darker(110) : chipcolors::alertBg.darker(110))
+                      : (error ? chipcolors::errorBg : chipcolors::alertBg));
+  p.drawRoundedRect(face, 6, 6);
+  if (hasFocus()) ControlPaint::focusRing(p, face, 6);
+  const QColor fg = error ? ZelmoColors::alert : chipcolors::alertFg;
+  const int icon = 18;
+  p.drawPixmap(QPointF(8, (height() - icon) / 2.0),
+               ZelmoIcons::pixmap(kWarningIcon, {icon, icon}, fg, devicePixelRatioF()));
+  p.setPen(ZelmoColors::fontBlack);
+  p.setFont(font());
+  const QRect textRect(8 + icon + 8, 0, width() - (8 + icon + 8) - 8, height());
+  p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+             fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(const ActiveAlert&)> openSite,
+                                     QWidget* parent)
+    : QWidget(parent), m_alerts(&alerts), m_openSite(std::move(openSite)) {
+  setObjectName(QStringLiteral("activeAlerts"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(10, 4, 10, 6);
+  col->setSpacing(2);
+  m_heading = ZelmoStyle::text(QString(), ZelmoStyle::titleS, ZelmoColors::alert);
+  m_heading->setObjectName(QStringLiteral("activeAlertsHeading"));
+  col->addWidget(m_heading);
+  m_rows = new KeyedRegion([this](KeyedRegion& r) {
+    if (!m_alerts) return;
+    for (const ActiveAlert& a : r.watch(m_alerts->entries())) {
+      const QString key = (a.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + a.id;
+      auto* row = r.child(key, [this] {
+        auto* made = new ActiveAlertRow;
+        connect(made, &QAbstractButton::clicked, this, [this, made] { open(made->alert()); });
+        return made;
+      });
+      row->setObjectName(QStringLiteral("activeAlert:") + a.id);
+      row->setAlert(a);
+    }
+  }, Qt::Vertical);
+  m_rows->setObjectName(QStringLiteral("activeAlertRows"));
+  QScrollArea* scroll = verticalScrollArea(QStringLiteral("activeAlertsScroll"));
+  scroll->setWidget(m_rows);
+  col->addWidget(scroll);
+  auto follow = [this, scroll](const int& count) {
+    const QString heading = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
+    m_heading->setText(heading);
+    setAccessibleName(heading);
+    scroll->setFixedHeight(std::min(count, kShownRows) * kRowHeight + 2);
+    setVisible(count > 0);
+  };
+  connect(&alerts.count(), &ObservableBase::changed, this, [follow, &alerts] { follow(alerts.count().value()); });
+  follow(alerts.count().value());
+}
+
+QList<ActiveAlertRow*> ActiveAlertsStrip::rows() const {
+  QList<ActiveAlertRow*> out;
+  for (const QString& key : m_rows->keys())
+    if (auto* row = qobject_cast<ActiveAlertRow*>(m_rows->childFor(key))) out << row;
+  return out;
+}
+
+void ActiveAlertsStrip::open(const ActiveAlert& alert) {
+  if (alert.kind == ActiveAlert::Kind::Site) {
+    if (m_openSite) m_openSite(alert);
+    return;
+  }
+  SheetRoutes::open(SheetRoute::Point, this, alert.id);
+}
+
+}  // namespace zelmo

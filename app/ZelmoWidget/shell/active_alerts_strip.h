@@ -1,0 +1,56 @@
+#pragma once
+// The home page's strip of active alerts: one row per point (or site) whose error or alert
+// flag is set, with its name, what is flagged and since when; a row opens the point's
+// sheet (or what the page makes of a site). Hidden while nothing is flagged.
+#include <QAbstractButton>
+#include <QPointer>
+#include <functional>
+
+#include "ZelmoLib/status/active_alerts.h"
+#include "app_export.h"
+
+class QLabel;
+
+namespace zelmo {
+
+class KeyedRegion;
+
+// One row: a warning mark, the name, what is flagged and since when.
+class ZELMO_EXPORT ActiveAlertRow : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ActiveAlertRow(QWidget* parent = nullptr);
+  void setAlert(const ActiveAlert& alert);
+  const ActiveAlert& alert() const { return m_alert; }
+  // "E01, Water leak" (codes as sent, alert keys as words); "Error" and "Alert" for a site.
+  static QString flagsText(const ActiveAlert& alert);
+  // "since 09:16", "since before 09:16"; the date too when it is not today's.
+  static QString sinceText(const ActiveAlert& alert);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  ActiveAlert m_alert;
+};
+
+class ZELMO_EXPORT ActiveAlertsStrip : public QWidget {
+  Q_OBJECT
+ public:
+  // `open` runs for a site's row; a point's row opens the point's sheet.
+  ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(const ActiveAlert&)> openSite, QWidget* parent = nullptr);
+
+  // The rows in the order shown.
+  QList<ActiveAlertRow*> rows() const;
+
+ private:
+  void open(const ActiveAlert& alert);
+
+  QPointer<ActiveAlerts> m_alerts;
+  std::function<void(const ActiveAlert&)> m_openSite;
+  QLabel* m_heading = nullptr;
+  KeyedRegion* m_rows = nullptr;
+};
+
+}  // namespace zelmo
