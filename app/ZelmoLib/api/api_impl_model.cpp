@@ -161,6 +161,7 @@ void ApiImpl::buildGroups(bj::object groups) {
 void ApiImpl::buildScenes(bj::object scenes) {
   Model& m = *m_model;
   m.scenes = bj::object{};
+  m_scenesUnread = false;
   const bool admin = m_accountClass == QLatin1String("Admin");
   for (auto& kv : scenes) {
     auto* scene = kv.value().if_object();
@@ -348,7 +349,10 @@ QCoro::Task<bool> ApiImpl::reloadScenes(bool keepOnFailure) {
   auto scenes = co_await readFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return false;
   if (!scenes) {
-    if (!keepOnFailure) m_model->scenes = bj::object{};
+    if (!keepOnFailure) {
+      m_model->scenes = bj::object{};
+      m_scenesUnread = true;
+    }
     co_return false;
   }
   buildScenes(std::move(*scenes));
@@ -377,7 +381,7 @@ QCoro::Task<bool> ApiImpl::initSiteData() {
     replaced = Replaced::Groups;
     co_await reloadScenes(false);
     co_return points.has_value();
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     // A read that timed out fails as well: what it would have replaced goes.
     if (self) {
       if (replaced == Replaced::None) createPointList(bj::object{});
@@ -386,6 +390,7 @@ QCoro::Task<bool> ApiImpl::initSiteData() {
         m_model->groupProvider.discard();
       }
       m_model->scenes = bj::object{};
+      m_scenesUnread = true;
     }
     throw;
   }

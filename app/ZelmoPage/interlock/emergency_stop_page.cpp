@@ -51,7 +51,7 @@ QCoro::Task<std::optional<bj::object>> EmergencyStopPage::readPrograms() {
         bj::object got = co_await std::move(points);
         if (!self) co_return std::nullopt;
         pointList = std::move(got);
-      } catch (const RequestTimeout&) {
+      } catch (const RequestUnanswered&) {
         if (!self) co_return std::nullopt;
         m_pointListAsked = false;
       }

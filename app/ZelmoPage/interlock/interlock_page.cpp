@@ -87,7 +87,7 @@ QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
       auto task = alive(c->getScheduleSettings());
       schedule = co_await std::move(task);
     }
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     schedule = {};
   }
   rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));

@@ -73,7 +73,7 @@ QCoro::Task<bool> ProgramListPage::reloadNow() {
   try {
     auto task = alive(readPrograms());
     read = co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     read.reset();
   }
   // A failed re-read keeps the programs of the last load and lists them, marked.
@@ -90,7 +90,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
   auto* list = new KeyedRegion([this](KeyedRegion& r) {
     const Load state = Load(r.watch(load));
     if (state != Load::Done) {
-      ProgramList::loadStateChild(r, state == Load::Running);
+      ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
       return;
     }
     if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);

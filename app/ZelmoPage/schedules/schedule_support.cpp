@@ -33,9 +33,9 @@ QCoro::Task<std::optional<boost::json::object>> readDocument() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return boost::json::object{};
   try {
-    auto task = c->getScheduleSettings();
+    auto task = c->readScheduleSettings();
     co_return co_await std::move(task);
-  } catch (const RequestTimeout&) {
+  } catch (const RequestUnanswered&) {
     co_return std::nullopt;
   }
 }

@@ -121,7 +121,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
           return frame;
         });
       },
-      true)};
+      true, [this] { launch(loadGroups()); })};
 }
 
 }  // namespace zelmo
