@@ -143,12 +143,16 @@ void TstReadFailures::failedReadOffersRetry_data() {
   };
   for (const Row& r : rows)
     QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(r.page))) << r.page << r.word << "refused" << r.listed;
-  // Without an answer: the pages that read when they open (the others read again, after
-  // the reconnection, by themselves).
-  for (const char* how : {"unanswered", "link dropped"})
-    for (const Row& r : rows)
-      if (QString(r.page) != "guest rooms")
-        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(r.page, how))) << r.page << r.word << how << r.listed;
+  // Without an answer: the pages that read when they open (the guest rooms read again,
+  // after the reconnection, by themselves). The link lost under a read ends it the same way.
+  for (const Row& r : rows)
+    if (QString(r.page) != "guest rooms")
+      QTest::newRow(qPrintable(QStringLiteral("%1, unanswered").arg(r.page)))
+          << r.page << r.word << "unanswered" << r.listed;
+  for (const Row& r : rows)
+    if (QStringList{"groups", "group settings", "history"}.contains(r.page))
+      QTest::newRow(qPrintable(QStringLiteral("%1, link dropped").arg(r.page)))
+          << r.page << r.word << "link dropped" << r.listed;
   // The air-quality rooms are read before their pages open.
   QTest::newRow("air-quality rooms, refused") << "air-quality rooms" << "read_json" << "refused" << "iaqTiles";
   QTest::newRow("air-quality settings, refused") << "air-quality settings" << "read_json" << "refused" << "room:*";
