@@ -187,7 +187,9 @@ void TstReadFailures::failedReadOffersRetry() {
   QVERIFY(!showsEmpty(in));
   QVERIFY(!shows(in, listed));
 
-  // Once the link answers again, "Retry" shows the list.
+  // Once the link answers again, "Retry" shows the list. (A read without an answer ends
+  // the link: the connection logs in anew first.)
+  if (!answered) QTRY_VERIFY(rig.site.sim().server().totalSessions() >= 2);
   QTRY_COMPARE(rig.conn->loginStatus().value(), QString("login"));
   QVERIFY(clickNamed(in, "retryRead"));
   QTRY_VERIFY(shows(in, listed));
