@@ -48,7 +48,7 @@ bool loaded(P* page) {
 bool failedShown(QWidget* page) {
   return waitUntil([page] {
     auto* l = visibleChild<QLabel>(page, "loadFailed");
-    return l && l->text() == rsys().getWord("connection_timeout");
+    return l && l->text() == rsys().getWord("read_failed");
   });
 }
 

@@ -81,8 +81,8 @@ class TstHistoryPage : public QObject {
   void daySteps();
   void orderToggleSendsNothing();
   void accessibleTextsInTheLanguage();
-  void failedLoadShowsNoData_data();
-  void failedLoadShowsNoData();
+  void failedLoadSaysUnread_data();
+  void failedLoadSaysUnread();
   void overtakenLoadIsNotShown();
   void nextDayStopsAtToday();
   void rowsFollowTheWindowWidth();
@@ -283,13 +283,13 @@ void TstHistoryPage::accessibleTextsInTheLanguage() {
   test::await(rsys().setLang(QStringLiteral("EN")));
 }
 
-void TstHistoryPage::failedLoadShowsNoData_data() {
+void TstHistoryPage::failedLoadSaysUnread_data() {
   QTest::addColumn<bool>("silent");
   QTest::newRow("refused") << false;
   QTest::newRow("silent") << true;
 }
 
-void TstHistoryPage::failedLoadShowsNoData() {
+void TstHistoryPage::failedLoadSaysUnread() {
   QFETCH(bool, silent);
   HistoryRig rig;
   QVERIFY(rig.start());
@@ -300,7 +300,10 @@ void TstHistoryPage::failedLoadShowsNoData() {
   HistoryPage* page = rig.open();
   QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), ZELMO_TEST_WAIT_MS);
   settle();
-  QVERIFY(visibleChild<EmptyScreen>(page, "noData"));
+  // A day that could not be read is no day without records.
+  QCOMPARE(page->load.value(), int(HistoryPage::Load::Failed));
+  QVERIFY(visibleChild<QWidget>(page, "readFailed"));
+  QVERIFY(!visibleChild<EmptyScreen>(page, "noData"));
   QVERIFY(shownRows(page).isEmpty());
 }
 

@@ -2,7 +2,7 @@
 // value crosses a threshold, the day chart of a device, and adding, editing and deleting a
 // room with its thresholds. After each save the simulator's document is compared with the
 // expected JSON, member order included; a refusal leaves it as it was and the editor open;
-// an unread room document shows "connection_timeout" and offers no change
+// an unread room document says that it could not be read and offers no change
 // (addresses 127.B.36.N).
 #include <QLineEdit>
 #include <QTemporaryDir>

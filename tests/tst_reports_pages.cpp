@@ -328,14 +328,21 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   auto* page = qobject_cast<OperationReportPage*>(topPage());
   QCOMPARE(page->billingPeriods().startDay(), 1);
   QCOMPARE(page->billingPeriods().startMonth(), 0);
-  // The refused request: the no-data screen, and nothing to export.
-  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Empty);
-  QTRY_VERIFY(page->findChild<QWidget*>("noData")->isVisible());
+  // The refused request: the report could not be read (never "no data"), and nothing to
+  // export.
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Failed);
+  QTRY_VERIFY(page->findChild<QWidget*>("readFailed")->isVisible());
+  QVERIFY(!page->findChild<QWidget*>("noData")->isVisible());
   QVERIFY(!page->reportTable()->isVisible());
   QVERIFY(click(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
   closeDialog(m_root.get());
-  // The day before answers again (today is the last day there is).
+  // "Retry" reads the same day again, and it answers.
+  QVERIFY(click(page, "retryRead"));
+  QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
+  QVERIFY(!page->findChild<QWidget*>("readFailed")->isVisible());
+  QVERIFY(page->reportTable()->isVisible());
+  // The day before answers too (today is the last day there is).
   QVERIFY(click(page, "previousDay"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
 }

@@ -296,7 +296,7 @@ void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   settle();
   auto* label = visibleChild<QLabel>(rig.page, "loadFailed");
   QVERIFY(label);
-  QCOMPARE(label->text(), rsys().getWord("connection_timeout"));
+  QCOMPARE(label->text(), rsys().getWord("read_failed"));
   QVERIFY(!rig.menu());
 }
 

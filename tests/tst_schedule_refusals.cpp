@@ -91,7 +91,7 @@ class TstScheduleRefusals : public QObject {
   void cleanup() { settle(); }
 
   void listReadSilentShowsTimeout();
-  void listReadGarbageShowsNoPrograms();
+  void listReadGarbageSaysUnread();
   void editorOfVanishedProgram();
   void programSaveFails_data();
   void programSaveFails();
@@ -129,7 +129,7 @@ void TstScheduleRefusals::listReadSilentShowsTimeout() {
   QVERIFY(visibleChild<QWidget>(page, "addProgram"));
 }
 
-void TstScheduleRefusals::listReadGarbageShowsNoPrograms() {
+void TstScheduleRefusals::listReadGarbageSaysUnread() {
   Rig rig;
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("schedule", "get_program",
@@ -137,8 +137,10 @@ void TstScheduleRefusals::listReadGarbageShowsNoPrograms() {
                              Step::reply(bj::array{"schedule", bj::array{"get_program", bj::array{1, 2}}})});
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
-  QTRY_VERIFY(page->load.value() == int(ScheduleSettingsPage::Load::Done));
+  // A reply of another form is no list: the page says that it could not read the programs.
+  QTRY_VERIFY(page->load.value() == int(ScheduleSettingsPage::Load::Failed));
   settle();
+  QVERIFY(visibleChild<QWidget>(page, "readFailed"));
   QVERIFY(!visibleChild<QWidget>(page, "program_s1"));
   QVERIFY(visibleChild<QWidget>(page, "addProgram"));
 }

@@ -89,6 +89,11 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<boost::json::object> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
                                                          QStringList points);
   QCoro::Task<boost::json::object> getTotalOpTime(QStringList points);
+  // The four operation-time queries above, checked: none when the read failed (refused, no
+  // "data" map), told apart from a period without operation.
+  enum class OpTimeSpan { Day, Month, Year, Lifetime };
+  QCoro::Task<std::optional<boost::json::object>> readOpReportData(OpTimeSpan span, int fy, int fm, int fd, int ty,
+                                                                   int tm, int td, QStringList points);
   QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day);
   QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
   // As the two above, but a refused request or a reply without a "data" map gives none, so
@@ -97,6 +102,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<std::optional<boost::json::object>> readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
                                                                            int td);
   QCoro::Task<boost::json::array> readHistory(int year, int month, int day);
+  // As `readHistory`, but a failed read gives none, told apart from a day without records.
+  QCoro::Task<std::optional<boost::json::array>> readHistoryChecked(int year, int month, int day);
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);
 
@@ -201,6 +208,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<std::optional<boost::json::object>> readFuncDataChecked(boost::json::array message);
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
+  // As `_requestFuncDataList`, but a failed read gives none.
+  QCoro::Task<std::optional<boost::json::array>> readFuncDataList(boost::json::array message);
 
   // A function-command message: [family, [sub-command]] or [family, [sub-command, argument]].
   static boost::json::array funcMessage(std::string_view family, std::string_view sub);
@@ -228,6 +237,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Accounts ("Admin" only, and not with the right "user_reg" false). The result word is
   // the controller's "result", or "fail", "no_auth", "wrong_name" made here.
   QCoro::Task<boost::json::object> getAccountList();
+  // As `getAccountList`, but a failed read (refused, no answer in the reply's form) gives
+  // none; without the class "Admin" an empty map without sending.
+  QCoro::Task<std::optional<boost::json::object>> readAccountList();
   QCoro::Task<QString> addAccount(AccountFields account);
   QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account);
   QCoro::Task<QString> deleteAccount(QString name);
@@ -269,6 +281,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // Each family needs its feature word and the class "Admin"; a refusal gives an empty
   // map or false without sending.
   QCoro::Task<boost::json::object> getScheduleSettings();
+  // As `getScheduleSettings`, but a failed read gives none; without the feature word or the
+  // class "Admin" an empty map without sending.
+  QCoro::Task<std::optional<boost::json::object>> readScheduleSettings();
   QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program);
   QCoro::Task<bool> modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program);
   QCoro::Task<bool> deleteScheduleProgram(QString programId);
@@ -329,6 +344,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QStringList groupIdList() const;
   boost::json::object sceneData(const QString& id) const;
   QStringList sceneIdList() const;
+  // Set while the scenes held are not those of a read of this controller (or entered site):
+  // the last read failed where nothing of an earlier read was kept.
+  bool scenesUnread() const { return m_scenesUnread; }
   boost::json::object getSiteList() const;
   QStringList siteIdList() const;
   QStringList unitNameList() const;
@@ -385,6 +403,7 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   bool m_favoritesUnread = false;
   // The favourite-group rule changed the favourites and their save is not sent yet.
   bool m_favoriteSavePending = false;
+  bool m_scenesUnread = false;
 };
 
 }  // namespace zelmo

@@ -59,6 +59,12 @@ QCoro::Task<bj::object> ApiImpl::getAccountList() {
   co_return co_await _requestData(std::move(message));
 }
 
+QCoro::Task<std::optional<bj::object>> ApiImpl::readAccountList() {
+  if (m_accountClass != QLatin1String("Admin")) co_return bj::object{};
+  bj::array message{"get_account_list"};
+  co_return co_await readData(std::move(message));
+}
+
 QCoro::Task<QString> ApiImpl::addAccount(AccountFields a) {
   if (!mayManageAccounts(*this)) co_return kNoAuth;
   if (!isValidName(a.name)) co_return kWrongName;

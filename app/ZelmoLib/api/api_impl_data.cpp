@@ -168,6 +168,19 @@ std::optional<bj::object> checkedData(const std::optional<bj::object>& payload) 
 
 }  // namespace
 
+QCoro::Task<std::optional<bj::object>> ApiImpl::readOpReportData(OpTimeSpan span, int fy, int fm, int fd, int ty,
+                                                                 int tm, int td, QStringList points) {
+  if (!m_controller.isAvailable(QStringLiteral("op_report"))) co_return bj::object{};
+  bj::object argument = span == OpTimeSpan::Day ? oneDay(fy, fm, fd) : period(fy, fm, fd, ty, tm, td);
+  if (span == OpTimeSpan::Lifetime) argument = bj::object{};
+  argument["points"] = json::fromStringList(points);
+  const char* sub = span == OpTimeSpan::Day     ? "hourly_op_time"
+                    : span == OpTimeSpan::Month ? "daily_op_time"
+                    : span == OpTimeSpan::Year  ? "monthly_op_time"
+                                                : "total_op_time";
+  co_return checkedData(co_await readFuncData(funcMessage("data", sub, std::move(argument))));
+}
+
 QCoro::Task<std::optional<bj::object>> ApiImpl::readErrReportDailyData(int year, int month, int day) {
   co_return checkedData(co_await readFuncData(funcMessage("data", "daily_error_info", oneDay(year, month, day))));
 }
@@ -181,6 +194,11 @@ QCoro::Task<std::optional<bj::object>> ApiImpl::readErrReportMonthlyData(int fy,
 QCoro::Task<bj::array> ApiImpl::readHistory(int year, int month, int day) {
   if (!m_controller.isAvailable(QStringLiteral("history"))) co_return bj::array{};
   co_return co_await _requestFuncDataList(funcMessage("data", "get_history", oneDay(year, month, day)));
+}
+
+QCoro::Task<std::optional<bj::array>> ApiImpl::readHistoryChecked(int year, int month, int day) {
+  if (!m_controller.isAvailable(QStringLiteral("history"))) co_return bj::array{};
+  co_return co_await readFuncDataList(funcMessage("data", "get_history", oneDay(year, month, day)));
 }
 
 }  // namespace zelmo

@@ -161,6 +161,7 @@ void ApiImpl::buildGroups(bj::object groups) {
 void ApiImpl::buildScenes(bj::object scenes) {
   Model& m = *m_model;
   m.scenes = bj::object{};
+  m_scenesUnread = false;
   const bool admin = m_accountClass == QLatin1String("Admin");
   for (auto& kv : scenes) {
     auto* scene = kv.value().if_object();
@@ -348,7 +349,10 @@ QCoro::Task<bool> ApiImpl::reloadScenes(bool keepOnFailure) {
   auto scenes = co_await readFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return false;
   if (!scenes) {
-    if (!keepOnFailure) m_model->scenes = bj::object{};
+    if (!keepOnFailure) {
+      m_model->scenes = bj::object{};
+      m_scenesUnread = true;
+    }
     co_return false;
   }
   buildScenes(std::move(*scenes));
@@ -386,6 +390,7 @@ QCoro::Task<bool> ApiImpl::initSiteData() {
         m_model->groupProvider.discard();
       }
       m_model->scenes = bj::object{};
+      m_scenesUnread = true;
     }
     throw;
   }

@@ -51,6 +51,11 @@ QCoro::Task<bj::object> ApiImpl::getScheduleSettings() {
   co_return co_await _requestFuncData(funcMessage("schedule", "get_program"), kAdminOnly);
 }
 
+QCoro::Task<std::optional<bj::object>> ApiImpl::readScheduleSettings() {
+  if (!isAvailable(kSchedule) || m_accountClass != QLatin1String("Admin")) co_return bj::object{};
+  co_return co_await readFuncData(funcMessage("schedule", "get_program"));
+}
+
 QCoro::Task<bj::object> ApiImpl::addScheduleProgram(ScheduleProgram program) {
   if (!isAvailable(kSchedule) || !isValidName(program.name)) co_return bj::object{};
   // A new program starts disabled; the list page enables it.

@@ -112,15 +112,19 @@ QCoro::Task<bj::object> ApiImpl::_requestFuncData(bj::array message, bool classC
   co_return (co_await readFuncData(std::move(message))).value_or(bj::object{});
 }
 
-QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {
+QCoro::Task<std::optional<bj::array>> ApiImpl::readFuncDataList(bj::array message) {
   const std::string sub = subCommandOf(message);
   const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply)) co_return bj::array{};
+  if (isFail(reply)) co_return std::nullopt;
   const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return bj::array{};
+  if (!body || wordOf(*body) != sub) co_return std::nullopt;
   const auto* data = json::at(*body, 1);
-  if (!data || !data->is_array()) co_return bj::array{};
+  if (!data || !data->is_array()) co_return std::nullopt;
   co_return data->get_array();
+}
+
+QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {
+  co_return (co_await readFuncDataList(std::move(message))).value_or(bj::array{});
 }
 
 }  // namespace zelmo

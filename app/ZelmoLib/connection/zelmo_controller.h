@@ -111,6 +111,10 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     return m_api->getYearlyOpReportData(fy, fm, fd, ty, tm, td, std::move(points));
   }
   QCoro::Task<boost::json::object> getTotalOpTime(QStringList points) { return m_api->getTotalOpTime(std::move(points)); }
+  QCoro::Task<std::optional<boost::json::object>> readOpReportData(ApiImpl::OpTimeSpan span, int fy, int fm, int fd,
+                                                                   int ty, int tm, int td, QStringList points) {
+    return m_api->readOpReportData(span, fy, fm, fd, ty, tm, td, std::move(points));
+  }
   QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day) {
     return m_api->getErrReportDailyData(year, month, day);
   }
@@ -127,6 +131,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   }
   QCoro::Task<boost::json::array> readHistory(int year, int month, int day) {
     return m_api->readHistory(year, month, day);
+  }
+  QCoro::Task<std::optional<boost::json::array>> readHistoryChecked(int year, int month, int day) {
+    return m_api->readHistoryChecked(year, month, day);
   }
   static QString timeStamp(const QDateTime& t) { return ApiImpl::timeStamp(t); }
 
@@ -252,6 +259,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> executeScene(QString sceneId) { return m_api->executeScene(std::move(sceneId)); }
 
   QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
+  QCoro::Task<std::optional<boost::json::object>> readAccountList() { return m_api->readAccountList(); }
   // "user_reg" is always granted to a new account, whatever its class: account commands
   // are refused to a "User" by its class, and the right is never sent again on modify.
   QCoro::Task<QString> addAccount(AccountFields account) {
@@ -296,6 +304,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // ==== Command set: programs ===========================================================
   QCoro::Task<boost::json::object> getScheduleSettings() { return m_api->getScheduleSettings(); }
+  QCoro::Task<std::optional<boost::json::object>> readScheduleSettings() { return m_api->readScheduleSettings(); }
   QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program) {
     return m_api->addScheduleProgram(std::move(program));
   }
@@ -401,6 +410,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QStringList groupIdList() const;
   boost::json::object sceneData(const QString& id) const;
   QStringList sceneIdList() const;
+  bool scenesUnread() const;
   boost::json::object getSiteList() const;
   QStringList siteIdList() const;
   QStringList unitNameList() const;

@@ -48,6 +48,7 @@ bj::object ZelmoController::groupData(const QString& id) const { return m_api->g
 QStringList ZelmoController::groupIdList() const { return m_api->groupIdList(); }
 bj::object ZelmoController::sceneData(const QString& id) const { return m_api->sceneData(id); }
 QStringList ZelmoController::sceneIdList() const { return m_api->sceneIdList(); }
+bool ZelmoController::scenesUnread() const { return m_api->scenesUnread(); }
 bj::object ZelmoController::getSiteList() const { return m_api->getSiteList(); }
 QStringList ZelmoController::siteIdList() const { return m_api->siteIdList(); }
 QStringList ZelmoController::unitNameList() const { return m_api->unitNameList(); }

@@ -34,7 +34,8 @@ GuestRoomControlSettingsPage::GuestRoomControlSettingsPage(QWidget* parent)
 QWidget* GuestRoomControlSettingsPage::build() {
   ZelmoPage::build();
   auto* content = settings::loadRegion(
-      load, [this](KeyedRegion& r) { r.child(QStringLiteral("sections"), [this] { return sections(); }); }, false);
+      load, [this](KeyedRegion& r) { r.child(QStringLiteral("sections"), [this] { return sections(); }); }, false,
+      [this] { launch(loadRecord()); });
   QuickBuild(
       [this] {
         auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
@@ -51,6 +52,7 @@ QWidget* GuestRoomControlSettingsPage::build() {
 
 QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
   ZelmoController* c = rsys().current();
+  load.set(LoadState::Loading);
   bj::object got;
   if (c) {
     try {

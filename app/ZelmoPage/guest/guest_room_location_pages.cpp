@@ -87,7 +87,7 @@ QWidget* GuestRoomLocationSettingsPage::build() {
         }
         m_list = list;
       },
-      false);
+      false, [this] { launch(loadAll()); });
   QuickBuild(
       [this] {
         auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26,
@@ -106,6 +106,7 @@ QWidget* GuestRoomLocationSettingsPage::build() {
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
   ZelmoController* c = rsys().current();
+  load.set(LoadState::Loading);
   if (!c) {
     load.set(LoadState::Failed);
     co_return;

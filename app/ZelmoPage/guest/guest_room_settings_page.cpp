@@ -62,7 +62,7 @@ QWidget* GuestRoomSettingsPage::build() {
           return list;
         });
       },
-      false);
+      false, [this] { launch(loadAll()); });
   QuickBuild(
       [this] {
         auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
@@ -80,6 +80,7 @@ QWidget* GuestRoomSettingsPage::build() {
 
 QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  load.set(LoadState::Loading);
   if (!c) {
     load.set(LoadState::Failed);
     co_return;

@@ -10,6 +10,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
@@ -146,6 +147,13 @@ void HistoryPage::listArea(KeyedRegion& r) {
     });
     return;
   }
+  if (state == Load::Failed) {
+    // A day that could not be read is no day without records.
+    r.child(QStringLiteral("failed"), [this] {
+      return ReadFailedScreen::placed([this] { launch(loadDay(dateProvider.value())); }, 40);
+    });
+    return;
+  }
   getFilterData(historyData);
   std::vector<bj::array> kept =
       state == Load::Done ? filters.kept(historyData, reverseOrder.value()) : std::vector<bj::array>{};
@@ -180,8 +188,10 @@ QCoro::Task<void> HistoryPage::loadDay(QDate day) {
   bool failed = false;
   try {
     if (c) {
-      auto read = alive(c->readHistory(day.year(), day.month(), day.day()));
-      records = co_await std::move(read);
+      auto read = alive(c->readHistoryChecked(day.year(), day.month(), day.day()));
+      std::optional<bj::array> got = co_await std::move(read);
+      failed = !got;
+      if (got) records = std::move(*got);
     }
   } catch (const RequestUnanswered&) {
     failed = true;

@@ -48,7 +48,7 @@ QWidget* IaqPage::build() {
     ZelmoController* c = rsys().current();
     // The room document could not be read: nothing of it can be shown.
     if (!c || !c->roomIaqReadable()) {
-      r.child(QStringLiteral("failed"), [] { return pageparts::failedWord(); });
+      r.child(QStringLiteral("failed"), [this] { return pageparts::roomsUnread(this, [this] { refreshPage(); }); });
       return;
     }
     QStringList rooms;

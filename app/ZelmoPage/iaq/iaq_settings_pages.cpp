@@ -108,7 +108,15 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
     r.watch(listRefresh);
     ZelmoController* c = rsys().current();
     if (!readable()) {
-      r.child(QStringLiteral("failed"), [] { return failedWord(); });
+      r.child(QStringLiteral("failed"), [this] {
+        return pageparts::roomsUnread(this, [this] {
+          if (m_add) {
+            m_add->setEnabled(readable());
+            m_add->setVisible(readable());
+          }
+          listRefresh.bump();
+        });
+      });
       return;
     }
     const QStringList rooms = c->roomIaqList();

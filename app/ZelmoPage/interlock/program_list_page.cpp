@@ -90,7 +90,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
   auto* list = new KeyedRegion([this](KeyedRegion& r) {
     const Load state = Load(r.watch(load));
     if (state != Load::Done) {
-      ProgramList::loadStateChild(r, state == Load::Running);
+      ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
       return;
     }
     if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);

@@ -206,7 +206,7 @@ QWidget* MSMScreen::build() {
       });
       section->show(s.ids, siteList);
     }
-  }, true);
+  }, true, [this] { launch(readDocuments()); });
   sections->setTrailingStretch(true);
   sections->setItemAlignment({});
   m_sections = sections;

@@ -68,7 +68,7 @@ QWidget* MSMSettingsPage::build() {
                           m_order.join(QLatin1Char(',')) + json::writeQ(siteList);
     auto* view = r.child(shows, [this, tab] { return tab == 0 ? sitesView() : regionsView(); });
     view->setFixedWidth(width);
-  }, false);
+  }, false, [this] { launch(readDocuments()); });
   content->setObjectName(QStringLiteral("msmSettingsContent"));
   QList<QWidget*> items{content};
   QuickBuild(

@@ -27,11 +27,13 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   bool failed = false;
   try {
     if (auto c = rsys().currentShared()) {
-      if (period == kDay)
-        data = co_await alive(c->getErrReportDailyData(p.first.year(), p.first.month(), p.first.day()));
-      else
-        data = co_await alive(c->getErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
-                                                         p.to.month(), p.to.day()));
+      // A refused read is a failed one: it must not read as a period without errors.
+      std::optional<bj::object> read =
+          period == kDay ? co_await alive(c->readErrReportDailyData(p.first.year(), p.first.month(), p.first.day()))
+                         : co_await alive(c->readErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(),
+                                                                      p.to.year(), p.to.month(), p.to.day()));
+      failed = !read;
+      if (read) data = std::move(*read);
     }
   } catch (const PageGone&) {
     throw;

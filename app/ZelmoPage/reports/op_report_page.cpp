@@ -33,21 +33,16 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   bool failed = false;
   try {
     if (auto c = rsys().currentShared()) {
-      switch (period) {
-        case kDay:
-          data = co_await alive(c->getDailyOpReportData(p.first.year(), p.first.month(), p.first.day(), m_points));
-          break;
-        case kMonth:
-          data = co_await alive(c->getMonthlyOpReportData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
-                                                          p.to.month(), p.to.day(), m_points));
-          break;
-        case kYear:
-          data = co_await alive(c->getYearlyOpReportData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
-                                                         p.to.month(), p.to.day(), m_points));
-          break;
-        default:
-          data = co_await alive(c->getTotalOpTime(m_points));
-      }
+      using Span = ApiImpl::OpTimeSpan;
+      const Span span = period == kDay     ? Span::Day
+                        : period == kMonth ? Span::Month
+                        : period == kYear  ? Span::Year
+                                           : Span::Lifetime;
+      // A refused read is a failed one: it must not read as a period without operation.
+      std::optional<bj::object> read = co_await alive(c->readOpReportData(
+          span, p.first.year(), p.first.month(), p.first.day(), p.to.year(), p.to.month(), p.to.day(), m_points));
+      failed = !read;
+      if (read) data = std::move(*read);
     }
   } catch (const PageGone&) {
     throw;

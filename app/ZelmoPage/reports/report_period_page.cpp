@@ -11,6 +11,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_selector.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
@@ -104,8 +105,9 @@ QWidget* ReportPeriodPage::build() {
   body = page;
   bind(state, [this](const State& s) {
     m_spinner->setVisible(s == State::Loading);
-    m_empty->setVisible(s == State::Failed || s == State::Empty);
-    m_empty->setContentsMargins(0, s == State::Empty ? 100 : 40, 0, 0);
+    m_empty->setVisible(s == State::Empty);
+    m_empty->setContentsMargins(0, 100, 0, 0);
+    m_failed->setVisible(s == State::Failed);
     m_table->setVisible(s == State::Data);
   });
   m_load.start();
@@ -180,6 +182,9 @@ QWidget* ReportPeriodPage::resultArea() {
   m_empty = new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_data_found"));
   m_empty->setObjectName(QStringLiteral("noData"));
   col->addWidget(m_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
+  // A report that could not be read says so, never that there is nothing to report.
+  m_failed = ReadFailedScreen::placed([this] { m_load.schedule(); }, 40);
+  col->addWidget(m_failed, 0, Qt::AlignTop);
   m_table = table();
   col->addWidget(m_table, 1);
   col->addStretch(0);

@@ -89,6 +89,7 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   QString m_type;
   QPointer<QWidget> m_spinner;
   QPointer<QWidget> m_empty;
+  QPointer<QWidget> m_failed;
   QPointer<QWidget> m_table;
 };
 

@@ -46,12 +46,14 @@ QCoro::Task<void> SceneSettingsPage::reload() {
   load.set(int(Load::Running));
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   try {
-    // A refused re-read leaves the connection's list as it is; the list shows it.
+    // A refused re-read leaves the connection's list as it is; the list shows it, unless
+    // what it holds was never read.
+    bool ok = true;
     if (c) {
       auto reread = alive(c->updateScene());
-      co_await std::move(reread);
+      ok = co_await std::move(reread);
     }
-    load.set(int(Load::Done));
+    load.set(int(!ok && c->scenesUnread() ? Load::Failed : Load::Done));
   } catch (const RequestUnanswered&) {
     load.set(int(Load::Failed));
   }
@@ -80,7 +82,7 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
   const Load state = Load(r.watch(load));
   r.watch(listRefresh);
   if (state != Load::Done) {
-    ProgramList::loadStateChild(r, state == Load::Running);
+    ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
     return nullptr;
   }
   ZelmoController* c = rsys().current();

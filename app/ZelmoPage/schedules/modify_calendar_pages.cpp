@@ -75,7 +75,7 @@ QWidget* ModifyCalendarPage::build() {
   auto* area = region([this](KeyedRegion& r) {
     const auto state = CalendarLoad(r.watch(load));
     if (state != CalendarLoad::Done) {
-      ProgramList::loadStateChild(r, state == CalendarLoad::Running);
+      ProgramList::loadStateChild(r, state == CalendarLoad::Running, [this] { launch(loadDocument()); });
       return;
     }
     r.child(QStringLiteral("content"), [this] { return content(); });
@@ -86,11 +86,17 @@ QWidget* ModifyCalendarPage::build() {
 
 QCoro::Task<void> ModifyCalendarPage::loadDocument() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  load.set(int(CalendarLoad::Running));
   bj::object document;
   try {
     if (c) {
-      auto read = alive(c->getScheduleSettings());
-      document = co_await std::move(read);
+      auto read = alive(c->readScheduleSettings());
+      std::optional<bj::object> got = co_await std::move(read);
+      if (!got) {
+        load.set(int(CalendarLoad::Failed));
+        co_return;
+      }
+      document = std::move(*got);
     }
   } catch (const RequestUnanswered&) {
     load.set(int(CalendarLoad::Failed));
@@ -357,7 +363,7 @@ QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
   r.watch(m_itemsVersion);
   if (r.watch(isAddingCalendar)) return nullptr;
   if (state != CalendarLoad::Done) {
-    ProgramList::loadStateChild(r, state == CalendarLoad::Running);
+    ProgramList::loadStateChild(r, state == CalendarLoad::Running, [this] { launch(reload()); });
     return nullptr;
   }
   r.child(QStringLiteral("menu\n") + json::writeQ(calendarItems), [this] {
@@ -391,8 +397,13 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   bj::object document;
   try {
     if (c) {
-      auto read = alive(c->getScheduleSettings());
-      document = co_await std::move(read);
+      auto read = alive(c->readScheduleSettings());
+      std::optional<bj::object> got = co_await std::move(read);
+      if (!got) {
+        if (n == m_loads) load.set(int(CalendarLoad::Failed));
+        co_return;
+      }
+      document = std::move(*got);
     }
   } catch (const RequestUnanswered&) {
     if (n == m_loads) load.set(int(CalendarLoad::Failed));

@@ -73,10 +73,16 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     load.set(int(Load::Failed));
     co_return;
   }
+  load.set(int(Load::Running));
   bj::object interlocks;
   try {
-    auto settings = alive(c->getScheduleSettings());
-    m_settings = co_await std::move(settings);
+    auto settings = alive(c->readScheduleSettings());
+    std::optional<bj::object> read = co_await std::move(settings);
+    if (!read) {
+      load.set(int(Load::Failed));
+      co_return;
+    }
+    m_settings = std::move(*read);
     auto inter = alive(c->getInterlockSettings());
     interlocks = co_await std::move(inter);
   } catch (const RequestUnanswered&) {
@@ -193,10 +199,10 @@ QWidget* ModifySchedulePage::build() {
   auto* state = region([this](KeyedRegion& r) {
     switch (Load(r.watch(load))) {
       case Load::Running:
-        ProgramList::loadStateChild(r, true);
+        ProgramList::loadStateChild(r, true, {});
         return;
       case Load::Failed:
-        ProgramList::loadStateChild(r, false);
+        ProgramList::loadStateChild(r, false, [this] { launch(loadDocuments()); });
         return;
       case Load::Missing:
         r.child(QStringLiteral("missing"), [] {

@@ -64,7 +64,7 @@ QWidget* ScheduleActionSettingsPage::build() {
   auto* state = region([this](KeyedRegion& r) {
     const Load s = Load(r.watch(load));
     if (s != Load::Done) {
-      ProgramList::loadStateChild(r, s == Load::Running);
+      ProgramList::loadStateChild(r, s == Load::Running, [this] { launch(reload()); });
       return;
     }
     // Each reading shows anew: the menu's choices come from it.

@@ -80,7 +80,7 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
 void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
   const Load state = Load(r.watch(load));
   if (state != Load::Done) {
-    ProgramList::loadStateChild(r, state == Load::Running);
+    ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
     return;
   }
   const bj::object* programs = json::getObject(m_document, "program");

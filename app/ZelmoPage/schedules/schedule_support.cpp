@@ -33,7 +33,7 @@ QCoro::Task<std::optional<boost::json::object>> readDocument() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return boost::json::object{};
   try {
-    auto task = c->getScheduleSettings();
+    auto task = c->readScheduleSettings();
     co_return co_await std::move(task);
   } catch (const RequestUnanswered&) {
     co_return std::nullopt;

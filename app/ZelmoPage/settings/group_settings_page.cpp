@@ -70,6 +70,11 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
     co_return;
   }
   if (load != m_loads) co_return;  // a later load takes over
+  // A first read that failed lists nothing: it says so, never that there are no groups.
+  if (!ok && !m_readOnce) {
+    groupLoad.set(LoadState::Failed);
+    co_return;
+  }
   // A failed read keeps the groups shown before, marked as not read again.
   reReadFailed.set(!ok && m_readOnce);
   if (ok) {
@@ -121,7 +126,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
           return frame;
         });
       },
-      true)};
+      true, [this] { launch(loadGroups()); })};
 }
 
 }  // namespace zelmo

@@ -83,18 +83,21 @@ QCoro::Task<void> UserAdminPage::loadAccounts() {
   if (!c) co_return;
   const int load = ++m_loads;
   accountLoad.set(LoadState::Loading);
-  bj::object list;
+  std::optional<bj::object> list;
   try {
-    list = co_await alive(c->getAccountList());
+    list = co_await alive(c->readAccountList());
   } catch (const PageGone&) {
     throw;
   } catch (const std::exception& e) {
     qCWarning(lcUi) << "user administration: accounts not read:" << e.what();
-    if (load == m_loads) accountLoad.set(LoadState::Failed);
-    co_return;
   }
   if (load != m_loads) co_return;
-  accounts = std::move(list);
+  // A list that could not be read says so: an empty list would claim there are no accounts.
+  if (!list) {
+    accountLoad.set(LoadState::Failed);
+    co_return;
+  }
+  accounts = std::move(*list);
   accountLoad.set(LoadState::Done);
   refresh(refreshProvider);
 }
@@ -129,7 +132,7 @@ QList<QWidget*> UserAdminPage::contentPages() {
         r.watch(refreshProvider);
         _createAccountList(r);
       },
-      false)};
+      false, [this] { launch(loadAccounts()); })};
 }
 
 }  // namespace zelmo

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
@@ -238,20 +239,43 @@ QCoro::Task<void> GroupScreen::load() {
   try {
     if (c) ok = co_await c->updateGroup();
   } catch (const std::exception&) {
-    if (self) self->show(Phase::Failed);
-    co_return;
+    ok = false;
   }
   if (!self) co_return;
-  m_ids = ok ? tilesFor(rsys().current(), m_given, m_favorite) : QStringList();
+  // A failed read proves nothing about the groups: never "No groups." for it.
+  if (!ok) {
+    m_ids.clear();
+    show(Phase::Failed);
+    co_return;
+  }
+  m_ids = tilesFor(rsys().current(), m_given, m_favorite);
   show(Phase::Done);
+}
+
+void GroupScreen::retry() {
+  if (m_phase == Phase::Loading) return;
+  m_phase = Phase::Loading;
+  m_stack->setCurrentIndex(0);
+  launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> {
+    if (self) co_await self->load();
+  }(this));
 }
 
 void GroupScreen::show(Phase phase) {
   m_phase = phase;
+  // What an earlier read showed goes (later: it may hold the button that asked again).
+  while (m_stack->count() > 1) {
+    QWidget* old = m_stack->widget(1);
+    m_stack->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  m_list = nullptr;
   QWidget* page = nullptr;
   if (phase == Phase::Failed) {
-    page = ZelmoStyle::text(rsys().getWord("connection_timeout"), TextStyle{24, 400}, ZelmoColors::fontBlack,
-                            Qt::AlignCenter);
+    page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->addWidget(new ReadFailedScreen([this] { retry(); }), 0, Qt::AlignCenter);
   } else if (m_ids.isEmpty()) {
     page = new QWidget;
     auto* l = new QVBoxLayout(page);

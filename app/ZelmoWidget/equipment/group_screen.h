@@ -84,6 +84,8 @@ class ZELMO_EXPORT GroupScreen : public QWidget {
   TileListView* list() const { return m_list; }
   // Which groups get a tile, once the groups were read again.
   static QStringList tilesFor(ZelmoController* c, const QStringList& groupIds, bool favorite);
+  // Reads the groups again after a failed read (the read-failed screen's button).
+  void retry();
 
  Q_SIGNALS:
   void loaded();

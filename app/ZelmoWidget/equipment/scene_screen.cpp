@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -123,8 +124,16 @@ SceneScreen::SceneScreen(RefreshHolder& refresh, bool favorite, QWidget* parent)
 }
 
 void SceneScreen::rebuild() {
-  m_ids = tilesFor(rsys().current(), m_favorite);
+  ZelmoController* c = rsys().current();
+  m_ids = tilesFor(c, m_favorite);
   if (m_content) m_content->deleteLater();
+  if (m_ids.isEmpty() && c && c->scenesUnread()) {
+    // The scenes could not be read: that is no sign that there are none.
+    m_content = new ReadFailedScreen([this] { retry(); });
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1, Qt::AlignCenter);
+    m_list = nullptr;
+    return;
+  }
   if (m_ids.isEmpty()) {
     m_content = m_favorite ? new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_scene")
                            : new EmptyScreen("assets/icons/no_scene.svg", "no_scene");
@@ -137,6 +146,22 @@ void SceneScreen::rebuild() {
   m_list->setObjectName(QStringLiteral("sceneList"));
   m_content = m_list;
   layout()->addWidget(m_content);
+}
+
+void SceneScreen::retry() {
+  if (m_retrying) return;
+  m_retrying = true;
+  launch([](QPointer<SceneScreen> self) -> QCoro::Task<void> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    try {
+      if (c) co_await c->updateScene();
+    } catch (const std::exception&) {
+      // Still unread: the screen says so again.
+    }
+    if (!self) co_return;
+    self->m_retrying = false;
+    self->rebuild();
+  }(this));
 }
 
 // ---- action rows ----

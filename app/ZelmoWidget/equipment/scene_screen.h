@@ -55,6 +55,8 @@ class ZELMO_EXPORT SceneScreen : public QWidget {
   const QStringList& tileIds() const { return m_ids; }
   TileListView* list() const { return m_list; }
   static QStringList tilesFor(ZelmoController* c, bool favorite);
+  // Reads the scenes again after a failed read (the read-failed screen's button).
+  void retry();
 
  private:
   void rebuild();
@@ -64,6 +66,7 @@ class ZELMO_EXPORT SceneScreen : public QWidget {
   QStringList m_ids;
   QPointer<QWidget> m_content;
   QPointer<TileListView> m_list;
+  bool m_retrying = false;
 };
 
 // One point of a scene's action list: its name, a delete button, and one line per entry key.

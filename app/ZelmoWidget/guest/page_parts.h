@@ -9,7 +9,9 @@
 #include <QPointer>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -50,6 +52,25 @@ inline QLabel* failedWord() {
   l->setWordWrap(true);
   l->setContentsMargins(10, 120, 10, 0);
   return l;
+}
+
+// In place of the air-quality rooms when their document could not be read: the read-failed
+// screen, whose button reads the document again and then runs `then` (while `owner` lives).
+inline QWidget* roomsUnread(QObject* owner, std::function<void()> then) {
+  QPointer<QObject> guard(owner);
+  return ReadFailedScreen::placed(
+      [guard, then = std::move(then)] {
+        launch([](QPointer<QObject> guard, std::function<void()> then) -> QCoro::Task<void> {
+          std::shared_ptr<ZelmoController> c = rsys().currentShared();
+          try {
+            if (c) co_await c->loadRoomIaqData();
+          } catch (const std::exception&) {
+            // Still unread: the screen says so again.
+          }
+          if (guard) then();
+        }(guard, then));
+      },
+      120);
 }
 
 // Opens a bottom sheet over `context` and lets it run; nothing waits for it to close.

@@ -5,11 +5,12 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
 
-void ProgramList::loadStateChild(KeyedRegion& r, bool running) {
+void ProgramList::loadStateChild(KeyedRegion& r, bool running, std::function<void()> retry) {
   if (running) {
     r.child(QStringLiteral("spinner"), [] {
       auto* box = new QWidget;
@@ -22,13 +23,7 @@ void ProgramList::loadStateChild(KeyedRegion& r, bool running) {
     });
     return;
   }
-  r.child(QStringLiteral("timeout"), [] {
-    auto* label = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400},
-                                   QColor(), Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("loadFailed"));
-    label->setWordWrap(true);
-    return label;
-  });
+  r.child(QStringLiteral("failed"), [retry] { return ReadFailedScreen::placed(retry, 16); });
 }
 
 }  // namespace zelmo

@@ -1,15 +1,17 @@
 #pragma once
 // Pieces shared by the list pages of scenes and automation programs: the side menu's
-// loading spinner and its time-out text.
+// loading spinner and what stands in place of a list that could not be read.
+#include <functional>
+
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 struct ZELMO_EXPORT ProgramList {
-  // One spinner 16 pixels from the top while `running`, else the centred word
-  // "connection_timeout" at size 24.
-  static void loadStateChild(KeyedRegion& r, bool running);
+  // One spinner 16 pixels from the top while `running`, else the read-failed screen whose
+  // button runs `retry`.
+  static void loadStateChild(KeyedRegion& r, bool running, std::function<void()> retry);
 };
 
 }  // namespace zelmo

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -167,8 +168,9 @@ void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& m
 
 // ---- load states ------------------------------------------------------------------------
 
-KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows, bool spinnerAtTop) {
-  auto* region = new KeyedRegion([&state, rows = std::move(rows), spinnerAtTop](KeyedRegion& r) {
+KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows, bool spinnerAtTop,
+                        std::function<void()> retry) {
+  auto* region = new KeyedRegion([&state, rows = std::move(rows), spinnerAtTop, retry = std::move(retry)](KeyedRegion& r) {
     switch (r.watch(state)) {
       case LoadState::Loading:
         r.child(QStringLiteral("spinner"), [spinnerAtTop] {
@@ -182,13 +184,8 @@ KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRe
         });
         break;
       case LoadState::Failed:
-        r.child(QStringLiteral("failed"), [] {
-          auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400},
-                                     QColor(), Qt::AlignCenter);
-          l->setObjectName(QStringLiteral("loadFailed"));
-          l->setWordWrap(true);
-          l->setContentsMargins(10, 120, 10, 0);
-          return l;
+        r.child(QStringLiteral("failed"), [retry, spinnerAtTop] {
+          return ReadFailedScreen::placed(retry, spinnerAtTop ? 16 : 120);
         });
         break;
       case LoadState::Done:

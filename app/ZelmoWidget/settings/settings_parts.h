@@ -87,10 +87,11 @@ ZELMO_EXPORT void openIconSheet(QWidget* context, Observable<QString>& icon, con
 // What a list page's side menu shows while its list loads.
 enum class LoadState { Loading, Failed, Done };
 
-// The side-menu content of a loading list: a spinner while it loads, "connection_timeout"
-// at size 24 when the load ended with an error, else what `rows` builds. Follows `state`.
+// The side-menu content of a loading list: a spinner while it loads, the read-failed
+// screen (whose button runs `retry`) when the load failed, else what `rows` builds.
+// Follows `state`.
 ZELMO_EXPORT KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows,
-                                     bool spinnerAtTop);
+                                     bool spinnerAtTop, std::function<void()> retry);
 
 }  // namespace settings
 }  // namespace zelmo

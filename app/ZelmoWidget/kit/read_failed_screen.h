@@ -1,0 +1,30 @@
+#pragma once
+// What a list or report shows in place of its content when its read failed: the words
+// "read_failed" and a "retry" button that reads again. Never the list's own "No ..." words,
+// which would claim that the controller holds nothing.
+#include <functional>
+#include <optional>
+
+#include "ZelmoWidget/kit/panels.h"
+#include "app_export.h"
+
+namespace zelmo {
+
+class ZelmoButton;
+
+class ZELMO_EXPORT ReadFailedScreen : public WindowWidthShare {
+  Q_OBJECT
+ public:
+  // Named "readFailed", its words "loadFailed"; its button "retryRead" runs `retry`.
+  explicit ReadFailedScreen(std::function<void()> retry, std::optional<int> width = std::nullopt,
+                            QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  ZelmoButton* retryButton() const { return m_retry; }
+  // The screen centred in a column, `top` pixels under its top.
+  static QWidget* placed(std::function<void()> retry, int top);
+
+ private:
+  ZelmoButton* m_retry;
+};
+
+}  // namespace zelmo
