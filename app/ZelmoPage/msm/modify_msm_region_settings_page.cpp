@@ -144,7 +144,7 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
 
 QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   const QString name = regionName.value();
-  if (name.isEmpty()) {
+  if (name.trimmed().isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;
   }
