@@ -132,12 +132,14 @@ class TstSettingsGallery : public QObject {
     shoot(rig, "user_list_" + tag);
     plusInActiveColour(test::visibleChild<QWidget>(users, "addAccount"));
     users->openEditor(nullptr);
-    shoot(rig, "user_editor_admin_" + tag);
+    // A new account starts as "user"; "admin" is chosen.
     if (auto* editor = visibleChild<ModifyUserPage>(rig.root.get())) {
-      editor->accountClass.set("user");
+      QCOMPARE(editor->accountClass.value(), QString("user"));
       editor->permittedShown.set(boost::json::object{{"ac1", true}, {"sw1", true}});
     }
     shoot(rig, "user_editor_user_" + tag);
+    if (auto* editor = visibleChild<ModifyUserPage>(rig.root.get())) editor->accountClass.set("admin");
+    shoot(rig, "user_editor_admin_" + tag);
 
     // The point sheet of an administrator: the advanced settings beside the operation page,
     // or under their tab.

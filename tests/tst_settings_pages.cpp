@@ -282,6 +282,11 @@ void TstSettingsPages::pointEditorChecks() {
     QTest::keyClicks(input->editor(), i == 0 ? lower : upper);
   }
   QVERIFY(clickNamed(editor, "saveAction"));
+  // An emptied field takes a held limit away: asked first.
+  if ((lower.isEmpty() || upper.isEmpty()) && !sent.isEmpty()) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_remove_limit"));
+    QVERIFY(answerDialog(rig.root.get(), "delete"));
+  }
   QTRY_VERIFY(dialogShows(rig.root.get(), word));
   const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
   if (sent.isEmpty()) {

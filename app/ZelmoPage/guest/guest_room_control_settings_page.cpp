@@ -89,8 +89,18 @@ QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
         break;
     }
   }
+  m_opened = entries();
   load.set(LoadState::Done);
 }
+
+bj::object GuestRoomControlSettingsPage::entries() const {
+  bj::object out;
+  for (const auto& [id, h] : texts) out[json::toStd(id)] = json::fromQ(h->value());
+  for (const auto& [id, h] : flags) out[json::toStd(id) + "?"] = h->value();
+  return out;
+}
+
+bool GuestRoomControlSettingsPage::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
 
 QWidget* GuestRoomControlSettingsPage::sections() {
   auto* column = new QWidget;

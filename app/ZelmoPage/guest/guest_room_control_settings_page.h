@@ -27,6 +27,7 @@ class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
   std::map<QString, std::unique_ptr<Observable<bool>>> flags;
 
   QCoro::Task<void> save();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -35,6 +36,9 @@ class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
  private:
   QCoro::Task<void> loadRecord();
   QWidget* sections();
+  // Every field's text and switch, by field id.
+  boost::json::object entries() const;
+  std::optional<boost::json::object> m_opened;
 };
 
 }  // namespace zelmo

@@ -93,6 +93,7 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
   }
   document = std::move(*doc);
   if (!c->unitNameList().isEmpty()) saveOffered.set(true);
+  m_opened = bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)};
   load.set(LoadState::Done);
   refreshPage();
 }
@@ -152,6 +153,11 @@ QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
   // brings it back there.
   if (!removed.contains(unit)) removed << unit;
   refreshPage();
+}
+
+bool GuestRoomSettingsPage::hasUnsavedChanges() const {
+  return m_opened &&
+         bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)} != *m_opened;
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::save() {

@@ -32,6 +32,7 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   void chooseIcon(const QString& unit);
   QCoro::Task<void> removeRoom(QString unit);
   QCoro::Task<void> save();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -46,6 +47,8 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   QStringList m_rooms;
   QPointer<ArrangeableList2> m_list;
   QString m_iconRoom;
+  // The document, order and removals once read (none before).
+  std::optional<boost::json::array> m_opened;
 };
 
 }  // namespace zelmo

@@ -167,7 +167,16 @@ ModifyIaqMonitoringSettingsPage::ModifyIaqMonitoringSettingsPage(RefreshHolder& 
           unavailable << e.pointId;
         }
     }
+  m_opened = entries();
 }
+
+bj::array ModifyIaqMonitoringSettingsPage::entries() const {
+  bj::array out{json::fromQ(name.value())};
+  for (const IaqDeviceEntry& d : devices) out.push_back(bj::array{json::fromQ(d.pointId), d.first, d.second});
+  return out;
+}
+
+bool ModifyIaqMonitoringSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 QWidget* ModifyIaqMonitoringSettingsPage::build() {
   ZelmoPage::build();
@@ -249,7 +258,7 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
       co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
       co_return;
     }
-  if (entered.isEmpty() || devices.empty()) {
+  if (entered.trimmed().isEmpty() || devices.empty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;
   }

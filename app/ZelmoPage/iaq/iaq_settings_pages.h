@@ -62,11 +62,15 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   QCoro::Task<void> removeDevice(QString pointId);
   QCoro::Task<void> save();
   QCoro::Task<void> remove();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
 
  private:
+  // The name and the devices with their thresholds, as the editor holds them.
+  boost::json::array entries() const;
+  boost::json::array m_opened;
   // Sends a room change and waits for it with the waiting screen up; "succeed" and back to
   // the list, or "set_fail" with the editor as it is.
   QCoro::Task<void> store(std::function<QCoro::Task<bool>()> change);

@@ -75,6 +75,15 @@ void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
 
 // ---- ModifyChangeoverPage ---------------------------------------------------------------------
 
+bj::value ModifyChangeoverPage::entries() const {
+  return bj::object{{"name", json::fromQ(name.value())},
+                    {"mode", json::fromQ(mode.value())},
+                    {"heat", heatOverride.value()},
+                    {"target", json::fromQ(target.value())},
+                    {"members", json::fromStringList(members)},
+                    {"weights", weights}};
+}
+
 ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
     : ProgramEditor(list, std::move(id), parent) {
   title = m_id ? QStringLiteral("edit_group") : QStringLiteral("add_group");
@@ -260,7 +269,7 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
     // The checks' dialogs stand over the waiting screen, which closes after them.
     auto waiting = waitingScreen();
     QString refusal;
-    if (name.value().isEmpty()) refusal = QStringLiteral("no_name");
+    if (name.value().trimmed().isEmpty()) refusal = QStringLiteral("no_name");
     else if (members.isEmpty()) refusal = QStringLiteral("no_device");
     else if (mode.value() == QLatin1String("fix") && target.value().isEmpty()) refusal = QStringLiteral("no_target");
     if (!refusal.isEmpty()) {

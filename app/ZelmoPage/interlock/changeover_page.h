@@ -48,6 +48,7 @@ class ZELMO_EXPORT ModifyChangeoverPage : public ProgramEditor {
 
  protected:
   QWidget* build() override;
+  boost::json::value entries() const override;
 
  private:
   void selectionChanged();

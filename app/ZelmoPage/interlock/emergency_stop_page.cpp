@@ -88,6 +88,16 @@ void EmergencyStopPage::add() {
 
 // ---- ModifyEmergencyStopPage ------------------------------------------------------------------
 
+bj::value ModifyEmergencyStopPage::entries() const {
+  bj::array targets;
+  for (auto it = targetSelection.value().cbegin(); it != targetSelection.value().cend(); ++it)
+    if (it.value()) targets.push_back(json::fromQ(it.key()));
+  return bj::object{{"name", json::fromQ(name.value())},
+                    {"trigger", json::fromQ(trigger.value())},
+                    {"target", std::move(targets)},
+                    {"hidden", json::fromStringList(m_hiddenTargets)}};
+}
+
 ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::object pointList,
                                                  std::optional<QString> selectedId, QWidget* parent)
     : ProgramEditor(list, std::move(selectedId), parent), m_pointList(pointList) {
@@ -330,7 +340,7 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   const QString nm = name.value();
   const QString input = trigger.value();
   QString refusal;
-  if (nm.isEmpty()) refusal = QStringLiteral("no_name");
+  if (nm.trimmed().isEmpty()) refusal = QStringLiteral("no_name");
   else if (const auto info = input.isEmpty() ? nullptr : c->pointData(input); !info || info->empty())
     refusal = QStringLiteral("no_input_signal");
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");

@@ -53,6 +53,7 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
 
  protected:
   QWidget* build() override;
+  boost::json::value entries() const override;
 
  private:
   void triggerChanged();

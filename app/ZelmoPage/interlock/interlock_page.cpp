@@ -119,6 +119,12 @@ ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object sched
   connect(&pageRefresh, &ObservableBase::changed, this, [this] { keepNInRange(true); });
 }
 
+bj::value ModifyInterlockPage::entries() const {
+  return bj::object{{"name", json::fromQ(name.value())}, {"choice", json::fromQ(choice.value())},
+                    {"n", json::fromQ(n.value())},       {"timer", json::fromQ(timer.value())},
+                    {"condition", conditions},           {"action", actions}};
+}
+
 const bj::object* ModifyInterlockPage::programs() const { return m_list ? &m_list->programs : &m_programsAtOpen; }
 
 void ModifyInterlockPage::keepNInRange(bool ruleB) {
@@ -437,7 +443,7 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   const bj::array conds = conditions;
   const QString nm = name.value();
   QString refusal;
-  if (nm.isEmpty()) refusal = QStringLiteral("no_name");
+  if (nm.trimmed().isEmpty()) refusal = QStringLiteral("no_name");
   else if (conds.empty()) refusal = QStringLiteral("no_condition");
   else if (actions.empty()) refusal = QStringLiteral("no_action");
   else if (choice.value() == QLatin1String("n_valid") && n.value().isEmpty()) refusal = QStringLiteral("n_cond");

@@ -56,6 +56,7 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
 
  protected:
   QWidget* build() override;
+  boost::json::value entries() const override;
 
  private:
   void keepNInRange(bool ruleB);

@@ -152,7 +152,11 @@ QStringList ProgramEditor::listedNames() const {
   return names;
 }
 
+bool ProgramEditor::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
+
 void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QWidget*>& header) {
+  // The entries as the editor opened with them, before the user could touch them.
+  if (!m_opened) m_opened = entries();
   setBackButton();
   auto* saveButton = new ZelmoTextButton(
       QStringLiteral("save"),

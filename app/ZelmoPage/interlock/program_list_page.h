@@ -71,6 +71,8 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   bool isEditMode() const { return m_id.has_value(); }
   virtual QCoro::Task<void> save() = 0;
   virtual QCoro::Task<void> remove() = 0;
+  // Compares the entries with those of the first build.
+  bool hasUnsavedChanges() const override;
 
  protected:
   ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent);
@@ -83,6 +85,8 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   const boost::json::object* listed() const;
   // The names of the listed programs, in list order.
   QStringList listedNames() const;
+  // What the editor holds that a save would send; compared to tell unsaved edits.
+  virtual boost::json::value entries() const { return nullptr; }
   // Back arrow, title and "save"; the header, the body; for a stored program "delete".
   void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
   // Tab goes through the bar, the header, the body and the bottom "delete" in that order,
@@ -118,6 +122,7 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QString m_sentName;
   boost::json::value m_recordAtSend;
   bool m_replaced = false;
+  std::optional<boost::json::value> m_opened;
   QList<QPointer<QWidget>> m_header, m_body, m_footer;
 };
 

@@ -147,7 +147,7 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
   auto ready = alive(readyToSave());
   if (!co_await std::move(ready)) co_return;
   const QString name = regionName.value();
-  if (name.isEmpty()) {
+  if (name.trimmed().isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;
   }

@@ -40,13 +40,28 @@ QWidget* MsmReportSettingsPage::backArrow(bool handsBackDay) {
   auto* back = new StdIconButton(
       QStringLiteral("assets/icons/arrow_left.svg"),
       [this, handsBackDay] {
-        Navigator::pop(this, handsBackDay ? RouteResult(QVariant(m_selectedDayText)) : RouteResult());
+        if (!handsBackDay || !hasUnsavedChanges()) {
+          Navigator::pop(this, handsBackDay ? RouteResult(QVariant(m_selectedDayText)) : RouteResult());
+          return;
+        }
+        launch([](MsmReportSettingsPage* page) -> QCoro::Task<void> {
+          const auto answer = co_await page->alive(ZelmoDialog::confirm(page, QStringLiteral("discard_changes")));
+          if (answer == true) Navigator::pop(page, RouteResult(QVariant(page->m_selectedDayText)));
+        }(this));
       },
       {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
   return back;
 }
+
+QStringList MsmReportSettingsPage::entries() const {
+  QStringList out{m_selectedDay.value()};
+  for (const auto& h : m_addresses) out << h->value();
+  return out;
+}
+
+bool MsmReportSettingsPage::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
 
 QWidget* MsmReportSettingsPage::build() {
   ZelmoPage::build();
@@ -102,6 +117,7 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
       m_addresses.push_back(std::make_shared<Observable<QString>>(json::asString(m).value_or(QString())));
     m_addressesChanged.bump();
   }
+  m_opened = entries();
   m_load.set(LoadState::Done);
 }
 
@@ -224,6 +240,7 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
     if (!answer) co_return;
     saved = *answer;
   }
+  if (saved) m_opened = entries();
   co_await alive(ZelmoDialog::message(this, saved ? QStringLiteral("succeed") : QStringLiteral("fail")));
 }
 

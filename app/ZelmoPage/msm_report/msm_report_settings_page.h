@@ -25,6 +25,7 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
 
   QCoro::Task<void> save();
   QCoro::Task<void> test();
+  bool hasUnsavedChanges() const override;
 
   // The address holders in the order shown.
   const std::vector<std::shared_ptr<Observable<QString>>>& mailAddresses() const { return m_addresses; }
@@ -41,6 +42,8 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
   QCoro::Task<void> readSettings();
   QWidget* form();
   QWidget* backArrow(bool handsBackDay);
+  // The day and the addresses as the form holds them.
+  QStringList entries() const;
 
   Observable<settings::LoadState> m_load{settings::LoadState::Loading};
   std::vector<std::shared_ptr<Observable<QString>>> m_addresses;
@@ -51,6 +54,8 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
   Observable<QString> m_selectedDay{QStringLiteral("1")};
   boost::json::object m_dayChoices;
   QString m_selectedDayText = QStringLiteral("1");
+  // The entries as read, and after each save.
+  std::optional<QStringList> m_opened;
 };
 
 }  // namespace zelmo

@@ -189,11 +189,18 @@ void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded
 
 void ReportSettingsPage::finish(Item item, bool ok) {
   m_load[item] = ok ? Load::Done : Load::Failed;
+  if (!loadsRunning() && !m_opened) m_opened = entries();
   m_structure.bump();
   Q_EMIT loaded(item);
   if (!loadsRunning())
     if (auto reloaded = std::exchange(m_reloaded, {})) reloaded->complete(true);
 }
+
+bj::array ReportSettingsPage::entries() const {
+  return {m_settings, m_tenants, *m_owner, *m_tariffs, *m_calendar};
+}
+
+bool ReportSettingsPage::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
 
 void ReportSettingsPage::monthChanged(const QString& month) {
   m_settings["start_month"] = json::fromQ(month);
@@ -714,6 +721,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }
+  m_opened = entries();
   const std::optional<bool> answered = co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
   if (answered == true) rsys().popPage();
 }

@@ -60,6 +60,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   bool offers(const char* feature) const;
 
   QCoro::Task<void> save();
+  bool hasUnsavedChanges() const override;
   bool validateInput();
   // False, with the zone named in an error, while a price field holds a text that is not
   // the price a save would send.
@@ -96,6 +97,8 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   boost::json::object tenantChoices() const;
   QStringList chosenTenantPoints() const;
   QWidget* unbilledRow(const QString& id);
+  // Everything a save sends, as the page holds it now.
+  boost::json::array entries() const;
 
   Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
   bool m_started = false;
@@ -116,6 +119,8 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   QPointer<ExpandSwitchTile> m_generatorTile;
   RefreshHolder m_tenantRows;
   QList<QWidget*> m_items;
+  // The entries once every load had ended, and after each save.
+  std::optional<boost::json::array> m_opened;
 };
 
 }  // namespace zelmo

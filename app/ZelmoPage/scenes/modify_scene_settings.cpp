@@ -145,6 +145,25 @@ ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std
   name.set(m_id ? json::stringOr(m_record, "name") : QString());
   icon.set(m_id ? json::stringOr(m_record, "icon") : ZelmoIcons::sceneIconMap().keys().value(0));
   title = m_id ? QStringLiteral("edit_scene") : QStringLiteral("add_scene");
+  m_opened = entries();
+}
+
+bj::object ModifySceneSettingsPage::entries() const {
+  const bj::object* actions = json::getObject(m_record, "action");
+  return {{"name", json::fromQ(name.value())},
+          {"icon", json::fromQ(icon.value())},
+          {"action", actions ? *actions : bj::object()}};
+}
+
+bool ModifySceneSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
+
+bool ModifySceneSettingsPage::nameTaken(const QString& n) const {
+  ZelmoController* c = rsys().current();
+  // A scene that keeps its stored name is not refused for a clash it already had.
+  if (!c || (m_id && n == json::stringOr(m_opened, "name"))) return false;
+  for (const QString& other : c->sceneIdList())
+    if ((!m_id || other != *m_id) && json::stringOr(c->sceneData(other), "name") == n) return true;
+  return false;
 }
 
 bj::object& ModifySceneSettingsPage::actionMap() {
@@ -313,7 +332,8 @@ QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() 
 QCoro::Task<void> ModifySceneSettingsPage::save() {
   const QString n = name.value();
   const QString ic = icon.value();
-  if (n.isEmpty()) {
+  // A name of blanks is no name.
+  if (n.trimmed().isEmpty()) {
     auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_name")));
     co_await std::move(task);
     co_return;
@@ -321,6 +341,12 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
   const bj::object* actions = json::getObject(m_record, "action");
   if (!actions || actions->empty()) {
     auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_action")));
+    co_await std::move(task);
+    co_return;
+  }
+  // Two scenes of one name cannot be told apart in the list, as with groups and programs.
+  if (nameTaken(n)) {
+    auto task = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_await std::move(task);
     co_return;
   }

@@ -62,6 +62,7 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   QWidget* openEditSheet(const QString& pointId);
   QCoro::Task<void> save();
   QCoro::Task<void> remove();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -69,6 +70,10 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
 
  private:
   boost::json::object& actionMap();
+  // The name, icon and actions as the editor holds them.
+  boost::json::object entries() const;
+  // Whether another scene of the connection's list has the name `n`.
+  bool nameTaken(const QString& n) const;
   void actionsChanged();
   QWidget* openActionSheet(ModifySceneActionPage* page, const QString& titleKey);
   QCoro::Task<std::optional<boost::json::object>> actionsToSave();
@@ -76,6 +81,7 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<QString> m_id;
   boost::json::object m_record;
+  boost::json::object m_opened;
   int m_generation = 0;
 };
 

@@ -109,6 +109,8 @@ QCoro::Task<void> ModifyCalendarPage::loadDocument() {
     calendarHolder.set(record ? *record : bj::object{});
     nameHolder.set(record ? json::stringOr(*record, "name") : QString());
     isLoaded = true;
+    m_opened = bj::array{json::fromQ(nameHolder.value()), objectOr(calendarHolder.value(), "date"),
+                         objectOr(calendarHolder.value(), "dow")};
   }
   load.set(int(CalendarLoad::Done));
 }
@@ -250,11 +252,20 @@ Calendar* ModifyCalendarPage::openRuleSheet() {
   return calendar;
 }
 
+bool ModifyCalendarPage::hasUnsavedChanges() const {
+  if (!m_opened) return false;
+  const bj::array now{json::fromQ(nameHolder.value()), objectOr(calendarHolder.value(), "date"),
+                      objectOr(calendarHolder.value(), "dow")};
+  return now != *m_opened;
+}
+
+bool ModifyScheduleCalendarPage2::hasUnsavedChanges() const { return m_editor && m_editor->hasUnsavedChanges(); }
+
 QCoro::Task<void> ModifyCalendarPage::save() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;  // declined: nothing changes
   const QString name = nameHolder.value();
-  if (name.isEmpty()) {
+  if (name.trimmed().isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
     co_await std::move(told);
     co_return;

@@ -32,6 +32,7 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   bool isLoaded = false;
 
   QCoro::Task<void> save();
+  bool hasUnsavedChanges() const override;
   // Opens the rule sheet over the record's rules; gives its calendar (for tests).
   Calendar* openRuleSheet();
   // The rule list in words of a map with "date" and "dow"; none when it has no line.
@@ -57,6 +58,8 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   QHash<QString, QString> m_monthWords;
   QHash<QString, QString> m_weekWords;
   QHash<QString, QString> m_weekdayWords;
+  // The name and rules once read (none before).
+  std::optional<boost::json::array> m_opened;
 };
 
 class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
@@ -74,6 +77,8 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
   // "+": an editor for a new calendar, the menu hidden.
   void addCalendar();
   QCoro::Task<void> deleteCalendar();
+  // The calendar open in the editor holds edits.
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;

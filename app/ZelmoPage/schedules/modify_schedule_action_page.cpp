@@ -44,6 +44,12 @@ ModifyScheduleActionPage::ModifyScheduleActionPage(bj::object patterns, QString 
     name.set(json::stringOr(*record, "name"));
     if (const bj::object* action = json::getObject(*record, "action")) *m_entries = *action;
   }
+  m_openedName = name.value();
+  m_openedEntries = *m_entries;
+}
+
+bool ModifyScheduleActionPage::hasUnsavedChanges() const {
+  return name.value() != m_openedName || *m_entries != m_openedEntries;
 }
 
 QStringList ModifyScheduleActionPage::orderedTimes() const {
@@ -124,7 +130,7 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString n = name.value();
-  if (n.isEmpty()) {
+  if (n.trimmed().isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
     co_await std::move(told);
     co_return;

@@ -35,6 +35,7 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
   ModifyActionDayPage* openEditor(const QString& time);
   void deleteEntry(const QString& time);
   QCoro::Task<void> save();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -44,6 +45,8 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
   QString m_id;
   std::shared_ptr<boost::json::object> m_entries;
   bool m_busy = false;
+  QString m_openedName;
+  boost::json::object m_openedEntries;
 };
 
 }  // namespace zelmo

@@ -96,8 +96,19 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     co_return;
   }
   initialise(interlocks);
+  m_opened = entries();
   load.set(int(Load::Done));
 }
+
+QStringList ModifySchedulePage::entries() const {
+  QStringList out{programName.value()};
+  for (const auto& day : weekdayPatterns) out << day.value();
+  out << targets().join(QChar(0x1f));
+  for (const CalendarPattern& cp : calendarPatterns) out << cp.calendar + QChar(0x1f) + cp.pattern->value();
+  return out;
+}
+
+bool ModifySchedulePage::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
 
 void ModifySchedulePage::initialise(const bj::object& interlocks) {
   ZelmoController* c = rsys().current();
@@ -404,7 +415,7 @@ QWidget* ModifySchedulePage::openCalendarSheet() {
 QCoro::Task<void> ModifySchedulePage::save() {
   if (m_busy) co_return;  // a request of this page is still out
   const QString name = programName.value();
-  if (name.isEmpty()) {
+  if (name.trimmed().isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
     co_await std::move(told);
     co_return;

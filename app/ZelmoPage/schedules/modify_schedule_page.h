@@ -55,6 +55,7 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
   QWidget* openCalendarSheet();
   QCoro::Task<void> save();
   QCoro::Task<void> remove();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -71,12 +72,16 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
   QWidget* patternMenu(Observable<QString>& holder);
   QWidget* openSheet(QWidget* content);
   void arrange();
+  // The name, week, targets and calendar patterns as the editor holds them.
+  QStringList entries() const;
 
   QPointer<RefreshHolder> m_listRefresh;
   QString m_id;
   boost::json::object m_settings;
   boost::json::object m_interlocks;
   bool m_busy = false;
+  // The entries once the program was read (none before).
+  std::optional<QStringList> m_opened;
   int m_serial = 0;
   QPointer<QWidget> m_editor;
   QBoxLayout* m_sections = nullptr;

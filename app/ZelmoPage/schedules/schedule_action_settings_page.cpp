@@ -30,6 +30,8 @@ ScheduleActionSettingsPage::ScheduleActionSettingsPage(QWidget* parent) : ZelmoP
 
 ModifyScheduleActionPage* ScheduleActionSettingsPage::patternEditor() const { return m_editor; }
 
+bool ScheduleActionSettingsPage::hasUnsavedChanges() const { return m_editor && m_editor->hasUnsavedChanges(); }
+
 bj::object ScheduleActionSettingsPage::patternMap() const {
   const bj::object* patterns = json::getObject(m_document, "pattern");
   return patterns ? *patterns : bj::object{};

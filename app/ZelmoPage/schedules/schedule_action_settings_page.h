@@ -25,6 +25,8 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
   bool addingPattern = false;
   const boost::json::object& document() const { return m_document; }
   ModifyScheduleActionPage* patternEditor() const;
+  // The pattern open in the editor holds edits.
+  bool hasUnsavedChanges() const override;
 
   void addPattern();
   QCoro::Task<void> remove();

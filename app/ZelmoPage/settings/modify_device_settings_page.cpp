@@ -87,7 +87,21 @@ ModifyDeviceSettingsPage::ModifyDeviceSettingsPage(RefreshHolder& listRefresh, Q
   wtempLimitValid.set(json::isTrue(p, "wtemp_limit_valid"));
   wtempUpper.set(limitText(p, "wtemp_limit", 1, true, kNull));
   wtempLower.set(limitText(p, "wtemp_limit", 0, true, kNull));
+  m_opened = entries();
 }
+
+QStringList ModifyDeviceSettingsPage::entries() const {
+  const auto field = [](const Observable<QString>& h) {
+    const QString t = h.value().trimmed();
+    return t == kNull ? QString() : t;
+  };
+  const auto flag = [](const Observable<bool>& h) { return h.value() ? QStringLiteral("1") : QStringLiteral("0"); };
+  return {name.value(), icon.value(), flag(notify), unit.value(), flag(limitValid), field(upperLimit),
+          field(lowerLimit), flag(tempLimitValid), field(tempUpper), field(tempLower), flag(wtempLimitValid),
+          field(wtempUpper), field(wtempLower)};
+}
+
+bool ModifyDeviceSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 void ModifyDeviceSettingsPage::_editIcon() { settings::openIconSheet(this, icon, ZelmoIcons::pointIconMap()); }
 
@@ -186,7 +200,8 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   req["name"] = json::fromQ(name.value());
   req["icon"] = json::fromQ(icon.value());
   req["notify"] = notify.value();
-  if (name.value().isEmpty()) {
+  // A name of blanks is no name.
+  if (name.value().trimmed().isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
     co_return;
   }
@@ -200,8 +215,10 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     const auto n = numberOf(text);
     return n ? std::pair{Field::Number, *n} : std::pair{Field::Invalid, 0.0};
   };
+  // Whether a limit the point holds is taken away by an emptied field: asked before sending.
+  bool removesLimit = false;
   // [lower, upper] in the stored unit; none after a refusal was shown.
-  const auto limitPair = [&](const QString& lowText, const QString& upText, bool nullClears,
+  const auto limitPair = [&](const char* key, const QString& lowText, const QString& upText, bool nullClears,
                              const std::function<double(double)>& toStored) -> QCoro::Task<std::optional<bj::array>> {
     const auto low = readField(lowText, nullClears);
     const auto up = readField(upText, nullClears);
@@ -215,11 +232,16 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
       co_await alive(ZelmoDialog::error(this, QStringLiteral("lower_upper_error")));
       co_return std::nullopt;
     }
+    const bj::array* held = json::getArray(p, key);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const bj::value* v = held ? json::at(*held, i) : nullptr;
+      if (v && json::asNumber(*v) && !(i == 0 ? lower : upper)) removesLimit = true;
+    }
     co_return bj::array{limitValue(lower), limitValue(upper)};
   };
   if (p.contains("limit")) {
     const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
-    std::optional<bj::array> limits = co_await limitPair(lowerLimit.value(), upperLimit.value(), false,
+    std::optional<bj::array> limits = co_await limitPair("limit", lowerLimit.value(), upperLimit.value(), false,
                                                          [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
     if (!limits) co_return;
     req["limit"] = std::move(*limits);
@@ -232,10 +254,14 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (p.contains(validKey))
       req[validKey] = (std::string_view(key) == "temp_limit" ? tempLimitValid : wtempLimitValid).value();
     if (!p.contains(key)) continue;
-    std::optional<bj::array> limits = co_await limitPair(fields.first->value(), fields.second->value(), true,
+    std::optional<bj::array> limits = co_await limitPair(key, fields.first->value(), fields.second->value(), true,
                                                          [](double v) { return rsys().tempRevConvert(v); });
     if (!limits) co_return;
     req[key] = std::move(*limits);
+  }
+  if (removesLimit) {
+    const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_remove_limit")));
+    if (answer != true) co_return;
   }
 
   bool ok = false;
@@ -248,6 +274,7 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     ok = *answer;
   }
   if (ok) {
+    m_opened = entries();
     if (m_listRefresh) m_listRefresh->set(settings::nowMs());
     co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
   } else {

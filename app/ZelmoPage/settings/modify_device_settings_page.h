@@ -35,6 +35,7 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
 
   QCoro::Task<void> _save();
   void _editIcon();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -46,7 +47,11 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
  private:
   QWidget* limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey, Observable<QString>& up,
                       const char* lowKey, Observable<QString>& low, const QString& unitWord, const char* limitKey);
+  // The entries as the fields hold them, a field of blanks or "null" as empty.
+  QStringList entries() const;
   QPointer<RefreshHolder> m_listRefresh;
+  // The entries when the editor opened or last saved.
+  QStringList m_opened;
   // The point's settings as they stood when the last save was sent.
   boost::json::object m_heldAtSend;
   QList<QWidget*> m_items;

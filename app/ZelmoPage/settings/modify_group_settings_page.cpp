@@ -56,7 +56,14 @@ ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool poin
   if (const auto t = json::getString(m_record, "temp_targ"); t && !t->isEmpty()) tempTarget.set(*t);
   if (const auto t = json::getString(m_record, "value_targ"); t && !t->isEmpty()) valueTarget.set(*t);
   selection.listen(this, [this](const SelectionMap&, const SelectionMap&) { selectionChanged(); });
+  m_opened = entries();
 }
+
+QStringList ModifyGroupSettingsPage::entries() const {
+  return QStringList{name.value(), icon.value(), tempTarget.value(), valueTarget.value()} + members();
+}
+
+bool ModifyGroupSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 QString ModifyGroupSettingsPage::usageOf(const QString& id) const {
   if (ZelmoController* c = rsys().current()) {
@@ -255,7 +262,8 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
   if (!co_await alive(readyToSave())) co_return;
   const QStringList toSend = members();
   const QString newName = name.value();
-  if (newName.isEmpty()) {
+  // A name of blanks is no name.
+  if (newName.trimmed().isEmpty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("empty_grpname")));
     co_return;
   }

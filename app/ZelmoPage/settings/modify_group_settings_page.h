@@ -37,6 +37,7 @@ class ModifyGroupSettingsPage : public ZelmoPage {
 
   QCoro::Task<void> save();
   QCoro::Task<void> deleteGroup();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -49,6 +50,8 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   QString usageOf(const QString& id) const;
   void selectionChanged();
   void openMemberSheet();
+  // The name, icon, members and targets as the editor holds them.
+  QStringList entries() const;
 
   boost::json::object m_pointList;
   bool m_pointListLoaded;
@@ -58,6 +61,7 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   boost::json::object m_record;
   QString m_sentName;
   QStringList m_unknownMembers;
+  QStringList m_opened;
   QList<QWidget*> m_items;
 };
 

@@ -92,6 +92,55 @@ ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::obj
     id = json::stringOr(r, "id");
   }
   permitted.listen(this, [this](const SelectionMap&, const SelectionMap& next) { permittedChanged(next); });
+  m_opened = entries();
+}
+
+bj::object ModifyUserPage::entries() const {
+  QStringList mails;
+  for (const auto& h : mailAddresses) mails << h->value();
+  return {{"name", json::fromQ(userName.value())},
+          {"passwd", !password.value().isEmpty()},
+          {"class", json::fromQ(accountClass.value())},
+          {"lang", json::fromQ(lang.value())},
+          {"notify", pushNotification.value()},
+          {"mail_alert", mailAlert.value()},
+          {"sp_proh", setpointLimit.value()},
+          {"mode_proh", modeLimit.value()},
+          {"mail_addr", json::fromStringList(mails)},
+          {"permitted", permittedShown.value()}};
+}
+
+bool ModifyUserPage::hasUnsavedChanges() const { return entries() != m_opened; }
+
+QCoro::Task<std::optional<bool>> ModifyUserPage::nameTaken(QString name) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return false;
+  bj::object accounts;
+  bool read = true;
+  {
+    auto waiting = waitingScreen();
+    try {
+      accounts = co_await alive(c->getAccountList());
+    } catch (const PageGone&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "account editor: accounts not read:" << e.what();
+      read = false;
+    }
+  }
+  if (!read) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_return std::nullopt;
+  }
+  // The list is keyed by user name; a record's own "name" counts too.
+  for (const auto& [key, v] : accounts) {
+    const bj::object* rec = v.if_object();
+    const QString stored = rec ? json::stringOr(*rec, "name") : QString();
+    if (json::toQ(key).compare(name, Qt::CaseInsensitive) == 0 ||
+        (!stored.isEmpty() && stored.compare(name, Qt::CaseInsensitive) == 0))
+      co_return true;
+  }
+  co_return false;
 }
 
 bool ModifyUserPage::offersDelete() const {
@@ -289,6 +338,15 @@ QCoro::Task<void> ModifyUserPage::_save() {
   if ((!isEdit() || !pw.isEmpty()) && !RegExpCheck::password(pw)) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("pass_req")));
     co_return;
+  }
+  // Account names differ by more than case: "admin" beside "Admin" is refused before sending.
+  if (!isEdit()) {
+    const std::optional<bool> taken = co_await alive(nameTaken(userName.value()));
+    if (!taken) co_return;
+    if (*taken) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_account_name")));
+      co_return;
+    }
   }
   QString result = QStringLiteral("fail");
   {

@@ -27,7 +27,8 @@ class ModifyUserPage : public ZelmoPage {
 
   Observable<QString> userName;
   Observable<QString> password;
-  Observable<QString> accountClass{QStringLiteral("admin")};
+  // A new account starts at the limited class: making an administrator is a choice.
+  Observable<QString> accountClass{QStringLiteral("user")};
   Observable<QString> lang;
   Observable<bool> pushNotification{false};
   Observable<bool> mailAlert{false};
@@ -45,6 +46,7 @@ class ModifyUserPage : public ZelmoPage {
   void removeMailAddress(Observable<QString>* holder);
   QCoro::Task<void> _save();
   QCoro::Task<void> _delete();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -54,12 +56,18 @@ class ModifyUserPage : public ZelmoPage {
   QWidget* _deletebutton();
   void openPermittedSheet();
   void permittedChanged(const SelectionMap& next);
+  // Whether the controller already holds an account named `name`, upper and lower case
+  // counting as the same; none when the accounts could not be read (and said so).
+  QCoro::Task<std::optional<bool>> nameTaken(QString name);
+  // What the editor shows, to tell edits from what it opened with.
+  boost::json::object entries() const;
 
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<boost::json::object> m_record;
   bool m_msm = false;
   QStringList m_listedIds;
   QList<QWidget*> m_items;
+  boost::json::object m_opened;
 };
 
 }  // namespace zelmo

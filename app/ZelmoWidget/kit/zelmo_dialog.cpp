@@ -103,7 +103,7 @@ QString wrappablePath(const QString& path) {
 
 bool ZelmoDialog::deletes(const QString& key) {
   // The word keys of the questions whose yes deletes something.
-  static const QStringList deleteQuestions{QStringLiteral("conf_del")};
+  static const QStringList deleteQuestions{QStringLiteral("conf_del"), QStringLiteral("conf_remove_limit")};
   return deleteQuestions.contains(key);
 }
 

@@ -308,6 +308,21 @@ void ZelmoPage::setBackButton() {
 }
 
 void ZelmoPage::leave() {
+  if (!hasUnsavedChanges()) {
+    leaveUnasked();
+    return;
+  }
+  // One question at a time: a second tap on the back arrow while it shows asks nothing more.
+  if (m_askingToLeave) return;
+  m_askingToLeave = true;
+  launch([](ZelmoPage* page) -> QCoro::Task<void> {
+    const std::optional<bool> answer = co_await page->alive(ZelmoDialog::confirm(page, QStringLiteral("discard_changes")));
+    page->m_askingToLeave = false;
+    if (answer == true) page->leaveUnasked();
+  }(this));
+}
+
+void ZelmoPage::leaveUnasked() {
   // On the side-menu page stack: off the stack, the hub's menu comes back.
   const auto& stacked = rsys().pageController.pages();
   if (std::find(stacked.begin(), stacked.end(), PageHandle(this)) != stacked.end()) {
@@ -350,8 +365,9 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
     if (route && nav && route->kind() == Route::Kind::Page && !nav->routes().empty() &&
         nav->routes().front() != route) {
       QPointer<Route> r = route;
-      auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [r] {
-        if (r) r->close();
+      QPointer<ZelmoPage> self = this;
+      auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [self] {
+        if (self) self->leave();
       }, {.size = 24, .color = ZelmoColors::fontBlack});
       back->setObjectName(QStringLiteral("routeBackButton"));
       lead = back;

@@ -176,8 +176,14 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // `leading` becomes a back arrow that leaves the page (`leave`).
   void setBackButton();
   // Leaves the page the way it came: a page on the side-menu page stack is popped off it; a
-  // page on a full-screen route above another closes that route.
+  // page on a full-screen route above another closes that route. A page that holds unsaved
+  // changes (`hasUnsavedChanges`) first asks "discard_changes" and stays unless told yes.
   void leave();
+  // Leaves at once, whatever the page holds.
+  void leaveUnasked();
+  // Whether the page holds edits that leaving would drop. Editors that keep entries until a
+  // save give their own answer; the default has none.
+  virtual bool hasUnsavedChanges() const { return false; }
   // Opens `page` as a full-screen route; completes with the route's result.
   QCoro::Task<RouteResult> navigatorPush(QWidget* page);
   template <class T>
@@ -247,6 +253,7 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QMetaObject::Connection m_statusBinding;
   QMetaObject::Connection m_rereadOnReturn;
   bool m_rereading = false;
+  bool m_askingToLeave = false;
 };
 
 template <class F>

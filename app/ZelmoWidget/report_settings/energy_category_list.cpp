@@ -149,7 +149,8 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title});
   if (!page) co_return;
   const QString newName = editor->name.value();
-  if (newName.isEmpty()) co_return;  // an untouched sheet adds nothing
+  // An untouched sheet adds nothing, nor one whose name is blanks only.
+  if (newName.trimmed().isEmpty()) co_return;
   bj::object& map = energyOf(settings);
   const QString key = rs::nextCategoryKey(map);
   map[json::toStd(key)] = bj::object{{"is_enabled", true},
@@ -166,6 +167,7 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   const bj::object* rec = json::getObject(energy(), json::toStd(key));
   if (!rec) co_return;
   const bool enabled = json::isTrue(*rec, "is_enabled");
+  const QString oldName = json::stringOr(*rec, "name");
   const QStringList before = rs::pointsOf(energy().if_contains(json::toStd(key)));
   QWidget* content = addEditEnergyCategory(json::stringOr(*rec, "name"), key);
   const SelectionMap initial = editor->selection.value();
@@ -175,9 +177,13 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   // Untouched, the category keeps its meters, also those the editor could not show.
   const QStringList points =
       editor->selection.value() == initial ? before : rs::chosen(editor->keys, editor->selection.value());
+  // A category keeps a name: one emptied (or left as blanks) gives way to the name it had.
+  const bool nameless = editor->name.value().trimmed().isEmpty();
+  const QString keptName = nameless ? oldName : editor->name.value();
   energyOf(settings)[json::toStd(key)] = bj::object{
-      {"is_enabled", enabled}, {"name", json::fromQ(editor->name.value())}, {"points", json::fromStringList(points)}};
+      {"is_enabled", enabled}, {"name", json::fromQ(keptName)}, {"points", json::fromStringList(points)}};
   applied(self, *page);
+  if (nameless && self) co_await ZelmoDialog::error(self, QStringLiteral("no_name"));
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {

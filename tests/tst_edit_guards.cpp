@@ -1,0 +1,425 @@
+// What the editors check before they send and before they close, against the scripted
+// controller: names that clash (accounts without regard to case, scenes as the other
+// editors compare names), text of blanks taken for no text, a limit taken away only when
+// the user says so, the class a new account starts with, and the question when an editor
+// with changes is left (addresses 127.0.167.N; the first two are the discovery sockets).
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/settings/modify_device_settings_page.h"
+#include "ZelmoPage/settings/modify_group_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/report_settings/energy_category_list.h"
+#include "fixtures/controller_lists.h"
+#include "fixtures/fake_controller.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "settings_support.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::Received;
+using fixtures::Step;
+using fixtures::Steps;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.167.%1").arg(n)); }
+int g_next = 3;
+
+bj::object jobj(const char* text) {
+  auto v = json::parseObject(text);
+  if (!v) qFatal("bad JSON in test");
+  return *v;
+}
+
+// A controller with a few points, a group, two scenes and three accounts, which answers
+// every change with "OK" and records what it was sent.
+struct Rig {
+  fixtures::FakeController ctrl;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+
+  Rig() : ctrl(address(g_next++)) {}
+  ~Rig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    if (conn) conn->logout();
+    rsys().setCurrent(nullptr);
+  }
+
+  bool start() {
+    fixtures::ControllerLists lists;
+    lists.points = jobj(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
+        "sw1":{"name":"Lights","type":"Switch"}})");
+    lists.groups = jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
+    lists.scenes = jobj(R"({"sc1":{"name":"Office time","icon":"DefaultScene.png","owner":"Admin",
+        "action":{"sw1":{"stat":"on"}}},
+        "sc2":{"name":"Lunch","icon":"DefaultScene.png","owner":"Admin","action":{"sw1":{"stat":"off"}}}})");
+    fixtures::serveLists(ctrl, lists);
+    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", fixtures::loginReply(ctrl, "Admin")})});
+    ctrl.script().on("get_account_list", Steps{Step::reply(bj::array{"get_account_list", jobj(R"({
+        "Admin":{"id":"1","name":"Admin","class":"Admin"},
+        "Night":{"id":"2","name":"Night","class":"User"},
+        "svc":{"id":"3","name":"svc","class":"Service"}})")})});
+    ctrl.script().on("add_account", Steps{Step::reply(bj::array{"add_account", bj::object{{"result", "OK"}}})});
+    ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
+    ctrl.script().on("scene", "add_scene",
+                     Steps{Step::reply(bj::array{"scene", bj::array{"add_scene", jobj(R"({"sc9":{"owner":"Admin"}})")}})});
+    ctrl.script().on("scene", "modify_scene",
+                     Steps{Step::reply(bj::array{"scene", bj::array{"modify_scene", bj::object{{"result", "OK"}}}})});
+    if (!ctrl.listen()) return false;
+    ZelmoController::Identity id;
+    id.macaddr = ctrl.identity().mac;
+    id.ipaddr = ctrl.ip();
+    id.model = ctrl.identity().model;
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    rsys().setCurrent(conn);
+    const bool in = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Guard-Passw0rd!")));
+    root = shownRoot({1280, 720});
+    return in && !conn->pointIdList().isEmpty();
+  }
+
+  // The payloads received under `word` whose text starts with `start`.
+  QStringList sent(const QString& word, const QString& start = QString()) const {
+    QStringList out;
+    for (const auto& r : ctrl.received())
+      if (r.word() == word && r.payloadText.startsWith(start)) out << r.payloadText;
+    return out;
+  }
+
+  // Shows `page` alone.
+  template <class P>
+  P* show(P* page) {
+    root->setScreen(page);
+    settle();
+    return page;
+  }
+};
+
+void type(QWidget* in, const char* name, const QString& text) {
+  QLineEdit* editor = nullptr;
+  if (auto* t = visibleChild<ZelmoTextInput>(in, name)) editor = t->editor();
+  else if (auto* v = visibleChild<ValueInput>(in, name)) editor = v->editor();
+  QVERIFY2(editor, name);
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, text);
+  settle();
+}
+
+}  // namespace
+
+class TstEditGuards : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() { settle(); }
+
+  void accountNames_data();
+  void accountNames();
+  void newAccountStartsLimited();
+  void sceneNames_data();
+  void sceneNames();
+  void limitFields_data();
+  void limitFields();
+  void categoryNames_data();
+  void categoryNames();
+  void leavingAnEditor_data();
+  void leavingAnEditor();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstEditGuards::initTestCase() {
+  m_env = test::isolateEnvironment("edit-guards");
+  QVERIFY(test::await(rsys().load()));
+  const auto pem = rsa::generatePrivateKeyPem();
+  QVERIFY(pem);
+  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  auto& config = LinkConfig::current();
+  config.discoveryAddress = address(1);
+  config.broadcastTarget = address(2).toString();
+  Timing::current().addressRefresh = 20ms;
+}
+
+void TstEditGuards::accountNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("lower case of an administrator") << "admin" << true;
+  QTest::newRow("upper case of an administrator") << "ADMIN" << true;
+  QTest::newRow("another case of a user") << "night" << true;
+  QTest::newRow("a hidden service account") << "SVC" << true;
+  QTest::newRow("a name of its own") << "admin2" << false;
+}
+
+// A new account whose name differs from a held one only in case is refused, with the word
+// that says so, and "add_account" is never sent.
+void TstEditGuards::accountNames() {
+  QFETCH(QString, name);
+  QFETCH(bool, refused);
+  Rig rig;
+  QVERIFY(rig.start());
+  RefreshHolder listRefresh;
+  auto* editor = rig.show(new ModifyUserPage(listRefresh));
+  type(editor, "userNameInput", name);
+  type(editor, "passwordInput", "Guard-Passw0rd!");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  const QString word = refused ? "same_account_name" : "succeed";
+  QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.sent("get_account_list").size(), 1);
+  QCOMPARE(rig.sent("add_account").size(), refused ? 0 : 1);
+  if (refused) QCOMPARE(editor->userName.value(), name);  // the entries stay
+}
+
+// A new account is a "User" until the administrator class is chosen.
+void TstEditGuards::newAccountStartsLimited() {
+  Rig rig;
+  QVERIFY(rig.start());
+  RefreshHolder listRefresh;
+  auto* editor = rig.show(new ModifyUserPage(listRefresh));
+  QCOMPARE(editor->accountClass.value(), QString("user"));
+  QVERIFY(visibleChild<QWidget>(editor, "op_limit"));
+  QVERIFY(!visibleChild<QWidget>(editor, "push_notification"));
+  QVERIFY(!editor->hasUnsavedChanges());
+  type(editor, "userNameInput", "guest");
+  type(editor, "passwordInput", "Guard-Passw0rd!");
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  const QStringList added = rig.sent("add_account");
+  QCOMPARE(added.size(), 1);
+  QVERIFY2(added.front().contains(R"("class":"User")"), qPrintable(added.front()));
+}
+
+void TstEditGuards::sceneNames_data() {
+  QTest::addColumn<QString>("scene");  // "" for a new scene
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("new scene named as another") << "" << "Office time" << "same_name";
+  QTest::newRow("scene renamed as another") << "sc2" << "Office time" << "same_name";
+  QTest::newRow("new scene of blanks") << "" << "   " << "no_name";
+  QTest::newRow("scene renamed to blanks") << "sc2" << " " << "no_name";
+  // Scene names compare as the group and program names do: exactly.
+  QTest::newRow("new scene in other case") << "" << "office time" << "succeed";
+  QTest::newRow("scene keeps its name") << "sc2" << "Lunch" << "succeed";
+}
+
+void TstEditGuards::sceneNames() {
+  QFETCH(QString, scene);
+  QFETCH(QString, name);
+  QFETCH(QString, word);
+  Rig rig;
+  QVERIFY(rig.start());
+  RefreshHolder listRefresh;
+  auto* host = rig.show(new UserAdminPage);
+  QVERIFY(host);
+  auto* editor = new ModifySceneSettingsPage(&listRefresh, scene.isEmpty() ? std::nullopt : std::optional(scene));
+  rsys().pushPage(editor);
+  QTRY_VERIFY(editor->isVisible());
+  if (scene.isEmpty()) {
+    // One action, for the first point the sheet offers.
+    auto* sheet = qobject_cast<ModifySceneActionPage*>(editor->openAddSheet());
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible() && sheet->editor());
+    sheet->done();
+    settle();
+    QVERIFY(json::getObject(editor->record(), "action"));
+  }
+  type(editor, "sceneName", name);
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  const int sent = rig.sent("scene", scene.isEmpty() ? R"(["add_scene")" : R"(["modify_scene")").size();
+  QCOMPARE(sent, word == "succeed" ? 1 : 0);
+}
+
+void TstEditGuards::limitFields_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("answer");  // to the question that the limit goes; "" when none is asked
+  QTest::addColumn<QString>("sent");    // the temperature limits sent, "" when nothing is
+  QTest::newRow("upper of a blank, kept") << "rt_ulim" << " " << "cancel" << "";
+  QTest::newRow("upper of a blank, removed") << "rt_ulim" << " " << "delete" << "[1.8E1,null]";
+  QTest::newRow("lower emptied, kept") << "rt_llim" << "" << "cancel" << "";
+  QTest::newRow("lower emptied, removed") << "rt_llim" << "" << "delete" << "[null,3E1]";
+  QTest::newRow("upper changed") << "rt_ulim" << "28" << "" << "[1.8E1,2.8E1]";
+  QTest::newRow("name of blanks") << "nameInput" << "  " << "" << "";
+}
+
+// A limit field of blanks is an empty one; emptying a held limit takes it away only once the
+// user has said so; a name of blanks is no name.
+void TstEditGuards::limitFields() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(QString, answer);
+  QFETCH(QString, sent);
+  Rig rig;
+  QVERIFY(rig.start());
+  RefreshHolder listRefresh;
+  auto* editor = rig.show(new ModifyDeviceSettingsPage(listRefresh, "ac1"));
+  type(editor, qPrintable(field), text);
+  QVERIFY(editor->hasUnsavedChanges() || text.trimmed().isEmpty());
+  QVERIFY(clickNamed(editor, "saveAction"));
+  if (!answer.isEmpty()) {
+    QTRY_VERIFY2(dialogShows(rig.root.get(), "conf_remove_limit"), qPrintable(dialogText(rig.root.get())));
+    QVERIFY(answerDialog(rig.root.get(), answer));
+  }
+  const QString word = field == "nameInput" ? "no_name" : sent.isEmpty() ? QString() : "succeed";
+  if (!word.isEmpty()) {
+    QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
+  settle();
+  const QStringList ops = rig.sent("op");
+  if (sent.isEmpty()) {
+    QVERIFY2(ops.isEmpty(), qPrintable(ops.join('\n')));
+    QVERIFY(dialogText(rig.root.get()).isEmpty());
+    return;
+  }
+  QCOMPARE(ops.size(), 1);
+  const auto payload = json::parseObject(ops.front().toStdString());
+  QVERIFY(payload);
+  const bj::object* point = json::getObject(*payload, "ac1");
+  QVERIFY(point);
+  QCOMPARE(QString::fromStdString(bj::serialize(point->at("temp_limit"))).toUpper(), sent.toUpper());
+  // Saved: leaving asks nothing.
+  QVERIFY(!editor->hasUnsavedChanges());
+}
+
+void TstEditGuards::categoryNames_data() {
+  QTest::addColumn<bool>("edit");  // else a new category
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("kept");  // the first category's name afterwards
+  QTest::addColumn<int>("count");     // categories afterwards
+  QTest::addColumn<bool>("told");     // "no_name" shown
+  QTest::newRow("edited to blanks") << true << "   " << "Office" << 1 << true;
+  QTest::newRow("edited to nothing") << true << "" << "Office" << 1 << true;
+  QTest::newRow("edited to a name") << true << "Shop" << "Shop" << 1 << false;
+  QTest::newRow("new of blanks") << false << "  " << "Office" << 1 << false;
+  QTest::newRow("new with a name") << false << "Shop" << "Office" << 2 << false;
+}
+
+// The category sheet closed with Escape: a name of blanks is never kept.
+void TstEditGuards::categoryNames() {
+  QFETCH(bool, edit);
+  QFETCH(QString, name);
+  QFETCH(QString, kept);
+  QFETCH(int, count);
+  QFETCH(bool, told);
+  Rig rig;
+  QVERIFY(rig.start());
+  bj::object settings = jobj(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
+  RefreshHolder pageRefresh;
+  auto* list = rig.show(new CreateEnergyCategoryList(settings, {}, pageRefresh));
+  launch(edit ? list->editCategory(QStringLiteral("100")) : list->addCategory());
+  QTRY_VERIFY(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
+  type(rig.root.get(), "categoryName", name);
+  QTest::keyClick(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName")->editor(), Qt::Key_Escape);
+  QTRY_VERIFY(!visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
+  settle();
+  const bj::object& energy = CreateEnergyCategoryList::energyOf(settings);
+  QCOMPARE(int(energy.size()), count);
+  QCOMPARE(json::stringOr(energy.at("100").as_object(), "name"), kept);
+  if (count == 2) QCOMPARE(json::stringOr(energy.at("101").as_object(), "name"), name);
+  if (told) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), "no_name"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
+  QCOMPARE(dialogText(rig.root.get()), QString());
+}
+
+enum class Editor { Account, Scene, Device, Group };
+Q_DECLARE_METATYPE(Editor)
+
+void TstEditGuards::leavingAnEditor_data() {
+  QTest::addColumn<Editor>("editor");
+  QTest::addColumn<bool>("changed");
+  for (bool changed : {false, true}) {
+    const char* tag = changed ? "changed" : "untouched";
+    QTest::addRow("account editor, %s", tag) << Editor::Account << changed;
+    QTest::addRow("scene editor, %s", tag) << Editor::Scene << changed;
+    QTest::addRow("device settings, %s", tag) << Editor::Device << changed;
+    QTest::addRow("group editor, %s", tag) << Editor::Group << changed;
+  }
+}
+
+// The back arrow of an editor with changes asks "discard_changes": "cancel" stays with the
+// edits, "ok" leaves. Without changes it leaves at once.
+void TstEditGuards::leavingAnEditor() {
+  QFETCH(Editor, editor);
+  QFETCH(bool, changed);
+  Rig rig;
+  QVERIFY(rig.start());
+  RefreshHolder listRefresh;
+  rig.show(new UserAdminPage);
+  ZelmoPage* page = nullptr;
+  std::function<void()> change;
+  switch (editor) {
+    case Editor::Account: {
+      auto* p = new ModifyUserPage(listRefresh);
+      change = [p] { p->mailAlert.set(true); };
+      page = p;
+      break;
+    }
+    case Editor::Scene: {
+      auto* p = new ModifySceneSettingsPage(&listRefresh, QStringLiteral("sc2"));
+      change = [p] { p->icon.set(QStringLiteral("Night.png")); };
+      page = p;
+      break;
+    }
+    case Editor::Device: {
+      auto* p = new ModifyDeviceSettingsPage(listRefresh, QStringLiteral("ac1"));
+      change = [p] { p->tempUpper.set(QStringLiteral("29.0")); };
+      page = p;
+      break;
+    }
+    case Editor::Group: {
+      auto* p = new ModifyGroupSettingsPage(jobj(R"({"ac1":{"name":"Hall"},"sw1":{"name":"Lights"}})"), true,
+                                            jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})"), listRefresh,
+                                            QStringLiteral("g1"));
+      change = [p] { p->name.set(QStringLiteral("Floor 2")); };
+      page = p;
+      break;
+    }
+  }
+  QPointer<ZelmoPage> shown(page);
+  rsys().pushPage(page);
+  QTRY_VERIFY(page->isVisible());
+  settle();
+  QVERIFY(!page->hasUnsavedChanges());
+  if (changed) {
+    change();
+    settle();
+    QVERIFY(page->hasUnsavedChanges());
+    QVERIFY(clickNamed(page, "backButton"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+    QVERIFY(answerDialog(rig.root.get(), "cancel"));
+    QVERIFY(shown && !rsys().pageController.pages().empty());
+    QCOMPARE(rsys().pageController.pages().back().data(), page);
+    QVERIFY(clickNamed(page, "backButton"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+    QVERIFY(answerDialog(rig.root.get(), "ok"));
+  } else {
+    QVERIFY(clickNamed(page, "backButton"));
+    settle();
+    QCOMPARE(dialogText(rig.root.get()), QString());
+  }
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+QTEST_MAIN(TstEditGuards)
+#include "tst_edit_guards.moc"
