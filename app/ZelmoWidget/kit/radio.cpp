@@ -45,7 +45,8 @@ void RadioTile::follow(const QString& value) {
   QAbstractButton::setChecked(m_selected);
   const bool tappable = m_active && !m_selected;
   setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+  // The chosen tile stays a Tab stop: the keyboard comes back to the choice made.
+  setFocusPolicy(m_active ? Qt::StrongFocus : Qt::NoFocus);
   update();
 }
 
