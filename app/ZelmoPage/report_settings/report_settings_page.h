@@ -76,6 +76,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // Tab goes through the page as it shows, top to bottom: sections made as their loads end
+  // are made after those below them.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void startLoads();

@@ -101,6 +101,8 @@ void RadioTile::paintEvent(QPaintEvent*) {
       p.setPen(QPen(ZelmoColors::active, 2));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(face.adjusted(1, 1, -1, -1), kTileRadius, kTileRadius);
+      // The chosen tile is a Tab stop too: the ring shows the keyboard is on it.
+      if (hasFocus()) ControlPaint::focusRing(p, face, kTileRadius);
       break;
     }
     case Look::Raised:
