@@ -3,9 +3,11 @@
 // tile opens and closes by Enter and Space and says whether it is open; a pattern's timed
 // action opens by Enter and the keyboard stays in the pattern; a drop-down is read by its
 // label and its value; the bill preview holds the bill's words; a drum offers its value as
-// a number; the navigation bar's items are tabs that Enter selects.
+// a number; the navigation bar's items are tabs that Enter selects; a chosen controller card
+// stays a Tab stop.
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/pdf_text_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
@@ -104,6 +107,7 @@ class TstKeyboardReading : public QObject {
   void billPreviewHoldsTheBill();
   void drumOffersItsValue();
   void navigationItemsAreTabs();
+  void chosenCardStaysATabStop();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -473,6 +477,34 @@ void TstKeyboardReading::navigationItemsAreTabs() {
   QTRY_COMPARE(tab.value(), 1);
   press(root.get(), Qt::Key_Enter, Qt::KeypadModifier);
   QCOMPARE(tab.value(), 1);
+  ZELMO_VERIFY_ACCESSIBLE(root);
+}
+
+// A chosen controller card stays in the Tab cycle, its focus seen over its chosen look.
+void TstKeyboardReading::chosenCardStaysATabStop() {
+  auto root = test::shownRoot({800, 600});
+  Observable<QString> chosen;
+  auto* host = new QWidget;
+  auto* col = new QVBoxLayout(host);
+  QList<RadioTile*> cards;
+  for (const char* name : {"Demo office", "Annex"}) {
+    auto* label = new QLabel(QString::fromLatin1(name));
+    cards << new RadioTile(label, QString::fromLatin1(name), true, chosen);
+    col->addWidget(cards.last());
+  }
+  col->addStretch(1);
+  root->setScreen(host);
+  settle();
+  root->activateWindow();
+  QVERIFY(tabTo(root.get(), [&](QWidget* f) { return f == cards[0]; }));
+  press(root.get(), Qt::Key_Space);
+  QCOMPARE(chosen.value(), QStringLiteral("Demo office"));
+  QCOMPARE(cards[0]->look(), RadioTile::Look::Selected);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]));
+  press(root.get(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[1]));
+  press(root.get(), Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
