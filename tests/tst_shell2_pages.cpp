@@ -570,9 +570,9 @@ void TstShell2Pages::siteRoundsLeaveOneMainPage() {
     QVERIFY(!said->state().focusable && !said->state().checkable);
     QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::pressAction()));
     QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::toggleAction()));
-    // The tabs stay what they were.
+    // The tabs stay what they were: page tabs.
     QCOMPARE(QAccessible::queryAccessibleInterface(site->navigationBar()->buttons().front())->role(),
-             QAccessible::CheckBox);
+             QAccessible::PageTab);
     // The site item does nothing.
     tapNav(site, "site");
     settle();

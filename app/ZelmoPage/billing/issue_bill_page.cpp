@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/billing/bill_info_page.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -73,6 +74,7 @@ QWidget* IssueBillPage::build() {
   periodRow->setContentsMargins(8, 8, 8, 8);
   auto* start = new DateSelector(startDate, startDate.value());
   start->setObjectName(QStringLiteral("startDate"));
+  nameByLabel(start, rsys().getWord(QStringLiteral("start_date")));  // "Start date: 01/03/2026"
   periodRow->addWidget(start);
   auto* dash = new QLabel(QStringLiteral(" - "));
   dash->setFont(ZelmoStyle::std.font());
@@ -83,6 +85,7 @@ QWidget* IssueBillPage::build() {
         r.child(QStringLiteral("end ") + s.toString(Qt::ISODate), [&] {
           auto* end = new DateSelector(endDate, endDate.value(), s);
           end->setObjectName(QStringLiteral("endDate"));
+          nameByLabel(end, rsys().getWord(QStringLiteral("end_date")));
           return end;
         });
       },

@@ -26,6 +26,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/focus_overlay.h"
+#include "ZelmoWidget/kit/pdf_text_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -107,8 +108,8 @@ QWidget* PdfPreviewPage::build() {
   m_document = new QPdfDocument(this);
   m_view = new QPdfView;
   m_view->setObjectName(QStringLiteral("pdfView"));
-  // A document that the arrows scroll.
-  setAccessibleRole(m_view, QAccessible::Document);
+  // A document that the arrows scroll, read as the words its pages carry.
+  readPdfText(m_view);
   m_view->setAccessibleName(rsys().getWord(QStringLiteral("print_prev")));
   m_view->setDocument(m_document);
   m_view->setPageMode(QPdfView::PageMode::MultiPage);

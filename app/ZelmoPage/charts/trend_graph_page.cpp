@@ -13,6 +13,7 @@
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/charts/chart_line.h"
 #include "ZelmoWidget/charts/chart_state.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
@@ -70,6 +71,9 @@ QWidget* TimeAxis::periodRow() {
   auto* hour = new InputSelector(&m_model->startHourProvider, InputSelector::createHourlyData(), 60,
                                  {.looping = true, .margin = {5, 5, 5, 5}, .selectorHeight = 250});
   hour->setObjectName(QStringLiteral("startHour"));
+  // Read by what they set, before the value they show ("Start date: 15/12/2026").
+  nameByLabel(field, rsys().getWord(QStringLiteral("start_date")));
+  nameByLabel(hour, rsys().getWord(QStringLiteral("start_time")));
 
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);

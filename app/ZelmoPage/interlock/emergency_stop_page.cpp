@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/interlock/interlock_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -249,6 +250,7 @@ QWidget* ModifyEmergencyStopPage::build() {
                                       {.hintText = word(QStringLiteral("select")), .isKeyword = false, .width = 300});
       menu->setObjectName(QStringLiteral("triggerMenu"));
       auto* label = ZelmoStyle::text(word(QStringLiteral("select_input_signal")), ZelmoStyle::std);
+      nameByLabel(menu, label->text());
       auto* box = new QWidget;
       QBoxLayout* l = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
       l->setContentsMargins(4, 8, 4, 8);

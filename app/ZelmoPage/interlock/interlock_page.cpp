@@ -41,14 +41,16 @@ QString asText(const bj::value* v) {
   return InterlockText::stored(*v);
 }
 
-// A row: the word `key` in the title style and a "+" button.
-QWidget* headRow(const QString& key, const QString& buttonName, std::function<void()> onAdd) {
+// A row: the word `key` in the title style and a "+" button, read as the word `addKey`
+// ("Add condition"): the two columns' buttons are told apart.
+QWidget* headRow(const QString& key, const QString& addKey, const QString& buttonName, std::function<void()> onAdd) {
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(4, 8, 4, 0);
   h->addWidget(ZelmoStyle::text(word(key), ZelmoStyle::title), 1);
   auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), std::move(onAdd), 28, ZelmoColors::active);
   add->setObjectName(buttonName);
+  add->setAccessibleName(word(addKey));
   h->addWidget(add);
   return row;
 }
@@ -184,7 +186,7 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(4, 0, 4, 0);
   col->setSpacing(0);
-  auto* add = headRow(QStringLiteral("condition"), QStringLiteral("addCondition"),
+  auto* add = headRow(QStringLiteral("condition"), QStringLiteral("add_cond"), QStringLiteral("addCondition"),
                       [this] { openConditionSheet(std::nullopt); });
   if (wide) col->addWidget(add);
   // Execution condition.
@@ -273,7 +275,8 @@ QWidget* ModifyInterlockPage::actionColumn() {
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(4, 0, 4, 0);
   col->setSpacing(0);
-  col->addWidget(headRow(QStringLiteral("action"), QStringLiteral("addAction"), [this] { openActionSheet({}); }));
+  col->addWidget(headRow(QStringLiteral("action"), QStringLiteral("add_action"), QStringLiteral("addAction"),
+                         [this] { openActionSheet({}); }));
   QStringList absent;
   for (auto& m : actions) {
     bj::object* entry = m.value().if_object();

@@ -173,6 +173,9 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
                                                            .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
+    // Read with the program it deletes.
+    if (const bj::object* record = listed())
+      del->setAccessibleDescription(readableControllerText(json::stringOr(*record, "name")));
     footer = {line, centredRow(del)};
   }
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}}); }, bodyItems,

@@ -16,6 +16,7 @@
 #include "ZelmoPage/msm/msm_parts.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -142,7 +143,8 @@ QWidget* ModifyMSMSiteSettingsPage::targetRow(const QString& key, Observable<QSt
                                   },
                                   24, ZelmoColors::alert);
   clear->setObjectName(QStringLiteral("clear:") + key);
-  clear->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+  // Named by what it empties: two "Delete" buttons tell a screen reader nothing apart.
+  clear->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(rsys().getWord(key)));
   h->addWidget(clear);
   std::vector<PopupMenuEntry> entries;
   for (const auto& [id, name] : list)
@@ -151,6 +153,7 @@ QWidget* ModifyMSMSiteSettingsPage::targetRow(const QString& key, Observable<QSt
                                   {.hintText = rsys().getWord(key), .isKeyword = false,
                                    .width = std::max(160, pageSize().width() / 2 - 20)});
   menu->setObjectName(QStringLiteral("menu:") + key);
+  nameByLabel(menu, rsys().getWord(key));
   h->addWidget(menu);
   return row;
 }

@@ -12,6 +12,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -174,7 +175,14 @@ QWidget* MsmReportSettingsPage::form() {
         auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, raw] { removeAddress(raw); },
                                       24, ZelmoColors::alert);
         del->setObjectName(QStringLiteral("msmReportDeleteAddress"));
-        del->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+        // Named by the address it deletes, as typed: a list of "Delete" buttons tells nothing apart.
+        const auto name = [del, raw] {
+          const QString address = readableControllerText(raw->value());
+          del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item"))
+                                     .arg(address.isEmpty() ? rsys().getWord(QStringLiteral("mailaddr")) : address));
+        };
+        name();
+        connect(raw, &ObservableBase::changed, del, name);
         auto* line = new QWidget;
         auto* lay = new QHBoxLayout(line);
         lay->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "ZelmoLib/report_settings/report_settings_model.h"
 #include "ZelmoPage/billing/bill_owner_page.h"
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
@@ -271,6 +272,11 @@ QWidget* ReportSettingsPage::build() {
       m_items);
   startLoads();
   return body;
+}
+
+bool ReportSettingsPage::focusNextPrevChild(bool next) {
+  if (body) tabInShownOrder({body});
+  return ZelmoPage::focusNextPrevChild(next);
 }
 
 QWidget* ReportSettingsPage::sectionHeading(const QString& key, QWidget* trailing) {

@@ -81,6 +81,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
  protected:
   QWidget* build() override;
   QCoro::Task<bool> rereadStored() override;
+  // Tab goes through the page as it shows, top to bottom: sections made as their loads end
+  // are made after those below them.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void startLoads();

@@ -221,6 +221,7 @@ QWidget* ModifyActionDayPage::build() {
   headRow->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("time")), ZelmoStyle::title), 1);
   auto* picker = new TimeSelector(time, time.value(), 1);
   picker->setObjectName(QStringLiteral("time"));
+  nameByLabel(picker, rsys().getWord(QStringLiteral("time")));  // "Time: 08:00"
   picker->setFixedWidth(120);
   headRow->addWidget(picker);
   col->addWidget(header);

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -344,7 +345,9 @@ QWidget* ModifySchedulePage::weekSection() {
   for (int d = 0; d < 7; ++d) {
     auto* menu = patternMenu(weekdayPatterns[size_t(d)]);
     menu->setObjectName(QStringLiteral("day_") + QString::number(d));
-    auto* row = new NameRow(rsys().getWord(QString::fromLatin1(kDayWords[d])), {}, menu);
+    const QString day = rsys().getWord(QString::fromLatin1(kDayWords[d]));
+    nameByLabel(menu, day);  // "Monday: Weekday"
+    auto* row = new NameRow(day, {}, menu);
     col->addWidget(row);
   }
   col->addStretch(1);
@@ -363,6 +366,7 @@ QWidget* ModifySchedulePage::calendarSection() {
       r.child(id + QChar('#') + QString::number(p.serial), [&] {
         auto* menu = patternMenu(*holder);
         menu->setObjectName(QStringLiteral("calendarPattern_") + id);
+        nameByLabel(menu, readableControllerText(json::stringOr(*c, "label")));
         auto* row = new NameRow(json::stringOr(*c, "label"), kHoliday, menu);
         row->setObjectName(QStringLiteral("calendar_") + id);
         return row;

@@ -12,6 +12,7 @@
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -43,6 +44,9 @@ void ScheduleActionSettingsPage::chosen(const QString& id) {
   m_editorPattern = id;
   ++m_editorSerial;
   addingPattern = false;
+  // The page is read and built again: the keyboard's place goes back to the menu, where the
+  // pattern was picked, not to whatever comes next in the window.
+  m_focusMenu = true;
   m_documentRefresh.bump();
 }
 
@@ -105,6 +109,10 @@ QWidget* ScheduleActionSettingsPage::content() {
                                     {.hintText = rsys().getWord(QStringLiteral("sel_action")), .isKeyword = false,
                                      .width = 250});
     menu->setObjectName(QStringLiteral("patternMenu"));
+    nameByLabel(menu, rsys().getWord(QStringLiteral("act_set")));
+    if (std::exchange(m_focusMenu, false))
+      QMetaObject::invokeMethod(
+          menu, [menu] { menu->button()->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     row->addWidget(menu);
     row->addStretch(1);
     auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addPattern(); }, 26,

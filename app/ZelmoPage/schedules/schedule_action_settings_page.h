@@ -49,6 +49,7 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
   QPointer<ModifyScheduleActionPage> m_editor;
   int m_reads = 0;
   bool m_busy = false;
+  bool m_focusMenu = false;
 };
 
 }  // namespace zelmo

@@ -10,6 +10,7 @@
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/reg_exp_check.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -279,7 +280,15 @@ QWidget* ModifyUserPage::build() {
                 auto* trash = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
                                                 [this, h] { removeMailAddress(h); }, 24, ZelmoColors::alert);
                 trash->setObjectName(QStringLiteral("removeMail"));
-                trash->setAccessibleName(rsys().getWord(QStringLiteral("delete")));
+                // Named by the address it deletes, as typed.
+                const auto name = [trash, h] {
+                  const QString address = readableControllerText(h->value());
+                  trash->setAccessibleName(
+                      rsys().getWord(QStringLiteral("delete_item"))
+                          .arg(address.isEmpty() ? rsys().getWord(QStringLiteral("mailaddr")) : address));
+                };
+                name();
+                connect(h, &ObservableBase::changed, trash, name);
                 row->addWidget(trash);
                 row->addStretch(1);
                 w->setFixedWidth(kColumn);

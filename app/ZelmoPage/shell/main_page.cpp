@@ -160,6 +160,21 @@ QWidget* MainPage::makeTabPage(const Tab& tab) {
   return page;
 }
 
+bool MainPage::focusNextPrevChild(bool next) {
+  if (ZelmoNavigationBar* bar = navigationBar(); bar && !bar->buttons().empty()) {
+    // The last Tab stop of this page outside the bar, in the order of the chain now.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+      if (isAncestorOf(w) && !bar->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    if (last)
+      for (NavItemButton* b : bar->buttons()) {
+        QWidget::setTabOrder(last, b);
+        last = b;
+      }
+  }
+  return ZelmoPage::focusNextPrevChild(next);
+}
+
 ZelmoNavigationBar* MainPage::navigationBar() const {
   if (!m_content) return nullptr;
   for (const QString& key : m_content->keys())

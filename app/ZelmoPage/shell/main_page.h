@@ -59,6 +59,9 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // Tab goes through the tab page, then the bar: what a page makes once it has read its
+  // data (a manager's site cards) is made after the bar, but stands above it.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* makeTabPage(const Tab& tab);

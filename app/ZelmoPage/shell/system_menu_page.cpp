@@ -103,7 +103,18 @@ QWidget* SystemPage::build() {
 
   auto* inner = new QWidget;
   inner->setObjectName(QStringLiteral("systemMenu"));
-  auto* outer = new QHBoxLayout(inner);
+  // No title bar: the page's word heads its panels.
+  auto* page = new QVBoxLayout(inner);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  auto* heading = new QWidget;
+  heading->setObjectName(QStringLiteral("pageHeading"));
+  auto* headingLine = new QHBoxLayout(heading);
+  headingLine->setContentsMargins(16, 12, 16, 0);
+  headingLine->addWidget(titleLabel());
+  page->addWidget(heading);
+  auto* outer = new QHBoxLayout;
+  page->addLayout(outer);
   outer->setContentsMargins(16, 16, 16, 16);
   outer->setSpacing(16);
   auto* left = new QVBoxLayout;

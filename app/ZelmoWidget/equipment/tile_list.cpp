@@ -127,7 +127,8 @@ class TileItemAccessible : public PaintedRowAccessible<TileListView> {
     }
     s.focusable = true;
     s.focused = m_owner->hasFocus() && m_owner->currentIndex().row() == m_row;
-    s.disabled = !m_owner->source()->tappable(m_row);
+    // A tile that opens nothing (a sensor's reading) is read as it is, not as unavailable:
+    // it has no press action.
     s.pressed = m_owner->pressedRow() == m_row;
     if (!m_owner->isVisible()) s.invisible = true;
     if (!m_owner->viewport()->rect().intersects(m_owner->faceRect(m_row))) s.offscreen = true;

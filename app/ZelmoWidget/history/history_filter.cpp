@@ -111,15 +111,6 @@ class FilterHead : public QAbstractButton {
   }
 };
 
-// Screen readers hear whether the head's list is open.
-void setHeadState(QWidget* head, bool expanded) {
-  head->setProperty(kAccessibleExpandedProperty, expanded);
-  QAccessible::State changed;
-  changed.expanded = changed.collapsed = true;
-  QAccessibleStateChangeEvent event(head, changed);
-  QAccessible::updateAccessibility(&event);
-}
-
 }  // namespace
 
 ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary,
@@ -137,7 +128,7 @@ ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QStrin
 void ExpandFilterTile::setExpanded(bool expanded) {
   m_expanded = expanded;
   if (m_body) m_body->setVisible(expanded);
-  if (m_head) setHeadState(m_head, expanded);
+  if (m_head) setAccessibleExpanded(m_head, expanded);
 }
 
 QString ExpandFilterTile::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
@@ -150,7 +141,7 @@ QWidget* ExpandFilterTile::build() {
   col->setSpacing(0);
   auto* head = new FilterHead(rsys().getWord(m_titleKey), [this] { setExpanded(!m_expanded); });
   m_head = head;
-  setHeadState(head, m_expanded);
+  setAccessibleExpanded(head, m_expanded);
   auto* texts = new QVBoxLayout(head);
   texts->setContentsMargins(16, 8, 16, 8);
   texts->setSpacing(2);

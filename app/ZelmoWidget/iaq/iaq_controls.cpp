@@ -258,6 +258,7 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
       m_caution(caution),
       m_warning(warning) {
   setAccessibleRole(this, QAccessible::PushButton);
+  setAccessibleExpanded(this, false);
   setObjectName(QStringLiteral("iaqEntry:") + m_pointId);
   setFocusPolicy(Qt::StrongFocus);
   const bj::object point = pointOf(m_pointId);
@@ -337,6 +338,7 @@ void IaqExpandInfo::keyPressEvent(QKeyEvent* e) {
 void IaqExpandInfo::toggle() {
   m_expanded = !m_expanded;
   m_area->setVisible(m_expanded);
+  setAccessibleExpanded(this, m_expanded);
   if (m_expanded) load();
 }
 

@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -22,17 +24,100 @@ constexpr int kSettleMs = 160;
 constexpr int kPageRows = 5;
 constexpr double kHalfPi = 1.5707963267948966;
 
-// What a screen reader sees of a wheel: a spin box whose value is the centre row.
-class DrumAccessible : public QAccessibleWidget {
+// The number a row stands for: the row's text when every row is a whole number ("00" to
+// "23"), else the row's index.
+bool numericRows(const QStringList& rows) {
+  for (const QString& r : rows) {
+    bool ok = false;
+    r.toInt(&ok);
+    if (!ok) return false;
+  }
+  return !rows.isEmpty();
+}
+
+// What a screen reader sees of a wheel: a spin box whose value is the centre row. The Linux
+// bridge passes on no value text: the row reaches screen readers as the number of a value
+// interface and as the text of a text interface.
+class DrumAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
  public:
   explicit DrumAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::SpinBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
   QString text(QAccessible::Text t) const override {
-    auto* drum = static_cast<DrumPicker*>(widget());
-    if (t == QAccessible::Value) {
-      const int row = drum->centreRow();
-      return row >= 0 && row < drum->rowCount() ? drum->rows().at(row) : QString();
-    }
+    if (t == QAccessible::Value) return shown();
     return QAccessibleWidget::text(t);
+  }
+
+  // Value.
+  QVariant currentValue() const override {
+    const int row = drum()->centreRow();
+    if (row < 0 || row >= drum()->rowCount()) return QVariant();
+    return numeric() ? drum()->rows().at(row).toInt() : row;
+  }
+  void setCurrentValue(const QVariant& value) override {
+    const int wanted = value.toInt();
+    if (!numeric()) {
+      drum()->turnTo(wanted);
+      return;
+    }
+    // The row whose number is nearest the one asked for.
+    int best = -1;
+    for (int i = 0; i < drum()->rowCount(); ++i)
+      if (best < 0 || std::abs(drum()->rows().at(i).toInt() - wanted) < std::abs(drum()->rows().at(best).toInt() - wanted))
+        best = i;
+    if (best >= 0) drum()->turnTo(best);
+  }
+  QVariant maximumValue() const override {
+    if (!numeric()) return std::max(0, drum()->rowCount() - 1);
+    int most = drum()->rows().first().toInt();
+    for (const QString& r : drum()->rows()) most = std::max(most, r.toInt());
+    return most;
+  }
+  QVariant minimumValue() const override {
+    if (!numeric()) return 0;
+    int least = drum()->rows().first().toInt();
+    for (const QString& r : drum()->rows()) least = std::min(least, r.toInt());
+    return least;
+  }
+  QVariant minimumStepSize() const override {
+    const QStringList& rows = drum()->rows();
+    return numeric() && rows.size() > 1 ? std::max(1, std::abs(rows.at(1).toInt() - rows.at(0).toInt())) : 1;
+  }
+
+  // Text: the centre row, read only.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override {
+    const QString all = shown();
+    if (end < 0 || end > all.size()) end = int(all.size());
+    start = std::clamp(start, 0, end);
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override { return int(shown().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return QString();
+  }
+
+ private:
+  DrumPicker* drum() const { return static_cast<DrumPicker*>(widget()); }
+  bool numeric() const { return numericRows(drum()->rows()); }
+  QString shown() const {
+    const int row = drum()->centreRow();
+    return row >= 0 && row < drum()->rowCount() ? drum()->rows().at(row) : QString();
   }
 };
 
@@ -95,8 +180,13 @@ void DrumPicker::setOffset(double offset) {
   update();
   if (row != m_lastCentre && row >= 0) {
     m_lastCentre = row;
-    QAccessibleValueChangeEvent ev(this, m_rows.at(row));
-    QAccessible::updateAccessibility(&ev);
+    if (QAccessible::isActive()) {
+      // Said as the number and as the text the row shows.
+      QAccessibleValueChangeEvent ev(this, numericRows(m_rows) ? QVariant(m_rows.at(row).toInt()) : QVariant(row));
+      QAccessible::updateAccessibility(&ev);
+      QAccessibleTextUpdateEvent text(this, 0, QString(), m_rows.at(row));
+      QAccessible::updateAccessibility(&text);
+    }
     Q_EMIT rowChanged(row);
   }
 }

@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -43,6 +45,7 @@ void ExpandSwitchTile::setExpanded(bool expanded) {
   if (expanded == m_expanded) return;
   m_expanded = expanded;
   updateLook();
+  if (m_head) setAccessibleExpanded(m_head, m_expanded);
 }
 
 QString ExpandSwitchTile::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
@@ -57,12 +60,18 @@ void ExpandSwitchTile::updateSubtitle() {
   }
   m_subtitle->setText(text);
   m_subtitle->setVisible(!text.isEmpty());
+  // The switch and the title row are read with the value they include ("20-30 °C").
+  if (m_switch) m_switch->setAccessibleDescription(text);
+  if (m_head) m_head->setAccessibleDescription(text);
 }
 
 void ExpandSwitchTile::updateLook() {
   if (!m_subtitle) return;
   ZelmoStyle::apply(m_subtitle, ZelmoStyle::message, m_expanded ? ZelmoColors::fontGray : ZelmoColors::active);
   if (m_body) m_body->setVisible(m_expanded && content);
+  if (m_chevron)
+    m_chevron->setAsset(m_expanded ? QStringLiteral("assets/icons/chevron_up.svg")
+                                   : QStringLiteral("assets/icons/chevron_down.svg"));
 }
 
 QWidget* ExpandSwitchTile::build() {
@@ -73,6 +82,12 @@ QWidget* ExpandSwitchTile::build() {
   col->setSpacing(0);
 
   auto* row = new TapRow([this] { setExpanded(!m_expanded); }, QStringLiteral("tileTitleRow"));
+  m_head = row;
+  // The title row is a Tab stop of its own that Enter and Space open and close; the switch
+  // after it is the next stop, and the row's focus ring stops short of it.
+  m_switch = new StdSwitch([this](bool on) { write(include, on); }, include.value());
+  row->pressableByKeys(rsys().getWord(title), m_switch);
+  setAccessibleExpanded(row, m_expanded);
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(16, 8, 12, 8);
   rowLayout->setSpacing(8);
@@ -87,7 +102,9 @@ QWidget* ExpandSwitchTile::build() {
   m_subtitle->hide();
   texts->addWidget(m_subtitle);
   rowLayout->addLayout(texts, 1);
-  m_switch = new StdSwitch([this](bool on) { write(include, on); }, include.value());
+  m_chevron = new IconView(QStringLiteral("assets/icons/chevron_down.svg"), QSize(20, 20), ZelmoColors::fontGray);
+  m_chevron->setObjectName(QStringLiteral("tileChevron"));
+  rowLayout->addWidget(m_chevron, 0, Qt::AlignVCenter);
   m_switch->setObjectName(QStringLiteral("tileSwitch"));
   m_switch->setAccessibleName(titleLabel->text());
   rowLayout->addWidget(m_switch, 0, Qt::AlignVCenter);

@@ -1,6 +1,6 @@
 #pragma once
 // A raised panel with a title, an include switch and a body that expands on a tap of the
-// title row. The page owns the include holder and reads it to decide whether the value of
+// title row, or Enter or Space on it. The page owns the include holder and reads it to decide whether the value of
 // the body's control is part of what it saves; the subtitle shows that value while
 // included. Built once: the switch and the subtitle follow their holders in place, and the
 // body's control stays the same widget whether it is shown or not.
@@ -16,6 +16,7 @@ class QLabel;
 
 namespace zelmo {
 
+class IconView;
 class StdSwitch;
 
 class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget {
@@ -47,6 +48,8 @@ class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget {
   QPointer<QLabel> m_subtitle;
   QPointer<QWidget> m_body;
   QPointer<StdSwitch> m_switch;
+  QPointer<QWidget> m_head;
+  QPointer<IconView> m_chevron;
 };
 
 }  // namespace zelmo

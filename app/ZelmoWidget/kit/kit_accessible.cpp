@@ -81,6 +81,11 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
       s.checkable = b->isCheckable();
       s.checked = b->isChecked();
       s.pressed = b->isDown();
+      // The current tab is also the selected one, as screen readers ask of a tab.
+      if (role() == QAccessible::PageTab) {
+        s.selectable = true;
+        s.selected = b->isChecked();
+      }
     }
     if (const QVariant e = widget()->property(kAccessibleExpandedProperty); e.isValid()) {
       s.expandable = true;
@@ -151,6 +156,16 @@ void setAccessibleNumber(QWidget* widget, double value, double min, double max, 
     QAccessibleValueChangeEvent e(widget, value);
     QAccessible::updateAccessibility(&e);
   }
+}
+
+void setAccessibleExpanded(QWidget* head, bool expanded) {
+  const QVariant before = head->property(kAccessibleExpandedProperty);
+  head->setProperty(kAccessibleExpandedProperty, expanded);
+  if (!QAccessible::isActive() || before == QVariant(expanded)) return;
+  QAccessible::State changed;
+  changed.expanded = changed.collapsed = true;
+  QAccessibleStateChangeEvent event(head, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void clearAccessibleNumber(QWidget* widget) { widget->setProperty(kNumberProperty, QVariant()); }

@@ -45,6 +45,8 @@ ZELMO_EXPORT void clearAccessibleNumber(QWidget* widget);
 // A widget property that makes a kit control an expandable head: true while what it heads
 // is shown, false while it is collapsed.
 inline constexpr const char* kAccessibleExpandedProperty = "zelmoAccessibleExpanded";
+// Sets that property and tells screen readers that the head opened or closed.
+ZELMO_EXPORT void setAccessibleExpanded(QWidget* head, bool expanded);
 
 // Names `widget` (given a role by setAccessibleRole) by the accessible name `source` has at
 // the time it is asked, while `widget` has no name of its own: a dialog by its panel.

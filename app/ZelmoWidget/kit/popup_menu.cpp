@@ -102,6 +102,9 @@ ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initi
       m_chosen(initialKey),
       m_button(new ClosedRow) {
   layout()->addWidget(m_button);
+  // The button takes the focus and the label the menu is named by (nameByLabel): it is read
+  // as that label and the entry it shows ("Monday: Weekday").
+  setFocusProxy(m_button);
   connect(m_button, &QAbstractButton::clicked, this, [this] { openMenu(); });
   choose(m_chosen);
 }
@@ -141,7 +144,6 @@ void ZelmoPopupMenu::choose(const QString& key) {
   m_chosen = key;
   const Entry* e = chosenEntry();
   static_cast<ClosedRow*>(m_button)->showEntry(shownText(), !e, e ? e->icon : QString(), e ? e->iconColor : QColor());
-  m_button->setAccessibleName(shownText());
 }
 
 Route* ZelmoPopupMenu::openMenu() {

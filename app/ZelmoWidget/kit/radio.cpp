@@ -45,7 +45,8 @@ void RadioTile::follow(const QString& value) {
   QAbstractButton::setChecked(m_selected);
   const bool tappable = m_active && !m_selected;
   setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+  // The chosen tile stays a Tab stop: the keyboard comes back to the choice made.
+  setFocusPolicy(m_active ? Qt::StrongFocus : Qt::NoFocus);
   update();
 }
 
@@ -100,6 +101,8 @@ void RadioTile::paintEvent(QPaintEvent*) {
       p.setPen(QPen(ZelmoColors::active, 2));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(face.adjusted(1, 1, -1, -1), kTileRadius, kTileRadius);
+      // The chosen tile is a Tab stop too: the ring shows the keyboard is on it.
+      if (hasFocus()) ControlPaint::focusRing(p, face, kTileRadius);
       break;
     }
     case Look::Raised:

@@ -152,6 +152,13 @@ QWidget* ZelmoPageWithSideMenu::build() {
     QList<QWidget*> acts;
     for (const auto& a : actions) acts << a.data();
     bar = createAppBar(label, {.leading = leading, .actions = acts});
+  } else {
+    // Without its bar the page is still headed by its title, above the menu.
+    bar = new QWidget;
+    bar->setObjectName(QStringLiteral("pageHeading"));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(12, 4, 12, 8);
+    line->addWidget(titleLabel());
   }
 
   auto* frame = new QWidget;

@@ -3,16 +3,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -60,9 +63,15 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
   Items items;
   auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
   auto enabledWord = [&](const bj::value& v) { return textOf(v) == QLatin1String("true") ? word("enable") : word("disable"); };
-  auto kindIcon = [&](const char* kind, const bj::value& v, int height) {
+  // An icon says what it stands for: "Mode: Cool".
+  auto spokenOf = [](const QString& key, const bj::value& v) {
+    const QString value = textOf(v);
+    return rsys().getWord(key) + QStringLiteral(": ") + equip::attributeValueWord(key, value).value_or(value);
+  };
+  auto kindIcon = [&](const char* kind, const QString& key, const bj::value& v, int height) {
     const auto asset = ZelmoIcons::getIcon(QString::fromLatin1(kind), textOf(v));
-    items.icons.append({asset.value_or(kQuestion), QColor(), height});
+    items.icons.append({.asset = asset.value_or(kQuestion), .color = QColor(), .height = height,
+                        .spoken = spokenOf(key, v)});
   };
   // `read`: the text as a screen reader gets it, when it differs from the one shown.
   auto addText = [&items](QString shown, QString read) {
@@ -73,24 +82,27 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
     const QString key = json::toQ(k);
     if (key == QLatin1String("stat") || key == QLatin1String("off_timer")) {
       const bool on = textOf(v) == QLatin1String("on");
-      items.icons.append({key == QLatin1String("stat") ? QStringLiteral("assets/icons/power.svg")
-                                                       : QStringLiteral("assets/icons/timer.svg"),
-                          on ? ZelmoColors::active : ZelmoColors::inactive, 22});
+      items.icons.append({.asset = key == QLatin1String("stat") ? QStringLiteral("assets/icons/power.svg")
+                                                                : QStringLiteral("assets/icons/timer.svg"),
+                          .color = on ? ZelmoColors::active : ZelmoColors::inactive,
+                          .height = 22,
+                          .spoken = rsys().getWord(key) + QStringLiteral(": ") +
+                                    rsys().getWord(on ? QStringLiteral("on") : QStringLiteral("off"))});
     } else if (key == QLatin1String("sp")) {
       items.icons.append({QStringLiteral("assets/icons/thermometer_cool.svg"), ZelmoColors::white, 15,
                           setPointText(v), QStringLiteral("DEG")});
     } else if (key == QLatin1String("hum_sp")) {
       items.icons.append({QStringLiteral("assets/icons/humid.svg"), ZelmoColors::white, 15, textOf(v), QStringLiteral("%")});
     } else if (key == QLatin1String("fanstep")) {
-      kindIcon("fanstep3", v, 22);
+      kindIcon("fanstep3", key, v, 22);
     } else if (key == QLatin1String("mode")) {
-      kindIcon("mode", v, 22);
+      kindIcon("mode", key, v, 22);
     } else if (key == QLatin1String("apu_mode")) {
-      kindIcon("apu_mode", v, 23);
+      kindIcon("apu_mode", key, v, 23);
     } else if (key == QLatin1String("vmode")) {
-      kindIcon("vmode", v, 25);
+      kindIcon("vmode", key, v, 25);
     } else if (key == QLatin1String("vamount")) {
-      kindIcon("vamount", v, 22);
+      kindIcon("vamount", key, v, 22);
     } else if (key == QLatin1String("notify") || key == QLatin1String("rfan_proh") ||
                key == QLatin1String("rsp_proh") || key == QLatin1String("rmode_proh") ||
                key == QLatin1String("rop_proh")) {
@@ -114,8 +126,11 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
 ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<void()> onDelete,
                                        std::function<void()> onEdit, QString time, QWidget* parent)
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_time(std::move(time)), m_items(itemsOf(entry)) {
+  // A button named by its time that opens the entry; what it does is its description.
+  setAccessibleRole(this, QAccessible::PushButton);
   setObjectName(QStringLiteral("actionTile_") + m_time);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(m_time);
 
   auto* top = new QWidget;
@@ -142,6 +157,8 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   for (const Icon& icon : m_items.icons) {
     if (icon.value.isEmpty()) {
       auto* view = new IconView(icon.asset, ZelmoIcons::iconSize(icon.asset, -1, icon.height), icon.color);
+      view->setAccessibleName(icon.spoken);
+      if (!icon.spoken.isEmpty()) spoken << icon.spoken;
       icons->addWidget(view, 0, Qt::AlignVCenter);
       continue;
     }
@@ -173,6 +190,21 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(frame);
+  focusRingOnTop(this, 8, QMarginsF(1, 5, 1, 5));
+}
+
+void ScheduleActionTile::accessiblePress() {
+  if (m_onEdit) m_onEdit();
+}
+
+void ScheduleActionTile::keyPressEvent(QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  // Only the tile's own keys: Enter on its delete button is that button's.
+  if (press && hasFocus() && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+    if (!e->isAutoRepeat() && m_onEdit) m_onEdit();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void ScheduleActionTile::mouseReleaseEvent(QMouseEvent* e) {

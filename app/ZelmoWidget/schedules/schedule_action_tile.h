@@ -1,7 +1,7 @@
 #pragma once
 // One timed entry of a day pattern: its time, a delete button, a row of icons and value
 // chips and a column of text lines, one item per key of the entry in the entry's order.
-// A tap on the panel opens the entry in the timed editor.
+// A tap on the panel, or Enter or Space on it, opens the entry in the timed editor.
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -23,6 +23,7 @@ class ZELMO_EXPORT ScheduleActionTile : public QWidget {
     int height = 20;
     QString value = {};  // a chip's value text
     QString unit = {};   // a chip's unit word key
+    QString spoken = {};  // what an icon without a value tells, read out ("Mode: Cool")
   };
   struct Items {
     QList<Icon> icons;
@@ -37,8 +38,12 @@ class ZELMO_EXPORT ScheduleActionTile : public QWidget {
   const QString& time() const { return m_time; }
   const Items& items() const { return m_items; }
 
+ public Q_SLOTS:
+  void accessiblePress();
+
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   std::function<void()> m_onEdit;

@@ -1,6 +1,7 @@
 #include "ZelmoWidget/shell/navigation_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -27,15 +28,16 @@ constexpr int kLabel = 12;
 NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_item(std::move(item)) {
   // The entered site's name: a text that says where the user is, no tab to go to. (The role
   // first, before anything tells a screen reader about the item.)
-  if (m_item.site) setAccessibleRole(this, QAccessible::StaticText);
+  // The others are page tabs, the current one selected.
+  setAccessibleRole(this, m_item.site ? QAccessible::StaticText : QAccessible::PageTab);
   setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
   setText(m_item.label);
   setAccessibleName(m_item.label);
   if (m_item.site) {
     setFocusPolicy(Qt::NoFocus);
   } else {
-    // Checked while current, so that assistive tools tell the current tab; a tap leaves the
-    // state to the tab index, and the focus on the tab tapped.
+    // Checked while current, which assistive tools read as the selected tab; a tap leaves
+    // the state to the tab index, and the focus on the tab tapped.
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
   }
@@ -57,6 +59,19 @@ void NavItemButton::setBadge(int count) {
   m_badge = count;
   setAccessibleDescription(count > 0 ? rsys().getWord(QStringLiteral("active_alerts_count")).arg(count) : QString());
   update();
+}
+
+void NavItemButton::keyPressEvent(QKeyEvent* e) {
+  // Enter selects a tab as Space does; Left and Right move between the tabs.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_item.site &&
+      (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+    if (!e->isAutoRepeat()) click();
+    return;
+  }
+  if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier &&
+      focusNeighbour(this, e->key()))
+    return;
+  QAbstractButton::keyPressEvent(e);
 }
 
 QSize NavItemButton::sizeHint() const {
@@ -105,6 +120,7 @@ ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem>
     : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs) {
   setObjectName(QStringLiteral("navigationBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setAccessibleRole(this, QAccessible::PageTabList);
   setAccessibleName(rsys().getWord(QStringLiteral("navigation")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 1, 8, 0);

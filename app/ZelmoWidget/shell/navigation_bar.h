@@ -44,6 +44,7 @@ class ZELMO_EXPORT NavItemButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void nextCheckState() override {}
 
  private:
