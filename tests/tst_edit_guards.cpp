@@ -2,7 +2,7 @@
 // controller: names that clash (accounts without regard to case, scenes as the other
 // editors compare names), text of blanks taken for no text, a limit taken away only when
 // the user says so, the class a new account starts with, and the question when an editor
-// with changes is left (addresses 127.0.167.N; the first two are the discovery sockets).
+// with changes is left (addresses 127.B.167.N; the first two are the discovery sockets).
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.167.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(167, n); }
 int g_next = 3;
 
 bj::object jobj(const char* text) {

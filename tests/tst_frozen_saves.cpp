@@ -5,7 +5,7 @@
 // The simulated site stands behind a proxy that the test cuts right after the site handled
 // the request. Also the request whose reply is a word alone on the local link, against the
 // scripted controller: unknown, never a refusal.
-// Loopback addresses 127.0.163.N: 1 for discovery, then two per rig (the site, the proxy).
+// Loopback addresses 127.B.163.N: 1 for discovery, then two per rig (the site, the proxy).
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.163.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(163, n); }
 int g_next = 2;
 
 // The demo site behind a proxy. `freezeOn(word, skip)` shortens the keep-alive and cuts the

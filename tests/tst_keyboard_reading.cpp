@@ -42,6 +42,7 @@
 #include "frame_support.h"
 #include "site_session.h"
 #include "support/test_support.h"
+#include "support/loopback.h"
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -50,9 +51,9 @@ namespace bj = boost::json;
 
 namespace {
 
-// 127.0.163.n: 1 for discovery, then one address per simulated site.
+// 127.B.181.n: 1 for discovery, then one address per simulated site.
 int g_next = 2;
-QHostAddress nextAddress() { return QHostAddress(QStringLiteral("127.0.163.%1").arg(g_next++)); }
+QHostAddress nextAddress() { return zelmo::test::loopbackAddress(181, g_next++); }
 
 QString w(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
 
@@ -114,7 +115,7 @@ class TstKeyboardReading : public QObject {
 };
 
 void TstKeyboardReading::initTestCase() {
-  m_env = SimulatedSite::prepareProcess(QStringLiteral("keyboard-reading"), QHostAddress("127.0.163.1"));
+  m_env = SimulatedSite::prepareProcess(QStringLiteral("keyboard-reading"), zelmo::test::loopbackAddress(181, 1));
   QVERIFY(test::await(rsys().load()));
   QCOMPARE(rsys().getWord(QStringLiteral("delete")), QStringLiteral("Delete"));
 }

@@ -2,7 +2,7 @@
 // with a message that never ends, pair a reply with the wrong request, replay a sealed clock
 // frame, write log lines that read as the application's own, hide characters in names, send
 // the next login's password to a relay the user never allowed; and what a log-out leaves of
-// the password (loopback addresses 127.0.131.N).
+// the password (loopback addresses 127.B.131.N).
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,7 +40,7 @@ constexpr int kSelf = 1;       // our discovery address
 constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
 int g_nextAddress = 3;
 
-QHostAddress address(int n) { return QHostAddress(QStringLiteral("127.0.131.%1").arg(n)); }
+QHostAddress address(int n) { return zelmo::test::loopbackAddress(131, n); }
 
 QHostAddress nextAddress() {
   Q_ASSERT(g_nextAddress <= 254);

@@ -1,6 +1,6 @@
 // Lists and reports whose read fails: the page says that it could not read them and offers
-// "Retry", never its "No ..." words, and "Retry" then shows the list (addresses 127.0.118.N;
-// the multi-site manager at 127.0.119.N).
+// "Retry", never its "No ..." words, and "Retry" then shows the list (addresses 127.B.118.N;
+// the multi-site manager at 127.B.119.N).
 #include <QTemporaryDir>
 
 #include "ZelmoLib/timing.h"
