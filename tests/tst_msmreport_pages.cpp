@@ -552,9 +552,11 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   QStringList read;
   for (const auto& h : again->mailAddresses()) read << h->value();
   QCOMPARE(read, QStringList({"new@site.test", "a@site.test", "c@site.test"}));
-  // A day chosen and left unsaved is handed back all the same.
+  // A day chosen and left unsaved: leaving asks first, then hands it back all the same.
   again->selectedDayProvider().set("12");
   QVERIFY(clickNamed(again, "backButton"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+  QVERIFY(answerDialog(rig.root.get(), "ok"));
   settle();
   QCOMPARE(rig.provs().reportDay.value(), 12);
   QCOMPARE(json::getInt(rig.manager()["rep_setting"].as_object(), "report_day").value_or(0), 20);

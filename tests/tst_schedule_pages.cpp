@@ -209,7 +209,7 @@ void TstSchedulePages::programEditorChecks_data() {
   QTest::newRow("no target") << "Night" << false << "pat1" << false << "no_target";
   QTest::newRow("no weekday, no calendar") << "Night" << true << "" << false << "no_action";
   QTest::newRow("calendar without pattern is an action") << "Night" << true << "" << true << "conf_save";
-  QTest::newRow("blanks are a name") << "   " << true << "pat1" << false << "conf_save";
+  QTest::newRow("blanks are no name") << "   " << true << "pat1" << false << "no_name";
 }
 
 void TstSchedulePages::programEditorChecks() {

@@ -548,7 +548,7 @@ void TstSettingsPages::groupNames_data() {
   QTest::newRow("0 characters") << QString() << false;
   QTest::newRow("50 characters") << QString(50, QChar(0x4F1A)) << true;
   QTest::newRow("51 characters") << wideName(51) << false;
-  QTest::newRow("blanks pass") << QString("   ") << true;
+  QTest::newRow("blanks are no name") << QString("   ") << false;
 }
 
 void TstSettingsPages::groupNames() {
@@ -563,7 +563,7 @@ void TstSettingsPages::groupNames() {
   editor->name.set(name);
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY(!dialogText(rig.root.get()).isEmpty());
-  QVERIFY(dialogShows(rig.root.get(), saved ? "succeed" : name.isEmpty() ? "empty_grpname" : "set_fail"));
+  QVERIFY(dialogShows(rig.root.get(), saved ? "succeed" : name.trimmed().isEmpty() ? "empty_grpname" : "set_fail"));
   bool found = false;
   for (const auto& [id, g] : rig.section("groups")) found = found || json::stringOr(g.as_object(), "name") == name;
   QCOMPARE(found, saved);
