@@ -290,9 +290,11 @@ void TstLinkCodec::frameDecoding() {
 }
 
 void TstLinkCodec::logTextHidesSecrets() {
-  QCOMPARE(frame::logText("login", R"({"name":"u","passwd":"p4ss"})"), QString("login"));
-  QCOMPARE(frame::logText("sys_info", R"({"common_key":"c2VjcmV0"})"), QString("sys_info"));
-  QCOMPARE(frame::logText("op", R"({"p1":{}})"), QString(R"(op {"p1":{}})"));
+  QCOMPARE(frame::logText("login", R"({"name":"u","passwd":"p4ss"})"), QString(R"("login")"));
+  QCOMPARE(frame::logText("sys_info", R"({"common_key":"c2VjcmV0"})"), QString(R"("sys_info")"));
+  // The word in quotes, the text on one line.
+  QCOMPARE(frame::logText("op", R"({"p1":{}})"), QString(R"("op" {\"p1\":{}})"));
+  QCOMPARE(frame::logText("o\np", "{}"), QString(R"("o\np" {})"));
   const std::string big(5000, 'a');
   const QString shown = frame::logText("mplist", big);
   QVERIFY(shown.size() < 300);
