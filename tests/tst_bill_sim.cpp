@@ -200,9 +200,11 @@ void TstBillSim::savedFilesOnePerTenant() {
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QVERIFY(save);
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 4; }, test::kWaitMs));
+  // One file a tenant, and the summary of all of them.
+  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 5; }, test::kWaitMs));
   QStringList expected;
   for (const QString& t : kTenants) expected << t + " 20270101-20270131.csv";
+  expected << rsys().getWord("bill_summary") + " 20270101-20270131.csv";
   expected.sort();
   QCOMPARE(downloads(), expected);
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/North Offices 20270101-20270131.csv");

@@ -88,7 +88,7 @@ QString comboName(QWidget* control) {
 // Every name under `i`, in tree order.
 void names(QAccessibleInterface* i, QStringList& out, int depth = 0) {
   if (!i || !i->isValid() || depth > 40) return;
-  if (i->role() == QAccessible::StaticText) out << i->text(QAccessible::Name);
+  if (i->role() == QAccessible::Paragraph) out << i->text(QAccessible::Name);
   for (int c = 0; c < i->childCount(); ++c) names(i->child(c), out, depth + 1);
 }
 

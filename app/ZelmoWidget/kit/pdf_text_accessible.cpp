@@ -15,7 +15,8 @@ namespace {
 
 const char* const kPdfTextProperty = "zelmoPdfText";
 
-// One line of a page: a text with no object of its own, shown where the view shows pages.
+// One line of a page: a paragraph of the document (its words, not the application's), with
+// no object of its own, shown where the view shows pages.
 class PdfLineAccessible : public QAccessibleInterface {
  public:
   PdfLineAccessible(QPdfView* view, QString text) : m_view(view), m_text(std::move(text)) {}
@@ -38,7 +39,7 @@ class PdfLineAccessible : public QAccessibleInterface {
     const QWidget* port = m_view->viewport();
     return QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
   }
-  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::Role role() const override { return QAccessible::Paragraph; }
   QAccessible::State state() const override {
     QAccessible::State s;
     s.readOnly = true;

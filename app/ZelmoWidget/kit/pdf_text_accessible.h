@@ -12,7 +12,7 @@ namespace zelmo {
 
 // Makes `view` an accessible document (named by its accessible name) whose children, after
 // the view's own parts, are the lines of its document's pages in the order the pages hold
-// them, each a static text. They follow the document as it loads anew. Called before
+// them, each a paragraph. They follow the document as it loads anew. Called before
 // anything tells a screen reader about the view.
 ZELMO_EXPORT void readPdfText(QPdfView* view);
 
