@@ -19,7 +19,7 @@
 namespace zelmo {
 
 namespace {
-constexpr int kRowHeight = 30;
+constexpr int kAlertRowHeight = 30;
 constexpr int kShownRows = 4;  // more scroll
 }  // namespace
 
@@ -58,7 +58,7 @@ void ActiveAlertRow::setAlert(const ActiveAlert& alert) {
   update();
 }
 
-QSize ActiveAlertRow::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 48, kRowHeight}; }
+QSize ActiveAlertRow::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 48, kAlertRowHeight}; }
 
 void ActiveAlertRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -112,7 +112,7 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
     const QString heading = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
     m_heading->setText(heading);
     setAccessibleName(heading);
-    scroll->setFixedHeight(std::min(count, kShownRows) * kRowHeight + 2);
+    scroll->setFixedHeight(std::min(count, kShownRows) * kAlertRowHeight + 2);
     setVisible(count > 0);
   };
   connect(&alerts.count(), &ObservableBase::changed, this, [follow, &alerts] { follow(alerts.count().value()); });
