@@ -549,7 +549,8 @@ void TstMsmPages::refusedDeletionChangesNothing() {
   QVERIFY(clickNamed(page, "deleteSite:s1"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
+  // Without an answer the deletion may have been made: said so, never "set_fail".
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get()));
   // The deletion stopped there: the site stays in its region.
   QCOMPARE(rig.sitesText(), sites);

@@ -320,8 +320,9 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
     click(sw);
   }
   QVERIFY(sw->value());  // the switch moves at once ...
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), ZELMO_TEST_WAIT_MS);
-  QVERIFY(!sw->value());  // ... and goes back once the controller refused
+  // Without an answer the value may have been taken: said so, and nothing is put back.
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  QCOMPARE(sw->value(), silent);  // ... and goes back once the controller refused
   QCOMPARE(storedValue(rig, "ac1", "rfan_proh"), stored);
   QVERIFY(answerDialog(rig.root.get()));
   if (silent) {
