@@ -29,15 +29,15 @@ namespace zelmo {
 
 namespace {
 
-QString asset(const char* name) { return QStringLiteral("assets/icons/%1.svg").arg(QLatin1String(name)); }
+QString homeAsset(const char* name) { return QStringLiteral("assets/icons/%1.svg").arg(QLatin1String(name)); }
 
 QString iconOfView(const QString& key) {
-  if (key == QLatin1String("iaq_monitoring")) return asset("iaq_monitoring");
-  if (key == QLatin1String("layout_view")) return asset("layout");
-  if (key == QLatin1String("hotel_gr_man")) return asset("bed_room");
-  if (key == QLatin1String("real_time_energy_view")) return asset("electric");
-  if (key == QLatin1String("msm")) return asset("building");
-  return asset("favorite_default");
+  if (key == QLatin1String("iaq_monitoring")) return homeAsset("iaq_monitoring");
+  if (key == QLatin1String("layout_view")) return homeAsset("layout");
+  if (key == QLatin1String("hotel_gr_man")) return homeAsset("bed_room");
+  if (key == QLatin1String("real_time_energy_view")) return homeAsset("electric");
+  if (key == QLatin1String("msm")) return homeAsset("building");
+  return homeAsset("favorite_default");
 }
 
 // The page name of an option view in the page table.
@@ -214,7 +214,7 @@ QWidget* HomePage::titleBox() {
 }
 
 QWidget* HomePage::disconnectedMark() {
-  auto* mark = new StdIconButton(asset("disconnected"), {}, {.size = 40, .color = ZelmoColors::alert});
+  auto* mark = new StdIconButton(homeAsset("disconnected"), {}, {.size = 40, .color = ZelmoColors::alert});
   mark->setObjectName(QStringLiteral("disconnected"));
   mark->setAccessibleName(rsys().getWord(QStringLiteral("disconnected")));
   connect(mark, &QAbstractButton::clicked, mark, [mark] {
@@ -263,7 +263,7 @@ QWidget* HomePage::searchControls() {
   m_searchInput = shell::textField(*m_args.editedSearchText, {.hintKey = QStringLiteral("search_text"),
                                                               .width = 200,
                                                               .onSubmit = [this] { search(); }});
-  m_searchButton = new StdIconButton(asset("search"), [this] { search(); },
+  m_searchButton = new StdIconButton(homeAsset("search"), [this] { search(); },
                                      {.size = 28, .color = ZelmoColors::fontBlack});
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   m_searchButton->setAccessibleName(rsys().getWord(QStringLiteral("search_text")));
