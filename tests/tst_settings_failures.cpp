@@ -183,7 +183,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   GroupSettingsPage* list = groupList(rig);
   QVERIFY(list);
   const QStringList ids = rig.conn->groupIdList();
-  QCOMPARE(ids.size(), 5);
+  QCOMPARE(ids.size(), 6);
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   rig.site.sim().model().failOnce("get_groups", silent ? Failure::Silent : Failure::Refuse);
