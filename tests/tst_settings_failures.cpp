@@ -183,8 +183,8 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   GroupSettingsPage* list = groupList(rig);
   QVERIFY(list);
   const QStringList ids = rig.conn->groupIdList();
-  QCOMPARE(ids.size(), 5);
-  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
+  QCOMPARE(ids.size(), 6);
+  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   rig.site.sim().model().failOnce("get_groups", silent ? Failure::Silent : Failure::Refuse);
   // Short only for the read left unanswered, and what follows it in this case.
@@ -214,7 +214,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   // ... and neither the connection's groups nor the page's list went empty.
   QCOMPARE(rig.conn->groupIdList(), ids);
   QCOMPARE(list->groupIds, ids);
-  QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
+  QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
   QVERIFY(!rig.conn->groupData("grp1").empty());
   // The next read goes through, unmarked (a silent failure's time-out closed the link: the
   // read is made once the connection is back).
@@ -223,7 +223,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QTRY_VERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
   QTRY_COMPARE(rig.conn->groupIdList(), ids);
-  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5"}));
+  QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
 }
 
 QTEST_MAIN(TstSettingsFailures)

@@ -125,9 +125,9 @@ void TstSettingsPages::favouritesSaved() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   const bj::object* fav = json::getObject(rig.account("1"), "favorite");
   QVERIFY(fav);
-  QCOMPARE(listOf(*fav, "device"), QStringList({"ac2", "sw1", "lk1", "rgb1", "v1"}));
-  QCOMPARE(listOf(*fav, "group"), QStringList({"grp1"}));
-  QCOMPARE(rig.conn->favoriteDevice(), QStringList({"ac2", "sw1", "lk1", "rgb1", "v1"}));
+  QCOMPARE(listOf(*fav, "device"), QStringList({"ac2", "sw1", "lk1", "rgb1", "al1", "v1"}));
+  QCOMPARE(listOf(*fav, "group"), QStringList({"grp1", "grp6"}));
+  QCOMPARE(rig.conn->favoriteDevice(), QStringList({"ac2", "sw1", "lk1", "rgb1", "al1", "v1"}));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -444,7 +444,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QVERIFY(added->at("temp_targ").is_null());
   QCOMPARE(json::stringOr(*added, "icon"), QString("DefaultGrp.png"));
   // The list reads the groups again and shows the new one.
-  QTRY_VERIFY(rig.conn->groupIdList().size() == 6);
+  QTRY_VERIFY(rig.conn->groupIdList().size() == 7);
   const QString newId = rig.conn->groupIdList().last();
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:" + newId));
 
