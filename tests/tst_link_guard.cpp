@@ -343,7 +343,7 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   QVERIFY2(!lines.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
   if (request) {
     QTRY_VERIFY(reply.has_value());
-    QCOMPARE(*reply, QString(R"(["fail"])"));
+    QCOMPARE(*reply, QString("unanswered"));  // sent, and the link went: unknown, not refused
   }
   QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), 10000);
   QVERIFY(proxy.connections() >= 2);

@@ -1,5 +1,7 @@
 #include "ZelmoLib/connection/connection_state.h"
 
+#include <algorithm>
+
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -62,10 +64,21 @@ std::unique_ptr<ConnectionState> ConnectionState::dispatch(const bj::array&, Zel
 
 std::unique_ptr<ConnectionState> ConnectionState::dispatchEvent(const bj::array&, ZelmoWs*) { return nullptr; }
 
+namespace {
+
+// An "op" reply carries nothing but its result, the same for any request of its kind: such
+// requests all go out at once (a group operation's members) and each reply goes to the oldest
+// that was sent. Every other kind goes out one at a time, so a reply answers only its own.
+bool answeredInOrder(const std::string& key) {
+  return key == "op" || (key.size() > 2 && key.ends_with("]op") && key.starts_with("msm["));
+}
+
+}  // namespace
+
 void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
   auto& queue = m_waiters[key];
   queue.push_back(std::move(waiter));
-  if (queue.size() == 1) queue.front()->giveTurn(true);
+  if (queue.size() == 1 || answeredInOrder(key)) queue.back()->giveTurn(true);
 }
 
 std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::string& key) {
@@ -74,6 +87,14 @@ std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::stri
   auto& queue = it->second;
   // Only the request on the link takes a reply: one still waiting for its turn was not
   // sent, and a reply now is no answer to it.
+  if (answeredInOrder(key)) {
+    auto sent = std::find_if(queue.begin(), queue.end(), [](const auto& w) { return w->isSent() && !w->isDone(); });
+    if (sent == queue.end()) return nullptr;
+    auto waiter = std::move(*sent);
+    queue.erase(sent);
+    if (queue.empty()) m_waiters.erase(it);
+    return waiter;
+  }
   if (queue.empty() || !queue.front()->isSent() || queue.front()->isDone()) return nullptr;
   auto waiter = std::move(queue.front());
   queue.pop_front();
