@@ -248,6 +248,8 @@ void GroupOperationPage::startFromMembers() {
   Common<Pair> limC, limH;
   for (const bj::object& m : members()) {
     const QString type = equip::typeOf(m);
+    // A group operation leaves refrigeration points alone; their values are not the group's.
+    if (type == QLatin1String("Refrige")) continue;
     if (const equip::SetpointTarget t = equip::setpointTarget(type, m); t.key) sp.take(t.value);
     if (type == QLatin1String("Dehumi")) hum.take(number(m, "hum_sp"));
     sbC.take(number(m, "sb_csp"));  // "--" (no setback) is no number
