@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
@@ -21,15 +22,28 @@ struct PageGone : std::exception {
   const char* what() const noexcept override { return "the page has gone"; }
 };
 
+// A task that ends with an error after its page went (the link lost as the page closed, say)
+// also ends as `PageGone`: whoever catches the error must not touch the page.
 template <class T>
 QCoro::Task<T> alive(QPointer<QObject> page, QCoro::Task<T> task) {
   if constexpr (std::is_void_v<T>) {
-    co_await std::move(task);
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      if (!page) throw PageGone();
+      throw;
+    }
     if (!page) throw PageGone();
   } else {
-    T value = co_await std::move(task);
+    std::optional<T> value;
+    try {
+      value.emplace(co_await std::move(task));
+    } catch (...) {
+      if (!page) throw PageGone();
+      throw;
+    }
     if (!page) throw PageGone();
-    co_return value;
+    co_return std::move(*value);
   }
 }
 
