@@ -22,6 +22,7 @@
 
 #include "ZelmoLib/billing/bill_csv.h"
 #include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/billing/pdf_frame.h"
 #include "ZelmoLib/words/number_text.h"
@@ -116,6 +117,24 @@ std::vector<QStringList> pointRows(const BillPdfInput& in, const TenantBill& t) 
 // run, owner block and table row where the bill writer placed it (its placed boxes), in
 // the same fonts; each row's cells framed in columns of equal width and their texts drawn
 // at the cell's top left. The same pages, texts and lines as the bill.
+// The rows of the summary page that ends a bill of several tenants: the same cells.
+std::vector<QStringList> summaryRows(const BillPdfInput& in, const BillTable& table) {
+  const auto word = [&](const QString& key) { return in.words.value(key, key); };
+  const BillSummary summary = billSummary(table);
+  std::vector<QStringList> rows;
+  rows.push_back({word("tenant"), word("power_consumption") + "[kWh]", word("price"), QString()});
+  for (const BillSummaryRow& r : summary.rows)
+    rows.push_back({r.tenant, r.kwh.text(), amountText(r.currency, r.amount.text()),
+                    r.incomplete ? word("bill_incomplete_mark") : QString()});
+  bool first = true;
+  for (const auto& [currency, amount] : summary.amounts) {
+    rows.push_back({first ? word("total") : QString(), first ? summary.kwh.text() : QString(),
+                    amountText(currency, amount.text()), QString()});
+    first = false;
+  }
+  return rows;
+}
+
 QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -133,7 +152,7 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
     return f;
   };
   const QFont regular12 = font(12), bold12 = font(12, true), bold14 = font(14, true), bold11 = font(11, true),
-              regular10 = font(10);
+              regular10 = font(10), regular11 = font(11);
   QFont underlined12 = bold12;
   underlined12.setUnderline(true);
   const auto word = [&](const char* key) { return in.words.value(QString::fromLatin1(key)); };
@@ -163,6 +182,7 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
   std::vector<QStringList> rows;      // the rows of the table being drawn
   std::size_t next = 0;               // its next row to draw
   int lastRowPage = 0;
+  bool summary = false;               // past the tenants' bills, on the summary
   const auto tenantBill = [&]() -> const TenantBill& { return table.tenants[tenant]; };
   for (const PlacedBox& b : boxes) {
     if (b.page != page) {
@@ -184,6 +204,12 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
       }
       p.setFont(bold12);
       p.drawText(QPointF(b.rect.left(), b.rect.top() + 12), tenantBill().tenant);
+    } else if (b.what == QLatin1String("summary title")) {
+      summary = true;
+      p.setFont(bold12);
+      p.drawText(QPointF(b.rect.left(), b.rect.top() + 12), word("bill_summary"));
+      rows = summaryRows(in, table);
+      next = 0;
     } else if (b.what == QLatin1String("rule")) {
       p.drawLine(QPointF(b.rect.left(), b.rect.center().y()), QPointF(b.rect.right(), b.rect.center().y()));
     } else if (b.what == QLatin1String("period")) {
@@ -203,7 +229,10 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
       const bool header = next == 0 || b.page != lastRowPage;
       const bool zones = titles == 1;
       const QStringList& cells = header ? rows[0] : rows[next];
-      row(b.rect, cells, zones ? (header ? bold11 : regular12) : regular10);
+      if (summary)
+        row(b.rect, cells, header ? bold11 : regular11);
+      else
+        row(b.rect, cells, zones ? (header ? bold11 : regular12) : regular10);
       if (next == 0 || !header) ++next;
       lastRowPage = b.page;
     }
