@@ -97,6 +97,14 @@ void TstUnits::shortDigitsGiveTheExactText() {
       values.push_back(double(k + 123456789) / kPowers[scale]);
       values.push_back(double(85899345920000LL - k) / kPowers[scale]);
     }
+  // Values of long expansions (products and sums of prices), binary ties (k / 2^n) and the
+  // full significand near the limits.
+  for (int t = 0; t < 200; ++t)
+    for (int z = 0; z < 4; ++z) values.push_back((1000.5 + t + z) * (0.18 + z * 0.01));
+  for (long long k = -2000; k <= 2000; ++k)
+    for (const double d : {8.0, 16.0, 64.0, 1024.0}) values.push_back(double(k) / d + 1e6);
+  for (const double v : {8589934591.9999995, 8589934591.5, 0.1 + 0.2, 2.675, 1.0 / 3.0, 123456.78999999999})
+    values.push_back(v);
   for (const double v : values)
     for (int decimals = 0; decimals <= 6; ++decimals) {
       const std::string quick = fixedText(v, decimals);

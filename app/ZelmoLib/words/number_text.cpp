@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace zelmo {
@@ -67,6 +68,37 @@ bool shortFixedText(double value, int decimals, std::string& out) {
   return true;
 }
 
+// `fixedText` by exact arithmetic in the 64-bit significand of long double: for at most four
+// decimals and |value| below 2^33, value * 10^decimals is exact there (the value's 53 bits
+// times 625 * 2^decimals at most), so its rounding, ties away from zero, is that of the exact
+// decimal expansion. False where that does not hold.
+bool extendedFixedText(double value, int decimals, std::string& out) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  if (decimals > 4 || !(std::fabs(value) < 8589934592.0)) return false;
+  const long double scaled = static_cast<long double>(std::fabs(value)) * static_cast<long double>(kTens[decimals]);
+  const long double whole = std::floor(scaled);
+  auto m = static_cast<unsigned long long>(whole);
+  if (scaled - whole >= 0.5L) ++m;
+  char buf[40];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const auto put = [&p](unsigned long long n, int width) {
+    do {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    } while (--width > 0 || n != 0);
+  };
+  const auto unit = static_cast<unsigned long long>(kTens[decimals]);
+  if (decimals > 0) {
+    put(m % unit, decimals);
+    *--p = '.';
+  }
+  put(m / unit, 1);
+  if (std::signbit(value) && m != 0) *--p = '-';
+  out.assign(p, end);
+  return true;
+}
+
 }  // namespace
 
 std::string fixedText(double value, int decimals) {
@@ -74,6 +106,7 @@ std::string fixedText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   std::string quick;
   if (shortFixedText(value, decimals, quick)) return quick;
+  if (extendedFixedText(value, decimals, quick)) return quick;
   return exactFixedText(value, decimals);
 }
 
