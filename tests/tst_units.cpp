@@ -106,7 +106,7 @@ void TstUnits::shortDigitsGiveTheExactText() {
   for (const double v : {8589934591.9999995, 8589934591.5, 0.1 + 0.2, 2.675, 1.0 / 3.0, 123456.78999999999})
     values.push_back(v);
   for (const double v : values)
-    for (int decimals = 0; decimals <= 6; ++decimals) {
+    for (int decimals = 0; decimals <= 17; ++decimals) {
       const std::string quick = fixedText(v, decimals);
       const std::string exact = exactFixedText(v, decimals);
       if (quick != exact)

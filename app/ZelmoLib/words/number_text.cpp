@@ -68,34 +68,22 @@ bool shortFixedText(double value, int decimals, std::string& out) {
   return true;
 }
 
-// `fixedText` by exact arithmetic in the 64-bit significand of long double: for at most four
-// decimals and |value| below 2^33, value * 10^decimals is exact there (the value's 53 bits
-// times 625 * 2^decimals at most), so its rounding, ties away from zero, is that of the exact
-// decimal expansion. False where that does not hold.
-bool extendedFixedText(double value, int decimals, std::string& out) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-  if (decimals > 4 || !(std::fabs(value) < 8589934592.0)) return false;
-  const long double scaled = static_cast<long double>(std::fabs(value)) * static_cast<long double>(kTens[decimals]);
-  const long double whole = std::floor(scaled);
-  auto m = static_cast<unsigned long long>(whole);
-  if (scaled - whole >= 0.5L) ++m;
-  char buf[40];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  const auto put = [&p](unsigned long long n, int width) {
-    do {
-      *--p = char('0' + n % 10);
-      n /= 10;
-    } while (--width > 0 || n != 0);
-  };
-  const auto unit = static_cast<unsigned long long>(kTens[decimals]);
-  if (decimals > 0) {
-    put(m % unit, decimals);
-    *--p = '.';
-  }
-  put(m / unit, 1);
-  if (std::signbit(value) && m != 0) *--p = '-';
-  out.assign(p, end);
+// `fixedText` from `std::to_chars`, which rounds the exact value to the nearest: the same text
+// except on an exact tie, which it breaks to even where this text rounds away from zero. A
+// value lies on a tie at `decimals` exactly when value * 2^(decimals + 1) is an odd integer
+// (then value * 10^decimals ends in .5); false there.
+bool nearestFixedText(double value, int decimals, std::string& out) {
+  const double magnitude = std::fabs(value);
+  if (decimals > 60) return false;
+  const double twice = std::ldexp(magnitude, decimals + 1);
+  if (twice == std::floor(twice) && std::fmod(twice, 2.0) == 1.0) return false;
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return false;
+  char* begin = buf + 1;
+  const bool zero = std::all_of(begin, end, [](char c) { return c == '0' || c == '.'; });
+  if (std::signbit(value) && !zero) *--begin = '-';
+  out.assign(begin, end);
   return true;
 }
 
@@ -106,7 +94,7 @@ std::string fixedText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   std::string quick;
   if (shortFixedText(value, decimals, quick)) return quick;
-  if (extendedFixedText(value, decimals, quick)) return quick;
+  if (nearestFixedText(value, decimals, quick)) return quick;
   return exactFixedText(value, decimals);
 }
 
