@@ -48,9 +48,10 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     frame.newPage(footReserve);
     frame.footBlock(owner);
   };
-  auto title = [&](const TenantBill& t) {
+  // A page's heading (a tenant's name, or the summary's) over its rule and the period.
+  auto heading = [&](const QString& text, const QString& what) {
     frame.skip(10);
-    frame.text(t.tenant, frame.font(12, true), Qt::AlignLeft, false, QStringLiteral("title"));
+    frame.text(text, frame.font(12, true), Qt::AlignLeft, false, what);
     frame.titleRule();
     frame.skip(10);
     const BillTable& table = *in.table;
@@ -60,6 +61,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
                 {table.last.toString(in.datePattern), frame.font(12, true)}},
                QStringLiteral("period"));
   };
+  auto title = [&](const TenantBill& t) { heading(t.tenant, QStringLiteral("title")); };
 
   const BillTable empty;
   const BillTable& table = in.table ? *in.table : empty;
@@ -163,16 +165,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     // The summary of every tenant's bill and the grand total.
     const BillSummary summary = billSummary(table);
     billPage();
-    frame.skip(10);
-    frame.text(word(QStringLiteral("bill_summary")), frame.font(12, true), Qt::AlignLeft, false,
-               QStringLiteral("summary title"));
-    frame.titleRule();
-    frame.skip(10);
-    frame.runs({{word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)},
-                {table.first.toString(in.datePattern), frame.font(12, true)},
-                {QStringLiteral(" - "), frame.font(12)},
-                {table.last.toString(in.datePattern), frame.font(12, true)}},
-               QStringLiteral("period"));
+    heading(word(QStringLiteral("bill_summary")), QStringLiteral("summary title"));
     frame.skip(20);
     PdfTable rows;
     rows.headerFontSize = 11;
