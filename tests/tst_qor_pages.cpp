@@ -265,7 +265,7 @@ void TstQorPages::silentControllerShowsNoData() {
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
   QVERIFY(page->chart()->isVisible());
-  QCOMPARE(barLabels(page->chart()), QStringList{"ac1"});
+  QTRY_COMPARE(barLabels(page->chart()), QStringList{"ac1"});
   // The next "get_qor" gets no answer: the reply time-out fails the load.
   rig.ctrl->script().remove("data", "get_qor");
   rig.ctrl->script().on("data", "get_qor", fixtures::Steps{});
@@ -306,7 +306,7 @@ void TstQorPages::onlyTheNewestLoadShows() {
   QTest::qWait(750);
   QVERIFY(!loaded(page));
   QTRY_VERIFY(loaded(page));
-  QCOMPARE(barLabels(page->chart()), QStringList{"ac2"});
+  QTRY_COMPARE(barLabels(page->chart()), QStringList{"ac2"});
   QCOMPARE(*page->model().series[1].points[0].value, 3.0);
 }
 
@@ -363,7 +363,7 @@ void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
   QCOMPARE(detail->pointId(), id);
   QCOMPARE(detail->periodKind(), 0);
   QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
-  QCOMPARE(barLabels(detail->chart()).size(), 24);
+  QTRY_COMPARE(barLabels(detail->chart()).size(), 24);
   QVERIFY(detail->findChild<QLabel*>("pointName")->text() == json::stringOr(*rig.conn->pointData(id), "name"));
   // Back: the analysis page again, where it was, without a new load.
   const int requests = int(rig.qor()["log"].as_array().size());
@@ -410,8 +410,8 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
       ChartDateData{{1, QVariantMap{{"start", QDate(2026, 4, 16)}, {"end", QDate(2026, 5, 16)}}}}, QPointF(0, 0));
   rsys().pushPage(month);
   QTRY_COMPARE(month->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
-  QCOMPARE(barLabels(month->chart()).size(), 30);
-  QCOMPARE(barLabels(month->chart()).first(), QStringLiteral("16/04"));
+  QTRY_COMPARE(barLabels(month->chart()).size(), 30);
+  QTRY_COMPARE(barLabels(month->chart()).first(), QStringLiteral("16/04"));
   const bj::array& log = rig.qor()["log"].as_array();
   QCOMPARE(json::writeQ(log.back()), QStringLiteral(R"({"from":"20260416","to":"20260516","points":1})"));
   // Back from a detail page reached without a tap leaves its (zero) offset.
