@@ -22,6 +22,14 @@ const bool kLoopbackDiscovery = [] {
   LinkConfig::current().discoveryAddress = loopbackAddress(0, 1);
   return true;
 }();
+
+// With TZ unset, glibc looks at /etc/localtime again on every local-time conversion, and the
+// simulated sites make tens of thousands of them when they start: the same zone named once
+// spares a stat call per conversion.
+const bool kZoneNamed = [] {
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+  return true;
+}();
 }  // namespace
 
 std::unique_ptr<QTemporaryDir> makeTempDir() {

@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
   // The site draws images (the bill header, floor plans) with text on them, which needs the
   // GUI side of Qt; it never opens a window, so it takes the platform that needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // With TZ unset, glibc looks at /etc/localtime again on every local-time conversion, and
+  // the site makes tens of thousands of them as it starts.
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmo-sim"));
   QCommandLineParser parser;
