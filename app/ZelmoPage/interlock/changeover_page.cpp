@@ -86,7 +86,7 @@ bj::value ModifyChangeoverPage::entries() const {
 
 ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
     : ProgramEditor(list, std::move(id), parent) {
-  title = m_id ? QStringLiteral("edit_group") : QStringLiteral("add_group");
+  title = m_id ? QStringLiteral("edit_changeover") : QStringLiteral("add_changeover");
   const bj::object all = m_list ? m_list->programs : bj::object();
   const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
   SelectionMap selection;
