@@ -85,6 +85,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
   chosenEnergyMetersProvider.set(storedE.isEmpty() ? energyMeterIds : storedE);
   chosenWaterMetersProvider.set(storedW.isEmpty() ? waterMeterIds : storedW);
 
+  periods.keepMonthOffered(this, monthYearProvider, billingMonthProvider);
   for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
            &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider,
            &fiscalYearProvider, &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
