@@ -307,7 +307,8 @@ QCoro::Task<void> ModifyChangeoverPage::remove() {
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false);
+  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false, QStringLiteral("conf_del_changeover"),
+                         name.value());
   co_await std::move(task);
 }
 
