@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/energy/bar_chart_model.h"
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/words/string_table.h"
 #include "tst_energy_rig.h"
 
 using namespace zelmo;
@@ -90,8 +91,12 @@ void TstEnergyData::metersAndStoredChoice() {
   QCOMPARE(open.waterMeterIds, QStringList{"w1"});
   QCOMPARE(open.chosenEnergyMetersProvider.value(), open.energyMeterIds);
   QCOMPARE(open.unitText(0), QString("kWh"));  // the last meter (g1) has none
-  // Volume reads "m³", in the chart's axis and the CSV headings alike.
+  // Volume reads "m³", in the chart's axis and the CSV headings alike: the unit through its word.
+  StringTable words;
+  QVERIFY(test::await(words.loadStringTable()));
+  open.word = [&words](const QString& key) { return words.get(key); };
   QCOMPARE(open.unitText(1), QString::fromUtf8("m\u00B3"));
+  QCOMPARE(open.unitText(0), QString("kWh"));
 
   QVERIFY(test::await(rsys().setEnergyChartSettings("E", {"m3", "m1"})));
   BarChartModel stored(bj::object{}, kNow);
@@ -117,10 +122,14 @@ void TstEnergyData::periodsOnOpening() {
   QVERIFY(model.billingMonths()[1].selected);
   // The month list follows the year field: start day 1, February of a leap year.
   BarChartModel leap(obj(R"({"start_day":1})"), kNow);
-  leap.monthYearProvider.set(QDate(2027, 1, 1));
+  leap.monthYearProvider.set(QDate(2023, 1, 1));
+  QCOMPARE(leap.billingMonths().size(), std::size_t(12));
   QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 28/2 "));
-  leap.monthYearProvider.set(QDate(2028, 1, 1));
+  leap.monthYearProvider.set(QDate(2020, 1, 1));
   QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 29/2 "));
+  // This year's list stops at the month that holds today (10 March).
+  leap.monthYearProvider.set(QDate(2024, 1, 1));
+  QCOMPARE(leap.billingMonths().size(), std::size_t(3));
 }
 
 void TstEnergyData::requests_data() {

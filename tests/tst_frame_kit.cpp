@@ -136,11 +136,14 @@ void TstFrameKit::boldAsInLatin() {
   QFETCH(int, size);
   QFETCH(int, weight);
   const TextStyle style{size, weight};
-  const bool boldInEnglish = QFontInfo(style.font()).bold();
+  // Bold as the eye reads it: the face drawn is semi-bold or heavier (Inter's medium is not).
+  const auto drawnBold = [](const QFont& f) { return QFontInfo(f).weight() >= QFont::DemiBold; };
+  const bool boldInEnglish = drawnBold(style.font());
   rsys().stringTable.setLang(language);
   const QFont font = style.font();
+  const bool bold = drawnBold(font);
   rsys().stringTable.setLang(QStringLiteral("EN"));
-  QCOMPARE(QFontInfo(font).bold(), boldInEnglish);
+  QCOMPARE(bold, boldInEnglish);
   QCOMPARE(font.weight() == QFont::Bold, weight >= QFont::DemiBold);
 }
 
