@@ -441,6 +441,8 @@ void TstDeleteQuestions::initTestCase() {
   MsmRig::nextAddress = 200;
   m_env = SimulatedSite::prepareProcess("delete-questions", zelmo::test::loopbackAddress(71, 1));
   QVERIFY(m_env && m_env->isValid());
+  // The questions in their words, so that the item they name shows in them.
+  QVERIFY(test::await(rsys().stringTable.loadStringTable()));
 }
 
 void TstDeleteQuestions::enterKeepsMouseDeletes_data() {

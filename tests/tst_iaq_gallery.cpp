@@ -85,12 +85,13 @@ class TstIaqGallery : public QObject {
     for (const QString& id : conn->roomIaqList())
       if (json::stringOr(*conn->roomIaqData(id), "name") == "Lobby") lobby = id;
     {
-      // The Lobby holds more values than its tile shows at once: a bar tells that they
-      // scroll, and the three cells of a row still stand side by side.
+      // The Lobby holds more values than a row of three: its tile grows to show them all,
+      // with no bar, and the three cells of a row still stand side by side.
       auto* tile = root->findChild<QWidget*>("iaqTile:" + lobby);
       QVERIFY(tile);
       auto* scroll = tile->findChild<QScrollArea*>();
-      QVERIFY(scroll && scroll->verticalScrollBar()->isVisible());
+      QVERIFY(scroll && !scroll->verticalScrollBar()->isVisible());
+      QCOMPARE(tile->height(), 158);
       auto* cells = tile->findChild<QWidget*>("iaqCells");
       QVERIFY(cells);
       QCOMPARE(cells->childrenRect().height(), 104);  // two rows of 52
@@ -155,6 +156,15 @@ class TstIaqGallery : public QObject {
     QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_fit_" + (size.width() > 800 ? "wide" : "narrow") +
                                         test::languageSuffix(language) + ".png"));
     ZELMO_VERIFY_TEXT_FITS(root.get());
+    // Every cell stands whole in what its tile shows, none scrolled out of sight.
+    const auto tiles = root->findChildren<IaqTile*>();
+    QVERIFY(!tiles.isEmpty());
+    for (IaqTile* tile : tiles) {
+      auto* viewport = tile->findChild<QScrollArea*>()->viewport();
+      for (IaqInfo* cell : tile->cells())
+        QVERIFY2(viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint(0, 0)), cell->size())),
+                 qPrintable(tile->objectName() + " " + cell->objectName()));
+    }
     rsys().clearPages();
     root.reset();
     settle();
