@@ -71,10 +71,30 @@ inline QString dialogText(QWidget* root) {
   return text;
 }
 
-// Whether the dialog on top shows the word of `key`.
+// Whether the dialog on top shows the word of `key`; a word that names an item ("%1") matches
+// whatever item it names.
 inline bool dialogShows(QWidget* root, const QString& key) {
   const QString text = dialogText(root);
-  return !text.isEmpty() && text.contains(rsys().getWord(key));
+  if (text.isEmpty()) return false;
+  const QStringList parts = rsys().getWord(key).split(QStringLiteral("%1"));
+  qsizetype at = 0;
+  for (const QString& part : parts) {
+    at = text.indexOf(part, at);
+    if (at < 0) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+// Whether the dialog on top asks to delete something: it answers with "delete".
+inline bool deleteAsked(QWidget* root) {
+  QLabel* shown = nullptr;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) shown = l;
+  if (!shown || !shown->parentWidget()) return false;
+  for (QAbstractButton* b : shown->parentWidget()->findChildren<QAbstractButton*>(QStringLiteral("delete")))
+    if (b->isVisible()) return true;
+  return false;
 }
 
 // Clicks the visible button named `name` (the last one made, if several).

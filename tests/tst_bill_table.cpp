@@ -202,8 +202,8 @@ void TstBillTable::csvRows_data() {
       << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,351.25\r\n"
          "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-         "WEEKDAY Peak,10,30,300\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
-         "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1\r\np2,6,1.5\r\nTOTAL,10,2.5";
+         "WEEKDAY Peak,10.0,30.0,300.00\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
+         "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1.0\r\np2,6,1.5\r\nTOTAL,10,2.5";
 
   QTest::newRow("no zones and no points")
       << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
@@ -221,12 +221,12 @@ void TstBillTable::csvRows_data() {
          "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n"
          "Room 1: NO_READINGS (WEEKDAY Peak)\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-         "WEEKDAY Peak,1,30,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3,,7\r\n\r\n"
+         "WEEKDAY Peak,1,30.0,3\r\nWEEKDAY Day,2,20.5,4\r\nTOTAL,3,,7\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,NO_READINGS,2\r\nTOTAL,0,2";
 
   // Decimal sums as decimals: 86.69 + 75.6 + 25.92 is 188.20999999999998 in double precision,
   // 1.1 + 2.2 + 3 is 6.300000000000001 and 0.1 + 0.2 is 0.30000000000000004. A column of
-  // integers stays one.
+  // integers stays one; each figure of a column with decimals has as many as its total.
   QTest::newRow("decimal sums exact, integer column")
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1.1,0,0,86.69],"zone2":[2.2,0,0,75.6],"zone3":[3,0,0,25.92]}}},
             "data":{"p1":{"weekday":{"zone1":[0.1],"zone2":[1],"zone3":[4]}},
@@ -235,10 +235,10 @@ void TstBillTable::csvRows_data() {
       << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,188.21\r\n"
          "BILL_INCOMPLETE\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-         "WEEKDAY Peak,1.1,30,86.69\r\nWEEKDAY Day,2.2,20.5,75.6\r\nWEEKDAY Night,3,10,25.92\r\n"
+         "WEEKDAY Peak,1.1,30.0,86.69\r\nWEEKDAY Day,2.2,20.5,75.60\r\nWEEKDAY Night,3.0,10.0,25.92\r\n"
          "TOTAL,6.3,,188.21\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day,WEEKDAY Night\r\n"
-         "Room 1,0.1,1,4\r\np2,0.2,0.5,5\r\nTOTAL,0.3,1.5,9";
+         "Room 1,0.1,1.0,4\r\np2,0.2,0.5,5\r\nTOTAL,0.3,1.5,9";
 
   QTest::newRow("names guarded, quoted and beyond ASCII")
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
@@ -300,7 +300,7 @@ void TstBillTable::incompleteBillSaysWhatItLeavesOut() {
                           "p2: NO_READINGS\r\n\r\n"
                           "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[EUR],PRICE[EUR]\r\n"
                           "WEEKDAY Peak,400.5,0.32,128.16\r\nWEEKDAY Evening,799.5,0.24,191.88\r\n"
-                          "HOLIDAY All day,250.0,0.18,45.0\r\nTOTAL,1450.0,,365.04\r\n\r\n"
+                          "HOLIDAY All day,250.0,0.18,45.00\r\nTOTAL,1450.0,,365.04\r\n\r\n"
                           "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Evening,HOLIDAY All day\r\n"
                           "Room 1,400.5,799.5,250.0\r\np2,NO_READINGS,NO_READINGS,NO_READINGS\r\n"
                           "TOTAL,400.5,799.5,250.0"));

@@ -47,6 +47,8 @@ class TstBillingPeriods : public QObject {
   void preselection();
   void monthLabels_data();
   void monthLabels();
+  void monthsUpToToday_data();
+  void monthsUpToToday();
   void fiscalYears_data();
   void fiscalYears();
   void settingsForms_data();
@@ -164,7 +166,8 @@ void TstBillingPeriods::monthLabels() {
   QFETCH(int, year);
   QFETCH(QString, lang);
   QFETCH(QString, labels);
-  const BillingPeriods p(settings(startDay), at(2026, 6, 15), lang);
+  // Opened after those years: every month of them is offered.
+  const BillingPeriods p(settings(startDay), at(2029, 6, 15), lang);
   QCOMPARE(::labels(p.monthList(year, QStringLiteral("3"))), labels);
   // The list follows the year: another year, other February labels, same selected key.
   const auto list = p.monthList(year, QStringLiteral("3"));
@@ -172,6 +175,47 @@ void TstBillingPeriods::monthLabels() {
   const bj::object map = BillingPeriods::choiceMap(list);
   QCOMPARE(map.size(), std::size_t(12));
   QCOMPARE(json::writeQ(map.at("3")), QStringLiteral(R"({"label":"%1","selected":true})").arg(list[3].label));
+}
+
+void TstBillingPeriods::monthsUpToToday_data() {
+  QTest::addColumn<int>("startDay");
+  QTest::addColumn<QDateTime>("today");
+  QTest::addColumn<int>("billingYear");
+  QTest::addColumn<QString>("keys");     // the months offered
+  QTest::addColumn<QString>("chosen");   // a month chosen before the year changed
+  QTest::addColumn<QString>("kept");     // what the choice becomes
+  QTest::newRow("d1 15 March: January to March") << 1 << at(2026, 3, 15) << 2026 << "0,1,2" << "7" << "2";
+  QTest::newRow("d1 15 March, last year: all twelve") << 1 << at(2026, 3, 15) << 2025 << "0,1,2,3,4,5,6,7,8,9,10,11"
+                                                      << "7" << "7";
+  QTest::newRow("d1 1 March: March has begun") << 1 << at(2026, 3, 1, 0) << 2026 << "0,1,2" << "2" << "2";
+  QTest::newRow("d15 14 March: March's month not yet") << 15 << at(2026, 3, 14) << 2026 << "0,1" << "2" << "1";
+  QTest::newRow("d1 31 December: all twelve") << 1 << at(2026, 12, 31) << 2026 << "0,1,2,3,4,5,6,7,8,9,10,11"
+                                              << "11" << "11";
+  // Nothing of the year has begun: its first month stays, so the list is never empty.
+  QTest::newRow("d25 10 January: none of this year") << 25 << at(2026, 1, 10) << 2026 << "0" << "5" << "0";
+  QTest::newRow("a later year") << 1 << at(2026, 6, 15) << 2027 << "0" << "3" << "0";
+}
+
+// The month lists stop at the month that holds today, as the day controls stop at today.
+void TstBillingPeriods::monthsUpToToday() {
+  QFETCH(int, startDay);
+  QFETCH(QDateTime, today);
+  QFETCH(int, billingYear);
+  QFETCH(QString, keys);
+  QFETCH(QString, chosen);
+  QFETCH(QString, kept);
+  const BillingPeriods p(settings(startDay), today, QStringLiteral("EN"));
+  QStringList offered;
+  for (const auto& e : p.monthList(billingYear, chosen)) offered << e.key;
+  QCOMPARE(offered.join(u','), keys);
+  QCOMPARE(p.offeredMonth(billingYear, chosen), kept);
+  // A page's holders: a change of year moves a month that has not begun back to one offered.
+  QObject owner;
+  Observable<QDate> year(QDate(billingYear - 1, 1, 1));
+  Observable<QString> month(chosen);
+  p.keepMonthOffered(&owner, year, month);
+  year.set(QDate(billingYear, 1, 1));
+  QCOMPARE(month.value(), kept);
 }
 
 void TstBillingPeriods::fiscalYears_data() {

@@ -12,6 +12,7 @@
 #include "frame_support.h"
 #include "tst_chartpages_rig.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -134,18 +135,28 @@ void TstChartPagesGallery::grab(QWidget* root, const QString& name) {
 
 void TstChartPagesGallery::viewer_data() {
   QTest::addColumn<QSize>("size");
-  QTest::newRow("wide") << QSize(1280, 720);
-  QTest::newRow("narrow") << QSize(700, 900);
+  QTest::addColumn<QString>("language");
+  QTest::newRow("wide") << QSize(1280, 720) << "EN";
+  QTest::newRow("narrow") << QSize(700, 900) << "EN";
+  // The pies' titles and labels whole in the scripts that need more room, and in the
+  // narrowest window that still shows the pies.
+  for (const QString& lang : test::galleryLanguages())
+    QTest::newRow(qPrintable("narrowest wide" + test::languageSuffix(lang))) << QSize(801, 560) << lang;
+  QTest::newRow("wide_thai") << QSize(1280, 720) << "THAI";
 }
 
 void TstChartPagesGallery::viewer() {
   QFETCH(QSize, size);
+  QFETCH(QString, language);
+  test::LanguageScope words(language);
   auto root = test::shownRoot(size);
   auto* page = new RealtimeEnergyViewerPage;
   root->setScreen(page);
   QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
   QTRY_VERIFY(page->hourChart());
-  grab(root.get(), QStringLiteral("viewer_%1").arg(QTest::currentDataTag()));
+  grab(root.get(), QStringLiteral("viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+  // The pies and the table of the wide view (the narrow one has no pies).
+  if (size.width() > 800) ZELMO_VERIFY_TEXT_FITS(root.get());
 }
 
 void TstChartPagesGallery::trend_data() {

@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_text.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "fixtures/simulated_site.h"
@@ -47,7 +48,11 @@ class TstChartPagesSim : public QObject {
     const auto& model = m_site->sim().model();
     const bj::object rt = sim::meters::realTime(model.site(), model.now());
     const bj::object& r = rt.at(key).as_object();
-    return {"Lighting and power", json::writeQ(r.at("hour")), json::writeQ(r.at("day")), json::writeQ(r.at("month"))};
+    // The table writes every figure with two decimals.
+    const auto two = [&r](const char* k) {
+      return QString::fromStdString(fixedText(json::asNumber(r.at(k)).value_or(0), 2));
+    };
+    return {"Lighting and power", two("hour"), two("day"), two("month")};
   }
 
   std::unique_ptr<QTemporaryDir> m_env;

@@ -138,19 +138,19 @@ void TstChartPagesViewer::entriesAndTotals_data() {
 
   const QString gen = QStringLiteral("Energy generation");
   QTest::newRow("meters; two named alike; no usage or no name left out")
-      << "{}" << false << false << QStringList{"Main", "Main-2", "Hall"} << QStringList{"5.0", "50.0", "120.5"};
+      << "{}" << false << false << QStringList{"Main", "Main-2", "Hall"} << QStringList{"5.00", "50.00", "120.50"};
   QTest::newRow("meters, then the generator; net total")
       << "{}" << false << true << QStringList{"Main", "Main-2", "Hall", gen}
       << QStringList{"3.75", "45.00", "100.25"};
   QTest::newRow("categories by key: two of one name, one without a name")
       << kCategorySettings << true << false << QStringList{"Floor", "Floor-2", "102"}
-      << QStringList{"5.0", "50.0", "120.5"};
+      << QStringList{"5.00", "50.00", "120.50"};
   QTest::newRow("categories, then the generator")
       << kCategorySettings << true << true << QStringList{"Floor", "Floor-2", "102", gen}
       << QStringList{"3.75", "45.00", "100.25"};
   QTest::newRow("settings without categories: meters")
       << R"({"start_day":1,"categories":{"is_show_energy_categories":true}})" << false << false
-      << QStringList{"Main", "Main-2", "Hall"} << QStringList{"5.0", "50.0", "120.5"};
+      << QStringList{"Main", "Main-2", "Hall"} << QStringList{"5.00", "50.00", "120.50"};
 }
 
 void TstChartPagesViewer::entriesAndTotals() {
@@ -192,6 +192,9 @@ void TstChartPagesViewer::entriesAndTotals() {
   auto* totalRow = page->findChild<QWidget*>("totalRow");
   QVERIFY(totalRow && totalRow->isVisible());
   QCOMPARE(rowTexts(totalRow), QStringList({"Total"}) + totals);
+  // The rows take the decimals of the total below them.
+  QCOMPARE(rowTexts(list->childFor(categories ? "100" : "m1")).mid(1),
+           categories ? QStringList({"1.00", "10.00", "20.00"}) : QStringList({"1.50", "13.00", "23.00"}));
 
   // Bars: one series per entry; the generator's below zero.
   ChartBar* chart = page->hourChart();
@@ -293,11 +296,11 @@ void TstChartPagesViewer::pushesChangeValuesInPlace() {
   m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m1", bj::object{{"hour", 3}, {"hour_index", hour},
                                                                                    {"day", 4}, {"month", 5}}},
                                                                  {"total_energy", bj::object{{"hour", 4}}}}}});
-  QTRY_COMPARE(rowTexts(row).mid(1), QStringList({"3", "4", "5"}));
+  QTRY_COMPARE(rowTexts(row).mid(1), QStringList({"3.00", "4.00", "5.00"}));
   QCOMPARE(list->childFor("m1"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
   QCOMPARE(page->pies()[0], pie.data());
-  QCOMPARE(rowTexts(page->findChild<QWidget*>("totalRow")).at(1), QString("4"));
+  QCOMPARE(rowTexts(page->findChild<QWidget*>("totalRow")).at(1), QString("4.00"));
   QCOMPARE(chart->chartPainter().series()[0].points.back().value, std::optional<double>(3));
   QCOMPARE(pie->drawn()[0].label, QString("75.0%"));
   QCOMPARE(pie->drawn()[1].label, QString("25.0%"));
@@ -326,7 +329,7 @@ void TstChartPagesViewer::reconnectionTakesTheNewHolder() {
   QTRY_VERIFY_WITH_TIMEOUT(row("m3"), test::kWaitMs);
   // Pushes reach the page through the new holder.
   m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m3", bj::object{{"month", 99}}}}}});
-  QTRY_VERIFY_WITH_TIMEOUT(row("m3") && rowTexts(row("m3")).value(3) == QLatin1String("99"), test::kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(row("m3") && rowTexts(row("m3")).value(3) == QLatin1String("99.00"), test::kWaitMs);
 }
 
 void TstChartPagesViewer::layoutByWindowWidth_data() {

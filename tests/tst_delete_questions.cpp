@@ -60,7 +60,14 @@ struct Question {
   std::function<bool(bool byKeys)> ask;
   // Whether the page and the site still hold the item.
   std::function<bool()> present;
+  // The name by which the question names the item.
+  QString item;
 };
+
+QString nameIn(const bj::object& records, const char* id) {
+  const bj::object* record = json::getObject(records, id);
+  return record ? json::stringOr(*record, "name") : QString();
+}
 
 template <class P>
 P* shown(QWidget* root) {
@@ -115,8 +122,12 @@ void check(const Question& q) {
                    [&words](int, const QString& word) { words << word; });
 
   QVERIFY(q.ask(true));
-  QTRY_VERIFY(dialogShows(q.root, QStringLiteral("conf_del")));
+  QTRY_VERIFY(deleteAsked(q.root));
   settle();
+  // The question names what it deletes.
+  QVERIFY(!q.item.isEmpty());
+  QVERIFY2(dialogText(q.root).contains(q.item), qPrintable(dialogText(q.root) + " / " + q.item));
+  QVERIFY(dialogText(q.root) != rsys().getWord(QStringLiteral("conf_del")));
   Route* question = q.root->navigator()->top();
   QVERIFY(question && question->kind() == Route::Kind::Modal);
   auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
@@ -128,7 +139,7 @@ void check(const Question& q) {
     if (b->isVisible()) answers << b->text();
   QCOMPARE(answers, (QStringList{rsys().getWord(QStringLiteral("cancel")), rsys().getWord(QStringLiteral("delete"))}));
   QTest::keyClick(focused, Qt::Key_Return);
-  QTRY_VERIFY(!dialogShows(q.root, QStringLiteral("conf_del")));
+  QTRY_VERIFY(!deleteAsked(q.root));
   settle();
   // A request of our own after the answer: whatever the page sent before it is handled first.
   words.clear();
@@ -139,7 +150,7 @@ void check(const Question& q) {
 
   // The mouse's "delete" still deletes.
   QVERIFY(q.ask(false));
-  QTRY_VERIFY(dialogShows(q.root, QStringLiteral("conf_del")));
+  QTRY_VERIFY(deleteAsked(q.root));
   QVERIFY(answerDialog(q.root, QStringLiteral("delete")));
   QVERIFY(waitUntil([&] { return !q.present(); }));
 }
@@ -162,7 +173,7 @@ void account() {
     return false;
   };
   check({rig.root.get(), &rig.site, rig.conn.get(),
-         [editor](bool keys) { return pressNamed(editor, "deleteButton", keys); }, hasUser});
+         [editor](bool keys) { return pressNamed(editor, "deleteButton", keys); }, hasUser, QStringLiteral("User")});
 }
 
 // Opens the schedule list; `tile` (a program) opens its editor.
@@ -190,7 +201,8 @@ void scheduleProgram() {
   QVERIFY(waitUntil([&] { return editor->load.value() != int(ModifySchedulePage::Load::Running); }));
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(), [editor](bool keys) { return pressNamed(editor, "delete", keys); },
-         [&rig] { return scheduleHolds(rig, "program", "prog1"); }});
+         [&rig] { return scheduleHolds(rig, "program", "prog1"); },
+         nameIn(rig.section("schedule")["program"].as_object(), "prog1")});
 }
 
 void scheduleAction() {
@@ -206,7 +218,8 @@ void scheduleAction() {
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deletePattern", keys); },
-         [&rig] { return scheduleHolds(rig, "pattern", "pat2"); }});
+         [&rig] { return scheduleHolds(rig, "pattern", "pat2"); },
+         nameIn(rig.section("schedule")["pattern"].as_object(), "pat2")});
 }
 
 void calendar() {
@@ -223,7 +236,8 @@ void calendar() {
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteCalendar", keys); },
-         [&rig] { return scheduleHolds(rig, "calendar", "cal1"); }});
+         [&rig] { return scheduleHolds(rig, "calendar", "cal1"); },
+         nameIn(rig.section("schedule")["calendar"].as_object(), "cal1")});
 }
 
 // The report settings page with a tenant and its energy categories shown.
@@ -248,20 +262,26 @@ void tenant() {
   QVERIFY(page);
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteTenant:Shop", keys); },
-         [page] { return page->tenants().contains("Shop") && visibleChild<QWidget>(page, "deleteTenant:Shop"); }});
+         [page] { return page->tenants().contains("Shop") && visibleChild<QWidget>(page, "deleteTenant:Shop"); },
+         QStringLiteral("Shop")});
 }
 
 void energyCategory() {
   SettingsRig rig;
   auto* page = reportSettings(rig);
   QVERIFY(page);
+  const bj::object* categories = json::getObject(page->settings(), "categories");
+  const bj::object* energies = categories ? json::getObject(*categories, "energy") : nullptr;
+  QVERIFY(energies);
+  const QString name = nameIn(*energies, "100");
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteCategory:100", keys); },
          [page] {
            const bj::object* cats = json::getObject(page->settings(), "categories");
            const bj::object* energy = cats ? json::getObject(*cats, "energy") : nullptr;
            return energy && energy->contains("100") && visibleChild<QWidget>(page, "deleteCategory:100");
-         }});
+         },
+         name});
 }
 
 MSMSettingsPage* managerSettings(MsmRig& rig) {
@@ -289,7 +309,8 @@ void region() {
          [&rig, page, name] {
            return page->regions().contains(json::toStd(name)) &&
                   rig.document("msm_region_settings.json").contains(QStringLiteral("\"%1\"").arg(name));
-         }});
+         },
+         name});
 }
 
 void site() {
@@ -299,7 +320,7 @@ void site() {
   QVERIFY(shownNamed(page, "deleteSite:s3"));
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteSite:s3", keys); },
-         [&rig] { return rig.sites().contains("s3"); }});
+         [&rig] { return rig.sites().contains("s3"); }, QStringLiteral("Old depot")});
 }
 
 ModifyInterlockPage* interlockEditor(DemoRig& rig) {
@@ -320,12 +341,17 @@ void interlockCondition() {
   auto* editor = interlockEditor(rig);
   QVERIFY(editor);
   QVERIFY(shownNamed(editor, "condition_0"));
+  const bj::object* condition = editor->conditions.empty() ? nullptr : editor->conditions.front().if_object();
+  QVERIFY(condition);
+  const auto point = rig.conn->pointData(json::stringOr(*condition, "mp"));
+  QVERIFY(point);
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [editor](bool keys) {
            QWidget* tile = visibleChild<QWidget>(editor, "condition_0");
            return tile && pressNamed(tile, "deleteItem", keys);
          },
-         [editor] { return visibleChild<QWidget>(editor, "condition_0") != nullptr; }});
+         [editor] { return visibleChild<QWidget>(editor, "condition_0") != nullptr; },
+         json::stringOr(*point, "name")});
 }
 
 void interlockAction() {
@@ -337,7 +363,8 @@ void interlockAction() {
            QWidget* tile = visibleChild<QWidget>(editor, "action_vl2");
            return tile && pressNamed(tile, "deleteItem", keys);
          },
-         [editor] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr && editor->actions.contains("vl2"); }});
+         [editor] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr && editor->actions.contains("vl2"); },
+         json::stringOr(*rig.conn->pointData(QStringLiteral("vl2")), "name")});
 }
 
 void airQualityRoom() {
@@ -357,7 +384,8 @@ void airQualityRoom() {
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [editor](bool keys) { return pressNamed(editor, "deleteRoom", keys); },
-         [&rig] { return rig.document("iaq_monitoring_settings.json").contains(QStringLiteral("\"3F\"")); }});
+         [&rig] { return rig.document("iaq_monitoring_settings.json").contains(QStringLiteral("\"3F\"")); },
+         QStringLiteral("3F")});
 }
 
 template <class P>
@@ -379,7 +407,8 @@ void guestRoom() {
          [&rig, page] {
            const auto& units = rig.model().section("unit_manage")["units"].as_object();
            return page->list() && page->list()->keys().contains("304") && units.contains("304");
-         }});
+         },
+         QStringLiteral("304")});
 }
 
 void guestRoomLocation() {
@@ -388,7 +417,8 @@ void guestRoomLocation() {
   QVERIFY(page);
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool) { return page->list() && clickDeleteArea(page->list(), 0); },
-         [&rig] { return rig.document(guest::kDocumentName).contains(QStringLiteral("\"name\":\"1F\"")); }});
+         [&rig] { return rig.document(guest::kDocumentName).contains(QStringLiteral("\"name\":\"1F\"")); },
+         QStringLiteral("1F")});
 }
 
 }  // namespace
@@ -411,6 +441,8 @@ void TstDeleteQuestions::initTestCase() {
   MsmRig::nextAddress = 200;
   m_env = SimulatedSite::prepareProcess("delete-questions", zelmo::test::loopbackAddress(71, 1));
   QVERIFY(m_env && m_env->isValid());
+  // The questions in their words, so that the item they name shows in them.
+  QVERIFY(test::await(rsys().stringTable.loadStringTable()));
 }
 
 void TstDeleteQuestions::enterKeepsMouseDeletes_data() {
@@ -431,7 +463,7 @@ void TstDeleteQuestions::enterKeepsMouseDeletes_data() {
   row("guest-room location", guestRoomLocation);
 }
 
-// The page's delete control opens "conf_del" with "cancel" focused and answering Enter:
+// The page's delete control opens its question, naming the item, with "cancel" focused and answering Enter:
 // Enter keeps the item and sends nothing; "delete" by the mouse deletes it.
 void TstDeleteQuestions::enterKeepsMouseDeletes() {
   QFETCH(void*, steps);

@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/energy/bar_chart_model.h"
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/words/string_table.h"
 #include "tst_energy_rig.h"
 
 using namespace zelmo;
@@ -90,7 +91,12 @@ void TstEnergyData::metersAndStoredChoice() {
   QCOMPARE(open.waterMeterIds, QStringList{"w1"});
   QCOMPARE(open.chosenEnergyMetersProvider.value(), open.energyMeterIds);
   QCOMPARE(open.unitText(0), QString("kWh"));  // the last meter (g1) has none
-  QCOMPARE(open.unitText(1), QString("m3"));
+  // Volume reads "m³", in the chart's axis and the CSV headings alike: the unit through its word.
+  StringTable words;
+  QVERIFY(test::await(words.loadStringTable()));
+  open.word = [&words](const QString& key) { return words.get(key); };
+  QCOMPARE(open.unitText(1), QString::fromUtf8("m\u00B3"));
+  QCOMPARE(open.unitText(0), QString("kWh"));
 
   QVERIFY(test::await(rsys().setEnergyChartSettings("E", {"m3", "m1"})));
   BarChartModel stored(bj::object{}, kNow);
@@ -116,10 +122,14 @@ void TstEnergyData::periodsOnOpening() {
   QVERIFY(model.billingMonths()[1].selected);
   // The month list follows the year field: start day 1, February of a leap year.
   BarChartModel leap(obj(R"({"start_day":1})"), kNow);
-  leap.monthYearProvider.set(QDate(2027, 1, 1));
+  leap.monthYearProvider.set(QDate(2023, 1, 1));
+  QCOMPARE(leap.billingMonths().size(), std::size_t(12));
   QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 28/2 "));
-  leap.monthYearProvider.set(QDate(2028, 1, 1));
+  leap.monthYearProvider.set(QDate(2020, 1, 1));
   QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 29/2 "));
+  // This year's list stops at the month that holds today (10 March).
+  leap.monthYearProvider.set(QDate(2024, 1, 1));
+  QCOMPARE(leap.billingMonths().size(), std::size_t(3));
 }
 
 void TstEnergyData::requests_data() {
@@ -179,8 +189,8 @@ void TstEnergyData::daySeriesAndCsv() {
   QCOMPARE(csv->fileName, QString("Energy_Management_Report_E_20240310.csv"));
   QCOMPARE(QString::fromUtf8(csvBytes(csv->rows).mid(3)),
            QString(",Main [kWh],Main-2 [kWh],Lab [MWh],Solar [kWh],Accumulated total\r\n"
-                   "10/03/2024 00:00,1,3,-1,0,3.00\r\n"
-                   "10/03/2024 01:00,2.5,,,0,5.50"));  // m2 and m3 sent one hour only
+                   "10/03/2024 00:00,1.00,3.00,-1.00,0.00,3.00\r\n"
+                   "10/03/2024 01:00,2.50,,,0.00,5.50"));  // m2 and m3 sent one hour only
 }
 
 void TstEnergyData::categoryCsvReadBack() {
@@ -210,7 +220,7 @@ void TstEnergyData::categoryCsvReadBack() {
   // Category columns carry the unit that the chart's axis names (here the last category
   // point's, m3's "MWh").
   QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF,Lights [MWh],Lights-2 [MWh],Generation [MWh],Accumulated total [MWh]\r\n"
-                             "15/02/2024,1.25,4,-2,3.25\r\n16/02/2024,1.0,4,-1.5,6.75"));
+                             "15/02/2024,1.25,4.00,-2.00,3.25\r\n16/02/2024,1.00,4.00,-1.50,6.75"));
   // The file's totals are the chart's accumulated totals of those days.
   QCOMPARE(model.series.back().points[0].value.value_or(0), 3.25);
   QCOMPARE(model.series.back().points[1].value.value_or(0), 6.75);

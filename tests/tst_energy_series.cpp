@@ -264,13 +264,13 @@ void TstEnergySeries::csvRows_data() {
   QTest::newRow("day today to the current hour, running total")
       << 0 << "{\"A\":" + hours({1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 9}) + ",\"B\":" + hours({2, 4}) + "}"
       << QDate(2024, 3, 20) << QDate() << now << "EN" << "kWh"
-      << ",A [kWh],B [kWh],Accumulated total [kWh]|20/03/2024 00:00,1,2,3.00|20/03/2024 01:00,3,4,10.00|"
-         "20/03/2024 02:00,0,0,10.00|20/03/2024 03:00,0,0,10.00|20/03/2024 04:00,0,0,10.00|"
-         "20/03/2024 05:00,0,0,10.00|20/03/2024 06:00,0,0,10.00|20/03/2024 07:00,0,0,10.00|"
-         "20/03/2024 08:00,0,0,10.00|20/03/2024 09:00,0,0,10.00";
+      << ",A [kWh],B [kWh],Accumulated total [kWh]|20/03/2024 00:00,1.00,2.00,3.00|20/03/2024 01:00,3.00,4.00,10.00|"
+         "20/03/2024 02:00,0.00,0.00,10.00|20/03/2024 03:00,0.00,0.00,10.00|20/03/2024 04:00,0.00,0.00,10.00|"
+         "20/03/2024 05:00,0.00,0.00,10.00|20/03/2024 06:00,0.00,0.00,10.00|20/03/2024 07:00,0.00,0.00,10.00|"
+         "20/03/2024 08:00,0.00,0.00,10.00|20/03/2024 09:00,0.00,0.00,10.00";
   QTest::newRow("a short first column does not cut the rows")
       << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP" << "kWh"
-      << ",A [kWh],B [kWh],Accumulated total [kWh]|2024/03/19 00:00,5,1,6.00|2024/03/19 01:00,,2,8.00";
+      << ",A [kWh],B [kWh],Accumulated total [kWh]|2024/03/19 00:00,5.00,1.00,6.00|2024/03/19 01:00,,2.00,8.00";
   QTest::newRow("day in the future: header only")
       << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << "m3"
       << ",A [m3],Accumulated total [m3]";
@@ -280,16 +280,16 @@ void TstEnergySeries::csvRows_data() {
   QTest::newRow("month up to today, JP labels, decimals and negatives")
       << 1 << R"({"=Lights":{"20240318":1.5,"20240319":-3.25,"20240320":null,"20240321":4},"G":{"20240318":-2,"20240319":3.0,"20240320":1,"20240321":1}})"
       << QDate() << QDate() << now << "JP" << "kWh"
-      << ",'=Lights [kWh],G [kWh],Accumulated total [kWh]|2024/03/18,1.5,-2,-0.50|2024/03/19,-3.25,3.0,-0.75|"
-         "2024/03/20,,1,0.25";
+      << ",'=Lights [kWh],G [kWh],Accumulated total [kWh]|2024/03/18,1.50,-2.00,-0.50|2024/03/19,-3.25,3.00,-0.75|"
+         "2024/03/20,,1.00,0.25";
   QTest::newRow("fiscal year from 1 April: months up to now, no 13th")
       << 2 << R"({"A":{"202304":1,"202305":2,"202403":3,"202404":4}})" << QDate() << QDate(2023, 4, 1)
       << QDateTime(QDate(2024, 6, 1), QTime(0, 0)) << "EN" << "kWh"
-      << ",A [kWh],Accumulated total [kWh]|04/2023,1,1.00|05/2023,2,3.00|03/2024,3,6.00";
+      << ",A [kWh],Accumulated total [kWh]|04/2023,1.00,1.00|05/2023,2.00,3.00|03/2024,3.00,6.00";
   QTest::newRow("fiscal year current: months after now left out")
       << 2 << R"({"A":{"202404":1,"202405":2,"202406":3}})" << QDate() << QDate(2024, 4, 1)
       << QDateTime(QDate(2024, 5, 10), QTime(0, 0)) << "TW" << "m3"
-      << ",A [m3],Accumulated total [m3]|2024/04,1,1.00|2024/05,2,3.00";
+      << ",A [m3],Accumulated total [m3]|2024/04,1.00,1.00|2024/05,2.00,3.00";
 }
 
 void TstEnergySeries::csvRows() {

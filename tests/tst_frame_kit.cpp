@@ -60,6 +60,8 @@ class TstFrameKit : public QObject {
   void rgbw_data();
   void rgbw();
   void textStylesInPixels();
+  void boldAsInLatin_data();
+  void boldAsInLatin();
   void getIcon_data();
   void getIcon();
   void iconTables();
@@ -113,6 +115,36 @@ void TstFrameKit::textStylesInPixels() {
   QVERIFY(!ZelmoStyle::std.color.isValid());
   QCOMPARE(ZelmoStyle::bodyFamilies().first(), QString("Inter"));
   QVERIFY(ZelmoStyle::bodyFamilies().contains("Zelmo Sans Thai"));
+}
+
+void TstFrameKit::boldAsInLatin_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("weight");
+  const std::pair<const char*, TextStyle> styles[] = {
+      {"std", ZelmoStyle::std},           {"title", ZelmoStyle::title},           {"titleS", ZelmoStyle::titleS},
+      {"tileTitle", ZelmoStyle::tileTitle}, {"buttonLabel", ZelmoStyle::buttonLabel}, {"pageTitle", ZelmoStyle::pageTitle}};
+  for (const char* language : {"THAI", "JP", "TW"})
+    for (const auto& [name, style] : styles)
+      QTest::addRow("%s %s", language, name) << QString::fromLatin1(language) << style.size << style.weight;
+}
+
+// A style draws bold in a language whose faces are regular and bold only exactly when it draws
+// bold in English (the history rows' medium titles are not bold in either).
+void TstFrameKit::boldAsInLatin() {
+  QFETCH(QString, language);
+  QFETCH(int, size);
+  QFETCH(int, weight);
+  const TextStyle style{size, weight};
+  // Bold as the eye reads it: the face drawn is semi-bold or heavier (Inter's medium is not).
+  const auto drawnBold = [](const QFont& f) { return QFontInfo(f).weight() >= QFont::DemiBold; };
+  const bool boldInEnglish = drawnBold(style.font());
+  rsys().stringTable.setLang(language);
+  const QFont font = style.font();
+  const bool bold = drawnBold(font);
+  rsys().stringTable.setLang(QStringLiteral("EN"));
+  QCOMPARE(bold, boldInEnglish);
+  QCOMPARE(font.weight() == QFont::Bold, weight >= QFont::DemiBold);
 }
 
 void TstFrameKit::getIcon_data() {

@@ -68,6 +68,8 @@ class TstFrameNav : public QObject {
   void noContextAnswersNoneAtOnce();
   void errorWithMissingKey();
   void dialogWords();
+  void questionsNameTheirItem_data();
+  void questionsNameTheirItem();
   void dialogKeepsItsWidth_data();
   void dialogKeepsItsWidth();
   void waitingScreenClosesOnlyItsOwn();
@@ -183,6 +185,53 @@ void TstFrameNav::dialogWords() {
   QCOMPARE(del->text(), rsys().getWord("delete"));
   QVERIFY(cancel->geometry().center().x() < del->geometry().center().x());
   QCOMPARE(del->size(), QSize(120, 60));  // 100 x 40 face inside a 10-pixel margin
+  dialog->close();
+}
+
+void TstFrameNav::questionsNameTheirItem_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<bool>("asDelete");  // asked through `confirmDelete`, otherwise `confirm`
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("deletes");
+  QTest::newRow("scene") << "EN" << true << "conf_del_scene" << "Morning" << "Delete scene “Morning”?" << true;
+  QTest::newRow("guest room") << "EN" << true << "conf_del_room" << "203" << "Delete room 203?" << true;
+  QTest::newRow("account, JP") << "JP" << true << "conf_del_account" << "User" << "アカウント「User」を削除しますか？"
+                               << true;
+  QTest::newRow("a nameless item asks the plain question") << "EN" << true << "conf_del_schedule" << " "
+                                                           << "Delete this item?" << true;
+  QTest::newRow("a name holding %2 stays as typed") << "EN" << true << "conf_del_tenant" << "Shop %2"
+                                                    << "Delete tenant “Shop %2”?" << true;
+  QTest::newRow("check in") << "EN" << false << "check_in" << "203" << "Check in room 203?" << false;
+  QTest::newRow("check out, ES") << "ES" << false << "check_out" << "203"
+                                 << "¿Registrar la salida de la habitación 203?" << false;
+  QTest::newRow("a delete asked through confirm") << "EN" << false << "conf_del_group" << "Floor 1"
+                                                  << "Delete group “Floor 1”?" << true;
+}
+
+// The question names its item, in the page's language; a delete, however it is asked, answers
+// Enter with "cancel" and says "delete" on its yes.
+void TstFrameNav::questionsNameTheirItem() {
+  QFETCH(QString, language);
+  QFETCH(bool, asDelete);
+  QFETCH(QString, key);
+  QFETCH(QString, item);
+  QFETCH(QString, text);
+  QFETCH(bool, deletes);
+  rsys().stringTable.setLang(language);
+  Pending<std::optional<bool>> pending(asDelete ? ZelmoDialog::confirmDelete(m_page, key, item)
+                                                : ZelmoDialog::confirm(m_page, key, item));
+  settle();
+  Route* dialog = topModal(m_root->navigator());
+  QVERIFY(dialog);
+  const QString shown = dialog->findChild<QLabel*>("dialogText")->text();
+  rsys().stringTable.setLang(QStringLiteral("EN"));
+  QCOMPARE(shown, text);
+  QCOMPARE(ZelmoDialog::deletes(key), deletes);
+  auto* yes = dialog->findChild<ZelmoButton*>(deletes ? "delete" : "ok");
+  QVERIFY(yes && yes->isVisible());
+  QCOMPARE(dialog->defaultButton()->objectName(), QStringLiteral("%1").arg(deletes ? "cancel" : "ok"));
   dialog->close();
 }
 

@@ -232,7 +232,7 @@ void TstGuestPages::roomsSavedWithIconOrderAndRemoval() {
   page->list()->move(3, 0);
   settle();
   deleteRow(page->list(), "304");
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(page->list() && !page->list()->keys().contains("304"));
   QVERIFY(clickNamed(page, "saveAction"));
@@ -251,7 +251,7 @@ void TstGuestPages::refusedDeletionKeepsIconAndOrder() {
   rig.root->setScreen(page);
   QVERIFY(loaded(page));
   deleteRow(page->list(), "103");
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   rig.model().failOnce("delete_unit", sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(page, "saveAction"));
@@ -283,7 +283,7 @@ void TstGuestPages::refusedDeletionAfterRearrange() {
   QTRY_VERIFY(page->list());
   auto remove103 = [&] {
     deleteRow(page->list(), "103");
-    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+    QTRY_VERIFY(deleteAsked(rig.root.get()));
     QVERIFY(answerDialog(rig.root.get()));
     QTRY_VERIFY(page->list() && !page->list()->keys().contains("103"));
   };
@@ -398,7 +398,7 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
   QTRY_VERIFY(rig.document().startsWith(R"({"locations":[{"name":"Annex")"));
   QTRY_COMPARE(guest::locationNames(page->document), QStringList({"Annex", "1F", "2F", "3F"}));
   launch(page->remove(page->list()->keys().at(0)));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   // Annex, now first, is gone; the other members are as they were.
   QTRY_COMPARE(rig.document(), QString(kStoredDocument).replace("3F East", "3F"));
@@ -524,12 +524,12 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   list->view()->setFocus(Qt::TabFocusReason);
   list->view()->setCurrentIndex(list->view()->model()->index(0, 0));
   QTest::keyClick(list->view(), Qt::Key_Delete);
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), QStringLiteral("cancel")));
   settle();
   QCOMPARE(stored(), QStringList({"2F", "1F", "3F East"}));
   QTest::keyClick(list->view(), Qt::Key_Delete);
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(stored(), QStringList({"1F", "3F East"}));
   QTRY_COMPARE(cardTexts(page->list()), QStringList({"1F", "3F East"}));
@@ -538,7 +538,7 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   QAccessibleInterface* del = nullptr;
   QTRY_VERIFY((del = findAccessible(rig.root.get(), QAccessible::PushButton, deleteItem.arg("3F East"))));
   del->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(stored(), QStringList({"1F"}));
   // The other members of the document are as they were.
@@ -608,14 +608,14 @@ void TstGuestPages::locationsKnownByEntry() {
   // The delete of the first "1F" deletes that one, not the other of its name.
   QTRY_COMPARE(cardTexts(page->list()), QStringList({"2F", "1F", nameless, "1F"}));
   launch(page->remove(page->list()->keys().at(1)));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(rig.document(),
                QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
   QTRY_COMPARE(cardTexts(page->list()), QStringList({"2F", nameless, "1F"}));
   // A delete by the delete button of the last card.
   deleteRow(page->list(), page->list()->keys().at(2));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(rig.document(),
                QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42],"roomOrder":["101"]})"));

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
+#include "text_fit_audit.h"
 #include "support/loopback.h"
 
 using namespace zelmo;
@@ -84,12 +85,13 @@ class TstIaqGallery : public QObject {
     for (const QString& id : conn->roomIaqList())
       if (json::stringOr(*conn->roomIaqData(id), "name") == "Lobby") lobby = id;
     {
-      // The Lobby holds more values than its tile shows at once: a bar tells that they
-      // scroll, and the three cells of a row still stand side by side.
+      // The Lobby holds more values than a row of three: its tile grows to show them all,
+      // with no bar, and the three cells of a row still stand side by side.
       auto* tile = root->findChild<QWidget*>("iaqTile:" + lobby);
       QVERIFY(tile);
       auto* scroll = tile->findChild<QScrollArea*>();
-      QVERIFY(scroll && scroll->verticalScrollBar()->isVisible());
+      QVERIFY(scroll && !scroll->verticalScrollBar()->isVisible());
+      QCOMPARE(tile->height(), 158);
       auto* cells = tile->findChild<QWidget*>("iaqCells");
       QVERIFY(cells);
       QCOMPARE(cells->childrenRect().height(), 104);  // two rows of 52
@@ -120,7 +122,57 @@ class TstIaqGallery : public QObject {
     rsys().setCurrent(nullptr);
   }
 
+  // Every value of the overview's tiles shows whole, with its label and unit, in each
+  // gallery language, wide and narrow (addresses 127.B.36.210 and up).
+  void overviewTextFits_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    test::addWindowLanguageRows();
+  }
+  void overviewTextFits() {
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    fixtures::SimulatedSite site(galleryAddress(210 + m_fitRuns++));
+    QVERIFY(site.start());
+    std::shared_ptr<ZelmoController> conn(site.connection().release());
+    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    rsys().setCurrent(conn);
+    test::await(conn->loadRoomIaqData());
+    // Values of the widest kind: decimals and three digits.
+    const auto push = [&](const char* p, const char* a, double v) {
+      site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
+    };
+    push("iaq_co2_1", "av", 1620);
+    push("iaq_pm25_1", "av", 128.4);
+    push("iaq_temp_1", "av", 23.2);
+    push("iaq_humi_1", "av", 56);
+    settle();
+    test::LanguageScope words(language);
+    auto root = shownRoot(size);
+    root->setScreen(new IaqPage);
+    settle();
+    QTest::qWait(80);
+    settle();
+    QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_fit_" + (size.width() > 800 ? "wide" : "narrow") +
+                                        test::languageSuffix(language) + ".png"));
+    ZELMO_VERIFY_TEXT_FITS(root.get());
+    // Every cell stands whole in what its tile shows, none scrolled out of sight.
+    const auto tiles = root->findChildren<IaqTile*>();
+    QVERIFY(!tiles.isEmpty());
+    for (IaqTile* tile : tiles) {
+      auto* viewport = tile->findChild<QScrollArea*>()->viewport();
+      for (IaqInfo* cell : tile->cells())
+        QVERIFY2(viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint(0, 0)), cell->size())),
+                 qPrintable(tile->objectName() + " " + cell->objectName()));
+    }
+    rsys().clearPages();
+    root.reset();
+    settle();
+    rsys().setCurrent(nullptr);
+  }
+
  private:
+  int m_fitRuns = 0;
   std::unique_ptr<QTemporaryDir> m_env;
 };
 

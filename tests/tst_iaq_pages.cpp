@@ -247,7 +247,7 @@ void TstIaqPages::roomAddedEditedDeleted() {
   list->openEditor(office);
   editor = waitShown<ModifyIaqMonitoringSettingsPage>(rig.root.get());
   QVERIFY(clickNamed(editor, "deleteRoom"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));

@@ -753,11 +753,11 @@ void TstInterlockPages::emergencyStopListsEveryStoredTarget() {
   QVERIFY(editor);
   // Removing asks first; "cancel" keeps the target.
   click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "cancel"));
   QCOMPARE(editor->hiddenTargets(), QStringList({"hrv1", "gone9"}));
   click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(!visibleChild<QWidget>(editor, "hiddenTarget_hrv1"));
   QCOMPARE(editor->hiddenTargets(), QStringList({"gone9"}));

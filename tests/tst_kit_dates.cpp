@@ -59,11 +59,12 @@ void TstKitDates::shownDateByLanguage_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<QDate>("date");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("JP") << "JP" << QDate(2026, 1, 5) << "2026/1/5";
-  QTest::newRow("HK") << "HK" << QDate(2026, 3, 7) << "2026/3/7";
-  QTest::newRow("EN") << "EN" << QDate(2026, 1, 5) << "5/1/2026";
+  QTest::newRow("JP") << "JP" << QDate(2026, 1, 5) << "2026/01/05";
+  QTest::newRow("HK") << "HK" << QDate(2026, 3, 7) << "2026/03/07";
+  QTest::newRow("EN") << "EN" << QDate(2026, 1, 5) << "05/01/2026";
+  QTest::newRow("EN, day and month below ten") << "EN" << QDate(2026, 11, 1) << "01/11/2026";
   QTest::newRow("THAI") << "THAI" << QDate(2026, 12, 31) << "31/12/2026";
-  QTest::newRow("no stored language") << "" << QDate(2026, 1, 5) << "5/1/2026";
+  QTest::newRow("no stored language") << "" << QDate(2026, 1, 5) << "05/01/2026";
 }
 
 void TstKitDates::shownDateByLanguage() {
@@ -211,12 +212,12 @@ void TstKitDates::followsThePagesHolderInPlace() {
   root->setScreen(field);
   settle();
   // The given date shows until the holder changes.
-  QCOMPARE(field->text(), QString("9/1/2026"));
+  QCOMPARE(field->text(), QString("09/01/2026"));
   QPointer<DateSelector> same(field);
   holder.set(QDate(2026, 2, 2));  // the page's "next day" button
   settle();
   QVERIFY(same);
-  QCOMPARE(field->text(), QString("2/2/2026"));
+  QCOMPARE(field->text(), QString("02/02/2026"));
 }
 
 void TstKitDates::disabledDateFieldOpensNothing() {

@@ -516,11 +516,11 @@ void TstMsmPages::deleteSite() {
   QVERIFY(page);
   // "cancel" changes nothing.
   QVERIFY(clickNamed(page, "deleteSite:s3"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "cancel"));
   QVERIFY(rig.sites().contains("s3"));
   QVERIFY(clickNamed(page, "deleteSite:s3"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
@@ -547,7 +547,7 @@ void TstMsmPages::refusedDeletionChangesNothing() {
   sim::area_msm::failOnce(rig.model(), "del_site",
                           silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(page, "deleteSite:s1"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   // Without an answer the deletion may have been made: said so, never "set_fail".
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
@@ -644,7 +644,7 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
   QTRY_COMPARE(regions->keys(), QStringList({"Chubu", "West"}));
   QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
@@ -678,7 +678,7 @@ void TstMsmPages::refusedRegionSaveKeepsEditorAndMap() {
   QVERIFY(regions);
   rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
   QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));

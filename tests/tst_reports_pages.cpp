@@ -474,11 +474,12 @@ void TstReportsPages::dayStopsAtToday() {
 }
 
 void TstReportsPages::durationsAndUnknownPoints() {
-  auto* page = new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"});
+  auto* page = new OperationReportPage({}, {"rp1", "m1", "rp2", "m3", "rp3", "v1", "ss1", "rp4", "ghost1"});
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
   QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
-  // 59 s, 60 s, an empty hourly list, an hour; the point the list lacks is left out.
+  // 59 s, 60 s, an empty hourly list, an hour; the point the list lacks is left out, and so are
+  // the meters and sensors, which have no operation time.
   QCOMPARE(page->reportTable()->rowCount(), 4);
   QCOMPARE(page->reportTable()->row(0), (QStringList{"Floor 2, east", "00:00"}));
   QCOMPARE(page->reportTable()->row(1), (QStringList{"Lobby", "00:01"}));
@@ -542,7 +543,9 @@ void TstReportsPages::csvFiles() {
   rsys().stringTable.setLang(language);
   const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
-                                 : new OperationReportPage({}, {"rp1", "rp2", "rp3", "rp4", "ghost1"}, today);
+                                 // A meter, a water meter and sensors have no operation time: not in the file.
+                                 : new OperationReportPage({}, {"rp1", "m1", "rp2", "m3", "rp3", "v1", "ss1", "rp4", "ghost1"},
+                                                           today);
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
   if (error) page->periodIndex.set(1);

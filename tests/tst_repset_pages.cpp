@@ -571,7 +571,7 @@ void TstRepsetPages::deletionKeepsOrder() {
   QVERIFY(delShop);
   QVERIFY(actionsOf(delShop).contains(QAccessibleActionInterface::pressAction()));
   delShop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QStringList keys;
   for (const auto& m : page->settings().at("categories").at("energy").as_object()) keys << json::toQ(m.key());

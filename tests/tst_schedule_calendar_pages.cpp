@@ -243,7 +243,7 @@ void TstScheduleCalendarPages::deleted() {
   QVERIFY(rig.start());
   QVERIFY(rig.choose("cal2"));
   QVERIFY(clickNamed(rig.page, "deleteCalendar"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(!rig.calendars().contains("cal2"));

@@ -228,7 +228,7 @@ void TstScheduleRefusals::programDeleteCovered() {
   QTRY_VERIFY(editor->isWaiting);
   QVERIFY(!clickNamed(editor, "delete") || rig.sent("delete_program").size() == 1);
   settle();
-  QVERIFY(!dialogShows(rig.root.get(), "conf_del"));
+  QVERIFY(!deleteAsked(rig.root.get()));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), ZELMO_TEST_WAIT_MS);
   QVERIFY(!editor->isWaiting);
   QCOMPARE(rig.sent("delete_program"), QStringList{R"(["delete_program","s1"])"});

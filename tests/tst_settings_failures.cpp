@@ -111,7 +111,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
       QVERIFY(clickNamed(editor, "saveAction"));
     } else {
       QVERIFY(clickNamed(editor, "deleteButton"));
-      QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+      QTRY_VERIFY(deleteAsked(rig.root.get()));
       QVERIFY(answerDialog(rig.root.get(), "delete"));
     }
     QTRY_VERIFY(editor->isWaiting);
@@ -154,7 +154,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
       QVERIFY(clickNamed(editor, "saveAction"));
     } else {
       QVERIFY(clickNamed(editor, "deleteButton"));
-      QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+      QTRY_VERIFY(deleteAsked(rig.root.get()));
       QVERIFY(answerDialog(rig.root.get(), "delete"));
     }
     QTRY_VERIFY(editor->isWaiting);

@@ -453,7 +453,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   editor = shownPage<ModifyGroupSettingsPage>(rig);
   QTRY_VERIFY(editor && editor->isEdit());
   QVERIFY(clickNamed(editor, "deleteButton"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(!rig.section("groups").contains(json::toStd(newId)));
   QTRY_VERIFY(!visibleChild<QWidget>(list, "group:" + newId));
@@ -535,7 +535,7 @@ void TstSettingsPages::groupSaveRefused() {
   QVERIFY(answerDialog(rig.root.get()));
   // A refused delete too.
   QVERIFY(clickNamed(editor, "deleteButton"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.section("groups"), before);
@@ -693,7 +693,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QVERIFY(clickNamed(list, "account:front-desk"));
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
   QVERIFY(clickNamed(editor, "deleteButton"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_del"));
+  QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(!rig.section("accounts").contains("7"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));

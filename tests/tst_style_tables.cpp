@@ -361,14 +361,15 @@ void TstStyleTables::scriptFaces_data() {
   QTest::newRow("EN title medium") << "EN" << ZelmoStyle::title << latin << "Medium" << 17;
   QTest::newRow("ES button label semi-bold") << "ES" << ZelmoStyle::buttonLabel << latin << "Semi" << 15;
   QTest::newRow("EN icon label as it is") << "EN" << ZelmoStyle::iconLabel << latin << "Regular" << 9;
-  // The Thai and CJK faces are regular and bold: medium and semi-bold take the bold one.
-  QTest::newRow("THAI title") << "THAI" << ZelmoStyle::title << thai << "Bold" << 17;
-  QTest::newRow("THAI tab") << "THAI" << ZelmoStyle::titleS << thai << "Bold" << 13;
+  // The Thai and CJK faces are regular and bold: a medium style, not bold in Latin text, takes
+  // the regular one, and semi-bold the bold one.
+  QTest::newRow("THAI title") << "THAI" << ZelmoStyle::title << thai << "Regular" << 17;
+  QTest::newRow("THAI tab") << "THAI" << ZelmoStyle::titleS << thai << "Regular" << 13;
   QTest::newRow("THAI button label") << "THAI" << ZelmoStyle::buttonLabel << thai << "Bold" << 15;
   QTest::newRow("THAI std stays regular") << "THAI" << ZelmoStyle::std << thai << "Regular" << 14;
-  QTest::newRow("JP title") << "JP" << ZelmoStyle::title << jp << "Bold" << 17;
-  QTest::newRow("JP tab") << "JP" << ZelmoStyle::titleS << jp << "Bold" << 13;
-  QTest::newRow("JP tile title") << "JP" << ZelmoStyle::tileTitle << jp << "Bold" << 14;
+  QTest::newRow("JP title") << "JP" << ZelmoStyle::title << jp << "Regular" << 17;
+  QTest::newRow("JP tab") << "JP" << ZelmoStyle::titleS << jp << "Regular" << 13;
+  QTest::newRow("JP tile title") << "JP" << ZelmoStyle::tileTitle << jp << "Regular" << 14;
   QTest::newRow("JP std stays regular") << "JP" << ZelmoStyle::std << jp << "Regular" << 14;
   QTest::newRow("CH page title") << "CH" << ZelmoStyle::pageTitle << sc << "Bold" << 24;
   // Thai is never drawn below its own minimum size.

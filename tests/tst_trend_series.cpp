@@ -200,7 +200,7 @@ void TstTrendSeries::csvRows_data() {
       << "<time>,Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25,|31/12/2024 23:55,,|01/01/2025 00:00,25.5,|01/01/2025 00:05,-3.25,";
   QTest::newRow("a point's own unit")
       << QString(R"({"pw":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "TW"
-      << "<time>,Power [kW]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5";
+      << "<time>,Power [<kW>]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5";
   QTest::newRow("whole period in the future: nodata")
       << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2024, 12, 31), QTime(23, 49)) << "EN" << "";
 }

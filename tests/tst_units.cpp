@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <vector>
 
@@ -24,6 +27,8 @@ class TstUnits : public QObject {
   void setLang_data();
   void setLang();
   void getWord();
+  void volumeUnitInEveryLanguage_data();
+  void volumeUnitInEveryLanguage();
   void datePattern();
 
  private:
@@ -221,6 +226,24 @@ void TstUnits::setLang() {
   StringTable t;
   QCOMPARE(t.setLang(none ? std::nullopt : std::optional<QString>(code)), result);
   QCOMPARE(t.language(), result);
+}
+
+void TstUnits::volumeUnitInEveryLanguage_data() {
+  QTest::addColumn<QString>("language");
+  for (const auto& [code, name] : StringTable::languages()) QTest::newRow(qPrintable(code)) << code;
+}
+
+// A volume's unit key reads "m³", and no word writes a volume as "m3".
+void TstUnits::volumeUnitInEveryLanguage() {
+  QFETCH(QString, language);
+  QFile f(QString::fromLatin1(StringTable::kAssetPath));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QJsonObject words = QJsonDocument::fromJson(f.readAll()).object().value(language).toObject();
+  QVERIFY(!words.isEmpty());
+  QCOMPARE(words.value("m3").toString(), QString::fromUtf8("m\u00B3"));
+  static const QRegularExpression plainThree(QStringLiteral("m3(?![0-9A-Za-z])"));
+  for (auto it = words.begin(); it != words.end(); ++it)
+    QVERIFY2(!it.value().toString().contains(plainThree), qPrintable(it.key()));
 }
 
 void TstUnits::getWord() {

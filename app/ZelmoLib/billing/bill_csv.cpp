@@ -13,16 +13,18 @@ namespace zelmo::billing {
 
 namespace {
 
-CsvCell numberCell(const std::optional<BillNumber>& n) {
+// A figure in the decimals of its column (`columnText`).
+CsvCell numberCell(const std::optional<BillNumber>& n, int decimals) {
   if (!n) return CsvCell::text(QString());
-  return n->isInteger() ? CsvCell::integer(n->intValue()) : CsvCell::number(n->value());
+  if (decimals <= 0 && n->isInteger()) return CsvCell::integer(n->intValue());
+  return CsvCell::fixed(n->value(), std::max(decimals, 1));
 }
 
 CsvCell text(const QString& t) { return CsvCell::text(t); }
 
 // A point's reading; the word of "no_readings" where there is none.
-CsvCell readingCell(const std::optional<BillNumber>& n, const QString& noReadings) {
-  return n ? numberCell(n) : CsvCell::text(noReadings);
+CsvCell readingCell(const std::optional<BillNumber>& n, int decimals, const QString& noReadings) {
+  return n ? numberCell(n, decimals) : CsvCell::text(noReadings);
 }
 
 // A total in the form of its rows.
@@ -57,6 +59,9 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;
   const BillSum amount = amountSum(bill);
+  const BillSum kwh = kwhSum(bill);
+  const int priceDecimals = unitPriceDecimals(bill);
+  const std::vector<BillSum> columns = zoneColumnSums(bill);
   rows.push_back({text(bill.tenant)});
   rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
                   text(last.toString(datePattern))});
@@ -71,9 +76,9 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   rows.push_back({text(word("timezone")), text(word("power_consumption") + QStringLiteral("[kWh]")),
                   text(word("unit_price") + u'[' + cur + u']'), text(word("price") + u'[' + cur + u']')});
   for (const ZoneRow& z : bill.zones)
-    rows.push_back({text(zoneLabel(z, word)), numberCell(z.powerConsumption), numberCell(z.unitPrice),
-                    numberCell(z.totalPrice)});
-  rows.push_back({text(word("total")), sumCell(kwhSum(bill)), text(QString()), sumCell(amount)});
+    rows.push_back({text(zoneLabel(z, word)), numberCell(z.powerConsumption, kwh.decimals()),
+                    numberCell(z.unitPrice, priceDecimals), numberCell(z.totalPrice, amount.decimals())});
+  rows.push_back({text(word("total")), sumCell(kwh), text(QString()), sumCell(amount)});
   rows.push_back({});
   rows.push_back({text(word("power_consumption"))});
   rows.push_back({});
@@ -86,11 +91,12 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
     row.reserve(bill.zones.size() + 1);
     row.push_back(text(pointName(p.id)));
     for (std::size_t k = 0; k < bill.zones.size(); ++k)
-      row.push_back(readingCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt, noReadings));
+      row.push_back(readingCell(k < p.kwh.size() ? p.kwh[k] : std::nullopt,
+                                k < columns.size() ? columns[k].decimals() : 0, noReadings));
     rows.push_back(std::move(row));
   }
   CsvRow total{text(word("total"))};
-  for (const BillSum& s : zoneColumnSums(bill)) total.push_back(sumCell(s));
+  for (const BillSum& s : columns) total.push_back(sumCell(s));
   rows.push_back(total);
   return rows;
 }
@@ -99,24 +105,20 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
                        const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
                        const std::vector<UncoveredHours>& uncovered) {
   CsvWriter w;
-  const auto number = [&w](const std::optional<BillNumber>& n) {
-    if (!n)
-      w.text(QString());
-    else if (n->isInteger())
-      w.integer(n->intValue());
-    else
-      w.number(n->value());
-  };
+  const auto number = [&w](const std::optional<BillNumber>& n, int decimals) { w.cell(numberCell(n, decimals)); };
   const QString noReadings = word(QStringLiteral("no_readings"));
-  const auto reading = [&](const std::optional<BillNumber>& n) {
+  const auto reading = [&](const std::optional<BillNumber>& n, int decimals) {
     if (n)
-      number(n);
+      number(n, decimals);
     else
       w.text(noReadings);
   };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
   const BillSum amount = amountSum(bill);
+  const BillSum kwh = kwhSum(bill);
+  const int priceDecimals = unitPriceDecimals(bill);
+  const std::vector<BillSum> columns = zoneColumnSums(bill);
   const auto name = [&](std::size_t i) {
     return qsizetype(i) < pointNames.size() ? pointNames[qsizetype(i)] : bill.points[i].id;
   };
@@ -152,13 +154,13 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
     const ZoneRow& z = bill.zones[k];
     w.nextRow();
     w.text(label(k));
-    number(z.powerConsumption);
-    number(z.unitPrice);
-    number(z.totalPrice);
+    number(z.powerConsumption, kwh.decimals());
+    number(z.unitPrice, priceDecimals);
+    number(z.totalPrice, amount.decimals());
   }
   w.nextRow();
   w.text(total);
-  w.cell(sumCell(kwhSum(bill)));
+  w.cell(sumCell(kwh));
   w.text(QString());
   w.cell(sumCell(amount));
   w.nextRow();
@@ -172,11 +174,12 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
     const PointRow& p = bill.points[i];
     w.nextRow();
     w.text(name(i));
-    for (std::size_t k = 0; k < bill.zones.size(); ++k) reading(k < p.kwh.size() ? p.kwh[k] : std::nullopt);
+    for (std::size_t k = 0; k < bill.zones.size(); ++k)
+      reading(k < p.kwh.size() ? p.kwh[k] : std::nullopt, k < columns.size() ? columns[k].decimals() : 0);
   }
   w.nextRow();
   w.text(total);
-  for (const BillSum& sum : zoneColumnSums(bill)) w.cell(sumCell(sum));
+  for (const BillSum& sum : columns) w.cell(sumCell(sum));
   return w.take();
 }
 

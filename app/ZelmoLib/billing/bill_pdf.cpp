@@ -69,10 +69,13 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   frame.layOutTwice([&] {
   for (const TenantBill& t : table.tenants) {
     auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
-    auto num = [](const std::optional<BillNumber>& n) { return n ? n->text() : QString(); };
+    // Each figure in the decimals of its column, as its total.
+    auto num = [](const std::optional<BillNumber>& n, int decimals) { return n ? columnText(*n, decimals) : QString(); };
     const QString noReadings = word(QStringLiteral("no_readings"));
     const QString cur = t.currency;
     const BillSum amount = amountSum(t);
+    const BillSum kwh = kwhSum(t);
+    const std::vector<BillSum> columns = zoneColumnSums(t);
 
     // Summary page.
     billPage();
@@ -119,11 +122,11 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
       zones.header.push_back({h, Qt::AlignHCenter, true});
     for (const ZoneRow& z : t.zones)
       zones.rows.push_back({{label(z)},
-                            {num(z.powerConsumption), Qt::AlignRight},
-                            {num(z.unitPrice), Qt::AlignRight},
-                            {num(z.totalPrice), Qt::AlignRight}});
+                            {num(z.powerConsumption, kwh.decimals()), Qt::AlignRight},
+                            {num(z.unitPrice, unitPriceDecimals(t)), Qt::AlignRight},
+                            {num(z.totalPrice, amount.decimals()), Qt::AlignRight}});
     zones.rows.push_back({{word(QStringLiteral("total"))},
-                          {kwhSum(t).text(), Qt::AlignRight},
+                          {kwh.text(), Qt::AlignRight},
                           {QString()},
                           {amount.text(), Qt::AlignRight}});
     frame.table(zones, [&] {
@@ -149,12 +152,12 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
       PdfRow row{{in.pointNames.value(p.id, p.id)}};
       for (std::size_t k = 0; k < t.zones.size(); ++k) {
         const auto& v = k < p.kwh.size() ? p.kwh[k] : std::nullopt;
-        row.push_back({v ? num(v) : noReadings, Qt::AlignRight});
+        row.push_back({v ? num(v, k < columns.size() ? columns[k].decimals() : 0) : noReadings, Qt::AlignRight});
       }
       points.rows.push_back(std::move(row));
     }
     PdfRow totals{{word(QStringLiteral("total"))}};
-    for (const BillSum& s : zoneColumnSums(t)) totals.push_back({s.text(), Qt::AlignRight});
+    for (const BillSum& s : columns) totals.push_back({s.text(), Qt::AlignRight});
     points.rows.push_back(std::move(totals));
     frame.table(points, [&] {
       billPage();
@@ -174,16 +177,18 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     for (const QString& h : {word(QStringLiteral("tenant")), word(QStringLiteral("power_consumption")) + QStringLiteral("[kWh]"),
                              word(QStringLiteral("price")), QString()})
       rows.header.push_back({h, Qt::AlignHCenter, true});
+    const int kwhDecimals = summaryKwhDecimals(summary);
+    const int amountDecimals = summaryAmountDecimals(summary);
     for (const BillSummaryRow& r : summary.rows)
       rows.rows.push_back({{r.tenant},
-                           {r.kwh.text(), Qt::AlignRight},
-                           {amountText(r.currency, r.amount.text()), Qt::AlignRight},
+                           {columnText(r.kwh, kwhDecimals), Qt::AlignRight},
+                           {amountText(r.currency, columnText(r.amount, amountDecimals)), Qt::AlignRight},
                            {r.incomplete ? word(QStringLiteral("bill_incomplete_mark")) : QString()}});
     bool first = true;
     for (const auto& [currency, amount] : summary.amounts) {
       rows.rows.push_back({{first ? word(QStringLiteral("total")) : QString(), Qt::AlignLeft, true},
-                           {first ? summary.kwh.text() : QString(), Qt::AlignRight, true},
-                           {amountText(currency, amount.text()), Qt::AlignRight, true},
+                           {first ? columnText(summary.kwh, kwhDecimals) : QString(), Qt::AlignRight, true},
+                           {amountText(currency, columnText(amount, amountDecimals)), Qt::AlignRight, true},
                            {QString()}});
       first = false;
     }

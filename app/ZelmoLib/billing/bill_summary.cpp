@@ -1,6 +1,7 @@
 #include "ZelmoLib/billing/bill_summary.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/settings/app_paths.h"
@@ -9,12 +10,25 @@ namespace zelmo::billing {
 
 namespace {
 
-CsvCell sumText(const BillSum& sum) {
+CsvCell sumText(const BillSum& sum, int decimals) {
   const BillNumber r = sum.result();
-  return r.isInteger() ? CsvCell::integer(r.intValue()) : CsvCell::fixed(r.value(), sum.decimals());
+  return decimals <= 0 && r.isInteger() ? CsvCell::integer(r.intValue()) : CsvCell::fixed(r.value(), std::max(decimals, 1));
 }
 
 }  // namespace
+
+int summaryKwhDecimals(const BillSummary& summary) {
+  int d = summary.kwh.decimals();
+  for (const BillSummaryRow& r : summary.rows) d = std::max(d, r.kwh.decimals());
+  return d;
+}
+
+int summaryAmountDecimals(const BillSummary& summary) {
+  int d = 0;
+  for (const auto& [currency, amount] : summary.amounts) d = std::max(d, amount.decimals());
+  for (const BillSummaryRow& r : summary.rows) d = std::max(d, r.amount.decimals());
+  return d;
+}
 
 bool hasBillSummary(const BillTable& table) { return table.tenants.size() > 1; }
 
@@ -47,13 +61,17 @@ CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(c
   rows.push_back({CsvCell::text(word(QStringLiteral("tenant"))),
                   CsvCell::text(word(QStringLiteral("power_consumption")) + QStringLiteral(" [kWh]")),
                   CsvCell::text(word(QStringLiteral("price"))), CsvCell::text(QString()), CsvCell::text(QString())});
+  const int kwhDecimals = summaryKwhDecimals(s);
+  const int amountDecimals = summaryAmountDecimals(s);
   for (const BillSummaryRow& r : s.rows)
-    rows.push_back({CsvCell::text(r.tenant), sumText(r.kwh), sumText(r.amount), CsvCell::text(r.currency),
+    rows.push_back({CsvCell::text(r.tenant), sumText(r.kwh, kwhDecimals), sumText(r.amount, amountDecimals),
+                    CsvCell::text(r.currency),
                     CsvCell::text(r.incomplete ? word(QStringLiteral("bill_incomplete_mark")) : QString())});
   bool first = true;
   for (const auto& [currency, amount] : s.amounts) {
     rows.push_back({CsvCell::text(first ? word(QStringLiteral("total")) : QString()),
-                    first ? sumText(s.kwh) : CsvCell::text(QString()), sumText(amount), CsvCell::text(currency),
+                    first ? sumText(s.kwh, kwhDecimals) : CsvCell::text(QString()), sumText(amount, amountDecimals),
+                    CsvCell::text(currency),
                     CsvCell::text(QString())});
     first = false;
   }

@@ -34,6 +34,10 @@ struct BillSummary {
 // A table of more than one tenant gets a summary (a single bill is its own summary).
 ZELMO_EXPORT bool hasBillSummary(const BillTable& table);
 ZELMO_EXPORT BillSummary billSummary(const BillTable& table);
+// The decimals of the summary's kWh and amount columns: the most that a tenant's figure or a
+// total shows, so that the rows and the totals read alike.
+ZELMO_EXPORT int summaryKwhDecimals(const BillSummary& summary);
+ZELMO_EXPORT int summaryAmountDecimals(const BillSummary& summary);
 
 // The word keys the summary is written with.
 ZELMO_EXPORT QStringList billSummaryWordKeys();

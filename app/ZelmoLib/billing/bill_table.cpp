@@ -136,6 +136,20 @@ QString BillSum::text() const {
   return QString::fromStdString(fixedText(sum.value(), decimals()));
 }
 
+QString columnText(const BillNumber& n, int decimals) {
+  if (decimals <= 0 && n.isInteger()) return n.text();
+  return QString::fromStdString(fixedText(n.value(), std::max(decimals, 1)));
+}
+
+QString columnText(const BillSum& sum, int decimals) { return columnText(sum.result(), decimals); }
+
+int unitPriceDecimals(const TenantBill& bill) {
+  BillSum prices;
+  for (const ZoneRow& z : bill.zones)
+    if (z.unitPrice) prices.add(*z.unitPrice);
+  return prices.decimals();
+}
+
 namespace {
 
 const char* const kDayKinds[] = {"weekday", "holiday"};

@@ -68,6 +68,11 @@ class ZELMO_EXPORT BillSum {
   double m_double = 0;
 };
 
+// A figure in the decimals of its column, so that a column and its total read alike ("8.00"
+// above "7.88" and "15.88"); a column of integers (0 decimals) writes its integers plain.
+ZELMO_EXPORT QString columnText(const BillNumber& n, int decimals);
+ZELMO_EXPORT QString columnText(const BillSum& sum, int decimals);
+
 // One billed zone of a tenant.
 struct ZoneRow {
   QString dayKind;  // "weekday" or "holiday"
@@ -154,6 +159,8 @@ ZELMO_EXPORT double totalAmount(const TenantBill& bill);
 // The same sums, to be written in the form of their rows.
 ZELMO_EXPORT BillSum kwhSum(const TenantBill& bill);
 ZELMO_EXPORT BillSum amountSum(const TenantBill& bill);
+// The decimals of the unit-price column of the bill's zones.
+ZELMO_EXPORT int unitPriceDecimals(const TenantBill& bill);
 // An amount with its currency: a currency sign stands before the number ("€349.97"), a
 // currency code or word apart from it ("EUR 349.97"); the number alone without a currency.
 ZELMO_EXPORT QString amountText(const QString& currency, const QString& number);

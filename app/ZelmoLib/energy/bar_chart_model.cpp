@@ -85,6 +85,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
   chosenEnergyMetersProvider.set(storedE.isEmpty() ? energyMeterIds : storedE);
   chosenWaterMetersProvider.set(storedW.isEmpty() ? waterMeterIds : storedW);
 
+  periods.keepMonthOffered(this, monthYearProvider, billingMonthProvider);
   for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
            &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider,
            &fiscalYearProvider, &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
@@ -109,7 +110,9 @@ QString BarChartModel::unitText(int kind) const {
   if (list.isEmpty()) return {};
   const auto info = pointData ? pointData(list.back()) : nullptr;
   const auto unit = info ? json::getString(*info, "unit") : std::nullopt;
-  return unit ? *unit : (water ? QStringLiteral("m3") : QStringLiteral("kWh"));
+  // A unit is shown through its word: "m3" reads "m³".
+  const QString key = unit ? *unit : (water ? QStringLiteral("m3") : QStringLiteral("kWh"));
+  return word ? word(key) : key;
 }
 
 void BarChartModel::start() { m_loads.start(); }
@@ -209,7 +212,7 @@ std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime
       const bj::value* values = json::member(energyData, json::toStd(id));
       const auto info = pointData ? pointData(id) : nullptr;
       in.columns.push_back(energy::CsvColumn{name, values ? energy::slotValues(*values) : energy::SlotValues{},
-                                             info ? json::stringOr(*info, "unit") : QString()});
+                                             info && word ? word(json::stringOr(*info, "unit")) : QString()});
     }
   }
   return CsvExport{energy::energyCsvRows(in),

@@ -1,7 +1,6 @@
 #include "ZelmoLib/energy/energy_csv.h"
 
 #include <QHash>
-#include <cmath>
 
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/file_dates.h"
@@ -10,10 +9,12 @@ namespace zelmo::energy {
 
 namespace {
 
+// The decimals of every figure of the file, the values and their running total alike.
+constexpr int kDecimals = 2;
+
 CsvCell valueCell(const Slot& s) {
   if (!s.value) return CsvCell::text(QString());
-  if (s.integer && std::fabs(*s.value) < 9.0e15) return CsvCell::integer(static_cast<qint64>(*s.value));
-  return CsvCell::number(*s.value);
+  return CsvCell::fixed(*s.value, kDecimals);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ CsvRows energyCsvRows(const EnergyCsvInput& in) {
       // A slot without a value counts 0.
       if (s->value) running += *s->value;
     }
-    row.push_back(CsvCell::fixed(running, 2));
+    row.push_back(CsvCell::fixed(running, kDecimals));
     rows.push_back(std::move(row));
   }
   return rows;

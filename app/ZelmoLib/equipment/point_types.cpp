@@ -168,6 +168,13 @@ bool isOperable(const QString& type, const bj::object& info, bool admin) {
   return type == QLatin1String("Refrige") && admin && json::isTrue(info, "op_cap");
 }
 
+bool hasOperationTime(const QString& type) {
+  // The equipment that runs, and the status points that watch whether equipment runs.
+  static const QStringList kTypes = {"Ac", "Chiller", "Hrv",     "Apu",  "Dehumi", "Refrige",
+                                     "Cu", "Switch",  "LevelSw", "Rgbw", "Status"};
+  return kTypes.contains(type);
+}
+
 QString valueText(const bj::value* v) {
   if (!v) return {};
   if (const auto s = json::asString(*v)) return *s;

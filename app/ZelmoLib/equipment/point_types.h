@@ -27,6 +27,9 @@ struct Account {
 // The types a device tile opens an operation sheet for; "Refrige" only for an
 // administrator when the information's "op_cap" is true.
 ZELMO_EXPORT bool isOperable(const QString& type, const bj::object& info, bool admin);
+// Whether a point of the type runs, switched on and off, and so has an operation time: meters,
+// sensors and other monitored points have none.
+ZELMO_EXPORT bool hasOperationTime(const QString& type);
 // The type word of a point information ("" when missing).
 ZELMO_EXPORT QString typeOf(const bj::object& info);
 

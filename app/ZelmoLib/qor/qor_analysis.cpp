@@ -248,6 +248,7 @@ QorAnalysisModel::QorAnalysisModel(bj::object reportSettings, const QDateTime& o
   word = [](const QString& key) { return rsys().getWord(key); };
   language = rsys().localSettings.language;
   for (const char* s : kStateWords) stateNames << word(QString::fromLatin1(s));
+  periods.keepMonthOffered(this, yearProvider, billingMonthProvider);
   m_loads.watch(&loadProvider);
 }
 

@@ -96,8 +96,11 @@ PeriodRange BillingPeriods::monthRange(const QString& key, int billingYear) cons
 std::vector<PeriodEntry> BillingPeriods::monthList(int billingYear, const QString& selectedKey) const {
   std::vector<PeriodEntry> list;
   list.reserve(12);
+  const QDate today = m_openedAt.date();
   for (int k = 0; k < 12; ++k) {
     const PeriodRange r = monthRange(m_startDay, k, billingYear);
+    // A later month has no records yet.
+    if (k > 0 && r.first > today) break;
     const QString key = QString::number(k);
     list.push_back(PeriodEntry{key,
                                getMonthStringFormat(r.first, m_language) + QStringLiteral(" - ") +
@@ -105,6 +108,19 @@ std::vector<PeriodEntry> BillingPeriods::monthList(int billingYear, const QStrin
                                key == selectedKey});
   }
   return list;
+}
+
+QString BillingPeriods::offeredMonth(int billingYear, const QString& key) const {
+  const std::vector<PeriodEntry> offered = monthList(billingYear, key);
+  for (const PeriodEntry& e : offered)
+    if (e.key == key) return key;
+  return offered.back().key;
+}
+
+void BillingPeriods::keepMonthOffered(const QObject* owner, Observable<QDate>& year, Observable<QString>& month) const {
+  year.listen(owner, [periods = *this, &year, &month](const QDate&, const QDate&) {
+    month.set(periods.offeredMonth(year.value().year(), month.value()));
+  });
 }
 
 PeriodRange BillingPeriods::fiscalYearRange(const QString& key) const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ZelmoLib/observable.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -59,11 +60,18 @@ class ZELMO_EXPORT BillingPeriods {
   // B and month "1" begins on 1 March of B.
   static PeriodRange monthRange(int startDay, int key, int billingYear);
   PeriodRange monthRange(const QString& key, int billingYear) const;
-  // The twelve billing months of year B, labelled with B's dates (so 29 February shows in a
-  // leap year), "selected" on `selectedKey`.
+  // The billing months of year B that have begun by today, as the day controls stop at today
+  // (month "0" at least, so that a list is never empty), labelled with B's dates (so 29
+  // February shows in a leap year), "selected" on `selectedKey`.
   std::vector<PeriodEntry> monthList(int billingYear, const QString& selectedKey) const;
   // The list of the preselected billing year with the preselected month.
   std::vector<PeriodEntry> monthList() const { return monthList(m_preselectedBillingYear.year(), m_preselectedMonth); }
+
+  // `key` when billing month `key` of year B has begun by today; otherwise the latest month of
+  // B that has.
+  QString offeredMonth(int billingYear, const QString& key) const;
+  // Keeps `month` on a month that `monthList` offers whenever `year` changes.
+  void keepMonthOffered(const QObject* owner, Observable<QDate>& year, Observable<QString>& month) const;
 
   // Fiscal year j ("0", "1", "2"), beginning on day d of month s+1 of year Y-j; `last` is the
   // calendar day before the next fiscal year's first day.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
@@ -31,6 +32,15 @@ PointKnown currentPointsKnown() {
   return [place = std::size_t(0)](std::string_view id) mutable {
     ZelmoController* c = rsys().current();
     return c && c->hasPoint(id, place);
+  };
+}
+
+PointKnown currentOperatedPoints() {
+  return [known = currentPointsKnown()](std::string_view id) mutable {
+    if (!known(id)) return false;
+    ZelmoController* c = rsys().current();
+    const auto info = c ? c->pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
+    return info && equip::hasOperationTime(equip::typeOf(*info));
   };
 }
 

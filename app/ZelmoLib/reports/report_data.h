@@ -48,6 +48,8 @@ ZELMO_EXPORT PointName currentPointNames();
 using PointKnown = std::function<bool(std::string_view id)>;
 // The points of the current controller's point list.
 ZELMO_EXPORT PointKnown currentPointsKnown();
+// Those of them that have an operation time (`hasOperationTime` of their type).
+ZELMO_EXPORT PointKnown currentOperatedPoints();
 
 // Hours with at least two digits, ":", minutes in two: 5 -> "00:05", 6000 -> "100:00".
 ZELMO_EXPORT QString durationToString(qint64 minutes);

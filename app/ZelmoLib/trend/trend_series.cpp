@@ -159,9 +159,10 @@ QString csvColumnUnit(const bj::object* info, const QString& attr, bool tempPoin
   const QString tab = tabOf(*info);
   if (tab == QLatin1String("humi")) return QStringLiteral("%");
   if (tab == QLatin1String("co2")) return QStringLiteral("ppm");
-  if (tab == QLatin1String("pm25")) return QStringLiteral("\u00B5g/m3");
-  if (tab == QLatin1String("tvoc")) return QStringLiteral("mg/m3");
-  return json::stringOr(*info, "unit");
+  if (tab == QLatin1String("pm25")) return QStringLiteral("\u00B5g/m\u00B3");
+  if (tab == QLatin1String("tvoc")) return QStringLiteral("mg/m\u00B3");
+  const QString unit = json::stringOr(*info, "unit");
+  return unit.isEmpty() || !ctx.word ? unit : ctx.word(unit);
 }
 
 CsvCell trendCell(const bj::value& v, const QString& attr, bool tempPoint, const TrendContext& ctx) {

@@ -73,6 +73,8 @@ class TableRow : public QWidget {
     for (int i = 0; i < 4; ++i) {
       QLabel* l = cellLabel(texts.value(i), style, i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
       l->setObjectName(QStringLiteral("cell%1").arg(i));
+      // A heading or name wider than its column takes a second line rather than being cut.
+      l->setWordWrap(true);
       m_cells[i] = l;
       row->addWidget(l, kStretch[i + 1]);
     }

@@ -30,16 +30,17 @@ double numberOf(const bj::value* v) {
   return n && std::isfinite(*n) ? *n : 0.0;
 }
 
-// A value as the controller sent it: a text as it stands, a number in its JSON form; "0"
+// Every figure of the table with two decimals, the rows as the net total below them.
+QString twoDecimals(double v) { return QString::fromStdString(fixedText(v, 2)); }
+
+// A value as the controller sent it: a text as it stands, a number with two decimals; "0"
 // when there is none.
 QString textOf(const bj::value* v) {
   if (!v || v->is_null()) return QStringLiteral("0");
   if (const auto s = json::asString(*v)) return *s;
-  if (v->is_number()) return json::writeQ(*v);
+  if (const auto n = json::asNumber(*v); n && std::isfinite(*n)) return twoDecimals(*n);
   return QStringLiteral("0");
 }
-
-QString twoDecimals(double v) { return QString::fromStdString(fixedText(v, 2)); }
 
 // The first of name, name-2, name-3, ... that `taken` does not hold; taken from then on.
 QString uniqueName(const QString& name, QSet<QString>& taken) {

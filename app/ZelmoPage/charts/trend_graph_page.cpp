@@ -150,14 +150,15 @@ QString TimeAxis::axisLabel(const QString& tab) {
     return word("temp") + QLatin1Char('[') + word("DEG") + QLatin1Char(']');
   if (tab == QLatin1String("humi")) return word("humi") + QStringLiteral("[%]");
   if (tab == QLatin1String("co2")) return word("co2") + QStringLiteral("[ppm]");
-  if (tab == QLatin1String("pm25")) return word("pm25") + QStringLiteral("[\u00B5g/m3]");
-  if (tab == QLatin1String("tvoc")) return word("tvoc") + QStringLiteral("[mg/m3]");
+  if (tab == QLatin1String("pm25")) return word("pm25") + QStringLiteral("[\u00B5g/m\u00B3]");
+  if (tab == QLatin1String("tvoc")) return word("tvoc") + QStringLiteral("[mg/m\u00B3]");
   if (tab == QLatin1String("others")) {
     const QStringList chosen = m_model->selection(tab).value();
     auto* c = rsys().current();
     const auto info = chosen.isEmpty() || !c ? nullptr : c->pointData(chosen.first());
     if (info && info->contains("usage") && info->contains("unit"))
-      return rsys().getWord(json::stringOr(*info, "usage")) + QStringLiteral(" [") + json::stringOr(*info, "unit") +
+      return rsys().getWord(json::stringOr(*info, "usage")) + QStringLiteral(" [") +
+             rsys().getWord(json::stringOr(*info, "unit")) +
              QLatin1Char(']');
   }
   return QString();

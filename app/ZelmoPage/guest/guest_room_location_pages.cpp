@@ -216,7 +216,10 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList keys) {
 }
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::remove(QString key) {
-  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const std::optional<int> asked = entryOf(key);
+  const QString shown = asked ? guest::locationNameAt(document, *asked) : QString();
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_location"), shown));
   if (answer != true) co_return;
   // The location of the card as stored now, wherever it stands.
   const std::optional<int> entry = entryOf(key);

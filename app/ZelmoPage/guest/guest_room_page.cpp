@@ -85,8 +85,8 @@ QCoro::Task<void> GuestRoomPage::rent(QString unit) {
   if (!c) co_return;
   const StateMap state = c->getUnitStatusProvider(unit)->state();
   const bool rented = state && guest::tileStateOf(*state).rented;
-  const auto answer = co_await alive(ZelmoDialog::confirm(this, rented ? QStringLiteral("check_out")
-                                                                       : QStringLiteral("check_in")));
+  const auto answer = co_await alive(
+      ZelmoDialog::confirm(this, rented ? QStringLiteral("check_out") : QStringLiteral("check_in"), unit));
   if (answer != true) co_return;
   bool ok = false;
   bool unanswered = false;

@@ -146,7 +146,8 @@ void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
-  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_room"), unit));
   if (answer != true) co_return;
   // Only the list forgets the room now; the document loses it once its unit is deleted.
   // It keeps its place in the arrangement until the deletion is done: a refused deletion

@@ -232,7 +232,11 @@ void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId) {
-  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirmDelete(this));
+  ZelmoController* c = rsys().current();
+  const auto info = c ? c->pointData(pointId) : nullptr;
+  const QString shown = info ? json::stringOr(*info, "name", pointId) : pointId;
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_sensor"), shown));
   if (answer != true) co_return;
   // Its identifier stays unavailable: it is offered again only in a new editor.
   std::erase_if(devices, [&](const IaqDeviceEntry& d) { return d.pointId == pointId; });
@@ -276,7 +280,8 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !selectedId || !readable()) co_return;
-  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_iaq_room"), name.value()));
   if (answer != true) co_return;
   co_await store([c, id = *selectedId] { return c->deleteRoomIaq(id); });
 }

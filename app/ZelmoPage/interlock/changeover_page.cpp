@@ -86,7 +86,7 @@ bj::value ModifyChangeoverPage::entries() const {
 
 ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
     : ProgramEditor(list, std::move(id), parent) {
-  title = m_id ? QStringLiteral("edit_group") : QStringLiteral("add_group");
+  title = m_id ? QStringLiteral("edit_changeover") : QStringLiteral("add_changeover");
   const bj::object all = m_list ? m_list->programs : bj::object();
   const bj::object* record = m_id ? json::getObject(all, json::toStd(*m_id)) : nullptr;
   SelectionMap selection;
@@ -307,7 +307,8 @@ QCoro::Task<void> ModifyChangeoverPage::remove() {
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false);
+  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false, QStringLiteral("conf_del_changeover"),
+                         name.value());
   co_await std::move(task);
 }
 

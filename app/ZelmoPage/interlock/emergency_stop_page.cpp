@@ -313,13 +313,13 @@ QWidget* ModifyEmergencyStopPage::hiddenTargetTile(const QString& id) {
   const std::vector<InterlockText::Line> lines{
       {word(isTrigger ? QStringLiteral("trigger_is_target") : QStringLiteral("target_not_offered")), id, QString(),
        isTrigger ? ZelmoColors::alert : ZelmoColors::fontGray}};
-  auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id] {
-    launch([](QPointer<ModifyEmergencyStopPage> self, QString id) -> QCoro::Task<void> {
+  auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id, shown = title.isEmpty() ? id : title] {
+    launch([](QPointer<ModifyEmergencyStopPage> self, QString id, QString shown) -> QCoro::Task<void> {
       if (!self) co_return;
-      auto asked = self->alive(ZelmoDialog::confirm(self, QStringLiteral("conf_del")));
+      auto asked = self->alive(ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown));
       if (co_await std::move(asked) != true || !self) co_return;
       self->removeHiddenTarget(id);
-    }(this, id));
+    }(this, id, shown));
   });
   t->setObjectName(QStringLiteral("hiddenTarget_") + id);
   return t;
@@ -379,7 +379,8 @@ QCoro::Task<void> ModifyEmergencyStopPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->deleteEmergencyStopProgram(id); }, true);
+  auto task = removeWith([c, id] { return c->deleteEmergencyStopProgram(id); }, true, QStringLiteral("conf_del_em_stop"),
+                         name.value());
   co_await std::move(task);
 }
 

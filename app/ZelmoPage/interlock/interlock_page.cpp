@@ -264,7 +264,9 @@ QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& conditi
   std::vector<InterlockText::Line> lines;
   if (!summary->isEmpty()) lines.push_back({QStringLiteral("   ") + *summary, QString(), QString(), QColor()});
   auto* t = interlockTile(icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
-                 [this, index] { launch(confirmThen([this, index] { removeCondition(index); })); });
+                 [this, index, shown = json::stringOr(*point, "name")] {
+                   launch(confirmThen(QStringLiteral("conf_del_condition"), shown, [this, index] { removeCondition(index); }));
+                 });
   t->setObjectName(QStringLiteral("condition_%1").arg(index));
   return t;
 }
@@ -380,13 +382,15 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
   }
   if (title.isEmpty()) return nullptr;
   auto* t = interlockTile(icon, title, lines, std::move(onTap),
-                 [this, target] { launch(confirmThen([this, target] { removeAction(target); })); });
+                 [this, target, shown = found ? title : target] {
+                   launch(confirmThen(QStringLiteral("conf_del_action"), shown, [this, target] { removeAction(target); }));
+                 });
   t->setObjectName(QStringLiteral("action_") + target);
   return t;
 }
 
-QCoro::Task<void> ModifyInterlockPage::confirmThen(std::function<void()> fn) {
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+QCoro::Task<void> ModifyInterlockPage::confirmThen(QString question, QString item, std::function<void()> fn) {
+  auto asked = alive(ZelmoDialog::confirmDelete(this, question, item));
   if (co_await std::move(asked) == true) fn();
 }
 
@@ -492,7 +496,8 @@ QCoro::Task<void> ModifyInterlockPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->deleteInterlockProgram(id); }, true);
+  auto task = removeWith([c, id] { return c->deleteInterlockProgram(id); }, true, QStringLiteral("conf_del_interlock"),
+                         name.value());
   co_await std::move(task);
 }
 

@@ -66,7 +66,7 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   // A tile for each target; a target the controller's lists were read without is dropped.
   QWidget* actionTile(const QString& target, boost::json::object& entry);
   bool provenAbsent(const QString& target) const;
-  QCoro::Task<void> confirmThen(std::function<void()> fn);
+  QCoro::Task<void> confirmThen(QString question, QString item, std::function<void()> fn);
   const boost::json::object* programs() const;
 
   boost::json::object m_programsAtOpen;

@@ -276,9 +276,10 @@ QCoro::Task<void> ProgramEditor::finishSave(bool ok, const QString& failure) {
   if (ok) close();
 }
 
-QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess) {
+QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess,
+                                           QString question, QString programName) {
   if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  auto asked = alive(ZelmoDialog::confirmDelete(this, question, programName));
   if (co_await std::move(asked) != true) co_return;
   auto sent = guarded(std::move(send));
   const std::optional<bool> answer = co_await std::move(sent);

@@ -98,9 +98,11 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // `sentName`: the name a new program is sent with, by which the read finds it.
   QCoro::Task<std::optional<bool>> guarded(std::function<QCoro::Task<bool>()> send,
                                            const QString& sentName = QString());
-  // Asks "conf_del", then deletes with `send`; a refusal shows "set_fail" and the editor
+  // Asks `question` naming the program, then deletes with `send`; a refusal shows "set_fail" and the editor
   // stays; success closes the editor ("succeed" first when `tellSuccess`).
-  QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess);
+  // `question` names the program: its word key and the program's name.
+  QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess, QString question,
+                               QString programName);
   // A refusal's error dialog, or after a save "succeed", the editor closes and the list reloads.
   QCoro::Task<void> finishSave(bool ok, const QString& failure = QStringLiteral("set_fail"));
   // The editor closes and the list reloads.

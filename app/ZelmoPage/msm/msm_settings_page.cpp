@@ -274,7 +274,7 @@ QCoro::Task<void> MSMSettingsPage::deleteRegion(QString name) {
   std::optional<bool> answer;
   {
     auto waiting = waitingScreen();
-    answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+    answer = co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_region"), name));
   }
   if (answer != true) co_return;
   bj::object next = m_regions;
@@ -342,7 +342,10 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   std::optional<bool> answer;
   {
     auto waiting = waitingScreen();
-    answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+    ZelmoController* c = rsys().current();
+    const QString name = c ? siteName(c->getSiteList(), siteId) : QString();
+    answer = co_await alive(
+        ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_site"), name.isEmpty() ? siteId : name));
   }
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();

@@ -79,6 +79,18 @@ class TablePair : public QWidget {
 
 }  // namespace
 
+bj::object ErrorReportMsmPage::offeredMonths(int year, int reportDay) const {
+  bj::object offered;
+  const QDate today = QDate::currentDate();
+  for (const auto& entry : m_monthMap) {
+    const int m = json::toQ(entry.key()).toInt();
+    // January at least, so that the list is never empty.
+    if (m > 0 && reportMonth(year, m, reportDay).first > today) break;
+    offered.emplace(entry.key(), entry.value());
+  }
+  return offered;
+}
+
 ReportMonth reportMonth(int year, int monthIndex, int reportDay) {
   const int d = std::clamp(reportDay, 1, 28);
   // Calendar arithmetic from January: month index -1 is December of the year before.
@@ -135,6 +147,15 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   m_provs.day.listen(this, reset);
   m_provs.year.listen(this, reset);
   m_provs.month.listen(this, reset);
+  // A year or report day that leaves the chosen month in the future moves it to the latest
+  // month offered.
+  auto keepOffered = [this](const auto&, const auto&) {
+    const bj::object offered = offeredMonths(m_provs.year.value().year(), m_provs.reportDay.value());
+    if (!offered.contains(json::toStd(m_provs.month.value())) && !offered.empty())
+      m_provs.month.set(json::toQ((offered.end() - 1)->key()));
+  };
+  m_provs.year.listen(this, keepOffered);
+  m_provs.reportDay.listen(this, keepOffered);
   m_provs.reportDay.listen(this, [this](const int&, const int&) {
     if (m_provs.periodIndex.value() == 0) return;
     resetTableData();
@@ -259,9 +280,19 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
   row->addStretch(1);
   auto* year = new MonthYearSelector(m_provs.year, m_provs.year.value());
   year->setObjectName(QStringLiteral("msmReportYear"));
-  auto* month = new PopupSelector(m_provs.month.value(), PopupSelector::entriesOf(m_monthMap),
-                                  {.drum = true, .selectedKey = &m_provs.month, .width = 150});
-  month->setObjectName(QStringLiteral("msmReportMonth"));
+  // The months that have begun by today, as the day controls stop at today.
+  auto* month = region(
+      [this](KeyedRegion& r) {
+        const int y = r.watch(m_provs.year).year();
+        const int day = r.watch(m_provs.reportDay);
+        r.child(QStringLiteral("months:%1:%2").arg(y).arg(day), [this, y, day] {
+          auto* s = new PopupSelector(m_provs.month.value(), PopupSelector::entriesOf(offeredMonths(y, day)),
+                                      {.drum = true, .selectedKey = &m_provs.month, .width = 150});
+          s->setObjectName(QStringLiteral("msmReportMonth"));
+          return s;
+        });
+      },
+      Qt::Horizontal);
   auto* label = ZelmoStyle::text(QString(), ZelmoStyle::std);
   label->setObjectName(QStringLiteral("msmReportMonthLabel"));
   auto showLabel = [this, label] {

@@ -75,6 +75,8 @@ class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
 
   ErrorReportMsmPageProvs& m_provs;
   boost::json::object m_monthMap;
+  // The entries of `m_monthMap` whose report month has begun by today.
+  boost::json::object offeredMonths(int year, int reportDay) const;
   QStringList m_siteHeaders;
   QStringList m_codeHeaders;
   std::vector<QStringList> m_siteRows;

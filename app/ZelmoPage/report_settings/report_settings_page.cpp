@@ -585,7 +585,8 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
 }
 
 QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {
-  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const std::optional<bool> answered =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_tenant"), name));
   if (answered != true) co_return;
   // The others keep their order.
   m_tenants.stable_erase(json::toStd(name));

@@ -53,7 +53,7 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   if (!isNewest(generation)) co_return;
   if (!failed) {
     m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(data)), period,
-                                                  currentPointsKnown(), currentPointNames());
+                                                  currentOperatedPoints(), currentPointNames());
     m_shownPeriod = period;
   }
   finish(failed);

@@ -43,6 +43,7 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
   billingYear.set(m_periods.preselectedBillingYear());
   monthKey.set(m_periods.preselectedMonth());
   fiscalYearKey.set(m_periods.preselectedFiscalYear());
+  m_periods.keepMonthOffered(this, billingYear, monthKey);
   setBackButton();
   auto* printButton = new StdIconButton(QStringLiteral("assets/icons/print.svg"), [this] { launch(print()); },
                                         {.size = 30, .margin = QMargins(5, 5, 5, 5)});

@@ -392,7 +392,7 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
 
 QCoro::Task<void> ModifySceneSettingsPage::remove() {
   if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this));
+  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_scene"), name.value()));
   const std::optional<bool> answer = co_await std::move(asked);
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();

@@ -452,7 +452,9 @@ void ModifyScheduleCalendarPage2::addCalendar() {
 QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
   const QString id = selectedCalendarId.value();
   if (id.isEmpty()) co_return;
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const bj::object* item = json::getObject(calendarItems, json::toStd(id));
+  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_calendar"),
+                                                item ? json::stringOr(*item, "label") : QString()));
   if (co_await std::move(asked) != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;

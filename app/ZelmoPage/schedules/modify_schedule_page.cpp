@@ -490,7 +490,10 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
 QCoro::Task<void> ModifySchedulePage::remove() {
   if (m_busy) co_return;  // a request of this page is still out
   if (!isEditMode()) co_return;
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const bj::object* programs = json::getObject(m_settings, "program");
+  const bj::object* stored = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
+  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_schedule"),
+                                                stored ? json::stringOr(*stored, "name") : programName.value()));
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
   auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteScheduleProgram(id); }));

@@ -145,7 +145,10 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
   if (m_busy) co_return;  // a request of this page is still out
   const QString id = selectedPattern.value();
   if (id.isEmpty()) co_return;
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const bj::object patterns = patternMap();
+  const bj::object* pattern = json::getObject(patterns, json::toStd(id));
+  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_pattern"),
+                                                pattern ? json::stringOr(*pattern, "name") : id));
   if (co_await std::move(asked) != true) co_return;
   auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteActions(id); }));
   const std::optional<bool> answer = co_await std::move(sent);

@@ -302,7 +302,8 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
 
 QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   if (!m_id) co_return;
-  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirmDelete(this));
+  const std::optional<bool> answered =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_group"), name.value()));
   if (answered != true) co_return;
   bool ok = false;
   {

@@ -396,7 +396,9 @@ QCoro::Task<void> ModifyUserPage::_save() {
 }
 
 QCoro::Task<void> ModifyUserPage::_delete() {
-  const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_del")));
+  const QString stored = m_record ? json::stringOr(*m_record, "name") : userName.value();
+  const std::optional<bool> answered =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_account"), stored));
   if (answered != true) co_return;
   QString result = QStringLiteral("fail");
   {

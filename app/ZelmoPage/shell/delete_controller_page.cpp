@@ -31,7 +31,11 @@ void DeleteControllerPage2::back() {
 }
 
 QCoro::Task<void> DeleteControllerPage2::remove(QString mac) {
-  const std::optional<bool> answer = co_await alive(ZelmoDialog::confirmDelete(this));
+  QString shown = mac;
+  for (const auto& [m, name] : controllers.value())
+    if (m == mac && !name.isEmpty()) shown = name;
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_controller"), shown));
   if (answer != true) co_return;
   co_await alive(rsys().deleteController(mac));
   write(controllers, rsys().controllerList());

@@ -239,11 +239,11 @@ SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void(
   header->addWidget(ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title), 1);
   auto* del = new StdIconButton(
       "assets/icons/delete.svg",
-      [this, onDelete] {
-        launch([](QPointer<QWidget> self, std::function<void()> onDelete) -> QCoro::Task<void> {
-          const auto yes = co_await ZelmoDialog::confirmDelete(self);
+      [this, onDelete, shown = json::stringOr(*info, "name", pointId)] {
+        launch([](QPointer<QWidget> self, std::function<void()> onDelete, QString shown) -> QCoro::Task<void> {
+          const auto yes = co_await ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown);
           if (yes == true && self && onDelete) onDelete();
-        }(this, onDelete));
+        }(this, onDelete, shown));
       },
       30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("delete"));

@@ -37,6 +37,13 @@ QColor levelColor(std::optional<int> level) {
 
 namespace {
 
+// A tile's least height, and where its cells begin and end; a cell's size.
+constexpr int kTileHeight = 140;
+constexpr int kCellsTop = 40;
+constexpr int kCellsBottom = 14;
+constexpr int kCellWidth = 110;
+constexpr int kCellHeight = 52;
+
 bool fahrenheit() { return rsys().tempUnit() == QLatin1String("F"); }
 
 std::pair<double, double> pairOf(const bj::value& v) {
@@ -77,7 +84,7 @@ void IaqValue::set(const QString& value, const QString& unit) {
 QString IaqValue::valueText() const { return m_value->text(); }
 
 IaqInfo::IaqInfo(QWidget* parent) : QWidget(parent) {
-  setFixedSize(110, 52);
+  setFixedSize(kCellWidth, kCellHeight);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(10, 2, 2, 2);
   col->setSpacing(0);
@@ -107,7 +114,7 @@ void IaqInfo::paintEvent(QPaintEvent*) {
 
 IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(std::move(roomId)) {
   setAccessibleRole(this, QAccessible::ListItem);
-  setFixedSize(360, 140);
+  setFixedSize(360, kTileHeight);
   setObjectName(QStringLiteral("iaqTile:") + m_roomId);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -181,13 +188,20 @@ void IaqTile::refresh() {
 
 void IaqTile::resizeEvent(QResizeEvent*) { placeCells(); }
 
+int IaqTile::neededHeight() const {
+  // The cell area's width as `placeCells` makes it: 12 pixels either side, 4 for the bar.
+  const int perRow = std::max(1, (360 - 24 - 4) / kCellWidth);
+  const int rows = std::max(1, (int(m_cells.size()) + perRow - 1) / perRow);
+  return std::max(kTileHeight, kCellsTop + rows * kCellHeight + kCellsBottom);
+}
+
 void IaqTile::placeCells() {
-  m_scroll->setGeometry(12, 40, width() - 24, height() - 40 - 14);
+  m_scroll->setGeometry(12, kCellsTop, width() - 24, height() - kCellsTop - kCellsBottom);
   const int inner = m_scroll->width() - 4;  // the room of the thin bar
-  const int perRow = std::max(1, inner / 110);
-  for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->move((i % perRow) * 110, (i / perRow) * 52);
+  const int perRow = std::max(1, inner / kCellWidth);
+  for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->move((i % perRow) * kCellWidth, (i / perRow) * kCellHeight);
   const int rows = (int(m_cells.size()) + perRow - 1) / perRow;
-  m_cellBox->resize(inner, std::max(1, rows) * 52);
+  m_cellBox->resize(inner, std::max(1, rows) * kCellHeight);
 }
 
 void IaqTile::paintEvent(QPaintEvent*) {
@@ -436,10 +450,21 @@ void IaqTileFlow::setTiles(const QList<QWidget*>& tiles) {
   updateGeometry();
 }
 
+QList<int> IaqTileFlow::rowHeights(int perRow) const {
+  QList<int> heights;
+  for (int i = 0; i < m_tiles.size(); ++i) {
+    const auto* tile = qobject_cast<const IaqTile*>(m_tiles[i].data());
+    const int h = tile ? tile->neededHeight() : (m_tiles[i] ? m_tiles[i]->height() : 0);
+    if (i % perRow == 0) heights << h;
+    else heights.back() = std::max(heights.back(), h);
+  }
+  return heights;
+}
+
 int IaqTileFlow::heightForWidth(int w) const {
-  const int perRow = std::max(1, w / 370);
-  const int rows = (int(m_tiles.size()) + perRow - 1) / perRow;
-  return rows * 150 + 10;
+  int height = 10;
+  for (int h : rowHeights(std::max(1, w / 370))) height += h + 10;
+  return height;
 }
 
 QSize IaqTileFlow::sizeHint() const { return {760, heightForWidth(760)}; }
@@ -449,11 +474,17 @@ void IaqTileFlow::resizeEvent(QResizeEvent*) { place(); }
 void IaqTileFlow::place() {
   const int perRow = std::max(1, width() / 370);
   const int n = int(m_tiles.size());
+  const QList<int> heights = rowHeights(perRow);
+  int top = 5;
   for (int i = 0; i < n; ++i) {
     const int rowIndex = i / perRow;
+    if (i > 0 && i % perRow == 0) top += heights[rowIndex - 1] + 10;
     const int inRow = std::min(perRow, n - rowIndex * perRow);
     const int left = (width() - inRow * 370) / 2 + 5;
-    if (m_tiles[i]) m_tiles[i]->move(left + (i % perRow) * 370, 5 + rowIndex * 150);
+    if (!m_tiles[i]) continue;
+    // The tiles of a row stand as high as its highest.
+    if (qobject_cast<IaqTile*>(m_tiles[i].data())) m_tiles[i]->setFixedHeight(heights[rowIndex]);
+    m_tiles[i]->move(left + (i % perRow) * 370, top);
   }
   setMinimumHeight(heightForWidth(width()));
 }

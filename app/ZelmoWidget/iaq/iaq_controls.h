@@ -59,8 +59,8 @@ class ZELMO_EXPORT IaqInfo : public QWidget {
   IaqValue* m_value;
 };
 
-// The tile of one room (360 x 140): its level's colour, the room name as the controller
-// gives it, and a cell per device. A tap, Enter or Space opens the room sheet; the arrows
+// The tile of one room (360 wide, 140 high or as high as its rows of cells need): its level's
+// colour, the room name as the controller gives it, and a cell per device. A tap, Enter or Space opens the room sheet; the arrows
 // move to the next tile. For screen readers it is an item of the list of rooms.
 class ZELMO_EXPORT IaqTile : public QWidget {
   Q_OBJECT
@@ -69,6 +69,8 @@ class ZELMO_EXPORT IaqTile : public QWidget {
   const QString& roomId() const { return m_roomId; }
   int level() const { return m_level; }
   QList<IaqInfo*> cells() const { return m_cells; }
+  // The height that shows every cell whole: 140, or more for more than one row of cells.
+  int neededHeight() const;
   // Judges every device again (on any change of one of its points).
   void refresh();
 
@@ -146,7 +148,8 @@ class ZELMO_EXPORT IaqExpandInfo : public QWidget {
   int m_generation = 0;
 };
 
-// Tiles of a fixed size in centred rows that wrap with the width.
+// Tiles of a fixed width in centred rows that wrap with the width; each row as high as its
+// highest tile needs, its tiles all of that height.
 class ZELMO_EXPORT IaqTileFlow : public QWidget {
   Q_OBJECT
  public:
@@ -161,6 +164,8 @@ class ZELMO_EXPORT IaqTileFlow : public QWidget {
 
  private:
   void place();
+  // The height of each row of tiles for `perRow` tiles a row.
+  QList<int> rowHeights(int perRow) const;
   QList<QPointer<QWidget>> m_tiles;
 };
 

@@ -108,7 +108,7 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
                  number(rsys().tempDiffConvert(offset), true) + word(QStringLiteral("DEG"))});
   if (rt)
     return join({word(QStringLiteral("rt")), word(*op), cmpName, QStringLiteral("+"),
-                 stored(*ofset) + json::stringOr(*cmp, "unit")});
+                 stored(*ofset) + word(json::stringOr(*cmp, "unit"))});
   const QString offText = cmpTemp ? number(rsys().tempDiffConvert(offset), true) : stored(*ofset);
   return join({word(QStringLiteral("value")), word(*op), cmpName, QStringLiteral("+"),
                offText + word(json::stringOr(*cmp, "unit", QStringLiteral("DEG")))});

@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/file_dates.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/date_pickers.h"
 
@@ -68,9 +69,8 @@ void DateSelector::setShown(QDate d) {
 
 QString DateSelector::dateText(QDate d, const QString& code) {
   if (!d.isValid()) return QString();
-  static const QStringList yearFirst = {"JP", "CH", "TW", "HK"};
-  const QString y = QString::number(d.year()), m = QString::number(d.month()), day = QString::number(d.day());
-  return yearFirst.contains(code) ? y + '/' + m + '/' + day : day + '/' + m + '/' + y;
+  // The form of the saved documents, so that a field and the bill it makes read alike.
+  return filedates::dateText(d, code);
 }
 
 QLocale DateSelector::selectLocale(const QString& code) {

@@ -29,7 +29,7 @@ class ZELMO_EXPORT DateSelector : public PickerField {
 
   // The picker's locale for a language code ("EN", "JP", ... ; anything else: English).
   static QLocale selectLocale(const QString& code);
-  // "2026/3/7" for "JP", "CH", "TW", "HK"; "7/3/2026" for any other code.
+  // "2026/03/07" for "JP", "CH", "TW", "HK"; "07/03/2026" for any other code.
   static QString dateText(QDate date, const QString& code);
 
  private:

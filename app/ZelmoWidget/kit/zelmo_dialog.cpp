@@ -85,8 +85,8 @@ QCoro::Task<std::optional<bool>> openPanel(QWidget* context, QString what, std::
   co_return r->toBool();
 }
 
-QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, QString key) {
-  return openPanel(context, key, [kind, key] { return ZelmoDialog::makePanel(kind, key); });
+QCoro::Task<std::optional<bool>> open(QWidget* context, ZelmoDialog::Kind kind, QString key, QString item = QString()) {
+  return openPanel(context, key, [kind, key, item] { return ZelmoDialog::makePanel(kind, key, item); });
 }
 
 // At most this many file names are listed; the rest are counted.
@@ -103,11 +103,21 @@ QString wrappablePath(const QString& path) {
 
 bool ZelmoDialog::deletes(const QString& key) {
   // The word keys of the questions whose yes deletes something.
-  static const QStringList deleteQuestions{QStringLiteral("conf_del"), QStringLiteral("conf_remove_limit")};
-  return deleteQuestions.contains(key);
+  // The word keys of the questions whose yes deletes something: "conf_del", the questions that
+  // name what they delete ("conf_del_scene", ...), and the removal of a limit.
+  return key == QLatin1String("conf_del") || key.startsWith(QLatin1String("conf_del_")) ||
+         key == QLatin1String("conf_remove_limit");
 }
 
-QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
+QString ZelmoDialog::questionText(const QString& key, const QString& item) {
+  const QString word = rsys().getWord(key);
+  if (!word.contains(QLatin1String("%1"))) return word;
+  // A nameless item would read as empty quotes: the plain question is clearer.
+  if (item.trimmed().isEmpty() && deletes(key)) return rsys().getWord(QStringLiteral("conf_del"));
+  return word.arg(item);
+}
+
+QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& item) {
   auto* panel = new DialogPanel;
   panel->setMinimumWidth(kMinWidth);
   auto* col = new QVBoxLayout(panel);
@@ -118,15 +128,17 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key) {
   QColor color = ZelmoColors::fontBlack;
   switch (kind) {
     case Kind::Message:
-    case Kind::Confirm:
       text = rsys().getWord(key);
+      break;
+    case Kind::Confirm:
+      text = questionText(key, item);
       break;
     case Kind::Error:
       text = rsys().getWord(QStringLiteral("error")) + QStringLiteral(": ") + rsys().getWord(key);
       color = ZelmoColors::alert;
       break;
     case Kind::Delete:
-      text = rsys().getWord(QStringLiteral("conf_del"));
+      text = questionText(deletes(key) ? key : QStringLiteral("conf_del"), item);
       break;
   }
   // A dialog has no title: screen readers know it by its text.
@@ -280,11 +292,11 @@ void ZelmoDialog::tell(QWidget* context, QString key) {
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));
 }
-QCoro::Task<std::optional<bool>> ZelmoDialog::confirm(QWidget* context, QString key) {
-  return open(context, Kind::Confirm, std::move(key));
+QCoro::Task<std::optional<bool>> ZelmoDialog::confirm(QWidget* context, QString key, QString item) {
+  return open(context, Kind::Confirm, std::move(key), std::move(item));
 }
-QCoro::Task<std::optional<bool>> ZelmoDialog::confirmDelete(QWidget* context) {
-  return open(context, Kind::Delete, QStringLiteral("conf_del"));
+QCoro::Task<std::optional<bool>> ZelmoDialog::confirmDelete(QWidget* context, QString key, QString item) {
+  return open(context, Kind::Delete, std::move(key), std::move(item));
 }
 
 }  // namespace zelmo

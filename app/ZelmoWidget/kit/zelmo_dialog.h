@@ -24,11 +24,15 @@ struct ZELMO_EXPORT ZelmoDialog {
   static void tell(QWidget* context, QString key);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
-  // The word of `key`; "cancel" answers false, "ok" true. Enter answers "ok", but answers
-  // "cancel" when the question deletes (`deletes(key)`).
-  static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key);
-  // The word of "conf_del"; "cancel" answers false, "delete" true.
-  static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context);
+  // The word of `key`, naming `item` in place of its "%1"; "cancel" answers false, "ok" true.
+  // Enter answers "ok", but answers "cancel" when the question deletes (`deletes(key)`).
+  static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key, QString item = QString());
+  // The word of `key` ("conf_del_scene": "Delete scene “%1”?") naming `item`; "cancel"
+  // answers false, "delete" true. An item without a name is asked as "conf_del".
+  static QCoro::Task<std::optional<bool>> confirmDelete(QWidget* context, QString key = QStringLiteral("conf_del"),
+                                                        QString item = QString());
+  // The text of such a question.
+  static QString questionText(const QString& key, const QString& item);
 
   // The end of a save: the names of the files written (`paths`, in one folder) and that
   // folder, with a button that opens the folder in the desktop's file manager; `extra`, when
@@ -41,7 +45,7 @@ struct ZELMO_EXPORT ZelmoDialog {
 
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };
-  static QWidget* makePanel(Kind kind, const QString& key);
+  static QWidget* makePanel(Kind kind, const QString& key, const QString& item = QString());
   static QWidget* makeSavedPanel(const QStringList& paths, const QString& extra = QString());
   // The text of that notice.
   static QString savedText(const QStringList& paths, const QString& extra = QString());

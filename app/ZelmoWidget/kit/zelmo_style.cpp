@@ -24,8 +24,8 @@ bool isCjk() {
 }  // namespace
 
 int ZelmoStyle::scriptWeight(int weight) {
-  if (weight >= QFont::Medium && weight < QFont::Bold && (isThai() || isCjk())) return QFont::Bold;
-  return weight;
+  if (!isThai() && !isCjk()) return weight;
+  return weight >= QFont::DemiBold ? QFont::Bold : QFont::Normal;
 }
 
 int ZelmoStyle::scriptSize(int size) { return isThai() ? qMax(size, kThaiMinimumSize) : size; }

@@ -49,9 +49,9 @@ struct ZELMO_EXPORT ZelmoStyle {
   // language. In Thai, Zelmo Sans Thai leads, so that lines take the height its marks above
   // and below need.
   static QStringList bodyFamilies();
-  // The Thai and CJK faces come in regular and bold only, and a medium or semi-bold request
-  // would fall back to regular there: in those languages every weight from medium up takes
-  // the bold face, so titles and the chosen tab stand out as they do in Latin text.
+  // The Thai and CJK faces come in regular and bold only: in those languages a style reads bold
+  // exactly when it does in Latin text, from semi-bold up, and a medium style (titles, list
+  // rows), which is not bold in Latin text, takes the regular face.
   static int scriptWeight(int weight);
   // Thai glyphs are small for their pixel size: in Thai no text is smaller than this.
   static constexpr int kThaiMinimumSize = 11;

@@ -190,7 +190,9 @@ QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {
   QPointer<CreateEnergyCategoryList> self(this);
   QPointer<RefreshHolder> page = m_pageRefresh;
   bj::object& settings = m_settings;
-  const auto answer = co_await ZelmoDialog::confirm(this, QStringLiteral("conf_del"));
+  const bj::object* rec = json::getObject(energyOf(settings), json::toStd(key));
+  const auto answer = co_await ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_category"),
+                                                          rec ? json::stringOr(*rec, "name") : QString());
   if (!page || answer != true) co_return;
   // The others keep their order.
   energyOf(settings).stable_erase(json::toStd(key));

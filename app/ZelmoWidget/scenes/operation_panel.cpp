@@ -143,7 +143,7 @@ QWidget* ValueInputOperation::build() {
   m_input = new ValueInput(m_value, m_value.value(), 20);
   row->addWidget(m_input);
   row->addSpacing(4);
-  row->addWidget(ZelmoStyle::text(m_unit, ZelmoStyle::unit));
+  row->addWidget(ZelmoStyle::text(m_unit.isEmpty() ? QString() : rsys().getWord(m_unit), ZelmoStyle::unit));
   row->addStretch(1);
   return box;
 }
