@@ -41,10 +41,6 @@ void CommandBench::configure(int firstAddress) {
   config.broadcastTarget = address(firstAddress + 1).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
-  t.connectTimeout = 1000ms;
-  // Long enough for any reply on loopback; a request that gets none fails the test
-  // instead of holding it for minutes.
-  t.replyTimeout = 10000ms;
   t.reconnectShort = 20ms;
   t.reconnectMedium = 20ms;
   t.reconnectLong = 20ms;

@@ -70,7 +70,6 @@ void TstBillIncomplete::initTestCase() {
   m_env = SimulatedSite::prepareProcess("bill-incomplete", address(1));
   QVERIFY(test::await(rsys().load()));
   rsys().localSettings.language = QStringLiteral("EN");
-  Timing::current().replyTimeout = 3000ms;
 }
 
 void TstBillIncomplete::init() {

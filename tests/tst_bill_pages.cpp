@@ -32,6 +32,7 @@
 #include "frame_support.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -128,8 +129,6 @@ void TstBillPages::initTestCase() {
   config.broadcastTarget = loopback(2).toString();
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
-  t.connectTimeout = 2000ms;
-  t.replyTimeout = 3000ms;
   t.reconnectShort = 40ms;
   t.reconnectMedium = 60ms;
   t.reconnectLong = 80ms;
@@ -466,6 +465,9 @@ void TstBillPages::silentRequestTimesOut() {
   auto* page = openPage(R"({"A":["ac1"]})");
   page->selectedKey.set(IssueBillPage::tenantKey("A"));
   const auto before = page->table();
+  // Short only for the bill's request left unanswered.
+  test::TimingScope shorter;
+  shorter->replyTimeout = 3000ms;
   BillInfoPage* bill = pressShow(page);
   QVERIFY(bill);
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Failed; }, 8000));

@@ -94,6 +94,8 @@ class TstBillTable : public QObject {
   void rebuildSame();
   void csvRows_data();
   void csvRows();
+  void csvTotalsOfEveryForm_data();
+  void csvTotalsOfEveryForm();
   void incompleteBillSaysWhatItLeavesOut();
   void completeBillSaysNothing();
   void amountWithCurrency_data();
@@ -269,6 +271,45 @@ void TstBillTable::csvRows() {
   for (const ZoneRow& z : t.tenants[0].zones) labels << zoneLabel(z, word);
   for (const PointRow& p : t.tenants[0].points) names << pointName(p.id);
   QCOMPARE(billCsvBytes(t.tenants[0], "01/03/2024", "31/03/2024", word, labels, names), bytes);
+}
+
+void TstBillTable::csvTotalsOfEveryForm_data() {
+  QTest::addColumn<QList<double>>("prices");  // each zone's total price and its kWh
+  QTest::addColumn<QString>("total");         // the file's total as it stands there; "?": any
+  QTest::newRow("decimals") << QList<double>{12.5, 3.25} << "15.75";
+  QTest::newRow("negative, a credit") << QList<double>{-12.5, 3.25} << "-9.25";
+  QTest::newRow("negative, small") << QList<double>{-0.004, 0.001} << "-0.003";
+  QTest::newRow("long expansions") << QList<double>{1003.5 * 0.19, 1004.5 * 0.2} << "?";
+  QTest::newRow("beyond any number") << QList<double>{1e308, 1e308} << "";
+}
+
+// Whatever form a total takes (decimals, a sign, nothing at all when the sum is no number),
+// the export's bytes are those of the rows.
+void TstBillTable::csvTotalsOfEveryForm() {
+  QFETCH(QList<double>, prices);
+  QFETCH(QString, total);
+  TenantBill bill;
+  bill.tenant = QStringLiteral("Shop");
+  bill.currency = QStringLiteral("EUR");
+  PointRow point;
+  point.id = QStringLiteral("p1");
+  for (qsizetype i = 0; i < prices.size(); ++i) {
+    ZoneRow z;
+    z.dayKind = QStringLiteral("weekday");
+    z.zoneKey = QStringLiteral("zone%1").arg(i + 1);
+    z.zoneName = QStringLiteral("Zone %1").arg(i + 1);
+    z.powerConsumption = BillNumber::decimal(prices[i]);
+    z.totalPrice = BillNumber::decimal(prices[i]);
+    bill.zones.push_back(z);
+    point.kwh.push_back(BillNumber::decimal(prices[i]));
+  }
+  bill.points.push_back(point);
+  const QByteArray bytes = csvBytes(billCsvRows(bill, QDate(2024, 3, 1), QDate(2024, 3, 31), word, "dd/MM/yyyy", pointName));
+  if (total != QLatin1String("?"))
+    QVERIFY2(QString::fromUtf8(bytes).contains(QStringLiteral("\r\nTOTAL,EUR,%1\r\n").arg(total)), bytes.constData());
+  QStringList labels;
+  for (const ZoneRow& z : bill.zones) labels << zoneLabel(z, word);
+  QCOMPARE(billCsvBytes(bill, "01/03/2024", "31/03/2024", word, labels, {pointName("p1")}), bytes);
 }
 
 // The controller leaves the enabled Night zone out and holds no readings of p2: the table

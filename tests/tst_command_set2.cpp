@@ -83,8 +83,6 @@ class Bench {
     config.broadcastTarget = loopback(11).toString();
     auto& t = Timing::current();
     t.addressRefresh = 30ms;
-    t.connectTimeout = 2000ms;
-    t.replyTimeout = 5s;
     t.reconnectShort = 40ms;
     t.reconnectMedium = 60ms;
     t.reconnectLong = 80ms;

@@ -18,11 +18,13 @@
 #include "fixtures/discovery_responder.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
+#include "fixtures/link_rig.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "fixtures/stream_recorder.h"
 #include "protocol/controller_crypto.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -31,41 +33,25 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kSelf = 1;       // our discovery address
-constexpr int kResponder = 2;  // where the discovery request goes
-constexpr int kLastAddress = 63;
-int g_nextAddress = 3;
-int g_nextMac = 1;
+// 127.B.2.1 to 127.B.2.63: the discovery sockets, then the controllers and relays.
+LinkRig g_rig(2, 63);
 
 const QString kPassword = QStringLiteral("Conn-Passw0rd!");
 
-QHostAddress nextAddress() {
-  const int n = g_nextAddress++;
-  Q_ASSERT(n <= kLastAddress);
-  return connLoopback(n);
-}
+QHostAddress nextAddress() { return g_rig.nextAddress(); }
 
 // A fake controller serving the sample lists, optionally behind a relay.
 struct Rig {
-  explicit Rig(const TestCa* ca = nullptr) : ctrl(nextAddress()) {
-    ctrl.identity().mac = QStringLiteral("02:00:00:02:00:%1").arg(g_nextMac++, 2, 16, QLatin1Char('0'));
+  explicit Rig(bool withRelay = false) : owned(g_rig.controller()), ctrl(*owned) {
     serveLists(ctrl, ControllerLists::sample());
-    if (ca) {
-      relay = std::make_unique<FakeRelay>(nextAddress(), *ca);
-      ctrl.identity().vuq = true;
-    }
+    if (withRelay) relay = g_rig.relayFor(ctrl);
+    missingRelay = withRelay && !relay;
   }
-  bool listen() {
-    if (!ctrl.listen()) return false;
-    if (relay) {
-      if (!relay->listen()) return false;
-      relay->setController(&ctrl);
-      ctrl.identity().url = relay->url();
-    }
-    return true;
-  }
-  FakeController ctrl;
+  bool listen() { return !missingRelay && ctrl.listen(); }
+  std::unique_ptr<FakeController> owned;
+  FakeController& ctrl;
   std::unique_ptr<FakeRelay> relay;
+  bool missingRelay = false;
 };
 
 // What a connection reports, in order: its login status and its hand-overs to the model.
@@ -88,13 +74,6 @@ QtMessageHandler g_previousHandler = nullptr;
 void countFailures(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith(QLatin1String("CONNECTION FAILED"))) ++g_connectionFailed;
   if (g_previousHandler) g_previousHandler(type, context, message);
-}
-
-// Frames that ask for a round trip: once the reply is here, everything sent before it was
-// handled (frames arrive in order).
-bool roundTrip(FakeController& ctrl, ZelmoController& conn) {
-  ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
-  return json::writeQ(test::await(conn.sendSync(bj::array{"ping"}))) == QLatin1String(R"(["ping",{}])");
 }
 
 QString storedAddress() { return json::stringOr(*rsys().localSettings.selectedEntry(), "ipaddr"); }
@@ -202,60 +181,25 @@ class TstConnection : public QObject {
   void keyExchangeBeyondItsBoundDropsTheLink();
 
  private:
-  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl);
+  static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl) {
+    return g_rig.connectionFor(ctrl, ctrl.identity().vuq);
+  }
 
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<TestCa> m_ca;
   DiscoveryResponder* m_responder = nullptr;
-  Timing m_timing;
-  LinkConfig m_config;
 };
 
 void TstConnection::initTestCase() {
-  m_env = test::isolateEnvironment("connection");
-  QVERIFY(test::await(rsys().load()));
+  QVERIFY(g_rig.start("connection", {30ms, 40ms, 60ms, 80ms}));
   QVERIFY(!rsys().localSettings.privateKey.isEmpty());
-  m_ca = std::make_unique<TestCa>();
-  QVERIFY(m_ca->isValid());
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = connLoopback(kSelf);
-  config.broadcastTarget = connLoopback(kResponder).toString();
-  config.relayCaCertificates = {m_ca->certificate()};
-  m_config = config;
-  m_responder = new DiscoveryResponder(connLoopback(kResponder), 52000, 52001, this);
+  m_responder = new DiscoveryResponder(g_rig.address(2), 52000, 52001, this);
   QVERIFY(m_responder->listen());
-
-  auto& t = Timing::current();
-  t.addressRefresh = 30ms;
-  t.connectTimeout = 300ms;
-  t.cloudLoginTimer = 400ms;
-  t.replyTimeout = 3000ms;
-  t.reconnectShort = 40ms;
-  t.reconnectMedium = 60ms;
-  t.reconnectLong = 80ms;
-  m_timing = t;
 }
 
-void TstConnection::init() {
-  Timing::current() = m_timing;
-  LinkConfig::current() = m_config;
-  rsys().logoutReason.set(QString());
-}
+void TstConnection::init() { g_rig.reset(); }
 
 void TstConnection::cleanup() {
-  rsys().setCurrent(nullptr);
+  g_rig.finish();
   m_responder->clearAnswers();
-}
-
-std::shared_ptr<ZelmoController> TstConnection::connectionFor(FakeController& ctrl) {
-  const auto& id = ctrl.identity();
-  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ctrl.ip())},
-                   {"name", "Stored name"},         {"model", json::fromQ(id.model)},
-                   {"version", "0.9"},              {"cloud", id.vuq},
-                   {"url", json::fromQ(id.url)}};
-  test::await(rsys().updateControllerInfo(std::move(entry)));
-  if (!rsys().createController()) return nullptr;
-  return rsys().currentShared();
 }
 
 void TstConnection::loginLoadsTheListsFirst() {
@@ -339,7 +283,7 @@ void TstConnection::failedLogins() {
   QFETCH(QString, setup);
   QFETCH(QString, reason);
   QFETCH(int, sessions);
-  Rig rig(setup == "cloud" ? m_ca.get() : nullptr);
+  Rig rig(setup == "cloud");
   if (setup == "ng") rig.ctrl.script().on("login", Steps{Script::ng("login")});
   if (setup == "no-result") rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"login", bj::object{}})});
   if (setup == "number-result")
@@ -371,7 +315,7 @@ void TstConnection::firstOkLoginWins_data() {
 
 void TstConnection::firstOkLoginWins() {
   QFETCH(QString, winner);
-  Rig rig(m_ca.get());
+  Rig rig(true);
   // Holding back one link's handshake lets the other one log in first.
   if (winner == "cloud")
     rig.ctrl.setHoldKeyExchange(true);
@@ -458,7 +402,6 @@ void TstConnection::ipUpdateStoresTheNewAddress() {
 }
 
 void TstConnection::dropWhileReadyReconnects() {
-  Timing::current().replyTimeout = 60s;  // a request must fail at the loss, not at its time-out
   Rig rig;
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
@@ -500,8 +443,13 @@ void TstConnection::dropWhileReadyReconnects() {
 
 void TstConnection::lossWhileLoadingEndsAfterFiveFailures() {
   Rig rig;
-  // The point list request is answered by cutting the link; then openings hang.
-  rig.ctrl.script().on("mplist", Steps{Step::call([](FakeController& c, const Received&) { c.setAccepting(false); }),
+  // The point list request is answered by cutting the link; then openings hang, each until
+  // its time-out, short from then on.
+  test::TimingScope shorter;
+  rig.ctrl.script().on("mplist", Steps{Step::call([&shorter](FakeController& c, const Received&) {
+                                         c.setAccepting(false);
+                                         shorter->connectTimeout = 300ms;
+                                       }),
                                        Step::abort()});
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
@@ -524,10 +472,15 @@ void TstConnection::lossWhenReadyRetriesWithoutEnd() {
   QVERIFY(test::await(conn->login("user1", kPassword)));
   g_connectionFailed = 0;
   g_previousHandler = qInstallMessageHandler(countFailures);
-  rig.ctrl.setAccepting(false);
-  rig.ctrl.abortAll();
-  // More failed openings than any limit, and still logging in.
-  QTRY_VERIFY_WITH_TIMEOUT(g_connectionFailed >= 6, ZELMO_TEST_WAIT_MS);
+  {
+    // Short for the openings that hang.
+    test::TimingScope shorter;
+    shorter->connectTimeout = 300ms;
+    rig.ctrl.setAccepting(false);
+    rig.ctrl.abortAll();
+    // More failed openings than any limit, and still logging in.
+    QTRY_VERIFY_WITH_TIMEOUT(g_connectionFailed >= 6, ZELMO_TEST_WAIT_MS);
+  }
   qInstallMessageHandler(g_previousHandler);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
   QCOMPARE(rsys().logoutReason.value(), QString());
@@ -543,7 +496,7 @@ void TstConnection::logoutWhileReady_data() {
 
 void TstConnection::logoutWhileReady() {
   QFETCH(bool, cloud);
-  Rig rig(cloud ? m_ca.get() : nullptr);
+  Rig rig(cloud);
   if (cloud) rig.ctrl.setHoldKeyExchange(true);
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
@@ -624,7 +577,7 @@ void TstConnection::forgedEventsChangeNothing_data() {
 // goes to the same controller.
 void TstConnection::forgedEventsChangeNothing() {
   QFETCH(bool, cloud);
-  Rig rig(cloud ? m_ca.get() : nullptr);
+  Rig rig(cloud);
   const QString kind = cloud ? QStringLiteral("cloud") : QStringLiteral("local");
   // Through the relay only: the local key exchange waits.
   if (cloud) rig.ctrl.setHoldKeyExchange(true);
@@ -696,7 +649,7 @@ void TstConnection::oversizedMessageDropsTheLink_data() {
 void TstConnection::oversizedMessageDropsTheLink() {
   QFETCH(bool, cloud);
   LinkConfig::current().maxIncomingMessage = 1 << 20;
-  Rig rig(cloud ? m_ca.get() : nullptr);
+  Rig rig(cloud);
   if (cloud) rig.ctrl.setHoldKeyExchange(true);
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
@@ -744,7 +697,7 @@ void TstConnection::hugeFrameIsRefusedAtItsHeader() {
 // The relay delivers a frame routed under another controller's relay key: it answers no
 // request and changes nothing; the frames of this controller's key go on.
 void TstConnection::foreignRelayKeyIsDropped() {
-  Rig rig(m_ca.get());
+  Rig rig(true);
   rig.ctrl.setHoldKeyExchange(true);
   const QString foreign = WsCloud::relayKeyFor(QStringLiteral("02:00:00:49:ee:01"));
   rig.ctrl.script().on("get_x", Steps{Step::frame(bj::array{nullptr, json::fromQ(foreign),

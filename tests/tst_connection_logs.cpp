@@ -57,8 +57,6 @@ void TstConnectionLogs::initTestCase() {
   config.relayCaCertificates = {m_ca->certificate()};
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
-  t.connectTimeout = 300ms;
-  t.cloudLoginTimer = 400ms;
   t.reconnectShort = 40ms;
   t.reconnectMedium = 60ms;
   t.reconnectLong = 80ms;

@@ -18,10 +18,10 @@
 #include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
-#include "fixtures/test_ca.h"
+#include "fixtures/link_rig.h"
 #include "frame_support.h"
-#include "support/loopback.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -30,26 +30,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kSelf = 1;       // our discovery address
-constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
-int g_nextAddress = 3;
-
-QHostAddress address(int n) { return zelmo::test::loopbackAddress(7, n); }
-
-QHostAddress nextAddress() {
-  Q_ASSERT(g_nextAddress <= 254);
-  return address(g_nextAddress++);
-}
+LinkRig g_rig(7);
 
 // A fake controller on the next address, with a MAC address of its own.
-std::unique_ptr<FakeController> makeController() {
-  const int n = g_nextAddress;
-  auto ctrl = std::make_unique<FakeController>(nextAddress());
-  ctrl->identity().mac = QStringLiteral("02:00:00:07:00:%1").arg(n, 2, 16, QLatin1Char('0'));
-  return ctrl;
-}
+std::unique_ptr<FakeController> makeController() { return g_rig.controller(); }
+
+QHostAddress nextAddress() { return g_rig.nextAddress(); }
 
 const QString kPassword = QStringLiteral("Silence-Passw0rd!");
+
+// The time-out that ends a login at `step`, shortened for a test that waits for it.
+void shortenFor(test::TimingScope& scope, const QString& step) {
+  if (step == "key exchange") scope->keyExchangeTimeout = 200ms;
+  if (step == "login reply") scope->loginReplyTimeout = 200ms;
+  if (step == "point list" || step == "groups" || step == "scenes") scope->replyTimeout = 300ms;
+}
 
 // The step at which the controller falls silent.
 void silence(FakeController& ctrl, const QString& step) {
@@ -65,12 +60,6 @@ void speak(FakeController& ctrl) {
   ctrl.script().remove("sys_info");
   ctrl.script().on("login", Steps{Step::reply(bj::array{"login", ctrl.loginOk()})});
   serveLists(ctrl, ControllerLists::sample());
-}
-
-// Runs a login and records its outcome, so that a login that never ends fails the test
-// instead of holding it.
-QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::optional<bool>* outcome) {
-  *outcome = co_await conn->login(QStringLiteral("user1"), kPassword);
 }
 
 // Takes every connection and drops it before a websocket can open, noting when.
@@ -131,53 +120,16 @@ class TstConnectionSilence : public QObject {
   void delaysFollowTheirEvents();
 
  private:
-  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {});
-
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<TestCa> m_ca;
-  Timing m_timing;
+  static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {}) {
+    return g_rig.connectionFor(ctrl, cloud, std::move(ip));
+  }
 };
 
-void TstConnectionSilence::initTestCase() {
-  m_env = test::isolateEnvironment("connection-silence");
-  QVERIFY(test::await(rsys().load()));
-  m_ca = std::make_unique<TestCa>();
-  QVERIFY(m_ca->isValid());
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(kSelf);
-  config.broadcastTarget = address(kResponder).toString();
-  config.relayCaCertificates = {m_ca->certificate()};
+void TstConnectionSilence::initTestCase() { QVERIFY(g_rig.start("connection-silence")); }
 
-  auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.connectTimeout = 300ms;
-  t.cloudLoginTimer = 300ms;
-  t.keyExchangeTimeout = 200ms;
-  t.loginReplyTimeout = 200ms;
-  t.replyTimeout = 300ms;
-  t.reconnectShort = 30ms;
-  t.reconnectMedium = 40ms;
-  t.reconnectLong = 50ms;
-  m_timing = t;
-}
+void TstConnectionSilence::init() { g_rig.reset(); }
 
-void TstConnectionSilence::init() {
-  Timing::current() = m_timing;
-  rsys().logoutReason.set(QString());
-}
-
-void TstConnectionSilence::cleanup() { rsys().setCurrent(nullptr); }
-
-std::shared_ptr<ZelmoController> TstConnectionSilence::connectionFor(FakeController& ctrl, bool cloud, QString ip) {
-  const auto& id = ctrl.identity();
-  if (ip.isEmpty()) ip = ctrl.ip();
-  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ip)}, {"name", "Stored name"},
-                   {"model", json::fromQ(id.model)}, {"version", "0.9"},                   {"cloud", cloud},
-                   {"url", json::fromQ(id.url)}};
-  test::await(rsys().updateControllerInfo(std::move(entry)));
-  if (!rsys().createController()) return nullptr;
-  return rsys().currentShared();
-}
+void TstConnectionSilence::cleanup() { g_rig.finish(); }
 
 void TstConnectionSilence::defaultTimingValues() {
   const Timing t;
@@ -215,8 +167,12 @@ void TstConnectionSilence::silentStepEndsTheLogin() {
   rsys().logoutReason.set("earlier");
 
   std::optional<bool> outcome;
-  auto login = recordLogin(conn, &outcome);
-  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
+  {
+    test::TimingScope shorter;
+    shortenFor(shorter, step);
+    auto login = recordLogin(conn, "user1", kPassword, &outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
+  }
   QVERIFY(!*outcome);
   QCOMPARE(conn->loginStatus().value(), QString("logout"));
   QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
@@ -238,12 +194,16 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
 
-  silence(ctrl, step);
-  ctrl.abortAll();
-  // More attempts than any limit, and still logging in.
-  QTRY_VERIFY_WITH_TIMEOUT(ctrl.totalSessions() >= 7, ZELMO_TEST_WAIT_MS);
-  QCOMPARE(conn->loginStatus().value(), QString("waiting"));
-  QCOMPARE(rsys().logoutReason.value(), QString());
+  {
+    test::TimingScope shorter;
+    shortenFor(shorter, step);
+    silence(ctrl, step);
+    ctrl.abortAll();
+    // More attempts than any limit, and still logging in.
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl.totalSessions() >= 7, ZELMO_TEST_WAIT_MS);
+    QCOMPARE(conn->loginStatus().value(), QString("waiting"));
+    QCOMPARE(rsys().logoutReason.value(), QString());
+  }
 
   speak(ctrl);
   QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
@@ -253,59 +213,59 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
 void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {
   // Neither the relay's connect answer nor the local key exchange ever comes. The links
   // themselves open, however slowly a loaded machine does it: every attempt ends by silence.
-  Timing::current().connectTimeout = 2000ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
-  FakeRelay relay(nextAddress(), *m_ca);
   speak(ctrl);
   silence(ctrl, "key exchange");
-  relay.setHoldConnect(true);
   QVERIFY(ctrl.listen());
-  QVERIFY(relay.listen());
-  relay.setController(&ctrl);
-  ctrl.identity().vuq = true;
-  ctrl.identity().url = relay.url();
+  auto relay = g_rig.relayFor(ctrl);
+  QVERIFY(relay);
+  relay->setHoldConnect(true);
   auto conn = connectionFor(ctrl, true);
   std::optional<bool> outcome;
-  auto login = recordLogin(conn, &outcome);
-  QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
+  {
+    test::TimingScope shorter;
+    shorter->keyExchangeTimeout = 200ms;
+    auto login = recordLogin(conn, "user1", kPassword, &outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
+  }
   QVERIFY(!*outcome);
   QCOMPARE(rsys().logoutReason.value(), QString("connection_timeout"));
   QCOMPARE(ctrl.totalSessions(), 3);
-  QTRY_COMPARE(relay.liveClients(), 0);
+  QTRY_COMPARE(relay->liveClients(), 0);
 }
 
 void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
-  FakeRelay relay(nextAddress(), *m_ca);
   speak(ctrl);
-  ctrl.identity().vuq = true;
   // Only the login that comes through the relay goes unanswered.
   ctrl.script().on("login", [&ctrl](const Received& r) {
     if (r.viaRelay) return Steps{};
     return Steps{Step::reply(bj::array{"login", ctrl.loginOk()})};
   });
   QVERIFY(ctrl.listen());
-  QVERIFY(relay.listen());
-  relay.setController(&ctrl);
-  ctrl.identity().url = relay.url();
+  auto relay = g_rig.relayFor(ctrl);
+  QVERIFY(relay);
   // The local key exchange completes only after the relay accepted the cloud link, which
   // takes the local link's login priority away.
   ctrl.setHoldKeyExchange(true);
   auto conn = connectionFor(ctrl, true);
   QVERIFY(conn);
 
+  // Short only for the cloud link's login reply, which never comes.
+  test::TimingScope shorter;
+  shorter->cloudLoginTimer = 300ms;
   std::optional<bool> outcome;
-  auto login = recordLogin(conn, &outcome);
-  QVERIFY(relay.waitForReceived("login"));
+  auto login = recordLogin(conn, "user1", kPassword, &outcome);
+  QVERIFY(relay->waitForReceived("login"));
   QElapsedTimer clock;
   clock.start();
   ctrl.releaseKeyExchange();
   QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
   QVERIFY(*outcome);
   // The local link logged in only once the cloud link's login timer had given up.
-  QVERIFY2(clock.elapsed() >= m_timing.cloudLoginTimer.count() * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(clock.elapsed() >= shorter->cloudLoginTimer.count() * 9 / 10, qPrintable(QString::number(clock.elapsed())));
   QCOMPARE(conn->activeLinkKind(), QString("local"));
   QVERIFY(!conn->cloudLink());
   QCOMPARE(ctrl.count("login"), 2);
@@ -313,7 +273,7 @@ void TstConnectionSilence::unansweredCloudLoginLeavesItToTheLocalLink() {
   for (const auto& r : ctrl.received())
     if (r.word() == "login" && r.viaRelay) ++relayed;
   QCOMPARE(relayed, 1);
-  QTRY_COMPARE(relay.liveClients(), 0);
+  QTRY_COMPARE(relay->liveClients(), 0);
 }
 
 void TstConnectionSilence::keyExchangeInformationIsStoredOnceLoggedIn_data() {
@@ -394,15 +354,6 @@ void TstConnectionSilence::silentNetworkIsNoticed_data() {
 // within the keep-alive's bound, and once traffic flows again the link comes back by itself.
 void TstConnectionSilence::silentNetworkIsNoticed() {
   QFETCH(bool, cloud);
-  auto& t = Timing::current();
-  t.quietLink = 300ms;
-  t.pongWait = 1000ms;
-  t.replyTimeout = 60s;  // no request time-out can tell
-  // Only the cut may end a login here: a loaded machine's slow answers must not.
-  t.connectTimeout = 2000ms;
-  t.keyExchangeTimeout = 5000ms;
-  t.loginReplyTimeout = 5000ms;
-  t.cloudLoginTimer = 5000ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   speak(ctrl);
@@ -412,13 +363,10 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   std::shared_ptr<ZelmoController> conn;
   if (cloud) {
     // The relay behind the proxy, on the relay's own address (its certificate names it).
-    relay = std::make_unique<FakeRelay>(nextAddress(), *m_ca);
+    relay = std::make_unique<FakeRelay>(nextAddress(), g_rig.ca());
     QVERIFY(relay->listen());
     relay->setController(&ctrl);
-    const QUrl direct(relay->url());
-    const QHostAddress at(direct.host());
-    QVERIFY(proxy.listen(at, 0, at, quint16(direct.port())));
-    ctrl.identity().url = QStringLiteral("wss://%1:%2/").arg(at.toString()).arg(proxy.port());
+    QVERIFY(relayThrough(proxy, *relay, ctrl));
     ctrl.setHoldKeyExchange(true);  // the local link waits: the relay's link logs in
     conn = connectionFor(ctrl, true);
   } else {
@@ -434,6 +382,13 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   test::settle();
   QVERIFY(!page->isDisconnected);
 
+  // The keep-alive short for the pings and the loss it is to notice; it takes its new length
+  // from the next thing heard.
+  std::optional<test::TimingScope> shorter(std::in_place);
+  (*shorter)->quietLink = 300ms;
+  (*shorter)->pongWait = 1000ms;
+  ctrl.push(bj::array{"cos", bj::object{}});
+
   // A quiet link whose pings are answered stays as it is while three pings go out.
   const int sessions = ctrl.totalSessions();
   const int sent = proxy.readsFromClients();
@@ -448,7 +403,9 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   QVERIFY(test::waitUntil([&] { return page->isDisconnected; }));
   const qint64 noticed = clock.elapsed();
   // The bound is the quiet time and the pong's wait; the rest is room for a loaded machine.
-  QVERIFY2(noticed < (t.quietLink + t.pongWait).count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  QVERIFY2(noticed < ((*shorter)->quietLink + (*shorter)->pongWait).count() + 2000,
+           qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  shorter.reset();
   test::settle();
   QVERIFY(page->disconnectedMark() && page->disconnectedMark()->isVisible());
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
@@ -485,7 +442,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     named.identity().mac = QStringLiteral("02:00:00:07:01:00");
     auto conn = connectionFor(named);
     std::optional<bool> outcome;
-    auto login = recordLogin(conn, &outcome);
+    auto login = recordLogin(conn, "user1", kPassword, &outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QVERIFY(!*outcome);
     QCOMPARE(dropper.openings.size(), 3);
@@ -501,7 +458,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     QVERIFY(closer->listen());
     auto conn = connectionFor(*closer);
     std::optional<bool> outcome;
-    auto login = recordLogin(conn, &outcome);
+    auto login = recordLogin(conn, "user1", kPassword, &outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QCOMPARE(sessions.size(), 3);
     checkGaps(sessions, 700);

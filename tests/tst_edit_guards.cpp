@@ -18,6 +18,7 @@
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
@@ -36,66 +37,32 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(167, n); }
 int g_next = 3;
 
-bj::object jobj(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON in test");
-  return *v;
-}
+using fixtures::jsonObject;
 
 // A controller with a few points, a group, two scenes and three accounts, which answers
 // every change with "OK" and records what it was sent.
-struct Rig {
-  fixtures::FakeController ctrl;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-
-  Rig() : ctrl(address(g_next++)) {}
-  ~Rig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    if (conn) conn->logout();
-    rsys().setCurrent(nullptr);
-  }
+struct Rig : fixtures::ScriptedRig {
+  Rig() : ScriptedRig(address(g_next++)) {}
 
   bool start() {
     fixtures::ControllerLists lists;
-    lists.points = jobj(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
+    lists.points = jsonObject(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
         "sw1":{"name":"Lights","type":"Switch"}})");
-    lists.groups = jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
-    lists.scenes = jobj(R"({"sc1":{"name":"Office time","icon":"DefaultScene.png","owner":"Admin",
+    lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
+    lists.scenes = jsonObject(R"({"sc1":{"name":"Office time","icon":"DefaultScene.png","owner":"Admin",
         "action":{"sw1":{"stat":"on"}}},
         "sc2":{"name":"Lunch","icon":"DefaultScene.png","owner":"Admin","action":{"sw1":{"stat":"off"}}}})");
-    fixtures::serveLists(ctrl, lists);
-    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", fixtures::loginReply(ctrl, "Admin")})});
-    ctrl.script().on("get_account_list", Steps{Step::reply(bj::array{"get_account_list", jobj(R"({
+    serve(lists);
+    ctrl.script().on("get_account_list", Steps{Step::reply(bj::array{"get_account_list", jsonObject(R"({
         "Admin":{"id":"1","name":"Admin","class":"Admin"},
         "Night":{"id":"2","name":"Night","class":"User"},
         "svc":{"id":"3","name":"svc","class":"Service"}})")})});
     ctrl.script().on("add_account", Steps{Step::reply(bj::array{"add_account", bj::object{{"result", "OK"}}})});
     ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
     ctrl.script().on("scene", "add_scene",
-                     Steps{Step::reply(bj::array{"scene", bj::array{"add_scene", jobj(R"({"sc9":{"owner":"Admin"}})")}})});
-    ctrl.script().on("scene", "modify_scene",
-                     Steps{Step::reply(bj::array{"scene", bj::array{"modify_scene", bj::object{{"result", "OK"}}}})});
-    if (!ctrl.listen()) return false;
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    rsys().setCurrent(conn);
-    const bool in = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Guard-Passw0rd!")));
-    root = shownRoot({1280, 720});
-    return in && !conn->pointIdList().isEmpty();
-  }
-
-  // The payloads received under `word` whose text starts with `start`.
-  QStringList sent(const QString& word, const QString& start = QString()) const {
-    QStringList out;
-    for (const auto& r : ctrl.received())
-      if (r.word() == word && r.payloadText.startsWith(start)) out << r.payloadText;
-    return out;
+                     fixtures::subReply("scene", "add_scene", jsonObject(R"({"sc9":{"owner":"Admin"}})")));
+    ctrl.script().on("scene", "modify_scene", fixtures::subReply("scene", "modify_scene", bj::object{{"result", "OK"}}));
+    return logIn(QStringLiteral("Guard-Passw0rd!")) && !conn->pointIdList().isEmpty();
   }
 
   // Shows `page` alone.
@@ -144,15 +111,7 @@ class TstEditGuards : public QObject {
 };
 
 void TstEditGuards::initTestCase() {
-  m_env = test::isolateEnvironment("edit-guards");
-  QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(1);
-  config.broadcastTarget = address(2).toString();
-  Timing::current().addressRefresh = 20ms;
+  m_env = fixtures::prepareScriptedProcess("edit-guards", address(1), address(2));
 }
 
 void TstEditGuards::accountNames_data() {
@@ -322,7 +281,7 @@ void TstEditGuards::categoryNames() {
   QFETCH(bool, told);
   Rig rig;
   QVERIFY(rig.start());
-  bj::object settings = jobj(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
+  bj::object settings = jsonObject(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
   RefreshHolder pageRefresh;
   auto* list = rig.show(new CreateEnergyCategoryList(settings, {}, pageRefresh));
   launch(edit ? list->editCategory(QStringLiteral("100")) : list->addCategory());
@@ -388,8 +347,8 @@ void TstEditGuards::leavingAnEditor() {
       break;
     }
     case Editor::Group: {
-      auto* p = new ModifyGroupSettingsPage(jobj(R"({"ac1":{"name":"Hall"},"sw1":{"name":"Lights"}})"), true,
-                                            jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})"), listRefresh,
+      auto* p = new ModifyGroupSettingsPage(jsonObject(R"({"ac1":{"name":"Hall"},"sw1":{"name":"Lights"}})"), true,
+                                            jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})"), listRefresh,
                                             QStringLiteral("g1"));
       change = [p] { p->name.set(QStringLiteral("Floor 2")); };
       page = p;

@@ -160,7 +160,6 @@ void TstFrameLive::initTestCase() {
   config.broadcastTarget = loopback(2).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
-  t.replyTimeout = 10s;
   t.reconnectShort = 20ms;
   t.reconnectMedium = 20ms;
   t.reconnectLong = 20ms;

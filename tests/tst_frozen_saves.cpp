@@ -28,6 +28,7 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -145,34 +146,14 @@ P* shownPage(QWidget* root) {
 }
 
 // The scripted controller, for replies the site never gives.
-struct ScriptRig {
-  fixtures::FakeController ctrl;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-
-  ScriptRig() : ctrl(address(g_next)) { g_next += 2; }
-  ~ScriptRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    if (conn) conn->logout();
-    rsys().setCurrent(nullptr);
-  }
+struct ScriptRig : fixtures::ScriptedRig {
+  ScriptRig() : ScriptedRig(address(g_next)) { g_next += 2; }
   bool start() {
-    fixtures::serveLists(ctrl, fixtures::ControllerLists::sample());
-    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", fixtures::loginReply(ctrl, "Admin")})});
-    if (!ctrl.listen()) return false;
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    if (!test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Owner-Passw0rd!")))) return false;
-    rsys().setCurrent(conn);
+    serve(fixtures::ControllerLists::sample());
+    if (!logIn(QStringLiteral("Owner-Passw0rd!"), {1000, 700})) return false;
     const QString mac = QStringLiteral("02:00:00:5a:00:02");
     rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", "owner"}};
     rsys().localSettings.selectedController = mac;
-    root = shownRoot({1000, 700});
     return true;
   }
   // A word alone: in clear, or tagged as sealed without any sealed data.

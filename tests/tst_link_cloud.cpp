@@ -1,7 +1,6 @@
 // The cloud link through the fake relay (TLS with a CA made for the test) to the fake
 // controller, and its interplay with the local link (addresses 127.B.1.60 to 127.B.1.89).
 #include <QLoggingCategory>
-#include <QScopeGuard>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
@@ -14,6 +13,7 @@
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "fixtures/stream_recorder.h"
+#include "support/timing_scope.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -104,7 +104,6 @@ void TstLinkCloud::initTestCase() {
   config.discoveryAddress = loopback(kSelf);
   config.broadcastTarget = loopback(kSelf + 1).toString();
   Timing::current().addressRefresh = std::chrono::milliseconds(30);
-  Timing::current().cloudLoginTimer = kLoginTimer;
 }
 
 void TstLinkCloud::init() { LinkConfig::current().relayCaCertificates = {m_ca->certificate()}; }
@@ -203,6 +202,9 @@ void TstLinkCloud::loginReplyStopsTheTimer_data() {
 
 void TstLinkCloud::loginReplyStopsTheTimer() {
   QFETCH(QString, result);
+  // Short, so that the wait below outlasts it.
+  test::TimingScope shorter;
+  shorter->cloudLoginTimer = kLoginTimer;
   Rig rig(*m_ca);
   rig.ctrl.script().on("login", {Step::reply({"login", bj::object{{"result", json::fromQ(result)}}})});
   QVERIFY(rig.listen());
@@ -216,6 +218,9 @@ void TstLinkCloud::loginReplyStopsTheTimer() {
 }
 
 void TstLinkCloud::noLoginReplyClosesTheCloudSocket() {
+  // Short for the login reply that never comes.
+  test::TimingScope shorter;
+  shorter->cloudLoginTimer = kLoginTimer;
   Rig rig(*m_ca);
   rig.ctrl.script().on("login", Steps{});
   QVERIFY(rig.listen());
@@ -266,8 +271,8 @@ void TstLinkCloud::relayCloseClosesTheSocket() {
 // a connect answer that comes when none is awaited sends no second login; under the link's
 // own key the login reply stops the timer and "close" ends the link.
 void TstLinkCloud::relayWordsCountOnlyUnderTheLinksKey() {
-  const auto restore = qScopeGuard([] { Timing::current().cloudLoginTimer = kLoginTimer; });
-  Timing::current().cloudLoginTimer = std::chrono::milliseconds(20000);
+  test::TimingScope longer;
+  longer->cloudLoginTimer = std::chrono::milliseconds(20000);
   Rig rig(*m_ca);
   rig.ctrl.script().on("login", Steps{});  // the login waits for its reply
   QVERIFY(rig.listen());
@@ -339,6 +344,9 @@ void TstLinkCloud::untrustedRelayCannotBeOpened() {
 }
 
 void TstLinkCloud::disposedCloudLinkWritesNothing() {
+  // Short, so that the wait below outlasts it.
+  test::TimingScope shorter;
+  shorter->cloudLoginTimer = kLoginTimer;
   Rig rig(*m_ca);
   rig.ctrl.script().on("login", Steps{});
   QVERIFY(rig.listen());

@@ -24,8 +24,10 @@
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/link_rig.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 #include "tst_shell_rig.h"
 
 using namespace zelmo;
@@ -36,23 +38,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kSelf = 1;       // our discovery address
-constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
-int g_nextAddress = 3;
-
-QHostAddress address(int n) { return zelmo::test::loopbackAddress(131, n); }
-
-QHostAddress nextAddress() {
-  Q_ASSERT(g_nextAddress <= 254);
-  return address(g_nextAddress++);
-}
+LinkRig g_rig(131);
 
 const QString kPassword = QStringLiteral("Guard-Passw0rd!");
 
 std::unique_ptr<FakeController> makeController() {
-  const int n = g_nextAddress;
-  auto ctrl = std::make_unique<FakeController>(nextAddress());
-  ctrl->identity().mac = QStringLiteral("02:00:00:83:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+  auto ctrl = g_rig.controller();
   serveLogin(*ctrl);
   return ctrl;
 }
@@ -64,16 +55,6 @@ QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array
   } catch (const std::exception&) {
     *reply = QStringLiteral("unanswered");
   }
-}
-
-bool roundTrip(FakeController& ctrl, ZelmoController& conn) {
-  ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
-  return json::writeQ(test::await(conn.sendSync(bj::array{"ping"}))) == QLatin1String(R"(["ping",{}])");
-}
-
-QString storedText(const char* key) {
-  const auto* entry = rsys().localSettings.selectedEntry();
-  return entry ? json::stringOr(*entry, key) : QString();
 }
 
 // A TCP proxy in front of a controller: bytes from the controller to the application can be
@@ -253,42 +234,21 @@ class TstLinkGuard : public QObject {
   void logoutForgetsAnUnrememberedPassword();
 
  private:
-  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, QString ip = {});
-
-  std::unique_ptr<QTemporaryDir> m_env;
-  Timing m_timing;
+  static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, QString ip = {}) {
+    bj::object entry = entryOf(ctrl);
+    if (!ip.isEmpty()) entry["ipaddr"] = json::fromQ(ip);
+    return g_rig.connectionFor(std::move(entry));
+  }
 };
 
 void TstLinkGuard::initTestCase() {
-  m_env = test::isolateEnvironment("link-guard");
+  QVERIFY(g_rig.start("link-guard"));
   loadSettings();
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(kSelf);
-  config.broadcastTarget = address(kResponder).toString();
-  auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.connectTimeout = 500ms;
-  t.reconnectShort = 30ms;
-  t.reconnectMedium = 40ms;
-  t.reconnectLong = 50ms;
-  t.replyTimeout = 20s;
-  m_timing = t;
 }
 
-void TstLinkGuard::init() {
-  Timing::current() = m_timing;
-  rsys().logoutReason.set(QString());
-}
+void TstLinkGuard::init() { g_rig.reset(); }
 
-void TstLinkGuard::cleanup() { rsys().setCurrent(nullptr); }
-
-std::shared_ptr<ZelmoController> TstLinkGuard::connectionFor(FakeController& ctrl, QString ip) {
-  bj::object entry = entryOf(ctrl);
-  if (!ip.isEmpty()) entry["ipaddr"] = json::fromQ(ip);
-  test::await(rsys().updateControllerInfo(std::move(entry)));
-  if (!rsys().createController()) return nullptr;
-  return rsys().currentShared();
-}
+void TstLinkGuard::cleanup() { g_rig.finish(); }
 
 void TstLinkGuard::stalledMessageEndsTheLink_data() {
   QTest::addColumn<QString>("how");
@@ -307,7 +267,7 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   ctrl.script().on("get_big", Steps{Step::reply(bj::array{"get_big", bj::object{{"data", std::string(8000, 'd')}}})});
   QVERIFY(ctrl.listen());
   StallProxy proxy;
-  const QHostAddress at = nextAddress();
+  const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, at.toString());
   QVERIFY(test::await(conn->login("user1", kPassword)));
@@ -319,9 +279,10 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   });
 
   test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
-  auto& t = Timing::current();
-  t.quietLink = 300ms;
-  t.pongWait = 300ms;
+  // The keep-alive short only until the stall has ended the link.
+  std::optional<test::TimingScope> shorter(std::in_place);
+  (*shorter)->quietLink = 300ms;
+  (*shorter)->pongWait = 300ms;
   QElapsedTimer clock;
   clock.start();
   std::optional<QString> reply;
@@ -337,7 +298,7 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   if (!QTest::qWaitFor([&] { return statuses.contains(QStringLiteral("waiting")); }, 5000))
     QFAIL(qPrintable(log.lines().join(QLatin1Char('\n'))));
   const qint64 lostAfter = clock.elapsed();
-  Timing::current() = m_timing;
+  shorter.reset();
   QVERIFY2(lostAfter < 2500, qPrintable(QString::number(lostAfter)));
   const QStringList lines = log.lines().filter(QStringLiteral("inside a message"));
   QVERIFY2(!lines.isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
@@ -377,13 +338,15 @@ void TstLinkGuard::overlappingRequestsOfOneKindGetTheirOwnReplies() {
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
-  if (!firstAnswered) Timing::current().replyTimeout = 800ms;
+  // Short only while the first request goes unanswered.
+  std::optional<test::TimingScope> shorter(std::in_place);
+  if (!firstAnswered) (*shorter)->replyTimeout = 800ms;
   std::optional<QString> first;
   std::optional<QString> second;
   auto a = recordRequest(conn, bj::array{"data", bj::array{"get_day", "day1"}}, &first);
   auto b = recordRequest(conn, bj::array{"data", bj::array{"get_day", "day2"}}, &second);
   QTRY_VERIFY_WITH_TIMEOUT(first.has_value() && second.has_value(), 5000);
-  Timing::current() = m_timing;
+  shorter.reset();
   if (firstAnswered) {
     QCOMPARE(*first, QString(R"(["data",["get_day",{"day":"day1"}]])"));
     QCOMPARE(*second, QString(R"(["data",["get_day",{"day":"day2"}]])"));

@@ -18,9 +18,9 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
-#include "fixtures/test_ca.h"
-#include "support/loopback.h"
+#include "fixtures/link_rig.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -29,25 +29,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kSelf = 1;       // our discovery address
-constexpr int kResponder = 2;  // where the discovery request goes; nobody answers
-int g_nextAddress = 3;
-
-QHostAddress address(int n) { return zelmo::test::loopbackAddress(110, n); }
-
-QHostAddress nextAddress() {
-  Q_ASSERT(g_nextAddress <= 254);
-  return address(g_nextAddress++);
-}
+LinkRig g_rig(110);
 
 const QString kPassword = QStringLiteral("Safety-Passw0rd!");
 const QString kStoredName = QStringLiteral("Stored name");
 
 // A fake controller on the next address, with a MAC address of its own, serving the lists.
 std::unique_ptr<FakeController> makeController() {
-  const int n = g_nextAddress;
-  auto ctrl = std::make_unique<FakeController>(nextAddress());
-  ctrl->identity().mac = QStringLiteral("02:00:00:6e:00:%1").arg(n, 2, 16, QLatin1Char('0'));
+  auto ctrl = g_rig.controller();
   serveLists(*ctrl, ControllerLists::sample());
   return ctrl;
 }
@@ -59,11 +48,6 @@ bj::object forgedOk() {
 
 QString clearFrame(bj::array message) { return json::writeQ(bj::array{nullptr, nullptr, std::move(message)}); }
 
-// Runs a login and records its outcome.
-QCoro::Task<void> recordLogin(std::shared_ptr<ZelmoController> conn, std::optional<bool>* outcome) {
-  *outcome = co_await conn->login(QStringLiteral("user1"), kPassword);
-}
-
 // Runs a request and records its reply.
 QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
                                 std::optional<bj::array>* reply) {
@@ -72,17 +56,6 @@ QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array
   } catch (const RequestUnanswered&) {
     *reply = bj::array{"unanswered"};  // sent, and the link went before the answer
   }
-}
-
-// Once the reply is here, everything the controller sent before it was handled.
-bool roundTrip(FakeController& ctrl, ZelmoController& conn) {
-  ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
-  return json::writeQ(test::await(conn.sendSync(bj::array{"ping"}))) == QLatin1String(R"(["ping",{}])");
-}
-
-QString storedText(const char* key) {
-  const auto* entry = rsys().localSettings.selectedEntry();
-  return entry ? json::stringOr(*entry, key) : QString();
 }
 
 // A TCP proxy whose bytes from the server to the client can be paced or held: `pace` lets
@@ -222,51 +195,17 @@ class TstLinkSafety : public QObject {
   void trickleThroughTheRelayKeepsTheLink();
 
  private:
-  std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {},
-                                                 QString url = {});
-
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<TestCa> m_ca;
-  Timing m_timing;
+  static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, bool cloud = false, QString ip = {},
+                                                        QString url = {}) {
+    return g_rig.connectionFor(ctrl, cloud, std::move(ip), std::move(url));
+  }
 };
 
-void TstLinkSafety::initTestCase() {
-  m_env = test::isolateEnvironment("link-safety");
-  QVERIFY(test::await(rsys().load()));
-  m_ca = std::make_unique<TestCa>();
-  QVERIFY(m_ca->isValid());
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(kSelf);
-  config.broadcastTarget = address(kResponder).toString();
-  config.relayCaCertificates = {m_ca->certificate()};
-  auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.connectTimeout = 500ms;
-  t.reconnectShort = 30ms;
-  t.reconnectMedium = 40ms;
-  t.reconnectLong = 50ms;
-  t.replyTimeout = 20s;
-  m_timing = t;
-}
+void TstLinkSafety::initTestCase() { QVERIFY(g_rig.start("link-safety")); }
 
-void TstLinkSafety::init() {
-  Timing::current() = m_timing;
-  rsys().logoutReason.set(QString());
-}
+void TstLinkSafety::init() { g_rig.reset(); }
 
-void TstLinkSafety::cleanup() { rsys().setCurrent(nullptr); }
-
-std::shared_ptr<ZelmoController> TstLinkSafety::connectionFor(FakeController& ctrl, bool cloud, QString ip,
-                                                              QString url) {
-  const auto& id = ctrl.identity();
-  if (ip.isEmpty()) ip = ctrl.ip();
-  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(ip)}, {"name", json::fromQ(kStoredName)},
-                   {"model", json::fromQ(id.model)}, {"version", "0.9"},                   {"cloud", cloud},
-                   {"url", json::fromQ(url)}};
-  test::await(rsys().updateControllerInfo(std::move(entry)));
-  if (!rsys().createController()) return nullptr;
-  return rsys().currentShared();
-}
+void TstLinkSafety::cleanup() { g_rig.finish(); }
 
 void TstLinkSafety::clearLoginRepliesDecideNothing_data() {
   QTest::addColumn<QString>("when");
@@ -302,7 +241,7 @@ void TstLinkSafety::clearLoginRepliesDecideNothing() {
   auto conn = connectionFor(ctrl);
   QVERIFY(conn);
   std::optional<bool> outcome;
-  auto login = recordLogin(conn, &outcome);
+  auto login = recordLogin(conn, "user1", kPassword, &outcome);
   if (when == "before key" || when == "after key") {
     QVERIFY(ctrl.waitForReceived("sys_info"));
     const int session = ctrl.lastReceived("sys_info")->session;
@@ -382,7 +321,6 @@ void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange_data() {
 // are kept only when the login on the same link succeeds.
 void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange() {
   QFETCH(QString, outcome);
-  Timing::current().loginReplyTimeout = 200ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   ctrl.setSysInfoEdit([](bj::object& p) {
@@ -395,7 +333,13 @@ void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange() {
                                                   : Steps{Step::reply(bj::array{"login", bj::object{{"result", "OK"}}})});
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
-  const bool ok = test::await(conn->login("user1", kPassword));
+  bool ok = false;
+  {
+    // Short only for the login reply that never comes.
+    test::TimingScope shorter;
+    if (outcome == "silent") shorter->loginReplyTimeout = 200ms;
+    ok = test::await(conn->login("user1", kPassword));
+  }
   QCOMPARE(ok, outcome == "ok");
   QVERIFY(ctrl.count("sys_info") >= 1);
   if (ok) {
@@ -474,15 +418,12 @@ void TstLinkSafety::relayAddressWithUserInformationIsRefused() {
 // silence, the log says that the pause came inside a message, the waiting request ends
 // unanswered, and the connection comes back.
 void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
-  auto& t = Timing::current();
-  t.quietLink = 300ms;
-  t.pongWait = 300ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 8000));
   QVERIFY(ctrl.listen());
   PacedProxy proxy;
-  const QHostAddress at = nextAddress();
+  const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, false, at.toString());
   QVERIFY(test::await(conn->login("user1", kPassword)));
@@ -491,6 +432,11 @@ void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
   connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
 
   test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  // The keep-alive short only for the pause it is to notice; the bytes before the pause
+  // restart it at this length.
+  test::TimingScope shorter;
+  shorter->quietLink = 300ms;
+  shorter->pongWait = 300ms;
   proxy.pauseAfter(100, 3s);
   std::optional<bj::array> reply;
   auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
@@ -507,15 +453,12 @@ void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
 // A pause of 6 s inside one frame, within the keep-alive's silence: the websocket's own
 // 5-second wait no longer ends the link, and the message arrives whole.
 void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
-  auto& t = Timing::current();
-  t.quietLink = 4s;
-  t.pongWait = 4s;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 8000));
   QVERIFY(ctrl.listen());
   PacedProxy proxy;
-  const QHostAddress at = nextAddress();
+  const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, false, at.toString());
   QVERIFY(test::await(conn->login("user1", kPassword)));
@@ -524,6 +467,10 @@ void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
   QStringList statuses;
   connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
 
+  // A keep-alive window (8 s) longer than the pause and shorter than the product's.
+  test::TimingScope shorter;
+  shorter->quietLink = 4s;
+  shorter->pongWait = 4s;
   proxy.pauseAfter(100, 6s);
   std::optional<bj::array> reply;
   auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);
@@ -537,22 +484,14 @@ void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
 // keep-alive's silence: the bytes counted as they arrive keep the link, and the reply comes
 // whole (each keep-alive window brings a record of it).
 void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
-  auto& t = Timing::current();
-  t.quietLink = 1500ms;
-  t.pongWait = 1500ms;
   auto owned = makeController();
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 24000));
-  // The relay behind the proxy, on the relay's own address (its certificate names it).
-  FakeRelay relay(nextAddress(), *m_ca);
-  QVERIFY(relay.listen());
-  relay.setController(&ctrl);
-  const QUrl direct(relay.url());
-  const QHostAddress at(direct.host());
+  // The relay behind the proxy.
+  auto relay = g_rig.relayFor(ctrl);
+  QVERIFY(relay);
   PacedProxy proxy;
-  QVERIFY(proxy.listen(at, 0, at, quint16(direct.port())));
-  ctrl.identity().vuq = true;
-  ctrl.identity().url = QStringLiteral("wss://%1:%2/").arg(at.toString()).arg(proxy.port());
+  QVERIFY(relayThrough(proxy, *relay, ctrl));
   ctrl.setHoldKeyExchange(true);  // the local link waits: the relay's link logs in
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl, true, {}, ctrl.identity().url);
@@ -562,7 +501,10 @@ void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
   QStringList statuses;
   connect(&conn->loginStatus(), &ObservableBase::changed, this, [&] { statuses << conn->loginStatus().value(); });
 
-  // 200 bytes every 25 ms: a 16 KB record takes 2 s.
+  // 200 bytes every 25 ms: a 16 KB record takes 2 s, longer than the keep-alive's silence.
+  test::TimingScope shorter;
+  shorter->quietLink = 1500ms;
+  shorter->pongWait = 1500ms;
   proxy.pace(200, 25ms);
   std::optional<bj::array> reply;
   auto request = recordRequest(conn, bj::array{"get_big", bj::object{}}, &reply);

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/msm/msm_tile.h"
 #include "settings_support.h"
 #include "sim/meters.h"
+#include "support/timing_scope.h"
 #include "tst_msm_rig.h"
 
 using namespace zelmo;
@@ -137,8 +138,6 @@ class TstMsmPages : public QObject {
 
 void TstMsmPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess("msm-pages", MsmRig::address(kNet, 1));
-  // A request left unanswered fails soon.
-  Timing::current().replyTimeout = std::chrono::seconds(2);
   QVERIFY(test::await(rsys().load()));
 }
 
@@ -362,8 +361,13 @@ void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
   // The manager loses the site while its tile still shows it connected.
   rig.sites()["s1"].as_object()["stat"].as_object()["connection"] = false;
   MSMTile* harbour = o.tile("Kansai", "s1");
-  QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
-  QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  {
+    // Short only for the entry that gets no answer.
+    test::TimingScope shorter;
+    shorter->replyTimeout = std::chrono::seconds(2);
+    QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
+    QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  }
   QVERIFY(!o.screen()->isWaiting);
   QVERIFY(!rig.conn->siteId());
   QVERIFY(answerDialog(rig.root.get()));
@@ -548,9 +552,14 @@ void TstMsmPages::refusedDeletionChangesNothing() {
                           silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(page, "deleteSite:s1"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
-  QVERIFY(answerDialog(rig.root.get()));
-  // Without an answer the deletion may have been made: said so, never "set_fail".
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  {
+    // Short only for the deletion left unanswered.
+    test::TimingScope shorter;
+    if (silent) shorter->replyTimeout = std::chrono::seconds(2);
+    QVERIFY(answerDialog(rig.root.get()));
+    // Without an answer the deletion may have been made: said so, never "set_fail".
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  }
   QVERIFY(answerDialog(rig.root.get()));
   // The deletion stopped there: the site stays in its region.
   QCOMPARE(rig.sitesText(), sites);

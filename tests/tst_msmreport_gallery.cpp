@@ -9,6 +9,7 @@
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 #include "tst_msmreport_support.h"
 #include "a11y_audit.h"
 
@@ -42,7 +43,6 @@ class TstMsmReportGallery : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     m_env = SimulatedSite::prepareProcess("msmreport-gallery", MsmRig::address(kNet, 1));
-    Timing::current().replyTimeout = std::chrono::seconds(1);
     QVERIFY(test::await(rsys().load()));
     rsys().localSettings.language = QStringLiteral("EN");
   }
@@ -79,7 +79,12 @@ class TstMsmReportGallery : public QObject {
 
     // A site that never answers stops the load.
     rig.controller("02:00:00:5a:20:07")["err_mode"] = "silent";
-    rig.refresh();
+    {
+      // Short only for the load that waits on the silent site.
+      test::TimingScope shorter;
+      shorter->replyTimeout = std::chrono::seconds(1);
+      rig.refresh();
+    }
     shoot(rig, "stopped_" + tag);
   }
 

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/msm_report/reusable_table.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 #include "tst_msmreport_support.h"
 
 using namespace zelmo;
@@ -140,8 +141,6 @@ class TstMsmReportPages : public QObject {
 
 void TstMsmReportPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess("msmreport-pages", MsmRig::address(kNet, 1));
-  // A request left unanswered fails soon.
-  Timing::current().replyTimeout = std::chrono::seconds(2);
   QVERIFY(test::await(rsys().load()));
   rsys().localSettings.language = QStringLiteral("EN");
 }
@@ -387,7 +386,12 @@ void TstMsmReportPages::refusingSiteIsNamedAndSilentSiteStopsTheLoad() {
 
   // A site that never answers stops the load: shown as failed, not as a site without errors.
   rig.controller(kMac7)["err_mode"] = "silent";
-  rig.refresh();
+  {
+    // Short only for the load that waits on the silent site.
+    test::TimingScope shorter;
+    shorter->replyTimeout = std::chrono::seconds(2);
+    rig.refresh();
+  }
   QVERIFY(!rig.provs().loading.value());
   QVERIFY(rig.provs().failed.value());
   QVERIFY(rig.provs().errorData.value().empty());
@@ -405,6 +409,9 @@ void TstMsmReportPages::interruptions_data() {
 
 void TstMsmReportPages::interruptions() {
   QFETCH(QString, how);
+  // The silent site's requests, from the first on, run out of time within the case.
+  test::TimingScope shorter;
+  shorter->replyTimeout = std::chrono::seconds(2);
   ReportRig rig(kNet, true);
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   ErrorReportMsmPage* page = rig.page();
@@ -609,6 +616,9 @@ void TstMsmReportPages::testAcceptedAndRefused() {
   if (!failure.isEmpty())
     sim::area_msm::failOnce(rig.model(), "error_report",
                             failure == "refuse" ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent);
+  // Short only for the test mail's request left unanswered.
+  test::TimingScope shorter;
+  if (failure == "silent") shorter->replyTimeout = std::chrono::seconds(2);
   QVERIFY(clickNamed(page, "msmReportTest"));
   waitUntil([&] { return !dialogText(rig.root.get()).isEmpty(); });
   QVERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 #include "tst_msm_rig.h"
 
 using namespace zelmo;
@@ -113,11 +114,7 @@ void TstReadFailures::initTestCase() {
   QVERIFY(test::await(rsys().load()));
 }
 
-void TstReadFailures::cleanup() {
-  using namespace std::chrono_literals;
-  Timing::current().replyTimeout = 10s;
-  settle();
-}
+void TstReadFailures::cleanup() { settle(); }
 
 void TstReadFailures::failedReadOffersRetry_data() {
   QTest::addColumn<QString>("page");
@@ -170,7 +167,8 @@ void TstReadFailures::failedReadOffersRetry() {
   const bool answered = how == "refused";
   model.failOnce(word, answered ? Failure::Refuse : Failure::Silent);
   // Only the read that goes unanswered waits for the shortened time-out.
-  if (!answered) Timing::current().replyTimeout = 1500ms;
+  std::optional<test::TimingScope> shorter(std::in_place);
+  if (!answered) (*shorter)->replyTimeout = 1500ms;
   if (page.startsWith("air-quality")) test::await(rig.conn->loadRoomIaqData());
   QWidget* in = open(rig, page);
   QTRY_VERIFY(!model.failurePending(word));
@@ -178,7 +176,7 @@ void TstReadFailures::failedReadOffersRetry() {
 
   // The page says that the list could not be read, with a button that reads it again ...
   QTRY_VERIFY(shows(in, "readFailed"));
-  Timing::current().replyTimeout = 10s;
+  shorter.reset();
   auto* words = visibleChild<QLabel>(in, "loadFailed");
   QVERIFY(words);
   QCOMPARE(words->text(), rsys().getWord("read_failed"));

@@ -15,6 +15,7 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -102,8 +103,6 @@ void TstRequestReply::initTestCase() {
   config.broadcastTarget = connLoopback(kSelf + 1).toString();
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
-  t.connectTimeout = 300ms;
-  t.replyTimeout = 60s;
   t.reconnectShort = 40ms;
   t.reconnectMedium = 60ms;
   t.reconnectLong = 80ms;
@@ -309,13 +308,14 @@ void TstRequestReply::repliesOfOneKeyFollowRequestOrder() {
 }
 
 void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
-  Timing::current().replyTimeout = 400ms;
   Rig rig;
   QVERIFY(rig.ctrl.listen());
   auto conn = rig.connection();
   QVERIFY(test::await(conn->login("user1", "Routine-Passw0rd")));
 
-  // The controller never answers "get_x" or "get_y".
+  // The controller never answers "get_x" or "get_y": short for those two requests only.
+  std::optional<test::TimingScope> shorter(std::in_place);
+  (*shorter)->replyTimeout = 400ms;
   auto timedOut = conn->api()._requestData(parseArray(R"(["get_x"])"));
   QVERIFY(rig.ctrl.waitForReceived("get_x"));
   QTest::qWait(150);
@@ -326,6 +326,7 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   // The time-out closed the request's link, so the other request ended with it at once,
   // unanswered (it went out: the controller may have carried it out).
   QVERIFY_THROWS_EXCEPTION(RequestUnanswered, test::await(std::move(failed)));
+  shorter.reset();
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.ctrl.totalSessions(), 2);
 

@@ -12,6 +12,7 @@
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "schedule_rig.h"
 #include "support/loopback.h"
 #include "support/timing_scope.h"
@@ -32,54 +33,22 @@ const char* kDocument = R"({"program":{"s1":{"name":"Mornings","exec":true,"targ
   "action":{"p1":{"exec_dow":[1],"exec_cal":[]}}}},"pattern":{"p1":{"name":"Early","action":{"06:00":{"stat":"on"}}}},
   "calendar":{}})";
 
-bj::object jobj(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON in test");
-  return *v;
-}
+using fixtures::jsonObject;
 
-Steps reply(const char* sub, bj::value payload) {
-  return Steps{Step::reply(bj::array{"schedule", bj::array{sub, std::move(payload)}})};
-}
+Steps reply(const char* sub, bj::value payload) { return fixtures::subReply("schedule", sub, std::move(payload)); }
 
-struct Rig {
-  fixtures::FakeController ctrl;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
+struct Rig : fixtures::ScriptedRig {
   bool loggedIn = false;
 
-  Rig() : ctrl(address(g_next++)) {
+  Rig() : ScriptedRig(address(g_next++)) {
     fixtures::ControllerLists lists;
-    lists.points = jobj(R"({"ac1":{"name":"Hall","type":"Ac","op_cap":true}})");
-    lists.groups = jobj(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
-    fixtures::serveLists(ctrl, lists);
-    bj::object login = fixtures::loginReply(ctrl, "Admin");
-    login["functions"] = bj::object{{"schedule", true}, {"scene", true}, {"setback", true}};
-    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", login})});
-    ctrl.script().on("schedule", "get_program", reply("get_program", jobj(kDocument)));
-    if (!ctrl.listen()) return;
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    rsys().setCurrent(conn);
-    loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Sched-Passw0rd!")));
-    root = shownRoot({1280, 720});
+    lists.points = jsonObject(R"({"ac1":{"name":"Hall","type":"Ac","op_cap":true}})");
+    lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
+    serve(lists, bj::object{{"schedule", true}, {"scene", true}, {"setback", true}});
+    ctrl.script().on("schedule", "get_program", reply("get_program", jsonObject(kDocument)));
+    loggedIn = logIn(QStringLiteral("Sched-Passw0rd!"));
   }
-  ~Rig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    conn->logout();
-    rsys().setCurrent(nullptr);
-  }
-  QStringList sent(const QString& sub) const {
-    QStringList out;
-    for (const auto& r : ctrl.received())
-      if (r.word() == "schedule" && r.payloadText.startsWith("[\"" + sub + "\"")) out << r.payloadText;
-    return out;
-  }
+  QStringList sent(const QString& sub) const { return sentSub(QStringLiteral("schedule"), sub); }
 };
 
 }  // namespace
@@ -104,15 +73,7 @@ class TstScheduleRefusals : public QObject {
 };
 
 void TstScheduleRefusals::initTestCase() {
-  m_env = test::isolateEnvironment("schedule-refusals");
-  QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(1);
-  config.broadcastTarget = address(2).toString();
-  Timing::current().addressRefresh = 20ms;
+  m_env = fixtures::prepareScriptedProcess("schedule-refusals", address(1), address(2));
 }
 
 void TstScheduleRefusals::listReadSilentShowsTimeout() {
@@ -250,7 +211,7 @@ void TstScheduleRefusals::patternAddReplyOfOtherName() {
   QFETCH(bool, ok);
   Rig rig;
   QVERIFY(rig.loggedIn);
-  rig.ctrl.script().on("schedule", "add_pattern", reply("add_pattern", jobj(payload.toUtf8().constData())));
+  rig.ctrl.script().on("schedule", "add_pattern", reply("add_pattern", jsonObject(payload.toUtf8().constData())));
   auto* list = new ScheduleSettingsPage;
   rig.root->setScreen(list);
   auto* page = new ModifyScheduleActionPage(bj::object{});

@@ -40,7 +40,6 @@ inline void configureShell() {
   config.broadcastTarget = shellLoopback(2).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
-  t.replyTimeout = 5s;
   t.reconnectShort = 20ms;
   t.reconnectMedium = 20ms;
   t.reconnectLong = 20ms;

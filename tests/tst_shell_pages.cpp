@@ -27,6 +27,7 @@
 #include "kit_support.h"
 #include "start_page.h"
 #include "support/loopback.h"
+#include "support/timing_scope.h"
 #include "tst_shell_rig.h"
 #include "web_pages.h"
 #include "zelmo_startup.h"
@@ -261,8 +262,12 @@ void TstShellPages::silentControllerEndsTheWait() {
   if (silentOn == "connect") ctrl.setAccepting(false);
   else ctrl.script().on("read_json", Steps{});
   QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
-  const auto saved = Timing::current().replyTimeout;
-  Timing::current().replyTimeout = 2000ms;
+  // Short only for what goes unanswered: the openings, or the layouts' read.
+  test::TimingScope shorter;
+  if (silentOn == "connect")
+    shorter->connectTimeout = 500ms;
+  else
+    shorter->replyTimeout = 2000ms;
 
   auto root = shownRoot();
   root->setScreen(new LoginPage);
@@ -280,7 +285,6 @@ void TstShellPages::silentControllerEndsTheWait() {
     QVERIFY(!hasModal(root.get()));
     rsys().current()->logout();
   }
-  Timing::current().replyTimeout = saved;
 }
 
 void TstShellPages::termsGateTheLogin() {

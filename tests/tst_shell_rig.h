@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the shell tests: a private environment, discovery and controllers on
-// the test's own loopback addresses (127.B.12.N), short connection timings, and controllers
+// the test's own loopback addresses (127.B.12.N), short pauses between connection attempts
+// (a case that waits for a time-out shortens it itself), and controllers
 // that answer everything a login loads.
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -36,8 +37,6 @@ inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int d
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
   t.discoveryWindow = 2000ms;  // answers come through a busy event loop
-  t.connectTimeout = 500ms;
-  t.replyTimeout = 10s;
   t.reconnectShort = 20ms;
   t.reconnectMedium = 20ms;
   t.reconnectLong = 20ms;

@@ -309,10 +309,6 @@ void TstStatusLive::initTestCase() {
   config.broadcastTarget = liveLoopback(kSelf + 1).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
-  t.connectTimeout = 2000ms;
-  // Long enough for any reply on loopback: a request that gets none fails the test
-  // instead of holding it for minutes.
-  t.replyTimeout = 10s;
   t.reconnectShort = 20ms;
   t.reconnectMedium = 20ms;
   t.reconnectLong = 20ms;

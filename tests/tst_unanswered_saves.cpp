@@ -18,11 +18,13 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -37,11 +39,7 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(112, n); }
 int g_next = 3;
 
-bj::object jobj(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON in test");
-  return *v;
-}
+using fixtures::jsonObject;
 
 // The request's argument: element 1 of ["em_stop", [sub, argument]].
 const bj::value* argumentOf(const Received& r) {
@@ -53,11 +51,8 @@ const bj::value* argumentOf(const Received& r) {
 // A controller that keeps emergency-stop programs and point settings. A request of `silent`
 // (a sub-command of "em_stop", or "op") is carried out or dropped (`applySilent`), and
 // left unanswered, once.
-struct Rig {
-  fixtures::FakeController ctrl;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-  bj::object points = jobj(R"({"ss1":{"name":"Fire alarm","type":"Status","icon":"Question.png"},
+struct Rig : fixtures::ScriptedRig {
+  bj::object points = jsonObject(R"({"ss1":{"name":"Fire alarm","type":"Status","icon":"Question.png"},
       "ss2":{"name":"Gas alarm","type":"Status"},
       "ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0],"notify":true},
       "ac2":{"name":"Office","type":"Ac"},"ac3":{"name":"Store","type":"Ac"}})");
@@ -66,16 +61,8 @@ struct Rig {
   bool applySilent = true;
   int made = 0;
   int refusedReads = 0;  // how many of the next "get_program" requests are refused
-  bool loggedIn = false;
 
-  Rig() : ctrl(address(g_next++)) {}
-  ~Rig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    if (conn) conn->logout();
-    rsys().setCurrent(nullptr);
-  }
+  Rig() : ScriptedRig(address(g_next++)) {}
 
   Steps maybeSilent(const QString& sub, const std::function<void()>& apply, Steps answer) {
     if (sub == silent) {
@@ -88,12 +75,8 @@ struct Rig {
   }
 
   bool start() {
-    fixtures::ControllerLists lists;
-    fixtures::serveLists(ctrl, lists);
+    serve(fixtures::ControllerLists{}, bj::object{{"em_stop", true}});
     ctrl.script().on("mplist", [this](const Received&) { return Steps{Step::reply(bj::array{"mplist", points})}; });
-    bj::object login = fixtures::loginReply(ctrl, "Admin");
-    login["functions"] = bj::object{{"em_stop", true}};
-    ctrl.script().on("login", Steps{Step::reply(bj::array{"login", login})});
     ctrl.script().on("get_point_list",
                      [this](const Received&) { return Steps{Step::reply(bj::array{"get_point_list", points})}; });
     ctrl.script().on("em_stop", [this](const Received& r) -> Steps {
@@ -134,24 +117,10 @@ struct Rig {
           },
           Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
     });
-    if (!ctrl.listen()) return false;
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    rsys().setCurrent(conn);
-    loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Stop-Passw0rd!")));
-    root = shownRoot({1280, 720});
-    return loggedIn;
+    return logIn(QStringLiteral("Stop-Passw0rd!"));
   }
 
-  QStringList sent(const QString& sub) const {
-    QStringList out;
-    for (const auto& r : ctrl.received())
-      if (r.word() == "em_stop" && r.payloadText.startsWith("[\"" + sub + "\"")) out << r.payloadText;
-    return out;
-  }
+  QStringList sent(const QString& sub) const { return sentSub(QStringLiteral("em_stop"), sub); }
 
   template <class P>
   P* top() {
@@ -217,21 +186,12 @@ class TstUnansweredSaves : public QObject {
 };
 
 void TstUnansweredSaves::initTestCase() {
-  m_env = test::isolateEnvironment("unanswered-saves");
-  QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = address(1);
-  config.broadcastTarget = address(2).toString();
+  m_env = fixtures::prepareScriptedProcess("unanswered-saves", address(1), address(2));
   m_timing = Timing::current();
 }
 
 void TstUnansweredSaves::init() {
   auto& t = Timing::current();
-  t.addressRefresh = 20ms;
-  t.replyTimeout = 800ms;
   t.reconnectShort = 100ms;
   t.reconnectMedium = 100ms;
   t.reconnectLong = 100ms;
@@ -270,8 +230,13 @@ void TstUnansweredSaves::newEmergencyStopUnanswered() {
   editor->targetSelection.set(selection);
   settle();
   QPointer<ModifyEmergencyStopPage> first(editor);
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
   QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(first && !first->isWaiting);
   QVERIFY(answerDialog(rig.root.get()));
@@ -315,7 +280,7 @@ void TstUnansweredSaves::emergencyStopEditUnanswered_data() {
 void TstUnansweredSaves::emergencyStopEditUnanswered() {
   QFETCH(bool, applied);
   Rig rig;
-  rig.programs = jobj(R"({"es1":{"name":"Fire stop","exec":true,"trigger":"ss1","target":["ac1"]}})");
+  rig.programs = jsonObject(R"({"es1":{"name":"Fire stop","exec":true,"trigger":"ss1","target":["ac1"]}})");
   QVERIFY(rig.start());
   rig.silent = "modify_program";
   rig.applySilent = applied;
@@ -326,8 +291,13 @@ void TstUnansweredSaves::emergencyStopEditUnanswered() {
   QVERIFY(editor);
   QPointer<ModifyEmergencyStopPage> first(editor);
   type(editor, "programName", "Fire stop B");
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
   QVERIFY(answerDialog(rig.root.get()));
   if (applied) {
     QTRY_VERIFY_WITH_TIMEOUT(!first || rsys().pageController.pages().back().data() != first.data(), 5000);
@@ -369,8 +339,13 @@ void TstUnansweredSaves::saveWhileUnreadSendsNothing() {
   QObject::connect(&rig.ctrl, &fixtures::FakeController::frameReceived, &rig.ctrl, [&rig](const Received& r) {
     if (r.word() == "em_stop" && r.payloadText.startsWith("[\"add_program\"")) rig.ctrl.setAccepting(false);
   });
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rig.conn->loginStatus().value() != "login");
   QVERIFY(editor->saveUnsure.value());
@@ -402,8 +377,13 @@ void TstUnansweredSaves::saveAfterRefusedReread() {
   settle();
   rig.refusedReads = 1;
   const int reads = rig.sent("get_program").size();
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY_WITH_TIMEOUT(rig.sent("get_program").size() == reads + 1, 5000);
   settle();
@@ -442,8 +422,13 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
   QVERIFY(editor);
   QPointer<ModifyDeviceSettingsPage> first(editor);
   type(editor, "nameInput", "Lobby");
-  QVERIFY(clickNamed(editor, "saveAction"));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  {
+    // Short only for the save left unanswered.
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "saveAction"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
   QVERIFY(answerDialog(rig.root.get()));
   if (applied) {
     QTRY_VERIFY_WITH_TIMEOUT(!first || rsys().pageController.pages().back().data() != first.data(), 5000);
@@ -483,7 +468,7 @@ void TstUnansweredSaves::inputSignalStoredAsTarget() {
   QFETCH(QString, sent);
   Rig rig;
   rig.points["ac1"].as_object()["type"] = "Ac";
-  rig.programs = jobj(R"({"es1":{"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac1","ac2"]}})");
+  rig.programs = jsonObject(R"({"es1":{"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac1","ac2"]}})");
   QVERIFY(rig.start());
   EmergencyStopPage* list = emergencyStopList(rig);
   QVERIFY(list);

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ZelmoLib/words/number_text.h"
@@ -18,6 +20,9 @@ class TstUnits : public QObject {
   void rounding_data();
   void rounding();
   void shortDigitsGiveTheExactText();
+  void shortDecimalDigitsOfAValue_data();
+  void shortDecimalDigitsOfAValue();
+  void shortDecimalDigitsAreTheFewestDecimals();
   void conversionsFahrenheit_data();
   void conversionsFahrenheit();
   void celsiusLeavesValuesUnchanged();
@@ -118,6 +123,97 @@ void TstUnits::shortDigitsGiveTheExactText() {
         QFAIL(qPrintable(QStringLiteral("%1 to %2 decimals: %3, exactly %4")
                              .arg(QString::fromStdString(doubleText(v))).arg(decimals).arg(QString::fromStdString(quick), QString::fromStdString(exact))));
     }
+}
+
+void TstUnits::shortDecimalDigitsOfAValue_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<bool>("found");
+  QTest::addColumn<qlonglong>("digits");
+  QTest::addColumn<int>("scale");
+  QTest::newRow("whole") << 42.0 << true << 42LL << 0;
+  QTest::newRow("two decimals") << 86.69 << true << 8669LL << 2;
+  QTest::newRow("negative") << -86.69 << true << -8669LL << 2;
+  QTest::newRow("a half: the nearest whole number is no answer") << 0.5 << true << 5LL << 1;
+  QTest::newRow("a half rounding to the even side") << 2.5 << true << 25LL << 1;
+  QTest::newRow("negative half") << -1.5 << true << -15LL << 1;
+  QTest::newRow("binary, three decimals") << 0.125 << true << 125LL << 3;
+  QTest::newRow("binary, four decimals, negative") << -0.0625 << true << -625LL << 4;
+  QTest::newRow("zero") << 0.0 << true << 0LL << 0;
+  QTest::newRow("negative zero") << -0.0 << true << 0LL << 0;
+  QTest::newRow("four decimals below 2^33") << 8589934591.9999 << true << 85899345919999LL << 4;
+  QTest::newRow("negative, four decimals below 2^33") << -8589934591.9999 << true << -85899345919999LL << 4;
+  QTest::newRow("five decimals") << 0.00001 << false << 0LL << 0;
+  QTest::newRow("a long expansion") << 0.1 + 0.2 << false << 0LL << 0;
+  QTest::newRow("a third") << 1.0 / 3.0 << false << 0LL << 0;
+  QTest::newRow("2^33") << 8589934592.0 << false << 0LL << 0;
+  QTest::newRow("not a number") << std::nan("") << false << 0LL << 0;
+  QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << false << 0LL << 0;
+}
+
+// The fewest decimals whose digits, divided back, give the value: found with the nearest
+// rounding of the scaled value, ties to even, on either side of zero.
+void TstUnits::shortDecimalDigitsOfAValue() {
+  QFETCH(double, value);
+  QFETCH(bool, found);
+  QFETCH(qlonglong, digits);
+  QFETCH(int, scale);
+  long long gotDigits = -7;
+  int gotScale = -7;
+  QCOMPARE(shortDecimalDigits(value, gotDigits, gotScale), found);
+  if (!found) {
+    QCOMPARE(gotDigits, -7LL);  // left as they were
+    return;
+  }
+  QCOMPARE(gotDigits, digits);
+  QCOMPARE(gotScale, scale);
+}
+
+// Against the plain search (each number of decimals in turn, the scaled value rounded to the
+// nearest whole number): the same digits and decimals, or none, for values of up to four
+// decimals, halves and other binary fractions, long expansions and values near the limit.
+void TstUnits::shortDecimalDigitsAreTheFewestDecimals() {
+  const auto plain = [](double value, long long& digits, int& scale) {
+    constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    if (!(std::fabs(value) < 8589934592.0)) return false;
+    for (int s = 0; s < 5; ++s) {
+      const double d = std::nearbyint(value * kPowers[s]);
+      if (d / kPowers[s] == value) {
+        digits = static_cast<long long>(d);
+        scale = s;
+        return true;
+      }
+    }
+    return false;
+  };
+  constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000};
+  std::vector<double> values;
+  for (int scale = 0; scale <= 5; ++scale)
+    for (long long k = -3000; k <= 3000; ++k) {
+      values.push_back(double(k) / kPowers[scale]);
+      values.push_back(double(k + 987654321) / kPowers[scale]);
+      values.push_back(double(85899345920000LL - k) / kPowers[scale]);
+    }
+  for (long long k = -4000; k <= 4000; ++k)
+    for (const double d : {2.0, 8.0, 32.0, 1024.0, 65536.0}) values.push_back(double(k) / d);
+  for (int t = 0; t < 300; ++t)
+    for (int z = 0; z < 5; ++z) values.push_back((1000.5 + t + z) * (0.18 + z * 0.01));
+  for (const double v : {8589934591.9999, 8589934591.99995, 8589934592.0, 0.1 + 0.2, 1e-5, 5e-5, 1.5e-4})
+    values.push_back(v);
+  for (const double v : values) {
+    long long digits = 0, expectedDigits = 0;
+    int scale = 0, expectedScale = 0;
+    const bool found = shortDecimalDigits(v, digits, scale);
+    const bool expected = plain(v, expectedDigits, expectedScale);
+    if (found != expected || (found && (digits != expectedDigits || scale != expectedScale)))
+      QFAIL(qPrintable(QStringLiteral("%1: %2 %3e-%4, plainly %5 %6e-%7")
+                           .arg(QString::fromStdString(doubleText(v)))
+                           .arg(found)
+                           .arg(digits)
+                           .arg(scale)
+                           .arg(expected)
+                           .arg(expectedDigits)
+                           .arg(expectedScale)));
+  }
 }
 
 void TstUnits::conversionsFahrenheit_data() {

@@ -2,12 +2,14 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/settings/app_paths.h"
+#include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::billing {
 
@@ -113,6 +115,19 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
     else
       w.text(noReadings);
   };
+  // A total in the form of its rows, the bytes of sumCell's cell: its digits go in as they
+  // stand (a plain decimal needs neither quotes nor a guard), without a cell made first.
+  const auto sum = [&w](const BillSum& s) {
+    const BillNumber r = s.result();
+    if (r.isInteger()) {
+      w.integer(r.intValue());
+    } else if (!std::isfinite(r.value())) {
+      w.text(QString());
+    } else {
+      const std::string digits = fixedText(r.value(), s.decimals());
+      w.text(QString::fromLatin1(digits.data(), qsizetype(digits.size())));
+    }
+  };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
   const BillSum amount = amountSum(bill);
@@ -131,7 +146,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.nextRow();
   w.text(total);
   w.text(cur);
-  w.cell(sumCell(amount));
+  sum(amount);
   const QStringList notes = billNotes(uncovered, bill, word, name);
   if (!notes.isEmpty()) {
     w.nextRow();
@@ -160,9 +175,9 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   }
   w.nextRow();
   w.text(total);
-  w.cell(sumCell(kwh));
+  sum(kwh);
   w.text(QString());
-  w.cell(sumCell(amount));
+  sum(amount);
   w.nextRow();
   w.nextRow();
   w.text(word(QStringLiteral("power_consumption")));
@@ -179,7 +194,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   }
   w.nextRow();
   w.text(total);
-  for (const BillSum& sum : columns) w.cell(sumCell(sum));
+  for (const BillSum& s : columns) sum(s);
   return w.take();
 }
 

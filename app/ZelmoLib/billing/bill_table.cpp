@@ -100,7 +100,15 @@ int BillNumber::shownDecimals() const {
 
 void BillSum::add(const BillNumber& n) {
   m_any = true;
-  if (!n.isInteger()) m_decimals = std::max(m_decimals, n.shownDecimals());
+  // A decimal's short digits (those of nearly every value) give both the decimals it shows
+  // and its digits for the exact sum: they are found once.
+  qint64 digits = 0;
+  int scale = 0;
+  bool haveDigits = false;
+  if (!n.isInteger()) {
+    haveDigits = shortDecimalDigits(n.value(), digits, scale);
+    m_decimals = std::max(m_decimals, haveDigits ? std::max(scale, 1) : n.shownDecimals());
+  }
   m_double += n.value();
   if (m_integer && n.isInteger()) {
     qint64 out = 0;
@@ -112,9 +120,8 @@ void BillSum::add(const BillNumber& n) {
   }
   m_integer = false;
   if (!m_exact) return;
-  qint64 digits = 0;
-  int scale = 0;
-  m_exact = decimalDigits(n, digits, scale) && rescale(m_int, std::max(0, scale - m_scale)) &&
+  if (!haveDigits) haveDigits = decimalDigits(n, digits, scale);
+  m_exact = haveDigits && rescale(m_int, std::max(0, scale - m_scale)) &&
             rescale(digits, std::max(0, m_scale - scale));
   m_scale = std::max(m_scale, scale);
   m_exact = m_exact && !__builtin_add_overflow(m_int, digits, &m_int);

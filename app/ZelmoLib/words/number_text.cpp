@@ -13,17 +13,25 @@
 namespace zelmo {
 
 bool shortDecimalDigits(double value, long long& digits, int& scale) {
-  constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
-  if (!(std::fabs(value) < 8589934592.0)) return false;
-  for (int s = 0; s < 5; ++s) {
-    const double d = std::nearbyint(value * kPowers[s]);
-    if (d / kPowers[s] == value) {
-      digits = static_cast<long long>(d);
-      scale = s;
-      return true;
-    }
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 8589934592.0)) return false;
+  // The magnitude times 10^4 stays below 2^47: adding and taking away 2^52 rounds it to the
+  // nearest whole number, as nearbyint does in the default rounding mode, without a call.
+  const double d = (magnitude * 10000.0 + 0x1p52) - 0x1p52;
+  if (d / 10000.0 != magnitude) return false;
+  // A value that fewer decimals give lies within 2^-20 of them, so its four-decimal digits
+  // are those digits followed by zeros, and divided back they give the value too: the fewest
+  // decimals are the four without the zeros at their end. And a value that four decimals do
+  // not give, fewer do not give either.
+  auto n = static_cast<long long>(d);
+  int s = 4;
+  while (s > 0 && n % 10 == 0) {
+    n /= 10;
+    --s;
   }
-  return false;
+  digits = std::signbit(value) ? -n : n;
+  scale = s;
+  return true;
 }
 
 namespace {
