@@ -6,7 +6,6 @@
 #include "ZelmoLib/json_util.h"
 #include "sim/areas/history.h"
 #include "sim/areas/schedule.h"
-#include "sim/meters.h"
 #include "sim/rooms.h"
 #include "sim/site_model.h"
 
@@ -314,25 +313,6 @@ QString Record::stateAt(const std::string& id, const QDateTime& t) {
   for (const Span& s : day(id, t.date()))
     if (s.from <= t && t < s.to) return s.state;
   return QStringLiteral("off");
-}
-
-std::optional<double> partOfHour(const bj::object& site, Record& record, std::string_view id, const QDateTime& from,
-                                 const QDateTime& to) {
-  const auto share = meters::shareOf(site, id);
-  const bj::object* meter = share ? meters::model(site, share->meter) : nullptr;
-  const bj::object* shares = meter ? json::getObject(*meter, "shares") : nullptr;
-  if (!shares || from >= to) return std::nullopt;
-  constexpr double kStandby = 0.05;
-  const double span = static_cast<double>(from.secsTo(to));
-  double all = 0, mine = 0;
-  for (const auto& [p, w] : *shares) {
-    const double weight = std::max(0.0, json::asNumber(w).value_or(0.0));
-    const double on = static_cast<double>(record.secondsOn(std::string(p), from, to)) / span;
-    const double active = weight * (on + kStandby * (1.0 - on));
-    all += active;
-    if (p == id) mine = active;
-  }
-  return all > 0 ? std::optional<double>(mine / all * span / 3600.0) : std::nullopt;
 }
 
 }  // namespace zelmo::sim::runs

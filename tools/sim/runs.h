@@ -20,7 +20,6 @@
 #include <QString>
 #include <boost/json.hpp>
 #include <map>
-#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -85,12 +84,5 @@ class Record {
   std::map<std::string, boost::json::object> m_last;
   std::map<QDate, std::vector<area_schedule::Run>> m_runs;
 };
-
-// The part of its meter's use in one hour that point `id` had in [from, to) of that hour: the
-// meter's use is shared among the points it measures by their weights ("shares", meters.h),
-// a point counting its weight while it ran and a twentieth of it while it was off. None for a
-// point that no meter measures.
-std::optional<double> partOfHour(const boost::json::object& site, Record& record, std::string_view id,
-                                 const QDateTime& from, const QDateTime& to);
 
 }  // namespace zelmo::sim::runs

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "sim/area.h"
+#include "sim/energy.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/rooms.h"
@@ -639,7 +640,7 @@ QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHH
 bj::array SiteModel::dataCommand(const QString& family, const QString& sub, const bj::value* arg) {
   if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) {
     bj::object rt = section("rt_en");
-    for (auto& [key, record] : meters::realTime(m_site, now())) rt[key] = std::move(record);
+    for (auto& [key, record] : energy::Energy(*this).realTime()) rt[key] = std::move(record);
     return func(family, sub, std::move(rt));
   }
   if (family != QLatin1String("data")) return funcNg(family, sub);
@@ -717,14 +718,13 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
   }
   // Meter readings come from the meters' model, up to the site's clock: a day holds the
   // hours that have begun, a period the days or months that have begun.
-  const QDateTime clockNow = now();
+  energy::Energy energy(*this);
   if (sub == QLatin1String("hourly_meter")) {
     if (!oneDay) return funcNg(family, sub);
     for (const auto& id : ids) {
-      const auto meter = meters::modelOrDefault(m_site, id);
-      if (!meter) continue;
+      if (!meters::modelOrDefault(m_site, id)) continue;
       bj::array hours;
-      for (double v : meters::dayHours(*meter, id, *oneDay, clockNow)) hours.push_back(v);
+      for (double v : energy.dayHours(id, *oneDay)) hours.push_back(v);
       data[id] = std::move(hours);
     }
     return func(family, sub, bj::object{{"data", std::move(data)}});
@@ -733,17 +733,16 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     if (!from || !to) return funcNg(family, sub);
     const bool daily = sub == QLatin1String("daily_meter");
     for (const auto& id : ids) {
-      const auto meter = meters::modelOrDefault(m_site, id);
-      if (!meter) continue;
+      if (!meters::modelOrDefault(m_site, id)) continue;
       bj::object periods;
       if (daily) {
         for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1))
-          if (const auto use = meters::dayUse(*meter, id, d, clockNow))
+          if (const auto use = energy.dayUse(id, d))
             periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] = *use;
       } else {
         QDate m(from->year(), from->month(), 1);
         for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 60; m = m.addMonths(1), ++n)
-          if (const auto use = meters::monthUse(*meter, id, m, clockNow))
+          if (const auto use = energy.monthUse(id, m))
             periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = *use;
       }
       data[id] = std::move(periods);
@@ -787,19 +786,17 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 bj::object SiteModel::readMeters() {
   bj::object changes;
-  const QDateTime clockNow = now();
+  energy::Energy energy(*this);
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();
     const bj::object* model = p ? meters::model(m_site, id) : nullptr;
     if (!model) continue;
     bj::object change;
-    const double reading = meters::reading(*model, id, clockNow);
+    const double reading = energy.reading(id);
     if (json::getNumber(*p, "meter") != reading) change["meter"] = reading;
-    // A flow meter shows this hour's rate, in litres an hour for a meter of cubic metres.
+    // A flow meter shows the rate of the hour, in litres an hour for a meter of cubic metres.
     if (p->contains("value")) {
-      const int hour = clockNow.time().hour();
-      const QDateTime hourEnd = QDateTime(clockNow.date(), QTime(hour, 0)).addSecs(3600);
-      double rate = meters::hourUse(*model, id, clockNow.date(), hour, hourEnd).value_or(0.0);
+      double rate = energy.lastHour(id);
       if (json::stringOr(*p, "unit") == QLatin1String("m3")) rate = std::round(rate * 1000.0);
       if (json::getNumber(*p, "value") != rate) change["value"] = rate;
     }
@@ -858,7 +855,7 @@ std::vector<bj::array> SiteModel::tick() {
   // the places of this hour and this day in the lists; other records count on.
   bj::object energy;
   bj::object& rt = section("rt_en");
-  const bj::object modelled = meters::realTime(m_site, clockNow);
+  const bj::object modelled = energy::Energy(*this).realTime();
   for (auto& [id, v] : rt) {
     auto* m = v.if_object();
     if (!m) continue;

@@ -26,6 +26,7 @@
 #include <boost/json.hpp>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmo::sim {
@@ -87,6 +88,9 @@ class SiteModel {
   QString accountName(const QString& accountId) const;
   boost::json::object visiblePoints(const boost::json::object& account) const;
   bool canSee(const boost::json::object& account, std::string_view pointId) const;
+  // The energy figures of whole days and months that have passed (energy.h): kept, so that
+  // they never change and the readings since the meters' start stay cheap.
+  std::map<std::string, std::vector<double>>& energyKept() const { return m_energyKept; }
 
  private:
   Output handleLoggedIn(const QString& word, const boost::json::value* payload, const boost::json::object& account,
@@ -109,6 +113,7 @@ class SiteModel {
   unsigned m_tick = 0;
   QString m_alertPoint;
   std::map<QString, Failure> m_failOnce;
+  mutable std::map<std::string, std::vector<double>> m_energyKept;
 };
 
 }  // namespace zelmo::sim
