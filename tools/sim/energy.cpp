@@ -160,23 +160,26 @@ std::optional<Use> Energy::pointUse(std::string_view id, const QDateTime& from, 
 
 std::vector<double> Energy::measuredHours(std::string_view id, const bj::object& meter, QDate day) {
   const bj::object* loads = json::getObject(meter, "loads");
-  const bool whole = midnightOf(day.addDays(1)) <= m_now;
+  const QDate today = m_now.date();
+  if (day > today) return {};
+  const bool whole = day < today;
   const std::string key = std::string(id) + '|' + std::to_string(day.toJulianDay());
-  auto& kept = m_site.energyKept();
-  if (whole)
-    if (const auto it = kept.find(key); it != kept.end()) return it->second;
-  std::vector<double> out;
-  const int begun = whole ? 24 : int(std::min<qint64>(24, (midnightOf(day).secsTo(m_now) + 3599) / 3600));
-  if (begun <= 0) return out;
-  out.assign(std::size_t(begun), 0.0);
+  // Whole days the site keeps; today this reading keeps.
+  auto& kept = whole ? m_site.energyKept() : m_today;
+  if (const auto it = kept.find(key); it != kept.end()) return it->second;
+  const int hour = m_now.time().hour();
+  // The hour the clock is in has begun once the clock is past its start.
+  const int begun = whole ? 24 : m_now.time() > QTime(hour, 0) ? hour + 1 : hour;
+  std::vector<double> out(std::size_t(begun), 0.0);
   for (int h = 0; h < begun; ++h)
-    out[std::size_t(h)] = whole ? meters::fullHourUse(meter, id, day, h) : meters::hourUse(meter, id, day, h, m_now).value_or(0.0);
+    out[std::size_t(h)] = whole || h < hour ? meters::fullHourUse(meter, id, day, h)
+                                            : meters::hourUse(meter, id, day, h, m_now).value_or(0.0);
   for (const auto& [p, kw] : *loads) {
     const Quarters& quarters = quartersOf(p, std::max(0.0, json::asNumber(kw).value_or(0.0)), day);
     for (int q = 0; q < 4 * begun; ++q) out[std::size_t(q / 4)] += quarters[std::size_t(q)].total();
   }
   for (double& h : out) h = meters::roundTo(h, meters::decimals(meter));
-  if (whole) kept[key] = out;
+  kept[key] = out;
   return out;
 }
 
@@ -209,7 +212,7 @@ std::optional<double> Energy::monthUse(std::string_view id, QDate month) {
   if (!meter) return std::nullopt;
   if (!json::getObject(*meter, "loads")) return meters::monthUse(*meter, id, month, m_now);
   const QDate first(month.year(), month.month(), 1);
-  const bool whole = midnightOf(first.addMonths(1)) <= m_now;
+  const bool whole = first.addMonths(1) <= m_now.date();
   const std::string key = std::string(id) + "|m" + std::to_string(first.toJulianDay());
   auto& kept = m_site.energyKept();
   if (whole)

@@ -88,6 +88,7 @@ class Energy {
   QDateTime m_now;
   runs::Record m_record;
   std::map<std::pair<std::string, qint64>, Quarters> m_quarters;
+  std::map<std::string, std::vector<double>> m_today;
 };
 
 }  // namespace zelmo::sim::energy

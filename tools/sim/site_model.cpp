@@ -93,12 +93,13 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // Units report what they run in from the start, also in site files that leave it out.
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object()) updateRunningMode(*point);
-  // Modelled meters read what their model has counted by the site's clock.
-  readMeters();
   if (!m_site.contains("sim_start")) m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
   // What the equipment did before and does from now on; the demo starts as its made-up day
   // leaves it.
   runs::begin(*this, json::isTrue(m_site, "made_up_start"));
+  // Modelled meters read what they have counted by the site's clock, as the equipment ran.
+  energy::Energy energy(*this);
+  readMeters(energy);
 }
 
 QString SiteModel::accountName(const QString& accountId) const {
@@ -784,9 +785,8 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 // ---- slow simulation --------------------------------------------------------------
 
-bj::object SiteModel::readMeters() {
+bj::object SiteModel::readMeters(energy::Energy& energy) {
   bj::object changes;
-  energy::Energy energy(*this);
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();
     const bj::object* model = p ? meters::model(m_site, id) : nullptr;
@@ -832,7 +832,9 @@ std::vector<bj::array> SiteModel::tick() {
       cos[id] = bj::object{{"meter", meter}};
     }
   }
-  for (auto& [id, change] : readMeters()) cos[id] = std::move(change);
+  // One reading of the site's energy for the meters and the live records.
+  energy::Energy reading(*this);
+  for (auto& [id, change] : readMeters(reading)) cos[id] = std::move(change);
   // An alert comes on one point every 200th step (ten minutes of three-second steps) and
   // clears 20 steps later.
   if (m_tick % kAlertEvery == 0 || m_tick % kAlertEvery == kAlertFor) {
@@ -855,7 +857,7 @@ std::vector<bj::array> SiteModel::tick() {
   // the places of this hour and this day in the lists; other records count on.
   bj::object energy;
   bj::object& rt = section("rt_en");
-  const bj::object modelled = energy::Energy(*this).realTime();
+  const bj::object modelled = reading.realTime();
   for (auto& [id, v] : rt) {
     auto* m = v.if_object();
     if (!m) continue;

@@ -31,6 +31,10 @@
 
 namespace zelmo::sim {
 
+namespace energy {
+class Energy;
+}
+
 struct Output {
   std::vector<boost::json::array> replies;  // to the session that asked
   std::vector<boost::json::array> pushes;   // to every logged-in session
@@ -107,7 +111,7 @@ class SiteModel {
   QString newId(const QString& prefix, const boost::json::object& in) const;
   // Brings the points of modelled meters to their model's reading (and flow) by the site's
   // clock; the changes made, by point.
-  boost::json::object readMeters();
+  boost::json::object readMeters(energy::Energy& energy);
 
   boost::json::object m_site;
   unsigned m_tick = 0;

@@ -58,25 +58,36 @@ double bump(double hour, double centre, double width) {
   return std::exp(-x * x);
 }
 
-// Fine dust outdoors at `t`: the day's own level (drifting from one day's to the next's),
-// higher in the morning and evening traffic.
-double outdoorDust(std::string_view id, const QDateTime& t) {
-  const double hour = t.time().hour() + t.time().minute() / 60.0 + t.time().second() / 3600.0;
-  const qint64 day = t.date().toJulianDay();
-  const double level = 8.0 + 24.0 * ((1.0 - hour / 24.0) * unitHash(id, 'd', day) + hour / 24.0 * unitHash(id, 'd', day + 1));
-  return level * (0.75 + 0.35 * bump(hour, 8.0, 1.5) + 0.4 * bump(hour, 19.0, 2.0));
+// A moment of the site's local clock: its day and the hour of that day (0 to 24).
+struct Moment {
+  QDate day;
+  double hour = 0;
+};
+
+// The local moment `secs` seconds after the epoch, for a clock `offset` seconds off UTC.
+Moment momentOf(qint64 secs, qint64 offset) {
+  const qint64 local = secs + offset;
+  const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  return Moment{QDate::fromJulianDay(days + 2440588), static_cast<double>(local - days * 86400) / 3600.0};
 }
 
-// Where the room's fine dust settles at `t` while its cleaners take out `cleaning` (0 for
-// none; an air purifier takes out about as much as comes in).
-double settledDust(std::string_view id, const QDateTime& t, double cleaning) {
-  const double hour = t.time().hour() + t.time().minute() / 60.0;
-  const bool weekday = t.date().dayOfWeek() <= 5;
-  double indoor = 0.6 * outdoorDust(id, t);
-  if (weekday) {
+// Fine dust outdoors: the day's own level (drifting from one day's to the next's), higher in
+// the morning and evening traffic.
+double outdoorDust(std::string_view id, const Moment& m) {
+  const qint64 day = m.day.toJulianDay();
+  const double level =
+      8.0 + 24.0 * ((1.0 - m.hour / 24.0) * unitHash(id, 'd', day) + m.hour / 24.0 * unitHash(id, 'd', day + 1));
+  return level * (0.75 + 0.35 * bump(m.hour, 8.0, 1.5) + 0.4 * bump(m.hour, 19.0, 2.0));
+}
+
+// Where the room's fine dust settles while its cleaners take out `cleaning` (0 for none; an
+// air purifier takes out about as much as comes in).
+double settledDust(std::string_view id, const Moment& m, double cleaning) {
+  double indoor = 0.6 * outdoorDust(id, m);
+  if (m.day.dayOfWeek() <= 5) {
     // People at work, the lunch and evening cooking.
-    if (hour >= 8.0 && hour < 19.0) indoor += 8.0;
-    indoor += 25.0 * bump(hour, 12.25, 0.8) + 10.0 * bump(hour, 18.5, 0.7);
+    if (m.hour >= 8.0 && m.hour < 19.0) indoor += 8.0;
+    indoor += 25.0 * bump(m.hour, 12.25, 0.8) + 10.0 * bump(m.hour, 18.5, 0.7);
   }
   return indoor / (1.0 + cleaning);
 }
@@ -86,33 +97,49 @@ std::optional<double> dustAt(const bj::object& points, const bj::object& point, 
                              runs::Record& record, const QDateTime& t) {
   const auto* air = json::getObject(point, "air");
   if (!air) return std::nullopt;
-  // Each cleaner by what it takes out while it runs: a purifier much, ventilation some.
-  std::vector<std::pair<std::string, double>> cleaners;
+  constexpr qint64 kStep = 300, kSpan = 3 * 3600;
+  const qint64 end = t.toSecsSinceEpoch();
+  const qint64 offset = t.offsetFromUtc();
+  qint64 at = (end - kSpan) / kStep * kStep;
+  // Each cleaner by what it takes out while it runs (a purifier much, ventilation some), with
+  // the times it ran in seconds since the epoch.
+  struct Cleaner {
+    double weight;
+    std::vector<std::pair<qint64, qint64>> ran;
+  };
+  std::vector<Cleaner> cleaners;
   if (const auto* list = json::getArray(*air, "cleaners"))
-    for (const auto& c : *list)
-      if (const auto s = json::asStringView(c)) {
-        const auto* p = json::getObject(points, *s);
-        const QString type = p ? json::stringOr(*p, "type") : QString();
-        cleaners.emplace_back(std::string(*s), type == QLatin1String("Apu") ? 0.9 : 0.3);
-      }
-  const auto cleaning = [&](const QDateTime& at) {
+    for (const auto& c : *list) {
+      const auto cid = json::asStringView(c);
+      if (!cid) continue;
+      const auto* p = json::getObject(points, *cid);
+      Cleaner cleaner{p && json::stringOr(*p, "type") == QLatin1String("Apu") ? 0.9 : 0.3, {}};
+      const QDate first = momentOf(at, offset).day, last = t.date();
+      for (QDate d = first; d <= last; d = d.addDays(1))
+        for (const runs::Span& s : record.day(std::string(*cid), d))
+          if (s.state != QLatin1String("off")) cleaner.ran.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
+      cleaners.push_back(std::move(cleaner));
+    }
+  const auto cleaning = [&](qint64 secs) {
     double n = 0;
-    for (const auto& [c, w] : cleaners) n += record.stateAt(c, at) != QLatin1String("off") ? w : 0.0;
+    for (const Cleaner& c : cleaners)
+      for (const auto& [from, to] : c.ran)
+        if (from <= secs && secs < to) {
+          n += c.weight;
+          break;
+        }
     return n;
   };
-  constexpr qint64 kStep = 300;
-  QDateTime at = QDateTime::fromSecsSinceEpoch((t.toSecsSinceEpoch() - 3 * 3600) / kStep * kStep);
-  double dust = settledDust(id, at, cleaning(at));
-  while (at < t) {
-    const QDateTime next = std::min(t, at.addSecs(kStep));
+  double dust = settledDust(id, momentOf(at, offset), cleaning(at));
+  while (at < end) {
+    const qint64 next = std::min(end, at + kStep);
     const double n = cleaning(at);
     // Half an hour to settle with nothing to clean the air, less while it is cleaned.
     const double pace = 1800.0 / (1.0 + 1.5 * n);
-    dust += (settledDust(id, at, n) - dust) * (1.0 - std::exp(-static_cast<double>(at.secsTo(next)) / pace));
+    dust += (settledDust(id, momentOf(at, offset), n) - dust) * (1.0 - std::exp(-static_cast<double>(next - at) / pace));
     at = next;
   }
-  const qint64 slot = t.toSecsSinceEpoch() / kStep;
-  dust += 1.6 * (unitHash(id, 'n', slot) - 0.5);
+  dust += 1.6 * (unitHash(id, 'n', end / kStep) - 0.5);
   const double scale = std::pow(10.0, double(json::getInt(point, "ndp").value_or(1)));
   return std::round(std::max(0.0, dust) * scale) / scale;
 }
