@@ -5,11 +5,12 @@
 // A meter of "meter_model" (meters.h) with "loads" {point id: kW at full load} measures those
 // points: its use in an hour is what they used in it plus the meter's own base load (its
 // "profile", "peak" and "base": what it measures besides, such as plug loads or pumps). A
-// point uses nothing while it is off. While on, a unit that has modes (air conditioners,
-// chillers, ventilation, purifiers, dehumidifiers) draws a standby of a twentieth of its
-// load for its controls, and on top of it what it does: cooling or heating as hard as the
-// outdoor temperature asks, a little to move air in fan mode; lights draw their load, cold
-// rooms about half of it. Meters without "loads" follow their profile alone.
+// point uses nothing while it is off. While on, a machine (air conditioners, chillers,
+// ventilation, purifiers, dehumidifiers, cold rooms, outdoor units) draws a standby of a
+// twentieth of its load for its controls, and on top of it what it does: cooling or heating
+// as hard as the outdoor temperature asks, a little to move air in fan mode, a cold room
+// about half its load; lights draw their load. Each quarter hour has a little noise of its
+// own. Meters without "loads" follow their profile alone.
 //
 // Whole days that have passed are kept by the site (SiteModel::energyKept), so that an
 // operation changes the present and what follows, never a day or an hour that has passed.

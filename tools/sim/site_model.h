@@ -9,7 +9,7 @@
 //   "schedule"   {"program", "pattern", "calendar"}, "interlock" {"program"},
 //   "em_stop"    {program id: program}, "changeover" {group id: group}
 //   "rt_en"      {meter id: meter record}; the records of modelled meters and their sums
-//                are computed from "meter_model" (see meters.h)
+//                are computed from "meter_model" and what ran (see energy.h)
 //   "documents"  {document name: JSON value}
 //   "history"    [[stamp, type, action, target, detail, operator], ...]: what happens while the
 //                simulator runs (log-ins and log-outs, operations, scene, schedule and
