@@ -151,14 +151,19 @@ const std::vector<area_schedule::Run>& Record::runsOn(QDate day) {
   return m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first->second;
 }
 
+const std::map<std::string, QString>& Record::programStatesOn(QDate day) {
+  if (auto it = m_programStates.find(day); it != m_programStates.end()) return it->second;
+  std::map<std::string, QString> last;
+  for (const auto& run : runsOn(day))
+    if (const auto stat = json::getString(run.action, "stat"))
+      for (const QString& p : pointsOf(m_site.site(), run.targets)) last[p.toStdString()] = *stat;
+  return m_programStates.emplace(day, std::move(last)).first->second;
+}
+
 QString Record::programStateBefore(const std::string& id, QDate day) {
   for (int k = 1; k <= 7; ++k) {
-    QString last;
-    for (const auto& run : runsOn(day.addDays(-k))) {
-      const auto stat = json::getString(run.action, "stat");
-      if (stat && pointsOf(m_site.site(), run.targets).contains(json::toQ(id))) last = *stat;
-    }
-    if (!last.isEmpty()) return last;
+    const auto& last = programStatesOn(day.addDays(-k));
+    if (const auto it = last.find(id); it != last.end()) return it->second;
   }
   return {};
 }

@@ -74,6 +74,8 @@ class Record {
   const std::vector<Change>& madeUp(QDate day);
   const std::vector<area_schedule::Run>& runsOn(QDate day);
   boost::json::object initialOf(const std::string& id) const;
+  // The state the program runs of `day` leave each of their points in.
+  const std::map<std::string, QString>& programStatesOn(QDate day);
   QString programStateBefore(const std::string& id, QDate day);
 
   const SiteModel& m_site;
@@ -83,6 +85,7 @@ class Record {
   std::map<std::pair<std::string, QDate>, std::vector<Span>> m_spans;
   std::map<std::string, boost::json::object> m_last;
   std::map<QDate, std::vector<area_schedule::Run>> m_runs;
+  std::map<QDate, std::map<std::string, QString>> m_programStates;
 };
 
 }  // namespace zelmo::sim::runs
