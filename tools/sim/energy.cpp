@@ -190,12 +190,6 @@ std::vector<double> Energy::dayHours(std::string_view id, QDate day) {
   return meters::dayHours(*meter, id, day, m_now);
 }
 
-std::optional<double> Energy::hourUse(std::string_view id, QDate day, int hour) {
-  const std::vector<double> hours = dayHours(id, day);
-  if (hour < 0 || hour >= int(hours.size())) return std::nullopt;
-  return hours[std::size_t(hour)];
-}
-
 std::optional<double> Energy::dayUse(std::string_view id, QDate day) {
   const auto meter = meters::modelOrDefault(m_site.site(), id);
   if (!meter) return std::nullopt;

@@ -56,11 +56,10 @@ class Energy {
   // point that no meter measures.
   std::optional<Use> pointUse(std::string_view id, const QDateTime& from, const QDateTime& to);
 
-  // Use of meter point `id` in hour `hour` of `day`, counted up to the site's clock: none
-  // when the hour has not begun. Any meter point: one without a model of its own follows the
-  // default of its kind (meters::modelOrDefault); none for a point that is no meter.
-  std::optional<double> hourUse(std::string_view id, QDate day, int hour);
-  // The hours of `day` that have begun, each with its use.
+  // The hours of `day` that have begun by the site's clock, each with the use of meter point
+  // `id` (the last as far as it has passed). Any meter point: one without a model of its own
+  // follows the default of its kind (meters::modelOrDefault); nothing for a point that is no
+  // meter.
   std::vector<double> dayHours(std::string_view id, QDate day);
   std::optional<double> dayUse(std::string_view id, QDate day);
   std::optional<double> monthUse(std::string_view id, QDate month);
