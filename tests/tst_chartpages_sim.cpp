@@ -11,7 +11,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
-#include "sim/meters.h"
+#include "sim/energy.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -46,7 +46,7 @@ class TstChartPagesSim : public QObject {
   // The row of a real-time record as the site's meters have it now.
   QStringList expected(const char* key) {
     const auto& model = m_site->sim().model();
-    const bj::object rt = sim::meters::realTime(model.site(), model.now());
+    const bj::object rt = sim::energy::Energy(model).realTime();
     const bj::object& r = rt.at(key).as_object();
     // The table writes every figure with two decimals.
     const auto two = [&r](const char* k) {

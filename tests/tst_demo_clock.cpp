@@ -262,8 +262,9 @@ void TstDemoClock::everyPageHasTheSameMeters() {
     compareNear(num(record.at("daily").as_array().back()), thisDay, 0.051, key + " today in the month's days");
   }
 
-  // The QOR units share the air-conditioning meter: their quarters of today's finished hours
-  // add up to its hours.
+  // The QOR units are what the air-conditioning meter measures: their quarters of today's
+  // finished hours are its hours less its own base load (pumps and controls, at most its
+  // model's peak an hour).
   const QStringList units = json::toStringList(s.ask("data", "qor_point_list").as_array());
   bj::object qor = period(today, today.addDays(1));
   qor["points"] = ids(units);
@@ -276,7 +277,9 @@ void TstDemoClock::everyPageHasTheSameMeters() {
     }
   double meterUse = 0;
   for (int k = 0; k < hour; ++k) meterUse += num(todayHours.at("m2").as_array()[std::size_t(k)]);
-  compareNear(unitsUse, meterUse, 0.05 * hour + 0.01, "QOR units against the air-conditioning meter");
+  const double base = num(s.site->sim().model().site().at("meter_model").at("m2").at("peak")) * 1.1;
+  QVERIFY2(unitsUse <= meterUse + 0.05 * hour + 0.01 && meterUse - unitsUse <= (base + 0.05) * hour + 0.01,
+           qPrintable(QStringLiteral("QOR units %1 of the air-conditioning meter's %2").arg(unitsUse).arg(meterUse)));
 }
 
 // A working week of an office: a few cubic metres a day, not a town's.

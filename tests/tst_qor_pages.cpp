@@ -388,17 +388,18 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   rig.root->setScreen(new ReportPage);
   settle();
   const QDate day(2026, 1, 12);
-  // What the site sends for that day: its own rows and the first hour of the next day.
-  const bj::object reply = await(rig.conn->getQorData(2026, 1, 12, 2026, 1, 13, {"ac1"}));
+  // What the site sends for that day: its own rows and the first hour of the next day, of
+  // the chiller plant, which runs through the night (a unit that is off uses nothing).
+  const bj::object reply = await(rig.conn->getQorData(2026, 1, 12, 2026, 1, 13, {"ch1"}));
   double own = 0, next = 0;
-  for (const auto& r : reply.at("ac1").as_array()) {
+  for (const auto& r : reply.at("ch1").as_array()) {
     const QString stamp = *json::asString(r.as_array()[0]);
     const double standby = *json::asNumber(r.as_array()[3]);
     if (stamp.startsWith(QStringLiteral("2026011200"))) own += standby;
     if (stamp.startsWith(QStringLiteral("2026011300"))) next += standby;
   }
   QVERIFY(next > 0);
-  auto* detail = new QorDataAnalysisDetailsPage(QStringLiteral("ac1"), ChartDateData{{0, day}}, QPointF(0, 0));
+  auto* detail = new QorDataAnalysisDetailsPage(QStringLiteral("ch1"), ChartDateData{{0, day}}, QPointF(0, 0));
   rsys().pushPage(detail);
   QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
   QCOMPARE(*detail->series().at(2).points.at(0).value, roundTo(own, 3));

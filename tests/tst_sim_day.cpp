@@ -2,8 +2,9 @@
 // the cards of the manager demo stay believable over a day of steps, the trend ends on the
 // live value, the event history records what is done with who did it and makes up the early
 // day from the site's own things, the operation times follow each point's state and program,
-// the QOR figures follow what each unit does, and the manager's sites have an office's faults
-// and energy (addresses 127.B.114.N).
+// the QOR figures follow what each unit does, the meters hold what their units used and the
+// PM2.5 sensor follows the building, and the manager's sites have an office's faults and
+// energy (addresses 127.B.114.N).
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -150,6 +151,106 @@ PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
   return out;
 }
 
+// The units of the air-conditioning meter; the QOR lists each of them.
+const QStringList kHvacUnits = {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"};
+const bj::array kMeters{"m1", "m2", "m3", "m4"};
+
+// QOR rows by unit and quarter stamp ("yyyyMMddHHmm"): cool, heat, standby, fan, heater.
+using Rows = QMap<QString, QMap<QString, std::array<double, 5>>>;
+
+Rows qorRows(Site& s, QDate from, QDate to, const QStringList& units = kHvacUnits) {
+  Rows out;
+  const bj::object qor =
+      test::await(s.conn->getQorData(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), units));
+  for (const auto& [id, rows] : qor)
+    for (const auto& r : rows.as_array()) {
+      std::array<double, 5> v{};
+      for (std::size_t i = 0; i < 5; ++i) v[i] = num(json::at(r.as_array(), i + 1));
+      out[json::toQ(id)][text(r.as_array().at(0))] = v;
+    }
+  return out;
+}
+
+double sumOf(const std::array<double, 5>& v) { return v[0] + v[1] + v[2] + v[3] + v[4]; }
+
+// The energy of a unit in hour `h` of `day` by its QOR rows.
+double unitHour(const Rows& rows, const QString& unit, QDate day, int h) {
+  double sum = 0;
+  for (int q = 0; q < 4; ++q)
+    sum += sumOf(rows.value(unit).value(QDateTime(day, QTime(h, q * 15)).toString("yyyyMMddHHmm")));
+  return sum;
+}
+
+bj::object meterArg(QDate day) {
+  bj::object a = dayArg(day);
+  a["points"] = kMeters;
+  return a;
+}
+
+// Everything the energy screens read of the time before `cut`: the meters by hour, day and
+// month, the QOR quarters and the live energy records' hours and days.
+QMap<QString, QString> pastEnergy(Site& s, const QDateTime& cut) {
+  QMap<QString, QString> out;
+  const QDate today = cut.date(), yesterday = today.addDays(-1);
+  for (const QDate day : {yesterday, today})
+    for (const auto& [id, hours] : s.data("hourly_meter", meterArg(day)))
+      for (std::size_t h = 0; h < hours.as_array().size(); ++h)
+        if (QDateTime(day, QTime(int(h), 0)).addSecs(3600) <= cut)
+          out[QStringLiteral("meter %1 %2 %3h").arg(json::toQ(id), day.toString("yyyyMMdd")).arg(h)] =
+              json::writeQ(hours.as_array()[h]);
+  const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+  for (const auto& [id, days] : s.data("daily_meter", periodArg(lastMonth, today.addDays(1), kMeters)))
+    for (const auto& [d, v] : days.as_object())
+      if (json::toQ(d) < today.toString("yyyyMMdd"))
+        out[QStringLiteral("meter %1 %2").arg(json::toQ(id), json::toQ(d))] = json::writeQ(v);
+  for (const auto& [id, months] : s.data("monthly_meter", periodArg(QDate(today.year() - 1, 1, 1), today, kMeters)))
+    for (const auto& [m, v] : months.as_object())
+      if (json::toQ(m) < today.toString("yyyyMM"))
+        out[QStringLiteral("meter %1 %2").arg(json::toQ(id), json::toQ(m))] = json::writeQ(v);
+  const Rows rows = qorRows(s, yesterday, today.addDays(1));
+  for (auto unit = rows.begin(); unit != rows.end(); ++unit)
+    for (auto row = unit->begin(); row != unit->end(); ++row)
+      if (QDateTime::fromString(row.key(), "yyyyMMddHHmm").addSecs(900) <= cut)
+        out[QStringLiteral("qor %1 %2").arg(unit.key(), row.key())] =
+            QStringLiteral("%1 %2 %3 %4 %5").arg(row.value()[0]).arg(row.value()[1]).arg(row.value()[2]).arg(row.value()[3]).arg(row.value()[4]);
+  // The live records: "hourly" holds today's hours up to the clock's, yesterday's after it.
+  const QDateTime now = s.site->sim().model().now();
+  const bj::value rt = s.ask("rt_en", "get_data", bj::object{});
+  for (const auto& [key, v] : rt.as_object()) {
+    const bj::array* hourly = json::getArray(v.as_object(), "hourly");
+    const bj::array* daily = json::getArray(v.as_object(), "daily");
+    if (!hourly || !daily) continue;
+    for (std::size_t k = 0; k < hourly->size(); ++k) {
+      const QDateTime hour(int(k) <= now.time().hour() ? today : yesterday, QTime(int(k), 0));
+      if (hour.addSecs(3600) <= cut)
+        out[QStringLiteral("live %1 %2").arg(json::toQ(key), hour.toString("yyyyMMddHH"))] = json::writeQ((*hourly)[k]);
+    }
+    for (std::size_t k = 0; k + 1 < std::size_t(today.day()) && k < daily->size(); ++k)
+      out[QStringLiteral("live %1 day %2").arg(json::toQ(key)).arg(k + 1)] = json::writeQ((*daily)[k]);
+  }
+  return out;
+}
+
+// A live energy record of the site.
+bj::object liveRecord(Site& s, const char* key) {
+  const bj::value rt = s.ask("rt_en", "get_data", bj::object{});
+  const bj::object* rec = rt.is_object() ? json::getObject(rt.get_object(), key) : nullptr;
+  return rec ? *rec : bj::object{};
+}
+
+// The PM2.5 sensor's day chart from `from` to `to`, as the air-quality page asks for it.
+std::vector<std::pair<QString, double>> dust(Site& s, const QDateTime& from, const QDateTime& to) {
+  const bj::object trend =
+      test::await(s.conn->getTrendData(from.date().year(), from.date().month(), from.date().day(), from.time().hour(),
+                                       from.time().minute(), to.date().year(), to.date().month(), to.date().day(),
+                                       to.time().hour(), to.time().minute(), bj::array{bj::value(bj::array{"iaq_pm25_1", "av"})}));
+  std::vector<std::pair<QString, double>> out;
+  const bj::object* byPoint = json::getObject(trend, "iaq_pm25_1");
+  if (const bj::array* series = byPoint ? json::getArray(*byPoint, "av") : nullptr)
+    for (const auto& slot : *series)
+      if (!slot.as_array()[1].is_null()) out.emplace_back(text(slot.as_array()[0]), num(&slot.as_array()[1]));
+  return out;
+}
 
 }  // namespace
 
@@ -173,6 +274,20 @@ class TstSimDay : public QObject {
   void everyReportedDayHasItsHistory();
   void airQualityTrendsEndOnTheLiveValues();
   void leakIsWhereAnOperatorLooks();
+  void energyOfThePastStaysPast_data();
+  void energyOfThePastStaysPast();
+  void unitsUseEnergyOnlyWhileTheyRun_data();
+  void unitsUseEnergyOnlyWhileTheyRun();
+  void energyGrowsWhileAUnitRuns_data();
+  void energyGrowsWhileAUnitRuns();
+  void metersHoldTheirParts_data();
+  void metersHoldTheirParts();
+  void lifetimeHoldsYearMonthDay_data();
+  void lifetimeHoldsYearMonthDay();
+  void dustEndsOnTheLiveValue();
+  void dustIsNoWave_data();
+  void dustIsNoWave();
+  void dustFallsWhileTheAirIsCleaned();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -729,6 +844,308 @@ void TstSimDay::leakIsWhereAnOperatorLooks() {
   QVERIFY(grouped);
   const bj::object& plan = s.model().at("documents").at("layout_list.json").at("lay1").at("target").at("points").as_object();
   for (const char* id : {"al1", "vl1", "vl2"}) QVERIFY2(plan.contains(id), id);
+}
+
+void TstSimDay::energyOfThePastStaysPast_data() {
+  QTest::addColumn<QDateTime>("start");
+  QTest::addColumn<QString>("scene");   // a scene run, or
+  QTest::addColumn<QString>("point");   // a point operated
+  QTest::addColumn<QString>("attrs");
+  QTest::newRow("a unit switched on in the evening")
+      << QDateTime(QDate(2026, 12, 15), QTime(20, 34)) << "" << "ac1" << R"({"stat":"on"})";
+  QTest::newRow("the offices sent home at noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 10)) << "scen2" << "" << "";
+  QTest::newRow("the chiller stopped on a Sunday")
+      << QDateTime(QDate(2026, 12, 20), QTime(9, 20)) << "" << "ch1" << R"({"stat":"off"})";
+  QTest::newRow("a unit switched to heating after midnight")
+      << QDateTime(QDate(2026, 12, 16), QTime(0, 20)) << "" << "ch1" << R"({"mode":"H"})";
+}
+
+// What the energy screens read of the time before an operation (the meters by hour, day and
+// month, the QOR quarters, the live records' hours and days) is the same half an hour after it.
+void TstSimDay::energyOfThePastStaysPast() {
+  QFETCH(QDateTime, start);
+  QFETCH(QString, scene);
+  QFETCH(QString, point);
+  QFETCH(QString, attrs);
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  s.to(start.addSecs(60));
+  const QMap<QString, QString> before = pastEnergy(s, start);
+  QVERIFY(before.size() > 1000);
+  const double reading = num(s.model().at("points").at("m2").as_object().if_contains("meter"));
+  if (!scene.isEmpty())
+    QVERIFY(test::await(s.conn->executeScene(scene)));
+  else
+    QVERIFY(test::await(s.conn->operate(point, json::parse(attrs.toStdString())->as_object())));
+  for (int minute = 2; minute <= 30; ++minute) s.to(start.addSecs(60 * minute));
+  const QMap<QString, QString> after = pastEnergy(s, start);
+  for (auto it = before.begin(); it != before.end(); ++it) {
+    // The live records' hours after the clock's were yesterday's and are today's now.
+    if (it.key().startsWith("live") && !after.contains(it.key())) continue;
+    QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value() + " then " + after.value(it.key())));
+  }
+  // The meter counts on.
+  QVERIFY(num(s.model().at("points").at("m2").as_object().if_contains("meter")) > reading);
+}
+
+void TstSimDay::unitsUseEnergyOnlyWhileTheyRun_data() {
+  QTest::addColumn<QDate>("day");
+  QTest::newRow("a weekday") << QDate(2026, 12, 15);
+  QTest::newRow("a Sunday") << QDate(2026, 12, 20);
+  QTest::newRow("a summer Saturday") << QDate(2026, 7, 11);
+}
+
+// Over a whole day each unit's QOR energy follows its operation times: nothing in an hour it
+// was off, more than its standby in an hour it ran through; on a holiday the units of the
+// weekday program use nothing.
+void TstSimDay::unitsUseEnergyOnlyWhileTheyRun() {
+  QFETCH(QDate, day);
+  Site s(QDateTime(day.addDays(1), QTime(1, 0)));
+  QVERIFY(s.login());
+  const Rows rows = qorRows(s, day, day.addDays(1));
+  bj::array units;
+  for (const QString& u : kHvacUnits) units.push_back(json::fromQ(u));
+  bj::object arg = dayArg(day);
+  arg["points"] = units;
+  const bj::object hours = s.data("hourly_op_time", arg);
+  int ran = 0, idle = 0;
+  for (const QString& unit : kHvacUnits) {
+    const bj::array& seconds = hours.at(json::toStd(unit)).as_array();
+    QCOMPARE(seconds.size(), std::size_t(24));
+    double dayUse = 0;
+    for (int h = 0; h < 24; ++h) {
+      const qint64 on = json::asInt(seconds[std::size_t(h)]).value_or(-1);
+      double standby = 0;
+      for (int q = 0; q < 4; ++q)
+        standby += rows.value(unit).value(QDateTime(day, QTime(h, q * 15)).toString("yyyyMMddHHmm"))[2];
+      const double use = unitHour(rows, unit, day, h);
+      dayUse += use;
+      const QString where = QStringLiteral("%1 %2h: %3 s on, %4 kWh, standby %5").arg(unit).arg(h).arg(on).arg(use).arg(standby);
+      if (on == 0) {
+        QVERIFY2(use == 0, qPrintable(where));
+        ++idle;
+      } else if (on == 3600) {
+        QVERIFY2(use > standby && standby > 0, qPrintable(where));
+        ++ran;
+      }
+    }
+    if (day.dayOfWeek() >= 6 && (unit == "ac1" || unit == "ac4" || unit == "ac5"))
+      QVERIFY2(dayUse == 0, qPrintable(unit + ": " + QString::number(dayUse)));
+  }
+  QVERIFY(ran > 0 && idle > 0);
+}
+
+void TstSimDay::energyGrowsWhileAUnitRuns_data() {
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<QString>("attrs");
+  QTest::addColumn<int>("column");  // where the QOR puts what it does
+  QTest::newRow("cooling") << "ac1" << R"({"stat":"on","mode":"C"})" << 0;
+  QTest::newRow("heating") << "ac2" << R"({"stat":"on","mode":"H"})" << 1;
+  QTest::newRow("ventilation") << "hrv2" << R"({"stat":"on"})" << 3;
+}
+
+// A unit switched on after the program's evening run uses energy every hour of the evening,
+// and the air-conditioning meter carries it: its hours are what they are without the unit
+// plus what the unit used.
+void TstSimDay::energyGrowsWhileAUnitRuns() {
+  QFETCH(QString, unit);
+  QFETCH(QString, attrs);
+  QFETCH(int, column);
+  const QDateTime start(QDate(2026, 12, 15), QTime(18, 40));
+  Site on(start, madeUpDemo()), off(start, madeUpDemo());
+  QVERIFY(on.login());
+  QVERIFY(off.login());
+  QVERIFY(test::await(on.conn->operate(unit, json::parse(attrs.toStdString())->as_object())));
+  double liveBefore = 0;
+  for (int minute = 1; minute <= 200; ++minute) {
+    on.to(start.addSecs(60 * minute));
+    off.to(start.addSecs(60 * minute));
+    if (minute == 30) liveBefore = num(liveRecord(on, "100").if_contains("day"));
+  }
+  const QDate day = start.date();
+  const Rows rows = qorRows(on, day, day.addDays(1), {unit});
+  const bj::array withUnit = on.data("hourly_meter", meterArg(day)).at("m2").as_array();
+  const bj::array without = off.data("hourly_meter", meterArg(day)).at("m2").as_array();
+  QCOMPARE(withUnit.size(), std::size_t(22));
+  double before = 0, total = 0;
+  for (int h = 19; h <= 21; ++h) {
+    const double use = unitHour(rows, unit, day, h);
+    double doing = 0;
+    for (int q = 0; q < 4; ++q)
+      doing += rows.value(unit).value(QDateTime(day, QTime(h, q * 15)).toString("yyyyMMddHHmm"))[std::size_t(column)];
+    const QString where = QStringLiteral("%1h: %2 kWh, %3 in its column").arg(h).arg(use).arg(doing);
+    QVERIFY2(use > 0.05 && doing > 0.5 * use, qPrintable(where));
+    total += use;
+    QVERIFY2(total > before, qPrintable(where));
+    before = total;
+    // The meter with the unit is the meter without it and the unit's use (rounded to tenths).
+    const double meter = num(&withUnit[std::size_t(h)]), idle = num(&without[std::size_t(h)]);
+    QVERIFY2(std::abs(meter - idle - use) < 0.11, qPrintable(where + QStringLiteral(": meter %1, without %2").arg(meter).arg(idle)));
+  }
+  // The live air-conditioning figure of the day counts on.
+  QVERIFY(num(liveRecord(on, "100").if_contains("day")) > liveBefore);
+}
+
+void TstSimDay::metersHoldTheirParts_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::newRow("a Tuesday evening, all units on") << QDateTime(QDate(2026, 12, 15), QTime(20, 34));
+  QTest::newRow("a Sunday noon") << QDateTime(QDate(2026, 12, 20), QTime(12, 0));
+  QTest::newRow("a summer afternoon") << QDateTime(QDate(2026, 7, 14), QTime(15, 30));
+}
+
+// The air-conditioning meter holds its units and a small base load, hour by hour and day by
+// day; the live records of a category are their meters', and the building's total is the sum
+// of the categories.
+void TstSimDay::metersHoldTheirParts() {
+  QFETCH(QDateTime, now);
+  Site s(now, madeUpDemo());
+  QVERIFY(s.login());
+  // Every unit on.
+  for (const QString& unit : kHvacUnits) QVERIFY(test::await(s.conn->operate(unit, bj::object{{"stat", "on"}})));
+  s.to(now.addSecs(60 * 20));
+  const QDate day = now.date();
+  const Rows rows = qorRows(s, day.addDays(-1), day.addDays(1));
+  for (const QDate d : {day.addDays(-1), day}) {
+    const bj::array hours = s.data("hourly_meter", meterArg(d)).at("m2").as_array();
+    double units = 0, meter = 0;
+    for (int h = 0; h < int(hours.size()); ++h) {
+      double parts = 0;
+      for (const QString& unit : kHvacUnits) parts += unitHour(rows, unit, d, h);
+      const double m = num(&hours[std::size_t(h)]);
+      // The quarter the clock is in has no QOR row yet: the hour's meter holds more.
+      const QString where = QStringLiteral("%1 %2h: meter %3, units %4").arg(d.toString()).arg(h).arg(m).arg(parts);
+      QVERIFY2(m >= parts - 0.05, qPrintable(where));
+      if (QDateTime(d, QTime(h, 0)).addSecs(3600) <= now) QVERIFY2(m - parts < 1.0, qPrintable(where));
+      units += parts;
+      meter += m;
+    }
+    const bj::object days = s.data("daily_meter", periodArg(d, d.addDays(1), kMeters)).at("m2").as_object();
+    QVERIFY2(num(days.if_contains(json::toStd(d.toString("yyyyMMdd")))) >= units - 0.5,
+             qPrintable(QStringLiteral("%1: %2 for units of %3").arg(d.toString()).arg(json::writeQ(days)).arg(units)));
+    QVERIFY(std::abs(num(days.if_contains(json::toStd(d.toString("yyyyMMdd")))) - meter) < 0.2);
+  }
+  // With every unit on the meter's hour is far above its idle base.
+  const bj::object ac = liveRecord(s, "100");
+  QVERIFY2(num(ac.if_contains("hour")) > 1.0, qPrintable(json::writeQ(ac)));
+  const bj::object m2 = liveRecord(s, "m2"), lighting = liveRecord(s, "101"), total = liveRecord(s, "total_energy");
+  for (const char* k : {"hour", "day", "month"}) {
+    QCOMPARE(num(ac.if_contains(k)), num(m2.if_contains(k)));
+    const double sum = num(ac.if_contains(k)) + num(lighting.if_contains(k));
+    QVERIFY2(std::abs(num(total.if_contains(k)) - sum) < 0.15, k);
+  }
+}
+
+void TstSimDay::lifetimeHoldsYearMonthDay_data() {
+  QTest::addColumn<QString>("meter");
+  QTest::addColumn<QDateTime>("now");
+  for (const char* m : {"m1", "m2", "m3", "m4"}) {
+    QTest::addRow("%s in December", m) << QString(m) << QDateTime(QDate(2026, 12, 15), QTime(20, 34));
+    QTest::addRow("%s on New Year's morning", m) << QString(m) << QDateTime(QDate(2027, 1, 1), QTime(0, 40));
+  }
+}
+
+// A meter's reading holds its year, the year its month, the month its day; a month is the sum
+// of its days, and the live record's month is the meter's.
+void TstSimDay::lifetimeHoldsYearMonthDay() {
+  QFETCH(QString, meter);
+  QFETCH(QDateTime, now);
+  Site s(now);
+  QVERIFY(s.login());
+  s.to(now.addSecs(60));
+  const std::string id = json::toStd(meter);
+  const QDate today = now.date(), first(today.year(), today.month(), 1);
+  const bj::array one{json::fromQ(meter)};
+  const bj::object months = s.data("monthly_meter", periodArg(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31), one)).at(id).as_object();
+  const bj::object days = s.data("daily_meter", periodArg(first, first.addMonths(1), one)).at(id).as_object();
+  const bj::array hours = s.data("hourly_meter", [&] { bj::object a = dayArg(today); a["points"] = one; return a; }()).at(id).as_array();
+  double year = 0, monthDays = 0, day = 0;
+  for (const auto& [m, v] : months) year += num(&v);
+  for (const auto& [d, v] : days) monthDays += num(&v);
+  for (const auto& h : hours) day += num(&h);
+  const double month = num(months.if_contains(json::toStd(today.toString("yyyyMM"))));
+  const double todays = num(days.if_contains(json::toStd(today.toString("yyyyMMdd"))));
+  const double life = num(s.model().at("points").at(id).as_object().if_contains("meter"));
+  const QString where = QStringLiteral("%1 >= %2 >= %3 >= %4").arg(life).arg(year).arg(month).arg(todays);
+  QVERIFY2(life > 0 && life >= year && year >= month && month >= todays && todays >= 0, qPrintable(where));
+  QVERIFY2(std::abs(month - monthDays) < 0.05 * double(days.size()), qPrintable(where));
+  QVERIFY2(std::abs(todays - day) < 0.05 * double(hours.size()), qPrintable(where));
+  if (meter != "m3") {
+    const bj::object live = liveRecord(s, meter.toLatin1().constData());
+    QCOMPARE(num(live.if_contains("month")), month);
+    QCOMPARE(num(live.if_contains("day")), todays);
+  }
+  // The reading counts on, never back.
+  for (int minute = 2; minute <= 20; ++minute) {
+    s.to(now.addSecs(60 * minute));
+    const double next = num(s.model().at("points").at(id).as_object().if_contains("meter"));
+    QVERIFY2(next >= life, qPrintable(QStringLiteral("%1 then %2").arg(life).arg(next)));
+  }
+}
+
+// The PM2.5 sensor's chart ends on the value its tile shows, and its past keeps its values.
+void TstSimDay::dustEndsOnTheLiveValue() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(10, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  for (int minute = 1; minute <= 90; ++minute) s.to(start.addSecs(60 * minute));
+  const QDateTime midnight(start.date(), QTime(0, 0));
+  const auto first = dust(s, midnight, midnight.addDays(1));
+  QVERIFY2(first.size() > 100, qPrintable(QString::number(first.size())));
+  const double live = num(s.model().at("points").at("iaq_pm25_1").as_object().if_contains("av"));
+  QCOMPARE(first.back().second, live);
+  for (int minute = 91; minute <= 150; ++minute) s.to(start.addSecs(60 * minute));
+  const auto later = dust(s, midnight, midnight.addDays(1));
+  QVERIFY(later.size() > first.size());
+  for (std::size_t k = 0; k + 1 < first.size(); ++k) QCOMPARE(later[k], first[k]);
+  QCOMPARE(later.back().second, num(s.model().at("points").at("iaq_pm25_1").as_object().if_contains("av")));
+}
+
+void TstSimDay::dustIsNoWave_data() {
+  QTest::addColumn<int>("hours");
+  QTest::newRow("sixteen hours") << 16;
+  QTest::newRow("fifteen hours") << 15;
+  QTest::newRow("a day") << 24;
+}
+
+// Two days of the PM2.5 chart do not repeat themselves after a fixed number of hours, and
+// keep to a building's values.
+void TstSimDay::dustIsNoWave() {
+  QFETCH(int, hours);
+  const QDateTime now(QDate(2026, 12, 17), QTime(0, 0));
+  Site s(now);
+  QVERIFY(s.login());
+  const auto series = dust(s, now.addDays(-2), now);
+  QVERIFY2(series.size() >= 2 * 288, qPrintable(QString::number(series.size())));
+  const std::size_t lag = std::size_t(hours) * 12;
+  int differ = 0, pairs = 0;
+  for (std::size_t k = 0; k + lag < series.size(); ++k, ++pairs) {
+    if (std::abs(series[k].second - series[k + lag].second) > 2.0) ++differ;
+    QVERIFY2(series[k].second > 0.0 && series[k].second < 80.0, qPrintable(series[k].first));
+  }
+  QVERIFY2(differ > pairs / 3, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(pairs)));
+}
+
+// Switching the lobby's air purifier and ventilation off lets the dust rise over the lunch
+// hours; what the chart held before stays.
+void TstSimDay::dustFallsWhileTheAirIsCleaned() {
+  const QDateTime start(QDate(2026, 12, 15), QTime(10, 30));
+  Site cleaned(start), stale(start);
+  QVERIFY(cleaned.login());
+  QVERIFY(stale.login());
+  const QDateTime midnight(start.date(), QTime(0, 0));
+  cleaned.to(start.addSecs(60));
+  stale.to(start.addSecs(60));
+  const auto before = dust(stale, midnight, start);
+  QCOMPARE(before.size(), std::size_t(10 * 12 + 6));
+  QCOMPARE(dust(cleaned, midnight, start), before);
+  for (const char* id : {"apu1", "hrv1"}) QVERIFY(test::await(stale.conn->operate(id, bj::object{{"stat", "off"}})));
+  for (int minute = 2; minute <= 120; ++minute) {
+    cleaned.to(start.addSecs(60 * minute));
+    stale.to(start.addSecs(60 * minute));
+  }
+  const auto pm = [](Site& s) { return num(s.model().at("points").at("iaq_pm25_1").as_object().if_contains("av")); };
+  QVERIFY2(pm(stale) > pm(cleaned) + 3.0, qPrintable(QStringLiteral("%1 without, %2 with").arg(pm(stale)).arg(pm(cleaned))));
+  QCOMPARE(dust(stale, midnight, start), before);
 }
 
 QTEST_MAIN(TstSimDay)

@@ -1,7 +1,5 @@
 #include "sim/meters.h"
 
-#include <QHash>
-#include <QStringList>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -68,6 +66,8 @@ QDateTime startOf(QDate day, int hour) { return QDateTime(day, QTime(hour, 0)); 
 
 }  // namespace
 
+QDate modelStart() { return kStart; }
+
 double roundTo(double v, int decimals) {
   const double f = std::pow(10.0, decimals);
   return std::round(v * f) / f;
@@ -96,6 +96,10 @@ std::optional<double> hourUse(const bj::object& meter, std::string_view id, QDat
   if (!start.isValid() || start >= now) return std::nullopt;
   const qint64 passed = std::min<qint64>(start.secsTo(now), 3600);
   return roundTo(fullHour(meter, id, day, hour) * static_cast<double>(passed) / 3600.0, decimals(meter));
+}
+
+double fullHourUse(const bj::object& meter, std::string_view id, QDate day, int hour) {
+  return roundTo(fullHour(meter, id, day, hour), decimals(meter));
 }
 
 std::vector<double> dayHours(const bj::object& meter, std::string_view id, QDate day, const QDateTime& now) {
@@ -165,124 +169,6 @@ double reading(const bj::object& meter, std::string_view id, const QDateTime& no
   double sum = json::getNumber(meter, "reading").value_or(0.0);
   for (QDate m = kStart; m <= now.date(); m = m.addMonths(1)) sum += monthUse(meter, id, m, now).value_or(0.0);
   return roundTo(sum, decimals(meter));
-}
-
-std::optional<Share> shareOf(const bj::object& site, std::string_view pointId) {
-  const bj::object* models = json::getObject(site, "meter_model");
-  if (!models) return std::nullopt;
-  for (const auto& [id, v] : *models) {
-    const bj::object* shares = v.is_object() ? json::getObject(v.get_object(), "shares") : nullptr;
-    if (!shares || !shares->contains(pointId)) continue;
-    double all = 0;
-    for (const auto& [p, w] : *shares) all += std::max(0.0, json::asNumber(w).value_or(0.0));
-    const double mine = std::max(0.0, json::asNumber(shares->at(pointId)).value_or(0.0));
-    if (all <= 0) return std::nullopt;
-    return Share{std::string(id), mine / all};
-  }
-  return std::nullopt;
-}
-
-namespace {
-
-// The records that are sums of meters, by key, from the report settings: each energy
-// category (its meters), "energy_generator" (the generator's meters) and "total_energy"
-// (the meters of every energy category).
-QHash<QString, QStringList> sums(const bj::object& site) {
-  QHash<QString, QStringList> out;
-  const bj::object* settings = json::getObject(site, "report_settings");
-  const bj::object* categories = settings ? json::getObject(*settings, "categories") : nullptr;
-  if (!categories) return out;
-  QStringList all;
-  if (const bj::object* energy = json::getObject(*categories, "energy")) {
-    for (const auto& [key, v] : *energy) {
-      const auto* category = v.if_object();
-      const bj::array* points = category ? json::getArray(*category, "points") : nullptr;
-      if (!points) continue;
-      const QStringList ids = json::toStringList(*points);
-      out.insert(json::toQ(key), ids);
-      for (const QString& id : ids)
-        if (!all.contains(id)) all << id;
-    }
-  }
-  if (const bj::object* generator = json::getObject(*categories, "energy_generator"))
-    if (const bj::array* points = json::getArray(*generator, "points"))
-      out.insert(QStringLiteral("energy_generator"), json::toStringList(*points));
-  if (!all.isEmpty()) out.insert(QStringLiteral("total_energy"), all);
-  return out;
-}
-
-struct Figures {
-  double hour = 0, day = 0, month = 0;
-  std::vector<double> hourly = std::vector<double>(24, 0.0);
-  std::vector<double> daily;
-};
-
-Figures figuresOf(const bj::object& meter, std::string_view id, const QDateTime& now) {
-  Figures f;
-  const QDate today = now.date();
-  const int h = now.time().hour();
-  f.hour = hourUse(meter, id, today, h, now).value_or(0.0);
-  f.day = dayUse(meter, id, today, now).value_or(0.0);
-
-  // The past 24 hours: today's up to this hour, yesterday's after it.
-  const QDate yesterday = today.addDays(-1);
-  for (int k = 0; k < 24; ++k)
-    f.hourly[std::size_t(k)] = (k <= h ? hourUse(meter, id, today, k, now) : hourUse(meter, id, yesterday, k, now)).value_or(0.0);
-  for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1))
-    f.daily.push_back(dayUse(meter, id, d, now).value_or(0.0));
-  // This month: the sum of its days, as the month's reading is.
-  for (double d : f.daily) f.month += d;
-  f.month = roundTo(f.month, decimals(meter));
-  return f;
-}
-
-bj::object recordOf(const Figures& f, int decimals) {
-  bj::array hourly, daily;
-  for (double v : f.hourly) hourly.push_back(roundTo(v, decimals));
-  for (double v : f.daily) daily.push_back(roundTo(v, decimals));
-  return bj::object{{"month", roundTo(f.month, decimals)},
-                    {"day", roundTo(f.day, decimals)},
-                    {"hour", roundTo(f.hour, decimals)},
-                    {"daily", std::move(daily)},
-                    {"hourly", std::move(hourly)}};
-}
-
-}  // namespace
-
-bj::object realTime(const bj::object& site, const QDateTime& now) {
-  bj::object out;
-  const bj::object* rt = json::getObject(site, "rt_en");
-  if (!rt || !json::getObject(site, "meter_model")) return out;
-  std::map<std::string, Figures> byMeter;
-  const auto figures = [&](const std::string& id) -> const Figures* {
-    if (auto it = byMeter.find(id); it != byMeter.end()) return &it->second;
-    const bj::object* meter = model(site, id);
-    if (!meter) return nullptr;
-    return &byMeter.emplace(id, figuresOf(*meter, id, now)).first->second;
-  };
-  const QHash<QString, QStringList> derived = sums(site);
-  for (const auto& [key, v] : *rt) {
-    const std::string k(key);
-    if (const QStringList ids = derived.value(json::toQ(key)); derived.contains(json::toQ(key))) {
-      Figures sum;
-      int places = 1;
-      for (const QString& id : ids) {
-        const Figures* f = figures(json::toStd(id));
-        if (!f) continue;
-        places = decimals(*model(site, json::toStd(id)));
-        sum.hour += f->hour;
-        sum.day += f->day;
-        sum.month += f->month;
-        for (std::size_t i = 0; i < 24; ++i) sum.hourly[i] += f->hourly[i];
-        if (sum.daily.size() < f->daily.size()) sum.daily.resize(f->daily.size(), 0.0);
-        for (std::size_t i = 0; i < f->daily.size(); ++i) sum.daily[i] += f->daily[i];
-      }
-      out[k] = recordOf(sum, places);
-    } else if (const Figures* f = figures(k)) {
-      out[k] = recordOf(*f, decimals(*model(site, k)));
-    }
-  }
-  return out;
 }
 
 std::pair<double, double> todayAndMonth(const bj::object& site, const QDateTime& now) {

@@ -9,7 +9,9 @@
 //               "peak": use in a full working hour, "base": use in an hour out of hours,
 //               "decimals": decimals of the figures (1 by default),
 //               "reading": the meter's reading at the model's start (1 January 2024),
-//               "shares": {point id: weight}}}   the points whose use the meter measures
+//               "loads": {point id: kW at full load}}}   the points the meter measures
+// The functions here give what the profile alone makes of a meter; a meter with "loads" adds
+// what its points used as they ran (energy.h), and its profile is its base load.
 // Use is counted up to the site's clock: the hour the clock is in counts as far as it has
 // passed, and nothing after the clock has any use.
 #include <QDate>
@@ -27,12 +29,16 @@ const boost::json::object* model(const boost::json::object& site, std::string_vi
 // "usage" "wmeter", energy meters otherwise); none for a point that is no meter.
 std::optional<boost::json::object> modelOrDefault(const boost::json::object& site, std::string_view id);
 int decimals(const boost::json::object& meter);
+// Where the readings start counting: the day of a model's "reading".
+QDate modelStart();
 double roundTo(double v, int decimals);
 
 // Use of the meter in hour `hour` (0-23) of `day`, counted up to `now`: none when the hour
 // has not begun at `now`, a part of the hour's use for the hour `now` is in.
 std::optional<double> hourUse(const boost::json::object& meter, std::string_view id, QDate day, int hour,
                               const QDateTime& now);
+// Use of the meter in the whole hour `hour` of `day`.
+double fullHourUse(const boost::json::object& meter, std::string_view id, QDate day, int hour);
 // The hours of `day` that have begun at `now`, each with its use.
 std::vector<double> dayHours(const boost::json::object& meter, std::string_view id, QDate day, const QDateTime& now);
 // Use over a day and over the month of `day`; none when the day or month has not begun.
@@ -41,20 +47,6 @@ std::optional<double> monthUse(const boost::json::object& meter, std::string_vie
                                const QDateTime& now);
 // The meter's reading at `now`.
 double reading(const boost::json::object& meter, std::string_view id, const QDateTime& now);
-
-// The meter that measures point `pointId` and the point's part of its use (0 to 1).
-struct Share {
-  std::string meter;
-  double part = 0;
-};
-std::optional<Share> shareOf(const boost::json::object& site, std::string_view pointId);
-
-// The real-time energy records at `now` of the site's "rt_en" keys that the model covers:
-// each modelled meter, each energy category of the report settings (the sum of its meters),
-// "energy_generator" (its meters) and "total_energy" (the meters of every energy category).
-// A record holds "hour", "day", "month", "hourly" (24 values by hour of the day: today's up
-// to the current hour, yesterday's after it) and "daily" (the days of this month so far).
-boost::json::object realTime(const boost::json::object& site, const QDateTime& now);
 
 // A site's electric use today and this month: the sum of its modelled meters of use (not
 // water, not generation).

@@ -124,9 +124,10 @@ struct Unit {
 
 }  // namespace
 
-double outdoor(const QDateTime& t) {
-  const double day = t.date().dayOfYear();
-  const double hour = t.time().hour() + t.time().minute() / 60.0;
+double outdoor(const QDateTime& t) { return outdoor(t.date(), t.time().hour() + t.time().minute() / 60.0); }
+
+double outdoor(QDate date, double hour) {
+  const double day = date.dayOfYear();
   const double season = 16.0 - 10.5 * std::cos(2.0 * std::numbers::pi * (day - 20.0) / 365.25);
   return season + 4.0 * std::cos(2.0 * std::numbers::pi * (hour - 15.0) / 24.0);
 }

@@ -29,6 +29,8 @@ namespace zelmo::sim::rooms {
 
 // The outdoor temperature at `t`: the season's mean and a daily wave.
 double outdoor(const QDateTime& t);
+// The same at `hour` (0 to 24) of `day`.
+double outdoor(QDate day, double hour);
 
 // Moves the rooms on from the last step to `now` and writes the reported values into the
 // points; the changes made, by point ({point id: {attribute: value}}).

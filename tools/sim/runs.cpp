@@ -6,7 +6,6 @@
 #include "ZelmoLib/json_util.h"
 #include "sim/areas/history.h"
 #include "sim/areas/schedule.h"
-#include "sim/meters.h"
 #include "sim/rooms.h"
 #include "sim/site_model.h"
 
@@ -152,14 +151,19 @@ const std::vector<area_schedule::Run>& Record::runsOn(QDate day) {
   return m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first->second;
 }
 
+const std::map<std::string, QString>& Record::programStatesOn(QDate day) {
+  if (auto it = m_programStates.find(day); it != m_programStates.end()) return it->second;
+  std::map<std::string, QString> last;
+  for (const auto& run : runsOn(day))
+    if (const auto stat = json::getString(run.action, "stat"))
+      for (const QString& p : pointsOf(m_site.site(), run.targets)) last[p.toStdString()] = *stat;
+  return m_programStates.emplace(day, std::move(last)).first->second;
+}
+
 QString Record::programStateBefore(const std::string& id, QDate day) {
   for (int k = 1; k <= 7; ++k) {
-    QString last;
-    for (const auto& run : runsOn(day.addDays(-k))) {
-      const auto stat = json::getString(run.action, "stat");
-      if (stat && pointsOf(m_site.site(), run.targets).contains(json::toQ(id))) last = *stat;
-    }
-    if (!last.isEmpty()) return last;
+    const auto& last = programStatesOn(day.addDays(-k));
+    if (const auto it = last.find(id); it != last.end()) return it->second;
   }
   return {};
 }
@@ -314,25 +318,6 @@ QString Record::stateAt(const std::string& id, const QDateTime& t) {
   for (const Span& s : day(id, t.date()))
     if (s.from <= t && t < s.to) return s.state;
   return QStringLiteral("off");
-}
-
-std::optional<double> partOfHour(const bj::object& site, Record& record, std::string_view id, const QDateTime& from,
-                                 const QDateTime& to) {
-  const auto share = meters::shareOf(site, id);
-  const bj::object* meter = share ? meters::model(site, share->meter) : nullptr;
-  const bj::object* shares = meter ? json::getObject(*meter, "shares") : nullptr;
-  if (!shares || from >= to) return std::nullopt;
-  constexpr double kStandby = 0.05;
-  const double span = static_cast<double>(from.secsTo(to));
-  double all = 0, mine = 0;
-  for (const auto& [p, w] : *shares) {
-    const double weight = std::max(0.0, json::asNumber(w).value_or(0.0));
-    const double on = static_cast<double>(record.secondsOn(std::string(p), from, to)) / span;
-    const double active = weight * (on + kStandby * (1.0 - on));
-    all += active;
-    if (p == id) mine = active;
-  }
-  return all > 0 ? std::optional<double>(mine / all * span / 3600.0) : std::nullopt;
 }
 
 }  // namespace zelmo::sim::runs

@@ -20,7 +20,6 @@
 #include <QString>
 #include <boost/json.hpp>
 #include <map>
-#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -75,6 +74,8 @@ class Record {
   const std::vector<Change>& madeUp(QDate day);
   const std::vector<area_schedule::Run>& runsOn(QDate day);
   boost::json::object initialOf(const std::string& id) const;
+  // The state the program runs of `day` leave each of their points in.
+  const std::map<std::string, QString>& programStatesOn(QDate day);
   QString programStateBefore(const std::string& id, QDate day);
 
   const SiteModel& m_site;
@@ -84,13 +85,7 @@ class Record {
   std::map<std::pair<std::string, QDate>, std::vector<Span>> m_spans;
   std::map<std::string, boost::json::object> m_last;
   std::map<QDate, std::vector<area_schedule::Run>> m_runs;
+  std::map<QDate, std::map<std::string, QString>> m_programStates;
 };
-
-// The part of its meter's use in one hour that point `id` had in [from, to) of that hour: the
-// meter's use is shared among the points it measures by their weights ("shares", meters.h),
-// a point counting its weight while it ran and a twentieth of it while it was off. None for a
-// point that no meter measures.
-std::optional<double> partOfHour(const boost::json::object& site, Record& record, std::string_view id,
-                                 const QDateTime& from, const QDateTime& to);
 
 }  // namespace zelmo::sim::runs

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "sim/area.h"
+#include "sim/energy.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/rooms.h"
@@ -92,12 +93,13 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // Units report what they run in from the start, also in site files that leave it out.
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object()) updateRunningMode(*point);
-  // Modelled meters read what their model has counted by the site's clock.
-  readMeters();
   if (!m_site.contains("sim_start")) m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
   // What the equipment did before and does from now on; the demo starts as its made-up day
   // leaves it.
   runs::begin(*this, json::isTrue(m_site, "made_up_start"));
+  // Modelled meters read what they have counted by the site's clock, as the equipment ran.
+  energy::Energy energy(*this);
+  readMeters(energy);
 }
 
 QString SiteModel::accountName(const QString& accountId) const {
@@ -639,7 +641,7 @@ QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHH
 bj::array SiteModel::dataCommand(const QString& family, const QString& sub, const bj::value* arg) {
   if (family == QLatin1String("rt_en") && sub == QLatin1String("get_data")) {
     bj::object rt = section("rt_en");
-    for (auto& [key, record] : meters::realTime(m_site, now())) rt[key] = std::move(record);
+    for (auto& [key, record] : energy::Energy(*this).realTime()) rt[key] = std::move(record);
     return func(family, sub, std::move(rt));
   }
   if (family != QLatin1String("data")) return funcNg(family, sub);
@@ -717,14 +719,13 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
   }
   // Meter readings come from the meters' model, up to the site's clock: a day holds the
   // hours that have begun, a period the days or months that have begun.
-  const QDateTime clockNow = now();
+  energy::Energy energy(*this);
   if (sub == QLatin1String("hourly_meter")) {
     if (!oneDay) return funcNg(family, sub);
     for (const auto& id : ids) {
-      const auto meter = meters::modelOrDefault(m_site, id);
-      if (!meter) continue;
+      if (!meters::modelOrDefault(m_site, id)) continue;
       bj::array hours;
-      for (double v : meters::dayHours(*meter, id, *oneDay, clockNow)) hours.push_back(v);
+      for (double v : energy.dayHours(id, *oneDay)) hours.push_back(v);
       data[id] = std::move(hours);
     }
     return func(family, sub, bj::object{{"data", std::move(data)}});
@@ -733,17 +734,16 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     if (!from || !to) return funcNg(family, sub);
     const bool daily = sub == QLatin1String("daily_meter");
     for (const auto& id : ids) {
-      const auto meter = meters::modelOrDefault(m_site, id);
-      if (!meter) continue;
+      if (!meters::modelOrDefault(m_site, id)) continue;
       bj::object periods;
       if (daily) {
         for (QDate d = *from; d < *to && from->daysTo(d) < kMaxDays; d = d.addDays(1))
-          if (const auto use = meters::dayUse(*meter, id, d, clockNow))
+          if (const auto use = energy.dayUse(id, d))
             periods[json::toStd(d.toString(QStringLiteral("yyyyMMdd")))] = *use;
       } else {
         QDate m(from->year(), from->month(), 1);
         for (int n = 0; m <= QDate(to->year(), to->month(), 1) && n < 60; m = m.addMonths(1), ++n)
-          if (const auto use = meters::monthUse(*meter, id, m, clockNow))
+          if (const auto use = energy.monthUse(id, m))
             periods[json::toStd(m.toString(QStringLiteral("yyyyMM")))] = *use;
       }
       data[id] = std::move(periods);
@@ -785,21 +785,18 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 // ---- slow simulation --------------------------------------------------------------
 
-bj::object SiteModel::readMeters() {
+bj::object SiteModel::readMeters(energy::Energy& energy) {
   bj::object changes;
-  const QDateTime clockNow = now();
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();
     const bj::object* model = p ? meters::model(m_site, id) : nullptr;
     if (!model) continue;
     bj::object change;
-    const double reading = meters::reading(*model, id, clockNow);
+    const double reading = energy.reading(id);
     if (json::getNumber(*p, "meter") != reading) change["meter"] = reading;
-    // A flow meter shows this hour's rate, in litres an hour for a meter of cubic metres.
+    // A flow meter shows the rate of the hour, in litres an hour for a meter of cubic metres.
     if (p->contains("value")) {
-      const int hour = clockNow.time().hour();
-      const QDateTime hourEnd = QDateTime(clockNow.date(), QTime(hour, 0)).addSecs(3600);
-      double rate = meters::hourUse(*model, id, clockNow.date(), hour, hourEnd).value_or(0.0);
+      double rate = energy.lastHour(id);
       if (json::stringOr(*p, "unit") == QLatin1String("m3")) rate = std::round(rate * 1000.0);
       if (json::getNumber(*p, "value") != rate) change["value"] = rate;
     }
@@ -835,7 +832,9 @@ std::vector<bj::array> SiteModel::tick() {
       cos[id] = bj::object{{"meter", meter}};
     }
   }
-  for (auto& [id, change] : readMeters()) cos[id] = std::move(change);
+  // One reading of the site's energy for the meters and the live records.
+  energy::Energy reading(*this);
+  for (auto& [id, change] : readMeters(reading)) cos[id] = std::move(change);
   // An alert comes on one point every 200th step (ten minutes of three-second steps) and
   // clears 20 steps later.
   if (m_tick % kAlertEvery == 0 || m_tick % kAlertEvery == kAlertFor) {
@@ -858,7 +857,7 @@ std::vector<bj::array> SiteModel::tick() {
   // the places of this hour and this day in the lists; other records count on.
   bj::object energy;
   bj::object& rt = section("rt_en");
-  const bj::object modelled = meters::realTime(m_site, clockNow);
+  const bj::object modelled = reading.realTime();
   for (auto& [id, v] : rt) {
     auto* m = v.if_object();
     if (!m) continue;

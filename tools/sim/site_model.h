@@ -9,7 +9,7 @@
 //   "schedule"   {"program", "pattern", "calendar"}, "interlock" {"program"},
 //   "em_stop"    {program id: program}, "changeover" {group id: group}
 //   "rt_en"      {meter id: meter record}; the records of modelled meters and their sums
-//                are computed from "meter_model" (see meters.h)
+//                are computed from "meter_model" and what ran (see energy.h)
 //   "documents"  {document name: JSON value}
 //   "history"    [[stamp, type, action, target, detail, operator], ...]: what happens while the
 //                simulator runs (log-ins and log-outs, operations, scene, schedule and
@@ -26,9 +26,14 @@
 #include <boost/json.hpp>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmo::sim {
+
+namespace energy {
+class Energy;
+}
 
 struct Output {
   std::vector<boost::json::array> replies;  // to the session that asked
@@ -87,6 +92,9 @@ class SiteModel {
   QString accountName(const QString& accountId) const;
   boost::json::object visiblePoints(const boost::json::object& account) const;
   bool canSee(const boost::json::object& account, std::string_view pointId) const;
+  // The energy figures of whole days and months that have passed (energy.h): kept, so that
+  // they never change and the readings since the meters' start stay cheap.
+  std::map<std::string, std::vector<double>>& energyKept() const { return m_energyKept; }
 
  private:
   Output handleLoggedIn(const QString& word, const boost::json::value* payload, const boost::json::object& account,
@@ -103,12 +111,13 @@ class SiteModel {
   QString newId(const QString& prefix, const boost::json::object& in) const;
   // Brings the points of modelled meters to their model's reading (and flow) by the site's
   // clock; the changes made, by point.
-  boost::json::object readMeters();
+  boost::json::object readMeters(energy::Energy& energy);
 
   boost::json::object m_site;
   unsigned m_tick = 0;
   QString m_alertPoint;
   std::map<QString, Failure> m_failOnce;
+  mutable std::map<std::string, std::vector<double>> m_energyKept;
 };
 
 }  // namespace zelmo::sim

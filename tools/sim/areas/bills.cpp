@@ -11,9 +11,8 @@
 //                  own at the first request for them when the site has none
 //   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
 //                  else gives a generated banner
-// A point's figures are its part of the meter that measures it (see meters.h), shared by what
-// ran as the QOR figures are (runs.h), counted in
-// the zone's hours up to the site's clock; a point that no meter measures uses a fixed amount
+// A point's figures are what it used as it ran, as the QOR figures and its meter count it
+// (energy.h), in the zone's hours up to the site's clock; a point that no meter measures uses a fixed amount
 // per day and zone. Days from Monday to Friday count as weekdays and the others as holidays.
 #include <QBuffer>
 #include <QDate>
@@ -24,9 +23,8 @@
 
 #include "sim/area.h"
 #include "sim/areas/bills.h"
-#include "sim/meters.h"
+#include "sim/energy.h"
 #include "sim/replies.h"
-#include "sim/runs.h"
 
 namespace zelmo::sim::area_bills {
 
@@ -121,19 +119,16 @@ void addGeneratedTenants(SiteModel& site) {
 // them up to the site's clock; none for a point that no meter measures.
 std::optional<double> meteredUse(SiteModel& site, std::string_view point, const Zone& zone, bool holiday, QDate from,
                                  QDate to) {
-  const auto share = meters::shareOf(site.site(), point);
-  const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
-  if (!meter) return std::nullopt;
+  if (!energy::loadOf(site.site(), point)) return std::nullopt;
   const QDateTime now = site.now();
-  runs::Record record(site);
+  energy::Energy energy(site);
   double sum = 0;
   for (QDate d = from; d <= to && d <= now.date(); d = d.addDays(1)) {
     if ((d.dayOfWeek() >= 6) != holiday) continue;
     for (int h = 0; h < 24; ++h)
       if (h * 100 >= zone.from && h * 100 < zone.to) {
         const QDateTime start(d, QTime(h, 0));
-        const double part = runs::partOfHour(site.site(), record, point, start, start.addSecs(3600)).value_or(share->part);
-        sum += meters::hourUse(*meter, share->meter, d, h, now).value_or(0.0) * part;
+        sum += energy.pointUse(point, start, start.addSecs(3600)).value_or(energy::Use{}).total();
       }
   }
   return round(sum, 1);

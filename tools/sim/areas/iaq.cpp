@@ -4,15 +4,25 @@
 //
 // The devices are the points whose identifiers start with "iaq_"; each drifts on a slow
 // wave of the site's clock between the "low" and "high" of its "drift" member ({"low",
-// "high", "period"} in half hours), so that the live value and the day chart agree. The
+// "high", "period"} in half hours), so that the live value and the day chart agree. A PM2.5
+// sensor with an "air" member ({"cleaners": [point ids]}) reads its room's fine dust
+// instead: what comes in from outdoors (each day its own level, higher in the morning and
+// evening traffic), what people and the kitchen add in working and cooking hours, taken out
+// while an air purifier or ventilation of its "cleaners" runs (by the site's run record,
+// runs.h), with a little noise; the room follows at its own pace. The value at a time is
+// worked out from the hours before it, so a time that has passed keeps its value. The
 // rooms are in the document "iaq_monitoring_settings.json".
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "sim/area.h"
 #include "sim/replies.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::area_iaq {
 
@@ -35,6 +45,110 @@ std::optional<double> driftAt(const bj::object& point, double n) {
   const double v = low + (high - low) * (0.5 + 0.5 * std::sin(2.0 * M_PI * n / period));
   const double scale = std::pow(10.0, double(json::getInt(point, "ndp").value_or(1)));
   return std::round(v * scale) / scale;
+}
+
+// 0 to 1, the same for the same point, key and number.
+double unitHash(std::string_view id, char key, qint64 n) {
+  const std::size_t h = std::hash<std::string_view>{}(id) ^ std::hash<qint64>{}((n * 131 + key) * 2654435761LL);
+  return static_cast<double>(h % 10007) / 10006.0;
+}
+
+double bump(double hour, double centre, double width) {
+  const double x = (hour - centre) / width;
+  return std::exp(-x * x);
+}
+
+// A moment of the site's local clock: its day and the hour of that day (0 to 24).
+struct Moment {
+  QDate day;
+  double hour = 0;
+};
+
+// The local moment `secs` seconds after the epoch, for a clock `offset` seconds off UTC.
+Moment momentOf(qint64 secs, qint64 offset) {
+  const qint64 local = secs + offset;
+  const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  return Moment{QDate::fromJulianDay(days + 2440588), static_cast<double>(local - days * 86400) / 3600.0};
+}
+
+// Fine dust outdoors: the day's own level (drifting from one day's to the next's), higher in
+// the morning and evening traffic.
+double outdoorDust(std::string_view id, const Moment& m) {
+  const qint64 day = m.day.toJulianDay();
+  const double level =
+      8.0 + 24.0 * ((1.0 - m.hour / 24.0) * unitHash(id, 'd', day) + m.hour / 24.0 * unitHash(id, 'd', day + 1));
+  return level * (0.75 + 0.35 * bump(m.hour, 8.0, 1.5) + 0.4 * bump(m.hour, 19.0, 2.0));
+}
+
+// Where the room's fine dust settles while its cleaners take out `cleaning` (0 for none; an
+// air purifier takes out about as much as comes in).
+double settledDust(std::string_view id, const Moment& m, double cleaning) {
+  double indoor = 0.6 * outdoorDust(id, m);
+  if (m.day.dayOfWeek() <= 5) {
+    // People at work, the lunch and evening cooking.
+    if (m.hour >= 8.0 && m.hour < 19.0) indoor += 8.0;
+    indoor += 25.0 * bump(m.hour, 12.25, 0.8) + 10.0 * bump(m.hour, 18.5, 0.7);
+  }
+  return indoor / (1.0 + cleaning);
+}
+
+// The room's fine dust at `t`, worked out in five-minute steps over the three hours before.
+std::optional<double> dustAt(const bj::object& points, const bj::object& point, std::string_view id,
+                             runs::Record& record, const QDateTime& t) {
+  const auto* air = json::getObject(point, "air");
+  if (!air) return std::nullopt;
+  constexpr qint64 kStep = 300, kSpan = 3 * 3600;
+  const qint64 end = t.toSecsSinceEpoch();
+  const qint64 offset = t.offsetFromUtc();
+  qint64 at = (end - kSpan) / kStep * kStep;
+  // Each cleaner by what it takes out while it runs (a purifier much, ventilation some), with
+  // the times it ran in seconds since the epoch.
+  struct Cleaner {
+    double weight;
+    std::vector<std::pair<qint64, qint64>> ran;
+  };
+  std::vector<Cleaner> cleaners;
+  if (const auto* list = json::getArray(*air, "cleaners"))
+    for (const auto& c : *list) {
+      const auto cid = json::asStringView(c);
+      if (!cid) continue;
+      const auto* p = json::getObject(points, *cid);
+      Cleaner cleaner{p && json::stringOr(*p, "type") == QLatin1String("Apu") ? 0.9 : 0.3, {}};
+      const QDate first = momentOf(at, offset).day, last = t.date();
+      for (QDate d = first; d <= last; d = d.addDays(1))
+        for (const runs::Span& s : record.day(std::string(*cid), d))
+          if (s.state != QLatin1String("off")) cleaner.ran.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
+      cleaners.push_back(std::move(cleaner));
+    }
+  const auto cleaning = [&](qint64 secs) {
+    double n = 0;
+    for (const Cleaner& c : cleaners)
+      for (const auto& [from, to] : c.ran)
+        if (from <= secs && secs < to) {
+          n += c.weight;
+          break;
+        }
+    return n;
+  };
+  double dust = settledDust(id, momentOf(at, offset), cleaning(at));
+  while (at < end) {
+    const qint64 next = std::min(end, at + kStep);
+    const double n = cleaning(at);
+    // Half an hour to settle with nothing to clean the air, less while it is cleaned.
+    const double pace = 1800.0 / (1.0 + 1.5 * n);
+    dust += (settledDust(id, momentOf(at, offset), n) - dust) * (1.0 - std::exp(-static_cast<double>(next - at) / pace));
+    at = next;
+  }
+  dust += 1.6 * (unitHash(id, 'n', end / kStep) - 0.5);
+  const double scale = std::pow(10.0, double(json::getInt(point, "ndp").value_or(1)));
+  return std::round(std::max(0.0, dust) * scale) / scale;
+}
+
+// The value of a device at `t`.
+std::optional<double> valueAt(const bj::object& points, const bj::object& point, std::string_view id,
+                              runs::Record& record, const QDateTime& t) {
+  if (point.contains("air")) return dustAt(points, point, id, record, t);
+  return driftAt(point, halfHours(t));
 }
 
 const char* attributeOf(const bj::object& point) {
@@ -66,6 +180,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   to = std::min(to, from.addDays(2));
   // No samples after the simulator's clock.
   const QDateTime now = site.now();
+  runs::Record record(site);
   bj::object data;
   for (const auto& pair : *list) {
     const auto& p = pair.as_array();
@@ -76,7 +191,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     bj::array samples;
     for (QDateTime t = from; t < to; t = t.addSecs(300)) {
       // The slot the clock is in shows the live value.
-      const auto v = t > now ? std::nullopt : driftAt(*point, halfHours(t.addSecs(300) > now ? now : t));
+      const auto v = t > now ? std::nullopt : valueAt(site.section("points"), *point, id, record, t.addSecs(300) > now ? now : t);
       samples.push_back(bj::array{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm"))),
                                   v ? bj::value(*v) : bj::value(nullptr)});
     }
@@ -89,12 +204,14 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
 }
 
 void tick(SiteModel& site, std::vector<bj::array>& pushes) {
-  const double step = halfHours(site.now());
+  const QDateTime now = site.now();
+  std::optional<runs::Record> record;
   bj::object cos;
   for (auto& [id, v] : site.section("points")) {
     auto* point = v.if_object();
     if (!point || !isDevice(id)) continue;
-    const auto value = driftAt(*point, step);
+    if (!record && point->contains("air")) record.emplace(site);
+    const auto value = record ? valueAt(site.section("points"), *point, id, *record, now) : driftAt(*point, halfHours(now));
     if (!value) continue;
     const char* attr = attributeOf(*point);
     if (json::getNumber(*point, attr) == value) continue;

@@ -7,11 +7,10 @@
 //   "log"               one entry per "get_qor" request: {"from", "to", "points"}
 // Rows: one per quarter hour of the requested days that has passed by the site's clock, one
 // row seven minutes past midnight of each day (off the grid), and the first hour of the "to"
-// day. A point that a meter measures has its part of that meter's use (see meters.h), shared
-// by what ran (runs.h: a unit that was off has a twentieth of its weight); others
-// have figures made up from the point and the time. Each quarter's use goes to what the unit
-// did then by the site's run record (runs.h: cooling, heating, fan), while it was off to
-// standby; so a quarter that has passed keeps its figures whatever is done later.
+// day. A point that a meter measures has what it used as it ran (energy.h: nothing while it
+// was off); others have figures made up from the point and the time. Each quarter's use goes
+// to what the unit did then by the site's run record (runs.h: cooling, heating, fan), its
+// standby to standby; so a quarter that has passed keeps its figures whatever is done later.
 #include <QDate>
 #include <QDateTime>
 #include <array>
@@ -20,6 +19,7 @@
 #include <map>
 
 #include "sim/area.h"
+#include "sim/energy.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/runs.h"
@@ -84,14 +84,15 @@ bj::array row(std::string_view id, char duty, const QDateTime& t) {
   return r;
 }
 
-// A row from the meter that measures the point: its part of the meter's quarter hour, split
-// by what the unit does then.
-bj::array meteredRow(double hourUse, double part, char duty, QDate day, int quarter) {
+// A row of a point that a meter measures: what it used in the quarter hour, split by what the
+// unit did then, its standby apart.
+bj::array meteredRow(const energy::Use& use, char duty, QDate day, int quarter) {
   const int hour = quarter / 4;
-  const double use = hourUse * part;
   bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
-  for (double part : split(duty, hour)) r.push_back(meters::roundTo(use * part, 4));
+  const std::array<double, 5> parts = split(duty, hour);
+  for (std::size_t k = 0; k < parts.size(); ++k)
+    r.push_back(meters::roundTo(use.active * parts[k] + (k == 2 ? use.standby : 0.0), 4));
   return r;
 }
 
@@ -109,35 +110,25 @@ bj::array qorData(SiteModel& site, const Request& request) {
                                       {"points", static_cast<std::int64_t>(list->size())}});
   const bj::array known = pointList(site);
   const QDateTime now = site.now();
-  std::map<std::string, std::vector<double>> dayHours;
-  runs::Record record(site);
+  energy::Energy energy(site);
+  runs::Record& record = energy.record();
   // A request for a long period is cut, so that it cannot make the site build a huge answer.
   const QDate last = std::min(*to, from->addDays(40));
   bj::object data;
   for (const auto& v : *list) {
     const auto id = json::asStringView(v);
     if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
-    const auto share = meters::shareOf(site.site(), *id);
-    const bj::object* meter = share ? meters::model(site.site(), share->meter) : nullptr;
+    const bool meter = energy::loadOf(site.site(), *id).has_value();
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
       const QDateTime midnight(d, QTime(0, 0));
-      // The meter's whole hours of the day, once for all its units.
-      const std::vector<double>* hours = nullptr;
-      if (meter) {
-        auto& kept = dayHours[share->meter + d.toString(QStringLiteral("yyyyMMdd")).toStdString()];
-        if (kept.empty()) kept = meters::dayHours(*meter, share->meter, d, QDateTime(d.addDays(1), QTime(0, 0)));
-        hours = &kept;
-      }
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
       const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
       for (int q = 0; q < quarters; ++q) {
         const char duty = dutyAt(record, std::string(*id), midnight.addSecs(q * 900));
         const QDateTime from = midnight.addSecs(q * 900);
-        rows.push_back(hours ? meteredRow(q / 4 < int(hours->size()) ? (*hours)[std::size_t(q / 4)] : 0.0,
-                                          runs::partOfHour(site.site(), record, *id, from, from.addSecs(900)).value_or(0.0),
-                                          duty, d, q)
-                             : row(*id, duty, from));
+        const auto use = energy.pointUse(*id, from, from.addSecs(900));
+        rows.push_back(use ? meteredRow(*use, duty, d, q) : row(*id, duty, from));
       }
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
