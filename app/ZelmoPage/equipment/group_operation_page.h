@@ -64,7 +64,9 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   QWidget* makeRow(const QString& key);
   QWidget* makeControlRow(const QString& key);
   // Sets each slider and the duration to the value every member holds; notes where they differ.
-  void startFromMembers();
+  // `again` (after a reconnection): only the controls whose members agree follow them, as the
+  // values the members took.
+  void startFromMembers(bool again = false);
   QWidget* sectionColumn(const QString& section, bool withTitle);
   // `control` names the slider or selector that sent (empty for a button).
   void send(boost::json::object attrs, const QString& control = QString());

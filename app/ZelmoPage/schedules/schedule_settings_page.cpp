@@ -79,11 +79,15 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
 
 void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
   const Load state = Load(r.watch(load));
-  if (state != Load::Done) {
+  const bj::object* programs = json::getObject(m_document, "program");
+  // Read again while its tiles show: they stay until the new reading is in, and so does
+  // the keyboard focus on them.
+  const bool rereading = state == Load::Running && programs && !programs->empty();
+  if (state != Load::Done && !rereading) {
     ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
     return;
   }
-  const bj::object* programs = json::getObject(m_document, "program");
+  if (rereading) ProgramList::readingChild(r);
   if (!programs) return;
   for (const auto& [k, v] : *programs) {
     const bj::object* program = v.if_object();
@@ -136,17 +140,22 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
+  bool unanswered = false;
   try {
     if (c) {
       auto task = alive(c->enableScheduleProgram(id, on));
       ok = co_await std::move(task);
     }
   } catch (const RequestUnanswered&) {
-    ok = false;
+    // The controller may have switched the program: no refusal.
+    unanswered = true;
   }
   // The list shows what the controller keeps, whatever the answer was.
   listRefresh.bump();
-  if (!ok) {
+  if (unanswered) {
+    auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+    co_await std::move(told);
+  } else if (!ok) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_await std::move(told);
   }
