@@ -482,14 +482,16 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
   sw->setFocus(Qt::TabFocusReason);
   QCOMPARE(QApplication::focusWidget(), sw);
   struct Seen {
-    QPointer<QWidget> focus;
+    QString focus;
     QString spinnerName;
     bool spinnerFocusable = false;
   };
   std::vector<Seen> whileReading;
   QObject::connect(list, &KeyedRegion::rebuilt, page, [&] {
     if (page->load.value() != int(ScheduleSettingsPage::Load::Running)) return;
-    Seen seen{QApplication::focusWidget(), {}, false};
+    QWidget* focus = QApplication::focusWidget();
+    Seen seen{focus && list->isAncestorOf(focus) ? focus->objectName() : QStringLiteral("(outside the list)"), {},
+              false};
     if (auto* spinner = visibleChild<QWidget>(list, "loadSpinner")) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spinner);
       seen.spinnerName = a ? a->text(QAccessible::Name) : QString();
@@ -502,8 +504,7 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
   QVERIFY(waitUntil([&] { return page->load.value() == int(ScheduleSettingsPage::Load::Done); }));
   settle();
   for (const Seen& seen : whileReading) {
-    QVERIFY2(seen.focus && list->isAncestorOf(seen.focus) && seen.focus->objectName() == "enable_prog1",
-             seen.focus ? qPrintable(seen.focus->objectName()) : "no focus");
+    QCOMPARE(seen.focus, QString("enable_prog1"));
     QCOMPARE(seen.spinnerName, word("loading"));
     QVERIFY(!seen.spinnerFocusable);
   }
