@@ -21,6 +21,7 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/msm/modify_msm_region_settings_page.h"
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
 #include "ZelmoPage/msm/msm_settings_page.h"
@@ -339,6 +340,7 @@ void TstUnknownOutcomes::foundItemIsEdited_data() {
   QTest::newRow("scene") << "scene";
   QTest::newRow("account") << "account";
   QTest::newRow("guest-room location") << "location";
+  QTest::newRow("air-quality room") << "iaq";
 }
 
 // An add whose outcome was unknown, found on the controller by the reread: the editor's title
@@ -391,6 +393,30 @@ void TstUnknownOutcomes::foundItemIsEdited() {
     addKey = "add_account";
     rig.freezeOn("add_account");
     QVERIFY(clickNamed(user, "saveAction"));
+  } else if (editor == "iaq") {
+    test::await(rig.conn->loadRoomIaqData());
+    auto* list = new IaqMonitoringSettingsPage;
+    rig.root->setScreen(list);
+    settle();
+    QVERIFY(clickNamed(rig.root.get(), "addRoom"));
+    auto* room = waitVisible<ModifyIaqMonitoringSettingsPage>(rig.root.get());
+    QVERIFY(room && !room->selectedId);
+    QTest::keyClicks(room->findChild<ZelmoTextInput*>("roomName")->editor(), "Annex air");
+    room->openThresholds(std::nullopt);
+    auto* thresholds = waitVisible<ModifyIaqMonitoringRoomSettings>(rig.root.get());
+    QVERIFY(thresholds);
+    thresholds->chosen.set("v3");
+    settle();
+    thresholds->firstText.set("800");
+    thresholds->secondText.set("1200");
+    QVERIFY(clickNamed(thresholds, "doneThresholds"));
+    settle();
+    QCOMPARE(int(room->devices.size()), 1);
+    page = room;
+    editKey = "edit_iaq_room";
+    addKey = "add_iaq_room";
+    rig.freezeOn("save_json");
+    QVERIFY(clickNamed(room, "saveAction"));
   } else {
     auto* list = new GuestRoomLocationSettingsPage;
     rig.root->setScreen(list);
@@ -417,6 +443,14 @@ void TstUnknownOutcomes::foundItemIsEdited() {
   QVERIFY2(titles.contains(word(editKey.toLatin1())) && !titles.contains(word(addKey.toLatin1())),
            qPrintable(titles.join(" | ")));
   QCOMPARE(page->accessibleName(), word(editKey.toLatin1()));
+  if (editor == "iaq") {
+    // The second save changes the room it found, and is not refused for the room's name.
+    QVERIFY(qobject_cast<ModifyIaqMonitoringSettingsPage*>(page.data())->selectedId);
+    QVERIFY(clickNamed(page, "saveAction"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "succeed") || dialogShows(rig.root.get(), "same_name"));
+    QVERIFY(dialogShows(rig.root.get(), "succeed"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
 }
 
 void TstUnknownOutcomes::operationWithoutAnswer_data() {
