@@ -198,6 +198,7 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
     connect(c, &ZelmoController::listsReloaded, this, [this] {
       showTaken();
       startFromMembers(true);
+      m_unsure.clear();
     });
   }
   startFromMembers();
@@ -263,7 +264,7 @@ void GroupOperationPage::startFromMembers(bool again) {
   }
   auto start = [this, again](const char* row, auto& common, auto& holder) {
     if (again) {
-      if (common.mixed || !common.value) return;
+      if (!m_unsure.contains(QString::fromLatin1(row)) || common.mixed || !common.value) return;
       const bool was = std::exchange(m_reverting, true);
       holder.set(*common.value);
       m_reverting = was;
@@ -283,7 +284,7 @@ void GroupOperationPage::startFromMembers(bool again) {
   start("hsp_limit", limH, heatLimit);
   if (off.mixed) {
     if (!again) m_mixed << QStringLiteral("off_duration");
-  } else if (off.value && *off.value >= 0) {
+  } else if (off.value && *off.value >= 0 && (!again || m_unsure.contains(QStringLiteral("off_duration")))) {
     const bool was = std::exchange(m_reverting, again || m_reverting);
     duration.set(QStringLiteral("%1:%2")
                      .arg(*off.value / 60, 2, 10, QLatin1Char('0'))
@@ -401,11 +402,15 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
     }
   }
   // The value this send carried is the members' value once they all took it.
-  if (ok && taken) taken();
+  if (ok && taken) {
+    taken();
+    if (page && page->m_sends.value(control) == number) page->m_unsure.remove(control);
+  }
   if (ok || !page) co_return;
   const bool latest = page->m_sends.value(control) == number;
   // A later send of the same control tells its own outcome.
   if (unanswered && taken && !latest) co_return;
+  if (unanswered && taken) page->m_unsure.insert(control);
   if (!unanswered && taken && latest) page->m_taken[control].show();
   if (page->m_failShown) co_return;
   page->m_failShown = true;
