@@ -88,6 +88,7 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
     return;
   }
   if (rereading) ProgramList::readingChild(r);
+  if (state == Load::Done) m_tileReading = m_reads;
   if (!programs) return;
   for (const auto& [k, v] : *programs) {
     const bj::object* program = v.if_object();
@@ -96,8 +97,10 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
     // A record without a text name shows its id; one without a boolean "exec" shows off.
     const QString name = json::getString(*program, "name").value_or(id);
     const bool exec = json::getBool(*program, "exec").value_or(false);
-    // A tile shows one reading: a new name or a new stored switch makes a new tile.
-    r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0'), [&] {
+    // A tile shows one reading: the switch shows what that reading stored, also after a
+    // refused toggle.
+    r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0') + QChar('\n') + QString::number(m_tileReading),
+            [&] {
       auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
       sw->setObjectName(QStringLiteral("enable_") + id);
       sw->setAccessibleName(readableControllerText(name));
