@@ -913,14 +913,18 @@ void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
 void TstEquipPages::operationFailureShownAndReverted_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<int>("n");
-  QTest::newRow("refused") << "refused" << 2;
-  QTest::newRow("no answer") << "silent" << 3;
-  QTest::newRow("no connection") << "gone" << 4;
+  QTest::addColumn<QString>("told");
+  QTest::newRow("refused") << "refused" << 2 << "set_fail";
+  // The controller may have taken it: no refusal, and the controls show what it reports
+  // once the link is back.
+  QTest::newRow("no answer") << "silent" << 3 << "save_unknown";
+  QTest::newRow("no connection") << "gone" << 4 << "set_fail";
 }
 
 void TstEquipPages::operationFailureShownAndReverted() {
   QFETCH(QString, how);
   QFETCH(int, n);
+  QFETCH(QString, told);
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
@@ -936,13 +940,14 @@ void TstEquipPages::operationFailureShownAndReverted() {
   click(mode);  // C -> H, sent 500 ms later
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
   QVERIFY(mode->shownAsset() != cooling);
-  // Both controls go back to what the controller reported; "set_fail" shows once.
+  // Both controls go back to what the controller reported; the outcome shows once.
   QTRY_VERIFY_WITH_TIMEOUT(!stat->holder().value(), ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE_WITH_TIMEOUT(mode->shownAsset(), cooling, ZELMO_TEST_WAIT_MS);
   t.replyTimeout = replyTimeout;
-  QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  QTRY_COMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
   settle();
-  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  QCOMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
+  QCOMPARE(dialogsShowing(root.get(), told == "set_fail" ? "save_unknown" : "set_fail"), 0);
 }
 
 void TstEquipPages::reconnectionShowsTheControllersValues() {
@@ -993,7 +998,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack_data() {
 
 // The group sheet shows no live state: a control whose send fails goes back to the value
 // the members took last (the opening value until one is taken), with "set_fail" once, and
-// shows it again after the reconnection.
+// shows it again after the reconnection. A send without answer is told as such, and the
+// control shows what the members report once the link is back.
 void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QFETCH(QString, how);
   QFETCH(QString, control);
@@ -1037,6 +1043,18 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   choose(29, "02:00");
   // (Without a connection the duration fails, and goes back, at once.)
   if (how != "gone") QVERIFY(held() != taken);
+  if (how == "silent") {
+    // No answer: the members may have taken it. Nothing goes back and no refusal is told;
+    // once the link is back the control shows what the members report (the served lists,
+    // which this controller does not change).
+    QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "save_unknown"), 1, ZELMO_TEST_WAIT_MS);
+    QVERIFY(held() != taken);
+    t.replyTimeout = replyTimeout;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
+    QTRY_COMPARE(shown(), QString("24"));
+    QCOMPARE(dialogsShowing(root.get(), "set_fail"), 0);
+    return;
+  }
   // The control goes back to the members' value; "set_fail" shows once.
   QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(held(), taken);

@@ -193,8 +193,9 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog2"), QString());
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(visibleChild<QWidget>(list, "program_prog1"));
-  QVERIFY(!visibleChild<QWidget>(list, "program_prog2"));
+  // (the list shows the reading before until it has read the programs again)
+  QTRY_VERIFY(!visibleChild<QWidget>(list, "program_prog2"));
+  QVERIFY(visibleChild<QWidget>(list, "program_prog1"));
 }
 
 // What the editor refuses before it asks, and what a declined question leaves.

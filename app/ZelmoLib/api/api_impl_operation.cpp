@@ -3,6 +3,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/status_model_access.h"
+#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
@@ -40,14 +41,20 @@ QCoro::Task<bool> ApiImpl::groupOperate(QString groupId, bj::object attrs) {
     sends.push_back(operate(pointId, attrs));
   }
   bool all = true;
+  bool unanswered = false;
   for (QCoro::Task<bool>& send : sends) {
     try {
       all = co_await std::move(send) && all;
-    } catch (const std::exception& e) {
+    } catch (const RequestUnanswered& e) {
       qCWarning(lcApi) << "group operation: a member did not answer:" << e.what();
+      unanswered = true;
+    } catch (const std::exception& e) {
+      qCWarning(lcApi) << "group operation: a member failed:" << e.what();
       all = false;
     }
   }
+  // A member that may have taken the value leaves the group's outcome unknown, not refused.
+  if (unanswered) throw RequestUnanswered();
   co_return all;
 }
 

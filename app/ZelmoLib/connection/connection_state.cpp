@@ -260,6 +260,14 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
     // A refusal without a word of its own still replaces the reason of an earlier logout.
     const QString reason = result && !result->isEmpty() ? *result : QStringLiteral("NG");
     qCWarning(lcConn) << "login refused:" << reason;
+    if (conn.fallBackPassword()) {
+      // The new password of a change without answer was not taken: the one before it is.
+      qCWarning(lcConn) << "logging in again with the password before the unanswered change";
+      conn.closeConnection();
+      auto next = std::make_unique<StateLoggingin>(conn, m_attemptLimit, m_attemptCount);
+      next->delayLogin(Timing::current().reconnectShort);
+      return next;
+    }
     conn.closeConnection(reason);
     return std::make_unique<StateLogout>(conn);
   }

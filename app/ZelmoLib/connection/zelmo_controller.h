@@ -243,7 +243,16 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Credentials of the last login, kept for reconnections.
   const QString& accountName() const { return m_accountName; }
   // The password the next reconnection logs in with, after the account's password changed.
-  void setPassword(const QString& password) { m_password = password; }
+  void setPassword(const QString& password) {
+    m_password = password;
+    m_passwordBefore.reset();
+  }
+  // After a password change without answer the controller may hold either password: the
+  // next logins try `fresh` first and, when it is refused, the one used so far. The first
+  // login that succeeds settles it (`passwordSettled`).
+  void tryNewPassword(const QString& fresh);
+  // Whether a changed password waits for a login to prove it.
+  bool passwordUnsure() const { return m_passwordBefore.has_value(); }
 
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
@@ -474,6 +483,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // Used by the connection states.
   ConnectionState& state() const { return *m_state; }
+  // A login was refused: when it tried the new password of an unanswered change, the next
+  // attempt takes the password used before it, and true.
+  bool fallBackPassword();
   void _logout(const QString& reason);
   // Runs `connectController` after `delay`; one reconnection is pending at most.
   void delayLogin(std::chrono::milliseconds delay);
@@ -494,6 +506,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // The lists of a login are loaded and the status holders made anew; whoever follows a
   // status holder asks for it again.
   void listsReloaded();
+  // A login proved the password of an unanswered change (`tryNewPassword`): `password` is
+  // the one that worked, `changed` whether that is the new one.
+  void passwordSettled(const QString& password, bool changed);
 
  private:
   void initConnection();
@@ -531,6 +546,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   boost::json::object m_siteRecord;
   QString m_accountName;
   QString m_password;
+  // The password used before an unanswered change, until a login settles which one holds.
+  std::optional<QString> m_passwordBefore;
+  QString m_passwordTried;
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
   std::unique_ptr<ApiImpl> m_api;

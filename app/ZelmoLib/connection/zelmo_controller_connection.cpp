@@ -67,6 +67,7 @@ void ZelmoController::teardownConnection() {
 QCoro::Task<bool> ZelmoController::login(QString accountName, QString password) {
   m_accountName = std::move(accountName);
   m_password = std::move(password);
+  m_passwordBefore.reset();
   m_uuid = rsys().uuid();
   m_wasCurrent = rsys().current() == this;
   auto outcome = std::make_shared<Completion<bool>>();
@@ -79,6 +80,22 @@ QCoro::Task<bool> ZelmoController::login(QString accountName, QString password) 
 }
 
 void ZelmoController::logout(const QString& message) { _logout(message); }
+
+void ZelmoController::tryNewPassword(const QString& fresh) {
+  // After two unanswered changes the one before the first is still a candidate.
+  if (!m_passwordBefore) m_passwordBefore = m_password;
+  m_password = fresh;
+  m_passwordTried = fresh;
+}
+
+bool ZelmoController::fallBackPassword() {
+  if (!m_passwordBefore || m_password == *m_passwordBefore) {
+    m_passwordBefore.reset();
+    return false;
+  }
+  m_password = *m_passwordBefore;
+  return true;
+}
 
 void ZelmoController::_logout(const QString& reason) {
   m_logoutReason.set(reason);
@@ -157,6 +174,10 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate
     return false;
   }
   m_reconnectTimer->stop();
+  if (m_passwordBefore) {
+    m_passwordBefore.reset();
+    Q_EMIT passwordSettled(m_password, m_password == m_passwordTried);
+  }
 
   const auto* message = messageOf(frame);
   const auto* payload = message ? json::at(*message, 1) : nullptr;

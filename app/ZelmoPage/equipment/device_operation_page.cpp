@@ -143,9 +143,15 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
     attrs[key] = std::move(value);
     try {
       ok = co_await c->operate(id, std::move(attrs));
-    } catch (const std::exception& e) {
-      // No answer: the link drops the connection; the controller may not have the value.
+    } catch (const RequestUnanswered& e) {
+      // No answer: the link drops the connection, and the controller may have taken the
+      // value. The controls show what it holds once the link is back (`listsReloaded`).
       qCWarning(lcUi) << "operation: no answer for" << id << attr << e.what();
+      if (page) --page->m_unanswered[attr];
+      if (page && page->m_sends.value(attr) == number) page->unanswered();
+      co_return;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "operation: failed for" << id << attr << e.what();
     }
   }
   if (page) --page->m_unanswered[attr];
@@ -187,12 +193,18 @@ void DeviceOperationPage::showReported() {
 
 void DeviceOperationPage::refused(const QString& attr) {
   revert(attr, reported(attr));
+  tellFailure(QStringLiteral("set_fail"), true);
+}
+
+void DeviceOperationPage::unanswered() { tellFailure(QStringLiteral("save_unknown"), false); }
+
+void DeviceOperationPage::tellFailure(const QString& word, bool error) {
   if (m_failShown) return;
   m_failShown = true;
-  launch([](DeviceOperationPage* self) -> QCoro::Task<void> {
-    co_await self->alive(ZelmoDialog::error(self, QStringLiteral("set_fail")));
+  launch([](DeviceOperationPage* self, QString word, bool error) -> QCoro::Task<void> {
+    co_await self->alive(error ? ZelmoDialog::error(self, word) : ZelmoDialog::message(self, word));
     self->m_failShown = false;
-  }(this));
+  }(this, word, error));
 }
 
 QWidget* DeviceOperationPage::build() {

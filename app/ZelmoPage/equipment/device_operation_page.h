@@ -59,6 +59,11 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   // Whether a send of `attr` waits for its timer or for its answer.
   bool sendWaits(const QString& attr) const;
   void refused(const QString& attr);
+  // No answer came: the controller may have taken the value. Says so; the controls show what
+  // it holds once the link is back.
+  void unanswered();
+  // Tells `word` unless a failure is already being told.
+  void tellFailure(const QString& word, bool error);
   static QCoro::Task<void> run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c, QString id,
                                QString attr, boost::json::value value);
 

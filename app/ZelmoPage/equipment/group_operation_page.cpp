@@ -195,7 +195,11 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
     m_allowSpOp = c->allowSpOp();
     m_allowModeOp = c->allowModeOp();
     // Back from a lost connection: the controls show what the members hold.
-    connect(c, &ZelmoController::listsReloaded, this, [this] { showTaken(); });
+    connect(c, &ZelmoController::listsReloaded, this, [this] {
+      showTaken();
+      startFromMembers(true);
+      m_unsure.clear();
+    });
   }
   startFromMembers();
   track("sp", setpoint);
@@ -242,7 +246,7 @@ std::optional<GroupOperationPage::Pair> limitOf(const bj::object& info, const ch
 
 }  // namespace
 
-void GroupOperationPage::startFromMembers() {
+void GroupOperationPage::startFromMembers(bool again) {
   Common<double> sp, hum, sbC, sbH;
   Common<std::int64_t> off;
   Common<Pair> limC, limH;
@@ -258,7 +262,15 @@ void GroupOperationPage::startFromMembers() {
     limC.take(limitOf(m, "csp_limit", "csp_limit_valid"));
     limH.take(limitOf(m, "hsp_limit", "hsp_limit_valid"));
   }
-  auto start = [this](const char* row, auto& common, auto& holder) {
+  auto start = [this, again](const char* row, auto& common, auto& holder) {
+    if (again) {
+      if (!m_unsure.contains(QString::fromLatin1(row)) || common.mixed || !common.value) return;
+      const bool was = std::exchange(m_reverting, true);
+      holder.set(*common.value);
+      m_reverting = was;
+      if (const auto it = m_taken.constFind(QString::fromLatin1(row)); it != m_taken.constEnd()) it->sent()();
+      return;
+    }
     if (common.mixed)
       m_mixed << QString::fromLatin1(row);
     else if (common.value)
@@ -271,11 +283,15 @@ void GroupOperationPage::startFromMembers() {
   start("csp_limit", limC, coolLimit);
   start("hsp_limit", limH, heatLimit);
   if (off.mixed) {
-    m_mixed << QStringLiteral("off_duration");
-  } else if (off.value && *off.value >= 0) {
+    if (!again) m_mixed << QStringLiteral("off_duration");
+  } else if (off.value && *off.value >= 0 && (!again || m_unsure.contains(QStringLiteral("off_duration")))) {
+    const bool was = std::exchange(m_reverting, again || m_reverting);
     duration.set(QStringLiteral("%1:%2")
                      .arg(*off.value / 60, 2, 10, QLatin1Char('0'))
                      .arg(*off.value % 60, 2, 10, QLatin1Char('0')));
+    m_reverting = was;
+    if (again)
+      if (const auto it = m_taken.constFind(QStringLiteral("off_duration")); it != m_taken.constEnd()) it->sent()();
   }
 }
 
@@ -372,21 +388,36 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
                                           QString control, bj::object attrs, std::function<void()> taken) {
   const int number = page && taken ? ++page->m_sends[control] : 0;
   bool ok = false;
+  bool unanswered = false;
   if (c) {
     try {
       ok = co_await c->groupOperate(id, std::move(attrs));
-    } catch (const std::exception& e) {
+    } catch (const RequestUnanswered& e) {
+      // The members may have taken the value: nothing is put back, and the controls show
+      // what they hold once the link is back (`listsReloaded`).
       qCWarning(lcUi) << "group operation: no answer for" << id << e.what();
+      unanswered = true;
+    } catch (const std::exception& e) {
+      qCWarning(lcUi) << "group operation: failed for" << id << e.what();
     }
   }
   // The value this send carried is the members' value once they all took it.
-  if (ok && taken) taken();
+  if (ok && taken) {
+    taken();
+    if (page && page->m_sends.value(control) == number) page->m_unsure.remove(control);
+  }
   if (ok || !page) co_return;
+  const bool latest = page->m_sends.value(control) == number;
   // A later send of the same control tells its own outcome.
-  if (taken && page->m_sends.value(control) == number) page->m_taken[control].show();
+  if (unanswered && taken && !latest) co_return;
+  if (unanswered && taken) page->m_unsure.insert(control);
+  if (!unanswered && taken && latest) page->m_taken[control].show();
   if (page->m_failShown) co_return;
   page->m_failShown = true;
-  co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
+  if (unanswered)
+    co_await page->alive(ZelmoDialog::message(page, QStringLiteral("save_unknown")));
+  else
+    co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
   page->m_failShown = false;
 }
 

@@ -10,6 +10,7 @@
 // back to that value, and after a reconnection every control shows it again.
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <functional>
@@ -64,7 +65,9 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   QWidget* makeRow(const QString& key);
   QWidget* makeControlRow(const QString& key);
   // Sets each slider and the duration to the value every member holds; notes where they differ.
-  void startFromMembers();
+  // `again` (after a reconnection): only the controls whose last send went unanswered follow
+  // the members, where they agree, as the values the members took.
+  void startFromMembers(bool again = false);
   QWidget* sectionColumn(const QString& section, bool withTitle);
   // `control` names the slider or selector that sent (empty for a button).
   void send(boost::json::object attrs, const QString& control = QString());
@@ -94,6 +97,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   QHash<QString, Taken> m_taken;
   // Sends started per control: only the latest one's failure puts the control back.
   QHash<QString, int> m_sends;
+  // Controls whose latest send got no answer: the members may hold its value or the one before.
+  QSet<QString> m_unsure;
   bool m_reverting = false;
   QStringList m_mixed;
 };

@@ -235,9 +235,7 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key
   std::optional<int> entry;
   if (key && !(entry = entryOf(*key))) return;
   auto* editor = new ModifyGuestRoomLocationPage(*this, entry);
-  auto* heading = ZelmoStyle::text(rsys().getWord(key ? QStringLiteral("edit_location") : QStringLiteral("add_location")),
-                                   ZelmoStyle::title);
-  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
+  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = editor->sheetHeading()});
 }
 
 // ---- the editor -----------------------------------------------------------------------
@@ -246,6 +244,7 @@ ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettin
                                                          QWidget* parent)
     : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_listKeys(list.entryKeys()), m_entry(entry) {
   setObjectName(QStringLiteral("modifyGuestRoomLocationPage"));
+  title = m_entry ? QStringLiteral("edit_location") : QStringLiteral("add_location");
   name.set(m_entry ? guest::locationNameAt(m_document, *m_entry) : QString());
   ZelmoController* c = rsys().current();
   candidates = guest::candidateRooms(m_document, c ? c->unitNameList() : QStringList(), m_entry);
@@ -381,6 +380,7 @@ QCoro::Task<bool> ModifyGuestRoomLocationPage::rereadStored() {
     for (int entry : entries)
       if (guest::locationNameAt(*doc, entry) == name.value() && guest::locationRoomsAt(*doc, entry) == members) {
         m_entry = entry;
+        setTitle(QStringLiteral("edit_location"));
         break;
       }
   }

@@ -248,7 +248,27 @@ QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
   if (!c) co_return true;
   auto read = c->loadRoomIaqData();
   co_await std::move(read);
-  co_return c->roomIaqReadable();
+  if (!c->roomIaqReadable()) co_return false;
+  // A new room that the controller made is found by its name and devices: the editor edits
+  // it from now on, so that a second save changes it rather than being refused for the name.
+  if (!selectedId) {
+    QStringList entered;
+    for (const IaqDeviceEntry& d : devices) entered << d.pointId;
+    entered.sort();
+    for (const QString& id : c->roomIaqList()) {
+      const bj::object* room = c->roomIaqData(id);
+      const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
+      if (!data || json::stringOr(*room, "name") != name.value()) continue;
+      QStringList stored;
+      for (const auto& [pid, pair] : *data) stored << json::toQ(pid);
+      stored.sort();
+      if (stored != entered) continue;
+      selectedId = id;
+      setTitle(QStringLiteral("edit_iaq_room"));
+      break;
+    }
+  }
+  co_return true;
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {

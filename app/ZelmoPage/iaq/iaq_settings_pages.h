@@ -51,7 +51,7 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   ModifyIaqMonitoringSettingsPage(RefreshHolder& listRefresh, std::optional<QString> selectedId = std::nullopt,
                                   QWidget* parent = nullptr);
 
-  const std::optional<QString> selectedId;
+  std::optional<QString> selectedId;
   Observable<QString> name;
   std::vector<IaqDeviceEntry> devices;
   // Devices not offered by "+": those of the room when it opened and those added since.

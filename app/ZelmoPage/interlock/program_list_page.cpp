@@ -115,11 +115,21 @@ QList<QWidget*> ProgramListPage::contentPages() {
 
 QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
   bool ok = false;
+  bool unanswered = false;
   try {
     auto task = alive(sendEnable(id, on));
     ok = co_await std::move(task);
   } catch (const RequestUnanswered&) {
-    ok = false;
+    unanswered = true;
+  }
+  if (unanswered) {
+    // The controller may have switched the program: the list is read again once the link is
+    // back, and no refusal is told.
+    if (ZelmoController* c = rsys().current())
+      connect(c, &ZelmoController::listsReloaded, this, [this] { launch(reload()); }, Qt::SingleShotConnection);
+    auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+    co_await std::move(told);
+    co_return;
   }
   if (ok) {
     if (bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) v->as_object()[m_flag] = on;

@@ -50,7 +50,12 @@ ModifyMSMRegionSettingsPage::ModifyMSMRegionSettingsPage(RefreshHolder& callerRe
     for (const QString& id : m_members) chosen.insert(id, true);
     selection.set(chosen);
   }
+  m_opened = entries();
 }
+
+QStringList ModifyMSMRegionSettingsPage::entries() const { return QStringList{regionName.value()} + m_members; }
+
+bool ModifyMSMRegionSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 bj::object ModifyMSMRegionSettingsPage::options() const {
   bj::object out;
@@ -197,8 +202,11 @@ QCoro::Task<bool> ModifyMSMRegionSettingsPage::rereadStored() {
   // name being taken.
   const QString name = regionName.value();
   if (const auto* stored = regions->if_contains(json::toStd(name));
-      stored && stored->is_array() && json::toStringList(stored->get_array()) == m_members)
+      stored && stored->is_array() && json::toStringList(stored->get_array()) == m_members) {
     m_regionName = name;
+    setTitle(QStringLiteral("edit_region"));
+    m_opened = entries();
+  }
   m_regions = *regions;
   m_regionHolder.set(std::move(*regions));
   refresh(m_callerRefresh);

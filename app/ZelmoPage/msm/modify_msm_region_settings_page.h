@@ -29,6 +29,7 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
   // Opens the sheet of candidates.
   QCoro::Task<void> chooseSites();
   QCoro::Task<void> _save();
+  bool hasUnsavedChanges() const override;
 
   Observable<QString> regionName;
   Observable<SelectionMap> selection;
@@ -39,6 +40,8 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
 
  private:
   void followSelection(const SelectionMap& chosen);
+  // The name and the sites in their order, as a save would store them.
+  QStringList entries() const;
 
   RefreshHolder& m_callerRefresh;
   boost::json::object m_regions;
@@ -47,6 +50,7 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
   boost::json::object m_siteList;
   QStringList m_members;
   QStringList m_candidates;
+  QStringList m_opened;
 };
 
 }  // namespace zelmo

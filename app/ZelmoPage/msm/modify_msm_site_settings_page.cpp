@@ -49,10 +49,12 @@ ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefres
       m_valList(std::move(args.valList)) {
   setObjectName(QStringLiteral("modifyMsmSite"));
   title = isEditMode() ? QStringLiteral("edit_site") : QStringLiteral("add_site");
-  if (!isEditMode()) return;
   // Without the site's record (its read failed) every field stays empty.
-  const auto* rec = json::getObject(args.siteData, json::toStd(m_id));
-  if (!rec) return;
+  const auto* rec = isEditMode() ? json::getObject(args.siteData, json::toStd(m_id)) : nullptr;
+  if (!rec) {
+    m_opened = entries();
+    return;
+  }
   macAddress.set(fieldText(*rec, "mac"));
   siteName.set(fieldText(*rec, "name"));
   account.set(fieldText(*rec, "account"));
@@ -62,7 +64,15 @@ ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefres
   tempTarget.set(fieldText(*rec, "temp_targ"));
   valueTarget.set(fieldText(*rec, "val_targ"));
   m_storedPassword = !password.value().isEmpty();
+  m_opened = entries();
 }
+
+QStringList ModifyMSMSiteSettingsPage::entries() const {
+  return {macAddress.value(), siteName.value(), account.value(),    password.value(),
+          location.value(),   floorArea.value(), tempTarget.value(), valueTarget.value()};
+}
+
+bool ModifyMSMSiteSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 QWidget* ModifyMSMSiteSettingsPage::build() {
   ZelmoPage::build();
@@ -272,6 +282,8 @@ QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {
       const auto status = ctrl->getSiteStatusProvider(id);
       if (status && !mac.isEmpty() && status->macaddr().compare(mac, Qt::CaseInsensitive) == 0) {
         m_id = id;
+        setTitle(QStringLiteral("edit_site"));
+        m_opened = entries();
         break;
       }
     }

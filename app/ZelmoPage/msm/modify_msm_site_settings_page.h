@@ -43,6 +43,7 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   Observable<boost::json::object> scanResult;
 
   QCoro::Task<void> _save();
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -55,6 +56,8 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   QWidget* input(const QString& key, Observable<QString>& holder, bool password = false);
   QWidget* targetRow(const QString& key, Observable<QString>& holder, const boost::json::object& list);
   void scanned(const boost::json::object& result);
+  // What a save would send.
+  QStringList entries() const;
 
   RefreshHolder& m_callerRefresh;
   QString m_id;
@@ -62,6 +65,7 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   boost::json::object m_valList;
   bool m_storedPassword = false;
   QPointer<ZelmoTextInput> m_nameInput;
+  QStringList m_opened;
 };
 
 }  // namespace zelmo

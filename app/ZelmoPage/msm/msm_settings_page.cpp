@@ -29,8 +29,6 @@ namespace {
 
 using msm::siteName;
 
-QWidget* sheetTitle(const char* key) { return ZelmoStyle::text(rsys().getWord(QString::fromLatin1(key)), ZelmoStyle::title); }
-
 }  // namespace
 
 MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
@@ -286,7 +284,7 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (!loggedIn()) co_return;
   if (m_tab.value() == 0) {
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider);
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("add_site")});
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     // A new site outside regions joins the order at its end.
     m_reload = true;
@@ -296,7 +294,7 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (m_load.value() != LoadState::Done) co_return;
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("add_region")});
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();
@@ -315,7 +313,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
       args.valList = co_await alive(msmparts::orDefault(ctrl->valueTargetList(key), "the value points"));
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("edit_site")});
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     co_return;
   }
@@ -332,7 +330,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   adopt(msm::settingsLists({*read, {}}, {}).regions);
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder, key);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = sheetTitle("edit_region")});
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();

@@ -433,7 +433,7 @@ QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {
       if (json::stringOr(scene, "name") == name.value() && actions && *actions == sent) {
         m_id = id;
         m_record = scene;
-        title = QStringLiteral("edit_scene");
+        setTitle(QStringLiteral("edit_scene"));
         break;
       }
     }

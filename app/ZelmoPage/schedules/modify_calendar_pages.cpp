@@ -319,6 +319,7 @@ QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
         if (rec && json::stringOr(*rec, "name") == nameHolder.value() &&
             objectOr(*rec, "date") == objectOr(record, "date") && objectOr(*rec, "dow") == objectOr(record, "dow")) {
           calendarId = json::toQ(cid);
+          Q_EMIT foundStored(calendarId);
           break;
         }
       }
@@ -438,6 +439,14 @@ void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
   }
   m_editor = next;
   if (m_editorBox) m_editorBox->addWidget(next);
+  // A new calendar found stored after a save without answer is chosen as any other: the
+  // menu and the delete button show it, and an editor of it takes this one's place.
+  connect(next, &ModifyCalendarPage::foundStored, this, [this](const QString& id) {
+    QMetaObject::invokeMethod(this, [this, id] {
+      refreshProvider.bump();
+      selectedCalendarId.set(id);
+    }, Qt::QueuedConnection);
+  });
 }
 
 void ModifyScheduleCalendarPage2::addCalendar() {

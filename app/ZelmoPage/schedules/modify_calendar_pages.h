@@ -46,6 +46,11 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   static boost::json::object recordAfterSheet(const boost::json::object& record, const boost::json::object& source,
                                               const QString& name);
 
+ Q_SIGNALS:
+  // The reread after an add without answer found the new calendar stored as `id`: this editor
+  // edits it from now on.
+  void foundStored(const QString& id);
+
  protected:
   QWidget* build() override;
   QCoro::Task<bool> rereadStored() override;

@@ -172,6 +172,7 @@ QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
         const bj::object* action = rec ? json::getObject(*rec, "action") : nullptr;
         if (rec && json::stringOr(*rec, "name") == name.value() && action && *action == *m_entries) {
           m_id = json::toQ(pid);
+          Q_EMIT foundStored(m_id);
           break;
         }
       }

@@ -37,6 +37,11 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
   QCoro::Task<void> save();
   bool hasUnsavedChanges() const override;
 
+ Q_SIGNALS:
+  // The reread after an add without answer found the new pattern stored as `id`: this editor
+  // edits it from now on.
+  void foundStored(const QString& id);
+
  protected:
   QWidget* build() override;
   QCoro::Task<bool> rereadStored() override;

@@ -477,7 +477,7 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
         const bj::array* t = rec ? json::getArray(*rec, "target") : nullptr;
         if (rec && json::stringOr(*rec, "name") == programName.value() && t && json::toStringList(*t) == ids) {
           m_id = json::toQ(pid);
-          title = QStringLiteral("edit_sched");
+          setTitle(QStringLiteral("edit_sched"));
           break;
         }
       }

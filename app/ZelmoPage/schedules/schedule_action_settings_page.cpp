@@ -125,6 +125,17 @@ QWidget* ScheduleActionSettingsPage::content() {
   }
   if (m_editorSerial > 0) {
     m_editor = new ModifyScheduleActionPage(m_editorPatterns, m_editorPattern);
+    // A new pattern found stored after a save without answer is chosen as any other: the
+    // menu and the delete button show it, and an editor of it takes this one's place.
+    connect(m_editor, &ModifyScheduleActionPage::foundStored, this, [this](const QString& id) {
+      launch([](QPointer<ScheduleActionSettingsPage> self, QString id) -> QCoro::Task<void> {
+        // The menu offers it once the document is read with it.
+        if (!self) co_return;
+        auto read = self->reload();
+        co_await std::move(read);
+        if (self) self->selectedPattern.set(id);
+      }(this, id));
+    });
     col->addWidget(m_editor, 1);
   } else {
     col->addStretch(1);

@@ -79,11 +79,16 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
 
 void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
   const Load state = Load(r.watch(load));
-  if (state != Load::Done) {
+  const bj::object* programs = json::getObject(m_document, "program");
+  // Read again while its tiles show: they stay until the new reading is in, and so does
+  // the keyboard focus on them.
+  const bool rereading = state == Load::Running && programs && !programs->empty();
+  if (state != Load::Done && !rereading) {
     ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
     return;
   }
-  const bj::object* programs = json::getObject(m_document, "program");
+  if (rereading) ProgramList::readingChild(r);
+  if (state == Load::Done) m_tileReading = m_reads;
   if (!programs) return;
   for (const auto& [k, v] : *programs) {
     const bj::object* program = v.if_object();
@@ -92,8 +97,10 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
     // A record without a text name shows its id; one without a boolean "exec" shows off.
     const QString name = json::getString(*program, "name").value_or(id);
     const bool exec = json::getBool(*program, "exec").value_or(false);
-    // A tile shows one reading: a new name or a new stored switch makes a new tile.
-    r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0'), [&] {
+    // A tile shows one reading: the switch shows what that reading stored, also after a
+    // refused toggle.
+    r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0') + QChar('\n') + QString::number(m_tileReading),
+            [&] {
       auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
       sw->setObjectName(QStringLiteral("enable_") + id);
       sw->setAccessibleName(readableControllerText(name));
@@ -136,17 +143,22 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   bool ok = false;
+  bool unanswered = false;
   try {
     if (c) {
       auto task = alive(c->enableScheduleProgram(id, on));
       ok = co_await std::move(task);
     }
   } catch (const RequestUnanswered&) {
-    ok = false;
+    // The controller may have switched the program: no refusal.
+    unanswered = true;
   }
   // The list shows what the controller keeps, whatever the answer was.
   listRefresh.bump();
-  if (!ok) {
+  if (unanswered) {
+    auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
+    co_await std::move(told);
+  } else if (!ok) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_await std::move(told);
   }

@@ -45,6 +45,9 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
 
   boost::json::object m_document;
   int m_reads = 0;
+  // The reading the tiles show: they stay while the next one runs, and a finished reading
+  // shows in tiles of its own.
+  int m_tileReading = 0;
   // The programs in list order when a switch with the focus was toggled, and its program.
   QStringList m_focusOrder;
   QString m_focusProgram;

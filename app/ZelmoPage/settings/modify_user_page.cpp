@@ -435,7 +435,7 @@ QCoro::Task<bool> ModifyUserPage::rereadStored() {
       if (!rec || json::stringOr(*rec, "name") != userName.value()) continue;
       m_record = *rec;
       id = json::stringOr(*rec, "id");
-      title = QStringLiteral("edit_account");
+      setTitle(QStringLiteral("edit_account"));
       break;
     }
   }

@@ -115,7 +115,18 @@ QCoro::Task<void> PasswordPage::save() {
   }
   if (unanswered) {
     // The controller may have taken the new password: no refusal to show, the inputs stay.
+    // The next login tries the new password and then the old one; the credential store
+    // keeps the old one until a login has proved the new one.
     qCWarning(lcUi) << "password change: no answer";
+    if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
+      ctrl->tryNewPassword(password);
+      QObject::connect(
+          ctrl.get(), &ZelmoController::passwordSettled, ctrl.get(),
+          [c = ctrl.get(), user](const QString& proven, bool changed) {
+            if (changed && rsys().current() == c) launch(storeProven(user, proven));
+          },
+          Qt::SingleShotConnection);
+    }
     errorWord.set(QString());
     QCoro::Task<std::optional<bool>> told = ZelmoDialog::message(this, QStringLiteral("save_unknown"));
     co_await alive(std::move(told));
@@ -128,6 +139,11 @@ QCoro::Task<void> PasswordPage::save() {
   QCoro::Task<bool> store = rsys().updateLoginInfo(user, password);
   co_await alive(std::move(store));
   if (Route* route = Route::of(this)) route->close(true);
+}
+
+QCoro::Task<void> PasswordPage::storeProven(QString user, QString password) {
+  QCoro::Task<bool> store = rsys().updateLoginInfo(user, password);
+  if (!co_await std::move(store)) qCWarning(lcUi) << "the proven new password could not be kept";
 }
 
 QCoro::Task<QString> PasswordPage::_updatePassword(QString user, QString password) {

@@ -45,6 +45,8 @@ class ZELMO_EXPORT PasswordPage : public ZelmoPage {
  private:
   bool _validatePassword();
   QCoro::Task<QString> _updatePassword(QString user, QString password);
+  // Keeps a new password that a login proved, whether the page is still there or not.
+  static QCoro::Task<void> storeProven(QString user, QString password);
   void _handleControllerError(const QString& answer);
 
   bool m_saving = false;

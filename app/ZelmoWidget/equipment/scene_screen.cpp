@@ -86,21 +86,25 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return;
     bool ok = false;
+    bool unanswered = false;
     try {
       ok = co_await c->executeScene(id);
     } catch (const RequestUnanswered&) {
-      // No answer: the link drops the connection, and the run is not known to have happened.
-      ok = false;
+      // No answer: the link drops the connection, and the scene may have run; the points
+      // show what the controller holds once the link is back.
+      unanswered = true;
     }
     if (!ctx) co_return;
     // The list is built again without waiting for the dialog to be closed.
-    launch([](QPointer<QWidget> ctx, bool ok) -> QCoro::Task<void> {
+    launch([](QPointer<QWidget> ctx, bool ok, bool unanswered) -> QCoro::Task<void> {
       if (!ctx) co_return;
-      if (ok)
+      if (unanswered)
+        co_await ZelmoDialog::message(ctx, "save_unknown");
+      else if (ok)
         co_await ZelmoDialog::message(ctx, "scene_success");
       else
         co_await ZelmoDialog::error(ctx, "scene_fail");
-    }(ctx, ok));
+    }(ctx, ok, unanswered));
     if (refresh) refresh->bump();
   }(sceneId, context, refresh));
 }

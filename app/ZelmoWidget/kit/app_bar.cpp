@@ -47,6 +47,14 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void FittedLabel::setText(const QString& text) {
+  if (text == m_text) return;
+  m_text = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
 QSize FittedLabel::sizeHint() const {
   return {oneLineWidth(m_text, font()), QFontMetrics(font()).height() * kMaxLines};
 }

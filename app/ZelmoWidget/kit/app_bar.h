@@ -37,6 +37,7 @@ class ZELMO_EXPORT FittedLabel : public QWidget {
   static constexpr int kMaxLines = 2;
   FittedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
   const QString& text() const { return m_text; }
+  void setText(const QString& text);
   // One line wide, two lines high: the bar centres whatever number of lines it draws.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -125,6 +125,18 @@ void Route::close(RouteResult result) {
   deleteLater();
 }
 
+void Route::dismiss() {
+  if (m_state->done) return;
+  for (const DismissGuard& g : std::vector<DismissGuard>(m_dismissGuards))
+    if (g.owner && g.guard()) return;
+  close();
+}
+
+void Route::addDismissGuard(QObject* owner, std::function<bool()> guard) {
+  std::erase_if(m_dismissGuards, [owner](const DismissGuard& g) { return !g.owner || g.owner == owner; });
+  m_dismissGuards.push_back({owner, std::move(guard)});
+}
+
 namespace {
 bool sameStep(const QWidget* w, const QByteArray& className, const QString& objectName) {
   return className == w->metaObject()->className() && w->objectName() == objectName;
@@ -268,16 +280,18 @@ void Route::mouseReleaseEvent(QMouseEvent* e) {
   if (m_dragging) {
     m_dragging = false;
     const int h = panelRect().height();
-    if (m_dragOffset > h * kDragCloseFraction) {
-      close();
-      return;
-    }
+    const bool far = m_dragOffset > h * kDragCloseFraction;
+    // The panel goes back into place: a guard may keep the entry open.
     m_dragOffset = 0;
+    if (far) {
+      dismiss();
+      if (!isOpen()) return;
+    }
     layoutContent();
     return;
   }
   const bool onBarrier = !panelRect().contains(e->position().toPoint());
-  if (std::exchange(m_pressOnBarrier, false) && onBarrier && m_options.dismissible) close();
+  if (std::exchange(m_pressOnBarrier, false) && onBarrier && m_options.dismissible) dismiss();
 }
 
 namespace {
@@ -297,7 +311,7 @@ QAbstractButton* Route::defaultButton() const {
 
 void Route::keyPressEvent(QKeyEvent* e) {
   if (m_kind == Kind::Modal && m_options.dismissible && e->key() == Qt::Key_Escape) {
-    close();
+    dismiss();
     return;
   }
   // Enter presses the focused button, as Space does, but never toggles a switch or a check
@@ -359,6 +373,10 @@ Navigator* Navigator::of(const QWidget* context) {
 
 void Navigator::pop(const QWidget* inside, RouteResult result) {
   if (Route* r = Route::of(inside)) r->close(std::move(result));
+}
+
+void Navigator::dismiss(const QWidget* inside) {
+  if (Route* r = Route::of(inside)) r->dismiss();
 }
 
 Route* Navigator::top() const {

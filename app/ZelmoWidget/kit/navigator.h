@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -72,6 +73,12 @@ class ZELMO_EXPORT Route : public QWidget {
   void close(RouteResult result = std::nullopt);
   // Completes with the result once this entry has closed (at once when it already has).
   QCoro::Task<RouteResult> result() const;
+  // Closes this entry with none as the user asked (barrier tap, drag down, Escape, a sheet's
+  // close button), unless a guard takes the request over.
+  void dismiss();
+  // Asked by `dismiss` while `owner` lives: true when the guard takes the request over (it
+  // asks the user, say, and closes the entry itself if told to), false to let it close.
+  void addDismissGuard(QObject* owner, std::function<bool()> guard);
 
   // The entry that holds `inside`, or none.
   static Route* of(const QWidget* inside);
@@ -133,6 +140,11 @@ class ZELMO_EXPORT Route : public QWidget {
   bool m_dragging = false;
   QPoint m_pressPos;
   int m_dragOffset = 0;
+  struct DismissGuard {
+    QPointer<QObject> owner;
+    std::function<bool()> guard;
+  };
+  std::vector<DismissGuard> m_dismissGuards;
 };
 
 class ZELMO_EXPORT Navigator : public QObject {
@@ -144,6 +156,8 @@ class ZELMO_EXPORT Navigator : public QObject {
   static Navigator* of(const QWidget* context);
   // Closes the entry that holds `inside` (a dialog button, a sheet's list row) with `result`.
   static void pop(const QWidget* inside, RouteResult result = std::nullopt);
+  // Dismisses the entry that holds `inside` as the user asked (`Route::dismiss`).
+  static void dismiss(const QWidget* inside);
 
   // A full-screen route on top; its task completes with the route's result.
   QCoro::Task<RouteResult> push(QWidget* page);

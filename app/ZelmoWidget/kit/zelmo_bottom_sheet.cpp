@@ -126,7 +126,7 @@ QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   auto* cross = new StdIconButton(QStringLiteral("assets/icons/cross.svg"), {},
                                   {.size = 30, .color = ZelmoColors::fontBlack, .padding = QMargins()});
   cross->setObjectName(QStringLiteral("sheetClose"));
-  QObject::connect(cross, &QAbstractButton::clicked, cross, [cross] { Navigator::pop(cross); });
+  QObject::connect(cross, &QAbstractButton::clicked, cross, [cross] { Navigator::dismiss(cross); });
   header->addWidget(new FrameCircle(cross), 0, Qt::AlignVCenter);
   col->addLayout(header);
   col->addWidget(new HorizontalDivider);

@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
@@ -148,6 +149,7 @@ QWidget* ZelmoPage::build() {
   screenSize = currentWindowSize();
   if (Navigator* nav = Navigator::of(this))
     zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
+  guardModal();
   bodyBuilder();
   if (!body) {
     // A hidden child until it is shown as the content: a page that makes its own body
@@ -322,7 +324,23 @@ void ZelmoPage::leave() {
   }(this));
 }
 
+void ZelmoPage::guardModal() {
+  Route* route = Route::of(this);
+  if (!route || route->kind() != Route::Kind::Modal || route == m_guardedModal) return;
+  m_guardedModal = route;
+  route->addDismissGuard(this, [this] {
+    if (!hasUnsavedChanges()) return false;
+    leave();
+    return true;
+  });
+}
+
 void ZelmoPage::leaveUnasked() {
+  // In a sheet or dialog of its own: that closes.
+  if (m_guardedModal && m_guardedModal == Route::of(this)) {
+    m_guardedModal->close();
+    return;
+  }
   // On the side-menu page stack: off the stack, the hub's menu comes back.
   const auto& stacked = rsys().pageController.pages();
   if (std::find(stacked.begin(), stacked.end(), PageHandle(this)) != stacked.end()) {
@@ -353,7 +371,27 @@ QWidget* ZelmoPage::titleLabel() const {
   auto* label = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
   // The title heads the page, also where the bar holds it inside another widget.
   setAccessibleRole(label, QAccessible::Heading);
+  m_titleLabel = label;
   return label;
+}
+
+void ZelmoPage::setTitle(const QString& key) {
+  if (key == title) return;
+  title = key;
+  const QString word = rsys().getWord(key);
+  if (auto* shown = qobject_cast<FittedLabel*>(m_titleLabel.data())) shown->setText(word);
+  if (isBuilt() || !accessibleName().isEmpty()) setAccessibleName(word);
+  Q_EMIT titleChanged(word);
+}
+
+QWidget* ZelmoPage::sheetHeading() {
+  QLabel* heading = ZelmoStyle::text(rsys().getWord(title), ZelmoStyle::title);
+  connect(this, &ZelmoPage::titleChanged, heading, [heading](const QString& word) {
+    heading->setText(word);
+    // The sheet's box is named by its heading.
+    if (QWidget* box = heading->parentWidget()) box->setAccessibleName(word);
+  });
+  return heading;
 }
 
 QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& options) {
@@ -439,6 +477,11 @@ void ZelmoPage::placeMark() {
 void ZelmoPage::resizeEvent(QResizeEvent* e) {
   BuiltWidget::resizeEvent(e);
   placeMark();
+}
+
+void ZelmoPage::showEvent(QShowEvent* e) {
+  BuiltWidget::showEvent(e);
+  guardModal();
 }
 
 }  // namespace zelmo

@@ -176,8 +176,9 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // `leading` becomes a back arrow that leaves the page (`leave`).
   void setBackButton();
   // Leaves the page the way it came: a page on the side-menu page stack is popped off it; a
-  // page on a full-screen route above another closes that route. A page that holds unsaved
-  // changes (`hasUnsavedChanges`) first asks "discard_changes" and stays unless told yes.
+  // page on a full-screen route above another closes that route, a page in a sheet or dialog
+  // closes that. A page that holds unsaved changes (`hasUnsavedChanges`) first asks
+  // "discard_changes" and stays unless told yes; so does a sheet or dialog closed by the user.
   void leave();
   // Leaves at once, whatever the page holds.
   void leaveUnasked();
@@ -198,6 +199,12 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QWidget* createAppBar(QWidget* title, const AppBarOptions& options = {});
   // The word of `title` in the app bar's title style.
   QWidget* titleLabel() const;
+  // Makes `key` the page's title from now on: its bar shows it, screen readers name the page
+  // by it, and `titleChanged` tells whoever shows it elsewhere (a sheet's heading).
+  void setTitle(const QString& key);
+  // The title as the heading of the sheet that holds the page; it follows `setTitle`, and so
+  // does the name screen readers know the sheet by.
+  QWidget* sheetHeading();
   double getPageOffset() const;
   // Follows the current connection's login status: `isDisconnected` is set while it is not
   // "login", and the page shows the disconnected mark meanwhile.
@@ -220,12 +227,17 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   double pageOffset = 0;
   QSize screenSize{-1, -1};
 
+ Q_SIGNALS:
+  // The word of the new title.
+  void titleChanged(const QString& word);
+
  protected:
   // The base build: keeps the window size, runs `bodyBuilder` and gives `body`. Derived
   // pages call it first.
   QWidget* build() override;
   void watchedChanged() override { refreshProvider.bump(); }
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void setLent(QWidget* w);
   // Reads again what the page shows of the controller and takes it in; false when the read
   // failed. A page may replace itself by a fresh one of the same item. The default has
@@ -245,11 +257,15 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QSize currentWindowSize() const;
   void placeMark();
   QCoro::Task<bool> reread();
+  // A page in a sheet or dialog asks before that closes too.
+  void guardModal();
 
   QPointer<Route> m_waiting;
   QPointer<QScrollArea> m_scroll;
   QPointer<QWidget> m_emptyBody;
   QPointer<QWidget> m_mark;
+  mutable QPointer<QWidget> m_titleLabel;
+  QPointer<Route> m_guardedModal;
   QMetaObject::Connection m_statusBinding;
   QMetaObject::Connection m_rereadOnReturn;
   bool m_rereading = false;

@@ -5,6 +5,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -12,18 +13,25 @@ namespace zelmo {
 
 void ProgramList::loadStateChild(KeyedRegion& r, bool running, std::function<void()> retry) {
   if (running) {
-    r.child(QStringLiteral("spinner"), [] {
-      auto* box = new QWidget;
-      auto* col = new QVBoxLayout(box);
-      col->setContentsMargins(0, 16, 0, 0);
-      auto* spinner = new ProgressSpinner;
-      spinner->setObjectName(QStringLiteral("loadSpinner"));
-      col->addWidget(spinner, 0, Qt::AlignHCenter);
-      return box;
-    });
+    readingChild(r);
     return;
   }
   r.child(QStringLiteral("failed"), [retry] { return ReadFailedScreen::placed(retry, 16); });
+}
+
+void ProgramList::readingChild(KeyedRegion& r) {
+  r.child(QStringLiteral("spinner"), [] {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 16, 0, 0);
+    auto* spinner = new ProgressSpinner;
+    spinner->setObjectName(QStringLiteral("loadSpinner"));
+    spinner->setFocusPolicy(Qt::NoFocus);
+    setAccessibleRole(spinner, QAccessible::ProgressBar);
+    spinner->setAccessibleName(rsys().getWord(QStringLiteral("loading")));
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    return box;
+  });
 }
 
 }  // namespace zelmo

@@ -1,0 +1,550 @@
+// What the user meets when a request's outcome is unknown or an editor is left: the manager's
+// site and region editors in their sheets ask before dropping changes, however the sheet is
+// closed; a password change without answer logs in again with the password that holds and
+// keeps only a proven one; an editor that found its new item after a reread says it edits
+// it; an operation without answer is no refusal; the schedule list keeps the focus while it
+// is read again.
+// Loopback addresses 127.B.173.N: 1 for discovery, 2-39 the manager demos, 40 and up the
+// demo sites (and their proxies).
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/settings/credential_store.h"
+#include "ZelmoLib/timing.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/group_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
+#include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
+#include "ZelmoPage/msm/modify_msm_region_settings_page.h"
+#include "ZelmoPage/msm/modify_msm_site_settings_page.h"
+#include "ZelmoPage/msm/msm_settings_page.h"
+#include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoPage/shell/password_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+#include "fixtures/cut_proxy.h"
+#include "fixtures/simulated_site.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "settings_support.h"
+#include "site_session.h"
+#include "support/test_support.h"
+#include "tst_msm_rig.h"
+
+using namespace zelmo;
+using namespace zelmo::test;
+using fixtures::SimulatedSite;
+namespace bj = boost::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kBlock = 173;
+int g_nextSite = 40;
+QHostAddress siteAddress() { return loopbackAddress(kBlock, g_nextSite++); }
+
+QString word(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
+
+template <class P>
+P* waitVisible(QWidget* in, const QString& name = {}) {
+  P* found = nullptr;
+  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
+  settle();
+  return found;
+}
+
+void typeInto(QWidget* in, const QString& name, const QString& text) {
+  auto* input = in->findChild<ZelmoTextInput*>(name);
+  QVERIFY2(input, qPrintable(name));
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Backspace);
+  QTest::keyClicks(input->editor(), text);
+  settle();
+}
+
+// The demo site behind a proxy that the test cuts: what went through is carried out, and its
+// reply and every pong are lost, until the application has noticed and the network is back.
+struct FrozenRig {
+  fixtures::SimulatedSite site;
+  fixtures::CutProxy proxy;
+  QHostAddress proxyAt;
+  std::shared_ptr<ZelmoController> conn;
+  std::unique_ptr<RootView> root;
+  QString freezeWord;
+  Timing::ms quietLink = Timing::current().quietLink;
+  Timing::ms pongWait = Timing::current().pongWait;
+  const QString mac = QStringLiteral("02:00:00:5a:00:73");
+
+  FrozenRig() : site(siteAddress()), proxyAt(siteAddress()) {}
+  ~FrozenRig() {
+    rsys().clearPages();
+    root.reset();
+    settle();
+    if (conn) conn->logout();
+    rsys().setCurrent(nullptr);
+    Timing::current().quietLink = quietLink;
+    Timing::current().pongWait = pongWait;
+  }
+
+  bool start(QSize size = {1280, 720}) {
+    if (!site.start()) return false;
+    const quint16 port = LinkConfig::current().controllerPort;
+    if (!proxy.listen(proxyAt, port, site.address(), port)) return false;
+    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &proxy, [this](int, const QString& handled) {
+      if (freezeWord.isEmpty() || handled != freezeWord) return;
+      freezeWord.clear();
+      proxy.cut();
+    });
+    ZelmoController::Identity id;
+    const auto& ident = site.sim().server().identity();
+    id.macaddr = ident.mac;
+    id.ipaddr = proxyAt.toString();
+    id.model = ident.model;
+    id.version = ident.version;
+    id.name = ident.name;
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
+      if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
+      proxy.restore();
+      Timing::current().quietLink = quietLink;
+      Timing::current().pongWait = pongWait;
+    });
+    if (!test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
+    rsys().setCurrent(conn);
+    rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", json::fromQ(SimulatedSite::kAdmin)}};
+    rsys().localSettings.selectedController = mac;
+    root = shownRoot(size);
+    return true;
+  }
+
+  // The keep-alive gives the link up soon; the proxy is cut once the site handled `word`
+  // (at once without a word: nothing more reaches the site).
+  void freezeOn(const QString& handled) {
+    auto& t = Timing::current();
+    t.quietLink = 300ms;
+    t.pongWait = 300ms;
+    site.sim().push(bj::array{"cos", bj::object{}});
+    settle();
+    if (handled.isEmpty())
+      proxy.cut();
+    else
+      freezeWord = handled;
+  }
+
+  bool loggedInAgain() {
+    return waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login") && !proxy.isCut(); });
+  }
+
+  bj::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }
+  QString accountPassword(const QString& name) {
+    for (const auto& [id, v] : section("accounts"))
+      if (v.is_object() && json::stringOr(v.as_object(), "name") == name) return json::stringOr(v.as_object(), "passwd");
+    return {};
+  }
+  std::optional<QString> storedPassword() {
+    return test::await(rsys().localSettings.credentials().read(CredentialStore::passwordEntry(mac)));
+  }
+};
+
+// The sheet that holds `inside`, closed the way the user chose.
+void dismissSheet(QWidget* root, QWidget* inside, const QString& way) {
+  Route* route = Route::of(inside);
+  QVERIFY(route);
+  if (way == "close button") {
+    QVERIFY(clickNamed(route, "sheetClose"));
+  } else if (way == "Escape") {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && route->isAncestorOf(focus) ? focus : route, Qt::Key_Escape);
+  } else if (way == "barrier") {
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+  } else {
+    // Dragged down by most of its height.
+    QWidget* panel = route->content();
+    const QPoint from = panel->geometry().topLeft() + QPoint(panel->width() / 2, 4);
+    const QPoint to = from + QPoint(0, panel->height() * 8 / 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, route->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(route, &press);
+    QMouseEvent move(QEvent::MouseMove, to, route->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(route, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, route->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(route, &release);
+  }
+  settle();
+  Q_UNUSED(root);
+}
+
+// The texts of the title the user sees for `page`: its bar's title, or the heading of the
+// sheet that holds it, and the name screen readers know the sheet by.
+QStringList shownTitles(ZelmoPage* page) {
+  QStringList out;
+  for (auto* label : page->findChildren<FittedLabel*>())
+    if (label->isVisible()) out << label->text();
+  for (QWidget* w = page; w; w = w->parentWidget())
+    if (w->objectName() == QLatin1String("bottomSheetBox")) {
+      out << w->accessibleName();
+      for (auto* label : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->isVisible()) out << label->text();
+    }
+  return out;
+}
+
+}  // namespace
+
+class TstUnknownOutcomes : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanup() {
+    rsys().clearPages();
+    settle();
+  }
+
+  void managerEditorsAskBeforeClosing_data();
+  void managerEditorsAskBeforeClosing();
+  void passwordChangeWithoutAnswer_data();
+  void passwordChangeWithoutAnswer();
+  void foundItemIsEdited_data();
+  void foundItemIsEdited();
+  void operationWithoutAnswer_data();
+  void operationWithoutAnswer();
+  void scheduleListKeepsFocusWhileRead();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+};
+
+void TstUnknownOutcomes::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("unknown-outcomes", loopbackAddress(kBlock, 1));
+  QVERIFY(test::await(rsys().load()));
+}
+
+void TstUnknownOutcomes::managerEditorsAskBeforeClosing_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<QString>("way");
+  QTest::addColumn<bool>("changed");
+  for (const char* editor : {"site", "region"}) {
+    for (const char* way : {"close button", "Escape", "barrier", "drag"})
+      QTest::addRow("%s, %s", editor, way) << editor << way << true;
+    QTest::addRow("%s unchanged", editor) << editor << "close button" << false;
+  }
+}
+
+// A sheet editor with changes asks "Discard changes?" however it is closed, stays when told
+// no and closes when told yes; without changes it closes at once.
+void TstUnknownOutcomes::managerEditorsAskBeforeClosing() {
+  QFETCH(QString, editor);
+  QFETCH(QString, way);
+  QFETCH(bool, changed);
+  MsmRig rig(kBlock);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = new MSMSettingsPage;
+  rig.root->setScreen(page);
+  QVERIFY(waitUntil([&] { return page->loadState().value() == settings::LoadState::Done; }));
+  settle();
+  QPointer<ZelmoPage> shown;
+  if (editor == "site") {
+    QVERIFY(clickNamed(page, "siteRow:s1"));
+    auto* site = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+    QVERIFY(site && site->isEditMode());
+    QTRY_VERIFY(visibleChild<ZelmoTextInput>(site, "input:floor_area"));
+    if (changed) typeInto(site, "input:floor_area", "240");
+    shown = site;
+  } else {
+    auto* tabs = page->findChild<TabSelection*>("msmTabs");
+    QVERIFY(tabs);
+    QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
+    settle();
+    QVERIFY(waitUntil([&] { return page->loadState().value() == settings::LoadState::Done; }));
+    auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+    QVERIFY(regions);
+    QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->view()->rowRect(0).center());
+    auto* region = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+    QVERIFY(region && region->isEditMode());
+    if (changed) typeInto(region, "regionName", "West");
+    shown = region;
+  }
+  QVERIFY(shown);
+  const QString before = json::writeQ(rig.sites()) + json::writeQ(rig.documents());
+
+  dismissSheet(rig.root.get(), shown, way);
+  if (!changed) {
+    QTRY_VERIFY(!shown || !shown->isVisible());
+    QVERIFY(!dialogShows(rig.root.get(), "discard_changes"));
+    return;
+  }
+  QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+  QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  QVERIFY(shown && shown->isVisible());
+  dismissSheet(rig.root.get(), shown, way);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(!shown || !shown->isVisible());
+  // Nothing was saved.
+  QCOMPARE(json::writeQ(rig.sites()) + json::writeQ(rig.documents()), before);
+}
+
+void TstUnknownOutcomes::passwordChangeWithoutAnswer_data() {
+  QTest::addColumn<bool>("reached");
+  QTest::newRow("the controller took it") << true;
+  QTest::newRow("it never reached the controller") << false;
+}
+
+// A password change without answer: the next login tries the new password, then the old
+// one, and logs in with the one the controller holds. The credential store keeps the old
+// password until a login proved the new one.
+void TstUnknownOutcomes::passwordChangeWithoutAnswer() {
+  QFETCH(bool, reached);
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  const QString old = SimulatedSite::kAdminPassword;
+  const QString fresh = QStringLiteral("Night-Shift42");
+  QVERIFY(test::await(rsys().updateLoginInfo(SimulatedSite::kAdmin, old, true)));
+  QCOMPARE(rig.storedPassword().value_or(QString()), old);
+  auto* page = new PasswordPage;
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->newPassword.set(fresh);
+  page->confirmation.set(fresh);
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  rig.freezeOn(reached ? QStringLiteral("change_passwd") : QString());
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
+  // Nothing is stored while it is unknown which password holds.
+  QCOMPARE(rig.storedPassword().value_or(QString()), old);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.accountPassword(SimulatedSite::kAdmin), reached ? fresh : old);
+  QVERIFY(rig.loggedInAgain());
+  QVERIFY(!rig.conn->passwordUnsure());
+  QTRY_COMPARE(rig.storedPassword().value_or(QString()), reached ? fresh : old);
+}
+
+void TstUnknownOutcomes::foundItemIsEdited_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::newRow("scene") << "scene";
+  QTest::newRow("account") << "account";
+  QTest::newRow("guest-room location") << "location";
+  QTest::newRow("air-quality room") << "iaq";
+}
+
+// An add whose outcome was unknown, found on the controller by the reread: the editor's title
+// says it edits that item, and so does what screen readers know the page by.
+void TstUnknownOutcomes::foundItemIsEdited() {
+  QFETCH(QString, editor);
+  FrozenRig rig;
+  QVERIFY(rig.start(editor == "account" ? QSize(600, 720) : QSize(1280, 720)));
+  QPointer<ZelmoPage> page;
+  QString editKey;
+  QString addKey;
+  if (editor == "scene") {
+    auto* list = new SceneSettingsPage;
+    rig.root->navigator()->pushRoute(list);
+    settle();
+    list->openEditor(std::nullopt);
+    auto* scene = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+    QVERIFY(scene);
+    scene->ensureBuilt();
+    settle();
+    scene->name.set("Frozen title");
+    auto* sheet = qobject_cast<ModifySceneActionPage*>(scene->openAddSheet());
+    settle();
+    QVERIFY(sheet);
+    sheet->selection.set("sw1");
+    settle();
+    QVERIFY(sheet->editor());
+    sheet->editor()->state().include("stat")->set(true);
+    sheet->editor()->state().stat.set(true);
+    QVERIFY(clickNamed(sheet, "done"));
+    QTRY_VERIFY(scene->findChild<QWidget*>("action_sw1"));
+    settle();
+    page = scene;
+    editKey = "edit_scene";
+    addKey = "add_scene";
+    rig.freezeOn("scene");
+    QVERIFY(clickNamed(scene, "save"));
+  } else if (editor == "account") {
+    auto* list = new UserAdminPage;
+    rig.root->setScreen(list);
+    QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
+    QVERIFY(clickNamed(list, "addAccount"));
+    auto* user = waitVisible<ModifyUserPage>(rig.root.get());
+    QVERIFY(user && !user->isEdit());
+    QTest::keyClicks(user->findChild<ZelmoTextInput*>("userNameInput")->editor(), "late_shift");
+    QTest::keyClicks(user->findChild<ZelmoTextInput*>("passwordInput")->editor(), "lateshift42");
+    settle();
+    page = user;
+    editKey = "edit_account";
+    addKey = "add_account";
+    rig.freezeOn("add_account");
+    QVERIFY(clickNamed(user, "saveAction"));
+  } else if (editor == "iaq") {
+    test::await(rig.conn->loadRoomIaqData());
+    auto* list = new IaqMonitoringSettingsPage;
+    rig.root->setScreen(list);
+    settle();
+    QVERIFY(clickNamed(rig.root.get(), "addRoom"));
+    auto* room = waitVisible<ModifyIaqMonitoringSettingsPage>(rig.root.get());
+    QVERIFY(room && !room->selectedId);
+    QTest::keyClicks(room->findChild<ZelmoTextInput*>("roomName")->editor(), "Annex air");
+    room->openThresholds(std::nullopt);
+    auto* thresholds = waitVisible<ModifyIaqMonitoringRoomSettings>(rig.root.get());
+    QVERIFY(thresholds);
+    thresholds->chosen.set("v3");
+    settle();
+    thresholds->firstText.set("800");
+    thresholds->secondText.set("1200");
+    QVERIFY(clickNamed(thresholds, "doneThresholds"));
+    settle();
+    QCOMPARE(int(room->devices.size()), 1);
+    page = room;
+    editKey = "edit_iaq_room";
+    addKey = "add_iaq_room";
+    rig.freezeOn("save_json");
+    QVERIFY(clickNamed(room, "saveAction"));
+  } else {
+    auto* list = new GuestRoomLocationSettingsPage;
+    rig.root->setScreen(list);
+    QTRY_VERIFY(list->load.value() == settings::LoadState::Done);
+    QVERIFY(clickNamed(list, "addLocation"));
+    auto* location = waitVisible<ModifyGuestRoomLocationPage>(rig.root.get());
+    QVERIFY(location && !location->candidates.isEmpty());
+    location->name.set("Annex");
+    location->selection.set(SelectionMap{{location->candidates.first(), true}});
+    settle();
+    page = location;
+    editKey = "edit_location";
+    addKey = "add_location";
+    rig.freezeOn("save_json");
+    QVERIFY(clickNamed(location, "saveLocation"));
+  }
+  QVERIFY(shownTitles(page).contains(word(addKey.toLatin1())));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(rig.loggedInAgain());
+  QVERIFY(waitUntil([&] { return !page || !page->saveUnsure.value(); }));
+  QVERIFY(page);
+  const QStringList titles = shownTitles(page);
+  QVERIFY2(titles.contains(word(editKey.toLatin1())) && !titles.contains(word(addKey.toLatin1())),
+           qPrintable(titles.join(" | ")));
+  QCOMPARE(page->accessibleName(), word(editKey.toLatin1()));
+  if (editor == "iaq") {
+    // The second save changes the room it found, and is not refused for the room's name.
+    QVERIFY(qobject_cast<ModifyIaqMonitoringSettingsPage*>(page.data())->selectedId);
+    QVERIFY(clickNamed(page, "saveAction"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "succeed") || dialogShows(rig.root.get(), "same_name"));
+    QVERIFY(dialogShows(rig.root.get(), "succeed"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
+}
+
+void TstUnknownOutcomes::operationWithoutAnswer_data() {
+  QTest::addColumn<QString>("sheet");
+  QTest::newRow("point") << "point";
+  QTest::newRow("group") << "group";
+}
+
+// An operation whose answer never came may have been carried out: the sheet says so (never
+// "set_fail") and, once the link is back, shows what the controller holds.
+void TstUnknownOutcomes::operationWithoutAnswer() {
+  QFETCH(QString, sheet);
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  if (sheet == "point") {
+    QVERIFY(openPointSheet(rig.root.get(), "sw3"));
+    auto* page = waitVisible<DeviceOperationPage>(rig.root.get());
+    QVERIFY(page);
+    IconStateButton* power = nullptr;
+    for (auto* b : page->findChildren<IconStateButton*>())
+      if (b->isVisible() && b->asset().endsWith("power.svg")) power = b;
+    QVERIFY(power);
+    QCOMPARE(power->shownLabelKey(), QString("off"));
+    rig.freezeOn("op");
+    QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
+    QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
+    QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
+    QVERIFY(answerDialog(rig.root.get()));
+    QVERIFY(rig.loggedInAgain());
+    // The site switched it on: the sheet shows it.
+    QCOMPARE(json::stringOr(rig.section("points")["sw3"].as_object(), "stat"), QString("on"));
+    QTRY_COMPARE(power->shownLabelKey(), QString("on"));
+  } else {
+    auto* page = new GroupOperationPage(json::parseObject(R"({"id":"grp1","ac":["sp"]})").value());
+    rig.root->navigator()->pushRoute(page);
+    settle();
+    const double target = page->setpoint.value() == 24.0 ? 23.0 : 24.0;
+    rig.freezeOn("op");
+    page->setpoint.set(target);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown") || dialogShows(rig.root.get(), "set_fail"),
+                             kWaitMs);
+    QVERIFY(dialogShows(rig.root.get(), "save_unknown"));
+    QVERIFY(answerDialog(rig.root.get()));
+    QVERIFY(rig.loggedInAgain());
+    QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
+  }
+}
+
+// The schedule list read again after a switch toggled by keys: the tiles stay while it is
+// read, the focus stays on the switch, and a spinner that takes no focus tells screen
+// readers that it is loading.
+void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
+  SiteSession s(siteAddress());
+  QVERIFY(s.login());
+  auto root = shownRoot({1280, 720});
+  auto* page = new ScheduleSettingsPage;
+  root->setScreen(page);
+  QWidget* sw = waitVisible<QWidget>(page, "enable_prog1");
+  QVERIFY(sw);
+  auto* list = page->findChild<KeyedRegion*>("programList");
+  QVERIFY(list);
+  root->activateWindow();
+  sw->setFocus(Qt::TabFocusReason);
+  QCOMPARE(QApplication::focusWidget(), sw);
+  struct Seen {
+    QString focus;
+    QString spinnerName;
+    bool spinnerFocusable = false;
+  };
+  std::vector<Seen> whileReading;
+  QObject::connect(list, &KeyedRegion::rebuilt, page, [&] {
+    if (page->load.value() != int(ScheduleSettingsPage::Load::Running)) return;
+    QWidget* focus = QApplication::focusWidget();
+    Seen seen{focus && list->isAncestorOf(focus) ? focus->objectName() : QStringLiteral("(outside the list)"), {},
+              false};
+    if (auto* spinner = visibleChild<QWidget>(list, "loadSpinner")) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spinner);
+      seen.spinnerName = a ? a->text(QAccessible::Name) : QString();
+      seen.spinnerFocusable = spinner->focusPolicy() != Qt::NoFocus;
+    }
+    whileReading.push_back(seen);
+  });
+  QTest::keyClick(sw, Qt::Key_Space);
+  QVERIFY(waitUntil([&] { return !whileReading.empty(); }));
+  QVERIFY(waitUntil([&] { return page->load.value() == int(ScheduleSettingsPage::Load::Done); }));
+  settle();
+  for (const Seen& seen : whileReading) {
+    QCOMPARE(seen.focus, QString("enable_prog1"));
+    QCOMPARE(seen.spinnerName, word("loading"));
+    QVERIFY(!seen.spinnerFocusable);
+  }
+  QWidget* focus = QApplication::focusWidget();
+  QVERIFY(focus && focus->objectName() == "enable_prog1");
+}
+
+QTEST_MAIN(TstUnknownOutcomes)
+#include "tst_unknown_outcomes.moc"
