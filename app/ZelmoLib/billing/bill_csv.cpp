@@ -107,7 +107,15 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
                        const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
                        const std::vector<UncoveredHours>& uncovered) {
   CsvWriter w;
-  const auto number = [&w](const std::optional<BillNumber>& n, int decimals) { w.cell(numberCell(n, decimals)); };
+  // The bytes of numberCell's cell, written without a cell made first.
+  const auto number = [&w](const std::optional<BillNumber>& n, int decimals) {
+    if (!n)
+      w.text(QString());
+    else if (decimals <= 0 && n->isInteger())
+      w.integer(n->intValue());
+    else
+      w.fixed(n->value(), std::max(decimals, 1));
+  };
   const QString noReadings = word(QStringLiteral("no_readings"));
   const auto reading = [&](const std::optional<BillNumber>& n, int decimals) {
     if (n)
@@ -115,17 +123,13 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
     else
       w.text(noReadings);
   };
-  // A total in the form of its rows, the bytes of sumCell's cell: its digits go in as they
-  // stand (a plain decimal needs neither quotes nor a guard), without a cell made first.
+  // A total in the form of its rows, the bytes of sumCell's cell, without a cell made first.
   const auto sum = [&w](const BillSum& s) {
     const BillNumber r = s.result();
     if (r.isInteger()) {
       w.integer(r.intValue());
-    } else if (!std::isfinite(r.value())) {
-      w.text(QString());
     } else {
-      const std::string digits = fixedText(r.value(), s.decimals());
-      w.text(QString::fromLatin1(digits.data(), qsizetype(digits.size())));
+      w.fixed(r.value(), s.decimals());
     }
   };
   const QString cur = bill.currency;

@@ -158,6 +158,14 @@ void CsvWriter::number(double value) {
   m_size += writeDoubleText(out, value) - out;
 }
 
+void CsvWriter::fixed(double value, int decimals) {
+  separate();
+  if (!std::isfinite(value)) return;
+  const std::string digits = fixedText(value, decimals);
+  std::memcpy(room(qsizetype(digits.size())), digits.data(), digits.size());
+  m_size += qsizetype(digits.size());
+}
+
 namespace {
 
 QMutex g_writeMutex;

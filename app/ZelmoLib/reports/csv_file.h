@@ -62,6 +62,8 @@ class ZELMO_EXPORT CsvWriter {
   void text(const QString& text);
   void integer(qint64 value);
   void number(double value);
+  // The bytes of cell(CsvCell::fixed(value, decimals)), written without a cell made first.
+  void fixed(double value, int decimals);
   // The bytes so far; the writer is empty afterwards.
   QByteArray take();
 
