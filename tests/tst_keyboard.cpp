@@ -836,9 +836,15 @@ void TstKeyboard::groupSheetFocusAcrossLinkDrop() {
   QPointer<Route> sheet = root->navigator()->top();
   QVERIFY(sheet && sheet->kind() == Route::Kind::Modal);
 
+  // The drop and the new login can both come within one wait on a loaded machine: every state
+  // the status passes through is kept.
+  QStringList statuses;
+  const auto followed = QObject::connect(&s.conn->loginStatus(), &ObservableBase::changed, s.conn.get(),
+                                         [&] { statuses << s.conn->loginStatus().value(); });
   s.site.sim().server().endAll(false);
-  QTRY_VERIFY(s.conn->loginStatus().value() != QLatin1String("login"));
+  QTRY_VERIFY(!statuses.isEmpty() && statuses.first() != QLatin1String("login"));
   QTRY_VERIFY_WITH_TIMEOUT(s.conn->loginStatus().value() == QLatin1String("login"), test::kWaitMs);
+  QObject::disconnect(followed);
   // The tab was built again: the list that opened the sheet is gone, a new one shows.
   QTRY_VERIFY(!list);
   QTRY_VERIFY((groups = page->findChild<GroupScreen*>()) && groups->phase() == GroupScreen::Phase::Done);

@@ -379,15 +379,16 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
 
   const QTime before = QTime::currentTime();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"error", bj::object{{"E01", true}}}}}}});
+  // The strip and the bar follow the flags through bindings, each on its own next turn.
   QTRY_VERIFY(strip->isVisible());
-  QCOMPARE(strip->rows().size(), 1);
+  QTRY_COMPARE(strip->rows().size(), 1);
   ActiveAlertRow* row = strip->rows().first();
   // Its name, the code as sent, and since when (the time the flag came).
   QVERIFY2(row->accessibleName().startsWith("Office 2: E01 ("), qPrintable(row->accessibleName()));
   QCOMPARE(row->alert().since.time().hour(), before.hour());
   QVERIFY(!row->alert().seenAtStart);
-  QCOMPARE(homeItem->badge(), 1);
-  QCOMPARE(homeItem->accessibleDescription(), rsys().getWord("active_alerts_count").arg(1));
+  QTRY_COMPARE(homeItem->badge(), 1);
+  QTRY_COMPARE(homeItem->accessibleDescription(), rsys().getWord("active_alerts_count").arg(1));
 
   // An alert word on the favourite point besides: two entries, in the point list's order.
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"alert", bj::object{{"alert", true}}}}}}});
@@ -410,7 +411,7 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"alert", bj::object{{"alert", false}}}}}}});
   QTRY_COMPARE(homeItem->badge(), 0);
   QTRY_VERIFY(!strip->isVisible());
-  QVERIFY(homeItem->accessibleDescription().isEmpty());
+  QTRY_VERIFY(homeItem->accessibleDescription().isEmpty());
 }
 
 void TstShell2Pages::activeSitesOnTheManager() {
@@ -427,8 +428,9 @@ void TstShell2Pages::activeSitesOnTheManager() {
   m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
                                                                         {"error", true}, {"alert", true}}}}}}});
   QTRY_COMPARE(homeItem->badge(), 1);
+  // The strip and the bar follow the flags through bindings, each on its own next turn.
   QTRY_VERIFY(strip->isVisible());
-  QCOMPARE(strip->rows().size(), 1);
+  QTRY_COMPARE(strip->rows().size(), 1);
   QCOMPARE(strip->rows().first()->alert().kind, ActiveAlert::Kind::Site);
   QVERIFY2(strip->rows().first()->accessibleName().startsWith(
                "North: " + rsys().getWord("error") + ", " + rsys().getWord("alert")),

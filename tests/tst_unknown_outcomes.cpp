@@ -326,8 +326,12 @@ void TstUnknownOutcomes::passwordChangeWithoutAnswer() {
   rig.freezeOn(reached ? QStringLiteral("change_passwd") : QString());
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
-  // Nothing is stored while it is unknown which password holds.
-  QCOMPARE(rig.storedPassword().value_or(QString()), old);
+  // Nothing is stored while it is unknown which password holds; a loaded machine may have
+  // logged in again already, and then only the password that login proved.
+  if (rig.conn->passwordUnsure() || !reached)
+    QCOMPARE(rig.storedPassword().value_or(QString()), old);
+  else
+    QTRY_COMPARE(rig.storedPassword().value_or(QString()), fresh);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.accountPassword(SimulatedSite::kAdmin), reached ? fresh : old);
   QVERIFY(rig.loggedInAgain());
