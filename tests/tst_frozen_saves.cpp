@@ -31,6 +31,7 @@
 #include "fixtures/scripted_rig.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "frozen_rig.h"
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/test_support.h"
@@ -47,94 +48,9 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(163, n); }
 int g_next = 2;
 
-// The demo site behind a proxy. `freezeOn(word, skip)` shortens the keep-alive and cuts the
-// proxy once the site has handled the (skip + 1)-th request of `word`: the request is
-// carried out, its reply and every pong are lost. Once the application has noticed the loss
-// the network is back (and the keep-alive as it was), so that it logs in again.
-struct FrozenRig {
-  fixtures::SimulatedSite site;
-  fixtures::CutProxy proxy;
-  QHostAddress proxyAt;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-  QString freezeWord;
-  int freezeSkip = 0;
-  int frozen = 0;  // requests handled while the proxy was cut
-  Timing::ms quietLink = Timing::current().quietLink;
-  Timing::ms pongWait = Timing::current().pongWait;
-
-  FrozenRig() : site(address(g_next)), proxyAt(address(g_next + 1)) { g_next += 2; }
-  ~FrozenRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    if (conn) conn->logout();
-    rsys().setCurrent(nullptr);
-    Timing::current().quietLink = quietLink;
-    Timing::current().pongWait = pongWait;
-  }
-
-  bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    const quint16 port = LinkConfig::current().controllerPort;
-    if (!proxy.listen(proxyAt, port, site.address(), port)) return false;
-    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &proxy, [this](int, const QString& word) {
-      if (proxy.isCut()) ++frozen;
-      if (freezeWord.isEmpty() || word != freezeWord || freezeSkip-- > 0) return;
-      freezeWord.clear();
-      proxy.cut();
-    });
-    ZelmoController::Identity id;
-    const auto& ident = site.sim().server().identity();
-    id.macaddr = ident.mac;
-    id.ipaddr = proxyAt.toString();
-    id.model = ident.model;
-    id.version = ident.version;
-    id.name = ident.name;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
-      if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
-      proxy.restore();
-      Timing::current().quietLink = quietLink;
-      Timing::current().pongWait = pongWait;
-    });
-    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
-      return false;
-    rsys().setCurrent(conn);
-    const QString mac = QStringLiteral("02:00:00:5a:00:01");
-    rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
-    rsys().localSettings.selectedController = mac;
-    root = shownRoot(size);
-    return true;
-  }
-
-  void freezeOn(const QString& word, int skip = 0) {
-    freezeWord = word;
-    freezeSkip = skip;
-    auto& t = Timing::current();
-    t.quietLink = 300ms;
-    t.pongWait = 300ms;
-    // Something heard: the quiet time restarts at its short length.
-    site.sim().push(bj::array{"cos", bj::object{}});
-    settle();
-  }
-
-  // The unknown outcome is told, the link is back and the page has read what the site holds.
-  bool unknownThenReread(ZelmoPage* page) {
-    if (!waitUntil([&] { return dialogShows(root.get(), "save_unknown"); })) return false;
-    if (dialogShows(root.get(), "set_fail")) return false;
-    if (!answerDialog(root.get())) return false;
-    if (!waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login"); })) return false;
-    return waitUntil([&] { return !page || !page->saveUnsure.value(); });
-  }
-
-  bj::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }
-  int named(const char* sectionName, const QString& name) {
-    int n = 0;
-    for (const auto& [id, v] : section(sectionName))
-      if (v.is_object() && json::stringOr(v.as_object(), "name") == name) ++n;
-    return n;
-  }
+// The demo site behind a proxy that freezes mid-save, on this program's addresses.
+struct FrozenRig : FreezingSite {
+  FrozenRig() : FreezingSite(address(g_next), address(g_next + 1), QStringLiteral("02:00:00:5a:00:01")) { g_next += 2; }
 };
 
 template <class P>
@@ -232,26 +148,8 @@ void TstFrozenSaves::requestOutcomes() {
 void TstFrozenSaves::sceneAddedWhileFrozen() {
   FrozenRig rig;
   QVERIFY(rig.start());
-  auto* list = new SceneSettingsPage;
-  rig.root->navigator()->pushRoute(list);
-  settle();
-  list->openEditor(std::nullopt);
-  auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+  ModifySceneSettingsPage* editor = rig.newSceneWithOneAction("Frozen evening");
   QVERIFY(editor);
-  editor->ensureBuilt();
-  settle();
-  editor->name.set("Frozen evening");
-  auto* sheet = qobject_cast<ModifySceneActionPage*>(editor->openAddSheet());
-  settle();
-  QVERIFY(sheet);
-  sheet->selection.set("sw1");
-  settle();
-  QVERIFY(sheet->editor());
-  sheet->editor()->state().include("stat")->set(true);
-  sheet->editor()->state().stat.set(true);
-  QVERIFY(clickNamed(sheet, "done"));
-  QTRY_VERIFY(editor->findChild<QWidget*>("action_sw1"));
-  settle();
   rig.freezeOn("scene");
   QVERIFY(clickNamed(editor, "save"));
   QVERIFY(rig.unknownThenReread(editor));

@@ -41,6 +41,7 @@
 #include "fixtures/cut_proxy.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
+#include "frozen_rig.h"
 #include "root_view.h"
 #include "settings_support.h"
 #include "site_session.h"
@@ -78,87 +79,12 @@ void typeInto(QWidget* in, const QString& name, const QString& text) {
   settle();
 }
 
-// The demo site behind a proxy that the test cuts: what went through is carried out, and its
-// reply and every pong are lost, until the application has noticed and the network is back.
-struct FrozenRig {
-  fixtures::SimulatedSite site;
-  fixtures::CutProxy proxy;
-  QHostAddress proxyAt;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-  QString freezeWord;
-  Timing::ms quietLink = Timing::current().quietLink;
-  Timing::ms pongWait = Timing::current().pongWait;
-  const QString mac = QStringLiteral("02:00:00:5a:00:73");
-
-  FrozenRig() : site(siteAddress()), proxyAt(siteAddress()) {}
-  ~FrozenRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    if (conn) conn->logout();
-    rsys().setCurrent(nullptr);
-    Timing::current().quietLink = quietLink;
-    Timing::current().pongWait = pongWait;
-  }
-
-  bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    const quint16 port = LinkConfig::current().controllerPort;
-    if (!proxy.listen(proxyAt, port, site.address(), port)) return false;
-    QObject::connect(&site.sim(), &sim::Simulator::requestHandled, &proxy, [this](int, const QString& handled) {
-      if (freezeWord.isEmpty() || handled != freezeWord) return;
-      freezeWord.clear();
-      proxy.cut();
-    });
-    ZelmoController::Identity id;
-    const auto& ident = site.sim().server().identity();
-    id.macaddr = ident.mac;
-    id.ipaddr = proxyAt.toString();
-    id.model = ident.model;
-    id.version = ident.version;
-    id.name = ident.name;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
-      if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
-      proxy.restore();
-      Timing::current().quietLink = quietLink;
-      Timing::current().pongWait = pongWait;
-    });
-    if (!test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
-    rsys().setCurrent(conn);
-    rsys().localSettings.ctrl[json::toStd(mac)] = bj::object{{"user", json::fromQ(SimulatedSite::kAdmin)}};
-    rsys().localSettings.selectedController = mac;
-    root = shownRoot(size);
-    return true;
-  }
-
-  // The keep-alive gives the link up soon; the proxy is cut once the site handled `word`
-  // (at once without a word: nothing more reaches the site).
-  void freezeOn(const QString& handled) {
-    auto& t = Timing::current();
-    t.quietLink = 300ms;
-    t.pongWait = 300ms;
-    site.sim().push(bj::array{"cos", bj::object{}});
-    settle();
-    if (handled.isEmpty())
-      proxy.cut();
-    else
-      freezeWord = handled;
-  }
-
-  bool loggedInAgain() {
-    return waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login") && !proxy.isCut(); });
-  }
-
-  bj::object& section(const char* name) { return site.sim().model().site()[name].as_object(); }
-  QString accountPassword(const QString& name) {
-    for (const auto& [id, v] : section("accounts"))
-      if (v.is_object() && json::stringOr(v.as_object(), "name") == name) return json::stringOr(v.as_object(), "passwd");
-    return {};
-  }
-  std::optional<QString> storedPassword() {
-    return test::await(rsys().localSettings.credentials().read(CredentialStore::passwordEntry(mac)));
+// The demo site behind a proxy that freezes mid-save, on this program's addresses.
+struct FrozenRig : FreezingSite {
+  FrozenRig()
+      : FreezingSite(loopbackAddress(kBlock, g_nextSite), loopbackAddress(kBlock, g_nextSite + 1),
+                     QStringLiteral("02:00:00:5a:00:73")) {
+    g_nextSite += 2;
   }
 };
 
@@ -357,26 +283,8 @@ void TstUnknownOutcomes::foundItemIsEdited() {
   QString editKey;
   QString addKey;
   if (editor == "scene") {
-    auto* list = new SceneSettingsPage;
-    rig.root->navigator()->pushRoute(list);
-    settle();
-    list->openEditor(std::nullopt);
-    auto* scene = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+    ModifySceneSettingsPage* scene = rig.newSceneWithOneAction("Frozen title");
     QVERIFY(scene);
-    scene->ensureBuilt();
-    settle();
-    scene->name.set("Frozen title");
-    auto* sheet = qobject_cast<ModifySceneActionPage*>(scene->openAddSheet());
-    settle();
-    QVERIFY(sheet);
-    sheet->selection.set("sw1");
-    settle();
-    QVERIFY(sheet->editor());
-    sheet->editor()->state().include("stat")->set(true);
-    sheet->editor()->state().stat.set(true);
-    QVERIFY(clickNamed(sheet, "done"));
-    QTRY_VERIFY(scene->findChild<QWidget*>("action_sw1"));
-    settle();
     page = scene;
     editKey = "edit_scene";
     addKey = "add_scene";
