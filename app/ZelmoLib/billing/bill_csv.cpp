@@ -2,14 +2,12 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/settings/app_paths.h"
-#include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::billing {
 
