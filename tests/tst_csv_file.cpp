@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/words/number_text.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -20,6 +21,8 @@ class TstCsvFile : public QObject {
   void fields_data();
   void fields();
   void bytes();
+  void writerFigures_data();
+  void writerFigures();
   void savesWithoutReplacing();
   void makesMissingFolders();
   void failures_data();
@@ -92,6 +95,45 @@ void TstCsvFile::bytes() {
   QCOMPARE(csvBytes({}), QByteArray("\xEF\xBB\xBF"));
   // UTF-8 of a non-Latin text.
   QCOMPARE(csvBytes({{CsvCell::text(QString::fromUtf8("温度"))}}), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("温度").toUtf8());
+}
+
+// The writer's fixed figures, from the value and from its short digits where they are known,
+// are the bytes of CsvCell::fixed: ties of the digits and figures beyond five decimals take the
+// value's own way. A restarted writer begins a new file.
+void TstCsvFile::writerFigures_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("decimals");
+  QTest::addColumn<QByteArray>("text");
+  QTest::newRow("padded") << 86.69 << 4 << QByteArray("86.6900");
+  QTest::newRow("rounded") << 12.3451 << 2 << QByteArray("12.35");
+  QTest::newRow("tie of the digits, double below") << 1.005 << 2 << QByteArray("1.00");
+  QTest::newRow("tie of the digits, double above") << 1.135 << 2 << QByteArray("1.14");
+  QTest::newRow("negative tie, exact") << -0.125 << 2 << QByteArray("-0.13");
+  QTest::newRow("negative to zero") << -0.0004 << 2 << QByteArray("0.00");
+  QTest::newRow("carry to a new digit") << 9999999999.9996 << 3 << QByteArray("10000000000.000");
+  QTest::newRow("one digit") << 7.0 << 1 << QByteArray("7.0");
+  QTest::newRow("below one") << 0.05 << 3 << QByteArray("0.050");
+  QTest::newRow("whole") << 1234.0 << 0 << QByteArray("1234");
+  QTest::newRow("no short digits") << 12345678901.25 << 1 << QByteArray("12345678901.3");
+  QTest::newRow("more than five decimals") << 0.1 << 20 << QByteArray("0.10000000000000000555");
+  QTest::newRow("large") << 1e20 << 2 << QByteArray("100000000000000000000.00");
+}
+
+void TstCsvFile::writerFigures() {
+  QFETCH(double, value);
+  QFETCH(int, decimals);
+  QFETCH(QByteArray, text);
+  QCOMPARE(csvField(CsvCell::fixed(value, decimals)).toUtf8(), text);
+  long long digits = 0;
+  int scale = 0;
+  const bool known = shortDecimalDigits(value, digits, scale);
+  CsvWriter w;
+  w.text(QStringLiteral("old"));
+  w.restart();
+  w.fixed(value, decimals);
+  if (known) w.fixed(value, digits, scale, decimals);
+  const QByteArray bom("\xEF\xBB\xBF");
+  QCOMPARE(w.bytes(), bom + text + (known ? ',' + text : QByteArray()));
 }
 
 void TstCsvFile::savesWithoutReplacing() {

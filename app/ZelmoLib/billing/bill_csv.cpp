@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -101,16 +100,22 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   return rows;
 }
 
-QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
-                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
-                       const std::vector<UncoveredHours>& uncovered) {
-  CsvWriter w;
+namespace {
+
+// billCsvBytes' bytes written into `w`.
+void writeBillCsv(CsvWriter& w, const TenantBill& bill, const QString& firstText, const QString& lastText,
+                  const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
+                  const std::vector<UncoveredHours>& uncovered) {
   // The bytes of numberCell's cell, written without a cell made first.
   const auto number = [&w](const std::optional<BillNumber>& n, int decimals) {
+    qint64 digits = 0;
+    int scale = 0;
     if (!n)
       w.text(QString());
     else if (decimals <= 0 && n->isInteger())
       w.integer(n->intValue());
+    else if (n->shortDigits(digits, scale))
+      w.fixed(n->value(), digits, scale, std::max(decimals, 1));
     else
       w.fixed(n->value(), std::max(decimals, 1));
   };
@@ -122,14 +127,7 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
       w.text(noReadings);
   };
   // A total in the form of its rows, the bytes of sumCell's cell, without a cell made first.
-  const auto sum = [&w](const BillSum& s) {
-    const BillNumber r = s.result();
-    if (r.isInteger()) {
-      w.integer(r.intValue());
-    } else {
-      w.fixed(r.value(), s.decimals());
-    }
-  };
+  const auto sum = [&](const BillSum& s) { number(s.result(), s.decimals()); };
   const QString cur = bill.currency;
   const QString total = word(QStringLiteral("total"));
   const BillSum amount = amountSum(bill);
@@ -197,6 +195,15 @@ QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const 
   w.nextRow();
   w.text(total);
   for (const BillSum& s : columns) sum(s);
+}
+
+}  // namespace
+
+QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
+                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
+                       const std::vector<UncoveredHours>& uncovered) {
+  CsvWriter w;
+  writeBillCsv(w, bill, firstText, lastText, word, zoneLabels, pointNames, uncovered);
   return w.take();
 }
 
@@ -228,12 +235,17 @@ QStringList billCsvFileNames(const BillTable& table) {
   return names;
 }
 
+namespace {
+// The files whose bytes an export makes before it writes them.
+constexpr std::size_t kFilesPerRun = 32;
+}  // namespace
+
 QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> shared, WordLookup word,
                                             QString datePattern, PointNameLookup pointName) {
   if (!shared) co_return BillExportResult{};
-  // The words and point names are looked up here, on the UI thread. The files' contents are
-  // then made in parallel on workers and the files written one after the other, so that a
-  // building of hundreds of tenants neither holds up the event loop nor waits on one core.
+  // The words and point names are looked up here, on the UI thread; the files are made and
+  // written on a worker, so that a building of hundreds of tenants does not hold up the event
+  // loop.
   QHash<QString, QString> words;
   for (const QString& key : billCsvWordKeys()) words.insert(key, word(key));
   // Each tenant's zone labels and point names in the order of its zones and points. Tenants
@@ -261,42 +273,34 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
     for (const PointRow& p : t.points) points << pointName(p.id);
   }
 
-  // Two pool jobs one after the other, neither of which waits on the pool: a job that blocked
-  // on work queued to the pool it occupies would hang for ever once every thread did so.
-  const QStringList fileNames = billCsvFileNames(*shared);
-  // The contents in one pool job per pool thread, each making a run of tenants in order.
-  QList<QByteArray> contents;
-  if (!shared->tenants.empty()) {
-    auto lookup = std::make_shared<const QHash<QString, QString>>(std::move(words));
-    const QString first = shared->first.toString(datePattern), last = shared->last.toString(datePattern);
-    const std::size_t count = shared->tenants.size();
-    const std::size_t jobs = std::clamp<std::size_t>(std::size_t(QThreadPool::globalInstance()->maxThreadCount()), 1, count);
-    std::vector<QFuture<QList<QByteArray>>> made;
-    for (std::size_t j = 0; j < jobs; ++j) {
-      const std::size_t begin = count * j / jobs, end = count * (j + 1) / jobs;
-      made.push_back(QtConcurrent::run([shared, lookup, names, first, last, begin, end] {
-        const WordLookup wordOf = [&](const QString& k) { return lookup->value(k, k); };
-        QList<QByteArray> out;
-        out.reserve(qsizetype(end - begin));
-        for (std::size_t i = begin; i < end; ++i)
-          out << billCsvBytes(shared->tenants[i], first, last, wordOf, (*names)[i].first, (*names)[i].second,
-                              shared->uncovered);
-        return out;
-      }));
-    }
-    contents.reserve(qsizetype(count));
-    for (QFuture<QList<QByteArray>>& job : made) contents += co_await job;
-  }
-  co_return co_await QtConcurrent::run([contents = std::move(contents), fileNames, folder = paths::downloadsDir(),
-                                        incomplete = shared->incomplete()] {
+  // One pool job makes and writes the files in the order of the tenants, a run of files at a
+  // time in rooms reused from run to run: the bytes of a whole run are made before it is
+  // written, because the writes' system calls leave the processor's caches cold, and making
+  // files between them took half again as long; and no more than a run's bytes are held.
+  co_return co_await QtConcurrent::run([shared, words = std::move(words), names, fileNames = billCsvFileNames(*shared),
+                                        first = shared->first.toString(datePattern),
+                                        last = shared->last.toString(datePattern), folder = paths::downloadsDir()] {
+    const WordLookup wordOf = [&](const QString& k) { return words.value(k, k); };
     BillExportResult result;
-    result.incomplete = incomplete;
-    for (qsizetype i = 0; i < contents.size() && i < fileNames.size(); ++i) {
-      const CsvSaveResult saved = writeNewFile(folder, fileNames[i], contents[i]);
-      if (saved.ok)
-        result.written << saved.path;
-      else
-        result.failed << fileNames[i];
+    result.incomplete = shared->incomplete();
+    const std::size_t count = std::min(shared->tenants.size(), std::size_t(fileNames.size()));
+    std::vector<CsvWriter> made(std::min(kFilesPerRun, count));
+    for (std::size_t begin = 0; begin < count; begin += made.size()) {
+      const std::size_t end = std::min(count, begin + made.size());
+      for (std::size_t i = begin; i < end; ++i) {
+        CsvWriter& w = made[i - begin];
+        w.restart();
+        writeBillCsv(w, shared->tenants[i], first, last, wordOf, (*names)[i].first, (*names)[i].second,
+                     shared->uncovered);
+      }
+      for (std::size_t i = begin; i < end; ++i) {
+        const QString& name = fileNames[qsizetype(i)];
+        const CsvSaveResult saved = writeNewFile(folder, name, made[i - begin].bytes());
+        if (saved.ok)
+          result.written << saved.path;
+        else
+          result.failed << name;
+      }
     }
     return result;
   });

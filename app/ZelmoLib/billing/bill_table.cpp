@@ -25,6 +25,12 @@ BillNumber BillNumber::decimal(double v) {
   BillNumber n;
   n.m_integer = false;
   n.m_double = v;
+  long long digits = 0;
+  int scale = 0;
+  if (shortDecimalDigits(v, digits, scale)) {
+    n.m_int = digits;
+    n.m_scale = std::int8_t(scale);
+  }
   return n;
 }
 
@@ -53,7 +59,7 @@ bool decimalDigits(const BillNumber& n, qint64& digits, int& scale) {
     scale = 0;
     return true;
   }
-  if (shortDecimalDigits(n.value(), digits, scale)) return true;
+  if (n.shortDigits(digits, scale)) return true;
   char buf[400];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n.value(), std::chars_format::fixed);
   if (ec != std::errc()) return false;
@@ -79,9 +85,12 @@ bool decimalDigits(const BillNumber& n, qint64& digits, int& scale) {
 
 // `digits` with `more` decimals added (times 10^more).
 bool rescale(qint64& digits, int more) {
-  for (int i = 0; i < more; ++i)
-    if (__builtin_mul_overflow(digits, qint64(10), &digits)) return false;
-  return true;
+  constexpr qint64 kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                              10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                              1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+  if (more == 0) return true;
+  if (more >= int(std::size(kTens))) return digits == 0;
+  return !__builtin_mul_overflow(digits, kTens[more], &digits);
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ int BillNumber::shownDecimals() const {
   if (m_integer) return 0;
   qint64 digits = 0;
   int scale = 0;
-  if (shortDecimalDigits(m_double, digits, scale)) return std::max(scale, 1);
+  if (shortDigits(digits, scale)) return std::max(scale, 1);
   // The decimals of the shortest text; one whose exponent moves the point counts as four.
   const std::string t = doubleText(m_double);
   const auto point = t.find('.');
@@ -106,7 +115,7 @@ void BillSum::add(const BillNumber& n) {
   int scale = 0;
   bool haveDigits = false;
   if (!n.isInteger()) {
-    haveDigits = shortDecimalDigits(n.value(), digits, scale);
+    haveDigits = n.shortDigits(digits, scale);
     m_decimals = std::max(m_decimals, haveDigits ? std::max(scale, 1) : n.shownDecimals());
   }
   m_double += n.value();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <cstdint>
 #include <vector>
 
 #include "app_export.h"
@@ -29,7 +30,15 @@ class ZELMO_EXPORT BillNumber {
 
   bool isInteger() const { return m_integer; }
   double value() const { return m_integer ? static_cast<double>(m_int) : m_double; }
-  qint64 intValue() const { return m_int; }
+  qint64 intValue() const { return m_integer ? m_int : 0; }
+  // A decimal's digits and decimals as shortDecimalDigits finds them (86.69: 8669 and 2), found
+  // once when the number is made; false for an integer and where there are none.
+  bool shortDigits(qint64& digits, int& scale) const {
+    if (m_integer || m_scale < 0) return false;
+    digits = m_int;
+    scale = m_scale;
+    return true;
+  }
   // Plain number form: "12" for an integer, the shortest round-trip text with at least one
   // decimal ("12.5", "3.0") for a decimal.
   QString text() const;
@@ -39,7 +48,8 @@ class ZELMO_EXPORT BillNumber {
 
  private:
   bool m_integer = true;
-  qint64 m_int = 0;
+  std::int8_t m_scale = -1;  // a decimal's short decimals, -1 for none
+  qint64 m_int = 0;          // an integer, or a decimal's short digits
   double m_double = 0;
 };
 

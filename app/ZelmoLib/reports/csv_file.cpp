@@ -72,10 +72,16 @@ QByteArray csvBytes(const CsvRows& rows) {
   return w.take();
 }
 
-CsvWriter::CsvWriter() : m_bytes(4096, Qt::Uninitialized) {
+CsvWriter::CsvWriter() : m_bytes(4096, Qt::Uninitialized) { restart(); }
+
+void CsvWriter::restart() {
+  m_size = 0;
+  m_rowStart = true;
   std::memcpy(room(3), "\xEF\xBB\xBF", 3);
   m_size = 3;
 }
+
+QByteArray CsvWriter::bytes() const { return QByteArray::fromRawData(m_bytes.constData(), m_size); }
 
 QByteArray CsvWriter::take() {
   m_bytes.resize(m_size);
@@ -160,7 +166,26 @@ void CsvWriter::number(double value) {
 
 void CsvWriter::fixed(double value, int decimals) {
   separate();
+  putFixed(value, decimals);
+}
+
+void CsvWriter::fixed(double value, long long digits, int scale, int decimals) {
+  separate();
+  char* out = room(qsizetype(kFixedTextRoom));
+  if (char* end = writeDigitsFixedText(out, digits, scale, decimals)) {
+    m_size += end - out;
+    return;
+  }
+  putFixed(value, decimals);
+}
+
+void CsvWriter::putFixed(double value, int decimals) {
   if (!std::isfinite(value)) return;
+  char* out = room(qsizetype(kFixedTextRoom));
+  if (char* end = writeFixedText(out, value, decimals)) {
+    m_size += end - out;
+    return;
+  }
   const std::string digits = fixedText(value, decimals);
   std::memcpy(room(qsizetype(digits.size())), digits.data(), digits.size());
   m_size += qsizetype(digits.size());

@@ -64,13 +64,21 @@ class ZELMO_EXPORT CsvWriter {
   void number(double value);
   // The bytes of cell(CsvCell::fixed(value, decimals)), written without a cell made first.
   void fixed(double value, int decimals);
+  // The same for a value whose `shortDecimalDigits` are known.
+  void fixed(double value, long long digits, int scale, int decimals);
   // The bytes so far; the writer is empty afterwards.
   QByteArray take();
+  // The bytes so far without a copy, valid until the next write or restart.
+  QByteArray bytes() const;
+  // Starts the next file in the same room: the bytes so far are dropped.
+  void restart();
 
  private:
   // Room for `n` more bytes at the end, where the next bytes go.
   char* room(qsizetype n);
   void separate();
+  // A fixed figure's text, after its separator.
+  void putFixed(double value, int decimals);
   QByteArray m_bytes;  // written up to m_size; the rest is room
   qsizetype m_size = 0;
   bool m_rowStart = true;

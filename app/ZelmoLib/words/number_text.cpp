@@ -36,74 +36,113 @@ bool shortDecimalDigits(double value, long long& digits, int& scale) {
 
 namespace {
 
-constexpr long long kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr unsigned long long kPowers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                          100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                          1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+                                          1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                          1000000000000000000ULL};
 
 // `fixedText` from the value's short digits, where they give the same text: the double lies
 // within 2^-21 of the number its short digits write, so rounding that number to at most five
 // decimals rounds the exact value alike, except on a tie of the written number (1.005 to two
-// decimals), where the double's side of the tie decides. False there and where the value has
-// no short digits.
-bool shortFixedText(double value, int decimals, std::string& out) {
+// decimals), where the double's side of the tie decides. Written at `out`; null there and where
+// the value has no short digits.
+char* writeShortFixed(char* out, double value, int decimals) {
   long long digits = 0;
   int scale = 0;
-  if (decimals > 5 || !shortDecimalDigits(value, digits, scale)) return false;
+  if (decimals > 5 || !shortDecimalDigits(value, digits, scale)) return nullptr;
+  return writeDigitsFixedText(out, digits, scale, decimals);
+}
+
+}  // namespace
+
+char* writeDigitsFixedText(char* out, long long digits, int scale, int decimals) {
+  decimals = std::max(decimals, 0);
+  if (decimals > 5 || scale < 0 || scale > 4) return nullptr;
   unsigned long long m = static_cast<unsigned long long>(digits < 0 ? -digits : digits);
   if (decimals >= scale) {
-    m *= static_cast<unsigned long long>(kTens[decimals - scale]);
+    m *= kPowers[decimals - scale];
   } else {
-    const auto unit = static_cast<unsigned long long>(kTens[scale - decimals]);
+    const unsigned long long unit = kPowers[scale - decimals];
     const unsigned long long rest = m % unit;
-    if (2 * rest == unit) return false;
+    if (2 * rest == unit) return nullptr;
     m = m / unit + (2 * rest > unit ? 1 : 0);
   }
-  char buf[32];
-  char* end = buf + sizeof buf;
+  // The text's length first, then its digits written backwards from its end, two at a time.
+  int shown = 1;  // the digits of m, and at least one before the point
+  while (shown < 19 && m >= kPowers[shown]) ++shown;
+  shown = std::max(shown, decimals + 1);
+  const bool negative = digits < 0 && m != 0;
+  char* const end = out + (negative ? 1 : 0) + shown + (decimals > 0 ? 1 : 0);
   char* p = end;
-  const auto put = [&p](unsigned long long n, int width) {
-    do {
-      *--p = char('0' + n % 10);
-      n /= 10;
-    } while (--width > 0 || n != 0);
-  };
-  const auto unit = static_cast<unsigned long long>(kTens[decimals]);
-  if (decimals > 0) {
-    put(m % unit, decimals);
-    *--p = '.';
+  int left = decimals;  // fraction digits still to write before the point
+  while (m >= 100 || left > 0) {
+    if (left == 1) {
+      *--p = char('0' + m % 10);
+      m /= 10;
+      *--p = '.';
+      left = 0;
+      continue;
+    }
+    const unsigned pair = unsigned(m % 100);
+    m /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2);
+    left -= 2;
+    if (left == 0 && decimals > 0) *--p = '.';
   }
-  put(m / unit, 1);
-  if (std::signbit(value) && m != 0) *--p = '-';
-  out.assign(p, end);
-  return true;
+  if (m >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * m, 2);
+  } else {
+    *--p = char('0' + m);
+  }
+  if (negative) *--p = '-';
+  return end;
 }
+
+namespace {
 
 // `fixedText` from `std::to_chars`, which rounds the exact value to the nearest: the same text
 // except on an exact tie, which it breaks to even where this text rounds away from zero. A
 // value lies on a tie at `decimals` exactly when value * 2^(decimals + 1) is an odd integer
-// (then value * 10^decimals ends in .5); false there.
-bool nearestFixedText(double value, int decimals, std::string& out) {
+// (then value * 10^decimals ends in .5). Written at `out`; null there.
+char* writeNearestFixed(char* out, double value, int decimals) {
   const double magnitude = std::fabs(value);
-  if (decimals > 60) return false;
+  if (decimals > 60) return nullptr;
   const double twice = std::ldexp(magnitude, decimals + 1);
-  if (twice == std::floor(twice) && std::fmod(twice, 2.0) == 1.0) return false;
-  char buf[400];
-  const auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, magnitude, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return false;
-  char* begin = buf + 1;
+  if (twice == std::floor(twice) && std::fmod(twice, 2.0) == 1.0) return nullptr;
+  char* begin = out + 1;
+  const auto [end, ec] = std::to_chars(begin, out + kFixedTextRoom, magnitude, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return nullptr;
   const bool zero = std::all_of(begin, end, [](char c) { return c == '0' || c == '.'; });
-  if (std::signbit(value) && !zero) *--begin = '-';
-  out.assign(begin, end);
-  return true;
+  if (std::signbit(value) && !zero) {
+    *out = '-';
+    return end;
+  }
+  std::memmove(out, begin, std::size_t(end - begin));
+  return end - 1;
 }
 
 }  // namespace
 
 std::string fixedText(double value, int decimals) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
-  if (decimals < 0) decimals = 0;
-  std::string quick;
-  if (shortFixedText(value, decimals, quick)) return quick;
-  if (nearestFixedText(value, decimals, quick)) return quick;
+  char buf[kFixedTextRoom];
+  if (const char* end = writeFixedText(buf, value, decimals)) return std::string(static_cast<const char*>(buf), end);
   return exactFixedText(value, decimals);
+}
+
+char* writeFixedText(char* out, double value, int decimals) {
+  if (!std::isfinite(value)) return nullptr;
+  decimals = std::max(decimals, 0);
+  if (char* end = writeShortFixed(out, value, decimals)) return end;
+  return writeNearestFixed(out, value, decimals);
 }
 
 std::string exactFixedText(double value, int decimals) {

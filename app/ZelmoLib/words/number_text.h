@@ -13,6 +13,15 @@ ZELMO_EXPORT std::string fixedText(double value, int decimals);
 // `fixedText` always from the exact decimal expansion (some hundred times slower), which
 // `fixedText` gives up its short way for where that would not give the same text.
 ZELMO_EXPORT std::string exactFixedText(double value, int decimals);
+// The room `writeFixedText` may fill.
+inline constexpr std::size_t kFixedTextRoom = 400;
+// `fixedText` of a finite value written at `out` (room for kFixedTextRoom characters) without a
+// string made; returns the end of the text, or null where only the exact expansion gives it
+// (then `fixedText` is needed).
+ZELMO_EXPORT char* writeFixedText(char* out, double value, int decimals);
+// `writeFixedText` of a value whose `shortDecimalDigits` are known: null where they do not give
+// the text (more than five decimals, or a tie of the digits that the double's side decides).
+ZELMO_EXPORT char* writeDigitsFixedText(char* out, long long digits, int scale, int decimals);
 
 // The digits and decimals of a value of at most four decimals below 2^33, without its text:
 // the fewest decimals whose digits, divided back, give the value itself (86.69: 8669 and 2).
