@@ -274,9 +274,9 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
   }
 
   // One pool job makes and writes the files in the order of the tenants, a run of files at a
-  // time in rooms reused from run to run: the bytes of a whole run are made before it is
-  // written, because the writes' system calls leave the processor's caches cold, and making
-  // files between them took half again as long; and no more than a run's bytes are held.
+  // time in rooms reused from run to run, so that no more than a run's bytes are held. A whole
+  // run is made before it is written: the writes' system calls leave the processor's caches
+  // cold, and a file made between two writes took longer to make.
   co_return co_await QtConcurrent::run([shared, words = std::move(words), names, fileNames = billCsvFileNames(*shared),
                                         first = shared->first.toString(datePattern),
                                         last = shared->last.toString(datePattern), folder = paths::downloadsDir()] {
