@@ -3,6 +3,7 @@
 // the same object before and after its own writes.
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -348,9 +349,11 @@ void TstKitButtons::rgbPickerWritesWhileOpen() {
   QCOMPARE(holder.value(), picked);
   // "done" closes it too.
   click(b->tile());
-  route = root->navigator()->top();
-  click(route->findChild<ZelmoButton*>("done"));
-  QVERIFY(!route || !route->isOpen());
+  // The sheet closes after the click has been handled, later on a loaded machine.
+  const QPointer<Route> sheet = root->navigator()->top();
+  QVERIFY(sheet);
+  click(sheet->findChild<ZelmoButton*>("done"));
+  QTRY_VERIFY(!sheet || !sheet->isOpen());
 }
 
 void TstKitButtons::zelmoSwitchHalves() {
