@@ -85,12 +85,9 @@ bool decimalDigits(const BillNumber& n, qint64& digits, int& scale) {
 
 // `digits` with `more` decimals added (times 10^more).
 bool rescale(qint64& digits, int more) {
-  constexpr qint64 kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                              10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                              1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
   if (more == 0) return true;
-  if (more >= int(std::size(kTens))) return digits == 0;
-  return !__builtin_mul_overflow(digits, kTens[more], &digits);
+  if (more >= int(std::size(kPowersOfTen))) return digits == 0;
+  return !__builtin_mul_overflow(digits, qint64(kPowersOfTen[more]), &digits);
 }
 
 }  // namespace

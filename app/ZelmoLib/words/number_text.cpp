@@ -41,12 +41,6 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr unsigned long long kPowers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
-                                          100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
-                                          1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-                                          1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-                                          1000000000000000000ULL};
-
 // `fixedText` from the value's short digits, where they give the same text: the double lies
 // within 2^-21 of the number its short digits write, so rounding that number to at most five
 // decimals rounds the exact value alike, except on a tie of the written number (1.005 to two
@@ -66,16 +60,16 @@ char* writeDigitsFixedText(char* out, long long digits, int scale, int decimals)
   if (decimals > 5 || scale < 0 || scale > 4) return nullptr;
   unsigned long long m = static_cast<unsigned long long>(digits < 0 ? -digits : digits);
   if (decimals >= scale) {
-    m *= kPowers[decimals - scale];
+    m *= kPowersOfTen[decimals - scale];
   } else {
-    const unsigned long long unit = kPowers[scale - decimals];
+    const unsigned long long unit = kPowersOfTen[scale - decimals];
     const unsigned long long rest = m % unit;
     if (2 * rest == unit) return nullptr;
     m = m / unit + (2 * rest > unit ? 1 : 0);
   }
   // The text's length first, then its digits written backwards from its end, two at a time.
   int shown = 1;  // the digits of m, and at least one before the point
-  while (shown < 19 && m >= kPowers[shown]) ++shown;
+  while (shown < int(std::size(kPowersOfTen)) && m >= kPowersOfTen[shown]) ++shown;
   shown = std::max(shown, decimals + 1);
   const bool negative = digits < 0 && m != 0;
   char* const end = out + (negative ? 1 : 0) + shown + (decimals > 0 ? 1 : 0);
