@@ -23,6 +23,7 @@
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 namespace zelmo::test {
 
@@ -36,8 +37,7 @@ struct FreezingSite {
   QString freezeWord;
   int freezeSkip = 0;
   int frozen = 0;  // requests handled while the proxy was cut
-  Timing::ms quietLink = Timing::current().quietLink;
-  Timing::ms pongWait = Timing::current().pongWait;
+  std::optional<TimingScope> shortKeepAlive;  // while the proxy is cut
 
   FreezingSite(const QHostAddress& siteAt, const QHostAddress& proxyAddress, QString macAddress)
       : site(siteAt), proxyAt(proxyAddress), mac(std::move(macAddress)) {}
@@ -47,8 +47,7 @@ struct FreezingSite {
     settle();
     if (conn) conn->logout();
     rsys().setCurrent(nullptr);
-    Timing::current().quietLink = quietLink;
-    Timing::current().pongWait = pongWait;
+    shortKeepAlive.reset();
   }
 
   bool start(QSize size = {1280, 720}) {
@@ -72,8 +71,7 @@ struct FreezingSite {
     QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
       if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
       proxy.restore();
-      Timing::current().quietLink = quietLink;
-      Timing::current().pongWait = pongWait;
+      shortKeepAlive.reset();
     });
     if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
       return false;
@@ -87,9 +85,9 @@ struct FreezingSite {
 
   void freezeOn(const QString& word, int skip = 0) {
     using namespace std::chrono_literals;
-    auto& t = Timing::current();
-    t.quietLink = 300ms;
-    t.pongWait = 300ms;
+    auto& t = shortKeepAlive.emplace();
+    t->quietLink = 300ms;
+    t->pongWait = 300ms;
     // Something heard: the quiet time restarts at its short length.
     site.sim().push(boost::json::array{"cos", boost::json::object{}});
     settle();
