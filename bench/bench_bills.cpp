@@ -1,6 +1,7 @@
 // Tenant bills of a large building: 500 tenants of 20 points billed in 10 zones.
 //   - the bill PDF against a bare QPdfWriter run drawing the same pages, texts and lines at
-//     the places the bill writer chose, with nothing measured (goal: at most 2x);
+//     the places the bill writer chose, with nothing measured (goal: at most 2x); both on a
+//     pool thread as the application makes its PDFs, in turns;
 //   - the CSV export of the 500 files against writing the same bytes with QFile (at most 2x);
 //   - the longest pause of the event loop while `makeBillInfoPdf` builds the PDF (goal:
 //     below 100 ms), as the counter "max_gap_ms".
@@ -17,13 +18,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
+#include <ctime>
+#include <malloc.h>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/billing/bill_csv.h"
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/bill_table.h"
+#include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/billing/pdf_frame.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ratio_reporter.h"
@@ -249,22 +255,18 @@ int pageCount(const QByteArray& pdf) {
   return pages;
 }
 
-void BM_BillPdf(benchmark::State& state) {
-  const BillPdfInput in = pdfInput(largeTable());
-  for (auto _ : state) benchmark::DoNotOptimize(renderBillPdf(in));
+// On a pool thread, where the application makes its documents.
+template <class F>
+QByteArray onWorker(F&& f) {
+  return QtConcurrent::run(std::forward<F>(f)).result();
 }
-BENCHMARK(BM_BillPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 
-void BM_BarePdfWriter(benchmark::State& state) {
-  const BillPdfInput in = pdfInput(largeTable());
-  std::vector<PlacedBox> boxes;
-  const QByteArray bill = renderBillPdf(in, &boxes);
-  const QByteArray bare = barePdf(in, boxes);
-  if (pageCount(bare) != pageCount(bill)) state.SkipWithError("not the bill's pages");
-  state.counters["pages"] = pageCount(bill);
-  for (auto _ : state) benchmark::DoNotOptimize(barePdf(in, boxes));
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
-BENCHMARK(BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+
 
 template <class T>
 T run(QCoro::Task<T> task) {
@@ -370,17 +372,54 @@ void BM_EventLoopDuringBillPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_EventLoopDuringBillPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
+std::optional<double> g_pdfRatio;  // empty until measured
+
+// The bill and the bare writer in turns, after one untimed run of each: both run warm, and a
+// machine that slows down for a while slows both. Runs last: it fixes the heap's thresholds.
+void BM_BillPdfAgainstBare(benchmark::State& state) {
+  // The heap keeps what it has. Left to itself, glibc gives memory back and takes it again
+  // around the PDF writer's page buffers: thousands of page faults a document, landing on one
+  // run or another at random (the bare writer took 1.3 s or 2.7 s for the same pages). Fixed
+  // thresholds hold for both alike.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  const BillPdfInput in = pdfInput(largeTable());
+  std::vector<PlacedBox> boxes;
+  const QByteArray bill = onWorker([&] { return renderBillPdf(in, &boxes); });
+  const QByteArray bare = onWorker([&] { return barePdf(in, boxes); });
+  if (pageCount(bare) != pageCount(bill)) {
+    state.SkipWithError("not the bill's pages");
+    return;
+  }
+  double billMs = 0, bareMs = 0;
+  for (auto _ : state) {
+    double t0 = processCpuMs();
+    benchmark::DoNotOptimize(onWorker([&] { return renderBillPdf(in); }));
+    billMs += processCpuMs() - t0;
+    t0 = processCpuMs();
+    benchmark::DoNotOptimize(onWorker([&] { return barePdf(in, boxes); }));
+    bareMs += processCpuMs() - t0;
+  }
+  const double n = double(state.iterations());
+  state.counters["pages"] = pageCount(bill);
+  state.counters["bill_ms"] = billMs / n;
+  state.counters["bare_ms"] = bareMs / n;
+  g_pdfRatio = billMs / bareMs;
+}
+BENCHMARK(BM_BillPdfAgainstBare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // As the application does when it starts.
+  registerDocumentFonts();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  reporter.ratio("bill PDF / bare QPdfWriter, same pages, 500 tenants", "BM_BillPdf/iterations:2",
-                 "BM_BarePdfWriter/iterations:2", 2.0);
+  RatioReporter::atMost("bill PDF / bare QPdfWriter, same pages, 500 tenants", g_pdfRatio, 2.0);
   reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:20",
                  "BM_BareFileWrites/iterations:20", 2.0);
   RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);

@@ -169,20 +169,24 @@ PdfFrame::~PdfFrame() {
   if (m_painter && m_painter->isActive()) m_painter->end();
 }
 
-QFont PdfFrame::font(double size, bool bold) const {
-  QFont f;
-  f.setFamilies(m_families);
-  f.setPointSizeF(size);
-  f.setBold(bold);
-  f.setHintingPreference(QFont::PreferNoHinting);
-  return f;
+QFont PdfFrame::cachedFont(double size, bool bold, bool standard) const {
+  // Copies of one font share its loaded faces; a font made anew looks them up again.
+  const auto [it, made] = m_fonts.try_emplace({size, bold, standard});
+  if (made) {
+    QFont f;
+    f.setFamilies(standard ? pdfFontFamilies(QString()) : m_families);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // Resolved for the writer: every use on it shares this font's faces.
+    it->second = QFont(f, m_writer.get());
+  }
+  return it->second;
 }
 
-QFont PdfFrame::standardFont(double size, bool bold) const {
-  QFont f = font(size, bold);
-  f.setFamilies(pdfFontFamilies(QString()));
-  return f;
-}
+QFont PdfFrame::font(double size, bool bold) const { return cachedFont(size, bold, false); }
+
+QFont PdfFrame::standardFont(double size, bool bold) const { return cachedFont(size, bold, true); }
 
 void PdfFrame::newPage(double reserveFoot) {
   if (m_dry) {
@@ -529,10 +533,8 @@ double PdfFrame::footBlockHeight(const std::vector<std::pair<QString, QFont>>& l
 }
 
 void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
-  QStringList key;
-  for (const auto& [t, f] : lines) key << t + QChar(0x1f) + f.key();
-  if (key != m_footKey) {
-    m_footKey = key;
+  if (lines != m_footLines) {
+    m_footLines = lines;
     m_footLayouts.clear();
     m_footHeights.clear();
     for (const auto& [t, f] : lines) {

@@ -11,8 +11,10 @@
 #include <QRectF>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app_export.h"
@@ -119,6 +121,7 @@ class ZELMO_EXPORT PdfFrame {
   QByteArray finish();
 
  private:
+  QFont cachedFont(double size, bool bold, bool standard) const;
   double textHeight(const QString& text, const QFont& font, double width) const;
   void place(const QRectF& r, const QString& what);
 
@@ -133,12 +136,14 @@ class ZELMO_EXPORT PdfFrame {
   std::unique_ptr<QBuffer> m_buffer;
   std::unique_ptr<QPdfWriter> m_writer;
   std::unique_ptr<QPainter> m_painter;
+  // The fonts made so far, by size, weight and face.
+  mutable std::map<std::tuple<double, bool, bool>, QFont> m_fonts;
   int m_pages = 0;
   double m_y = 0;
   double m_footReserve = 0;
   std::vector<PlacedBox> m_boxes;
   // The foot block as last laid out: the same lines on every page are laid out once.
-  QStringList m_footKey;
+  std::vector<std::pair<QString, QFont>> m_footLines;
   std::vector<std::shared_ptr<const QTextLayout>> m_footLayouts;
   // Table cells shaped on one line, by font and text: the same texts recur in every table.
   struct ShapeCache;
