@@ -234,9 +234,13 @@ void PdfFrame::text(const QString& t, const QFont& f, Qt::Alignment align, bool 
 void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const QString& what) {
   double width = 0;
   double height = 0;
+  // Each part measured once: its advance and its ascent.
+  std::vector<std::pair<double, double>> measured;
+  measured.reserve(parts.size());
   for (const auto& [t, f] : parts) {
     const QFontMetricsF fm(f, m_writer.get());
-    width += fm.horizontalAdvance(t);
+    measured.emplace_back(fm.horizontalAdvance(t), fm.ascent());
+    width += measured.back().first;
     height = std::max(height, fm.height());
   }
   if (width > kTextWidth) {
@@ -247,13 +251,13 @@ void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const Q
   }
   double x = kMargin;
   if (!m_dry) m_painter->setPen(Qt::black);
-  for (const auto& [t, f] : parts) {
-    const QFontMetricsF fm(f, m_writer.get());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto [advance, ascent] = measured[i];
     if (!m_dry) {
-      m_painter->setFont(f);
-      m_painter->drawText(QPointF(x, m_y + fm.ascent()), t);
+      m_painter->setFont(parts[i].second);
+      m_painter->drawText(QPointF(x, m_y + ascent), parts[i].first);
     }
-    x += fm.horizontalAdvance(t);
+    x += advance;
   }
   place(QRectF(kMargin, m_y, width, height), what);
   m_y += height;
