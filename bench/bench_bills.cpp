@@ -2,7 +2,8 @@
 //   - the bill PDF against a bare QPdfWriter run drawing the same pages, texts and lines at
 //     the places the bill writer chose, with nothing measured (goal: at most 2x); both on a
 //     pool thread as the application makes its PDFs, in turns;
-//   - the CSV export of the 500 files against writing the same bytes with QFile (at most 2x);
+//   - the CSV export of the 500 files against writing the same bytes with QFile (at most 2x),
+//     in turns;
 //   - the longest pause of the event loop while `makeBillInfoPdf` builds the PDF (goal:
 //     below 100 ms), as the counter "max_gap_ms".
 // The ratios are printed after the runs.
@@ -261,12 +262,12 @@ QByteArray onWorker(F&& f) {
   return QtConcurrent::run(std::forward<F>(f)).result();
 }
 
+
 double processCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
-
 
 template <class T>
 T run(QCoro::Task<T> task) {
@@ -280,22 +281,6 @@ T run(QCoro::Task<T> task) {
   return std::move(*out);
 }
 
-void BM_BillCsvExport(benchmark::State& state) {
-  const auto table = largeTable();
-  // Each run writes into a new folder; the folders are removed outside the measure.
-  std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const QTemporaryDir& dir = *dirs.emplace_back(std::make_unique<QTemporaryDir>());
-    qputenv("ZELMO_DOWNLOADS_DIR", dir.path().toLocal8Bit());
-    state.ResumeTiming();
-    const BillExportResult r = run(exportBillCsv(
-        table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
-        [](const QString& id) { return QStringLiteral("Meter ") + id; }));
-    if (r.written.size() != kTenants) state.SkipWithError("not every file was written");
-  }
-}
-BENCHMARK(BM_BillCsvExport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
 // The export's contents alone, made on this thread (part of BM_BillCsvExport).
 void BM_BillCsvContents(benchmark::State& state) {
@@ -316,34 +301,59 @@ void BM_BillCsvContents(benchmark::State& state) {
 }
 BENCHMARK(BM_BillCsvContents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_BareFileWrites(benchmark::State& state) {
-  // The bytes of the export, written file by file with QFile.
+std::optional<double> g_csvRatio;  // empty until measured
+
+// The export through `exportBillCsv` and QFile writes of the same bytes, file by file, in
+// turns after one untimed run of each; every run writes into a new folder, and the folders
+// are removed after the measure.
+void BM_BillCsvAgainstBare(benchmark::State& state) {
   const auto table = largeTable();
-  QTemporaryDir source;
-  qputenv("ZELMO_DOWNLOADS_DIR", source.path().toLocal8Bit());
-  (void)run(exportBillCsv(
-      table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
-      [](const QString& id) { return QStringLiteral("Meter ") + id; }));
+  std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+  const auto newDir = [&]() -> const QTemporaryDir& { return *dirs.emplace_back(std::make_unique<QTemporaryDir>()); };
+  const auto exportTo = [&](const QTemporaryDir& dir) {
+    qputenv("ZELMO_DOWNLOADS_DIR", dir.path().toLocal8Bit());
+    const BillExportResult r = run(exportBillCsv(
+        table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"),
+        [](const QString& id) { return QStringLiteral("Meter ") + id; }));
+    return r.written.size() == kTenants;
+  };
+  const QTemporaryDir& source = newDir();
+  if (!exportTo(source)) {
+    state.SkipWithError("not every file was written");
+    return;
+  }
   std::vector<std::pair<QString, QByteArray>> files;
   for (const QFileInfo& f : QDir(source.path()).entryInfoList(QDir::Files)) {
     QFile in(f.filePath());
     in.open(QIODevice::ReadOnly);
     files.emplace_back(f.fileName(), in.readAll());
   }
-  std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const QTemporaryDir& dir = *dirs.emplace_back(std::make_unique<QTemporaryDir>());
-    state.ResumeTiming();
+  const auto writeBare = [&](const QTemporaryDir& dir) {
     for (const auto& [name, bytes] : files) {
       QFile out(dir.filePath(name));
       out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
       out.write(bytes);
       out.flush();
     }
+  };
+  writeBare(newDir());
+  double exportMs = 0, bareMs = 0;
+  for (auto _ : state) {
+    const QTemporaryDir& ours = newDir();
+    const QTemporaryDir& bare = newDir();
+    double t0 = processCpuMs();
+    if (!exportTo(ours)) state.SkipWithError("not every file was written");
+    exportMs += processCpuMs() - t0;
+    t0 = processCpuMs();
+    writeBare(bare);
+    bareMs += processCpuMs() - t0;
   }
+  const double n = double(state.iterations());
+  state.counters["export_ms"] = exportMs / n;
+  state.counters["bare_ms"] = bareMs / n;
+  g_csvRatio = exportMs / bareMs;
 }
-BENCHMARK(BM_BareFileWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
+BENCHMARK(BM_BillCsvAgainstBare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
 std::optional<double> g_maxGapMs;  // empty until measured
 
@@ -375,14 +385,8 @@ BENCHMARK(BM_EventLoopDuringBillPdf)->Unit(benchmark::kMillisecond)->MeasureProc
 std::optional<double> g_pdfRatio;  // empty until measured
 
 // The bill and the bare writer in turns, after one untimed run of each: both run warm, and a
-// machine that slows down for a while slows both. Runs last: it fixes the heap's thresholds.
+// machine that slows down for a while slows both.
 void BM_BillPdfAgainstBare(benchmark::State& state) {
-  // The heap keeps what it has. Left to itself, glibc gives memory back and takes it again
-  // around the PDF writer's page buffers: thousands of page faults a document, landing on one
-  // run or another at random (the bare writer took 1.3 s or 2.7 s for the same pages). Fixed
-  // thresholds hold for both alike.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   const BillPdfInput in = pdfInput(largeTable());
   std::vector<PlacedBox> boxes;
   const QByteArray bill = onWorker([&] { return renderBillPdf(in, &boxes); });
@@ -415,13 +419,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // As the application does when it starts.
   registerDocumentFonts();
+  // The heap keeps what it has. Left to itself, glibc gives memory back and takes it again
+  // around the PDF writer's page buffers: thousands of page faults a document, landing on one
+  // run or another at random (the bare writer took 1.3 s or 2.7 s for the same pages). Fixed
+  // thresholds hold for every run alike, the floor's as ours.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   RatioReporter::atMost("bill PDF / bare QPdfWriter, same pages, 500 tenants", g_pdfRatio, 2.0);
-  reporter.ratio("bill CSV export / QFile writes of the same bytes, 500 files", "BM_BillCsvExport/iterations:20",
-                 "BM_BareFileWrites/iterations:20", 2.0);
+  RatioReporter::atMost("bill CSV export / QFile writes of the same bytes, 500 files", g_csvRatio, 2.0);
   RatioReporter::atMost("longest event-loop pause while the bill PDF is made, ms", g_maxGapMs, 100);
   benchmark::Shutdown();
   return 0;
