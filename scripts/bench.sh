@@ -23,7 +23,7 @@ fi
 # The simulator benchmarks need the test fixtures: the tests are configured, not built.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Release \
   -DZELMO_BUILD_TESTS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
-cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target "${programs[@]}"
+cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target "${programs[@]}" >&2
 
 # The simulator benchmarks listen on loopback addresses of their own for this run.
 source "$here/scripts/test-net.sh"
