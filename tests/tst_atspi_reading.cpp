@@ -22,6 +22,7 @@
 #include "ZelmoWidget/equipment/device_screen.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -53,7 +54,7 @@ QString said(const QList<Node>& tree) {
 QList<Node> readTree(QString& error) {
   QProcess reader;
   reader.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(ZELMO_ATSPI_READER), QString::number(QCoreApplication::applicationPid())});
+               {zelmo::test::atspiReader(), QString::number(QCoreApplication::applicationPid())});
   test::waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 120000);
   if (reader.state() != QProcess::NotRunning) {
     reader.kill();

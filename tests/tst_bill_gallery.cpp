@@ -12,6 +12,7 @@
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 
@@ -93,7 +94,7 @@ class TstBillGallery : public QObject {
   }
 
  private:
-  static QString dir() { return QStringLiteral(ZELMO_GALLERY_DIR); }
+  static QString dir() { return zelmo::test::galleryRoot(); }
   std::unique_ptr<QTemporaryDir> m_env;
 };
 

@@ -24,6 +24,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -143,7 +144,7 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY2(text.contains(word("no_readings")), qPrintable(text));
   QVERIFY2(!text.contains(QStringLiteral(".000")), qPrintable(text));
   {
-    const QString gallery = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+    const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
     QDir().mkpath(gallery);
     QFile pdf(gallery + QStringLiteral("/incomplete_bill.pdf"));
     QVERIFY(pdf.open(QIODevice::WriteOnly));
@@ -179,7 +180,7 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
            qPrintable(csv));
   m_root->navigator()->top()->close();
   test::settle();
-  const QString gallery = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(gallery);
   QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/incomplete_bill.png")));
 }
@@ -212,7 +213,7 @@ void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
                             test::kWaitMs);
   // The map the report settings page saves is the one shown.
   QCOMPARE(qor::hoursText(qor::uncoveredHours(*info, 0).value()), QStringLiteral("00:00\u201308:00"));
-  const QString gallery = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(gallery);
   QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/tariff_uncovered_hours.png")));
 }

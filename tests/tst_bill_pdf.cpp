@@ -20,6 +20,7 @@
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -159,7 +160,7 @@ void TstBillPdf::document() {
   const QByteArray bytes = renderBillPdf(in, &boxes);
   QVERIFY(bytes.startsWith("%PDF"));
 
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(dir);
   QFile out(dir + QStringLiteral("/bill_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag())));
   QVERIFY(out.open(QIODevice::WriteOnly));
@@ -219,7 +220,7 @@ void TstBillPdf::allTenantsEndWithTheirSummary() {
   in.words.insert(QStringLiteral("bill_tariff_note"), QStringLiteral("Priced at the tariff of %1."));
   in.words.insert(QStringLiteral("bill_summary"), QStringLiteral("Bill summary"));
   const QByteArray bytes = renderBillPdf(in);
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(dir);
   QFile out(dir + QStringLiteral("/bill_all_tenants.pdf"));
   QVERIFY(out.open(QIODevice::WriteOnly));
@@ -314,7 +315,7 @@ void TstBillPdf::popplerReadsTheDocument() {
   const BillPdfInput in = inputFor(shape);
   const QByteArray bytes = renderBillPdf(in);
   const QString tag = QString::fromLatin1(QTest::currentDataTag());
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(dir);
   const QString path = dir + QStringLiteral("/poppler_%1.pdf").arg(tag);
   QFile out(path);

@@ -27,6 +27,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 
@@ -43,7 +44,7 @@ QHostAddress address(int n) { return zelmo::test::loopbackAddress(21, n); }
 const QStringList kTenants = {"North Offices", "South Offices", QString::fromUtf8("Café Lumen"), "Plant Room"};
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/bills");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
   QDir().mkpath(dir);
   return dir;
 }

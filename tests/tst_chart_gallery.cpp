@@ -14,6 +14,7 @@
 #include "ZelmoWidget/charts/chart_line.h"
 #include "chart_support.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -40,8 +41,8 @@ void shoot(QWidget* content, const QString& name, QSize size = {}, const std::fu
     act();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  QDir().mkpath(QStringLiteral(ZELMO_GALLERY_DIR));
-  QVERIFY(card.grab().save(QStringLiteral(ZELMO_GALLERY_DIR "/chart_%1.png").arg(name)));
+  QDir().mkpath(zelmo::test::galleryRoot());
+  QVERIFY(card.grab().save((zelmo::test::galleryRoot() + QStringLiteral("/chart_%1.png")).arg(name)));
   ZELMO_VERIFY_ACCESSIBLE(card);
 }
 

@@ -13,6 +13,7 @@
 #include "tst_chartpages_rig.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -103,7 +104,7 @@ class TstChartPagesGallery : public QObject {
 
 void TstChartPagesGallery::initTestCase() {
   QVERIFY(m_rig.start(60, 78, kPoints));
-  QDir().mkpath(QStringLiteral(ZELMO_GALLERY_DIR));
+  QDir().mkpath(zelmo::test::galleryRoot());
   auto& script = m_rig.ctrl->script();
   script.on("rt_en", "get_data",
             fixtures::Steps{fixtures::Step::reply(bj::array{
@@ -129,7 +130,7 @@ void TstChartPagesGallery::grab(QWidget* root, const QString& name) {
   settle();
   QTest::qWait(100);
   settle();
-  QVERIFY(root->grab().save(QStringLiteral(ZELMO_GALLERY_DIR "/chartpages_%1.png").arg(name)));
+  QVERIFY(root->grab().save((zelmo::test::galleryRoot() + QStringLiteral("/chartpages_%1.png")).arg(name)));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 

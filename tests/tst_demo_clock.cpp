@@ -18,6 +18,7 @@
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -321,7 +322,7 @@ void TstDemoClock::managerHasTheReadmeSites() {
   ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), std::move(manager));
   QVERIFY(s.login());
   const bj::object sites = s.conn->getSiteList();
-  QFile readme(QStringLiteral(ZELMO_README));
+  QFile readme(zelmo::test::readmeFile());
   QVERIFY(readme.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(readme.readAll());
   const QString section = text.mid(text.indexOf("`bash scripts/run.sh --manager`"));

@@ -24,6 +24,7 @@
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "tst_shell_rig.h"
 
 using namespace zelmo;
@@ -87,7 +88,7 @@ void TstDemoWalk::initTestCase() {
   // The scanner page is the demo's own; nothing answers at this address here.
   qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/").arg(zelmo::test::loopbackHost(60, 1)).toUtf8());
   loadSettings();
-  m_dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  m_dir = zelmo::test::galleryRoot();
   QVERIFY(QDir().mkpath(m_dir));
 }
 

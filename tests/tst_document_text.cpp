@@ -22,6 +22,7 @@
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/reports/report_pdf.h"
 #include "ZelmoLib/words/string_table.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -250,7 +251,7 @@ void TstDocumentText::textLayer() {
   const auto [bytes, drawn] = makeDocument(doc, language);
   QVERIFY(bytes.startsWith("%PDF"));
   const QString tag = QString::fromLatin1(QTest::currentDataTag());
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/documents");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/documents");
   QDir().mkpath(dir);
   const QString path = dir + u'/' + tag + QStringLiteral(".pdf");
   if (systemFonts) {

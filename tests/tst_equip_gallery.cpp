@@ -29,6 +29,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -38,7 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -27,6 +27,7 @@
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -48,7 +49,7 @@ class NoticePage : public ZelmoPage {
 QString folderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }
@@ -91,7 +92,7 @@ class TstExports : public QObject {
 void TstExports::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("exports"), address(1));
   QVERIFY(await(rsys().load()));
-  auto content = SimulatedSite::demoSiteWith(QStringLiteral(ZELMO_REPORTS_SITE));
+  auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
   m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -266,7 +267,7 @@ void TstFrameGallery::grabGallery() {
   rsys().pushPage(page);
   settle();
 
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   const QImage frame = root->grab().toImage();
   ZELMO_VERIFY_ACCESSIBLE(root);

@@ -14,6 +14,7 @@
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -24,7 +25,7 @@ namespace {
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(34, n); }
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

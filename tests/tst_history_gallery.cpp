@@ -7,6 +7,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "tst_history_rig.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -14,7 +15,7 @@ using namespace zelmo::test;
 namespace {
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "host_window.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -162,7 +163,7 @@ class TstHost : public QObject {
 void TstHost::missingModuleEndsWithExitCode1() {
   auto dir = zelmo::test::makeTempDir();
   const QString exe = dir->filePath("ZelmoOffice");
-  QVERIFY(QFile::copy(ZELMO_HOST_EXE, exe));
+  QVERIFY(QFile::copy(zelmo::test::hostProgram(), exe));
   QProcess p;
   p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
   p.start(exe, {"--some", "arg"});
@@ -196,7 +197,7 @@ void TstHost::programOpensItsWindowAndEndsWhenItCloses() {
   e.remove(QStringLiteral("WAYLAND_DISPLAY"));
   program.setProcessEnvironment(e);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(QStringLiteral(ZELMO_HOST_EXE), {});
+  program.start(zelmo::test::hostProgram(), {});
   QVERIFY(program.waitForStarted(10000));
 
   xcb_window_t window = XCB_WINDOW_NONE;

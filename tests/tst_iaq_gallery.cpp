@@ -15,6 +15,7 @@
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -26,7 +27,7 @@ namespace {
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(36, n); }
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

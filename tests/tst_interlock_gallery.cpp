@@ -11,6 +11,7 @@
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "tst_interlock_rig.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -20,7 +21,7 @@ namespace bj = boost::json;
 namespace {
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 
@@ -235,7 +236,7 @@ void TstKitGalleryA::grab() {
   settle();
   root->setFocus();  // no focus ring in the picture
   QTest::qWait(200);  // switches slide into place
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   const QString file = QStringLiteral("%1/kit_a_%2_%3.png").arg(dir, language.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(file));
@@ -251,7 +252,7 @@ void TstKitGalleryA::openChoosers() {
   root->setScreen(g.page);
   settle();
   QTest::qWait(200);  // switches slide into place
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QVERIFY(g.languageMenu->openMenu());
   settle();
   QVERIFY(root->grab().toImage().save(dir + "/kit_a_menu_open.png"));

@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "kit_support.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "web_pages.h"
 #include "a11y_audit.h"
@@ -204,7 +205,7 @@ void TstKitGalleryB::grab() {
   // Give the embedded page a moment to arrive.
   QTest::qWait(1500);
   settle();
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   const QString name = QStringLiteral("%1/kit_b_%2_%3").arg(dir, lang.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(name + ".png"));

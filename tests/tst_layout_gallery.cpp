@@ -10,6 +10,7 @@
 #include "ZelmoWidget/layout/layout_sheets.h"
 #include "frame_support.h"
 #include "tst_layout_rig.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -17,8 +18,8 @@ using namespace zelmo::test;
 namespace {
 void save(RootView* root, const QString& name) {
   settle();
-  QDir().mkpath(ZELMO_GALLERY_DIR);
-  const QString path = QDir(ZELMO_GALLERY_DIR).filePath(QStringLiteral("layout_%1.png").arg(name));
+  QDir().mkpath(zelmo::test::galleryRoot());
+  const QString path = QDir(zelmo::test::galleryRoot()).filePath(QStringLiteral("layout_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
 #include "tst_msm_rig.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -30,7 +31,7 @@ namespace {
 constexpr int kNet = 33;
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

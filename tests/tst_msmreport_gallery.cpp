@@ -9,6 +9,7 @@
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "settings_support.h"
+#include "support/test_paths.h"
 #include "support/timing_scope.h"
 #include "tst_msmreport_support.h"
 #include "a11y_audit.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kNet = 40;
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "tst_qor_rig.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kRange = 29;
 
-QString dir() { return QStringLiteral(ZELMO_GALLERY_DIR); }
+QString dir() { return zelmo::test::galleryRoot(); }
 
 // Rows of `points` points over one day and the next month, the states by time of day.
 bj::object rows(int points) {

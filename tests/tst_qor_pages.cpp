@@ -25,6 +25,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "kit_support.h"
 #include "tst_qor_rig.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -40,7 +41,7 @@ QByteArray readFile(const QString& path) {
 }
 
 bj::object expectedRows() {
-  return qorObject(QString::fromUtf8(readFile(QStringLiteral(ZELMO_QOR_EXPECTED_DIR "/rows.json"))));
+  return qorObject(QString::fromUtf8(readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/rows.json"))));
 }
 
 
@@ -168,7 +169,7 @@ void TstQorPages::csvFiles() {
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{fileName});
   const QByteArray got = readFile(downloads() + u'/' + fileName);
-  const QByteArray want = readFile(QStringLiteral(ZELMO_QOR_EXPECTED_DIR "/") + expected);
+  const QByteArray want = readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/") + expected);
   QVERIFY(!want.isEmpty());
   QCOMPARE(got, want);
 }

@@ -17,6 +17,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -28,7 +29,7 @@ using fixtures::SimulatedSite;
 namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(31, n); }
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }
@@ -51,7 +52,7 @@ void TstReportsGallery::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-gallery"), address(1));
   QVERIFY(await(rsys().load()));
   // The report points and their figures are this test's own, added to the demo site.
-  auto content = SimulatedSite::demoSiteWith(QStringLiteral(ZELMO_REPORTS_SITE));
+  auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
   m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());

@@ -36,6 +36,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -144,7 +145,7 @@ void TstReportsPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess(QStringLiteral("reports-pages"), address(1));
   QVERIFY(await(rsys().load()));
   // The report points and their figures are this test's own, added to the demo site.
-  auto content = SimulatedSite::demoSiteWith(QStringLiteral(ZELMO_REPORTS_SITE));
+  auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
   m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());

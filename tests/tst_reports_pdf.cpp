@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ZelmoLib/reports/report_pdf.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::reports;
@@ -123,7 +124,7 @@ void TstReportsPdf::document() {
                             .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
   }
 
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR) + QStringLiteral("/reports");
+  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/reports");
   QDir().mkpath(dir);
   const QString file = dir + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()));
   const QString text = readBack(bytes, file);

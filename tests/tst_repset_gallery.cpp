@@ -10,6 +10,7 @@
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -19,7 +20,7 @@ namespace bj = boost::json;
 namespace {
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -9,6 +9,7 @@
 
 #include "tst_schedule_calendar_rig.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -16,7 +17,7 @@ using namespace zelmo::test;
 namespace {
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -16,6 +16,7 @@
 #include "schedule_rig.h"
 #include "a11y_audit.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -28,7 +29,7 @@ QHostAddress address(int n) { return zelmo::test::loopbackAddress(25, n); }
 int g_next = 102;
 
 QString galleryDir() {
-  const QString dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  const QString dir = zelmo::test::galleryRoot();
   QDir().mkpath(dir);
   return dir;
 }

@@ -13,6 +13,7 @@
 #include "tst_shell2_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -38,7 +39,7 @@ void TstShell2Gallery::initTestCase() {
   m_env = isolateEnvironment("shell2-gallery");
   QVERIFY(await(rsys().load()));
   configureShell();
-  m_dir = QStringLiteral(ZELMO_GALLERY_DIR);
+  m_dir = zelmo::test::galleryRoot();
   QDir().mkpath(m_dir);
   m_bench = std::make_unique<ShellBench>(240);
   bj::object& points = m_bench->lists.points;

@@ -14,6 +14,7 @@
 #include "tst_shell_rig.h"
 #include "web_pages.h"
 #include "a11y_audit.h"
+#include "support/test_paths.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -27,8 +28,8 @@ void save(RootView* root, const QString& name) {
   settle();
   QTest::qWait(50);
   settle();
-  QDir().mkpath(ZELMO_GALLERY_DIR);
-  const QString path = QDir(ZELMO_GALLERY_DIR).filePath(QStringLiteral("shell_%1.png").arg(name));
+  QDir().mkpath(zelmo::test::galleryRoot());
+  const QString path = QDir(zelmo::test::galleryRoot()).filePath(QStringLiteral("shell_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }

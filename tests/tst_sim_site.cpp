@@ -21,6 +21,7 @@
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "fixtures/simulated_site.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -584,7 +585,7 @@ void TstSimSite::programAnswersEveryCommand() {
   const QHostAddress address = ownAddress(5);
   QProcess sim;
   sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sim.start(QStringLiteral(ZELMO_SIM_EXE),
+  sim.start(zelmo::test::simulatorProgram(),
             {"--address", address.toString(), "--no-discovery", "--tick", "0"});
   QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
@@ -678,7 +679,7 @@ void TstSimSite::programServesTheScannerPage() {
   const quint16 port = 52080;
   QProcess sim;
   sim.setProcessChannelMode(QProcess::ForwardedChannels);
-  sim.start(QStringLiteral(ZELMO_SIM_EXE), {"--address", address.toString(), "--port", "52001", "--no-discovery",
+  sim.start(zelmo::test::simulatorProgram(), {"--address", address.toString(), "--port", "52001", "--no-discovery",
                                             "--tick", "0", "--scanner-port", QString::number(port)});
   QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
