@@ -144,8 +144,7 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY2(text.contains(word("no_readings")), qPrintable(text));
   QVERIFY2(!text.contains(QStringLiteral(".000")), qPrintable(text));
   {
-    const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-    QDir().mkpath(gallery);
+    const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
     QFile pdf(gallery + QStringLiteral("/incomplete_bill.pdf"));
     QVERIFY(pdf.open(QIODevice::WriteOnly));
     pdf.write(bill->preview()->bytes());
@@ -180,8 +179,7 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
            qPrintable(csv));
   m_root->navigator()->top()->close();
   test::settle();
-  const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(gallery);
+  const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
   QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/incomplete_bill.png")));
 }
 
@@ -213,8 +211,7 @@ void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
                             test::kWaitMs);
   // The map the report settings page saves is the one shown.
   QCOMPARE(qor::hoursText(qor::uncoveredHours(*info, 0).value()), QStringLiteral("00:00\u201308:00"));
-  const QString gallery = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(gallery);
+  const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
   QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/tariff_uncovered_hours.png")));
 }
 

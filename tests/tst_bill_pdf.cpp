@@ -160,8 +160,7 @@ void TstBillPdf::document() {
   const QByteArray bytes = renderBillPdf(in, &boxes);
   QVERIFY(bytes.startsWith("%PDF"));
 
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir(QStringLiteral("bills"));
   QFile out(dir + QStringLiteral("/bill_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag())));
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(bytes);
@@ -220,8 +219,7 @@ void TstBillPdf::allTenantsEndWithTheirSummary() {
   in.words.insert(QStringLiteral("bill_tariff_note"), QStringLiteral("Priced at the tariff of %1."));
   in.words.insert(QStringLiteral("bill_summary"), QStringLiteral("Bill summary"));
   const QByteArray bytes = renderBillPdf(in);
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir(QStringLiteral("bills"));
   QFile out(dir + QStringLiteral("/bill_all_tenants.pdf"));
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(bytes);
@@ -315,8 +313,7 @@ void TstBillPdf::popplerReadsTheDocument() {
   const BillPdfInput in = inputFor(shape);
   const QByteArray bytes = renderBillPdf(in);
   const QString tag = QString::fromLatin1(QTest::currentDataTag());
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir(QStringLiteral("bills"));
   const QString path = dir + QStringLiteral("/poppler_%1.pdf").arg(tag);
   QFile out(path);
   QVERIFY(out.open(QIODevice::WriteOnly));

@@ -43,12 +43,6 @@ QHostAddress address(int n) { return zelmo::test::loopbackAddress(21, n); }
 
 const QStringList kTenants = {"North Offices", "South Offices", QString::fromUtf8("Café Lumen"), "Plant Room"};
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/bills");
-  QDir().mkpath(dir);
-  return dir;
-}
-
 // Runs a poppler tool; none when it is not installed or fails.
 std::optional<QByteArray> poppler(const QString& tool, const QStringList& args) {
   if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
@@ -188,7 +182,7 @@ void TstBillSim::oneTenantThenAll() {
   // The page as the user sees it with the bill of every tenant.
   test::settle();
   QTest::qWait(300);
-  QVERIFY(m_root->grab().toImage().save(galleryDir() + "/sim_issue_all_wide.png"));
+  QVERIFY(m_root->grab().toImage().save(zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_issue_all_wide.png"));
   ZELMO_VERIFY_ACCESSIBLE(m_root);
 }
 
@@ -306,9 +300,9 @@ void TstBillSim::printedBillReadsBack() {
     QVERIFY(all.contains("Riverside Office Park"));
   }
   // Every page of the shared copy as an image for the gallery.
-  const QString prefix = galleryDir() + "/sim_all";
+  const QString prefix = zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_all";
   QVERIFY(poppler("pdftoppm", {"-png", "-r", "50", shared, prefix}));
-  const QStringList pngs = QDir(galleryDir()).entryList({"sim_all*.png"}, QDir::Files);
+  const QStringList pngs = QDir(zelmo::test::galleryDir(QStringLiteral("bills"))).entryList({"sim_all*.png"}, QDir::Files);
   QCOMPARE(pngs.size(), bill->preview()->document()->pageCount());
 }
 

@@ -41,8 +41,7 @@ void shoot(QWidget* content, const QString& name, QSize size = {}, const std::fu
     act();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  QDir().mkpath(zelmo::test::galleryRoot());
-  QVERIFY(card.grab().save((zelmo::test::galleryRoot() + QStringLiteral("/chart_%1.png")).arg(name)));
+  QVERIFY(card.grab().save((zelmo::test::galleryDir() + QStringLiteral("/chart_%1.png")).arg(name)));
   ZELMO_VERIFY_ACCESSIBLE(card);
 }
 

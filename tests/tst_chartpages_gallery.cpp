@@ -104,7 +104,7 @@ class TstChartPagesGallery : public QObject {
 
 void TstChartPagesGallery::initTestCase() {
   QVERIFY(m_rig.start(60, 78, kPoints));
-  QDir().mkpath(zelmo::test::galleryRoot());
+  zelmo::test::galleryDir();
   auto& script = m_rig.ctrl->script();
   script.on("rt_en", "get_data",
             fixtures::Steps{fixtures::Step::reply(bj::array{

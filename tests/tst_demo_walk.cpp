@@ -88,8 +88,8 @@ void TstDemoWalk::initTestCase() {
   // The scanner page is the demo's own; nothing answers at this address here.
   qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/").arg(zelmo::test::loopbackHost(60, 1)).toUtf8());
   loadSettings();
-  m_dir = zelmo::test::galleryRoot();
-  QVERIFY(QDir().mkpath(m_dir));
+  m_dir = zelmo::test::galleryDir();
+  QVERIFY(QDir(m_dir).exists());
 }
 
 void TstDemoWalk::cleanup() {

@@ -251,8 +251,7 @@ void TstDocumentText::textLayer() {
   const auto [bytes, drawn] = makeDocument(doc, language);
   QVERIFY(bytes.startsWith("%PDF"));
   const QString tag = QString::fromLatin1(QTest::currentDataTag());
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/documents");
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir(QStringLiteral("documents"));
   const QString path = dir + u'/' + tag + QStringLiteral(".pdf");
   if (systemFonts) {
     QFile out(path);

@@ -38,12 +38,6 @@ namespace bj = boost::json;
 namespace {
 using namespace std::chrono_literals;
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 bj::object obj(const char* text) { return json::parseObject(text).value(); }
 
 struct TypeCase {
@@ -177,7 +171,7 @@ void TstEquipGallery::deviceTilesByTypeAndState() {
   const size_t perSheet = std::size(kStates);
   for (size_t i = 0; i < all.size(); i += perSheet) {
     std::vector<std::pair<QString, DeviceTileLook>> part(all.begin() + i, all.begin() + std::min(all.size(), i + perSheet));
-    QVERIFY(tileSheet(part).save(galleryDir() + QString("/equip_tiles_%1.png").arg(kTypes[i / perSheet].type)));
+    QVERIFY(tileSheet(part).save(zelmo::test::galleryDir() + QString("/equip_tiles_%1.png").arg(kTypes[i / perSheet].type)));
   }
 }
 
@@ -192,7 +186,7 @@ void TstEquipGallery::deviceTilesByMode() {
                                                          changes.toUtf8().constData()),
                                             true));
     }
-  QVERIFY(tileSheet(rows).save(galleryDir() + "/equip_tiles_modes.png"));
+  QVERIFY(tileSheet(rows).save(zelmo::test::galleryDir() + "/equip_tiles_modes.png"));
 }
 
 void TstEquipGallery::chipsAndCard() {
@@ -217,7 +211,7 @@ void TstEquipGallery::chipsAndCard() {
   box.resize(520, 140);
   box.show();
   settle();
-  QVERIFY(box.grab().toImage().save(galleryDir() + "/equip_chips_card.png"));
+  QVERIFY(box.grab().toImage().save(zelmo::test::galleryDir() + "/equip_chips_card.png"));
 }
 
 void TstEquipGallery::listsAndPages() {
@@ -229,20 +223,20 @@ void TstEquipGallery::listsAndPages() {
     auto* screen = new DeviceScreen(rig.conn->pointIdList());
     root->setScreen(screen);
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_device_list_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_device_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
 
     auto* groups = new GroupScreen(rig.conn->groupIdList());
     root->setScreen(groups);
     QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_list_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_group_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
 
     RefreshHolder refresh;
     root->setScreen(new SceneScreen(refresh));
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_scene_list_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_scene_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
   }
 }
@@ -269,7 +263,7 @@ void TstEquipGallery::operationSheets() {
       openPointSheet(root.get(), id);
       settle();
       QTest::qWait(30);
-      QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_op_%1_%2%3.png").arg(id, tag, suffix)));
+      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + QString("/equip_op_%1_%2%3.png").arg(id, tag, suffix)));
       ZELMO_VERIFY_ACCESSIBLE(root);
       ZELMO_VERIFY_TEXT_FITS(root);
       root->navigator()->top()->close();
@@ -285,7 +279,7 @@ void TstEquipGallery::operationSheets() {
     QVERIFY(openGroupOperationSheet(root.get(), "g1"));
     settle();
     QTest::qWait(30);
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/equip_group_op_" + tag + suffix + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_group_op_" + tag + suffix + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
     ZELMO_VERIFY_TEXT_FITS(root);
     // Each further section, as a user opens it by its tab.
@@ -293,7 +287,7 @@ void TstEquipGallery::operationSheets() {
     for (std::size_t i = 1; tabs && i < tabs->tabs().size(); ++i) {
       QTest::mouseClick(tabs->tabs().at(i), Qt::LeftButton);
       settle();
-      QVERIFY(root->grab().toImage().save(galleryDir() + QString("/equip_group_op_%1_tab%2%3.png").arg(tag).arg(i).arg(suffix)));
+      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + QString("/equip_group_op_%1_tab%2%3.png").arg(tag).arg(i).arg(suffix)));
       ZELMO_VERIFY_TEXT_FITS(root);
     }
   }
@@ -315,7 +309,7 @@ void TstEquipGallery::focusedControls() {
     QVERIFY(focused->hasFocus());
     const QImage shot = root->grab().toImage();
     QVERIFY(shot != unfocused);
-    QVERIFY(shot.save(galleryDir() + QStringLiteral("/") + file));
+    QVERIFY(shot.save(zelmo::test::galleryDir() + QStringLiteral("/") + file));
   };
   // "a1" is on, so the gauge and its buttons show.
   rig.push(R"({"a1":{"stat":"on"}})");

@@ -48,12 +48,6 @@ class NoticePage : public ZelmoPage {
 
 QString folderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 }  // namespace
 
 class TstExports : public QObject {
@@ -172,7 +166,7 @@ void TstExports::savedNoticeNamesFilesAndFolder() {
   QCOMPARE(label->accessibleName(), lines.join(u'\n'));
   QVERIFY(visibleChild<QWidget>(m_root.get(), QStringLiteral("open_folder")));
   settle();
-  QVERIFY(m_root->grab().toImage().save(galleryDir() + "/exports_saved_" +
+  QVERIFY(m_root->grab().toImage().save(zelmo::test::galleryDir() + "/exports_saved_" +
                                         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".png"));
   QVERIFY(answerDialog(m_root.get()));
   QTRY_VERIFY(dialogText(m_root.get()).isEmpty());

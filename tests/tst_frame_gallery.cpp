@@ -267,8 +267,7 @@ void TstFrameGallery::grabGallery() {
   rsys().pushPage(page);
   settle();
 
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir();
   const QImage frame = root->grab().toImage();
   ZELMO_VERIFY_ACCESSIBLE(root);
   QVERIFY(frame.save(dir + "/frame_gallery.png"));

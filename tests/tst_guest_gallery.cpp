@@ -24,17 +24,11 @@ namespace {
 
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(34, n); }
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(QWidget* root, const QString& name) {
   settle();
   QTest::qWait(60);
   settle();
-  QVERIFY(root->grab().toImage().save(galleryDir() + "/guest_" + name + ".png"));
+  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/guest_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 

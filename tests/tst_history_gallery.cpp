@@ -14,17 +14,11 @@ using namespace zelmo::test;
 
 namespace {
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(HistoryRig& rig, const QString& name) {
   settle();
   QTest::qWait(80);
   settle();
-  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/history_" + name + ".png"));
+  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/history_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 

@@ -26,17 +26,11 @@ namespace {
 
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(36, n); }
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(QWidget* root, const QString& name) {
   settle();
   QTest::qWait(80);
   settle();
-  QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_" + name + ".png"));
+  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
@@ -154,7 +148,7 @@ class TstIaqGallery : public QObject {
     settle();
     QTest::qWait(80);
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/iaq_fit_" + (size.width() > 800 ? "wide" : "narrow") +
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_fit_" + (size.width() > 800 ? "wide" : "narrow") +
                                         test::languageSuffix(language) + ".png"));
     ZELMO_VERIFY_TEXT_FITS(root.get());
     // Every cell stands whole in what its tile shows, none scrolled out of sight.

@@ -20,16 +20,10 @@ namespace bj = boost::json;
 
 namespace {
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void snap(InterlockRig& rig, const QString& name) {
   QTest::qWait(400);
   settle();
-  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/interlock_" + name + ".png"));
+  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/interlock_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 

@@ -236,8 +236,7 @@ void TstKitGalleryA::grab() {
   settle();
   root->setFocus();  // no focus ring in the picture
   QTest::qWait(200);  // switches slide into place
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir();
   const QString file = QStringLiteral("%1/kit_a_%2_%3.png").arg(dir, language.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(file));
   ZELMO_VERIFY_ACCESSIBLE(root);

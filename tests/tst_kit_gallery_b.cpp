@@ -205,8 +205,7 @@ void TstKitGalleryB::grab() {
   // Give the embedded page a moment to arrive.
   QTest::qWait(1500);
   settle();
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir();
   const QString name = QStringLiteral("%1/kit_b_%2_%3").arg(dir, lang.toLower(), wide ? "wide" : "narrow");
   QVERIFY(root->grab().toImage().save(name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);

@@ -18,8 +18,7 @@ using namespace zelmo::test;
 namespace {
 void save(RootView* root, const QString& name) {
   settle();
-  QDir().mkpath(zelmo::test::galleryRoot());
-  const QString path = QDir(zelmo::test::galleryRoot()).filePath(QStringLiteral("layout_%1.png").arg(name));
+  const QString path = QDir(zelmo::test::galleryDir()).filePath(QStringLiteral("layout_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }

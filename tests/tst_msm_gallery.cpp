@@ -30,17 +30,11 @@ namespace {
 
 constexpr int kNet = 33;
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(MsmRig& rig, const QString& name) {
   settle();
   QTest::qWait(80);
   settle();
-  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/msm_" + name + ".png"));
+  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/msm_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 

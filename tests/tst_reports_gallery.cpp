@@ -28,11 +28,6 @@ using fixtures::SimulatedSite;
 
 namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(31, n); }
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
 }  // namespace
 
 class TstReportsGallery : public QObject {
@@ -115,7 +110,7 @@ void TstReportsGallery::pages() {
     }
   }
   settle();
-  QVERIFY(root->grab().toImage().save(galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);
   if (page == QLatin1String("menu")) {
     ZELMO_VERIFY_TEXT_FITS(root);

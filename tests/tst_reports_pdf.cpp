@@ -124,8 +124,7 @@ void TstReportsPdf::document() {
                             .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
   }
 
-  const QString dir = zelmo::test::galleryRoot() + QStringLiteral("/reports");
-  QDir().mkpath(dir);
+  const QString dir = zelmo::test::galleryDir(QStringLiteral("reports"));
   const QString file = dir + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()));
   const QString text = readBack(bytes, file);
   const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);

@@ -19,12 +19,6 @@ namespace bj = boost::json;
 
 namespace {
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 bj::object parse(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
 
 }  // namespace
@@ -65,14 +59,14 @@ class TstRepsetGallery : public QObject {
     rig.root->setScreen(page);
     waitUntil([&] { return !page->loadsRunning(); });
     settle();
-    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_" + tag + ".png"));
+    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
     for (auto* tile : page->findChildren<ExpandSwitchTile*>()) tile->setExpanded(true);
     settle();
     QTest::qWait(50);
     settle();
-    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_expanded_" + tag + ".png"));
+    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_expanded_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
     // Meter choices in an expanded tile span the tile, as the categories above them do.
@@ -90,7 +84,7 @@ class TstRepsetGallery : public QObject {
     waitUntil([&] { return test::visibleChild<QWidget>(rig.root.get(), "unbilled:sw1") != nullptr; });
     QTest::qWait(300);
     settle();
-    QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/repset_tenant_editor_" + tag + ".png"));
+    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_tenant_editor_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(rig.root);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
   }

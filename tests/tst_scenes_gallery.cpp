@@ -17,14 +17,6 @@
 using namespace zelmo;
 using namespace zelmo::test;
 
-namespace {
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-}  // namespace
-
 class TstScenesGallery : public QObject {
   Q_OBJECT
   std::unique_ptr<QTemporaryDir> m_env;
@@ -47,12 +39,12 @@ class TstScenesGallery : public QObject {
     settle();
     QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_list_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/scenes_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
     list->openEditor("scen1");
     QTest::qWait(100);
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_editor_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/scenes_editor_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
     auto* editor = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
     QVERIFY(editor);
@@ -68,7 +60,7 @@ class TstScenesGallery : public QObject {
     editor->openEditSheet("sw1");
     QTest::qWait(100);
     settle();
-    QVERIFY(root->grab().toImage().save(galleryDir() + "/scenes_action_sheet_" + tag + ".png"));
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/scenes_action_sheet_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
     // "Done" spans three quarters of the window.
     auto* done = root->navigator()->top()->findChild<QWidget*>("done");
@@ -90,7 +82,7 @@ class TstScenesGallery : public QObject {
       for (auto* t : editor->findChildren<ExpandSwitchTile*>()) t->setExpanded(true);
       QTest::qWait(50);
       settle();
-      QVERIFY(window.grab().toImage().save(galleryDir() + "/scenes_" + name + ".png"));
+      QVERIFY(window.grab().toImage().save(zelmo::test::galleryDir() + "/scenes_" + name + ".png"));
       ZELMO_VERIFY_ACCESSIBLE(window);
     };
     shoot(new OperationScreen("ac1", jobj(R"({"stat":"on","sp":26.5,"sb_csp":"--","rop_proh":true})")), "single_ac");

@@ -16,17 +16,11 @@ using namespace zelmo::test;
 
 namespace {
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(CalendarRig& rig, const QString& name) {
   settle();
   QTest::qWait(80);
   settle();
-  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/schedule_calendar_" + name + ".png"));
+  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/schedule_calendar_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 

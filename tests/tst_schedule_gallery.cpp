@@ -28,16 +28,10 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(25, n); }
 int g_next = 102;
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(QWidget* root, const QString& name) {
   QTest::qWait(80);
   settle();
-  QVERIFY(root->grab().toImage().save(galleryDir() + "/schedule_" + name + ".png"));
+  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/schedule_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 

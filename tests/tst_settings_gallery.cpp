@@ -27,17 +27,11 @@ using fixtures::SimulatedSite;
 
 namespace {
 
-QString galleryDir() {
-  const QString dir = zelmo::test::galleryRoot();
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void shoot(SettingsRig& rig, const QString& name) {
   settle();
   QTest::qWait(50);
   settle();
-  QVERIFY(rig.root->grab().toImage().save(galleryDir() + "/settings_" + name + ".png"));
+  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/settings_" + name + ".png"));
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 

@@ -39,8 +39,7 @@ void TstShell2Gallery::initTestCase() {
   m_env = isolateEnvironment("shell2-gallery");
   QVERIFY(await(rsys().load()));
   configureShell();
-  m_dir = zelmo::test::galleryRoot();
-  QDir().mkpath(m_dir);
+  m_dir = zelmo::test::galleryDir();
   m_bench = std::make_unique<ShellBench>(240);
   bj::object& points = m_bench->lists.points;
   points["p1"].as_object()["temp"] = 23.5;

@@ -28,8 +28,7 @@ void save(RootView* root, const QString& name) {
   settle();
   QTest::qWait(50);
   settle();
-  QDir().mkpath(zelmo::test::galleryRoot());
-  const QString path = QDir(zelmo::test::galleryRoot()).filePath(QStringLiteral("shell_%1.png").arg(name));
+  const QString path = QDir(zelmo::test::galleryDir()).filePath(QStringLiteral("shell_%1.png").arg(name));
   QVERIFY2(root->grab().save(path), qPrintable(path));
   ZELMO_VERIFY_ACCESSIBLE(root);
 }

@@ -1,9 +1,17 @@
 #include "support/test_paths.h"
 
+#include <QDir>
+
 // The definitions come from tests/CMakeLists.txt, for this source only.
 namespace zelmo::test {
 
 QString galleryRoot() { return QStringLiteral(ZELMO_GALLERY_DIR); }
+
+QString galleryDir(const QString& sub) {
+  const QString dir = sub.isEmpty() ? galleryRoot() : galleryRoot() + u'/' + sub;
+  QDir().mkpath(dir);
+  return dir;
+}
 
 QString qorExpectedDir() { return QStringLiteral(ZELMO_QOR_EXPECTED_DIR); }
 

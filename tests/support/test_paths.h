@@ -9,6 +9,8 @@ namespace zelmo::test {
 // The folder the galleries write their pictures and documents into (the build tree's
 // tests/gallery); it may not exist yet.
 QString galleryRoot();
+// The gallery folder, or its subfolder `sub`, made where it is missing.
+QString galleryDir(const QString& sub = QString());
 
 // The QOR tables the pages are compared with (tests/qor_expected).
 QString qorExpectedDir();
