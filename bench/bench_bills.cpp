@@ -269,6 +269,25 @@ double processCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Runs `ours` and then `bare` once each per iteration and gives the ratio of their summed CPU
+// times; each side's mean per run goes into the counters `oursCounter` and "bare_ms".
+template <class Ours, class Bare>
+double ratioInTurns(benchmark::State& state, const char* oursCounter, Ours ours, Bare bare) {
+  double oursMs = 0, bareMs = 0;
+  for (auto _ : state) {
+    double t0 = processCpuMs();
+    ours();
+    oursMs += processCpuMs() - t0;
+    t0 = processCpuMs();
+    bare();
+    bareMs += processCpuMs() - t0;
+  }
+  const double n = double(state.iterations());
+  state.counters[oursCounter] = oursMs / n;
+  state.counters["bare_ms"] = bareMs / n;
+  return oursMs / bareMs;
+}
+
 template <class T>
 T run(QCoro::Task<T> task) {
   std::optional<T> out;
@@ -337,21 +356,16 @@ void BM_BillCsvAgainstBare(benchmark::State& state) {
     }
   };
   writeBare(newDir());
-  double exportMs = 0, bareMs = 0;
-  for (auto _ : state) {
-    const QTemporaryDir& ours = newDir();
-    const QTemporaryDir& bare = newDir();
-    double t0 = processCpuMs();
-    if (!exportTo(ours)) state.SkipWithError("not every file was written");
-    exportMs += processCpuMs() - t0;
-    t0 = processCpuMs();
-    writeBare(bare);
-    bareMs += processCpuMs() - t0;
-  }
-  const double n = double(state.iterations());
-  state.counters["export_ms"] = exportMs / n;
-  state.counters["bare_ms"] = bareMs / n;
-  g_csvRatio = exportMs / bareMs;
+  // Each side's folder is made before its clock starts.
+  std::vector<const QTemporaryDir*> folders;
+  for (std::size_t i = 0; i < 2 * std::size_t(state.max_iterations); ++i) folders.push_back(&newDir());
+  std::size_t next = 0;
+  g_csvRatio = ratioInTurns(
+      state, "export_ms",
+      [&] {
+        if (!exportTo(*folders[next++])) state.SkipWithError("not every file was written");
+      },
+      [&] { writeBare(*folders[next++]); });
 }
 BENCHMARK(BM_BillCsvAgainstBare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
 
@@ -395,20 +409,10 @@ void BM_BillPdfAgainstBare(benchmark::State& state) {
     state.SkipWithError("not the bill's pages");
     return;
   }
-  double billMs = 0, bareMs = 0;
-  for (auto _ : state) {
-    double t0 = processCpuMs();
-    benchmark::DoNotOptimize(onWorker([&] { return renderBillPdf(in); }));
-    billMs += processCpuMs() - t0;
-    t0 = processCpuMs();
-    benchmark::DoNotOptimize(onWorker([&] { return barePdf(in, boxes); }));
-    bareMs += processCpuMs() - t0;
-  }
-  const double n = double(state.iterations());
   state.counters["pages"] = pageCount(bill);
-  state.counters["bill_ms"] = billMs / n;
-  state.counters["bare_ms"] = bareMs / n;
-  g_pdfRatio = billMs / bareMs;
+  g_pdfRatio = ratioInTurns(
+      state, "bill_ms", [&] { benchmark::DoNotOptimize(onWorker([&] { return renderBillPdf(in); })); },
+      [&] { benchmark::DoNotOptimize(onWorker([&] { return barePdf(in, boxes); })); });
 }
 BENCHMARK(BM_BillPdfAgainstBare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
