@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "ZelmoLib/global_access.h"
@@ -93,15 +94,20 @@ std::unique_ptr<Site> g_large;
 GuestRoomPage* open(RootView& root, int screenful) {
   auto* page = new GuestRoomPage;
   root.setScreen(page);
+  // The loop sleeps while nothing is due: waiting for the simulator's reply is not the page's
+  // work, and a polling loop would count it on the 500-room side (its reply takes longer to
+  // make). The ticks wake the loop to look at the bound.
+  QTimer tick;
+  tick.start(5);
   QElapsedTimer bound;
   bound.start();
   while (page->load.value() == settings::LoadState::Loading && bound.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   root.repaint();
   QCoreApplication::processEvents();
   while (page->tiles()->paintedTiles() < screenful && bound.elapsed() < 10000) {
     root.repaint();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return page;
 }

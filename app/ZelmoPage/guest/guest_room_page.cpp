@@ -65,14 +65,13 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
 
 void GuestRoomPage::layOut() {
   ZelmoController* c = rsys().current();
+  // The controller's unit list is the units it reported a status for: each of them has one.
   const QStringList units = c ? c->unitNameList() : QStringList();
-  QStringList reported;
-  for (const QString& id : units)
-    if (c && !c->getUnitStatus(id).empty()) reported << id;
   std::vector<guest::TileSection> sections;
   const bool empty = document.empty();
-  for (const auto& s : guest::overviewSections(document, units, reported)) {
+  for (const auto& s : guest::overviewSections(document, units, units)) {
     guest::TileSection t{s.heading, {}};
+    t.rooms.reserve(static_cast<std::size_t>(s.units.size()));
     for (const QString& id : s.units)
       t.rooms.emplace_back(id, guest::roomIconAsset(empty ? guest::kDefaultIcon : guest::storedIcon(document, id)));
     sections.push_back(std::move(t));

@@ -341,6 +341,9 @@ void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
   for (auto& item : m_items)
     if (item.status) item.status->disconnect(this);
   m_items.clear();
+  std::size_t rows = 0;
+  for (const auto& section : sections) rows += section.rooms.size() + (section.heading ? 2 : 0);
+  m_items.reserve(rows);
   ZelmoController* c = rsys().current();
   for (const auto& section : sections) {
     if (section.heading) m_items.push_back({Kind::Heading, *section.heading, {}, nullptr});
