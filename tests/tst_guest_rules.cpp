@@ -72,7 +72,7 @@ void TstGuestRules::overviewLayout() {
   QFETCH(QString, document);
   QFETCH(QString, expected);
   const QStringList units{"A", "B", "C"};
-  QCOMPARE(layoutText(guest::overviewSections(doc(document.toUtf8().constData()), units, units)), expected);
+  QCOMPARE(layoutText(guest::overviewSections(doc(document.toUtf8().constData()), units)), expected);
 }
 
 void TstGuestRules::roomIcons_data() {

@@ -128,12 +128,11 @@ QString storedIcon(const bj::object& doc, const QString& unit) {
   return json::getString(*room, "icon").value_or(QString());
 }
 
-std::vector<OverviewSection> overviewSections(const bj::object& doc, const QStringList& units,
-                                              const QStringList& reported) {
+std::vector<OverviewSection> overviewSections(const bj::object& doc, const QStringList& units) {
   if (doc.empty()) return {OverviewSection{std::nullopt, units}};
+  const QSet<QString> known(units.begin(), units.end());
   const auto* locations = locationsOf(doc);
   if (!locations || locations->empty()) {
-    const QSet<QString> known(units.begin(), units.end());
     QStringList order;
     QSet<QString> placed;
     for (const QString& id : textsOf(json::member(doc, "roomOrder")))
@@ -145,14 +144,13 @@ std::vector<OverviewSection> overviewSections(const bj::object& doc, const QStri
       if (!placed.contains(id)) order << id;
     return {OverviewSection{std::nullopt, order}};
   }
-  const QSet<QString> shown(reported.begin(), reported.end());
   std::vector<OverviewSection> sections;
   for (const auto& v : *locations) {
     const auto* o = v.if_object();
     if (!o) continue;
     OverviewSection s{json::stringOr(*o, "name"), {}};
     for (const QString& id : textsOf(json::member(*o, "room_order")))
-      if (shown.contains(id)) s.units << id;
+      if (known.contains(id)) s.units << id;
     sections.push_back(std::move(s));
   }
   return sections;

@@ -65,9 +65,9 @@ struct OverviewSection {
 };
 // The overview's layout rules: an empty document lists `units` in order; a document
 // without locations lists "roomOrder" (entries that are units), then the rest of
-// `units`; else one section per location with the rooms that `reported` holds.
-ZELMO_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units,
-                                                           const QStringList& reported);
+// `units`; else one section per location with its rooms that are units. `units` are the units
+// the controller reported a status for.
+ZELMO_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units);
 // The room list of the room settings: "roomOrder" entries that are units, then the other
 // units in `units` order, less `removed`.
 ZELMO_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,

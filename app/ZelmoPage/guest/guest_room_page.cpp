@@ -65,11 +65,11 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
 
 void GuestRoomPage::layOut() {
   ZelmoController* c = rsys().current();
-  // The controller's unit list is the units it reported a status for: each of them has one.
+  // The units the controller reported a status for.
   const QStringList units = c ? c->unitNameList() : QStringList();
   std::vector<guest::TileSection> sections;
   const bool empty = document.empty();
-  for (const auto& s : guest::overviewSections(document, units, units)) {
+  for (const auto& s : guest::overviewSections(document, units)) {
     guest::TileSection t{s.heading, {}};
     t.rooms.reserve(static_cast<std::size_t>(s.units.size()));
     for (const QString& id : s.units)
