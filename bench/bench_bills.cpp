@@ -300,8 +300,7 @@ T run(QCoro::Task<T> task) {
   return std::move(*out);
 }
 
-
-// The export's contents alone, made on this thread (part of BM_BillCsvExport).
+// The export's contents alone, made on this thread (part of the export in BM_BillCsvAgainstBare).
 void BM_BillCsvContents(benchmark::State& state) {
   const auto table = largeTable();
   const WordLookup word = [](const QString& k) { return k; };
