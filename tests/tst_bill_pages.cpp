@@ -331,7 +331,8 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   BillInfoPage* bill = pressShow(page);
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 3 && topModal(m_root->navigator()); }, 5000));
+  // The notice comes once every file is whole; a file is listed from the moment its name is taken.
+  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_root->navigator()).isEmpty(); }, 5000));
   test::settle();
   QCOMPARE(openModals(m_root->navigator()), 1);
   // One notice that names both files, in the tenants' order, then the summary of both, and

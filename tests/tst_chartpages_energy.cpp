@@ -255,10 +255,13 @@ void TstChartPagesEnergy::csvExport() {
   click(page->findChild<QWidget*>("previousDay"));
   QVERIFY(loaded(page));
   click(page->findChild<QWidget*>("csvButton"));
+  // The note of where the file went shows once the file is whole; the file itself is there,
+  // still empty, from the moment its name is taken.
+  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
   const QDate day = QDate::currentDate().addDays(-1);
   const QString name = "Energy_Management_Report_E_" + day.toString("yyyyMMdd") + ".csv";
   QDir dir(m_rig.downloads());
-  QTRY_VERIFY(dir.exists(name));
+  QVERIFY(dir.exists(name));
   QFile f(dir.filePath(name));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QList<QByteArray> rows = f.readAll().split('\n');
