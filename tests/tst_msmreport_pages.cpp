@@ -251,10 +251,17 @@ void TstMsmReportPages::reportForADay() {
   // The site that is not connected is named; the one that keeps no error report is not.
   QCOMPARE(unreadText(page), QString("Sites not read: Old depot"));
   QVERIFY(!rig.conn->siteId());
-  // The report day bounds months only: a day's counts stay when it changes.
+  // The year, the month and the report day bound months only: a day's counts stay when they
+  // change, also when a report day moves the chosen month to one offered (of a year to come,
+  // only January is), and the day is not asked again.
+  const int loads = rig.provs().generation;
+  rig.provs().year.set(QDate(QDate::currentDate().year() + 1, 1, 1));
+  rig.provs().month.set(QStringLiteral("5"));
   rig.provs().reportDay.set(rig.provs().reportDay.value() == 15 ? 16 : 15);
   settle();
+  QCOMPARE(rig.provs().month.value(), QStringLiteral("0"));
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+  QCOMPARE(rig.provs().generation, loads);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
   // The notice names the file written.

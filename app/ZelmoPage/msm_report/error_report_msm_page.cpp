@@ -138,15 +138,21 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
     m_siteHeaders << words(k);
   for (const char* k : {"err_code", "total", "sites"}) m_codeHeaders << words(k);
   // Every input of the period names the period the result belongs to: a change empties it.
-  // The report day only bounds a month, so a day's result stays when it changes.
+  // The day names a day's result only, and the year, month and report day a month's only, so
+  // a day's result stays when a month input changes (a report day can move the month).
   auto reset = [this](const auto&, const auto&) {
     resetTableData();
     loadWhenShown();
   };
+  auto resetIn = [this, reset](int period) {
+    return [this, reset, period](const auto& now, const auto& before) {
+      if (m_provs.periodIndex.value() == period) reset(now, before);
+    };
+  };
   m_provs.periodIndex.listen(this, reset);
-  m_provs.day.listen(this, reset);
-  m_provs.year.listen(this, reset);
-  m_provs.month.listen(this, reset);
+  m_provs.day.listen(this, resetIn(0));
+  m_provs.year.listen(this, resetIn(1));
+  m_provs.month.listen(this, resetIn(1));
   // A year or report day that leaves the chosen month in the future moves it to the latest
   // month offered.
   auto keepOffered = [this](const auto&, const auto&) {
@@ -156,11 +162,7 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   };
   m_provs.year.listen(this, keepOffered);
   m_provs.reportDay.listen(this, keepOffered);
-  m_provs.reportDay.listen(this, [this](const int&, const int&) {
-    if (m_provs.periodIndex.value() == 0) return;
-    resetTableData();
-    loadWhenShown();
-  });
+  m_provs.reportDay.listen(this, resetIn(1));
 }
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
