@@ -143,8 +143,8 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   QVERIFY2(text.contains(QStringLiteral("Night")), qPrintable(text));
   QVERIFY2(text.contains(word("no_readings")), qPrintable(text));
   QVERIFY2(!text.contains(QStringLiteral(".000")), qPrintable(text));
+  const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
   {
-    const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
     QFile pdf(gallery + QStringLiteral("/incomplete_bill.pdf"));
     QVERIFY(pdf.open(QIODevice::WriteOnly));
     pdf.write(bill->preview()->bytes());
@@ -179,7 +179,6 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
            qPrintable(csv));
   m_root->navigator()->top()->close();
   test::settle();
-  const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
   QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/incomplete_bill.png")));
 }
 

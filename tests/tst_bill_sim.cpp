@@ -300,9 +300,9 @@ void TstBillSim::printedBillReadsBack() {
     QVERIFY(all.contains("Riverside Office Park"));
   }
   // Every page of the shared copy as an image for the gallery.
-  const QString prefix = zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_all";
-  QVERIFY(poppler("pdftoppm", {"-png", "-r", "50", shared, prefix}));
-  const QStringList pngs = QDir(zelmo::test::galleryDir(QStringLiteral("bills"))).entryList({"sim_all*.png"}, QDir::Files);
+  const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
+  QVERIFY(poppler("pdftoppm", {"-png", "-r", "50", shared, gallery + "/sim_all"}));
+  const QStringList pngs = QDir(gallery).entryList({"sim_all*.png"}, QDir::Files);
   QCOMPARE(pngs.size(), bill->preview()->document()->pageCount());
 }
 
