@@ -265,6 +265,8 @@ void TstQorPages::silentControllerShowsNoData() {
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
+  // The page shows a load on the turn after it ends.
+  settle();
   QVERIFY(page->chart()->isVisible());
   QTRY_COMPARE(barLabels(page->chart()), QStringList{"ac1"});
   // The next "get_qor" gets no answer: the reply time-out fails the load.
