@@ -389,7 +389,7 @@ void TstCommandSet2::dataQueries_data() {
       R"([["data",["get_history",[["202403050800","op","on","ac1",{},"admin"]]]]])",
       R"([["202403050800","op","on","ac1",{},"admin"]])");
   row("history refused", "admin", history, historyFrame, R"([["data",["get_history",{"result":"NG"}]]])", "[]");
-  row("history without data", "admin", history, historyFrame, R"([["data",["get_history"]]])", "[]");
+  row("history without data", "admin", history, historyFrame, R"([["data",["get_history",null]]])", "[]");
   row("history without the feature", "bare", history, "[]", "[]", "[]");
   row("history not logged in", "offline", history, "[]", "[]", "[]");
 }

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -413,11 +414,8 @@ void TstConnection::dropWhileReadyReconnects() {
   std::optional<QString> result;
   auto request = [](std::shared_ptr<ZelmoController> c, bj::array message,
                     std::optional<QString>* out) -> QCoro::Task<void> {
-    try {
-      *out = json::writeQ(co_await c->sendSync(std::move(message)));
-    } catch (const RequestUnanswered&) {
-      *out = QStringLiteral("unanswered");
-    }
+    const auto reply = co_await c->sendSync(std::move(message));
+    *out = reply.isUnknown() ? QStringLiteral("unanswered") : test::replyText(reply);
   };
   auto waiting = request(conn, bj::array{"get_x", bj::object{}}, &result);
   QVERIFY(rig.ctrl.waitForReceived("get_x"));
@@ -436,9 +434,9 @@ void TstConnection::dropWhileReadyReconnects() {
   rig.ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
   rig.ctrl.push(bj::array{"get_x", bj::object{{"n", 1}}});
   // Frames arrive in order: once the ping's reply is here, the late answer was handled.
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
   const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
-  QCOMPARE(json::writeQ(reply), QString(R"(["get_x",{"n":2}])"));
+  QCOMPARE(test::replyText(reply), QString(R"(["get_x",{"n":2}])"));
 }
 
 void TstConnection::lossWhileLoadingEndsAfterFiveFailures() {
@@ -513,7 +511,7 @@ void TstConnection::logoutWhileReady() {
   QVERIFY(rig.ctrl.waitForLiveSessions(0));
   if (cloud) QTRY_COMPARE(rig.relay->liveClients(), 0);
   // Requests fail at once afterwards.
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"op", bj::object{}}))), QString(R"(["fail"])"));
+  QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"op", bj::object{}}))), QString("not sent offline"));
 }
 
 void TstConnection::logoutCancelsThePendingReconnection() {
@@ -712,7 +710,7 @@ void TstConnection::foreignRelayKeyIsDropped() {
           [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
 
   const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
-  QCOMPARE(json::writeQ(reply), QString(R"(["get_x",{"from":"own"}])"));
+  QCOMPARE(test::replyText(reply), QString(R"(["get_x",{"from":"own"}])"));
   const int session = rig.ctrl.lastReceived("get_x")->session;
   rig.ctrl.server().sendText(session, json::writeQ(bj::array{nullptr, json::fromQ(foreign),
                                                              bj::array{"cos", bj::object{{"p1", bj::object{}}}}}));
@@ -750,7 +748,7 @@ void TstConnection::anotherSitesReplyIsDropped() {
   QCOMPARE(conn->siteId(), std::optional<QString>(QStringLiteral("A")));
 
   const auto reply = test::await(conn->sendSync(bj::array{"get_favorite"}));
-  QCOMPARE(json::writeQ(reply), QString(R"(["get_favorite",{"site":"A"}])"));
+  QCOMPARE(test::replyText(reply), QString(R"(["get_favorite",{"site":"A"}])"));
   QCOMPARE(json::writeQ(rig.ctrl.lastReceived("msm")->message), QString(R"(["msm",["A",["get_favorite"]]])"));
 }
 
@@ -796,7 +794,7 @@ void TstConnection::laterKeyExchangeIsDropped() {
   // The next request still goes under the key of the application's own exchange.
   QVERIFY(roundTrip(rig.ctrl, *conn));
   rig.ctrl.script().on("probe", Steps{Step::reply(bj::array{"probe", bj::object{{"n", 1}}})});
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"probe", bj::object{{"n", 0}}}))),
+  QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"probe", bj::object{{"n", 0}}}))),
            QString(R"(["probe",{"n":1}])"));
   QVERIFY(rig.ctrl.lastReceived("probe")->decrypted);
   QCOMPARE(rig.ctrl.count("login"), 1);

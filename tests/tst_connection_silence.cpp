@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -421,7 +422,7 @@ void TstConnectionSilence::silentNetworkIsNoticed() {
   QVERIFY(!page->disconnectedMark()->isVisible());
   QVERIFY(ctrl.totalSessions() > sessions);
   ctrl.script().on("probe", Steps{Step::reply(bj::array{"probe", bj::object{}})});
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"probe"}))), QString(R"(["probe",{}])"));
+  QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"probe"}))), QString(R"(["probe",{}])"));
 }
 
 void TstConnectionSilence::delaysFollowTheirEvents() {

@@ -108,19 +108,13 @@ struct Soak {
 
 QCoro::Task<void> request(std::shared_ptr<Counters> c, ZelmoController* conn, bj::array message) {
   ++c->outstanding;
-  try {
-    const bj::array reply = co_await conn->sendSync(std::move(message));
-    const auto* word = json::at(reply, 0);
-    if (word && json::asStringView(*word) == "fail")
-      ++c->failed;
-    else
-      ++c->answered;
-  } catch (const RequestTimeout&) {
+  const auto reply = co_await conn->sendSync(std::move(message));
+  if (reply.isAnswered())
+    ++c->answered;
+  else if (reply.isUnknown() && reply.word() == QLatin1String(unknown_why::kTimeout))
     ++c->timedOut;
-  } catch (const RequestUnanswered&) {
-    // Sent, and the link went before the answer.
-    ++c->failed;
-  }
+  else
+    ++c->failed;  // not sent, or sent and the link went before the answer
   --c->outstanding;
 }
 

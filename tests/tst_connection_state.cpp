@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -248,10 +249,10 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   ready.setReturnStream("groupget_groups", timedOut);
   ready.setReturnStream("groupget_groups", third);
   ready.setReturnStream("op", other);
-  timedOut->complete(std::nullopt);
+  timedOut->complete(Outcome<bj::array>::unknown(unknown_why::kTimeout));
 
   auto take = [](std::shared_ptr<ReplyWaiter> w) -> QString {
-    auto reply = test::await([](std::shared_ptr<ReplyWaiter> w) -> QCoro::Task<std::optional<bj::array>> {
+    auto reply = test::await([](std::shared_ptr<ReplyWaiter> w) -> QCoro::Task<Outcome<bj::array>> {
       co_return co_await *w;
     }(std::move(w)));
     return reply ? json::writeQ(*reply) : QStringLiteral("timed out");
@@ -287,9 +288,9 @@ void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {
   auto waiter = std::make_shared<ReplyWaiter>();
   ready->setReturnStream("op", waiter);
   bool resumed = false;
-  std::optional<bj::array> got;
+  std::optional<Outcome<bj::array>> got;
   auto task = [](std::shared_ptr<ReplyWaiter> w, bool& resumed,
-                 std::optional<bj::array>& got) -> QCoro::Task<void> {
+                 std::optional<Outcome<bj::array>>& got) -> QCoro::Task<void> {
     got = co_await *w;
     resumed = true;
   }(waiter, resumed, got);
@@ -300,7 +301,7 @@ void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {
   QVERIFY(!resumed);
   QTRY_VERIFY(resumed);
   QVERIFY(got);
-  QCOMPARE(json::writeQ(*got), QString(R"(["fail"])"));
+  QCOMPARE(test::outcomeText(*got), QString("unknown link_lost"));
 }
 
 QTEST_MAIN(TstConnectionState)

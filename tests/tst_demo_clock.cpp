@@ -62,7 +62,7 @@ struct ClockedSite {
   bj::value ask(const char* family, const char* sub, bj::value arg = nullptr) {
     bj::array inner{sub};
     if (!arg.is_null()) inner.push_back(std::move(arg));
-    const bj::array reply = test::await(conn->sendSync(bj::array{family, std::move(inner)}));
+    const bj::array reply = test::await(conn->sendSync(bj::array{family, std::move(inner)})).valueOr({});
     const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
     return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
   }

@@ -72,10 +72,12 @@ struct ScriptRig : fixtures::ScriptedRig {
     rsys().localSettings.selectedController = mac;
     return true;
   }
-  // A word alone: in clear, or tagged as sealed without any sealed data.
-  static Steps bare(const char* word, bool tagged) {
-    if (tagged) return Steps{Step::raw(QStringLiteral(R"(["enc",null,["%1"]])").arg(QLatin1String(word)))};
-    return Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{word}})};
+  // A word alone (in clear, or tagged as sealed without any sealed data) and then, a little
+  // later, the controller's own answer.
+  static Steps bareThen(const char* word, bool tagged, Step answer) {
+    Step alone = tagged ? Step::raw(QStringLiteral(R"(["enc",null,["%1"]])").arg(QLatin1String(word)))
+                        : Step::frame(bj::array{nullptr, nullptr, bj::array{word}});
+    return Steps{std::move(alone), std::move(answer).after(std::chrono::milliseconds(300))};
   }
 };
 
@@ -95,7 +97,7 @@ class TstFrozenSaves : public QObject {
   void reportSettingsNameTheStepsSent();
   void bareCheckUpdateIsNoAnswer_data();
   void bareCheckUpdateIsNoAnswer();
-  void barePasswordChangeIsUnknown();
+  void barePasswordChangeIsRefused();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -116,9 +118,9 @@ void TstFrozenSaves::requestOutcomes_data() {
   QTest::newRow("not sent") << "not sent";
 }
 
-// The three outcomes of a request, decided where the reply is awaited: the controller's
-// answer, its refusal, or no answer (thrown as `RequestUnanswered`, also when the link goes
-// while the request waits, or a word alone comes in place of the reply).
+// The outcomes of a request, decided where the reply is awaited: the controller's answer, its
+// refusal, or no answer (thrown as `RequestUnanswered` when the link goes while the request
+// waits). A word alone is no answer: the request takes the refusal that follows it.
 void TstFrozenSaves::requestOutcomes() {
   QFETCH(QString, outcome);
   ScriptRig rig;
@@ -126,7 +128,8 @@ void TstFrozenSaves::requestOutcomes() {
   Steps steps;
   if (outcome == "answered") steps = Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})};
   if (outcome == "refused") steps = Steps{fixtures::Script::ng("op")};
-  if (outcome.startsWith("bare")) steps = ScriptRig::bare("op", outcome.endsWith("tagged"));
+  if (outcome.startsWith("bare"))
+    steps = ScriptRig::bareThen("op", outcome.endsWith("tagged"), fixtures::Script::ng("op"));
   if (outcome == "closed") steps = Steps{Step::close()};
   rig.ctrl.script().on("op", steps);
   // Not sent at all is no unknown outcome: it failed before going out.
@@ -138,7 +141,7 @@ void TstFrozenSaves::requestOutcomes() {
   } catch (const RequestUnanswered&) {
     unanswered = true;
   }
-  QCOMPARE(unanswered, outcome == "closed" || outcome.startsWith("bare"));
+  QCOMPARE(unanswered, outcome == "closed");
   if (!unanswered) QCOMPARE(*result, outcome == "answered");
   QCOMPARE(rig.ctrl.count("op"), outcome == "not sent" ? 0 : 1);
 }
@@ -250,31 +253,29 @@ void TstFrozenSaves::bareCheckUpdateIsNoAnswer_data() {
   QTest::newRow("tagged as sealed") << true;
 }
 
-// A word alone in place of the answer to "check_update" is no refusal: the page says that
-// the controller could not be asked, never that there is no new update.
+// A word alone in place of the answer to "check_update" is no answer: the controller's sealed
+// refusal that follows it decides, and means the software is up to date.
 void TstFrozenSaves::bareCheckUpdateIsNoAnswer() {
   QFETCH(bool, tagged);
   ScriptRig rig;
   QVERIFY(rig.start());
-  rig.ctrl.script().on("check_update", ScriptRig::bare("check_update", tagged));
+  rig.ctrl.script().on("check_update", ScriptRig::bareThen("check_update", tagged, fixtures::Script::ng("check_update")));
   auto* page = new VersionInfoPage;
   rig.root->navigator()->pushRoute(page);
   settle();
   launch(page->_checkIsLatest());
   QTRY_VERIFY(page->messageShown.value());
-  QCOMPARE(page->messageWord.value(), QString("update_fail"));
-  // The controller's sealed refusal still means the software is up to date.
-  rig.ctrl.script().on("check_update", Steps{fixtures::Script::ng("check_update")});
-  launch(page->_checkIsLatest());
-  QTRY_VERIFY(page->messageShown.value() && page->messageWord.value() == "no_new_update");
+  QCOMPARE(page->messageWord.value(), QString("no_new_update"));
 }
 
-// A word alone in place of the answer to "change_passwd": the change may have been made, so
-// the page says so and shows no refusal.
-void TstFrozenSaves::barePasswordChangeIsUnknown() {
+// A word alone in place of the answer to "change_passwd" is no answer: the refusal that
+// follows it is the change's outcome, said as the refusal, never as done.
+void TstFrozenSaves::barePasswordChangeIsRefused() {
   ScriptRig rig;
   QVERIFY(rig.start());
-  rig.ctrl.script().on("change_passwd", ScriptRig::bare("change_passwd", true));
+  rig.ctrl.script().on("change_passwd",
+                       ScriptRig::bareThen("change_passwd", true,
+                                           Step::reply(bj::array{"change_passwd", bj::object{{"result", "ng_passwd"}}})));
   auto* page = new PasswordPage;
   rig.root->navigator()->pushRoute(page);
   settle();
@@ -283,10 +284,9 @@ void TstFrozenSaves::barePasswordChangeIsUnknown() {
   launch(page->save());
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
-  QCOMPARE(page->errorWord.value(), QString());
-  QVERIFY(!page->isWaiting);
-  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(page->errorWord.value(), QString("wrong_passwd"));
+  QVERIFY(!dialogShows(rig.root.get(), "save_unknown"));
+  QVERIFY(!dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.ctrl.count("change_passwd"), 1);
 }
 

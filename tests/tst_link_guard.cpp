@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/global_access.h"
@@ -50,11 +51,8 @@ std::unique_ptr<FakeController> makeController() {
 
 QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
                                 std::optional<QString>* reply) {
-  try {
-    *reply = json::writeQ(co_await conn->sendSync(std::move(message)));
-  } catch (const std::exception&) {
-    *reply = QStringLiteral("unanswered");
-  }
+  const auto outcome = co_await conn->sendSync(std::move(message));
+  *reply = outcome.isUnknown() ? QStringLiteral("unanswered") : test::replyText(outcome);
 }
 
 // A TCP proxy in front of a controller: bytes from the controller to the application can be
@@ -397,7 +395,7 @@ void TstLinkGuard::repeatedStatesStillApply() {
   QCOMPARE(handed, QStringList({R"(cos{"p1":{"stat":"on"}})", R"(cos{"p1":{"stat":"off"}})",
                                 R"(cos{"p1":{"stat":"on"}})"}));
   for (int i = 0; i < 2; ++i)
-    QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}}}}}))),
+    QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}}}}}))),
              QString(R"(["op",{"result":"OK"}])"));
 }
 

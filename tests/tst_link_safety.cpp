@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -51,11 +52,9 @@ QString clearFrame(bj::array message) { return json::writeQ(bj::array{nullptr, n
 // Runs a request and records its reply.
 QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array message,
                                 std::optional<bj::array>* reply) {
-  try {
-    *reply = co_await conn->sendSync(std::move(message));
-  } catch (const RequestUnanswered&) {
-    *reply = bj::array{"unanswered"};  // sent, and the link went before the answer
-  }
+  const auto outcome = co_await conn->sendSync(std::move(message));
+  // Unknown: sent, and the link went before the answer.
+  *reply = outcome.isUnknown() ? bj::array{"unanswered"} : outcome.valueOr(bj::array{"fail"});
 }
 
 // A TCP proxy whose bytes from the server to the client can be paced or held: `pace` lets
@@ -277,7 +276,7 @@ void TstLinkSafety::clearFramesAfterTheKeyChangeNothing() {
                                   Step::frame(bj::array{"enc", nullptr, bj::array{"get_x", bj::object{{"from", "tag"}}}}),
                                   Step::reply(bj::array{"get_x", bj::object{{"from", "controller"}}})});
   const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
-  QCOMPARE(json::writeQ(reply), QString(R"(["get_x",{"from":"controller"}])"));
+  QCOMPARE(test::replyText(reply), QString(R"(["get_x",{"from":"controller"}])"));
 
   ctrl.server().sendText(session, clearFrame(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}}));
   ctrl.server().sendText(session, QStringLiteral(R"(["enc",null,["cos","00ff"]])"));

@@ -3,6 +3,7 @@
 // reply time-out (addresses 127.B.2.64 to 127.B.2.127).
 #include <QTest>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/global_access.h"
@@ -86,6 +87,8 @@ class TstRequestReply : public QObject {
   void sendRoutines();
   void notLoggedInFailsAtOnce();
   void repliesOfOneKeyFollowRequestOrder();
+  void wordAloneNeverAnswers_data();
+  void wordAloneNeverAnswers();
   void timeOutFailsTheRequestAndClosesItsLink();
 
  private:
@@ -135,10 +138,6 @@ void TstRequestReply::sendRoutines_data() {
   QTest::newRow("command: error later") << "sendCommand"
                                         << "Admin" << op << R"(["op",{"result":"OK","error":"busy"}])"
                                         << "true" << true;
-  // A word alone is sealed by nothing on the local link: no answer of the controller's.
-  QTest::newRow("command: no payload") << "sendCommand"
-                                       << "Admin" << op << R"(["op"])"
-                                       << "unanswered" << true;
   QTest::newRow("command: list payload") << "sendCommand"
                                          << "Admin" << op << R"(["op",["OK"]])"
                                          << "false" << true;
@@ -156,9 +155,6 @@ void TstRequestReply::sendRoutines_data() {
                                                    << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
                                                    << R"(["em_stop",["delete_program",{"result":"OK"}]])"
                                                    << "false" << true;
-  QTest::newRow("func command: no data") << "sendFuncCommand"
-                                         << "User" << exec << R"(["scene",["exec"]])"
-                                         << "false" << true;
   QTest::newRow("func command: data not an object") << "sendFuncCommand"
                                                     << "User" << exec << R"(["scene",["exec","OK"]])"
                                                     << "false" << true;
@@ -266,7 +262,7 @@ void TstRequestReply::notLoggedInFailsAtOnce() {
   auto conn = rig.connection();
   const bj::array op = parseArray(R"(["op",{"p1":{"stat":"on"}}])");
   // Logged out.
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(op))), QString(R"(["fail"])"));
+  QCOMPARE(test::replyText(test::await(conn->sendSync(op))), QString("not sent offline"));
   QVERIFY(!test::await(conn->api()._sendCommand(op)));
   // Logging in.
   auto login = conn->login("user1", "Routine-Passw0rd");
@@ -302,9 +298,54 @@ void TstRequestReply::repliesOfOneKeyFollowRequestOrder() {
 
   // A reply nobody waits for is dropped; it does not answer the next request of its key.
   rig.ctrl.push(bj::array{"group", bj::array{"get_groups", bj::object{{"n", 99}}}});
-  QCOMPARE(json::writeQ(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
   QCOMPARE(json::writeQ(test::await(api._requestFuncData(parseArray(R"(["group",["get_groups"]])")))),
            QString(R"({"n":3})"));
+}
+
+void TstRequestReply::wordAloneNeverAnswers_data() {
+  QTest::addColumn<QString>("alone");
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("second");  // a refusal
+  // Sealed by nothing on the local link, a word alone can come from anyone on the network.
+  QTest::newRow("tagged as sealed") << R"(["enc",null,["read_json"]])" << R"(["read_json",{"name":"a.json"}])"
+                                    << R"(["read_json",{"result":"OK","data":"first"}])"
+                                    << R"(["read_json",{"result":"NG"}])";
+  QTest::newRow("in clear") << R"([null,null,["read_json"]])" << R"(["read_json",{"name":"a.json"}])"
+                            << R"(["read_json",{"result":"OK","data":"first"}])"
+                            << R"(["read_json",{"result":"NG"}])";
+  QTest::newRow("function family without data")
+      << R"(["enc",null,["scene",["exec"]]])" << R"(["scene",["exec","scen1"]])"
+      << R"(["scene",["exec",{"result":"OK"}]])" << R"(["scene",["exec",{"result":"NG"}]])";
+}
+
+// A word alone in place of a reply is dropped: the request waits on, takes its own reply when
+// that comes late, and the next request of the key goes out only then and takes its own.
+void TstRequestReply::wordAloneNeverAnswers() {
+  QFETCH(QString, alone);
+  QFETCH(QString, request);
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  Rig rig;
+  QVERIFY(rig.ctrl.listen());
+  auto conn = rig.connection();
+  QVERIFY(test::await(conn->login("user1", "Routine-Passw0rd")));
+  const bj::array message = parseArray(request);
+  const QString word = json::asString(message.at(0)).value_or(QString());
+  rig.ctrl.script().remove(word);
+  rig.ctrl.script().once(word, Steps{Step::raw(alone), Step::reply(parseArray(first)).after(300ms)});
+  rig.ctrl.script().on(word, Steps{Step::reply(parseArray(second))});
+  auto logs = std::make_unique<test::LogCapture>();
+  const int before = rig.ctrl.count(word);
+
+  auto firstTask = conn->sendSync(message);
+  // The second is refused, and reads as the controller's refusal.
+  auto secondTask = word == "scene" ? conn->api().sendFuncCommand(message) : conn->api().sendCommand(message);
+  QCOMPARE(test::replyText(test::await(std::move(firstTask))), first);
+  QCOMPARE(test::outcomeText(test::await(std::move(secondTask))), QString("refused NG"));
+  QCOMPARE(rig.ctrl.count(word) - before, 2);
+  QVERIFY(logs->lines().join(QLatin1Char(10)).contains("dropped"));
 }
 
 void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
@@ -325,7 +366,7 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   QVERIFY(threw);
   // The time-out closed the request's link, so the other request ended with it at once,
   // unanswered (it went out: the controller may have carried it out).
-  QVERIFY_THROWS_EXCEPTION(RequestUnanswered, test::await(std::move(failed)));
+  QCOMPARE(test::outcomeText(test::await(std::move(failed))), QString("unknown link_lost"));
   shorter.reset();
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.ctrl.totalSessions(), 2);

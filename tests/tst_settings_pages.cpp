@@ -760,13 +760,13 @@ void TstSettingsPages::userAccountIsRefused() {
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
   QVERIFY(list->accounts.empty());
   // ... and requests made anyway are refused by the site.
-  const bj::array reply = test::await(rig.conn->sendSync(bj::array{"get_account_list"}));
+  const bj::array reply = test::await(rig.conn->sendSync(bj::array{"get_account_list"})).valueOr({});
   QCOMPARE(json::stringOr(*json::at(reply, 1)->if_object(), "result"), QString("NG"));
   const bj::array add = test::await(rig.conn->sendSync(bj::array{
-      "add_account", bj::object{{"name", "x"}, {"passwd", "abcdefgh12"}, {"class", "Admin"}}}));
+      "add_account", bj::object{{"name", "x"}, {"passwd", "abcdefgh12"}, {"class", "Admin"}}})).valueOr({});
   QCOMPARE(json::stringOr(*json::at(add, 1)->if_object(), "result"), QString("no_auth"));
   const bj::array grp = test::await(rig.conn->sendSync(
-      bj::array{"group", bj::array{"add", bj::object{{"name", "x"}, {"icon", ""}, {"mp", bj::array{}}}}}));
+      bj::array{"group", bj::array{"add", bj::object{{"name", "x"}, {"icon", ""}, {"mp", bj::array{}}}}})).valueOr({});
   QVERIFY(json::writeQ(grp).contains("NG"));
   QCOMPARE(rig.section("accounts"), accounts);
   QCOMPARE(rig.section("groups"), groups);

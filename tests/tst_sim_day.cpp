@@ -57,7 +57,7 @@ struct Site {
     site->sim().tick();
   }
   bj::value ask(const char* family, const char* sub, bj::value arg) {
-    const bj::array reply = test::await(conn->sendSync(bj::array{family, bj::array{sub, std::move(arg)}}));
+    const bj::array reply = test::await(conn->sendSync(bj::array{family, bj::array{sub, std::move(arg)}})).valueOr({});
     const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
     return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
   }

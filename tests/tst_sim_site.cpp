@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -552,8 +553,8 @@ void TstSimSite::accountListNamesTheAccounts() {
   const bj::object& user = list.at("User").as_object();
   QCOMPARE(json::stringOr(user, "id"), QString("2"));
   QVERIFY(!user.contains("passwd"));
-  const bj::array reply = test::await(s.conn->sendSync(
-      bj::array{"modify_account", bj::object{{"id", "2"}, {"name", "User"}, {"notify", true}}}));
+  const bj::array reply = test::await(s.conn->sendSync(bj::array{
+      "modify_account", bj::object{{"id", "2"}, {"name", "User"}, {"notify", true}}})).valueOr({});
   QCOMPARE(json::writeQ(reply), QString(R"(["modify_account",{"result":"OK"}])"));
 }
 

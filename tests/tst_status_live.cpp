@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "support/outcome_text.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -853,7 +854,7 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   QCOMPARE(text(test::await(c.valueTargetList("A"))), QString("{}"));
   // A request after them is the first thing the controller sees.
   live.ctrl.script().once("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
-  QCOMPARE(json::writeQ(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+  QCOMPARE(test::replyText(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
   QCOMPARE(live.ctrl.receivedWords(), QStringList{"ping"});
 }
 

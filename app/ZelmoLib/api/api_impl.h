@@ -18,6 +18,7 @@
 #include "ZelmoLib/api/iaq_rooms.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/api/qor_forms.h"
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/connection/request_timeout.h"
 #include "app_export.h"
 
@@ -190,6 +191,27 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // ==== end of command set II ==========================================================
 
   // ---- Send routines --------------------------------------------------------------
+  // Every request goes through one of these; each gives the request's one outcome (see
+  // `Outcome`). A reply of another form than the request's is refused as "bad_reply".
+  // Answered when the reply has the request's word, its payload is an object, its "result"
+  // is not "NG" and its first key is not "error" (else refused with "NG" or "error").
+  QCoro::Task<Sent> sendCommand(boost::json::array message);
+  // Answered when the reply body's word is the request's sub-command and its data is an
+  // object whose "result" is not "NG". With `classCheck`, not sent ("no_right") unless the
+  // account's class is "Admin".
+  QCoro::Task<Sent> sendFuncCommand(boost::json::array message, bool classCheck = false);
+  // The reply payload: an object of the request's word without "NG".
+  QCoro::Task<Outcome<boost::json::object>> requestData(boost::json::array message);
+  // The reply body's data: an object of the request's sub-command without "NG".
+  QCoro::Task<Outcome<boost::json::object>> requestFuncData(boost::json::array message, bool classCheck = false);
+  // The reply body's data: a list of the request's sub-command (a refusal comes as an object).
+  QCoro::Task<Outcome<boost::json::array>> requestFuncDataList(boost::json::array message);
+  // The reply body's data of a function command, whatever its form.
+  QCoro::Task<Outcome<boost::json::value>> funcReply(boost::json::array message, bool classCheck);
+
+  // The forms of before, kept for the callers that are not yet moved to the outcome; an
+  // unknown outcome throws `RequestUnanswered`.
+  static boost::json::array replyOrFail(const Outcome<boost::json::array>& reply);
   // True when the reply has the request's word, its payload's "result" is not "NG" and
   // the payload's first key is not "error".
   QCoro::Task<bool> _sendCommand(boost::json::array message);

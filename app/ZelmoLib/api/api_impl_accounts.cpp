@@ -122,7 +122,7 @@ QCoro::Task<QString> ApiImpl::changePassword(PasswordChange change) {
 QCoro::Task<bool> ApiImpl::updateFavorite() {
   QPointer<ApiImpl> self(this);
   bj::array message{"get_favorite"};
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
+  const bj::array reply = replyOrFail(co_await m_controller.sendSync(std::move(message)));
   if (!self) co_return false;
   const std::optional<bj::object> payload = requestedPayload(reply, "get_favorite");
   const bool refused = payload && !payload->empty() && [&] {

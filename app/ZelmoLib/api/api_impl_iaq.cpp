@@ -28,7 +28,7 @@ QCoro::Task<std::optional<bj::value>> ApiImpl::readIaqDocument() {
 QCoro::Task<std::optional<bj::value>> ApiImpl::readJsonDocument(QString name) {
   // Read here rather than through the plain document read, which gives null both for a
   // failed request and for a document that does not exist; only the second may be written over.
-  const bj::array reply = co_await m_controller.sendSync(readRequest(name));
+  const bj::array reply = replyOrFail(co_await m_controller.sendSync(readRequest(name)));
   if (wordOf(reply) != "read_json") co_return std::nullopt;
   const auto* payload = json::at(reply, 1);
   const auto* o = payload ? payload->if_object() : nullptr;

@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QStringList>> ApiImpl::getPointListQorChecked() {
   if (!offersQor(m_controller)) co_return QStringList{};
   bj::array reply;
   try {
-    reply = co_await m_controller.sendSync(funcMessage("data", "qor_point_list"));
+    reply = replyOrFail(co_await m_controller.sendSync(funcMessage("data", "qor_point_list")));
   } catch (const RequestUnanswered&) {
     co_return std::nullopt;
   }

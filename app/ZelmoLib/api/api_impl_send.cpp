@@ -9,15 +9,6 @@ namespace bj = boost::json;
 
 namespace {
 
-bool isFail(const bj::array& reply) { return ApiImpl::wordOf(reply) == "fail"; }
-
-bool resultIsNg(const bj::value& payload) {
-  const auto* o = payload.if_object();
-  if (!o) return false;
-  const auto* result = json::member(*o, "result");
-  return result && result->is_string() && result->get_string() == "NG";
-}
-
 bool isMultiSite(const bj::array& message) { return ApiImpl::wordOf(message) == "msm"; }
 
 }  // namespace
@@ -61,46 +52,130 @@ const bj::array* ApiImpl::bodyOf(const bj::array& reply) {
   return body;
 }
 
-QCoro::Task<bool> ApiImpl::_sendCommand(bj::array message) {
+namespace {
+
+// The controller's word of refusal in a payload or data object: "result" when it is "NG",
+// the first key when it is "error"; empty when it took the request.
+QString refusalOf(const bj::object& o, bool errorKey) {
+  if (const auto* result = json::member(o, "result"); result && result->is_string() && result->get_string() == "NG")
+    return QStringLiteral("NG");
+  if (errorKey && !o.empty() && o.begin()->key() == "error") return QStringLiteral("error");
+  return {};
+}
+
+const QString kBadReply = QStringLiteral("bad_reply");
+
+bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String("Admin"); }
+
+}  // namespace
+
+QCoro::Task<Outcome<bj::object>> ApiImpl::requestData(bj::array message) {
+  using R = Outcome<bj::object>;
   const std::string word = wordOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply) || wordOf(reply) != word) co_return false;
-  // The payload's "result" is read, so anything but an object is a failed request.
-  const auto* payload = json::at(reply, 1);
+  auto reply = co_await m_controller.sendSync(std::move(message));
+  if (!reply) co_return R(reply);
+  if (wordOf(*reply) != word) co_return R::refused(kBadReply);
+  const auto* payload = json::at(*reply, 1);
   const auto* o = payload ? payload->if_object() : nullptr;
-  if (!o || resultIsNg(*payload)) co_return false;
-  co_return o->empty() || o->begin()->key() != "error";
+  if (!o) co_return R::refused(kBadReply);
+  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return R::refused(refusal);
+  co_return R::answered(*o);
+}
+
+QCoro::Task<Sent> ApiImpl::sendCommand(bj::array message) {
+  const std::string word = wordOf(message);
+  auto reply = co_await m_controller.sendSync(std::move(message));
+  if (!reply) co_return Sent(reply);
+  const auto* payload = json::at(*reply, 1);
+  const auto* o = payload ? payload->if_object() : nullptr;
+  if (wordOf(*reply) != word || !o) co_return Sent::refused(kBadReply);
+  if (auto refusal = refusalOf(*o, true); !refusal.isEmpty()) co_return Sent::refused(refusal);
+  co_return Sent::answered({});
+}
+
+QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool classCheck) {
+  using R = Outcome<bj::value>;
+  if (classCheck && !isAdmin(m_accountClass)) co_return R::notSent(not_sent::kNoRight);
+  const std::string sub = subCommandOf(message);
+  auto reply = co_await m_controller.sendSync(std::move(message));
+  if (!reply) co_return R(reply);
+  const auto* body = bodyOf(*reply);
+  if (!body || wordOf(*body) != sub) co_return R::refused(kBadReply);
+  const auto* data = json::at(*body, 1);
+  if (!data) co_return R::refused(kBadReply);
+  co_return R::answered(*data);
+}
+
+QCoro::Task<Sent> ApiImpl::sendFuncCommand(bj::array message, bool classCheck) {
+  auto data = co_await funcReply(std::move(message), classCheck);
+  if (!data) co_return Sent(data);
+  const auto* o = data->if_object();
+  if (!o) co_return Sent::refused(kBadReply);
+  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return Sent::refused(refusal);
+  co_return Sent::answered({});
+}
+
+QCoro::Task<Outcome<bj::object>> ApiImpl::requestFuncData(bj::array message, bool classCheck) {
+  using R = Outcome<bj::object>;
+  auto data = co_await funcReply(std::move(message), classCheck);
+  if (!data) co_return R(data);
+  const auto* o = data->if_object();
+  if (!o) co_return R::refused(kBadReply);
+  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return R::refused(refusal);
+  co_return R::answered(*o);
+}
+
+QCoro::Task<Outcome<bj::array>> ApiImpl::requestFuncDataList(bj::array message) {
+  using R = Outcome<bj::array>;
+  auto data = co_await funcReply(std::move(message), false);
+  if (!data) co_return R(data);
+  if (const auto* list = data->if_array()) co_return R::answered(*list);
+  // A refusal comes as an object where the list is expected.
+  if (const auto* o = data->if_object(); o && !refusalOf(*o, false).isEmpty()) co_return R::refused(refusalOf(*o, false));
+  co_return R::refused(kBadReply);
+}
+
+// ---- The forms of before, for the callers not yet moved to the outcome -----------------
+
+namespace {
+template <class T>
+void throwIfUnknown(const Outcome<T>& outcome) {
+  if (outcome.isUnknown()) {
+    if (outcome.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
+    throw RequestUnanswered();
+  }
+}
+}  // namespace
+
+bj::array ApiImpl::replyOrFail(const Outcome<bj::array>& reply) {
+  throwIfUnknown(reply);
+  return reply ? *reply : bj::array{"fail"};
+}
+
+QCoro::Task<bool> ApiImpl::_sendCommand(bj::array message) {
+  auto sent = co_await sendCommand(std::move(message));
+  throwIfUnknown(sent);
+  co_return sent.isAnswered();
 }
 
 QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
-  if (classCheck && m_accountClass != QLatin1String("Admin")) co_return false;
-  const std::string sub = subCommandOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply)) co_return false;
-  const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return false;
-  const auto* data = json::at(*body, 1);
-  co_return data && data->is_object() && !resultIsNg(*data);
+  auto sent = co_await sendFuncCommand(std::move(message), classCheck);
+  throwIfUnknown(sent);
+  co_return sent.isAnswered();
 }
 
 QCoro::Task<std::optional<bj::object>> ApiImpl::readData(bj::array message) {
-  const std::string word = wordOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply) || wordOf(reply) != word) co_return std::nullopt;
-  const auto* payload = json::at(reply, 1);
-  if (!payload || !payload->is_object() || resultIsNg(*payload)) co_return std::nullopt;
-  co_return payload->get_object();
+  auto read = co_await requestData(std::move(message));
+  throwIfUnknown(read);
+  if (!read) co_return std::nullopt;
+  co_return std::move(read).value();
 }
 
 QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncData(bj::array message) {
-  const std::string sub = subCommandOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply)) co_return std::nullopt;
-  const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return std::nullopt;
-  const auto* data = json::at(*body, 1);
-  if (!data || !data->is_object() || resultIsNg(*data)) co_return std::nullopt;
-  co_return data->get_object();
+  auto read = co_await requestFuncData(std::move(message), false);
+  throwIfUnknown(read);
+  if (!read) co_return std::nullopt;
+  co_return std::move(read).value();
 }
 
 QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
@@ -108,19 +183,15 @@ QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
 }
 
 QCoro::Task<bj::object> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
-  if (classCheck && m_accountClass != QLatin1String("Admin")) co_return bj::object{};
+  if (classCheck && !isAdmin(m_accountClass)) co_return bj::object{};
   co_return (co_await readFuncData(std::move(message))).value_or(bj::object{});
 }
 
 QCoro::Task<std::optional<bj::array>> ApiImpl::readFuncDataList(bj::array message) {
-  const std::string sub = subCommandOf(message);
-  const bj::array reply = co_await m_controller.sendSync(std::move(message));
-  if (isFail(reply)) co_return std::nullopt;
-  const auto* body = bodyOf(reply);
-  if (!body || wordOf(*body) != sub) co_return std::nullopt;
-  const auto* data = json::at(*body, 1);
-  if (!data || !data->is_array()) co_return std::nullopt;
-  co_return data->get_array();
+  auto read = co_await requestFuncDataList(std::move(message));
+  throwIfUnknown(read);
+  if (!read) co_return std::nullopt;
+  co_return std::move(read).value();
 }
 
 QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {

@@ -4,6 +4,7 @@
 
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/link/drop_log.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
@@ -35,6 +36,26 @@ const bj::value& payloadOf(const bj::array& message) {
 }
 
 QString textOf(const bj::value& v) { return json::asString(v).value_or(QString()); }
+
+// Every reply of the controller brings data: [word, data], [family, [sub-command, data]], and
+// for an entered site ["msm", [site, reply]]. A word alone (which nothing seals on the local
+// link, so anyone on the network can send one) is no answer and never settles a request.
+bool carriesData(const bj::array& message) {
+  const auto* payload = json::at(message, 1);
+  if (!payload) return false;
+  const std::string word = wordOf(message);
+  if (word == "msm") {
+    const auto* p = payload->if_array();
+    const auto* inner = p ? json::at(*p, 1) : nullptr;
+    // The manager's own replies ([null, reply]) and a site's are read alike.
+    return inner && inner->is_array() && carriesData(inner->get_array());
+  }
+  if (ZelmoController::isFunctionFamily(word)) {
+    const auto* body = payload->if_array();
+    return body && json::at(*body, 1) != nullptr;
+  }
+  return true;
+}
 
 // Frames of internal events and of failures carry no secret; the text is for diagnosis.
 QString frameText(const bj::array& frame) { return json::writeQ(frame); }
@@ -299,7 +320,8 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
   // A list reply carries its list: a word alone, which nothing seals on the local link, is
   // not the controller's answer and loads nothing (the list's time-out still runs).
   if (!json::at(*message, 1) && (word == "mplist" || word == "group" || word == "scene" || word == "msm")) {
-    qCWarning(lcConn).noquote() << "list reply without its list dropped:" << quotedPeerText(QString::fromStdString(word));
+    conn.replyDrops().dropped(QStringLiteral("list reply without its list: ") +
+                              quotedPeerText(QString::fromStdString(word)));
     return nullptr;
   }
 
@@ -382,6 +404,11 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
     return nullptr;
   }
 
+  if (!carriesData(*message)) {
+    conn.replyDrops().dropped(QStringLiteral("a word without data in place of a reply: ") +
+                              quotedPeerText(QString::fromStdString(routingKey(*message))));
+    return nullptr;
+  }
   const std::string key = routingKey(*message);
   if (auto waiter = removeReturnStream(key)) {
     waiter->deliver(*message);

@@ -7,9 +7,11 @@ ReplyWaiter::~ReplyWaiter() {
   if (m_timer) m_timer.release()->deleteLater();
 }
 
-bool ReplyWaiter::deliver(boost::json::array message) { return complete(std::move(message)); }
+bool ReplyWaiter::deliver(boost::json::array message) {
+  return complete(Outcome<boost::json::array>::answered(std::move(message)));
+}
 
-bool ReplyWaiter::fail() { return complete(boost::json::array{"fail"}); }
+bool ReplyWaiter::fail() { return complete(Outcome<boost::json::array>::unknown(unknown_why::kLinkLost)); }
 
 void ReplyWaiter::startTimeout(std::chrono::milliseconds timeout) {
   if (isDone()) return;
@@ -17,7 +19,7 @@ void ReplyWaiter::startTimeout(std::chrono::milliseconds timeout) {
   m_timer->setSingleShot(true);
   std::weak_ptr<Completion> weak = weak_from_this();
   QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [weak] {
-    if (auto self = weak.lock()) self->complete(std::nullopt);
+    if (auto self = weak.lock()) self->complete(Outcome<boost::json::array>::unknown(unknown_why::kTimeout));
   });
   m_timer->start(timeout);
 }

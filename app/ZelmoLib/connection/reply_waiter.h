@@ -1,6 +1,6 @@
 #pragma once
-// The one-shot receiver a pending request waits on: it gets the reply message, ["fail"]
-// when the request can no longer be answered, or nothing when its time-out passed first.
+// The one-shot receiver a pending request waits on: it settles as answered with the reply
+// message, or as unknown when the link ends first or its time-out passes first.
 #include <QTimer>
 #include <boost/json.hpp>
 #include <chrono>
@@ -10,20 +10,22 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/connection/completion.h"
+#include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT ReplyWaiter : public Completion<std::optional<boost::json::array>> {
+class ZELMO_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::array>> {
  public:
   ReplyWaiter() = default;
   ~ReplyWaiter() override;
 
   // Hands over the reply; false when the waiter was settled before.
   bool deliver(boost::json::array message);
-  // Settles with ["fail"], the answer of a request that cannot be answered any more.
+  // Settles as unknown: the link ended before the reply came (or, not yet sent, the request
+  // can no longer go out; its sender reads that from `isSent`).
   bool fail();
-  // Settles with no message after `timeout` unless settled before.
+  // Settles as unknown ("timeout") after `timeout` unless settled before.
   void startTimeout(std::chrono::milliseconds timeout);
 
   // One request of a kind is on the link at a time: a request queued behind another of its

@@ -2,6 +2,13 @@
 
 #include <array>
 
+#include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/ws_cloud.h"
 
@@ -14,7 +21,14 @@ ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, 
       m_identity(std::move(identity)),
       m_logoutReason(logoutReason),
       m_clock(clock),
-      m_api(std::make_unique<ApiImpl>(*this)) {
+      m_api(std::make_unique<ApiImpl>(*this)),
+      m_equipment(std::make_unique<EquipmentCommands>(*m_api)),
+      m_accounts(std::make_unique<AccountCommands>(*m_api)),
+      m_documents(std::make_unique<DocumentCommands>(*m_api)),
+      m_programs(std::make_unique<ProgramCommands>(*m_api)),
+      m_data(std::make_unique<DataCommands>(*m_api)),
+      m_billing(std::make_unique<BillingCommands>(*m_api)),
+      m_sites(std::make_unique<SiteCommands>(*m_api)) {
   initConnection();
 }
 

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/words/date_time_info.h"
 #include "ZelmoLib/observable.h"
 #include "app_export.h"
@@ -25,6 +26,14 @@ class InboundStream;
 class ZelmoWs;
 class WsLocal;
 class WsCloud;
+class DropLog;
+class EquipmentCommands;
+class AccountCommands;
+class DocumentCommands;
+class ProgramCommands;
+class DataCommands;
+class BillingCommands;
+class SiteCommands;
 template <class T>
 class Completion;
 
@@ -54,6 +63,15 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // Identity from a stored entry: "localname" when present, else "name"; cloud false and
   // url "" when absent.
   static Identity identityFromEntry(const boost::json::object& entry);
+
+  // The command services, by family: pages reach them directly.
+  EquipmentCommands& equipment() { return *m_equipment; }
+  AccountCommands& accounts() { return *m_accounts; }
+  DocumentCommands& documents() { return *m_documents; }
+  ProgramCommands& programs() { return *m_programs; }
+  DataCommands& data() { return *m_data; }
+  BillingCommands& billing() { return *m_billing; }
+  SiteCommands& sites() { return *m_sites; }
 
   const Identity& identity() const { return m_identity; }
   ApiImpl& api() { return *m_api; }
@@ -230,12 +248,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // reply of another site never completes it.
   static std::string siteReplyKey(const QString& site, const std::string& key);
 
-  // Sends a request and waits for its reply; ["fail"] when it was not sent. Once sent, a
-  // request without the controller's answer throws `RequestUnanswered` (its outcome is
-  // unknown): `RequestTimeout` when no reply comes in time, the base when the link is lost,
-  // closed or reset or the state leaves ready while it waits, and when a word alone comes
-  // in place of the reply on the local link.
-  QCoro::Task<boost::json::array> sendSync(boost::json::array message);
+  // Sends a request and waits for its reply: answered with the reply message; not sent
+  // ("offline") when no ready link took it; unknown when it went out and no answer came
+  // ("timeout", after which the carrying link is closed, or "link_lost" when the link was
+  // lost, closed or reset or the state left ready while it waited). Refusals are read from
+  // the reply by the send routines of `ApiImpl`.
+  QCoro::Task<Outcome<boost::json::array>> sendSync(boost::json::array message);
 
   // The connection state's name, watched by pages for their disconnected mark.
   LoginStatus& loginStatus() { return m_loginStatus; }
@@ -525,6 +543,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   void disposeLinks();
   void retireLink(ZelmoWs* link);
 
+ public:
+  // The log of frames the connection states drop as no answer.
+  DropLog& replyDrops() { return *m_replyDrops; }
+
+ private:
+
   std::shared_ptr<ConnectionState> m_state;
   QPointer<InboundStream> m_stream;
   QPointer<WsLocal> m_localLink;
@@ -535,6 +559,8 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QTimer* m_listTimer = nullptr;
   std::vector<std::shared_ptr<Completion<bool>>> m_loginWaiters;
   bool m_wasCurrent = false;
+  // Frames that are no answer (a word without its data) are dropped with one line a second.
+  std::unique_ptr<DropLog> m_replyDrops;
   // ==== end of the connection life cycle ===============================================
 
  private:
@@ -552,6 +578,13 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
   std::unique_ptr<ApiImpl> m_api;
+  std::unique_ptr<EquipmentCommands> m_equipment;
+  std::unique_ptr<AccountCommands> m_accounts;
+  std::unique_ptr<DocumentCommands> m_documents;
+  std::unique_ptr<ProgramCommands> m_programs;
+  std::unique_ptr<DataCommands> m_data;
+  std::unique_ptr<BillingCommands> m_billing;
+  std::unique_ptr<SiteCommands> m_sites;
 };
 
 }  // namespace zelmo

@@ -3,6 +3,7 @@
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/link/drop_log.h"
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/json_util.h"
@@ -40,6 +41,7 @@ void letGo(ZelmoWs* link) {
 }  // namespace
 
 void ZelmoController::initConnection() {
+  m_replyDrops = std::make_unique<DropLog>(QStringLiteral("controller"));
   m_state = std::make_shared<StateLogout>(*this);
   m_reconnectTimer = new QTimer(this);
   m_reconnectTimer->setSingleShot(true);
@@ -339,8 +341,9 @@ std::optional<bj::array> ZelmoController::unwrapSiteReply(const bj::array& reply
   return inner->get_array();
 }
 
-QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
-  if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return bj::array{"fail"};
+QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
+  using Reply = Outcome<bj::array>;
+  if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return Reply::notSent(not_sent::kOffline);
   const std::string word = wordOf(message);
   // A site's request waits for that site's reply only.
   const std::string key = m_siteId ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
@@ -351,7 +354,7 @@ QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
   if (!co_await waiter->turn() || state.expired() || !m_activeLink) {
     if (auto s = state.lock()) s->withdrawReturnStream(key, waiter.get());
     waiter->fail();
-    co_return bj::array{"fail"};
+    co_return Reply::notSent(not_sent::kOffline);
   }
 
   const bool wrapped = m_siteId.has_value();
@@ -361,36 +364,30 @@ QCoro::Task<bj::array> ZelmoController::sendSync(bj::array message) {
   if (!carrier->send(message)) {
     m_state->withdrawReturnStream(key, waiter.get());
     waiter->fail();
-    co_return bj::array{"fail"};
+    co_return Reply::notSent(not_sent::kOffline);
   }
   waiter->setSent();
   qCDebug(lcApi) << "request" << word.c_str();
   waiter->startTimeout(Timing::current().replyTimeout);
 
+  // The key stays taken until this request's own reply comes or the link ends: a reply that
+  // came late can never answer the next request of the key. A time-out therefore ends the
+  // link that carried the request.
   auto reply = co_await *waiter;
-  if (!reply) {
+  if (reply.isUnknown()) {
     if (auto s = state.lock()) s->withdrawReturnStream(key, waiter.get());
-    qCWarning(lcApi) << "no reply in time:" << word.c_str();
-    if (carrier && !carrier->isDisposed()) carrier->quickClose();
-    throw RequestTimeout();
-  }
-  // From here on the request went out: whatever ends it without the controller's answer
-  // leaves its outcome unknown, never a refusal.
-  if (wordOf(*reply) == "fail") {
-    // Its waiter was let go: the link was lost, closed or reset, or the state left ready.
-    qCWarning(lcApi) << "no reply before the link was lost:" << word.c_str();
-    throw RequestUnanswered();
-  }
-  if (!json::at(*reply, 1) && carrier && carrier->kind() == QLatin1String("local")) {
-    // Every answer brings data, and on the local link the controller seals it: a word alone
-    // is no answer of the controller's (anyone on the network may send one).
-    qCWarning(lcApi) << "a word alone in place of the reply:" << word.c_str();
-    throw RequestUnanswered();
+    if (reply.word() == QLatin1String(unknown_why::kTimeout)) {
+      qCWarning(lcApi) << "no reply in time:" << word.c_str();
+      if (carrier && !carrier->isDisposed()) carrier->quickClose();
+    } else {
+      qCWarning(lcApi) << "no reply before the link was lost:" << word.c_str();
+    }
+    co_return reply;
   }
   if (wrapped) {
-    if (auto inner = unwrapSiteReply(*reply)) co_return std::move(*inner);
+    if (auto inner = unwrapSiteReply(*reply)) co_return Reply::answered(std::move(*inner));
   }
-  co_return std::move(*reply);
+  co_return reply;
 }
 
 // ---- Controller information -----------------------------------------------------------

@@ -237,7 +237,36 @@ void ZelmoPage::closeWaitingScreen() {
 
 QCoro::Task<bool> ZelmoPage::rereadStored() { co_return true; }
 
-QCoro::Task<void> ZelmoPage::saveUnanswered(QString detail) {
+QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString done, QString refused) {
+  QString said;
+  switch (kind) {
+    case OutcomeKind::Answered:
+      said = done;
+      break;
+    case OutcomeKind::Refused:
+      said = refused;
+      break;
+    case OutcomeKind::NotSent:
+      if (word == QLatin1String(not_sent::kRereadPending)) co_return;  // said by `readyToSave`
+      if (word == QLatin1String(not_sent::kOffline))
+        said = QStringLiteral("not_sent_offline");
+      else if (word == QLatin1String(not_sent::kNoRight) || word == QLatin1String(not_sent::kNoFeature))
+        said = QStringLiteral("no_auth");
+      else
+        said = refused;
+      break;
+    case OutcomeKind::Unknown:
+      said = QStringLiteral("save_unknown");
+      break;
+  }
+  if (said.isEmpty()) co_return;
+  closeWaitingScreen();
+  auto told = alive(kind == OutcomeKind::Answered || kind == OutcomeKind::Unknown ? ZelmoDialog::message(this, said)
+                                                                                   : ZelmoDialog::error(this, said));
+  co_await std::move(told);
+}
+
+void ZelmoPage::markUnsure() {
   saveUnsure.set(true);
   // The link that timed out reconnects; its lists are read again at the login, and the page
   // reads what it shows of the controller then.
@@ -253,6 +282,10 @@ QCoro::Task<void> ZelmoPage::saveUnanswered(QString detail) {
       });
     });
   }
+}
+
+QCoro::Task<void> ZelmoPage::saveUnanswered(QString detail) {
+  markUnsure();
   closeWaitingScreen();
   // (a text that is no word key shows as it is)
   const QString said = detail.isEmpty() ? QStringLiteral("save_unknown")

@@ -59,6 +59,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -170,6 +171,24 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // True from an unanswered save until the page has read what the controller holds.
   Observable<bool> saveUnsure{false};
 
+  // ---- the outcome of a request ----
+  // Sends the save (or delete) that `make` starts, a `QCoro::Task<Outcome<T>>`, and gives
+  // its outcome. An earlier unknown save is settled first (`readyToSave`, which says what
+  // it found): until it is, nothing is sent and the outcome is not sent ("reread_pending",
+  // already said). An unknown outcome marks the page unsure: it reads what the controller
+  // holds as soon as the link answers again.
+  template <class F>
+  auto send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::value_type>;
+  // Says how a request ended, in one dialog: `done` when answered (nothing when empty),
+  // `refused` when the controller refused it, why when it was not sent, "save_unknown" when
+  // its answer never came. A save stopped by a pending reread was said before.
+  template <class T>
+  QCoro::Task<void> tell(const Outcome<T>& outcome, QString done = QStringLiteral("succeed"),
+                         QString refused = QStringLiteral("set_fail")) {
+    return tellKind(outcome.kind(), outcome.word(), std::move(done), std::move(refused));
+  }
+  QCoro::Task<void> tellKind(OutcomeKind kind, QString word, QString done, QString refused);
+
   // ---- frame ----
   void showWaitingScreen();
   void closeWaitingScreen();
@@ -248,6 +267,9 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // given (the steps that went out), and reads what the controller holds once the link
   // answers again.
   QCoro::Task<void> saveUnanswered(QString detail = {});
+  // Marks the page unsure after a save without answer: it reads what the controller holds
+  // once the link answers again, and sends nothing before.
+  void markUnsure();
 
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
   // False (after the refusal) when the page has not been built yet.
@@ -271,6 +293,20 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   bool m_rereading = false;
   bool m_askingToLeave = false;
 };
+
+template <class F>
+auto ZelmoPage::send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::value_type> {
+  using Result = typename std::invoke_result_t<F>::value_type;
+  QPointer<ZelmoPage> self(this);
+  auto ready = readyToSave();
+  if (!co_await std::move(ready)) co_return Result::notSent(QString::fromLatin1(not_sent::kRereadPending));
+  if (!self) throw PageGone();
+  auto task = make();
+  Result outcome = co_await std::move(task);
+  if (!self) throw PageGone();
+  if (outcome.isUnknown()) markUnsure();
+  co_return outcome;
+}
 
 template <class F>
 auto ZelmoPage::saveRequest(F send) -> QCoro::Task<std::optional<typename std::invoke_result_t<F>::value_type>> {
