@@ -38,13 +38,13 @@ if ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
 fi
 
-# Material Design icons, kept outside the source tree; the build copies the
+# Material Design icons, kept in the user's cache (no root needed); the build copies the
 # glyphs it maps into the module's resources.
-MDI_PREFIX="${ZELMO_DEPS_DIR:-/opt/zelmo-deps}"
+MDI_PREFIX="${ZELMO_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zelmo-deps}"
 MDI_VERSION="7.4.47"
 if [ ! -f "$MDI_PREFIX/node_modules/@mdi/svg/package.json" ] \
    || ! grep -q "\"version\": \"$MDI_VERSION\"" "$MDI_PREFIX/node_modules/@mdi/svg/package.json"; then
   echo "install-deps: installing @mdi/svg@$MDI_VERSION into $MDI_PREFIX"
-  $SUDO mkdir -p "$MDI_PREFIX"
-  $SUDO npm install --silent --no-audit --no-fund --prefix "$MDI_PREFIX" "@mdi/svg@$MDI_VERSION"
+  mkdir -p "$MDI_PREFIX"
+  npm install --silent --no-audit --no-fund --prefix "$MDI_PREFIX" "@mdi/svg@$MDI_VERSION"
 fi

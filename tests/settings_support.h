@@ -114,7 +114,9 @@ inline bool answerDialog(QWidget* root, const QString& key = QString()) {
   for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
     if (p->isVisible()) panel = p;
   if (!panel) return false;
-  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) || clickNamed(panel, QStringLiteral("delete"))
+  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) ||
+                                           clickNamed(panel, QStringLiteral("delete")) ||
+                                           clickNamed(panel, QStringLiteral("discard"))
                                      : clickNamed(panel, key);
   if (!clicked) return false;
   settle();

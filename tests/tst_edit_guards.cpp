@@ -316,8 +316,8 @@ void TstEditGuards::leavingAnEditor_data() {
   }
 }
 
-// The back arrow of an editor with changes asks "discard_changes": "cancel" stays with the
-// edits, "ok" leaves. Without changes it leaves at once.
+// The back arrow of an editor with changes asks "discard_changes": "cancel" (the default)
+// stays with the edits, "discard" leaves. Without changes it leaves at once.
 void TstEditGuards::leavingAnEditor() {
   QFETCH(Editor, editor);
   QFETCH(bool, changed);
@@ -371,7 +371,7 @@ void TstEditGuards::leavingAnEditor() {
     QCOMPARE(rsys().pageController.pages().back().data(), page);
     QVERIFY(clickNamed(page, "backButton"));
     QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
-    QVERIFY(answerDialog(rig.root.get(), "ok"));
+    QVERIFY(answerDialog(rig.root.get(), "discard"));
   } else {
     QVERIFY(clickNamed(page, "backButton"));
     settle();

@@ -570,7 +570,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   again->selectedDayProvider().set("12");
   QVERIFY(clickNamed(again, "backButton"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
-  QVERIFY(answerDialog(rig.root.get(), "ok"));
+  QVERIFY(answerDialog(rig.root.get(), "discard"));
   settle();
   QCOMPARE(rig.provs().reportDay.value(), 12);
   QCOMPARE(json::getInt(rig.manager()["rep_setting"].as_object(), "report_day").value_or(0), 20);

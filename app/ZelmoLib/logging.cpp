@@ -1,10 +1,13 @@
 #include "ZelmoLib/logging.h"
 
-Q_LOGGING_CATEGORY(lcLink, "zelmo.link")
-Q_LOGGING_CATEGORY(lcConn, "zelmo.conn")
-Q_LOGGING_CATEGORY(lcApi, "zelmo.api")
-Q_LOGGING_CATEGORY(lcModel, "zelmo.model")
-Q_LOGGING_CATEGORY(lcSettings, "zelmo.settings")
-Q_LOGGING_CATEGORY(lcWords, "zelmo.words")
-Q_LOGGING_CATEGORY(lcFind, "zelmo.find")
-Q_LOGGING_CATEGORY(lcUi, "zelmo.ui")
+// Warnings and above by default, as a user expects of a desktop program; the debug lines
+// (every frame and request) are turned on by `--verbose` or QT_LOGGING_RULES="zelmo.*.debug=true".
+
+Q_LOGGING_CATEGORY(lcLink, "zelmo.link", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcConn, "zelmo.conn", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcApi, "zelmo.api", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcModel, "zelmo.model", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSettings, "zelmo.settings", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcWords, "zelmo.words", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFind, "zelmo.find", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUi, "zelmo.ui", QtWarningMsg)

@@ -102,12 +102,13 @@ QString wrappablePath(const QString& path) {
 }  // namespace
 
 bool ZelmoDialog::deletes(const QString& key) {
-  // The word keys of the questions whose yes deletes something.
   // The word keys of the questions whose yes deletes something: "conf_del", the questions that
   // name what they delete ("conf_del_scene", ...), and the removal of a limit.
   return key == QLatin1String("conf_del") || key.startsWith(QLatin1String("conf_del_")) ||
          key == QLatin1String("conf_remove_limit");
 }
+
+bool ZelmoDialog::discards(const QString& key) { return key == QLatin1String("discard_changes"); }
 
 QString ZelmoDialog::questionText(const QString& key, const QString& item) {
   const QString word = rsys().getWord(key);
@@ -172,11 +173,12 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
       spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
     case Kind::Confirm: {
-      // Enter never deletes: a question that deletes answers Enter with "cancel", and its
-      // yes says what it does, as the delete question's does.
-      const bool safe = deletes(key);
+      // Enter never deletes nor throws edits away: such a question answers Enter with "cancel",
+      // and its yes says what it does, as the delete question's does.
+      const bool safe = deletes(key) || discards(key);
+      const QString yes = discards(key) ? QStringLiteral("discard") : QStringLiteral("delete");
       spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
-              safe ? dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert), false)
+              safe ? dialogButton(panel, yes, true, bold.withColor(ZelmoColors::alert), false)
                    : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
       break;
     }
