@@ -940,7 +940,7 @@ void TstSimDay::energyGrowsWhileAUnitRuns_data() {
   QTest::addColumn<QString>("attrs");
   QTest::addColumn<int>("column");  // where the QOR puts what it does
   QTest::newRow("cooling") << "ac1" << R"({"stat":"on","mode":"C"})" << 0;
-  QTest::newRow("heating") << "ac2" << R"({"stat":"on","mode":"H"})" << 1;
+  QTest::newRow("heating") << "ac2" << R"({"stat":"on","mode":"H","hsp":26.0})" << 1;
   QTest::newRow("ventilation") << "hrv2" << R"({"stat":"on"})" << 3;
 }
 

@@ -506,7 +506,8 @@ void TstSimSite::runningModeFollowsTheMode_data() {
   QTest::newRow("cooling as shipped") << "ac1" << "" << "C";
   QTest::newRow("heating as shipped") << "ac2" << "" << "H";
   QTest::newRow("auto in a warm room as shipped") << "ac5" << "" << "C";
-  QTest::newRow("cooling to heating") << "ac1" << R"({"mode":"H"})" << "H";
+  QTest::newRow("cooling to heating") << "ac1" << R"({"mode":"H","hsp":28.0})" << "H";
+  QTest::newRow("heating in a room above its set point only moves air") << "ac1" << R"({"mode":"H"})" << "F";
   QTest::newRow("to fan") << "ac1" << R"({"mode":"F"})" << "F";
   QTest::newRow("dry runs cooling") << "ac2" << R"({"mode":"D"})" << "C";
   QTest::newRow("auto in a room under both set points") << "ac1" << R"({"mode":"A","csp":30.0,"hsp":28.0})"

@@ -96,6 +96,9 @@ bj::object recordOf(const Figures& f, int decimals) {
                     {"hourly", std::move(hourly)}};
 }
 
+// A meter that measures what ran: the loads of its points, or a flow through valves.
+bool measured(const bj::object& meter) { return json::getObject(meter, "loads") || json::getArray(meter, "valves"); }
+
 }  // namespace
 
 std::optional<Load> loadOf(const bj::object& site, std::string_view id) {
@@ -171,13 +174,18 @@ std::vector<double> Energy::measuredHours(std::string_view id, const bj::object&
   // The hour the clock is in has begun once the clock is past its start.
   const int begun = whole ? 24 : m_now.time() > QTime(hour, 0) ? hour + 1 : hour;
   std::vector<double> out(std::size_t(begun), 0.0);
-  for (int h = 0; h < begun; ++h)
-    out[std::size_t(h)] = whole || h < hour ? meters::fullHourUse(meter, id, day, h)
-                                            : meters::hourUse(meter, id, day, h, m_now).value_or(0.0);
-  for (const auto& [p, kw] : *loads) {
-    const Quarters& quarters = quartersOf(p, std::max(0.0, json::asNumber(kw).value_or(0.0)), day);
-    for (int q = 0; q < 4 * begun; ++q) out[std::size_t(q / 4)] += quarters[std::size_t(q)].total();
+  for (int h = 0; h < begun; ++h) {
+    const QDateTime from(day, QTime(h, 0));
+    const QDateTime to = whole || h < hour ? from.addSecs(3600) : m_now;
+    out[std::size_t(h)] = (whole || h < hour ? meters::fullHourUse(meter, id, day, h)
+                                             : meters::hourUse(meter, id, day, h, m_now).value_or(0.0)) *
+                          openPart(meter, from, to);
   }
+  if (loads)
+    for (const auto& [p, kw] : *loads) {
+      const Quarters& quarters = quartersOf(p, std::max(0.0, json::asNumber(kw).value_or(0.0)), day);
+      for (int q = 0; q < 4 * begun; ++q) out[std::size_t(q / 4)] += quarters[std::size_t(q)].total();
+    }
   for (double& h : out) h = meters::roundTo(h, meters::decimals(meter));
   kept[key] = out;
   return out;
@@ -186,14 +194,14 @@ std::vector<double> Energy::measuredHours(std::string_view id, const bj::object&
 std::vector<double> Energy::dayHours(std::string_view id, QDate day) {
   const auto meter = meters::modelOrDefault(m_site.site(), id);
   if (!meter) return {};
-  if (json::getObject(*meter, "loads")) return measuredHours(id, *meter, day);
+  if (measured(*meter)) return measuredHours(id, *meter, day);
   return meters::dayHours(*meter, id, day, m_now);
 }
 
 std::optional<double> Energy::dayUse(std::string_view id, QDate day) {
   const auto meter = meters::modelOrDefault(m_site.site(), id);
   if (!meter) return std::nullopt;
-  if (!json::getObject(*meter, "loads")) return meters::dayUse(*meter, id, day, m_now);
+  if (!measured(*meter)) return meters::dayUse(*meter, id, day, m_now);
   const std::vector<double> hours = measuredHours(id, *meter, day);
   if (hours.empty()) return std::nullopt;
   double sum = 0;
@@ -204,7 +212,7 @@ std::optional<double> Energy::dayUse(std::string_view id, QDate day) {
 std::optional<double> Energy::monthUse(std::string_view id, QDate month) {
   const auto meter = meters::modelOrDefault(m_site.site(), id);
   if (!meter) return std::nullopt;
-  if (!json::getObject(*meter, "loads")) return meters::monthUse(*meter, id, month, m_now);
+  if (!measured(*meter)) return meters::monthUse(*meter, id, month, m_now);
   const QDate first(month.year(), month.month(), 1);
   const bool whole = first.addMonths(1) <= m_now.date();
   const std::string key = std::string(id) + "|m" + std::to_string(first.toJulianDay());
@@ -228,7 +236,7 @@ std::optional<double> Energy::monthUse(std::string_view id, QDate month) {
 double Energy::reading(std::string_view id) {
   const auto meter = meters::modelOrDefault(m_site.site(), id);
   if (!meter) return 0.0;
-  if (!json::getObject(*meter, "loads")) return meters::reading(*meter, id, m_now);
+  if (!measured(*meter)) return meters::reading(*meter, id, m_now);
   double sum = json::getNumber(*meter, "reading").value_or(0.0);
   for (QDate m = meters::modelStart(); m <= m_now.date(); m = m.addMonths(1)) sum += monthUse(id, m).value_or(0.0);
   return meters::roundTo(sum, meters::decimals(*meter));
@@ -240,7 +248,8 @@ double Energy::lastHour(std::string_view id) {
   const int hour = m_now.time().hour();
   const QDateTime hourEnd = QDateTime(m_now.date(), QTime(hour, 0)).addSecs(3600);
   // The base load of the hour the clock is in, as a whole hour.
-  double sum = meters::hourUse(*meter, id, m_now.date(), hour, hourEnd).value_or(0.0);
+  double sum = meters::hourUse(*meter, id, m_now.date(), hour, hourEnd).value_or(0.0) *
+               openPart(*meter, m_now.addSecs(-1), m_now);
   if (const bj::object* loads = json::getObject(*meter, "loads")) {
     const QDateTime from = std::max(m_now.addSecs(-3600), midnightOf(m_now.date()));
     const double part = static_cast<double>(from.secsTo(m_now)) / 3600.0;
@@ -303,6 +312,18 @@ bj::object Energy::realTime() {
     }
   }
   return out;
+}
+
+double Energy::openPart(const bj::object& meter, const QDateTime& from, const QDateTime& to) {
+  const bj::array* valves = json::getArray(meter, "valves");
+  const qint64 span = from.secsTo(to);
+  if (!valves || span <= 0) return 1.0;
+  // Water flows only while every valve on its way is open.
+  double part = 1.0;
+  for (const auto& v : *valves)
+    if (const auto valve = json::asStringView(v))
+      part *= static_cast<double>(m_record.secondsOn(std::string(*valve), from, to)) / static_cast<double>(span);
+  return part;
 }
 
 }  // namespace zelmo::sim::energy

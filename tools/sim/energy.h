@@ -10,7 +10,8 @@
 // twentieth of its load for its controls, and on top of it what it does: cooling or heating
 // as hard as the outdoor temperature asks, a little to move air in fan mode, a cold room
 // about half its load; lights draw their load. Each quarter hour has a little noise of its
-// own. Meters without "loads" follow their profile alone.
+// own. A meter with "valves" [point ids] (a water meter) counts its profile's flow only while
+// every one of those valves is open. Other meters follow their profile alone.
 //
 // Whole days that have passed are kept by the site (SiteModel::energyKept), so that an
 // operation changes the present and what follows, never a day or an hour that has passed.
@@ -83,6 +84,9 @@ class Energy {
   // What point `id` used in each quarter hour of `day`, up to the site's clock.
   const Quarters& quartersOf(std::string_view id, double kw, QDate day);
   std::vector<double> measuredHours(std::string_view id, const boost::json::object& meter, QDate day);
+  // The part of [from, to) (one day) in which the meter's "valves" were all open; 1 for a
+  // meter without valves.
+  double openPart(const boost::json::object& meter, const QDateTime& from, const QDateTime& to);
 
   const SiteModel& m_site;
   QDateTime m_now;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ namespace {
 
 constexpr qint64 kSlot = 300;        // seconds of a trend slot
 constexpr std::size_t kKeptSlots = 600;  // a little over two days
+constexpr qint64 kMadeUpSlots = 576;     // the two days before the simulator began
 const char* const kTrendAttrs[] = {"temp", "av", "wtemp", "hum"};
+// Degrees a minute at most: a room whose unit cools or heats it, and one left to itself.
+constexpr double kUnitPace = 0.05;
+constexpr double kIdlePace = 0.03;
 
 bj::object& sub(bj::object& o, std::string_view k) {
   auto* v = o.if_contains(k);
@@ -65,12 +70,14 @@ double idleRoom(std::string_view id, const QDateTime& t, double outside) {
   return 22.0 + 0.25 * (outside - 15.0) + (working ? 4.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
 }
 
-// One step of `minutes` for the unit `id` whose room (or water) is at `temp`.
+// One step of `minutes` for the unit `id` whose room (or water) is at `temp`. A unit heats only
+// while its room is below its heating set point and cools only while the room is above its
+// cooling set point; it holds its room a little on the near side of the set point (each unit
+// its own way, and the room wanders slowly).
 double advance(const bj::object& point, std::string_view id, double temp, const QDateTime& t, double outside,
                double minutes) {
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
-  // Each unit holds its room a little off its set point, and the room wanders slowly.
-  const double bias = (unit(id, "bias", 0) - 0.5) * 0.8;
+  const double off = 0.3 + 0.4 * unit(id, "bias", 0);
   const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
   const double wander = 0.25 * std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) +
                                                                    unit(id, "phase", 0)));
@@ -88,7 +95,7 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
     const auto set = running == QLatin1String("H") ? setPoint("hsp") : running == QLatin1String("C") ? setPoint("csp")
                                                                                                       : std::nullopt;
     if (set) {
-      target = *set + bias * 0.5;
+      target = *set + (unit(id, "bias", 0) - 0.5) * 0.4;
       tau = 8.0;
       active = true;
     }
@@ -96,25 +103,55 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
     target = idleRoom(id, t, outside) + wander;
     tau = 150.0;
     if (running == QLatin1String("C")) {
-      if (const auto set = setPoint("csp"); set && target > *set + bias) {
-        target = *set + bias + wander * 0.6;
+      if (const auto set = setPoint("csp"); set && temp > *set && target > *set + off) {
+        target = *set + off + wander * 0.6;
         tau = 12.0;
         active = true;
       }
     } else if (running == QLatin1String("H")) {
-      if (const auto set = setPoint("hsp"); set && target < *set + bias) {
-        target = *set + bias + wander * 0.6;
+      if (const auto set = setPoint("hsp"); set && temp < *set && target < *set - off) {
+        target = *set - off + wander * 0.6;
         tau = 12.0;
         active = true;
       }
     }
   }
   double change = (target - temp) * (1.0 - std::exp(-minutes / tau));
-  // A building's pace: a quarter of a degree a minute while a unit works, less by itself.
-  const double most = (active ? 0.25 : 0.04) * minutes;
+  // A building's pace: a twentieth of a degree a minute while a unit works, less by itself.
+  const double most = (active ? kUnitPace : kIdlePace) * minutes;
   change = std::clamp(change, -most, most);
-  const double noise = (unit(id, "noise", static_cast<qint64>(minute)) - 0.5) * 0.04 * std::min(minutes, 1.0);
+  const double noise = (unit(id, "noise", static_cast<qint64>(minute)) - 0.5) * 0.01 * std::min(minutes, 1.0);
   return temp + change + noise;
+}
+
+// Where a room's air settles at `t`: CO2 at outdoor air with the room empty and higher with
+// people at work (each hour its own crowd), humidity with the day.
+bool atWork(const QDateTime& t) { return t.date().dayOfWeek() <= 5 && t.time().hour() >= 8 && t.time().hour() < 19; }
+
+double airTarget(std::string_view id, bool co2, const QDateTime& t) {
+  const qint64 day = t.date().toJulianDay();
+  const int h = t.time().hour();
+  const bool working = atWork(t);
+  return co2 ? 420.0 + (working ? 280.0 + 260.0 * unit(id, "people", day * 24 + h) : 0.0)
+             : 42.0 + 8.0 * unit(id, "humid", day) + (working ? 4.0 : 0.0);
+}
+
+// One step of `minutes` of a CO2 (`co2`) or humidity sensor's room, at a room's pace.
+double airAdvance(std::string_view id, bool co2, double value, const QDateTime& t, double minutes) {
+  const double tau = co2 ? (atWork(t) ? 35.0 : 90.0) : 180.0;
+  const double most = (co2 ? 12.0 : 0.3) * minutes;
+  const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
+  const double noise = (unit(id, "sensor", static_cast<qint64>(minute)) - 0.5) * (co2 ? 6.0 : 0.4) * std::min(minutes, 1.0);
+  return value + std::clamp((airTarget(id, co2, t) - value) * (1.0 - std::exp(-minutes / tau)), -most, most) + noise;
+}
+
+// "co2" or "humi" for a sensor of a room's air that the rooms move; empty for other points.
+QString airSensor(const bj::object* p) {
+  if (!p || p->contains("drift") || p->contains("air") || json::stringOr(*p, "type") != QLatin1String("Value") ||
+      !json::getNumber(*p, "av"))
+    return {};
+  const QString usage = json::stringOr(*p, "usage");
+  return usage == QLatin1String("co2") || usage == QLatin1String("humi") ? usage : QString();
 }
 
 struct Unit {
@@ -145,7 +182,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
     // A device that follows a course of its own ("drift", the air-quality demo) is left to it.
-    if (!p || !json::getNumber(*p, "temp") || p->contains("drift")) continue;
+    if (!p || !json::getNumber(*p, "temp") || (p->contains("drift") || p->contains("air"))) continue;
     const QString type = json::stringOr(*p, "type");
     if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) units.push_back({std::string(id), p});
   }
@@ -183,7 +220,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
   // airs out after hours, humidity follows the day; at a room's pace, in whole numbers.
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
-    if (!p || p->contains("drift") || json::stringOr(*p, "type") != QLatin1String("Value")) continue;
+    if (!p || (p->contains("drift") || p->contains("air")) || json::stringOr(*p, "type") != QLatin1String("Value")) continue;
     const QString usage = json::stringOr(*p, "usage");
     const bool co2 = usage == QLatin1String("co2");
     if (!co2 && usage != QLatin1String("humi")) continue;
@@ -191,19 +228,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
     if (!reported) continue;
     const auto kept = json::getNumber(exact, id);
     double value = kept && std::abs(std::round(*kept) - *reported) < 0.51 ? *kept : *reported;
-    for (int i = 1; i <= steps; ++i) {
-      const QDateTime t = now.addSecs(-span + span * i / steps);
-      const qint64 day = t.date().toJulianDay();
-      const int h = t.time().hour();
-      const bool working = t.date().dayOfWeek() <= 5 && h >= 8 && h < 19;
-      const double target = co2 ? 430.0 + (working ? 280.0 + 260.0 * unit(id, "people", day * 24 + h) : 0.0)
-                                : 42.0 + 8.0 * unit(id, "humid", day) + (working ? 4.0 : 0.0);
-      const double tau = co2 ? (working ? 35.0 : 90.0) : 180.0;
-      const double most = (co2 ? 12.0 : 0.3) * minutes;
-      const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
-      const double noise = (unit(id, "sensor", static_cast<qint64>(minute)) - 0.5) * (co2 ? 6.0 : 0.4) * std::min(minutes, 1.0);
-      value += std::clamp((target - value) * (1.0 - std::exp(-minutes / tau)), -most, most) + noise;
-    }
+    for (int i = 1; i <= steps; ++i) value = airAdvance(id, co2, value, now.addSecs(-span + span * i / steps), minutes);
     exact[id] = value;
     if (const double shown = std::round(value); shown != *reported) {
       (*p)["av"] = shown;
@@ -273,8 +298,76 @@ void logTrend(bj::object& site, const QDateTime& now) {
   }
 }
 
-void madeUpPast(bj::object& site, const QDateTime& start,
-                const std::function<QString(const std::string&, const QDateTime&)>& stateAt) {
+namespace {
+
+// What a unit's room needs of the unit for the physics: its kind and set points (the state
+// comes from the record).
+bj::object unitOf(const bj::object& point) {
+  bj::object out{{"type", point.contains("type") ? point.at("type") : bj::value("")}};
+  for (const char* k : {"csp", "hsp", "sp"})
+    if (const auto* x = point.if_contains(k)) out[k] = *x;
+  return out;
+}
+
+bool isRoomUnit(const bj::object* p) {
+  if (!p || !json::getNumber(*p, "temp") || p->contains("drift") || p->contains("air")) return false;
+  const QString type = json::stringOr(*p, "type");
+  return type == QLatin1String("Ac") || type == QLatin1String("Chiller");
+}
+
+// The room (or water) of unit `id` minute by minute from `from` to `to`, as the unit ran by
+// `stateAt`: the room starts a day before `from` where the building settles by itself (rooms
+// forget where they began within hours), and `each` gets every minute from `from` on.
+double runUnit(const bj::object& point, const std::string& id, const QDateTime& from, const QDateTime& to,
+               const StateAt& stateAt, const std::function<void(const QDateTime&, double)>& each) {
+  const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
+  bj::object unitNow = unitOf(point);
+  const QDateTime begin = from.addDays(-1);
+  double temp = chiller ? 14.0 + 0.3 * (outdoor(begin) - 15.0) : idleRoom(id, begin, outdoor(begin));
+  QString was;
+  for (QDateTime t = begin.addSecs(60); t <= to; t = t.addSecs(60)) {
+    if (const QString running = stateAt(id, t); running != was) {
+      was = running;
+      unitNow["stat"] = running == QLatin1String("off") ? "off" : "on";
+      unitNow["actual_mode"] = running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
+    }
+    temp = advance(unitNow, id, temp, t, outdoor(t), 1.0);
+    if (t > from && each) each(t, temp);
+  }
+  return temp;
+}
+
+// The group whose room sensor ("temp_targ") is point `id`, with its units; none for a point
+// that is no group's room sensor.
+std::vector<std::string> unitsOfSensor(const bj::object& site, std::string_view id) {
+  std::vector<std::string> out;
+  const auto* groups = json::getObject(site, "groups");
+  const auto* points = json::getObject(site, "points");
+  if (!groups || !points) return out;
+  for (const auto& [gid, g] : *groups) {
+    const auto* group = g.if_object();
+    const auto target = group ? json::getString(*group, "temp_targ") : std::nullopt;
+    const auto* members = group ? json::getArray(*group, "mp") : nullptr;
+    if (!target || json::toStd(*target) != id || !members) continue;
+    for (const auto& m : *members) {
+      const auto mid = json::asStringView(m).value_or("");
+      const auto* p = json::getObject(*points, mid);
+      if (p && json::stringOr(*p, "type") == QLatin1String("Ac") && isRoomUnit(p)) out.emplace_back(mid);
+    }
+    break;
+  }
+  return out;
+}
+
+bool isOutdoorSensor(const bj::object& site, std::string_view id) {
+  const auto* climate = json::getObject(site, "climate");
+  const auto outdoorId = climate ? json::getString(*climate, "outdoor") : std::nullopt;
+  return outdoorId && json::toStd(*outdoorId) == id;
+}
+
+}  // namespace
+
+void madeUpPast(bj::object& site, const QDateTime& start, const StateAt& stateAt) {
   if (!site.contains("points") || !start.isValid()) return;
   // The kept state and the log first: adding them to the site moves its members.
   bj::object& state = sub(site, "climate_state");
@@ -282,35 +375,113 @@ void madeUpPast(bj::object& site, const QDateTime& start,
   bj::object& log = sub(site, "trend_log");
   auto* pointsV = site.if_contains("points");
   if (!pointsV || !pointsV->is_object()) return;
-  const QDateTime from = start.addDays(-1);
+  const QDateTime from = start.addSecs(-kMadeUpSlots * kSlot);
   for (auto& [id, v] : pointsV->as_object()) {
     auto* p = v.if_object();
-    if (!p || !json::getNumber(*p, "temp") || p->contains("drift")) continue;
-    const QString type = json::stringOr(*p, "type");
-    const bool chiller = type == QLatin1String("Chiller");
-    if (type != QLatin1String("Ac") && !chiller) continue;
-    // What the room needs of its unit: its kind and set points; the state comes from the record.
-    bj::object unitNow{{"type", json::fromQ(type)}};
-    for (const char* k : {"csp", "hsp", "sp"})
-      if (const auto* x = p->if_contains(k)) unitNow[k] = *x;
+    if (!isRoomUnit(p)) continue;
     const std::string key(id);
-    double temp = chiller ? 14.0 + 0.3 * (outdoor(from) - 15.0) : idleRoom(key, from, outdoor(from));
     bj::object& series = sub(sub(log, key), "temp");
-    for (QDateTime t = from.addSecs(60); t <= start; t = t.addSecs(60)) {
-      const QString running = stateAt(key, t);
-      unitNow["stat"] = running == QLatin1String("off") ? "off" : "on";
-      unitNow["actual_mode"] = running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
-      temp = advance(unitNow, key, temp, t, outdoor(t), 1.0);
-      series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(temp);
-    }
+    const double temp = runUnit(*p, key, from, start, stateAt, [&series](const QDateTime& t, double room) {
+      series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(room);
+    });
     exact[key] = temp;
     (*p)["temp"] = round1(temp);
+  }
+  // The air of the rooms over the same time.
+  for (auto& [id, v] : pointsV->as_object()) {
+    auto* p = v.if_object();
+    const QString kind = airSensor(p);
+    if (kind.isEmpty()) continue;
+    const bool co2 = kind == QLatin1String("co2");
+    const QDateTime begin = from.addDays(-1);
+    double value = airTarget(id, co2, begin);
+    bj::object& series = sub(sub(log, id), "av");
+    for (QDateTime t = begin.addSecs(60); t <= start; t = t.addSecs(60)) {
+      value = airAdvance(id, co2, value, t, 1.0);
+      if (t > from) series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = std::round(value);
+    }
+    exact[id] = value;
+    (*p)["av"] = std::round(value);
+  }
+  // The rooms' sensors and the outdoor sensor over the same time.
+  const bj::object& points = pointsV->as_object();
+  for (const auto& [id, v] : points) {
+    const auto* p = v.if_object();
+    if (!p || !json::getNumber(*p, "av")) continue;
+    const bool outside = isOutdoorSensor(site, id);
+    const std::vector<std::string> units = outside ? std::vector<std::string>{} : unitsOfSensor(site, id);
+    if (!outside && units.empty()) continue;
+    bj::object& series = sub(sub(log, id), "av");
+    for (QDateTime t = from; t < start; t = t.addSecs(kSlot)) {
+      const std::string slot = std::to_string(t.toSecsSinceEpoch() / kSlot);
+      if (outside) {
+        series[slot] = round1(outdoor(t.addSecs(kSlot - 60)));
+        continue;
+      }
+      double sum = 0;
+      int n = 0;
+      for (const auto& u : units) {
+        const auto* unitLog = json::getObject(log, u);
+        const auto* temps = unitLog ? json::getObject(*unitLog, "temp") : nullptr;
+        if (const auto room = temps ? json::getNumber(*temps, slot) : std::nullopt) {
+          sum += *room;
+          ++n;
+        }
+      }
+      if (n > 0) series[slot] = round1(sum / n);
+    }
   }
   state["clock"] = json::fromQ(stampOf(start));
 }
 
+std::map<qint64, double> pastCourse(const bj::object& site, std::string_view id, std::string_view attr,
+                                    const QDateTime& from, const QDateTime& to, const StateAt& stateAt) {
+  std::map<qint64, double> out;
+  const auto* points = json::getObject(site, "points");
+  const auto* point = points ? json::getObject(*points, id) : nullptr;
+  if (!point || !from.isValid() || from >= to) return out;
+  const auto courseOf = [&](const bj::object& unit, const std::string& unitId) {
+    std::map<qint64, double> bySlot;
+    runUnit(unit, unitId, from, to, stateAt,
+            [&bySlot](const QDateTime& t, double room) { bySlot[t.toSecsSinceEpoch() / kSlot] = room; });
+    return bySlot;
+  };
+  if (attr == "temp" && isRoomUnit(point)) {
+    for (const auto& [slot, room] : courseOf(*point, std::string(id))) out[slot] = round1(room);
+    return out;
+  }
+  if (attr != "av") return out;
+  if (isOutdoorSensor(site, id)) {
+    for (QDateTime t = from; t < to; t = t.addSecs(kSlot))
+      out[t.toSecsSinceEpoch() / kSlot] = round1(outdoor(t.addSecs(kSlot - 60)));
+    return out;
+  }
+  const std::vector<std::string> units = unitsOfSensor(site, id);
+  if (units.empty()) return out;
+  std::map<qint64, std::pair<double, int>> sums;
+  for (const auto& u : units)
+    for (const auto& [slot, room] : courseOf(points->at(u).as_object(), u)) {
+      auto& [sum, n] = sums[slot];
+      sum += round1(room);
+      ++n;
+    }
+  for (const auto& [slot, sn] : sums) out[slot] = round1(sn.first / sn.second);
+  return out;
+}
+
+std::optional<qint64> firstKept(const bj::object& site, std::string_view id, std::string_view attr) {
+  const auto* log = json::getObject(site, "trend_log");
+  const auto* byPoint = log ? json::getObject(*log, id) : nullptr;
+  const auto* series = byPoint ? json::getObject(*byPoint, attr) : nullptr;
+  std::optional<qint64> first;
+  if (series)
+    for (const auto& [k, v] : *series)
+      if (const auto s = slotOf(k); s && (!first || *s < *first)) first = s;
+  return first;
+}
+
 std::optional<double> trendAt(const bj::object& site, std::string_view id, std::string_view attr,
-                              const QDateTime& slotStart, const QDateTime& now) {
+                              const QDateTime& slotStart, const QDateTime& now, const std::map<qint64, double>* past) {
   const auto* points = json::getObject(site, "points");
   const auto* point = points ? json::getObject(*points, id) : nullptr;
   const auto live = point ? json::getNumber(*point, attr) : std::nullopt;
@@ -341,7 +512,10 @@ std::optional<double> trendAt(const bj::object& site, std::string_view id, std::
     const double f = static_cast<double>(slot - before->first) / static_cast<double>(after->first - before->first);
     return shape(before->second + (after->second - before->second) * f);
   }
-  // Before the simulator ran: a day's usual course, joined to the first value it kept.
+  // Before the kept slots: the rooms' own course where the site has one, else a day's usual
+  // course joined to the first value it kept.
+  if (past)
+    if (const auto it = past->find(slot); it != past->end()) return it->second;
   const QString usage = json::stringOr(*point, "usage");
   const bool temperature = attr == "temp" || attr == "wtemp" || usage == QLatin1String("temp");
   const double swing = temperature ? 0.8 : std::max(0.5, 0.05 * std::abs(*live));

@@ -10,8 +10,8 @@
 // way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
 // mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})
 // reads the outdoor temperature. CO2 and humidity sensors ("usage" "co2", "humi") rise with
-// people at work and settle after hours. Devices with a course of their own ("drift") are left
-// alone.
+// people at work and settle after hours (CO2 towards outdoor air). Devices with a course of
+// their own ("drift", or "air": the air-quality rooms) are left alone.
 //
 // The site keeps
 //   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}
@@ -21,6 +21,7 @@
 #include <QString>
 #include <boost/json.hpp>
 #include <functional>
+#include <map>
 #include <string>
 #include <optional>
 #include <string_view>
@@ -36,11 +37,23 @@ double outdoor(QDate day, double hour);
 // points; the changes made, by point ({point id: {attribute: value}}).
 boost::json::object step(boost::json::object& site, const QDateTime& now);
 
-// The rooms of units over the day before `start`, as the units ran by `stateAt` (a point id
-// and a time give "off" or what it did: "C", "H", ...): the trend keeps the day, and each
-// room starts where that day left it.
-void madeUpPast(boost::json::object& site, const QDateTime& start,
-                const std::function<QString(const std::string&, const QDateTime&)>& stateAt);
+// The state of a unit at a time: "off" or what it did ("C", "H", ...).
+using StateAt = std::function<QString(const std::string&, const QDateTime&)>;
+
+// The rooms of units over the two days before `start`, as the units ran by `stateAt`, by the
+// same physics as `step`: the trend keeps those days (and the groups' room sensors and the
+// outdoor sensor with them), and each room starts where they left it.
+void madeUpPast(boost::json::object& site, const QDateTime& start, const StateAt& stateAt);
+
+// The trend values of a point's attribute over [from, to) by five-minute slot, by the same
+// physics as `step` with the units running as `stateAt` says: a unit's room ("temp"), a
+// group's room sensor (the mean of its units) and the outdoor sensor ("av"). Empty for
+// other points.
+std::map<qint64, double> pastCourse(const boost::json::object& site, std::string_view id, std::string_view attr,
+                                    const QDateTime& from, const QDateTime& to, const StateAt& stateAt);
+
+// The first five-minute slot the site kept of a point's attribute; none when it kept none.
+std::optional<qint64> firstKept(const boost::json::object& site, std::string_view id, std::string_view attr);
 
 // Keeps the trend attributes of every point ("temp", "av", "wtemp", "hum") for the
 // five-minute slot that `now` is in.
@@ -48,9 +61,10 @@ void logTrend(boost::json::object& site, const QDateTime& now);
 
 // The trend value of a point's attribute in the five-minute slot that starts at `slotStart`:
 // what the site kept for it; the live value for the slot the clock is in; before the first
-// kept slot, a day's usual course that joins the first kept value. None when the point has
-// no such number.
+// kept slot, the slot's value in `past` (see pastCourse) or else a day's usual course that
+// joins the first kept value. None when the point has no such number.
 std::optional<double> trendAt(const boost::json::object& site, std::string_view id, std::string_view attr,
-                              const QDateTime& slotStart, const QDateTime& now);
+                              const QDateTime& slotStart, const QDateTime& now,
+                              const std::map<qint64, double>* past = nullptr);
 
 }  // namespace zelmo::sim::rooms

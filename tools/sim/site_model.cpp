@@ -53,21 +53,29 @@ bool isValidValue(std::string_view attr, const bj::value& v) {
 }
 
 // The mode a unit with a "mode" really runs in, as the unit reports it in "actual_mode":
-// cooling, heating and fan as set, dry as cooling, and in automatic mode cooling while the
-// room is nearer the cooling set point than the heating one, else heating. None for a point
-// without a mode or with a mode the simulator does not know.
+// cooling and dry as cooling, fan as set; heating only while the room is below the heating
+// set point (above it the unit only moves air until the room has fallen half a degree below
+// the set point again); in automatic mode cooling while the room is above the cooling set
+// point, heating while it is below the heating one, and between them what it ran in as long
+// as that still holds, else only air. None for a point without a mode or with a mode the
+// simulator does not know.
 std::optional<std::string_view> runningMode(const bj::object& point) {
   const auto mode = json::getString(point, "mode");
   if (!mode) return std::nullopt;
   if (*mode == QLatin1String("C") || *mode == QLatin1String("D")) return "C";
-  if (*mode == QLatin1String("H")) return "H";
   if (*mode == QLatin1String("F")) return "F";
-  if (*mode != QLatin1String("A")) return std::nullopt;
+  if (*mode != QLatin1String("H") && *mode != QLatin1String("A")) return std::nullopt;
   const auto temp = json::getNumber(point, "temp");
   const auto csp = json::getNumber(point, "csp");
   const auto hsp = json::getNumber(point, "hsp");
+  const QString was = json::stringOr(point, "actual_mode");
+  const bool heated = was == QLatin1String("H");
+  const auto heats = [&] { return temp && hsp && *temp < *hsp && (heated || *temp < *hsp - 0.5); };
+  if (*mode == QLatin1String("H")) return !temp || !hsp || heats() ? "H" : "F";
   if (!temp || !csp || !hsp) return "C";
-  return *temp >= (*csp + *hsp) / 2.0 ? "C" : "H";
+  if (*temp > *csp && (was == QLatin1String("C") || *temp > *csp + 0.5)) return "C";
+  if (heats()) return "H";
+  return "F";
 }
 
 // Brings "actual_mode" in line with the point's mode and room; true when it changed.
@@ -97,6 +105,9 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // What the equipment did before and does from now on; the demo starts as its made-up day
   // leaves it.
   runs::begin(*this, json::isTrue(m_site, "made_up_start"));
+  // The rooms the made-up day leaves decide what the units run in now.
+  for (auto& [id, p] : section("points"))
+    if (auto* point = p.if_object(); point && updateRunningMode(*point)) runs::note(*this, id);
   // Modelled meters read what they have counted by the site's clock, as the equipment ran.
   energy::Energy energy(*this);
   readMeters(energy);
@@ -691,6 +702,7 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     end = std::min(end, start.addDays(31));
     // Nothing is recorded after the site's clock.
     end = std::min(end, now().addSecs(1));
+    std::optional<runs::Record> record;
     for (const auto& pair : *list) {
       const auto* p = pair.if_array();
       const auto pid = p && p->size() == 2 ? json::asStringView((*p)[0]) : std::nullopt;
@@ -707,8 +719,17 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
           }
       bj::array series;
       const QDateTime clockNow = now();
+      // Before what the site kept, the rooms' course as the units ran.
+      std::map<qint64, double> past;
+      const auto first = rooms::firstKept(m_site, *pid, own);
+      const QDateTime keptFrom = first ? QDateTime::fromSecsSinceEpoch(*first * 300) : clockNow;
+      if (start < keptFrom) {
+        if (!record) record.emplace(*this);
+        past = rooms::pastCourse(m_site, *pid, own, start, std::min(end, keptFrom),
+                                 [&](const std::string& id, const QDateTime& t) { return record->stateAt(id, t); });
+      }
       for (QDateTime t = start; t < end; t = t.addSecs(300)) {
-        const auto value = rooms::trendAt(m_site, *pid, own, t, clockNow);
+        const auto value = rooms::trendAt(m_site, *pid, own, t, clockNow, &past);
         series.push_back(bj::array{json::fromQ(stamp(t)), value ? bj::value(*value) : bj::value(nullptr)});
       }
       auto& entry = data[*pid];
@@ -837,7 +858,8 @@ std::vector<bj::array> SiteModel::tick() {
   for (auto& [id, change] : readMeters(reading)) cos[id] = std::move(change);
   // An alert comes on one point every 200th step (ten minutes of three-second steps) and
   // clears 20 steps later.
-  if (m_tick % kAlertEvery == 0 || m_tick % kAlertEvery == kAlertFor) {
+  // Only an alert that was raised clears.
+  if (m_tick % kAlertEvery == 0 || (m_tick > kAlertEvery && m_tick % kAlertEvery == kAlertFor)) {
     if (m_alertPoint.isEmpty()) {
       for (const auto& [id, v] : section("points"))
         if (const auto* o = v.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Alert"))

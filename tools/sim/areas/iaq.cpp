@@ -10,7 +10,10 @@
 // evening traffic), what people and the kitchen add in working and cooking hours, taken out
 // while an air purifier or ventilation of its "cleaners" runs (by the site's run record,
 // runs.h), with a little noise; the room follows at its own pace. The value at a time is
-// worked out from the hours before it, so a time that has passed keeps its value. The
+// worked out from the hours before it, so a time that has passed keeps its value. A CO2
+// sensor with an "air" member ({"vents": [point ids]}) reads its room's carbon dioxide the
+// same way: outdoor air while the room is empty, rising with people in weekday office hours,
+// and falling back towards outdoor air after them, faster while the ventilation runs. The
 // rooms are in the document "iaq_monitoring_settings.json".
 #include <QDateTime>
 #include <QString>
@@ -144,9 +147,57 @@ std::optional<double> dustAt(const bj::object& points, const bj::object& point, 
   return std::round(std::max(0.0, dust) * scale) / scale;
 }
 
+// Carbon dioxide outdoors, in ppm.
+constexpr double kOutdoorCo2 = 420.0;
+
+// The room's CO2 at `t`, worked out in five-minute steps over the eight hours before: outdoor
+// air while the room is empty; people breathe it up in weekday office hours (more in the
+// morning and afternoon than at lunch, each hour its own crowd); the air exchange takes the
+// room back towards outdoor air, slowly by itself and faster while a ventilation unit of its
+// "vents" runs.
+std::optional<double> co2At(const bj::object& point, std::string_view id, runs::Record& record, const QDateTime& t) {
+  const auto* air = json::getObject(point, "air");
+  if (!air) return std::nullopt;
+  constexpr qint64 kStep = 300, kSpan = 8 * 3600;
+  const qint64 end = t.toSecsSinceEpoch();
+  const qint64 offset = t.offsetFromUtc();
+  qint64 at = (end - kSpan) / kStep * kStep;
+  std::vector<std::pair<qint64, qint64>> ventilated;
+  if (const auto* list = json::getArray(*air, "vents"))
+    for (const auto& c : *list)
+      if (const auto cid = json::asStringView(c))
+        for (QDate d = momentOf(at, offset).day; d <= t.date(); d = d.addDays(1))
+          for (const runs::Span& s : record.day(std::string(*cid), d))
+            if (s.state != QLatin1String("off")) ventilated.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
+  const auto vented = [&](qint64 secs) {
+    return std::any_of(ventilated.begin(), ventilated.end(),
+                       [secs](const auto& span) { return span.first <= secs && secs < span.second; });
+  };
+  // What people add at a moment, in ppm above outdoor air once the room has settled.
+  const auto people = [&](const Moment& m) {
+    if (m.day.dayOfWeek() > 5 || m.hour < 8.0 || m.hour >= 19.0) return 0.0;
+    const qint64 hour = m.day.toJulianDay() * 24 + static_cast<qint64>(m.hour);
+    return (500.0 + 450.0 * unitHash(id, 'p', hour)) * (1.0 - 0.45 * bump(m.hour, 12.5, 0.8));
+  };
+  double co2 = kOutdoorCo2 + people(momentOf(at, offset)) / (vented(at) ? 2.5 : 1.0);
+  while (at < end) {
+    const qint64 next = std::min(end, at + kStep);
+    const bool fresh = vented(at);
+    const double settled = kOutdoorCo2 + people(momentOf(at, offset)) / (fresh ? 2.5 : 1.0);
+    // An hour and a half for the air to change by itself, half an hour while ventilated.
+    const double pace = fresh ? 1800.0 : 5400.0;
+    co2 += (settled - co2) * (1.0 - std::exp(-static_cast<double>(next - at) / pace));
+    at = next;
+  }
+  co2 += 8.0 * (unitHash(id, 'n', end / kStep) - 0.5);
+  return std::round(std::max(kOutdoorCo2 - 10.0, co2));
+}
+
 // The value of a device at `t`.
 std::optional<double> valueAt(const bj::object& points, const bj::object& point, std::string_view id,
                               runs::Record& record, const QDateTime& t) {
+  if (point.contains("air") && json::stringOr(point, "usage") == QLatin1String("co2"))
+    return co2At(point, id, record, t);
   if (point.contains("air")) return dustAt(points, point, id, record, t);
   return driftAt(point, halfHours(t));
 }
