@@ -439,7 +439,8 @@ void TstCommandSet2::qorBatches_data() {
       R"({"q000":[["202401010000",1,2,3,4,5]]})");
   row("no points, nothing sent", "admin", qorCall(0), "[]", "[]", "{}");
   row("without the features", "bare", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
-  row("not logged in", "offline", qorCall(150), "[]", "[]", R"({"not_sent":"offline"})");
+  // Never logged in: no feature words yet.
+  row("not logged in", "offline", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
 }
 
 void TstCommandSet2::energyGrids_data() {
