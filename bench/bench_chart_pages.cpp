@@ -65,7 +65,7 @@ struct Viewer {
     RealtimeEnergyViewerPage::Source s;
     s.status = [st = status] { return st; };
     s.initRtData = []() -> QCoro::Task<bool> { co_return true; };
-    s.loadReportSettings = []() -> QCoro::Task<bj::object> { co_return bj::object{}; };
+    s.loadReportSettings = []() -> QCoro::Task<Outcome<bj::object>> { co_return Outcome<bj::object>::answered({}); };
     s.currentHour = [] { return 12; };
     s.context.pointData = [](const QString& id) {
       return std::make_shared<const bj::object>(

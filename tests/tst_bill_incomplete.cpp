@@ -10,6 +10,7 @@
 #include <QPdfSelection>
 #include <QTest>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -95,7 +96,7 @@ void TstBillIncomplete::cleanup() {
 }
 
 void TstBillIncomplete::billSaysWhatItLeavesOut() {
-  const bj::object tenants = test::await(m_conn->loadTenantInfo());
+  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
   auto* page = new IssueBillPage(tenants, QDate(2027, 2, 15));
   m_root->setScreen(page);
   test::settle();
@@ -183,7 +184,7 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
 }
 
 void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
-  auto info = std::make_shared<bj::object>(test::await(m_conn->loadPriceInfo()));
+  auto info = std::make_shared<bj::object>(test::await(m_conn->billing().loadPriceInfo()).valueOr({}));
   QVERIFY(!info->empty());
   auto calendar = std::make_shared<bj::object>();
   auto* sheet = new QorUnitPriceSettingsPage(info, calendar);

@@ -99,6 +99,7 @@ class TstBillPages : public QObject {
   void datesChangedAfterShow();
   void ownerSheetWritesTheMap();
   void ownerInTheBill();
+  void ownerNotReadMakesNoBill();
   void silentRequestTimesOut();
   void printedHeaderHasNoFrame();
 
@@ -459,6 +460,16 @@ void TstBillPages::ownerInTheBill() {
     QVERIFY2(text.contains("Edited Owner") && text.contains("2 Side St"), qPrintable(text));
   }
   QVERIFY(doc.getAllText(1).text().contains("AC 1"));
+}
+
+void TstBillPages::ownerNotReadMakesNoBill() {
+  // A refused owner read is no owner without an address: the document is not made.
+  m_owner = obj(R"({"result":"NG"})");
+  auto table = std::make_shared<billing::BillTable>();
+  table->first = QDate(2027, 1, 1);
+  table->last = QDate(2027, 1, 31);
+  table->tenants.push_back({"A", "EUR", {}, {{"ac1", {}}}});
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(billing::makeBillInfoPdf(table)));
 }
 
 void TstBillPages::silentRequestTimesOut() {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -117,7 +118,7 @@ void TstBillSim::cleanup() {
 }
 
 IssueBillPage* TstBillSim::openPage() {
-  const bj::object tenants = test::await(m_conn->loadTenantInfo());
+  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
   auto* page = new IssueBillPage(tenants, QDate(2027, 2, 15));
   m_root->setScreen(page);
   test::settle();
@@ -213,7 +214,7 @@ void TstBillSim::savedFilesOnePerTenant() {
 }
 
 void TstBillSim::tenantNamedAll() {
-  (void)test::await(m_conn->loadTenantInfo());  // the site's tenants, as the demo site has them
+  (void)test::await(m_conn->billing().loadTenantInfo()).valueOr({});  // the site's tenants, as the demo site has them
   auto& tenants = m_site->sim().model().section("tenants");
   tenants["All"] = bj::object{{"points", bj::array{"m1"}}};
   auto* page = openPage();
@@ -308,7 +309,7 @@ void TstBillSim::printedBillReadsBack() {
 
 void TstBillSim::savedOwnerInTheBill() {
   if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
-  QVERIFY(test::await(m_conn->saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})));
+  QVERIFY(test::await(m_conn->billing().saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})).isAnswered());
   QCOMPARE(json::stringOr(m_site->sim().model().section("owner"), "name"), QString("Harbour Estates"));
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));
@@ -347,7 +348,7 @@ void TstBillSim::headerImage() {
 
 void TstBillSim::manyTenantsListed() {
   m_site->sim().model().section("bill")["generated_tenants"] = 500;
-  const bj::object tenants = test::await(m_conn->loadTenantInfo());
+  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
   QCOMPARE(int(tenants.size()), kTenants.size() + 500);
   const bj::array* last = json::getArray(tenants, "Tenant 0500");
   QVERIFY(last && last->size() == 20);

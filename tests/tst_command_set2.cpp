@@ -6,6 +6,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -196,6 +197,21 @@ void row(const char* name, const char* profile, Call call, const QString& frames
   QTest::newRow(name) << QString::fromLatin1(profile) << call << frames << replies << result;
 }
 
+// An outcome as one JSON value: the value when answered ("answered" for a save), else
+// {"refused"|"not_sent"|"unknown": word}.
+template <class T>
+QCoro::Task<bj::value> asOutcome(QCoro::Task<Outcome<T>> task) {
+  const Outcome<T> o = co_await std::move(task);
+  if (o) {
+    if constexpr (std::is_same_v<T, Done>)
+      co_return bj::value("answered");
+    else
+      co_return toValue(*o);
+  }
+  const char* kind = o.isRefused() ? "refused" : o.isNotSent() ? "not_sent" : "unknown";
+  co_return bj::object{{kind, json::fromQ(o.word())}};
+}
+
 // QOR point ids q000, q001, ... as a JSON list.
 QString qorIds(int from, int count) {
   QStringList ids;
@@ -223,7 +239,9 @@ QString qorReply(int first) {
 const QString kQorNg = R"(["data",["get_qor",{"result":"NG"}]])";
 
 Call qorCall(int count) {
-  return [count](ZelmoController& c) { return asValue(c.getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(count))); };
+  return [count](ZelmoController& c) {
+    return asOutcome(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(count)));
+  };
 }
 
 // ---- The point list, groups and scenes the model-backed cases use -----------------------------
@@ -338,13 +356,17 @@ void TstCommandSet2::dataQueries_data() {
       R"([["data",["trend_point_list",{"result":"NG"}]]])", "[]");
   row("trend points without the feature", "bare", trendList, "[]", "[]", "[]");
 
-  const Call qorList = [](ZelmoController& c) { return asValue(c.getPointListQor()); };
+  const Call qorList = [](ZelmoController& c) { return asOutcome(c.billing().getPointListQor()); };
   const QString qorListFrame = R"([["data",["qor_point_list"]]])";
   row("QOR points", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",["q1",2,"q3"]]]])",
       R"(["q1","q3"])");
   row("QOR points with billing only", "billing", qorList, qorListFrame,
       R"([["data",["qor_point_list",["q1"]]]])", R"(["q1"])");
-  row("QOR points without the features", "bare", qorList, "[]", "[]", "[]");
+  row("QOR points refused", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"result":"NG"}]]])",
+      R"({"refused":"NG"})");
+  row("QOR points not a list", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"q1":1}]]])",
+      R"({"refused":"bad_reply"})");
+  row("QOR points without the features", "bare", qorList, "[]", "[]", R"({"not_sent":"no_feature"})");
 
   const Call daily = [](ZelmoController& c) {
     return asValue(c.getDailyOpReportData(2024, 3, 5, QStringList{"ac1"}));
@@ -400,22 +422,25 @@ void TstCommandSet2::qorBatches_data() {
   row("150 points in 64, 64 and 22", "admin", qorCall(150), three,
       "[" + qorReply(0) + "," + qorReply(64) + "," + qorReply(128) + "]",
       R"({"q000":[["202401010000",1,2,3,4,5]],"q064":[["202401010000",1,2,3,4,5]],"q128":[["202401010000",1,2,3,4,5]]})");
-  // Any failed batch fails the whole call, and the batches after it are not sent.
-  row("first batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "]", "[" + kQorNg + "]", "{}");
+  // Any batch not answered with a map ends the call with its outcome, and the batches after
+  // it are not sent.
+  row("first batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "]", "[" + kQorNg + "]",
+      R"({"refused":"NG"})");
   row("second batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "," + qorFrame(64, 64) + "]",
-      "[" + qorReply(0) + "," + kQorNg + "]", "{}");
+      "[" + qorReply(0) + "," + kQorNg + "]", R"({"refused":"NG"})");
   row("third batch without data", "admin", qorCall(150), three,
-      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",{"result":"OK"}]]])", "{}");
+      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",{"result":"OK"}]]])", R"({"refused":"bad_reply"})");
   row("third batch not a map", "admin", qorCall(150), three,
-      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",["q128"]]]])", "{}");
+      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",["q128"]]]])", R"({"refused":"bad_reply"})");
   row("later batch wins on equal points", "admin", qorCall(65), "[" + qorFrame(0, 64) + "," + qorFrame(64, 1) + "]",
       "[" + qorReply(0) + R"(,["data",["get_qor",{"data":{"q000":[["x"]],"q064":[]}}]]])",
       R"({"q000":[["x"]],"q064":[]})");
   row("billing only", "billing", qorCall(1), "[" + qorFrame(0, 1) + "]", "[" + qorReply(0) + "]",
       R"({"q000":[["202401010000",1,2,3,4,5]]})");
   row("no points, nothing sent", "admin", qorCall(0), "[]", "[]", "{}");
-  row("without the features", "bare", qorCall(150), "[]", "[]", "{}");
-  row("not logged in", "offline", qorCall(150), "[]", "[]", "{}");
+  row("without the features", "bare", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
+  // Never logged in: no feature words yet.
+  row("not logged in", "offline", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
 }
 
 void TstCommandSet2::energyGrids_data() {
@@ -473,7 +498,7 @@ void TstCommandSet2::energyGrids_data() {
 
 void TstCommandSet2::qorSettings_data() {
   addColumns();
-  const Call loadPrice = [](ZelmoController& c) { return asValue(c.loadPriceInfo()); };
+  const Call loadPrice = [](ZelmoController& c) { return asOutcome(c.billing().loadPriceInfo()); };
   const QString loadPriceFrame = R"([["bill",["load_price_info"]]])";
   row("tariffs", "user", loadPrice, loadPriceFrame,
       R"([["bill",["load_price_info",{"result":"OK","currency":"EUR","zone":{"weekday":{"zone1":{"name":"Peak",)"
@@ -482,24 +507,30 @@ void TstCommandSet2::qorSettings_data() {
       R"("holiday":{}})");
   row("tariffs without zone", "admin", loadPrice, loadPriceFrame,
       R"([["bill",["load_price_info",{"currency":"JPY"}]]])", R"({"currency":"JPY","weekday":{},"holiday":{}})");
-  row("tariffs NG", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",{"result":"NG"}]]])", "{}");
-  row("tariffs not logged in", "offline", loadPrice, "[]", "[]", "{}");
+  row("tariffs, empty answer", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",{}]]])", "{}");
+  row("tariffs NG", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",{"result":"NG"}]]])",
+      R"({"refused":"NG"})");
+  row("tariffs not a map", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",[]]]])",
+      R"({"refused":"bad_reply"})");
+  row("tariffs with billing only", "billing", loadPrice, loadPriceFrame,
+      R"([["bill",["load_price_info",{"currency":"JPY"}]]])", R"({"currency":"JPY","weekday":{},"holiday":{}})");
+  row("tariffs without the features", "bare", loadPrice, "[]", "[]", R"({"not_sent":"no_feature"})");
 
   const Call savePrice = [](ZelmoController& c) {
     const bj::object z = obj(R"({"name":"Z","price":[0.25],"enable":true,"period":[0,2400]})");
     const bj::object off = obj(R"({"enable":false})");
-    return asValue(c.savePriceInfo("EUR", z, off, off, off, off, z, off, off, off, off));
+    return asOutcome(c.billing().savePriceInfo({"EUR", {z, off, off, off, off}, {z, off, off, off, off}}));
   };
   const QString zoneSet = R"({"zone1":{"name":"Z","price":[0.25],"enable":true,"period":[0,2400]},)"
                           R"("zone2":{"enable":false},"zone3":{"enable":false},"zone4":{"enable":false},)"
                           R"("zone5":{"enable":false}})";
   const QString savePriceFrame =
       QStringLiteral(R"([["bill",["save_price_info",{"currency":"EUR","zone":{"weekday":%1,"holiday":%1}}]]])").arg(zoneSet);
-  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", "true");
+  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", R"("answered")");
   row("save tariffs NG", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"NG"}]]])",
-      "false");
+      R"({"refused":"NG"})");
 
-  const Call loadCalendar = [](ZelmoController& c) { return asValue(c.loadHolidayCalendar()); };
+  const Call loadCalendar = [](ZelmoController& c) { return asOutcome(c.billing().loadHolidayCalendar()); };
   const QString loadCalendarFrame = R"([["bill",["load_holiday_calendar"]]])";
   row("holiday calendar", "admin", loadCalendar, loadCalendarFrame,
       R"([["bill",["load_holiday_calendar",{"dow":[0,6],"calendar":{"date":{"1":[1]},"dow":{"5":{"last":[1]}}}}]]])",
@@ -507,53 +538,60 @@ void TstCommandSet2::qorSettings_data() {
   row("holiday calendar without calendar", "admin", loadCalendar, loadCalendarFrame,
       R"([["bill",["load_holiday_calendar",{"dow":[0]}]]])", R"({"dow":[0],"cdate":{},"cdow":{}})");
   row("holiday calendar NG", "admin", loadCalendar, loadCalendarFrame,
-      R"([["bill",["load_holiday_calendar",{"result":"NG"}]]])", "{}");
+      R"([["bill",["load_holiday_calendar",{"result":"NG"}]]])", R"({"refused":"NG"})");
+  row("holiday calendar without the features", "bare", loadCalendar, "[]", "[]", R"({"not_sent":"no_feature"})");
   const Call saveCalendar = [](ZelmoController& c) {
-    return asValue(c.saveHolidayCalendar(arr("[0,6]"), obj(R"({"12":[25]})"), obj(R"({"1":{"2":[1]}})")));
+    return asOutcome(c.billing().saveHolidayCalendar(arr("[0,6]"), obj(R"({"12":[25]})"), obj(R"({"1":{"2":[1]}})")));
   };
   row("save holiday calendar", "admin", saveCalendar,
       R"([["bill",["save_holiday_calendar",{"dow":[0,6],"calendar":{"date":{"12":[25]},"dow":{"1":{"2":[1]}}}}]]])",
-      R"([["bill",["save_holiday_calendar",{"result":"OK"}]]])", "true");
+      R"([["bill",["save_holiday_calendar",{"result":"OK"}]]])", R"("answered")");
 
-  const Call loadTenants = [](ZelmoController& c) { return asValue(c.loadTenantInfo()); };
+  const Call loadTenants = [](ZelmoController& c) { return asOutcome(c.billing().loadTenantInfo()); };
   const QString loadTenantsFrame = R"([["bill",["load_tenant"]]])";
   row("tenants", "admin", loadTenants, loadTenantsFrame,
       R"([["bill",["load_tenant",{"Shop B":{"points":["ac1"]},"Shop A":{"points":["t1",5,"c1"]},"Bad":{}}]]])",
       R"({"Shop B":["ac1"],"Shop A":["t1","c1"]})");
-  row("tenants NG", "admin", loadTenants, loadTenantsFrame, R"([["bill",["load_tenant",{"result":"NG"}]]])", "{}");
+  row("tenants NG", "admin", loadTenants, loadTenantsFrame, R"([["bill",["load_tenant",{"result":"NG"}]]])",
+      R"({"refused":"NG"})");
+  row("tenants without the features", "bare", loadTenants, "[]", "[]", R"({"not_sent":"no_feature"})");
   const Call saveTenants = [](ZelmoController& c) {
-    return asValue(c.saveTenantInfo(obj(R"({"Shop A":["t1","c1"],"Shop B":[]})")));
+    return asOutcome(c.billing().saveTenantInfo(obj(R"({"Shop A":["t1","c1"],"Shop B":[]})")));
   };
   row("save tenants", "admin", saveTenants,
       R"([["bill",["save_tenant",{"Shop A":{"points":["t1","c1"]},"Shop B":{"points":[]}}]]])",
-      R"([["bill",["save_tenant",{"result":"OK"}]]])", "true");
-  const Call saveNoTenants = [](ZelmoController& c) { return asValue(c.saveTenantInfo(bj::object{})); };
+      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"("answered")");
+  const Call saveNoTenants = [](ZelmoController& c) { return asOutcome(c.billing().saveTenantInfo(bj::object{})); };
   row("save no tenants", "admin", saveNoTenants, R"([["bill",["save_tenant",{}]]])",
-      R"([["bill",["save_tenant",{"result":"OK"}]]])", "true");
+      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"("answered")");
 
-  const Call loadOwner = [](ZelmoController& c) { return asValue(c.loadOwnerInfo()); };
+  const Call loadOwner = [](ZelmoController& c) { return asOutcome(c.billing().loadOwnerInfo()); };
   row("owner", "admin", loadOwner, R"([["bill",["load_owner_info"]]])",
       R"([["bill",["load_owner_info",{"name":"Owner","addr1":null,"tel":"03-1"}]]])",
       R"({"name":"Owner","addr1":"","tel":"03-1"})");
   row("owner NG", "admin", loadOwner, R"([["bill",["load_owner_info"]]])",
-      R"([["bill",["load_owner_info",{"result":"NG"}]]])", "{}");
-  const Call saveOwner = [](ZelmoController& c) { return asValue(c.saveOwnerInfo({.name = QStringLiteral("Owner")})); };
+      R"([["bill",["load_owner_info",{"result":"NG"}]]])", R"({"refused":"NG"})");
+  const Call saveOwner = [](ZelmoController& c) { return asOutcome(c.billing().saveOwnerInfo({.name = QStringLiteral("Owner")})); };
   row("save owner, name only", "admin", saveOwner,
       R"([["bill",["save_owner_info",{"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,)"
       R"("tel":null,"email":null}]]])",
-      R"([["bill",["save_owner_info",{"result":"OK"}]]])", "true");
+      R"([["bill",["save_owner_info",{"result":"OK"}]]])", R"("answered")");
 
-  const Call loadReport = [](ZelmoController& c) { return asValue(c.loadReportSettings()); };
+  const Call loadReport = [](ZelmoController& c) { return asOutcome(c.billing().loadReportSettings()); };
   const QString loadReportFrame = R"([["data",["load_report_setting"]]])";
   row("report settings", "user", loadReport, loadReportFrame,
       R"([["data",["load_report_setting",{"result":"OK","data":{"start_month":"3","start_day":16,"categories":{}}}]]])",
       R"({"start_month":"3","start_day":16,"categories":{}})");
   row("report settings NG", "admin", loadReport, loadReportFrame,
-      R"([["data",["load_report_setting",{"result":"NG"}]]])", "{}");
+      R"([["data",["load_report_setting",{"result":"NG"}]]])", R"({"refused":"NG"})");
   row("report settings without result", "admin", loadReport, loadReportFrame,
-      R"([["data",["load_report_setting",{"data":{"start_day":1}}]]])", "{}");
+      R"([["data",["load_report_setting",{"data":{"start_day":1}}]]])", R"({"refused":"bad_reply"})");
+  row("report settings without data", "admin", loadReport, loadReportFrame,
+      R"([["data",["load_report_setting",{"result":"OK"}]]])", R"({"refused":"bad_reply"})");
+  row("report settings without the QOR features", "bare", loadReport, loadReportFrame,
+      R"([["data",["load_report_setting",{"result":"OK","data":{}}]]])", "{}");
   const Call saveReport = [](ZelmoController& c) {
-    return asValue(c.saveReportSettings({.startMonth = 3,
+    return asOutcome(c.billing().saveReportSettings({.startMonth = 3,
                                          .startDay = 16,
                                          .isShowEnergyCategories = true,
                                          .isEnergyGeneratorEnabled = false,
@@ -569,17 +607,18 @@ void TstCommandSet2::qorSettings_data() {
       R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,"is_recycled_water_enabled":false,)"
       R"("energy":{"100":{"is_enabled":true,"name":"Light","points":["m1"]}},"energy_generator":{},)"
       R"("water_consumption":{},"recycled_water":{}}}]]])",
-      R"([["data",["save_report_setting",{"result":"OK"}]]])", "true");
+      R"([["data",["save_report_setting",{"result":"OK"}]]])", R"("answered")");
 
-  const Call bill = [](ZelmoController& c) { return asValue(c.getBillData({2024, 1, 16}, {2024, 2, 15}, "Shop A")); };
+  const Call bill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1, 16}, {2024, 2, 15}, "Shop A")); };
   const QString billFrame =
       R"([["bill",["get_bill_data",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":15,"tenant":"Shop A"}]]])";
   row("bill figures", "user", bill, billFrame,
       R"([["bill",["get_bill_data",{"result":"OK","bill":{"Shop A":{"weekday":{"zone1":[10,0,0,3.5]},"holiday":{}}},"data":{}}]]])",
       R"({"result":"OK","bill":{"Shop A":{"weekday":{"zone1":[10,0,0,3.5]},"holiday":{}}},"data":{}})");
-  row("bill figures NG", "admin", bill, billFrame, R"([["bill",["get_bill_data",{"result":"NG"}]]])", "{}");
-  const Call shortBill = [](ZelmoController& c) { return asValue(c.getBillData({2024, 1}, {2024, 2, 15}, "Shop A")); };
-  row("bill with a short date", "admin", shortBill, "[]", "[]", "{}");
+  row("bill figures NG", "admin", bill, billFrame, R"([["bill",["get_bill_data",{"result":"NG"}]]])",
+      R"({"refused":"NG"})");
+  const Call shortBill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1}, {2024, 2, 15}, "Shop A")); };
+  row("bill with a short date", "admin", shortBill, "[]", "[]", R"({"not_sent":"invalid"})");
 }
 
 // ---- Multi-site manager ---------------------------------------------------------------------
@@ -807,12 +846,14 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   QCOMPARE(json::writeQ(test::await(c.getDailyEnergyData(2024, 1, 1, {"m1"}))), QString("{}"));
   QCOMPARE(json::writeQ(test::await(c.getMonthlyEnergyData(2024, 1, 1, 2024, 2, 1, {"m1"}))), QString("{}"));
   QCOMPARE(json::writeQ(test::await(c.getYearlyEnergyData(2024, 1, 1, 2024, 12, 31, {"m1"}))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(150)))), QString("{}"));
   QCOMPARE(json::writeQ(test::await(c.readHistory(2024, 1, 1))), QString("[]"));
-  QCOMPARE(json::writeQ(test::await(c.loadPriceInfo())), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.loadTenantInfo())), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.loadOwnerInfo())), QString("{}"));
-  QVERIFY(!test::await(c.saveOwnerInfo({.name = QStringLiteral("x")})));
+  // QOR and bills: nothing goes out without a link, and the reason is said.
+  const auto offline = [](const auto& o) { return o.isNotSent() && o.word() == QLatin1String(not_sent::kOffline); };
+  QVERIFY(offline(test::await(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(150)))));
+  QVERIFY(offline(test::await(c.billing().loadPriceInfo())));
+  QVERIFY(offline(test::await(c.billing().loadTenantInfo())));
+  QVERIFY(offline(test::await(c.billing().loadOwnerInfo())));
+  QVERIFY(offline(test::await(c.billing().saveOwnerInfo({.name = QStringLiteral("x")}))));
   QVERIFY(!test::await(c.addSite("m", "a", "p", "n", "l")));
   QVERIFY(!test::await(c.sendTestReport()));
   QVERIFY(!test::await(c.rentOperation("u1", "off")));
@@ -826,8 +867,10 @@ void TstCommandSet2::refusedBeforeSending() {
   c.setAccountInfo(loginReply("user"));
   QVERIFY(!test::await(c.rentOperation("", "on")));
   QVERIFY(!test::await(c.rentOperation("u1", "ON")));
-  QCOMPARE(json::writeQ(test::await(c.getBillData({2024, 1}, {2024, 2, 1}, "T"))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.getBillData({2024, 1, 1}, {2024, 2, 1, 0}, "T"))), QString("{}"));
+  for (const auto& [from, to] : {std::pair<QList<int>, QList<int>>{{2024, 1}, {2024, 2, 1}}, {{2024, 1, 1}, {2024, 2, 1, 0}}}) {
+    const auto bill = test::await(c.billing().getBillData(from, to, "T"));
+    QVERIFY(bill.isNotSent() && bill.word() == QLatin1String(not_sent::kInvalid));
+  }
   QVERIFY(!test::await(c.setMasterGuestRoomControlParam(bj::object{})));
   QVERIFY(!test::await(c.deleteSite("s1")));
 }

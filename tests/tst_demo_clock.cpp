@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"
@@ -229,7 +230,7 @@ void TstDemoClock::everyPageHasTheSameMeters() {
   const QDate today = now.date();
   const QDate monthStart(today.year(), today.month(), 1);
   const int hour = now.time().hour();
-  const QHash<QString, QStringList> sums = meterSums(test::await(s.conn->loadReportSettings()));
+  const QHash<QString, QStringList> sums = meterSums(test::await(s.conn->billing().loadReportSettings()).valueOr({}));
   const bj::object todayHours = s.hours(today, kMeters);
   const bj::object yesterdayHours = s.hours(today.addDays(-1), kMeters);
   const bj::object monthDays = s.days(monthStart, today.addDays(1), kMeters);

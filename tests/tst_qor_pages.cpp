@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoPage/reports/report_page.h"
@@ -393,7 +394,7 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   const QDate day(2026, 1, 12);
   // What the site sends for that day: its own rows and the first hour of the next day, of
   // the chiller plant, which runs through the night (a unit that is off uses nothing).
-  const bj::object reply = await(rig.conn->getQorData(2026, 1, 12, 2026, 1, 13, {"ch1"}));
+  const bj::object reply = await(rig.conn->billing().getQorData(2026, 1, 12, 2026, 1, 13, {"ch1"})).valueOr({});
   double own = 0, next = 0;
   for (const auto& r : reply.at("ch1").as_array()) {
     const QString stamp = *json::asString(r.as_array()[0]);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -77,8 +78,8 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QorSimRig rig(qorAddress(kRange, m_next++));
   QVERIFY(rig.start());
   // The host: the maps as the report settings page loads and keeps them.
-  auto info = std::make_shared<bj::object>(await(rig.conn->loadPriceInfo()));
-  auto calendar = std::make_shared<bj::object>(await(rig.conn->loadHolidayCalendar()));
+  auto info = std::make_shared<bj::object>(await(rig.conn->billing().loadPriceInfo()).valueOr({}));
+  auto calendar = std::make_shared<bj::object>(await(rig.conn->billing().loadHolidayCalendar()).valueOr({}));
   rig.root = shownRoot({1280, 720});
   auto* page = openTariff(rig.root.get(), info, calendar);
   QVERIFY(page);
@@ -164,10 +165,9 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   };
   const auto w = zones("weekday");
   const auto h = zones("holiday");
-  QVERIFY(await(rig.conn->saveHolidayCalendar(calendar->at("dow").as_array(), calendar->at("cdate").as_object(),
-                                              calendar->at("cdow").as_object())));
-  QVERIFY(await(rig.conn->savePriceInfo(json::stringOr(*info, "currency"), w[0], w[1], w[2], w[3], w[4], h[0], h[1],
-                                        h[2], h[3], h[4])));
+  QVERIFY(await(rig.conn->billing().saveHolidayCalendar(calendar->at("dow").as_array(), calendar->at("cdate").as_object(),
+                                              calendar->at("cdow").as_object())).isAnswered());
+  QVERIFY(await(rig.conn->billing().savePriceInfo({json::stringOr(*info, "currency"), w, h})).isAnswered());
   const bj::object& saved = rig.qor()["price_info"].as_object();
   QCOMPARE(json::writeQ(saved.at("currency")), QStringLiteral(R"("EUR")"));
   const bj::object& weekday = saved.at("zone").at("weekday").as_object();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -119,9 +120,9 @@ PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
   for (const char* id : {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"}) units.push_back(id);
   bj::array all;
   for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
-  const bj::object qor = test::await(s.conn->getQorData(day.year(), day.month(), day.day(), day.addDays(1).year(),
+  const bj::object qor = test::await(s.conn->billing().getQorData(day.year(), day.month(), day.day(), day.addDays(1).year(),
                                                          day.addDays(1).month(), day.addDays(1).day(),
-                                                         json::toStringList(units)));
+                                                         json::toStringList(units))).valueOr({});
   for (const auto& [id, rows] : qor)
     for (const auto& r : rows.as_array())
       if (const QString stamp = text(r.as_array().at(0));
@@ -161,7 +162,7 @@ using Rows = QMap<QString, QMap<QString, std::array<double, 5>>>;
 Rows qorRows(Site& s, QDate from, QDate to, const QStringList& units = kHvacUnits) {
   Rows out;
   const bj::object qor =
-      test::await(s.conn->getQorData(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), units));
+      test::await(s.conn->billing().getQorData(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), units)).valueOr({});
   for (const auto& [id, rows] : qor)
     for (const auto& r : rows.as_array()) {
       std::array<double, 5> v{};
@@ -558,7 +559,7 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
   Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)));
   QVERIFY(s.login());
   const bj::object rows =
-      test::await(s.conn->getQorData(2026, 12, 15, 2026, 12, 16, {"ac1", "ac2", "ch1", "hrv1"}));
+      test::await(s.conn->billing().getQorData(2026, 12, 15, 2026, 12, 16, {"ac1", "ac2", "ch1", "hrv1"})).valueOr({});
   const auto sums = [&rows](const char* id) {
     std::array<double, 5> out{};
     for (const auto& r : rows.at(id).as_array())
@@ -637,7 +638,7 @@ void TstSimDay::thePastStaysPastAcrossOperations() {
   QCOMPARE(hours.size(), std::size_t(22));
   QCOMPARE(json::asInt(hours[20]).value_or(-1), 18 * 60);
   QCOMPARE(json::asInt(hours[21]).value_or(-1), 9 * 60);
-  const bj::object qor = test::await(s.conn->getQorData(2026, 12, 15, 2026, 12, 16, {"ac1"}));
+  const bj::object qor = test::await(s.conn->billing().getQorData(2026, 12, 15, 2026, 12, 16, {"ac1"})).valueOr({});
   QString cooling;
   for (const auto& r : qor.at("ac1").as_array())
     if (num(json::at(r.as_array(), 1)) > 0) cooling = text(r.as_array().at(0)).mid(8);

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include "support/outcome_text.h"
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -320,7 +321,7 @@ void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters() {
   // The pushes may come as more than one frame: the last one settles them.
   QTest::qWait(50);
   const bj::object& rt = *energy->state();
-  const bj::object settings = test::await(s.conn->loadReportSettings());
+  const bj::object settings = test::await(s.conn->billing().loadReportSettings()).valueOr({});
   const bj::object& categories = settings.at("categories").as_object();
   const auto sum = [&](const QStringList& ids, const char* field) {
     double total = 0.0;
@@ -648,19 +649,19 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(test::await(c.readErrReportDailyData(y, m, d)).has_value());
   QVERIFY(test::await(c.readErrReportMonthlyData(py, pm, pd, y, m, d)).has_value());
   QVERIFY(!test::await(c.readHistory(y, m, d)).empty());
-  QVERIFY(nonEmpty(test::await(c.loadReportSettings())));
+  QVERIFY(nonEmpty(test::await(c.billing().loadReportSettings()).valueOr({})));
   QVERIFY(test::await(c.initRtData()));
   QVERIFY(!c.getRtEnergyData()->empty());
   // QOR and bills.
-  QVERIFY(!test::await(c.getPointListQor()).isEmpty());
-  QVERIFY(nonEmpty(test::await(c.getQorData(py, pm, pd, y, m, d, units))));
-  QVERIFY(nonEmpty(test::await(c.loadPriceInfo())));
-  QVERIFY(test::await(c.loadHolidayCalendarChecked()).has_value());
-  const bj::object tenants = test::await(c.loadTenantInfo());
+  QVERIFY(!test::await(c.billing().getPointListQor()).valueOr({}).isEmpty());
+  QVERIFY(nonEmpty(test::await(c.billing().getQorData(py, pm, pd, y, m, d, units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(c.billing().loadPriceInfo()).valueOr({})));
+  QVERIFY(test::await(c.billing().loadHolidayCalendar()).isAnswered());
+  const bj::object tenants = test::await(c.billing().loadTenantInfo()).valueOr({});
   QVERIFY(nonEmpty(tenants));
-  QVERIFY(nonEmpty(test::await(c.loadOwnerInfo())));
+  QVERIFY(nonEmpty(test::await(c.billing().loadOwnerInfo()).valueOr({})));
   const QString tenant = json::toQ(tenants.begin()->key());
-  QVERIFY(nonEmpty(test::await(c.getBillData({py, pm, 1}, {y, m, 1}, tenant))));
+  QVERIFY(nonEmpty(test::await(c.billing().getBillData({py, pm, 1}, {y, m, 1}, tenant)).valueOr({})));
   // Guest rooms and air quality.
   QVERIFY(nonEmpty(test::await(c.getMasterGuestRoomControlParam())));
   QVERIFY(!test::await(c.loadRoomIaqData()).isEmpty());

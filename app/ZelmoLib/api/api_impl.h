@@ -72,9 +72,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<boost::json::object> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
                                                 int th, int tmin, boost::json::array points);
   QCoro::Task<boost::json::array> getPointListTrend();
-  // Sent in batches of 64 points, one after the other; any failed batch fails the call.
-  QCoro::Task<boost::json::object> getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points);
-  QCoro::Task<QStringList> getPointListQor();
   // Meter id -> 24 hourly readings; {} when the read fails.
   QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters);
   // Meter id -> day key -> reading, every day of the period present.
@@ -107,37 +104,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<std::optional<boost::json::array>> readHistoryChecked(int year, int month, int day);
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);
-
-  // QOR settings and bills ("bill" family; the report settings in "data").
-  QCoro::Task<boost::json::object> loadPriceInfo();
-  QCoro::Task<bool> savePriceInfo(QString currency, boost::json::object weekday1, boost::json::object weekday2,
-                                  boost::json::object weekday3, boost::json::object weekday4,
-                                  boost::json::object weekday5, boost::json::object holiday1,
-                                  boost::json::object holiday2, boost::json::object holiday3,
-                                  boost::json::object holiday4, boost::json::object holiday5);
-  QCoro::Task<boost::json::object> loadHolidayCalendar();
-  QCoro::Task<bool> saveHolidayCalendar(boost::json::array dow, boost::json::object date, boost::json::object week);
-  QCoro::Task<boost::json::object> loadTenantInfo();
-  QCoro::Task<bool> saveTenantInfo(boost::json::object tenants);
-  QCoro::Task<boost::json::object> loadOwnerInfo();
-  QCoro::Task<bool> saveOwnerInfo(qor::OwnerInfo owner);
-  QCoro::Task<boost::json::object> loadReportSettings();
-  QCoro::Task<bool> saveReportSettings(int startMonth, int startDay, bool isShowEnergyCategories,
-                                       bool isEnergyGeneratorEnabled, bool isWaterConsumptionEnabled,
-                                       bool isRecycledWaterEnabled, boost::json::object energy,
-                                       boost::json::object energyGenerator, boost::json::object waterConsumption,
-                                       boost::json::object recycledWater);
-  // The same loads, checked: none when the read failed (no answer, refused, another form),
-  // so that a page that saves what it loaded never saves over what it could not read. An
-  // empty answer is an empty map (list); without "qor"/"qor_billing" nothing is sent.
-  QCoro::Task<std::optional<boost::json::object>> loadPriceInfoChecked();
-  QCoro::Task<std::optional<boost::json::object>> loadHolidayCalendarChecked();
-  QCoro::Task<std::optional<boost::json::object>> loadTenantInfoChecked();
-  QCoro::Task<std::optional<boost::json::object>> loadOwnerInfoChecked();
-  QCoro::Task<std::optional<boost::json::object>> loadReportSettingsChecked();
-  QCoro::Task<std::optional<QStringList>> getPointListQorChecked();
-  // {} without sending unless both dates are [year, month, day].
-  QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant);
 
   // Multi-site manager: its own commands, ["msm", [null, [command, argument]]].
   // Site changes need "Admin"; after a change the site list is read again.
@@ -226,8 +192,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // gives none, so that a refresh can tell it from a successful read of an empty list.
   QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
   QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
-  // `readFuncData`, with no answer in time read as a failed read.
-  QCoro::Task<std::optional<boost::json::object>> readFuncDataChecked(boost::json::array message);
   // The reply body's data when it is a list of the request's sub-command; else [].
   QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
   // As `_requestFuncDataList`, but a failed read gives none.

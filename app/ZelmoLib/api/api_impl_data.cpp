@@ -46,29 +46,6 @@ QCoro::Task<bj::array> ApiImpl::getPointListTrend() {
   co_return co_await _requestFuncDataList(funcMessage("data", "trend_point_list"));
 }
 
-QCoro::Task<bj::object> ApiImpl::getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points) {
-  if (!m_controller.isAvailable(QStringLiteral("qor")) && !m_controller.isAvailable(QStringLiteral("qor_billing")))
-    co_return bj::object{};
-  bj::object merged;
-  for (const QStringList& batch : grids::qorBatches(points)) {
-    bj::object argument = period(fy, fm, fd, ty, tm, td);
-    argument["points"] = json::fromStringList(batch);
-    const bj::object payload = co_await _requestFuncData(funcMessage("data", "get_qor", std::move(argument)));
-    const auto* data = dataOf(payload);
-    // Bills are made from this: a result missing some points must not pass for complete.
-    if (!data) co_return bj::object{};
-    for (const auto& [pointId, records] : *data) merged[pointId] = records;
-  }
-  co_return merged;
-}
-
-QCoro::Task<QStringList> ApiImpl::getPointListQor() {
-  if (!m_controller.isAvailable(QStringLiteral("qor")) && !m_controller.isAvailable(QStringLiteral("qor_billing")))
-    co_return QStringList{};
-  const bj::array list = co_await _requestFuncDataList(funcMessage("data", "qor_point_list"));
-  co_return json::toStringList(list);
-}
-
 QCoro::Task<bj::object> ApiImpl::getDailyEnergyData(int year, int month, int day, QStringList meters) {
   if (!m_controller.isAvailable(QStringLiteral("energy_graph"))) co_return bj::object{};
   bj::object grid = grids::hourlyMeterGrid(meters);

@@ -40,6 +40,13 @@ struct ReportSettings {
 
 using ZoneSet = std::array<bj::object, 5>;  // "zone1" ... "zone5"
 
+// The tariffs of a save: the currency and the five zones of weekdays and of holidays.
+struct Tariffs {
+  QString currency{};
+  ZoneSet weekday{};
+  ZoneSet holiday{};
+};
+
 // Tariffs: wire {"currency", "zone": {"weekday", "holiday"}} <-> memory
 // {"currency", "weekday", "holiday"}; a missing zone set reads as an empty map.
 ZELMO_EXPORT bj::object priceInfoFromWire(const bj::object& payload);

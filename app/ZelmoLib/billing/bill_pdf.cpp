@@ -2,10 +2,12 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+#include <stdexcept>
 
 #include "ZelmoLib/billing/bill_names.h"
 #include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -225,7 +227,15 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
   in.table = table ? table : std::make_shared<const BillTable>();
   ZelmoController* c = rsys().current();
   bj::object owner;
-  if (c) owner = co_await c->loadOwnerInfo();
+  if (c) {
+    auto read = co_await c->billing().loadOwnerInfo();
+    // A bill without its owner block is no bill: the document is not made.
+    if (!read) {
+      qCWarning(lcApi) << "owner not read:" << read.word();
+      throw std::runtime_error(rsys().getWord(QStringLiteral("read_failed")).toStdString());
+    }
+    owner = std::move(read).value();
+  }
   in.owner = ownerLines(owner);
   in.header = co_await loadPdfHeaderImage();
   in.fontFamilies = loadPdfBodyFont();

@@ -102,10 +102,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     return m_api->getTrendData(fy, fm, fd, fh, fmin, ty, tm, td, th, tmin, std::move(points));
   }
   QCoro::Task<boost::json::array> getPointListTrend() { return m_api->getPointListTrend(); }
-  QCoro::Task<boost::json::object> getQorData(int fy, int fm, int fd, int ty, int tm, int td, QStringList points) {
-    return m_api->getQorData(fy, fm, fd, ty, tm, td, std::move(points));
-  }
-  QCoro::Task<QStringList> getPointListQor() { return m_api->getPointListQor(); }
   QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters) {
     return m_api->getDailyEnergyData(year, month, day, std::move(meters));
   }
@@ -154,48 +150,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
     return m_api->readHistoryChecked(year, month, day);
   }
   static QString timeStamp(const QDateTime& t) { return ApiImpl::timeStamp(t); }
-
-  QCoro::Task<boost::json::object> loadPriceInfo() { return m_api->loadPriceInfo(); }
-  QCoro::Task<bool> savePriceInfo(QString currency, boost::json::object weekday1, boost::json::object weekday2,
-                                  boost::json::object weekday3, boost::json::object weekday4,
-                                  boost::json::object weekday5, boost::json::object holiday1,
-                                  boost::json::object holiday2, boost::json::object holiday3,
-                                  boost::json::object holiday4, boost::json::object holiday5) {
-    return m_api->savePriceInfo(std::move(currency), std::move(weekday1), std::move(weekday2), std::move(weekday3),
-                                std::move(weekday4), std::move(weekday5), std::move(holiday1), std::move(holiday2),
-                                std::move(holiday3), std::move(holiday4), std::move(holiday5));
-  }
-  QCoro::Task<boost::json::object> loadHolidayCalendar() { return m_api->loadHolidayCalendar(); }
-  QCoro::Task<bool> saveHolidayCalendar(boost::json::array dow, boost::json::object date, boost::json::object week) {
-    return m_api->saveHolidayCalendar(std::move(dow), std::move(date), std::move(week));
-  }
-  QCoro::Task<boost::json::object> loadTenantInfo() { return m_api->loadTenantInfo(); }
-  QCoro::Task<bool> saveTenantInfo(boost::json::object tenants) { return m_api->saveTenantInfo(std::move(tenants)); }
-  QCoro::Task<boost::json::object> loadOwnerInfo() { return m_api->loadOwnerInfo(); }
-  // Named members: saveOwnerInfo({.name = ..., .tel = ...}); members left out travel as null.
-  QCoro::Task<bool> saveOwnerInfo(qor::OwnerInfo owner) { return m_api->saveOwnerInfo(std::move(owner)); }
-  QCoro::Task<boost::json::object> loadReportSettings() { return m_api->loadReportSettings(); }
-  // Checked loads: none when the read failed, so that what could not be read is never saved.
-  QCoro::Task<std::optional<boost::json::object>> loadPriceInfoChecked() { return m_api->loadPriceInfoChecked(); }
-  QCoro::Task<std::optional<boost::json::object>> loadHolidayCalendarChecked() {
-    return m_api->loadHolidayCalendarChecked();
-  }
-  QCoro::Task<std::optional<boost::json::object>> loadTenantInfoChecked() { return m_api->loadTenantInfoChecked(); }
-  QCoro::Task<std::optional<boost::json::object>> loadOwnerInfoChecked() { return m_api->loadOwnerInfoChecked(); }
-  QCoro::Task<std::optional<boost::json::object>> loadReportSettingsChecked() {
-    return m_api->loadReportSettingsChecked();
-  }
-  QCoro::Task<std::optional<QStringList>> getPointListQorChecked() { return m_api->getPointListQorChecked(); }
-  // Named members: saveReportSettings({.startMonth = ..., .startDay = ..., ...}).
-  QCoro::Task<bool> saveReportSettings(qor::ReportSettings s) {
-    return m_api->saveReportSettings(s.startMonth, s.startDay, s.isShowEnergyCategories, s.isEnergyGeneratorEnabled,
-                                     s.isWaterConsumptionEnabled, s.isRecycledWaterEnabled, std::move(s.energy),
-                                     std::move(s.energyGenerator), std::move(s.waterConsumption),
-                                     std::move(s.recycledWater));
-  }
-  QCoro::Task<boost::json::object> getBillData(QList<int> from, QList<int> to, QString tenant) {
-    return m_api->getBillData(std::move(from), std::move(to), std::move(tenant));
-  }
 
   // The new site gets no tile targets.
   QCoro::Task<bool> addSite(QString mac, QString account, QString passwd, QString name, QString location,

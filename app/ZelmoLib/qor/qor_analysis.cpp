@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -267,30 +268,39 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
     fail();
     co_return;
   }
-  try {
-    QStringList ids = co_await controller->getPointListQor();
-    if (!self || !m_loads.isNewest(generation)) co_return;
-    pointIds = std::move(ids);
-    monthListProvider.set(periods.monthList(yearProvider.value().year(), billingMonthProvider.value()));
-    series.clear();
-    const AnalysisPeriod p = periodProvider.value() == 1
-                                 ? monthPeriod(periods, yearProvider.value().year(), billingMonthProvider.value())
-                                 : dayPeriod(dayProvider.value());
-    if (p.kind == 1) {
-      monthStart = QDateTime(p.first, QTime(0, 0));
-      monthEnd = QDateTime(p.to, QTime(0, 0));
-    }
-    bj::object data = co_await controller->getQorData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
-                                                      p.to.month(), p.to.day(), pointIds);
-    if (!self || !m_loads.isNewest(generation)) co_return;
-    series = data.empty() ? SeriesList{} : analysisSeries(pointTotals(data), stateNames);
-    exportData = std::move(data);
-    exportPeriod = p;
-    resultProvider.set(AnalysisLoad{AnalysisLoad::State::Done, generation});
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "QOR analysis load failed:" << e.what();
+  auto ids = co_await controller->billing().getPointListQor();
+  if (!self || !m_loads.isNewest(generation)) co_return;
+  // A controller without QOR has nothing to analyse; any other unread list is a failed load.
+  const bool noQor = ids.isNotSent() && ids.word() == QLatin1String(not_sent::kNoFeature);
+  if (!ids && !noQor) {
+    qCWarning(lcUi) << "QOR point list not read:" << ids.word();
     fail();
+    co_return;
   }
+  pointIds = std::move(ids).valueOr({});
+  monthListProvider.set(periods.monthList(yearProvider.value().year(), billingMonthProvider.value()));
+  series.clear();
+  const AnalysisPeriod p = periodProvider.value() == 1
+                               ? monthPeriod(periods, yearProvider.value().year(), billingMonthProvider.value())
+                               : dayPeriod(dayProvider.value());
+  if (p.kind == 1) {
+    monthStart = QDateTime(p.first, QTime(0, 0));
+    monthEnd = QDateTime(p.to, QTime(0, 0));
+  }
+  Outcome<bj::object> data = Outcome<bj::object>::answered(bj::object{});
+  if (!pointIds.isEmpty())
+    data = co_await controller->billing().getQorData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
+                                                     p.to.month(), p.to.day(), pointIds);
+  if (!self || !m_loads.isNewest(generation)) co_return;
+  if (!data) {
+    qCWarning(lcUi) << "QOR records not read:" << data.word();
+    fail();
+    co_return;
+  }
+  series = data->empty() ? SeriesList{} : analysisSeries(pointTotals(*data), stateNames);
+  exportData = std::move(data).value();
+  exportPeriod = p;
+  resultProvider.set(AnalysisLoad{AnalysisLoad::State::Done, generation});
 }
 
 std::optional<CsvExport> QorAnalysisModel::csvExport(const QDateTime& at) const {

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -124,20 +125,21 @@ QCoro::Task<void> BillInfoPage::load() {
   std::vector<billing::BillReply> replies;
   const QList<int> from{m_start.year(), m_start.month(), m_start.day()};
   const QList<int> to{m_end.year(), m_end.month(), m_end.day()};
-  try {
-    for (const QString& tenant : m_tenants) {
-      ZelmoController* c = rsys().current();
-      bj::object reply;
-      if (c)
-        reply = co_await alive(c->getBillData(from, to, tenant));
-      replies.push_back({tenant, std::move(reply)});
+  for (const QString& tenant : m_tenants) {
+    ZelmoController* c = rsys().current();
+    if (!c) {
+      state.set(State::Failed);
+      co_return;
     }
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "bill data not loaded:" << e.what();
-    state.set(State::Failed);
-    co_return;
+    auto reply = co_await alive(c->billing().getBillData(from, to, tenant));
+    // A tenant the controller refuses is left out of the bill and named; a request that
+    // went out without answer, or could not go out, fails the whole load.
+    if (reply.isUnknown() || reply.isNotSent()) {
+      qCWarning(lcUi) << "bill data not loaded:" << reply.word();
+      state.set(State::Failed);
+      co_return;
+    }
+    replies.push_back({tenant, std::move(reply).valueOr({})});
   }
   m_table = std::make_shared<const billing::BillTable>(
       billing::buildBillTable(replies, m_tenantMap, m_tariff, m_start, m_end));

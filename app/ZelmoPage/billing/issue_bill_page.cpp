@@ -7,6 +7,7 @@
 
 #include "ZelmoLib/billing/bill_csv.h"
 #include "ZelmoLib/billing/bill_summary.h"
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -176,13 +177,12 @@ QCoro::Task<void> IssueBillPage::show() {
   }
   bj::object tariff;
   if (ZelmoController* c = rsys().current()) {
-    try {
-      tariff = co_await alive(c->loadPriceInfo());
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "tariff not loaded:" << e.what();
-    }
+    // A tariff that did not load stays empty: the bill then prices no zone.
+    auto read = co_await alive(c->billing().loadPriceInfo());
+    if (read)
+      tariff = std::move(read).value();
+    else
+      qCWarning(lcUi) << "tariff not loaded:" << read.word();
   }
   QPointer<IssueBillPage> self(this);
   setContent(new BillInfoPage(tenants, start, end, m_tenantMap, tariff,

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -265,9 +266,9 @@ RealtimeEnergyViewerPage::Source RealtimeEnergyViewerPage::Source::current() {
     if (!c) co_return false;
     co_return co_await c->initRtData();
   };
-  s.loadReportSettings = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<bj::object> {
-    if (!c) co_return bj::object{};
-    co_return co_await c->loadReportSettings();
+  s.loadReportSettings = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Outcome<bj::object>> {
+    if (!c) co_return Outcome<bj::object>::notSent(not_sent::kOffline);
+    co_return co_await c->billing().loadReportSettings();
   };
   s.currentHour = [] { return rtenergy::controllerNow().time().hour(); };
   s.context = rtenergy::Context::current();
@@ -373,17 +374,19 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
     co_return;
   }
   m_stage.set(int(Stage::SettingsLoading));
-  try {
-    bj::object settings;
-    if (m_source.loadReportSettings) settings = co_await alive(m_source.loadReportSettings());
+  if (m_source.loadReportSettings) {
+    auto settings = co_await alive(m_source.loadReportSettings());
     if (generation != m_loadGeneration) co_return;
-    m_reportSettings = std::move(settings);
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "report settings load failed:" << e.what();
-    if (generation == m_loadGeneration) m_stage.set(int(Stage::Timeout));
-    co_return;
+    // Settings that were refused or not asked chart without categories; settings whose
+    // answer never came stop the page at the time-out view.
+    if (settings.isUnknown()) {
+      qCWarning(lcUi) << "report settings load failed:" << settings.word();
+      m_stage.set(int(Stage::Timeout));
+      co_return;
+    }
+    m_reportSettings = std::move(settings).valueOr({});
+  } else {
+    m_reportSettings = bj::object{};
   }
   // The holder may have been replaced while loading: take its current map.
   if (m_fixedStatus)

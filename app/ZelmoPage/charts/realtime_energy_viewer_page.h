@@ -35,7 +35,7 @@ class ZELMO_EXPORT RealtimeEnergyViewerPage : public ZelmoPage {
     QPointer<ZelmoController> controller;
     std::function<std::shared_ptr<RtEnergyStatus>()> status;
     std::function<QCoro::Task<bool>()> initRtData;
-    std::function<QCoro::Task<boost::json::object>()> loadReportSettings;
+    std::function<QCoro::Task<Outcome<boost::json::object>>()> loadReportSettings;
     // The hour of the controller clock now.
     std::function<int()> currentHour;
     rtenergy::Context context;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -98,17 +99,15 @@ QCoro::Task<void> QorDataAnalysisDetailsPage::request() {
   }
   QStringList points;
   points << m_pointId;
-  try {
-    bj::object data = co_await alive(
-        controller->getQorData(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), points));
-    m_result = std::move(data);
-    m_state.set(State::Done);
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "QOR detail load failed:" << e.what();
+  auto data = co_await alive(controller->billing().getQorData(from.year(), from.month(), from.day(), to.year(),
+                                                               to.month(), to.day(), points));
+  if (!data) {
+    qCWarning(lcUi) << "QOR detail load failed:" << data.word();
     m_state.set(State::Failed);
+    co_return;
   }
+  m_result = std::move(data).value();
+  m_state.set(State::Done);
 }
 
 void QorDataAnalysisDetailsPage::showResult(State state) {

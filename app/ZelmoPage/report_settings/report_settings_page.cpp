@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/qor_forms.h"
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -40,17 +41,19 @@ namespace rs = report_settings;
 
 namespace {
 
+// Takes a load's value whenever it arrives: none when it was not read. A controller without
+// QOR answers its QOR items with nothing to show, which is no failed read.
 template <class T>
-QCoro::Task<void> takeLoad(QPointer<QObject> page, QCoro::Task<std::optional<T>> task,
+QCoro::Task<void> takeLoad(QPointer<QObject> page, QCoro::Task<Outcome<T>> task,
                            std::function<void(std::optional<T>)> done) {
+  Outcome<T> read = co_await alive<Outcome<T>>(page, std::move(task));
   std::optional<T> value;
-  try {
-    value = co_await alive<std::optional<T>>(page, std::move(task));
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "report settings: load failed:" << e.what();
-  }
+  if (read)
+    value = std::move(read).value();
+  else if (read.isNotSent() && read.word() == QLatin1String(not_sent::kNoFeature))
+    value = T{};
+  else
+    qCWarning(lcUi) << "report settings: load failed:" << read.word();
   done(std::move(value));
 }
 
@@ -127,26 +130,26 @@ void ReportSettingsPage::startLoads() {
   }
   QPointer<QObject> self(this);
   // Sent in this order; each value is taken whenever it arrives.
-  launch(takeLoad<bj::object>(self, c->loadTenantInfoChecked(), [this](std::optional<bj::object> v) {
+  launch(takeLoad<bj::object>(self, c->billing().loadTenantInfo(), [this](std::optional<bj::object> v) {
     if (v) m_tenants = std::move(*v);
     m_tenantRows.bump();
     finish(Tenants, v.has_value());
   }));
-  launch(takeLoad<bj::object>(self, c->loadOwnerInfoChecked(), [this](std::optional<bj::object> v) {
+  launch(takeLoad<bj::object>(self, c->billing().loadOwnerInfo(), [this](std::optional<bj::object> v) {
     if (v) *m_owner = std::move(*v);
     finish(Owner, v.has_value());
   }));
-  launch(takeLoad<bj::object>(self, c->loadPriceInfoChecked(), [this](std::optional<bj::object> v) {
+  launch(takeLoad<bj::object>(self, c->billing().loadPriceInfo(), [this](std::optional<bj::object> v) {
     if (v) *m_tariffs = v->empty() ? rs::defaultTariffMap() : std::move(*v);
     finish(Tariffs, v.has_value());
   }));
-  launch(takeLoad<bj::object>(self, c->loadHolidayCalendarChecked(), [this](std::optional<bj::object> v) {
+  launch(takeLoad<bj::object>(self, c->billing().loadHolidayCalendar(), [this](std::optional<bj::object> v) {
     if (v) *m_calendar = std::move(*v);
     finish(Calendar, v.has_value());
   }));
-  launch(takeLoad<bj::object>(self, c->loadReportSettingsChecked(),
+  launch(takeLoad<bj::object>(self, c->billing().loadReportSettings(),
                               [this](std::optional<bj::object> v) { settingsArrived(v); }));
-  launch(takeLoad<QStringList>(self, c->getPointListQorChecked(), [this](std::optional<QStringList> v) {
+  launch(takeLoad<QStringList>(self, c->billing().getPointListQor(), [this](std::optional<QStringList> v) {
     if (v) m_qorPoints = std::move(*v);
     m_tenantRows.bump();
     finish(QorPoints, v.has_value());
@@ -635,97 +638,91 @@ QCoro::Task<void> ReportSettingsPage::save() {
   auto ready = alive(readyToSave());
   if (!co_await std::move(ready)) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
-  bool ok = false;
   // The parts of the save in the order they go out: those answered, and the one under way.
   QStringList sent;
   QString sending;
-  bool unanswered = false;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  Sent outcome = c ? Sent::answered({}) : Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
     const auto step = [&](const char* word) {
       if (!sending.isEmpty()) sent << sending;
       sending = QString::fromLatin1(word);
     };
-    try {
-      ok = c != nullptr;
-      if (ok && (offers("qor") || offers("qor_billing"))) {
-        // Only what was read is sent back.
-        if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done) {
-          step("tenant_settings");
-          ok = co_await alive(c->saveTenantInfo(m_tenants));
-        }
-        if (ok && m_load[Owner] == Load::Done && !m_owner->empty()) {
-          qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
-          const std::pair<std::optional<QString>*, const char*> fields[] = {
-              {&owner.addr1, "addr1"},     {&owner.addr2, "addr2"}, {&owner.postalcode, "postalcode"},
-              {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
-          for (const auto& [field, key] : fields)
-            if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
-          step("owner_settings");
-          ok = co_await alive(c->saveOwnerInfo(std::move(owner)));
-        }
-        if (ok && m_load[Calendar] == Load::Done) {
-          rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
-          step("holiday");
-          ok = co_await alive(c->saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week)));
-        }
-        if (ok && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
-          // A zone the map lacks goes as the default zone.
-          const bj::object defaults = rs::defaultTariffMap();
-          const auto zone = [&](const char* kind, int n) {
-            const std::string z = "zone" + std::to_string(n);
-            const auto* set = json::getObject(*m_tariffs, kind);
-            const auto* rec = set ? json::getObject(*set, z) : nullptr;
-            return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
-          };
-          step("unit_price_settings");
-          ok = co_await alive(c->savePriceInfo(json::stringOr(*m_tariffs, "currency"), zone("weekday", 1),
-                                               zone("weekday", 2), zone("weekday", 3), zone("weekday", 4),
-                                               zone("weekday", 5), zone("holiday", 1), zone("holiday", 2),
-                                               zone("holiday", 3), zone("holiday", 4), zone("holiday", 5)));
-        }
+    if (outcome && (offers("qor") || offers("qor_billing"))) {
+      // Only what was read is sent back.
+      if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done) {
+        step("tenant_settings");
+        outcome = co_await send([&] { return c->billing().saveTenantInfo(m_tenants); });
       }
-      if (ok) {
-        const bj::object& cats = m_settings["categories"].as_object();
-        const auto map = [&](const char* key) {
-          const auto* m = json::getObject(cats, key);
-          return m ? *m : bj::object{};
+      if (outcome && m_load[Owner] == Load::Done && !m_owner->empty()) {
+        qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
+        const std::pair<std::optional<QString>*, const char*> fields[] = {
+            {&owner.addr1, "addr1"},     {&owner.addr2, "addr2"}, {&owner.postalcode, "postalcode"},
+            {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
+        for (const auto& [field, key] : fields)
+          if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
+        step("owner_settings");
+        outcome = co_await send([&] { return c->billing().saveOwnerInfo(std::move(owner)); });
+      }
+      if (outcome && m_load[Calendar] == Load::Done) {
+        rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
+        step("holiday");
+        outcome = co_await send(
+            [&] { return c->billing().saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week)); });
+      }
+      if (outcome && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
+        // A zone the map lacks goes as the default zone.
+        const bj::object defaults = rs::defaultTariffMap();
+        const auto zone = [&](const char* kind, int n) {
+          const std::string z = "zone" + std::to_string(n);
+          const auto* set = json::getObject(*m_tariffs, kind);
+          const auto* rec = set ? json::getObject(*set, z) : nullptr;
+          return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
         };
-        qor::ReportSettings s{rs::toInt(m_settings.if_contains("start_month"), 0),
-                              rs::toInt(m_settings.if_contains("start_day"), 1),
-                              json::isTrue(cats, "is_show_energy_categories"),
-                              json::isTrue(cats, "is_energy_generator_enabled"),
-                              json::isTrue(cats, "is_water_consumption_enabled"),
-                              json::isTrue(cats, "is_recycled_water_enabled"),
-                              map("energy"),
-                              map("energy_generator"),
-                              map("water_consumption"),
-                              map("recycled_water")};
-        step("report_settings");
-        ok = co_await alive(c->saveReportSettings(std::move(s)));
+        qor::Tariffs tariffs{json::stringOr(*m_tariffs, "currency"), {}, {}};
+        for (int n = 1; n <= 5; ++n) {
+          tariffs.weekday[n - 1] = zone("weekday", n);
+          tariffs.holiday[n - 1] = zone("holiday", n);
+        }
+        step("unit_price_settings");
+        outcome = co_await send([&] { return c->billing().savePriceInfo(std::move(tariffs)); });
       }
-    } catch (const PageGone&) {
-      throw;
-    } catch (const RequestUnanswered& e) {
-      qCWarning(lcUi) << "report settings: save not answered:" << e.what();
-      unanswered = true;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "report settings: save failed:" << e.what();
-      ok = false;
+    }
+    if (outcome) {
+      const bj::object& cats = m_settings["categories"].as_object();
+      const auto map = [&](const char* key) {
+        const auto* m = json::getObject(cats, key);
+        return m ? *m : bj::object{};
+      };
+      qor::ReportSettings s{rs::toInt(m_settings.if_contains("start_month"), 0),
+                            rs::toInt(m_settings.if_contains("start_day"), 1),
+                            json::isTrue(cats, "is_show_energy_categories"),
+                            json::isTrue(cats, "is_energy_generator_enabled"),
+                            json::isTrue(cats, "is_water_consumption_enabled"),
+                            json::isTrue(cats, "is_recycled_water_enabled"),
+                            map("energy"),
+                            map("energy_generator"),
+                            map("water_consumption"),
+                            map("recycled_water")};
+      step("report_settings");
+      outcome = co_await send([&] { return c->billing().saveReportSettings(std::move(s)); });
     }
   }
-  if (unanswered) {
-    // The parts that went out may all have been applied: named, and read again.
+  if (outcome.isUnknown()) {
+    // The parts that went out may all have been applied: named; the page reads everything
+    // again once the link is back (`send` marked it unsure).
+    qCWarning(lcUi) << "report settings: save not answered:" << outcome.word();
     sent << sending;
     QStringList words;
     for (const QString& key : sent) words << rsys().getWord(key);
-    auto told = saveUnanswered(rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", "))));
-    co_await std::move(told);
+    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
+                         rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", ")));
+    co_await alive(ZelmoDialog::message(this, said));
     co_return;
   }
-  if (!ok) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  if (!outcome) {
+    co_await tell(outcome);
     co_return;
   }
   m_opened = entries();

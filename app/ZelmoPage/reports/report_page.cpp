@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <qcoro/qcorotimer.h>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -45,6 +46,13 @@ QCoro::Task<T> orEmpty(QCoro::Task<T> task, const char* what) {
     qCWarning(lcUi) << what << "not loaded:" << e.what();
     co_return T{};
   }
+}
+
+// The pages opened from here take an empty map for a read that failed.
+template <class T>
+T readOrEmpty(Outcome<T> read, const char* what) {
+  if (!read) qCWarning(lcUi) << what << "not loaded:" << read.word();
+  return std::move(read).valueOr(T{});
 }
 
 }  // namespace
@@ -163,11 +171,11 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     if (entry == QLatin1String("issue_bill")) {
       // (No co_await inside a conditional expression: g++ 12 mishandles its temporaries.)
       bj::object tenants;
-      if (c) tenants = co_await alive(orEmpty(c->loadTenantInfo(), "tenants"));
+      if (c) tenants = readOrEmpty(co_await alive(c->billing().loadTenantInfo()), "tenants");
       if (current(sequence)) page = new IssueBillPage(std::move(tenants));
     } else {
       bj::object settings;
-      if (c) settings = co_await alive(orEmpty(c->loadReportSettings(), "report settings"));
+      if (c) settings = readOrEmpty(co_await alive(c->billing().loadReportSettings()), "report settings");
       if (!current(sequence)) co_return;
       if (entry == QLatin1String("energy_man"))
         page = new BarChart(settings);
