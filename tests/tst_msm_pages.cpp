@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
 #include "ZelmoLib/settings/app_paths.h"
@@ -315,7 +316,7 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(site);
   QCOMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
   QCOMPARE(rig.conn->pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
-  QCOMPARE(rig.conn->roomIaqList().size(), 1);
+  QCOMPARE(rig.conn->sites().roomIaqList().size(), 1);
   // Both floor plans, converted, with their backgrounds in hashed cache files.
   QCOMPARE(json::toStringList([&] {
              bj::array keys;
