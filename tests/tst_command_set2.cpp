@@ -668,7 +668,7 @@ void TstCommandSet2::multiSite_data() {
   const Call test = [](ZelmoController& c) { return asValue(c.sites().sendTestReport()); };
   row("test report", "admin", test, R"([["msm",[null,["error_report"]]]])",
       R"([["msm",[null,["error_report",{"result":"OK"}]]]])", "true");
-  row("test report not logged in", "offline", test, "[]", "[]", R"("not_sent:offline")");
+  row("test report not logged in", "offline", test, "[]", "[]", R"("not_sent:no_right")");
   row("test report user", "user", test, "[]", "[]", R"("not_sent:no_right")");
 }
 

@@ -454,7 +454,7 @@ void TstMsmPages::addSiteRefusedUnsent_data() {
   QTest::addColumn<QString>("word");
   QTest::newRow("floor area not all digits") << true << "msm" << "12a" << "invalid_input";
   QTest::newRow("no account, before the floor area") << true << "" << "12a" << "fields_empty";
-  QTest::newRow("a user's command is refused locally") << false << "msm" << "" << "set_failed";
+  QTest::newRow("a user's command is not sent") << false << "msm" << "" << "no_auth";
 }
 
 void TstMsmPages::addSiteRefusedUnsent() {

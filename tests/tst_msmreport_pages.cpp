@@ -608,7 +608,7 @@ void TstMsmReportPages::testAcceptedAndRefused_data() {
   QTest::addColumn<int>("sent");
   QTest::newRow("accepted") << "" << "rep_sent" << 1;
   QTest::newRow("refused") << "refuse" << "fail" << 0;
-  QTest::newRow("no reply") << "silent" << "fail" << 0;
+  QTest::newRow("no reply: may have been sent") << "silent" << "save_unknown" << 0;
 }
 
 void TstMsmReportPages::testAcceptedAndRefused() {
