@@ -14,6 +14,7 @@
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/timing.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"
@@ -159,9 +160,22 @@ bj::value toValue(bool b) { return b; }
 bj::value toValue(const bj::object& o) { return o; }
 bj::value toValue(const bj::array& a) { return a; }
 bj::value toValue(const QStringList& l) { return json::fromStringList(l); }
-bj::value toValue(const IaqRoomAdded& added) {
-  if (added.key) return json::fromQ(*added.key);
-  return added.refusal == IaqRoomAdded::Refusal::NameTaken ? "name taken" : "not stored";
+bj::value toValue(const QString& s) { return json::fromQ(s); }
+bj::value toValue(Done) { return true; }
+// An outcome: the value when answered, else "refused:word", "not_sent:why" or "unknown:why".
+template <class T>
+bj::value toValue(const Outcome<T>& outcome) {
+  switch (outcome.kind()) {
+    case OutcomeKind::Answered:
+      return toValue(*outcome);
+    case OutcomeKind::Refused:
+      return json::fromQ("refused:" + outcome.word());
+    case OutcomeKind::NotSent:
+      return json::fromQ("not_sent:" + outcome.word());
+    case OutcomeKind::Unknown:
+      break;
+  }
+  return json::fromQ("unknown:" + outcome.word());
 }
 
 template <class T>
@@ -627,8 +641,8 @@ void TstCommandSet2::multiSite_data() {
   addColumns();
   // [result, the site ids after the call]
   const Call add = [](ZelmoController& c) -> QCoro::Task<bj::value> {
-    const bool ok = co_await c.addSite("00:11:22:33:44:55", "admin", "secret", "Tower", "Tokyo", 1200);
-    co_return bj::array{ok, json::fromStringList(c.siteIdList())};
+    const Sent sent = co_await c.sites().addSite("00:11:22:33:44:55", "admin", "secret", "Tower", "Tokyo", 1200);
+    co_return bj::array{toValue(sent), json::fromStringList(c.siteIdList())};
   };
   const QString addFrame =
       R"(["msm",[null,["add_site",{"mac":"00:11:22:33:44:55","account":"admin","passwd":"secret","name":"Tower",)"
@@ -639,101 +653,107 @@ void TstCommandSet2::multiSite_data() {
       R"(["msm",[null,["site_list",{"s1":{"mac":"m1","attr":{"name":"A"},"stat":{}},"s2":{"mac":"m2","attr":{},"stat":{}}}]]]])",
       R"([true,["s1","s2"]])");
   row("add site refused", "admin", add, "[" + addFrame + "]", R"([["msm",[null,["add_site",{"result":"NG"}]]]])",
-      R"([false,[]])");
+      R"(["refused:NG",[]])");
   row("add site, failed re-read leaves no sites", "admin", add, "[" + addFrame + "," + siteListFrame + "]",
       R"([["msm",[null,["add_site",{"result":"OK"}]]],["msm",[null,["site_list",{"result":"NG"}]]]])",
       R"([true,[]])");
-  row("add site by User", "user", add, "[]", "[]", R"([false,[]])");
+  row("add site by User", "user", add, "[]", "[]", R"(["not_sent:no_right",[]])");
 
-  const Call addNoSize = [](ZelmoController& c) { return asValue(c.addSite("m", "a", "p", "n", "l")); };
+  const Call addNoSize = [](ZelmoController& c) { return asValue(c.sites().addSite("m", "a", "p", "n", "l")); };
   row("add site without size", "admin", addNoSize,
       R"([["msm",[null,["add_site",{"mac":"m","account":"a","passwd":"p","name":"n","location":"l","size":null,)"
       R"("temp_targ":null,"val_targ":null}]]],["msm",[null,["site_list"]]]])",
       R"([["msm",[null,["add_site",{}]]],["msm",[null,["site_list",{}]]]])", "true");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifySite("s1", "m", "a", "p", "n", "l", 80, QStringLiteral("t1"), std::nullopt));
+    return asValue(c.sites().modifySite("s1", "m", "a", "p", "n", "l", 80, QStringLiteral("t1"), std::nullopt));
   };
   row("modify site", "admin", modify,
       R"([["msm",[null,["modify_site",["s1",{"mac":"m","account":"a","passwd":"p","name":"n","location":"l",)"
       R"("size":80,"temp_targ":"t1","val_targ":null}]]]],["msm",[null,["site_list"]]]])",
       R"([["msm",[null,["modify_site",{"result":"OK"}]]],["msm",[null,["site_list",{}]]]])", "true");
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteSite("s1")); };
+  const Call del = [](ZelmoController& c) { return asValue(c.sites().deleteSite("s1")); };
   row("delete site", "admin", del, R"([["msm",[null,["del_site","s1"]]],["msm",[null,["site_list"]]]])",
       R"([["msm",[null,["del_site",{"result":"OK"}]]],["msm",[null,["site_list",{}]]]])", "true");
-  row("delete site by User", "user", del, "[]", "[]", "false");
+  row("delete site by User", "user", del, "[]", "[]", R"("not_sent:no_right")");
 
-  const Call loadReport = [](ZelmoController& c) { return asValue(c.loadMsmReportSettings()); };
+  const Call loadReport = [](ZelmoController& c) { return asValue(c.sites().loadMsmReportSettings()); };
   const QString loadReportFrame = R"([["msm",[null,["get_rep_setting"]]]])";
   row("mail report settings", "user", loadReport, loadReportFrame,
       R"([["msm",[null,["get_rep_setting",{"result":"OK","report_day":5,"mail_addr":["a@b.c"]}]]]])",
       R"({"result":"OK","report_day":5,"mail_addr":["a@b.c"]})");
   row("mail report settings without OK", "admin", loadReport, loadReportFrame,
-      R"([["msm",[null,["get_rep_setting",{"report_day":5,"mail_addr":[]}]]]])", "{}");
+      R"([["msm",[null,["get_rep_setting",{"report_day":5,"mail_addr":[]}]]]])", R"("refused:bad_reply")");
   // The manager's own commands all wait under "msm", so a reply of another command reaches them.
   row("mail report settings, reply of another command", "admin", loadReport, loadReportFrame,
-      R"([["msm",[null,["set_rep_setting",{"result":"OK","report_day":5}]]]])", "{}");
+      R"([["msm",[null,["set_rep_setting",{"result":"OK","report_day":5}]]]])", R"("refused:bad_reply")");
   const Call saveReport = [](ZelmoController& c) {
-    return asValue(c.saveMsmReportSettings(QStringList{"a@b.c", "d@e.f"}, 5));
+    return asValue(c.sites().saveMsmReportSettings(QStringList{"a@b.c", "d@e.f"}, 5, QStringLiteral("EN")));
   };
   const QString saveReportFrame =
       R"([["msm",[null,["set_rep_setting",{"lang":"EN","report_day":5,"mail_addr":["a@b.c","d@e.f"]}]]]])";
   row("save mail report settings", "admin", saveReport, saveReportFrame,
       R"([["msm",[null,["set_rep_setting",{"result":"OK"}]]]])", "true");
   // The mailing is the administrator's: a user's save and test never leave the application.
-  row("save mail report settings user", "user", saveReport, "[]", "[]", "false");
+  row("save mail report settings user", "user", saveReport, "[]", "[]", R"("not_sent:no_right")");
   row("save mail report settings NG", "admin", saveReport, saveReportFrame,
-      R"([["msm",[null,["set_rep_setting",{"result":"NG"}]]]])", "false");
-  const Call test = [](ZelmoController& c) { return asValue(c.sendTestReport()); };
+      R"([["msm",[null,["set_rep_setting",{"result":"NG"}]]]])", R"("refused:NG")");
+  const Call saveNoLanguage = [](ZelmoController& c) {
+    return asValue(c.sites().saveMsmReportSettings(QStringList{}, 28, std::nullopt));
+  };
+  row("save mail report settings without a language", "admin", saveNoLanguage,
+      R"([["msm",[null,["set_rep_setting",{"lang":null,"report_day":28,"mail_addr":[]}]]]])",
+      R"([["msm",[null,["set_rep_setting",{"result":"OK"}]]]])", "true");
+  const Call test = [](ZelmoController& c) { return asValue(c.sites().sendTestReport()); };
   row("test report", "admin", test, R"([["msm",[null,["error_report"]]]])",
       R"([["msm",[null,["error_report",{"result":"OK"}]]]])", "true");
-  row("test report not logged in", "offline", test, "[]", "[]", "false");
-  row("test report user", "user", test, "[]", "[]", "false");
+  row("test report not logged in", "offline", test, "[]", "[]", R"("not_sent:no_right")");
+  row("test report user", "user", test, "[]", "[]", R"("not_sent:no_right")");
 }
 
 // ---- Guest rooms ----------------------------------------------------------------------------
 
 void TstCommandSet2::guestRooms_data() {
   addColumns();
-  const Call rent = [](ZelmoController& c) { return asValue(c.rentOperation("u1", "on")); };
+  const Call rent = [](ZelmoController& c) { return asValue(c.sites().rentOperation("u1", "on")); };
   row("check in", "user", rent, R"([["unit_manage",["rent_op",{"u1":"on"}]]])",
       R"([["unit_manage",["rent_op",{"result":"OK"}]]])", "true");
   row("check in NG", "admin", rent, R"([["unit_manage",["rent_op",{"u1":"on"}]]])",
-      R"([["unit_manage",["rent_op",{"result":"NG"}]]])", "false");
-  const Call badRent = [](ZelmoController& c) { return asValue(c.rentOperation("u1", "maybe")); };
-  row("rent operation not on or off", "admin", badRent, "[]", "[]", "false");
-  const Call noUnit = [](ZelmoController& c) { return asValue(c.rentOperation("", "on")); };
-  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", "false");
+      R"([["unit_manage",["rent_op",{"result":"NG"}]]])", R"("refused:NG")");
+  const Call badRent = [](ZelmoController& c) { return asValue(c.sites().rentOperation("u1", "maybe")); };
+  row("rent operation not on or off", "admin", badRent, "[]", "[]", R"("not_sent:invalid")");
+  const Call noUnit = [](ZelmoController& c) { return asValue(c.sites().rentOperation("", "on")); };
+  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", R"("not_sent:invalid")");
 
   // [result, the units after the call]; the units come from a push first.
   const Call del = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"},"u2":{}}})"));
-    const bool ok = co_await c.deleteUnit("u1");
-    co_return bj::array{ok, json::fromStringList(c.unitNameList())};
+    const Sent sent = co_await c.sites().deleteUnit("u1");
+    co_return bj::array{toValue(sent), json::fromStringList(c.unitNameList())};
   };
   row("delete unit", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
       R"([["unit_manage",["delete_unit",{"result":"OK"}]]])", R"([true,["u2"]])");
   row("delete unit NG", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
-      R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"([false,["u1","u2"]])");
+      R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"(["refused:NG",["u1","u2"]])");
   const Call delNotHeld = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     c.cos(obj(R"({"unit_manage":{"u2":{}}})"));
-    const bool ok = co_await c.deleteUnit("u9");
-    co_return bj::array{ok, json::fromStringList(c.unitNameList())};
+    const Sent sent = co_await c.sites().deleteUnit("u9");
+    co_return bj::array{toValue(sent), json::fromStringList(c.unitNameList())};
   };
-  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"([false,["u2"]])");
+  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"(["not_sent:invalid",["u2"]])");
 
-  const Call getParam = [](ZelmoController& c) { return asValue(c.getMasterGuestRoomControlParam()); };
+  const Call getParam = [](ZelmoController& c) { return asValue(c.sites().getMasterGuestRoomControlParam()); };
   row("control parameters", "user", getParam, R"([["unit_manage",["get_control_param"]]])",
       R"([["unit_manage",["get_control_param",{"unrent":{"stat":"off"},"def_sp":[26,22]}]]])",
       R"({"unrent":{"stat":"off"},"def_sp":[26,22]})");
   row("control parameters NG", "admin", getParam, R"([["unit_manage",["get_control_param"]]])",
-      R"([["unit_manage",["get_control_param",{"result":"NG"}]]])", "{}");
+      R"([["unit_manage",["get_control_param",{"result":"NG"}]]])", R"("refused:NG")");
   const Call setParam = [](ZelmoController& c) {
-    return asValue(c.setMasterGuestRoomControlParam(obj(R"({"win_delay":5})")));
+    return asValue(c.sites().setMasterGuestRoomControlParam(obj(R"({"win_delay":5})")));
   };
   row("set control parameters", "admin", setParam, R"([["unit_manage",["set_control_param",{"win_delay":5}]]])",
       R"([["unit_manage",["set_control_param",{"result":"OK"}]]])", "true");
-  row("set control parameters by User", "user", setParam, "[]", "[]", "false");
+  row("set control parameters by User", "user", setParam, "[]", "[]", R"("not_sent:no_right")");
 }
 
 // ---- Indoor-air-quality rooms ----------------------------------------------------------------
@@ -754,20 +774,20 @@ void TstCommandSet2::airQualityRooms_data() {
   // [rooms after loading, the call's result, rooms after it]
   auto withRooms = [](std::function<QCoro::Task<bj::value>(ZelmoController&)> edit) -> Call {
     return [edit](ZelmoController& c) -> QCoro::Task<bj::value> {
-      const QStringList loaded = co_await c.loadRoomIaqData();
+      const bj::value loaded = toValue(co_await c.sites().loadRoomIaqData());
       bj::value result = co_await edit(c);
-      co_return bj::array{json::fromStringList(loaded), result, json::fromStringList(c.roomIaqList())};
+      co_return bj::array{loaded, result, json::fromStringList(c.sites().roomIaqList())};
     };
   };
   const Call load = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
-    const auto* office = c.roomIaqData("iaq1");
+    const auto* office = c.sites().roomIaqData("iaq1");
     co_return office ? bj::value(*office) : bj::value(nullptr);
   });
   row("load", "user", load, "[" + readFrame + "]", "[" + docReply + "]",
       R"([["iaq1","iaq2"],{"name":"Office","data":{"t1":[26,28]}},["iaq1","iaq2"]])");
 
   const Call add = withRooms([](ZelmoController& c) {
-    return asValue(c.addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
+    return asValue(c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
   });
   const QString addedDocument =
       "{" + office + R"(,"Lobby":[],"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
@@ -777,22 +797,22 @@ void TstCommandSet2::airQualityRooms_data() {
   // A write the controller refuses leaves the rooms as they were, so the same name can be
   // tried again (under a new key).
   row("add, write refused", "admin", add, "[" + readFrame + "," + saveFrame(addedDocument) + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"not stored",["iaq1","iaq2"]])");
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused:NG",["iaq1","iaq2"]])");
   const Call addTwice = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
-    auto first = toValue(co_await c.addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
-    auto second = toValue(co_await c.addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
+    auto first = toValue(co_await c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
+    auto second = toValue(co_await c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
     co_return bj::array{first, second};
   });
   row("add, write refused, added again", "admin", addTwice,
       "[" + readFrame + "," + saveFrame(addedDocument) + "," + saveFrame(addedDocument) + "]",
       "[" + docReply + "," + saveNg + "," + saved + "]",
-      R"([["iaq1","iaq2"],["not stored","iaq4"],["iaq1","iaq2","iaq4"]])");
-  const Call addTaken = withRooms([](ZelmoController& c) { return asValue(c.addRoomIaq("Lobby", bj::object{})); });
+      R"([["iaq1","iaq2"],["refused:NG","iaq4"],["iaq1","iaq2","iaq4"]])");
+  const Call addTaken = withRooms([](ZelmoController& c) { return asValue(c.sites().addRoomIaq("Lobby", bj::object{})); });
   row("add with a name in use", "admin", addTaken, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],"name taken",["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not_sent:name_taken",["iaq1","iaq2"]])");
 
   const Call modify = withRooms([](ZelmoController& c) {
-    return asValue(c.modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})")));
+    return asValue(c.sites().modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})")));
   });
   const QString modifiedDocument =
       R"({"Office":[{"id":"t1","type":"temp","threshold_yellow":25.5,"threshold_red":27.5},)"
@@ -800,38 +820,38 @@ void TstCommandSet2::airQualityRooms_data() {
   row("modify keeping the name", "admin", modify, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],true,["iaq1","iaq2"]])");
   const Call modifyShown = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
-    const bool ok = co_await c.modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})"));
-    const auto* office = c.roomIaqData("iaq1");
+    const bj::value ok = toValue(co_await c.sites().modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})")));
+    const auto* office = c.sites().roomIaqData("iaq1");
     co_return bj::array{ok, office ? bj::value(*office) : bj::value(nullptr)};
   });
   row("modify, write refused", "admin", modifyShown, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
       "[" + docReply + "," + saveNg + "]",
-      R"([["iaq1","iaq2"],[false,{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
-  const Call rename = withRooms([](ZelmoController& c) { return asValue(c.modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
+      R"([["iaq1","iaq2"],["refused:NG",{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
+  const Call rename = withRooms([](ZelmoController& c) { return asValue(c.sites().modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
   row("rename to another room's name", "admin", rename, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not_sent:name_taken",["iaq1","iaq2"]])");
 
-  const Call remove = withRooms([](ZelmoController& c) { return asValue(c.deleteRoomIaq("iaq1")); });
+  const Call remove = withRooms([](ZelmoController& c) { return asValue(c.sites().deleteRoomIaq("iaq1")); });
   row("delete", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],true,["iaq2"]])");
   row("delete, write refused", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
-  const Call removeUnknown = withRooms([](ZelmoController& c) { return asValue(c.deleteRoomIaq("iaq9")); });
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused:NG",["iaq1","iaq2"]])");
+  const Call removeUnknown = withRooms([](ZelmoController& c) { return asValue(c.sites().deleteRoomIaq("iaq9")); });
   row("delete a key not held", "admin", removeUnknown, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],false,["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not_sent:invalid",["iaq1","iaq2"]])");
 
   // A failed read is not an absent document: nothing may be written over it.
   row("failed read blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"NG"}]])", R"([[],"not stored",[]])");
+      R"([["read_json",{"result":"NG"}]])", R"(["refused:NG","not_sent:unreadable",[]])");
   row("unreadable document blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"([[],"not stored",[]])");
+      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"(["refused:bad_reply","not_sent:unreadable",[]])");
   row("no document: the first room starts it", "admin", add,
       "[" + readFrame + "," +
           saveFrame(R"({"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
                     R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})") +
           "]",
       R"([["read_json",{"result":"OK"}],)" + saved + "]", R"([[],"iaq1",["iaq1"]])");
-  row("not logged in", "offline", add, "[]", "[]", R"([[],"not stored",[]])");
+  row("not logged in", "offline", add, "[]", "[]", R"(["not_sent:offline","not_sent:unreadable",[]])");
 }
 
 // ---- Without a controller -------------------------------------------------------------------
@@ -854,10 +874,10 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   QVERIFY(offline(test::await(c.billing().loadTenantInfo())));
   QVERIFY(offline(test::await(c.billing().loadOwnerInfo())));
   QVERIFY(offline(test::await(c.billing().saveOwnerInfo({.name = QStringLiteral("x")}))));
-  QVERIFY(!test::await(c.addSite("m", "a", "p", "n", "l")));
-  QVERIFY(!test::await(c.sendTestReport()));
-  QVERIFY(!test::await(c.rentOperation("u1", "off")));
-  QCOMPARE(json::writeQ(test::await(c.getMasterGuestRoomControlParam())), QString("{}"));
+  QCOMPARE(test::await(c.sites().addSite("m", "a", "p", "n", "l")).word(), QString("offline"));
+  QCOMPARE(test::await(c.sites().sendTestReport()).word(), QString("offline"));
+  QCOMPARE(test::await(c.sites().rentOperation("u1", "off")).word(), QString("offline"));
+  QCOMPARE(test::await(c.sites().getMasterGuestRoomControlParam()).word(), QString("offline"));
 }
 
 void TstCommandSet2::refusedBeforeSending() {
@@ -865,14 +885,14 @@ void TstCommandSet2::refusedBeforeSending() {
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock);
   c.setAccountInfo(loginReply("user"));
-  QVERIFY(!test::await(c.rentOperation("", "on")));
-  QVERIFY(!test::await(c.rentOperation("u1", "ON")));
+  QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
+  QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
   for (const auto& [from, to] : {std::pair<QList<int>, QList<int>>{{2024, 1}, {2024, 2, 1}}, {{2024, 1, 1}, {2024, 2, 1, 0}}}) {
     const auto bill = test::await(c.billing().getBillData(from, to, "T"));
     QVERIFY(bill.isNotSent() && bill.word() == QLatin1String(not_sent::kInvalid));
   }
-  QVERIFY(!test::await(c.setMasterGuestRoomControlParam(bj::object{})));
-  QVERIFY(!test::await(c.deleteSite("s1")));
+  QCOMPARE(test::await(c.sites().setMasterGuestRoomControlParam(bj::object{})).word(), QString("no_right"));
+  QCOMPARE(test::await(c.sites().deleteSite("s1")).word(), QString("no_right"));
 }
 
 void TstCommandSet2::siteInfoFromTheSiteList() {
@@ -906,9 +926,9 @@ void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
   ZelmoController c(ZelmoController::Identity{}, reason, clock);
   c.setAccountInfo(loginReply("admin"));
   c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"}}})"));
-  QVERIFY(!test::await(c.deleteUnit("u9")));
-  // Not logged in: the request fails and the unit stays.
-  QVERIFY(!test::await(c.deleteUnit("u1")));
+  QCOMPARE(test::await(c.sites().deleteUnit("u9")).word(), QString("invalid"));
+  // Not logged in: the request is not sent and the unit stays.
+  QCOMPARE(test::await(c.sites().deleteUnit("u1")).word(), QString("offline"));
   QCOMPARE(c.unitNameList(), QStringList{"u1"});
 }
 
@@ -918,16 +938,17 @@ void TstCommandSet2::airQualityWritesNeedARead() {
   ZelmoController c(ZelmoController::Identity{}, reason, clock);
   c.setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
+  const QString unreadable = QString::fromLatin1(not_sent::kUnreadable);
   // Nothing read yet.
-  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})).key, std::optional<QString>());
-  // A read that fails (here: not logged in) leaves no rooms and still refuses changes.
-  QCOMPARE(test::await(c.loadRoomIaqData()), QStringList{});
-  QCOMPARE(test::await(c.addRoomIaq("Hall", bj::object{})).key, std::optional<QString>());
-  QVERIFY(!test::await(c.modifyRoomIaq("iaq1", "Hall", bj::object{})));
-  QVERIFY(!test::await(c.deleteRoomIaq("iaq1")));
-  QVERIFY(!test::await(c.api().saveRoomIaqData()));
-  QVERIFY(c.roomIaqList().isEmpty());
-  QVERIFY(!c.roomIaqData("iaq1"));
+  QCOMPARE(test::await(c.sites().addRoomIaq("Hall", bj::object{})).word(), unreadable);
+  // A read that is not sent (not logged in) leaves no rooms and changes still unsent.
+  QCOMPARE(test::await(c.sites().loadRoomIaqData()).word(), QString("offline"));
+  QCOMPARE(test::await(c.sites().addRoomIaq("Hall", bj::object{})).word(), unreadable);
+  QCOMPARE(test::await(c.sites().modifyRoomIaq("iaq1", "Hall", bj::object{})).word(), unreadable);
+  QCOMPARE(test::await(c.sites().deleteRoomIaq("iaq1")).word(), unreadable);
+  QCOMPARE(test::await(c.sites().saveRoomIaqData()).word(), unreadable);
+  QVERIFY(c.sites().roomIaqList().isEmpty());
+  QVERIFY(!c.sites().roomIaqData("iaq1"));
 }
 
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
@@ -370,10 +371,10 @@ void interlockAction() {
 void airQualityRoom() {
   DemoRig rig;
   QVERIFY(rig.start());
-  QVERIFY(!test::await(rig.conn->loadRoomIaqData()).isEmpty());
+  QVERIFY(!test::await(rig.conn->sites().loadRoomIaqData()).valueOr({}).isEmpty());
   QString id;
-  for (const QString& room : rig.conn->roomIaqList())
-    if (json::stringOr(*rig.conn->roomIaqData(room), "name") == QLatin1String("3F")) id = room;
+  for (const QString& room : rig.conn->sites().roomIaqList())
+    if (json::stringOr(*rig.conn->sites().roomIaqData(room), "name") == QLatin1String("3F")) id = room;
   QVERIFY(!id.isEmpty());
   auto* list = new IaqMonitoringSettingsPage;
   rig.root->setScreen(list);

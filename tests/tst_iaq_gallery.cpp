@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
@@ -58,7 +59,7 @@ class TstIaqGallery : public QObject {
     std::shared_ptr<ZelmoController> conn(site.connection().release());
     QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
     rsys().setCurrent(conn);
-    test::await(conn->loadRoomIaqData());
+    test::await(conn->sites().loadRoomIaqData());
     test::await(rsys().setTempUnit(unit));
     // Levels: Lobby orange (CO2 over its warning level), Archive yellow, the rest as they are.
     const auto push = [&](const char* p, const char* a, double v) {
@@ -77,8 +78,8 @@ class TstIaqGallery : public QObject {
     root->setScreen(page);
     shoot(root.get(), "overview_" + tag);
     QString lobby;
-    for (const QString& id : conn->roomIaqList())
-      if (json::stringOr(*conn->roomIaqData(id), "name") == "Lobby") lobby = id;
+    for (const QString& id : conn->sites().roomIaqList())
+      if (json::stringOr(*conn->sites().roomIaqData(id), "name") == "Lobby") lobby = id;
     {
       // The Lobby holds more values than a row of three: its tile grows to show them all,
       // with no bar, and the three cells of a row still stand side by side.
@@ -132,7 +133,7 @@ class TstIaqGallery : public QObject {
     std::shared_ptr<ZelmoController> conn(site.connection().release());
     QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
     rsys().setCurrent(conn);
-    test::await(conn->loadRoomIaqData());
+    test::await(conn->sites().loadRoomIaqData());
     // Values of the widest kind: decimals and three digits.
     const auto push = [&](const char* p, const char* a, double v) {
       site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
@@ -32,13 +33,13 @@ struct IaqRig : SiteRig {
   IaqRig() : SiteRig(iaqAddress(next++)) {}
   bool start(QSize size = {1280, 720}) {
     if (!SiteRig::start(size)) return false;
-    test::await(conn->loadRoomIaqData());
+    test::await(conn->sites().loadRoomIaqData());
     return true;
   }
   QString document() { return SiteRig::document(kDoc); }
   QString roomId(const QString& name) {
-    for (const QString& id : conn->roomIaqList())
-      if (json::stringOr(*conn->roomIaqData(id), "name") == name) return id;
+    for (const QString& id : conn->sites().roomIaqList())
+      if (json::stringOr(*conn->sites().roomIaqData(id), "name") == name) return id;
     return {};
   }
   void push(const char* point, const char* attr, double value) {
@@ -321,8 +322,8 @@ void TstIaqPages::unreadDocumentOffersNoChange() {
   IaqRig rig;
   QVERIFY(rig.start());
   rig.site.sim().model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
-  test::await(rig.conn->loadRoomIaqData());
-  QVERIFY(!rig.conn->roomIaqReadable());
+  test::await(rig.conn->sites().loadRoomIaqData());
+  QVERIFY(!rig.conn->sites().roomIaqReadable());
   auto* page = new IaqPage;
   rig.root->setScreen(page);
   settle();

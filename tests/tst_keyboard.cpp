@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include <QLineEdit>
@@ -427,7 +428,7 @@ void TstKeyboard::guestRoomCheckInByKeys() {
 void TstKeyboard::airQualityRoomByKeys() {
   test::SiteRig rig(ownAddress());
   QVERIFY(rig.start());
-  test::await(rig.conn->loadRoomIaqData());
+  test::await(rig.conn->sites().loadRoomIaqData());
   auto* page = new IaqPage;
   rig.root->setScreen(page);
   settle();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
 #include "ZelmoLib/settings/app_paths.h"
@@ -315,7 +316,7 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(site);
   QCOMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
   QCOMPARE(rig.conn->pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
-  QCOMPARE(rig.conn->roomIaqList().size(), 1);
+  QCOMPARE(rig.conn->sites().roomIaqList().size(), 1);
   // Both floor plans, converted, with their backgrounds in hashed cache files.
   QCOMPARE(json::toStringList([&] {
              bj::array keys;
@@ -453,7 +454,7 @@ void TstMsmPages::addSiteRefusedUnsent_data() {
   QTest::addColumn<QString>("word");
   QTest::newRow("floor area not all digits") << true << "msm" << "12a" << "invalid_input";
   QTest::newRow("no account, before the floor area") << true << "" << "12a" << "fields_empty";
-  QTest::newRow("a user's command is refused locally") << false << "msm" << "" << "set_failed";
+  QTest::newRow("a user's command is not sent") << false << "msm" << "" << "no_auth";
 }
 
 void TstMsmPages::addSiteRefusedUnsent() {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
@@ -607,7 +608,7 @@ void TstMsmReportPages::testAcceptedAndRefused_data() {
   QTest::addColumn<int>("sent");
   QTest::newRow("accepted") << "" << "rep_sent" << 1;
   QTest::newRow("refused") << "refuse" << "fail" << 0;
-  QTest::newRow("no reply") << "silent" << "fail" << 0;
+  QTest::newRow("no reply: may have been sent") << "silent" << "save_unknown" << 0;
 }
 
 void TstMsmReportPages::testAcceptedAndRefused() {
@@ -658,8 +659,9 @@ void TstMsmReportPages::userIsRefusedLocally() {
   ReportRig rig(kNet);
   QVERIFY(rig.open(SimulatedSite::kUser, SimulatedSite::kUserPassword));
   const QString before = rig.repSetting();
-  QVERIFY(!test::await(rig.conn->saveMsmReportSettings({"x@site.test"}, 5)));
-  QVERIFY(!test::await(rig.conn->sendTestReport()));
+  const QString noRight = QString::fromLatin1(not_sent::kNoRight);
+  QCOMPARE(test::await(rig.conn->sites().saveMsmReportSettings({"x@site.test"}, 5, QStringLiteral("EN"))).word(), noRight);
+  QCOMPARE(test::await(rig.conn->sites().sendTestReport()).word(), noRight);
   QCOMPARE(rig.repSetting(), before);
   QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), 0);
 }

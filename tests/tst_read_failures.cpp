@@ -3,6 +3,7 @@
 // the multi-site manager at 127.B.119.N).
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/history/history_page.h"
@@ -169,7 +170,7 @@ void TstReadFailures::failedReadOffersRetry() {
   // Only the read that goes unanswered waits for the shortened time-out.
   std::optional<test::TimingScope> shorter(std::in_place);
   if (!answered) (*shorter)->replyTimeout = 1500ms;
-  if (page.startsWith("air-quality")) test::await(rig.conn->loadRoomIaqData());
+  if (page.startsWith("air-quality")) test::await(rig.conn->sites().loadRoomIaqData());
   QWidget* in = open(rig, page);
   QTRY_VERIFY(!model.failurePending(word));
   if (how == "link dropped") rig.site.sim().server().endAll(true);

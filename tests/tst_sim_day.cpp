@@ -16,6 +16,7 @@
 #include <map>
 
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -417,7 +418,7 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   Site s(start);
   QVERIFY(s.login());
   QVERIFY(test::await(s.conn->executeScene("scen1")));
-  QVERIFY(test::await(s.conn->rentOperation("103", "on")));
+  QVERIFY(test::await(s.conn->sites().rentOperation("103", "on")));
   AccountFields account;
   account.name = QStringLiteral("Night guard");
   account.passwd = QStringLiteral("Guard-Pass1");
@@ -735,7 +736,7 @@ void TstSimDay::everyUserActionNamesItsOperator() {
   QVERIFY(s.login());
   QVERIFY(test::await(s.conn->operate("ac1", bj::object{{"csp", 23.5}})));
   QVERIFY(test::await(s.conn->executeScene("scen2")));
-  QVERIFY(test::await(s.conn->rentOperation("103", "on")));
+  QVERIFY(test::await(s.conn->sites().rentOperation("103", "on")));
   AccountFields account;
   account.name = QStringLiteral("Night guard");
   account.passwd = QStringLiteral("Guard-Pass1");

@@ -15,6 +15,7 @@
 
 #include "support/outcome_text.h"
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -663,8 +664,8 @@ void TstSimSite::programAnswersEveryCommand() {
   const QString tenant = json::toQ(tenants.begin()->key());
   QVERIFY(nonEmpty(test::await(c.billing().getBillData({py, pm, 1}, {y, m, 1}, tenant)).valueOr({})));
   // Guest rooms and air quality.
-  QVERIFY(nonEmpty(test::await(c.getMasterGuestRoomControlParam())));
-  QVERIFY(!test::await(c.loadRoomIaqData()).isEmpty());
+  QVERIFY(nonEmpty(test::await(c.sites().getMasterGuestRoomControlParam()).valueOr({})));
+  QVERIFY(!test::await(c.sites().loadRoomIaqData()).valueOr({}).isEmpty());
   // An operation.
   QVERIFY(test::await(c.operate("sw2", jo(R"({"stat":"on"})"))));
 

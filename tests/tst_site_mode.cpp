@@ -9,6 +9,7 @@
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -288,11 +289,11 @@ void TstSiteMode::siteControllerInfoAsksTheManager() {
   QVERIFY(test::await(c.startSiteCommandMode("A")));
   m_bench->takeReceived();
   c.endSiteCommandMode();
-  QCOMPARE(json::writeQ(test::await(c.siteControllerInfo("B"))),
+  QCOMPARE(json::writeQ(test::await(c.sites().siteControllerInfo("B")).valueOr({})),
            QString(R"({"functions":{"interlock":true},"account_id":"a-B"})"));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped(nullptr, R"(["controller_info","B"])")});
   m_manager.sites["B"].recordRefused = true;
-  QCOMPARE(json::writeQ(test::await(c.siteControllerInfo("B"))), QString("{}"));
+  QCOMPARE(test::await(c.sites().siteControllerInfo("B")).word(), QString("NG"));
 }
 
 void TstSiteMode::unreadableSiteGetsEmptyMaps() {

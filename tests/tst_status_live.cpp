@@ -691,7 +691,7 @@ void TstStatusLive::siteDataOfTheEnteredSite() {
   QCOMPARE(gA->id(), QString("gA"));
 
   test::await(c.setSiteForCommand("B"));
-  QCOMPARE(test::await(c.initSiteData()), result);
+  QCOMPARE(test::await(c.initSiteData()).isAnswered(), result);
   QCOMPARE(c.pointIdList(), points);
   QCOMPARE(c.groupIdList(), groups);
   QCOMPARE(c.sceneIdList(), scenes);
@@ -809,12 +809,12 @@ void TstStatusLive::queriesAnswerWithTheReply_data() {
       << R"(["msm",[null,["temp_targ_list","A"]]])" << R"({"t1":"Hall"})";
   QTest::newRow("temperature targets refused")
       << "tempTargetList" << R"(["msm",[null,["temp_targ_list",{"result":"NG"}]]])"
-      << R"(["msm",[null,["temp_targ_list","A"]]])" << "{}";
+      << R"(["msm",[null,["temp_targ_list","A"]]])" << "NG";
   QTest::newRow("value targets") << "valueTargetList" << R"(["msm",[null,["val_targ_list",{"v1":"Meter"}]]])"
                                  << R"(["msm",[null,["val_targ_list","A"]]])" << R"({"v1":"Meter"})";
   QTest::newRow("value targets refused") << "valueTargetList"
                                          << R"(["msm",[null,["val_targ_list",{"result":"NG"}]]])"
-                                         << R"(["msm",[null,["val_targ_list","A"]]])" << "{}";
+                                         << R"(["msm",[null,["val_targ_list","A"]]])" << "NG";
 }
 
 void TstStatusLive::queriesAnswerWithTheReply() {
@@ -829,12 +829,14 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   live.ctrl.script().once(json::toQ(json::asStringView(message.at(0)).value_or("")), Steps{Step::reply(message)});
   live.ctrl.clearReceived();
   const QStringList held = heldLists(c);
-  bj::object answer;
-  if (query == "getPointList") answer = test::await(c.getPointList());
-  if (query == "getSite") answer = test::await(c.getSite("A"));
-  if (query == "tempTargetList") answer = test::await(c.tempTargetList("A"));
-  if (query == "valueTargetList") answer = test::await(c.valueTargetList("A"));
-  QCOMPARE(text(answer), result);
+  // The answer's text, or the word of a refusal.
+  const auto shown = [](const Outcome<bj::object>& o) { return o ? text(*o) : o.word(); };
+  QString answer;
+  if (query == "getPointList") answer = text(test::await(c.getPointList()));
+  if (query == "getSite") answer = shown(test::await(c.getSite("A")));
+  if (query == "tempTargetList") answer = shown(test::await(c.tempTargetList("A")));
+  if (query == "valueTargetList") answer = shown(test::await(c.valueTargetList("A")));
+  QCOMPARE(answer, result);
   QCOMPARE(live.ctrl.received().size(), std::size_t(1));
   QCOMPARE(json::writeQ(live.ctrl.received().front().message), sent);
   // Queries change nothing in the model.
@@ -849,9 +851,9 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   c.setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
   QCOMPARE(text(test::await(c.getPointList())), QString("{}"));
-  QCOMPARE(text(test::await(c.getSite("A"))), QString("{}"));
-  QCOMPARE(text(test::await(c.tempTargetList("A"))), QString("{}"));
-  QCOMPARE(text(test::await(c.valueTargetList("A"))), QString("{}"));
+  QCOMPARE(test::await(c.getSite("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.tempTargetList("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.valueTargetList("A")).word(), QString("no_right"));
   // A request after them is the first thing the controller sees.
   live.ctrl.script().once("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
   QCOMPARE(test::replyText(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
@@ -889,11 +891,14 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   const int sent = live.ctrl.count(word);
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
-  QCoro::Task<bool> task = refresh == "updateGroup"      ? c.updateGroup()
-                           : refresh == "updateScene"    ? c.updateScene()
-                           : refresh == "initUnitStatus" ? c.initUnitStatus()
-                                                         : c.initRtData();
-  QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
+  if (refresh == "initUnitStatus") {
+    QCOMPARE(test::await(c.initUnitStatus()).word(), QString("timeout"));
+  } else {
+    QCoro::Task<bool> task = refresh == "updateGroup"   ? c.updateGroup()
+                             : refresh == "updateScene" ? c.updateScene()
+                                                        : c.initRtData();
+    QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
+  }
   QCOMPARE(live.ctrl.count(word), sent + 1);
   const ModelView after = viewOf(c);
   QCOMPARE(after.text, before.text);
@@ -925,7 +930,14 @@ void TstStatusLive::timeoutWhileLoadingASiteKeepsNoOtherSite() {
   test::await(c.setSiteForCommand("B"));
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
-  QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(c.initSiteData()));
+  // The site's own reads end unknown; the favourite read before the group build throws.
+  QString outcome;
+  try {
+    outcome = test::await(c.initSiteData()).word();
+  } catch (const RequestTimeout&) {
+    outcome = QStringLiteral("timeout");
+  }
+  QCOMPARE(outcome, QString("timeout"));
   // Site A's lists are not shown for B: an operation on one of them would reach B's
   // point of the same identifier.
   QCOMPARE(c.pointIdList(), points);

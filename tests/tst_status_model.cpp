@@ -147,7 +147,7 @@ void TstStatusModel::siteDataNeedsAnEnteredSite() {
   c.points(R"({"p1":{"type":"Ac"}})");
   c.groups(R"({"g1":{"mp":["p1"]}})");
   QVERIFY(!c.ctrl.siteId());
-  QVERIFY(!await(c.ctrl.initSiteData()));
+  QCOMPARE(await(c.ctrl.initSiteData()).word(), QString("invalid"));
   QCOMPARE(c.ctrl.pointIdList(), QStringList{"p1"});
   QCOMPARE(c.ctrl.groupIdList(), QStringList{"g1"});
 }
@@ -155,13 +155,13 @@ void TstStatusModel::siteDataNeedsAnEnteredSite() {
 void TstStatusModel::queriesRefusedOrFailed() {
   Connection user(R"({"class":"User"})");
   QVERIFY(await(user.ctrl.getPointList()).empty());
-  QVERIFY(await(user.ctrl.getSite("s1")).empty());
-  QVERIFY(await(user.ctrl.tempTargetList("s1")).empty());
-  QVERIFY(await(user.ctrl.valueTargetList("s1")).empty());
+  QCOMPARE(await(user.ctrl.getSite("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.tempTargetList("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.valueTargetList("s1")).word(), QString("no_right"));
   Connection admin;
   QVERIFY(await(admin.ctrl.getPointList()).empty());
-  QVERIFY(await(admin.ctrl.getSite("s1")).empty());
-  QVERIFY(await(admin.ctrl.tempTargetList("s1")).empty());
+  QVERIFY(!await(admin.ctrl.getSite("s1")));
+  QVERIFY(!await(admin.ctrl.tempTargetList("s1")));
 }
 
 void TstStatusModel::reconnectionRebuildsListsAndHolders() {

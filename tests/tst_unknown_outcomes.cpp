@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/settings/credential_store.h"
 #include "ZelmoLib/timing.h"
@@ -306,7 +307,7 @@ void TstUnknownOutcomes::foundItemIsEdited() {
     rig.freezeOn("add_account");
     QVERIFY(clickNamed(user, "saveAction"));
   } else if (editor == "iaq") {
-    test::await(rig.conn->loadRoomIaqData());
+    test::await(rig.conn->sites().loadRoomIaqData());
     auto* list = new IaqMonitoringSettingsPage;
     rig.root->setScreen(list);
     settle();

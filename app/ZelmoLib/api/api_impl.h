@@ -15,7 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/api/command_args.h"
-#include "ZelmoLib/api/iaq_rooms.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/connection/outcome.h"
@@ -105,53 +104,10 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);
 
-  // Multi-site manager: its own commands, ["msm", [null, [command, argument]]].
-  // Site changes need "Admin"; after a change the site list is read again.
-  QCoro::Task<bool> addSite(QString mac, QString account, QString passwd, QString name, QString location,
-                            std::optional<int> size);
-  QCoro::Task<bool> modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
-                               QString location, std::optional<int> size, std::optional<QString> tempTarg,
-                               std::optional<QString> valTarg);
-  QCoro::Task<bool> deleteSite(QString siteId);
-  QCoro::Task<boost::json::object> loadMsmReportSettings();
-  QCoro::Task<bool> saveMsmReportSettings(QStringList mailAddr, int reportDay, std::optional<QString> lang);
-  QCoro::Task<bool> sendTestReport();
+  // Multi-site manager.
   // The information record of a site of the site list, shaped like `controllerInfo`; {}
   // for a site the list does not hold.
   boost::json::object getSiteInfo(const QString& siteId) const;
-
-  // Guest rooms ("unit_manage" family).
-  QCoro::Task<bool> rentOperation(QString unitId, QString operation);
-  QCoro::Task<bool> deleteUnit(QString unitId);
-  QCoro::Task<boost::json::object> getMasterGuestRoomControlParam();
-  QCoro::Task<bool> setMasterGuestRoomControlParam(boost::json::object params);
-
-  // Indoor-air-quality rooms over the controller's document. A read failure leaves no
-  // rooms and refuses every change until a read succeeds; changes answer with the write's
-  // result.
-  QCoro::Task<QStringList> loadRoomIaqData();
-  QStringList roomIaqList() const { return m_iaqRooms.keys(); }
-  // The room entry {"name", "data"} itself, or null; valid until the rooms next change.
-  const boost::json::object* roomIaqData(const QString& key) const { return m_iaqRooms.room(key); }
-  // The new key, or why there is none: the name is taken, or nothing was read or the
-  // write failed. A change the controller did not store is undone here too.
-  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data);
-  QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data);
-  QCoro::Task<bool> deleteRoomIaq(QString key);
-  QCoro::Task<bool> saveRoomIaqData();
-  // Whether the room document was read (changes are refused until it is).
-  bool roomIaqReadable() const { return m_iaqRooms.writable(); }
-
- private:
-  // Sends a site change to the manager ("Admin" only) and reads the site list again when
-  // it was accepted.
-  QCoro::Task<bool> changeSite(boost::json::array message);
-  // The controller's document: none when the read failed, null when there is none.
-  QCoro::Task<std::optional<boost::json::value>> readIaqDocument();
-  // Writes the document after a change; when it is not stored, the change is undone.
-  QCoro::Task<bool> storeRoomChange(IaqRoomMap::Undo before);
-
-  IaqRoomMap m_iaqRooms;
 
  public:
   // ==== end of command set II ==========================================================
@@ -301,10 +257,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable);
   // ==== end of the command set of operation, accounts, groups, scenes and programs ======
 
-  // ==== Site mode ========================================================================
-  // The information of a site's controller, asked of the manager itself; {} on failure.
-  QCoro::Task<boost::json::object> siteControllerInfo(QString siteId);
-  // ==== end of site mode =================================================================
   // ==== Data model: points, groups, scenes, units, sites and real-time energy =========
   // The lists are built from the payloads the connection receives at login and from the
   // refreshes below; pushes keep them current. Each build replaces its list and its
@@ -344,14 +296,18 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // exception: lists of the manager or of another site are not kept for it either way.
   QCoro::Task<bool> updateGroup();
   QCoro::Task<bool> updateScene();
-  QCoro::Task<bool> initSiteData();
-  QCoro::Task<bool> initUnitStatus();
+  // The entered site's point list, groups and scenes: answered with the point list read;
+  // not sent ("invalid") outside a site.
+  QCoro::Task<Sent> initSiteData();
+  QCoro::Task<Sent> initUnitStatus();
   QCoro::Task<bool> initRtData();
   // Queries, for "Admin" accounts only; an empty map otherwise or on failure.
   QCoro::Task<boost::json::object> getPointList();
-  QCoro::Task<boost::json::object> getSite(QString site);
-  QCoro::Task<boost::json::object> tempTargetList(QString site);
-  QCoro::Task<boost::json::object> valueTargetList(QString site);
+  // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");
+  // the target lists keep only text labels.
+  QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
+  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
+  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);
 
   // The registries and state-holder registries.
   StatusRegistry<PointStatus>& pointRegistry();

@@ -363,43 +363,44 @@ QCoro::Task<bool> ApiImpl::updateGroup() { return reloadGroups(true); }
 
 QCoro::Task<bool> ApiImpl::updateScene() { return reloadScenes(true); }
 
-QCoro::Task<bool> ApiImpl::initSiteData() {
-  if (!m_controller.siteId()) co_return false;
+QCoro::Task<Sent> ApiImpl::initSiteData() {
+  if (!m_controller.siteId()) co_return Sent::notSent(not_sent::kInvalid);
   QPointer<ApiImpl> self(this);
-  // The lists held so far belong to the manager or to another site: a failed read of this
-  // site's lists leaves them empty rather than showing another site's equipment, whose
-  // point identifiers would address this site's points.
-  enum class Replaced { None, Points, Groups };
-  Replaced replaced = Replaced::None;
-  try {
-    auto points = co_await readData(plainCommand("mplist"));
-    if (!self) co_return false;
-    createPointList(points ? std::move(*points) : bj::object{});
-    replaced = Replaced::Points;
-    co_await reloadGroups(false);
-    if (!self) co_return false;
-    replaced = Replaced::Groups;
-    co_await reloadScenes(false);
-    co_return points.has_value();
-  } catch (const RequestUnanswered&) {
-    // A read that timed out fails as well: what it would have replaced goes.
-    if (self) {
-      if (replaced == Replaced::None) createPointList(bj::object{});
-      if (replaced != Replaced::Groups) {
-        dropGroups();
-        m_model->groupProvider.discard();
-      }
-      m_model->scenes = bj::object{};
-      m_scenesUnread = true;
-    }
-    throw;
+  const Sent gone = Sent::unknown(unknown_why::kLinkLost);
+  // The lists held so far belong to the manager or to another site, whose point
+  // identifiers would address this site's points: they go first, and a read of this site
+  // that fails or gets no answer leaves its list empty. A read without answer ends the load.
+  dropGroups();
+  m_model->groupProvider.discard();
+  m_model->scenes = bj::object{};
+  m_scenesUnread = true;
+  auto points = co_await requestData(plainCommand("mplist"));
+  if (!self) co_return gone;
+  const Sent pointsRead = points ? Sent::answered({}) : Sent(points);
+  createPointList(points ? std::move(*points) : bj::object{});
+  if (points.isUnknown()) co_return pointsRead;
+  auto groups = co_await requestFuncData(funcMessage("group", "get_groups"));
+  if (!self) co_return gone;
+  if (groups.isUnknown()) co_return Sent(groups);
+  if (groups) {
+    // The favourites are the site account's: read them before the group build decides
+    // whether every group becomes a favourite.
+    co_await updateFavorite();
+    if (!self) co_return gone;
+    buildGroups(std::move(*groups));
   }
+  auto scenes = co_await requestFuncData(funcMessage("scene", "get_scenes"));
+  if (!self) co_return gone;
+  if (scenes.isUnknown()) co_return Sent(scenes);
+  if (scenes) buildScenes(std::move(*scenes));
+  co_return pointsRead;
 }
 
-QCoro::Task<bool> ApiImpl::initUnitStatus() {
+QCoro::Task<Sent> ApiImpl::initUnitStatus() {
   QPointer<ApiImpl> self(this);
-  auto units = co_await readFuncData(funcMessage("unit_manage", "get_unit_stat"));
-  if (!self || !units) co_return false;
+  auto units = co_await requestFuncData(funcMessage("unit_manage", "get_unit_stat"));
+  if (!units) co_return Sent(units);
+  if (!self) co_return Sent::unknown(unknown_why::kLinkLost);
   Model& m = *m_model;
   m.units.clear();
   m.unitProvider.discard();
@@ -410,7 +411,7 @@ QCoro::Task<bool> ApiImpl::initUnitStatus() {
     m.units.insert(std::string(view(kv.key())), unit);
     m.unitProvider.add(std::move(unit));
   }
-  co_return true;
+  co_return Sent::answered({});
 }
 
 QCoro::Task<bool> ApiImpl::initRtData() {
@@ -426,8 +427,8 @@ QCoro::Task<bj::object> ApiImpl::getPointList() {
   co_return co_await _requestData(plainCommand("get_point_list"));
 }
 
-QCoro::Task<bj::object> ApiImpl::getSite(QString site) {
-  co_return co_await _requestFuncData(msmCommand("get_site", site), true);
+QCoro::Task<Outcome<bj::object>> ApiImpl::getSite(QString site) {
+  co_return co_await requestFuncData(msmCommand("get_site", site), true);
 }
 
 namespace {
@@ -442,12 +443,12 @@ bj::object textsOnly(const bj::object& data) {
 
 }  // namespace
 
-QCoro::Task<bj::object> ApiImpl::tempTargetList(QString site) {
-  co_return textsOnly(co_await _requestFuncData(msmCommand("temp_targ_list", site), true));
+QCoro::Task<Outcome<bj::object>> ApiImpl::tempTargetList(QString site) {
+  co_return (co_await requestFuncData(msmCommand("temp_targ_list", site), true)).then(textsOnly);
 }
 
-QCoro::Task<bj::object> ApiImpl::valueTargetList(QString site) {
-  co_return textsOnly(co_await _requestFuncData(msmCommand("val_targ_list", site), true));
+QCoro::Task<Outcome<bj::object>> ApiImpl::valueTargetList(QString site) {
+  co_return (co_await requestFuncData(msmCommand("val_targ_list", site), true)).then(textsOnly);
 }
 
 }  // namespace zelmo

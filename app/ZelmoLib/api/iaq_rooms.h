@@ -19,17 +19,6 @@
 
 namespace zelmo {
 
-// What adding a room answers: the new room's key, or why no room was added.
-struct IaqRoomAdded {
-  enum class Refusal {
-    None,
-    NameTaken,  // another room has the name
-    NotStored,  // nothing was read to write over, or the controller did not store the document
-  };
-  std::optional<QString> key;
-  Refusal refusal = Refusal::None;
-};
-
 class ZELMO_EXPORT IaqRoomMap {
  public:
   // One room as it was before a change, to be put back when the change is not stored.

@@ -151,45 +151,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   }
   static QString timeStamp(const QDateTime& t) { return ApiImpl::timeStamp(t); }
 
-  // The new site gets no tile targets.
-  QCoro::Task<bool> addSite(QString mac, QString account, QString passwd, QString name, QString location,
-                            std::optional<int> size = std::nullopt) {
-    return m_api->addSite(std::move(mac), std::move(account), std::move(passwd), std::move(name), std::move(location),
-                          size);
-  }
-  QCoro::Task<bool> modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
-                               QString location, std::optional<int> size = std::nullopt,
-                               std::optional<QString> tempTarg = std::nullopt,
-                               std::optional<QString> valTarg = std::nullopt) {
-    return m_api->modifySite(std::move(siteId), std::move(mac), std::move(account), std::move(passwd), std::move(name),
-                             std::move(location), size, std::move(tempTarg), std::move(valTarg));
-  }
-  QCoro::Task<bool> deleteSite(QString siteId) { return m_api->deleteSite(std::move(siteId)); }
-  QCoro::Task<boost::json::object> loadMsmReportSettings() { return m_api->loadMsmReportSettings(); }
-  // Sent with the current language code of the local settings.
-  QCoro::Task<bool> saveMsmReportSettings(QStringList mailAddr, int reportDay);
-  QCoro::Task<bool> sendTestReport() { return m_api->sendTestReport(); }
-
-  QCoro::Task<bool> rentOperation(QString unitId, QString operation) {
-    return m_api->rentOperation(std::move(unitId), std::move(operation));
-  }
-  QCoro::Task<bool> deleteUnit(QString unitId) { return m_api->deleteUnit(std::move(unitId)); }
-  QCoro::Task<boost::json::object> getMasterGuestRoomControlParam() { return m_api->getMasterGuestRoomControlParam(); }
-  QCoro::Task<bool> setMasterGuestRoomControlParam(boost::json::object params) {
-    return m_api->setMasterGuestRoomControlParam(std::move(params));
-  }
-
-  QCoro::Task<QStringList> loadRoomIaqData() { return m_api->loadRoomIaqData(); }
-  QStringList roomIaqList() const { return m_api->roomIaqList(); }
-  const boost::json::object* roomIaqData(const QString& key) const { return m_api->roomIaqData(key); }
-  QCoro::Task<IaqRoomAdded> addRoomIaq(QString name, boost::json::object data) {
-    return m_api->addRoomIaq(std::move(name), std::move(data));
-  }
-  QCoro::Task<bool> modifyRoomIaq(QString key, QString name, boost::json::object data) {
-    return m_api->modifyRoomIaq(std::move(key), std::move(name), std::move(data));
-  }
-  QCoro::Task<bool> deleteRoomIaq(QString key) { return m_api->deleteRoomIaq(std::move(key)); }
-  bool roomIaqReadable() const { return m_api->roomIaqReadable(); }
   // ==== end of command set II ==========================================================
 
   // Whether `word` is one of the function-command families, whose replies wait under
@@ -356,15 +317,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // ==== Site mode ========================================================================
   // Enters a site with its record, its controller's information and its point list,
-  // groups and scenes; the result is whether its data was loaded. The site counts as
-  // entered either way.
-  QCoro::Task<bool> startSiteCommandMode(QString siteId);
+  // groups and scenes; the outcome is that of loading its data. The site counts as entered
+  // either way, unless the record or the information got no answer (then unknown, and the
+  // site is not entered).
+  QCoro::Task<Sent> startSiteCommandMode(QString siteId);
   // Enters a site for commands only: nothing is loaded and the site record stays.
   QCoro::Task<void> setSiteForCommand(QString siteId);
-  // The information of a site's controller, asked of the manager itself; {} on failure.
-  QCoro::Task<boost::json::object> siteControllerInfo(QString siteId) {
-    return m_api->siteControllerInfo(std::move(siteId));
-  }
   // Leaves the site; its maps are kept but no longer consulted.
   void endSiteCommandMode() { m_siteId.reset(); }
   // The manager's record of the entered site ("account" is read) and the information of
@@ -399,13 +357,13 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   StateMap getRtEnergyData() const;
   QCoro::Task<bool> updateGroup();
   QCoro::Task<bool> updateScene();
-  QCoro::Task<bool> initSiteData();
-  QCoro::Task<bool> initUnitStatus();
+  QCoro::Task<Sent> initSiteData();
+  QCoro::Task<Sent> initUnitStatus();
   QCoro::Task<bool> initRtData();
   QCoro::Task<boost::json::object> getPointList();
-  QCoro::Task<boost::json::object> getSite(QString site);
-  QCoro::Task<boost::json::object> tempTargetList(QString site);
-  QCoro::Task<boost::json::object> valueTargetList(QString site);
+  QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
+  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
+  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);
   // State holders: the notifier registered for the identifier, or the registry's default.
   std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const;
   std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const;

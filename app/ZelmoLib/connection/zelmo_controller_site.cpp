@@ -1,6 +1,7 @@
 // Site mode: talking to one site of a multi-site manager through the manager.
 #include <QPointer>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/status_model_access.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -9,31 +10,31 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-QCoro::Task<bj::object> ApiImpl::siteControllerInfo(QString siteId) {
-  bj::array message{"msm", bj::array{nullptr, bj::array{"controller_info", json::fromQ(siteId)}}};
-  co_return co_await _requestFuncData(std::move(message));
-}
-
-QCoro::Task<bool> ZelmoController::startSiteCommandMode(QString siteId) {
+QCoro::Task<Sent> ZelmoController::startSiteCommandMode(QString siteId) {
   QPointer<ZelmoController> self(this);
-  // Both reads go to the manager itself: the caller has no site entered.
-  bj::object record = co_await model::siteRecord(*m_api, siteId);
-  if (!self) co_return false;
-  m_siteRecord = std::move(record);
-  bj::object info = co_await m_api->siteControllerInfo(siteId);
-  if (!self) co_return false;
-  m_siteControllerInfo = std::move(info);
+  const Sent gone = Sent::unknown(unknown_why::kLinkLost);
+  // Both reads go to the manager itself: the caller has no site entered. A refused read
+  // leaves its map empty.
+  auto record = co_await model::siteRecord(*m_api, siteId);
+  if (!self) co_return gone;
+  if (record.isUnknown()) co_return Sent(record);
+  auto info = co_await m_sites->siteControllerInfo(siteId);
+  if (!self) co_return gone;
+  if (info.isUnknown()) co_return Sent(info);
+  m_siteRecord = std::move(record).valueOr({});
+  m_siteControllerInfo = std::move(info).valueOr({});
   m_siteId = siteId;
   co_return co_await model::loadSiteData(*m_api);
 }
 
 QCoro::Task<void> ZelmoController::setSiteForCommand(QString siteId) {
   QPointer<ZelmoController> self(this);
-  // Leave the current site first, so that the information is asked of the manager.
+  // Leave the current site first, so that the information is asked of the manager. An
+  // information read without answer leaves no site entered.
   m_siteId.reset();
-  bj::object info = co_await m_api->siteControllerInfo(siteId);
-  if (!self) co_return;
-  m_siteControllerInfo = std::move(info);
+  auto info = co_await m_sites->siteControllerInfo(siteId);
+  if (!self || info.isUnknown()) co_return;
+  m_siteControllerInfo = std::move(info).valueOr({});
   m_siteId = siteId;
 }
 

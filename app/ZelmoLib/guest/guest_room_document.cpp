@@ -49,13 +49,13 @@ QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool un
   QPointer<ZelmoController> conn(&c);
   try {
     if (unitsFirst) {
-      const bool loaded = co_await c.initUnitStatus();
+      const bool loaded = (co_await c.initUnitStatus()).isAnswered();
       if (!conn || !loaded) co_return std::nullopt;
     }
     std::optional<bj::object> doc = co_await readDocument(c);
     if (!conn || !doc) co_return std::nullopt;
     if (!unitsFirst) {
-      const bool loaded = co_await c.initUnitStatus();
+      const bool loaded = (co_await c.initUnitStatus()).isAnswered();
       if (!conn || !loaded) co_return std::nullopt;
     }
     co_return doc;

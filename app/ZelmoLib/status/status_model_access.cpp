@@ -24,12 +24,14 @@ QString pointType(const ApiImpl& api, const QString& pointId) {
 
 QStringList groupIds(const ApiImpl& api) { return api.groupIdList(); }
 
-QCoro::Task<boost::json::object> siteRecord(ApiImpl& api, QString siteId) {
-  const boost::json::object sites = co_await api.getSite(siteId);
-  const boost::json::object* record = json::getObject(sites, json::toStd(siteId));
-  co_return record ? *record : boost::json::object{};
+QCoro::Task<Outcome<boost::json::object>> siteRecord(ApiImpl& api, QString siteId) {
+  const std::string key = json::toStd(siteId);
+  co_return (co_await api.getSite(std::move(siteId))).then([&key](boost::json::object sites) {
+    const boost::json::object* record = json::getObject(sites, key);
+    return record ? *record : boost::json::object{};
+  });
 }
 
-QCoro::Task<bool> loadSiteData(ApiImpl& api) { co_return co_await api.initSiteData(); }
+QCoro::Task<Sent> loadSiteData(ApiImpl& api) { co_return co_await api.initSiteData(); }
 
 }  // namespace zelmo::model

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
+
 namespace zelmo {
 class ApiImpl;
 }
@@ -24,9 +26,9 @@ QString pointType(const ApiImpl& api, const QString& pointId);
 // The ids of the held groups, in the order of the group registry.
 QStringList groupIds(const ApiImpl& api);
 
-// The manager's record of one site ({} when it cannot be read).
-QCoro::Task<boost::json::object> siteRecord(ApiImpl& api, QString siteId);
-// Loads the entered site's point list, groups and scenes; whether that worked.
-QCoro::Task<bool> loadSiteData(ApiImpl& api);
+// The manager's record of one site ({} when the answer holds none).
+QCoro::Task<Outcome<boost::json::object>> siteRecord(ApiImpl& api, QString siteId);
+// Loads the entered site's point list, groups and scenes.
+QCoro::Task<Sent> loadSiteData(ApiImpl& api);
 
 }  // namespace zelmo::model

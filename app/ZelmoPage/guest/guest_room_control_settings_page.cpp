@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
@@ -55,15 +56,13 @@ QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
   load.set(LoadState::Loading);
   bj::object got;
   if (c) {
-    try {
-      got = co_await alive(c->getMasterGuestRoomControlParam());
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "control parameters: not read:" << e.what();
-    }
+    auto read = co_await alive(c->sites().getMasterGuestRoomControlParam());
+    if (read)
+      got = std::move(read).value();
+    else
+      qCWarning(lcUi) << "control parameters: not read:" << read.word();
   }
-  // An empty record (a failed read) or one without a member the page shows is not shown.
+  // A failed read or a record without a member the page shows is not shown.
   if (!guest::isCompleteRecord(got)) {
     load.set(LoadState::Failed);
     co_return;
@@ -186,26 +185,14 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
+  Sent sent = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    if (c) {
-      std::optional<bool> sent;
-      try {
-        sent = co_await alive(saveRequest([c, out] { return c->setMasterGuestRoomControlParam(out); }));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "control parameters: save failed:" << e.what();
-        sent = false;
-      }
-      // No answer: the page has said so and reads the parameters once the link is back.
-      if (!sent) co_return;
-      ok = *sent;
-    }
+    if (c) sent = co_await alive(send([c, out] { return c->sites().setMasterGuestRoomControlParam(out); }));
   }
-  if (!ok) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  // Without answer the page reads the parameters once the link is back.
+  if (!sent) {
+    co_await alive(tell(sent, {}));
     co_return;
   }
   record = out;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
@@ -87,26 +88,11 @@ QCoro::Task<void> GuestRoomPage::rent(QString unit) {
   const auto answer = co_await alive(
       ZelmoDialog::confirm(this, rented ? QStringLiteral("check_out") : QStringLiteral("check_in"), unit));
   if (answer != true) co_return;
-  bool ok = false;
-  bool unanswered = false;
-  try {
-    ok = co_await alive(c->rentOperation(unit, rented ? QStringLiteral("off") : QStringLiteral("on")));
-  } catch (const PageGone&) {
-    throw;
-  } catch (const RequestUnanswered& e) {
-    qCWarning(lcUi) << "guest rooms: rent operation not answered:" << e.what();
-    unanswered = true;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "guest rooms: rent operation failed:" << e.what();
-  }
-  if (unanswered) {
-    // The room may have been checked in or out: its tile follows the unit's push once the
-    // link is back.
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
-    co_return;
-  }
-  // The tile changes with the unit's push; only a refusal is told here.
-  if (!ok) co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  const Sent sent =
+      co_await alive(c->sites().rentOperation(unit, rented ? QStringLiteral("off") : QStringLiteral("on")));
+  // The tile changes with the unit's push, also after an operation without answer once the
+  // link is back: only what did not go through is told here.
+  if (!sent) co_await alive(tell(sent, {}));
 }
 
 }  // namespace zelmo

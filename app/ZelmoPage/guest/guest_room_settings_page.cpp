@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
@@ -196,20 +197,14 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
       if (!rearranged.isEmpty()) guest::setRoomOrder(out, rearranged);
       QStringList deleted;
       for (const QString& unit : removed) {
-        bool ok = false;
         sent << rsys().getWord(QStringLiteral("delete")) + QStringLiteral(" ") + unit;
-        try {
-          ok = co_await alive(c->deleteUnit(unit));
-        } catch (const PageGone&) {
-          throw;
-        } catch (const RequestUnanswered& e) {
-          qCWarning(lcUi) << "guest room settings: deletion not answered:" << e.what();
+        const Sent deletion = co_await alive(c->sites().deleteUnit(unit));
+        if (deletion.isUnknown()) {
+          qCWarning(lcUi) << "guest room settings: deletion not answered:" << deletion.word();
           unanswered = true;
           break;
-        } catch (const std::exception& e) {
-          qCWarning(lcUi) << "guest room settings: deletion failed:" << e.what();
         }
-        if (ok) {
+        if (deletion) {
           guest::forgetRoom(out, unit);
           guest::forgetRoom(document, unit);
           rearranged.removeAll(unit);

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/iaq/iaq_device.h"
@@ -47,14 +48,14 @@ QWidget* IaqPage::build() {
     r.watch(refreshProvider);
     ZelmoController* c = rsys().current();
     // The room document could not be read: nothing of it can be shown.
-    if (!c || !c->roomIaqReadable()) {
+    if (!c || !c->sites().roomIaqReadable()) {
       r.child(QStringLiteral("failed"), [this] { return pageparts::roomsUnread(this, [this] { refreshPage(); }); });
       return;
     }
     QStringList rooms;
     QStringList key;
-    for (const QString& id : c->roomIaqList()) {
-      const bj::object* room = c->roomIaqData(id);
+    for (const QString& id : c->sites().roomIaqList()) {
+      const bj::object* room = c->sites().roomIaqData(id);
       const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
       if (!data || data->empty()) continue;
       rooms << id;
@@ -94,7 +95,7 @@ IaqTileFlow* IaqPage::flow() const { return m_flow.data(); }
 
 void IaqPage::openRoom(const QString& roomId) {
   ZelmoController* c = rsys().current();
-  const bj::object* room = c ? c->roomIaqData(roomId) : nullptr;
+  const bj::object* room = c ? c->sites().roomIaqData(roomId) : nullptr;
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
   if (!room || !data) return;
   int level = 0;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -43,7 +44,7 @@ QString deviceName(const QString& id) { return json::getString(pointOf(id), "nam
 
 bool readable() {
   ZelmoController* c = rsys().current();
-  return c && c->roomIaqReadable();
+  return c && c->sites().roomIaqReadable();
 }
 
 using pageparts::divider;
@@ -119,15 +120,15 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
       });
       return;
     }
-    const QStringList rooms = c->roomIaqList();
+    const QStringList rooms = c->sites().roomIaqList();
     if (rooms.isEmpty()) return;
     QStringList key;
     for (const QString& id : rooms)
-      if (const bj::object* room = c->roomIaqData(id)) key << id + QChar(0x1f) + json::stringOr(*room, "name");
+      if (const bj::object* room = c->sites().roomIaqData(id)) key << id + QChar(0x1f) + json::stringOr(*room, "name");
     r.child(key.join(QChar(0x1e)), [this, c, rooms, wide] {
       QList<QWidget*> buttons;
       for (const QString& id : rooms) {
-        const bj::object* room = c->roomIaqData(id);
+        const bj::object* room = c->sites().roomIaqData(id);
         auto* b = new ZelmoTextButton(QString(), {.chevron = true, .onTap = [this, id] { openEditor(id); }});
         // The room's name as it was given, never looked up as a word.
         b->setText(room ? json::stringOr(*room, "name") : id);
@@ -153,7 +154,7 @@ ModifyIaqMonitoringSettingsPage::ModifyIaqMonitoringSettingsPage(RefreshHolder& 
   setBackButton();
   ZelmoController* c = rsys().current();
   if (selectedId && c)
-    if (const bj::object* room = c->roomIaqData(*selectedId)) {
+    if (const bj::object* room = c->sites().roomIaqData(*selectedId)) {
       name.set(json::stringOr(*room, "name"));
       if (const bj::object* data = json::getObject(*room, "data"))
         for (const auto& [pid, pair] : *data) {
@@ -246,17 +247,16 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId)
 QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return true;
-  auto read = c->loadRoomIaqData();
-  co_await std::move(read);
-  if (!c->roomIaqReadable()) co_return false;
+  auto read = c->sites().loadRoomIaqData();
+  if (!co_await std::move(read)) co_return false;
   // A new room that the controller made is found by its name and devices: the editor edits
   // it from now on, so that a second save changes it rather than being refused for the name.
   if (!selectedId) {
     QStringList entered;
     for (const IaqDeviceEntry& d : devices) entered << d.pointId;
     entered.sort();
-    for (const QString& id : c->roomIaqList()) {
-      const bj::object* room = c->roomIaqData(id);
+    for (const QString& id : c->sites().roomIaqList()) {
+      const bj::object* room = c->sites().roomIaqData(id);
       const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
       if (!data || json::stringOr(*room, "name") != name.value()) continue;
       QStringList stored;
@@ -277,8 +277,8 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !readable()) co_return;
   const QString entered = name.value();
-  for (const QString& id : c->roomIaqList())
-    if (const bj::object* room = c->roomIaqData(id); room && id != selectedId && json::stringOr(*room, "name") == entered) {
+  for (const QString& id : c->sites().roomIaqList())
+    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId && json::stringOr(*room, "name") == entered) {
       co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
       co_return;
     }
@@ -289,11 +289,11 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
   const std::optional<QString> id = selectedId;
-  co_await store([c, id, entered, data]() -> QCoro::Task<bool> {
-    if (id) return c->modifyRoomIaq(*id, entered, data);
-    return [](QCoro::Task<IaqRoomAdded> added) -> QCoro::Task<bool> {
-      co_return (co_await std::move(added)).key.has_value();
-    }(c->addRoomIaq(entered, data));
+  co_await store([c, id, entered, data]() -> QCoro::Task<Sent> {
+    if (id) return c->sites().modifyRoomIaq(*id, entered, data);
+    return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
+      co_return (co_await std::move(added)).then([](QString) { return Done{}; });
+    }(c->sites().addRoomIaq(entered, data));
   });
 }
 
@@ -303,20 +303,19 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_iaq_room"), name.value()));
   if (answer != true) co_return;
-  co_await store([c, id = *selectedId] { return c->deleteRoomIaq(id); });
+  co_await store([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); });
 }
 
-QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(std::function<QCoro::Task<bool>()> change) {
-  bool ok = false;
+QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(std::function<QCoro::Task<Sent>()> change) {
+  Sent stored = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    const std::optional<bool> answer = co_await alive(saveRequest(std::move(change)));
-    if (!answer) co_return;
-    ok = *answer;
+    stored = co_await alive(send(std::move(change)));
   }
-  if (!ok) {
+  if (!stored) {
     // The editor stays with what was entered.
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    const bool taken = stored.isNotSent() && stored.word() == QLatin1String(not_sent::kNameTaken);
+    co_await alive(tell(stored, {}, taken ? QStringLiteral("same_name") : QStringLiteral("set_fail")));
     co_return;
   }
   co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));

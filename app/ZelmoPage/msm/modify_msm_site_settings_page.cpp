@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -236,7 +237,7 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
     co_return;
   }
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool ok = false;
+  Sent saved = Sent::notSent(not_sent::kOffline);
   if (ctrl) {
     auto waiting = waitingScreen();
     QString mac = macAddress.value();
@@ -244,26 +245,16 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
       const auto* first = scanResult.value().begin()->value().if_object();
       mac = first ? json::stringOr(*first, "macaddr") : QString();
     }
-    auto send = [ctrl, id = m_id, mac, acc = account.value(), pw = password.value(), name = siteName.value(),
+    auto make = [ctrl, id = m_id, mac, acc = account.value(), pw = password.value(), name = siteName.value(),
                  loc = location.value(), size = size.size, temp = tempTarget.value(), val = valueTarget.value()] {
-      if (!id.isEmpty()) return ctrl->modifySite(id, mac, acc, pw, name, loc, size, temp, val);
-      return ctrl->addSite(mac, acc, pw, name, loc, size);
+      if (!id.isEmpty()) return ctrl->sites().modifySite(id, mac, acc, pw, name, loc, size, temp, val);
+      return ctrl->sites().addSite(mac, acc, pw, name, loc, size);
     };
-    std::optional<bool> answer;
-    try {
-      answer = co_await alive(saveRequest(std::move(send)));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "multi-site manager: the site command failed:" << e.what();
-      answer = false;
-    }
-    // No answer: the page has said so and reads the site list once the link is back.
-    if (!answer) co_return;
-    ok = *answer;
+    saved = co_await alive(send(std::move(make)));
   }
-  if (!ok) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
+  // Without answer the page reads the site list once the link is back.
+  if (!saved) {
+    co_await alive(tell(saved, {}, QStringLiteral("set_failed")));
     co_return;
   }
   refresh(m_callerRefresh);

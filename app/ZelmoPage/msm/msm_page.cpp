@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -290,7 +291,7 @@ QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
     try {
       if (co_await alive(ctrl->startSiteCommandMode(siteId))) {
         co_await alive(rsys().loadControllerSettings());
-        co_await alive(ctrl->loadRoomIaqData());
+        co_await alive(ctrl->sites().loadRoomIaqData());
         co_await alive(ctrl->updateFavorite());
         const bj::object favorites = rsys().favoriteList();
         const auto* groups = json::getArray(favorites, "group");

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -306,11 +307,26 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   if (!ctrl) co_return;
   if (m_tab.value() == 0) {
     ModifyMSMSiteSettingsPage::Args args{.id = key};
+    bool read = false;
     {
       auto waiting = waitingScreen();
-      args.siteData = co_await alive(msmparts::orDefault(ctrl->getSite(key), "the site record"));
-      args.tempList = co_await alive(msmparts::orDefault(ctrl->tempTargetList(key), "the temperature points"));
-      args.valList = co_await alive(msmparts::orDefault(ctrl->valueTargetList(key), "the value points"));
+      // The editor opens only on what the manager holds: one opened on an unread record
+      // would save empty fields over the site.
+      auto site = co_await alive(ctrl->getSite(key));
+      auto temps = site ? co_await alive(ctrl->tempTargetList(key)) : Outcome<bj::object>(site);
+      auto values = temps ? co_await alive(ctrl->valueTargetList(key)) : Outcome<bj::object>(temps);
+      if (values) {
+        read = true;
+        args.siteData = std::move(site).value();
+        args.tempList = std::move(temps).value();
+        args.valList = std::move(values).value();
+      } else {
+        qCWarning(lcUi) << "multi-site manager: the site record not read:" << values.word();
+      }
+    }
+    if (!read) {
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("read_failed")));
+      co_return;
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
     auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
@@ -347,17 +363,15 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   }
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool deleted = false;
+  Sent deleted = Sent::notSent(not_sent::kOffline);
   bool saved = false;
   bj::object next = msm::withoutSite(m_regions, siteId);
   if (ctrl) {
     auto waiting = waitingScreen();
-    std::optional<bool> answer = co_await sendSave([ctrl, siteId] { return ctrl->deleteSite(siteId); }, "the site deletion");
-    if (!answer) co_return;
-    deleted = *answer;
+    deleted = co_await alive(send([ctrl, siteId] { return ctrl->sites().deleteSite(siteId); }));
     // A site the manager kept stays in its region.
     if (deleted) {
-      answer = co_await sendSave(
+      std::optional<bool> answer = co_await sendSave(
           [ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); },
           "the region document");
       if (!answer) co_return;
@@ -366,7 +380,11 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   }
   if (saved) adopt(std::move(next));
   refreshPage();
-  if (!deleted || !saved) {
+  if (!deleted) {
+    co_await alive(tell(deleted, {}, QStringLiteral("set_fail")));
+    co_return;
+  }
+  if (!saved) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
     co_return;
   }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -543,14 +544,12 @@ QCoro::Task<void> ErrorReportMsmPage::save() {
 QCoro::Task<void> ErrorReportMsmPage::readReportSettings() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   if (!ctrl) co_return;
-  bj::object settings;
-  try {
-    settings = co_await alive(ctrl->loadMsmReportSettings());
-  } catch (const RequestUnanswered&) {
-    qCWarning(lcUi) << "mailing settings not read: no reply";
+  const auto settings = co_await alive(ctrl->sites().loadMsmReportSettings());
+  if (!settings) {
+    qCWarning(lcUi) << "mailing settings not read:" << settings.word();
     co_return;
   }
-  const auto day = json::getInt(settings, "report_day");
+  const auto day = json::getInt(*settings, "report_day");
   if (day && *day >= 1 && *day <= 28) m_provs.reportDay.set(int(*day));
 }
 

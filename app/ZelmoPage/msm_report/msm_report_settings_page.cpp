@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -99,17 +99,18 @@ QWidget* MsmReportSettingsPage::build() {
 
 QCoro::Task<void> MsmReportSettingsPage::readSettings() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bj::object settings;
-  try {
-    if (ctrl) settings = co_await alive(ctrl->loadMsmReportSettings());
-  } catch (const RequestUnanswered&) {
-    qCWarning(lcUi) << "mailing settings not read: no reply";
-  }
-  // A refused read opens no form: saving it would erase the stored addresses.
-  if (settings.empty()) {
+  if (!ctrl) {
     m_load.set(LoadState::Failed);
     co_return;
   }
+  auto read = co_await alive(ctrl->sites().loadMsmReportSettings());
+  // A read that failed opens no form: saving it would erase the stored addresses.
+  if (!read) {
+    qCWarning(lcUi) << "mailing settings not read:" << read.word();
+    m_load.set(LoadState::Failed);
+    co_return;
+  }
+  const bj::object& settings = *read;
   if (const auto day = json::getInt(settings, "report_day")) m_selectedDay.set(QString::number(*day));
   if (const auto* mails = json::getArray(settings, "mail_addr")) {
     m_retired.insert(m_retired.end(), m_addresses.begin(), m_addresses.end());
@@ -240,27 +241,22 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
   int day = m_selectedDay.value().toInt(&ok);
   if (!ok) day = 1;
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool saved = false;
-  if (ctrl) {
-    // No answer: the page has said so and reads the settings once the link is back.
-    const std::optional<bool> answer =
-        co_await alive(saveRequest([ctrl, mails, day] { return ctrl->saveMsmReportSettings(mails, day); }));
-    if (!answer) co_return;
-    saved = *answer;
+  if (!ctrl) {
+    co_await alive(tell(Sent::notSent(not_sent::kOffline)));
+    co_return;
   }
+  // The reports are written in the language the user reads the application in.
+  const std::optional<QString> lang = rsys().localSettings.language;
+  const Sent saved = co_await alive(
+      send([ctrl, mails, day, lang] { return ctrl->sites().saveMsmReportSettings(mails, day, lang); }));
   if (saved) m_opened = entries();
-  co_await alive(ZelmoDialog::message(this, saved ? QStringLiteral("succeed") : QStringLiteral("fail")));
+  co_await alive(tell(saved, QStringLiteral("succeed"), QStringLiteral("fail")));
 }
 
 QCoro::Task<void> MsmReportSettingsPage::test() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool sent = false;
-  try {
-    if (ctrl) sent = co_await alive(ctrl->sendTestReport());
-  } catch (const RequestUnanswered&) {
-    sent = false;
-  }
-  co_await alive(ZelmoDialog::message(this, sent ? QStringLiteral("rep_sent") : QStringLiteral("fail")));
+  const Sent sent = ctrl ? co_await alive(ctrl->sites().sendTestReport()) : Sent::notSent(not_sent::kOffline);
+  co_await alive(tell(sent, QStringLiteral("rep_sent"), QStringLiteral("fail")));
 }
 
 }  // namespace zelmo

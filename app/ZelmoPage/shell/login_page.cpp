@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -368,7 +369,7 @@ QCoro::Task<void> LoginPage::_login() {
       refreshPage();
       co_return;
     }
-    co_await alive(orNone(ctrl->loadRoomIaqData(), "the air-quality rooms"));
+    co_await alive(ctrl->sites().loadRoomIaqData());
     co_await alive(orNone(ctrl->updateFavorite(), "the favourites"));
     const auto doc = co_await alive(orNone(ctrl->readJsonFile(QStringLiteral("layout_list.json")), "the layouts"));
     if (doc)

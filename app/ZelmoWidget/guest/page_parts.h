@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
@@ -62,11 +63,8 @@ inline QWidget* roomsUnread(QObject* owner, std::function<void()> then) {
       [guard, then = std::move(then)] {
         launch([](QPointer<QObject> guard, std::function<void()> then) -> QCoro::Task<void> {
           std::shared_ptr<ZelmoController> c = rsys().currentShared();
-          try {
-            if (c) co_await c->loadRoomIaqData();
-          } catch (const std::exception&) {
-            // Still unread: the screen says so again.
-          }
+          // Still unread: the screen says so again.
+          if (c) co_await c->sites().loadRoomIaqData();
           if (guard) then();
         }(guard, then));
       },

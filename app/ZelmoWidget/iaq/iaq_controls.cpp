@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -137,7 +138,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   m_cellBox->setAutoFillBackground(false);
   m_scroll->setWidget(m_cellBox);
   ZelmoController* c = rsys().current();
-  const bj::object* room = c ? c->roomIaqData(m_roomId) : nullptr;
+  const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
   if (data && c)
     for (const auto& [pid, pair] : *data) {
@@ -164,7 +165,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
 
 void IaqTile::refresh() {
   ZelmoController* c = rsys().current();
-  const bj::object* room = c ? c->roomIaqData(m_roomId) : nullptr;
+  const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   m_name = room ? json::stringOr(*room, "name") : QString();
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
   m_level = 0;

@@ -1,0 +1,213 @@
+#include "ZelmoLib/commands/site_commands.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/status_registry.h"
+#include "ZelmoLib/status/unit_status.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+// The service lives as long as the `ApiImpl` it is handed (both belong to the controller):
+// a coroutine that finds that gone after a `co_await` stops without touching the service.
+
+namespace {
+
+// ["msm", [null, [command, argument]]]: null addresses the manager itself. Messages are
+// built outside the coroutines, which cannot keep a braced list of literals in their frame.
+bj::array managerCommand(bj::array inner) { return bj::array{"msm", bj::array{nullptr, std::move(inner)}}; }
+bj::array managerCommand(const char* command) { return managerCommand(bj::array{command}); }
+bj::array managerCommand(const char* command, bj::value argument) {
+  return managerCommand(bj::array{command, std::move(argument)});
+}
+
+bj::object reportSettings(const QStringList& mailAddr, int reportDay, const std::optional<QString>& lang) {
+  return bj::object{{"lang", lang ? json::fromQ(*lang) : bj::value(nullptr)},
+                    {"report_day", reportDay},
+                    {"mail_addr", json::fromStringList(mailAddr)}};
+}
+
+bj::object siteRecord(const QString& mac, const QString& account, const QString& passwd, const QString& name,
+                      const QString& location, std::optional<int> size, const std::optional<QString>& tempTarg,
+                      const std::optional<QString>& valTarg) {
+  auto orNull = [](const std::optional<QString>& s) { return s ? json::fromQ(*s) : bj::value(nullptr); };
+  return bj::object{{"mac", json::fromQ(mac)},
+                    {"account", json::fromQ(account)},
+                    {"passwd", json::fromQ(passwd)},
+                    {"name", json::fromQ(name)},
+                    {"location", json::fromQ(location)},
+                    {"size", size ? bj::value(*size) : bj::value(nullptr)},
+                    {"temp_targ", orNull(tempTarg)},
+                    {"val_targ", orNull(valTarg)}};
+}
+
+bj::array readRequest(const char* name) { return bj::array{"read_json", bj::object{{"name", name}}}; }
+
+bj::array saveRequest(bj::object document) {
+  return bj::array{"save_json", bj::object{{"name", IaqRoomMap::kDocumentName}, {"data", std::move(document)}}};
+}
+
+}  // namespace
+
+// ---- Multi-site manager -----------------------------------------------------------------
+
+QCoro::Task<Sent> SiteCommands::changeSite(bj::array message) {
+  QPointer<ApiImpl> api(&m_api);
+  Sent sent = co_await m_api.sendFuncCommand(std::move(message), true);
+  if (!sent || !api) co_return sent;
+  // A refused re-read leaves no sites until the list is read again; one without answer
+  // leaves the list as it was (it is read again at the next login). Either way the change
+  // itself was answered.
+  auto sites = co_await m_api.requestFuncData(managerCommand("site_list"), true);
+  if (!api) co_return sent;
+  if (sites) {
+    m_api.createSiteList(std::move(*sites));
+  } else if (!sites.isUnknown()) {
+    m_api.createSiteList(bj::object{});
+  }
+  co_return sent;
+}
+
+QCoro::Task<Sent> SiteCommands::addSite(QString mac, QString account, QString passwd, QString name, QString location,
+                                        std::optional<int> size) {
+  co_return co_await changeSite(managerCommand(
+      "add_site", siteRecord(mac, account, passwd, name, location, size, std::nullopt, std::nullopt)));
+}
+
+QCoro::Task<Sent> SiteCommands::modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
+                                           QString location, std::optional<int> size, std::optional<QString> tempTarg,
+                                           std::optional<QString> valTarg) {
+  bj::array argument{json::fromQ(siteId), siteRecord(mac, account, passwd, name, location, size, tempTarg, valTarg)};
+  co_return co_await changeSite(managerCommand("modify_site", std::move(argument)));
+}
+
+QCoro::Task<Sent> SiteCommands::deleteSite(QString siteId) {
+  co_return co_await changeSite(managerCommand("del_site", json::fromQ(siteId)));
+}
+
+QCoro::Task<Outcome<bj::object>> SiteCommands::loadMsmReportSettings() {
+  using R = Outcome<bj::object>;
+  auto payload = co_await m_api.requestFuncData(managerCommand("get_rep_setting"));
+  if (!payload) co_return payload;
+  const auto result = json::getString(*payload, "result");
+  if (!result) co_return R::refused(QStringLiteral("bad_reply"));
+  if (*result != QLatin1String("OK")) co_return R::refused(*result);
+  co_return payload;
+}
+
+QCoro::Task<Sent> SiteCommands::saveMsmReportSettings(QStringList mailAddr, int reportDay,
+                                                      std::optional<QString> lang) {
+  co_return co_await m_api.sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)),
+                                           true);
+}
+
+QCoro::Task<Sent> SiteCommands::sendTestReport() {
+  co_return co_await m_api.sendFuncCommand(managerCommand("error_report"), true);
+}
+
+QCoro::Task<Outcome<bj::object>> SiteCommands::siteControllerInfo(QString siteId) {
+  co_return co_await m_api.requestFuncData(managerCommand("controller_info", json::fromQ(siteId)));
+}
+
+// ---- Guest rooms ------------------------------------------------------------------------
+
+QCoro::Task<Sent> SiteCommands::rentOperation(QString unitId, QString operation) {
+  if (unitId.isEmpty() || (operation != QLatin1String("on") && operation != QLatin1String("off")))
+    co_return Sent::notSent(not_sent::kInvalid);
+  bj::object argument{{json::toStd(unitId), json::fromQ(operation)}};
+  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "rent_op", std::move(argument)));
+}
+
+QCoro::Task<Sent> SiteCommands::deleteUnit(QString unitId) {
+  if (!m_api.unitRegistry().contains(json::toStd(unitId))) co_return Sent::notSent(not_sent::kInvalid);
+  QPointer<ApiImpl> api(&m_api);
+  Sent deleted = co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
+  // The unit's state holder stays registered for pages that still watch it.
+  if (deleted && api) m_api.unitRegistry().erase(json::toStd(unitId));
+  co_return deleted;
+}
+
+QCoro::Task<Outcome<bj::object>> SiteCommands::getMasterGuestRoomControlParam() {
+  co_return co_await m_api.requestFuncData(ApiImpl::funcMessage("unit_manage", "get_control_param"));
+}
+
+QCoro::Task<Sent> SiteCommands::setMasterGuestRoomControlParam(bj::object params) {
+  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "set_control_param", std::move(params)),
+                                           true);
+}
+
+// ---- Indoor-air-quality rooms -----------------------------------------------------------
+
+QCoro::Task<Outcome<QStringList>> SiteCommands::loadRoomIaqData() {
+  using R = Outcome<QStringList>;
+  QPointer<ApiImpl> api(&m_api);
+  // The document is read here rather than through the plain document read, which gives
+  // null both for a refused read and for a document that does not exist; only the second
+  // may be written over.
+  auto payload = co_await m_api.requestData(readRequest(IaqRoomMap::kDocumentName));
+  if (!api) co_return R::unknown(unknown_why::kLinkLost);
+  if (payload.isUnknown()) co_return R(payload);
+  if (!payload) {
+    m_iaqRooms.readFailed();
+    co_return R(payload);
+  }
+  const auto* data = json::member(*payload, "data");
+  const QStringList ids = m_api.pointIdList();
+  if (!m_iaqRooms.load(data ? *data : bj::value(nullptr), QSet<QString>(ids.begin(), ids.end())))
+    co_return R::refused(QStringLiteral("bad_reply"));
+  co_return R::answered(m_iaqRooms.keys());
+}
+
+QCoro::Task<Outcome<QString>> SiteCommands::addRoomIaq(QString name, bj::object data) {
+  using R = Outcome<QString>;
+  if (!m_iaqRooms.writable()) co_return R::notSent(not_sent::kUnreadable);
+  const auto key = m_iaqRooms.add(name, std::move(data));
+  if (!key) co_return R::notSent(not_sent::kNameTaken);
+  Sent stored = co_await storeRoomChange(IaqRoomMap::Undo{json::toStd(*key), std::nullopt, std::nullopt, 0});
+  if (!stored) co_return R(stored);
+  co_return R::answered(*key);
+}
+
+QCoro::Task<Sent> SiteCommands::modifyRoomIaq(QString key, QString name, bj::object data) {
+  if (!m_iaqRooms.writable()) co_return Sent::notSent(not_sent::kUnreadable);
+  if (!m_iaqRooms.room(key)) co_return Sent::notSent(not_sent::kInvalid);
+  if (m_iaqRooms.nameTaken(name, key)) co_return Sent::notSent(not_sent::kNameTaken);
+  const auto before = m_iaqRooms.undoFor(key);
+  if (!m_iaqRooms.modify(key, name, std::move(data))) co_return Sent::notSent(not_sent::kInvalid);
+  co_return co_await storeRoomChange(before);
+}
+
+QCoro::Task<Sent> SiteCommands::deleteRoomIaq(QString key) {
+  if (!m_iaqRooms.writable()) co_return Sent::notSent(not_sent::kUnreadable);
+  const auto before = m_iaqRooms.undoFor(key);
+  if (!m_iaqRooms.remove(key)) co_return Sent::notSent(not_sent::kInvalid);
+  co_return co_await storeRoomChange(before);
+}
+
+QCoro::Task<Sent> SiteCommands::storeRoomChange(IaqRoomMap::Undo before) {
+  QPointer<ApiImpl> api(&m_api);
+  Sent written = co_await saveRoomIaqData();
+  if (!api) co_return written;
+  // Not taken: the document on the controller is as it was, and so is the one held here.
+  // Without answer it may have been taken; the change is undone all the same, and the
+  // page that made it reads the document again.
+  if (!written) m_iaqRooms.undo(before);
+  co_return written;
+}
+
+QCoro::Task<Sent> SiteCommands::saveRoomIaqData() {
+  // The document is written whole: never over one that could not be read.
+  if (!m_iaqRooms.writable()) co_return Sent::notSent(not_sent::kUnreadable);
+  bj::object document = m_iaqRooms.document([this](const QString& id) {
+    const auto point = m_api.pointData(id);
+    const auto* usage = json::member(*point, "usage");
+    return usage ? *usage : bj::value(nullptr);
+  });
+  co_return co_await m_api.sendCommand(saveRequest(std::move(document)));
+}
+
+}  // namespace zelmo
