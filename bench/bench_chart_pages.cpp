@@ -64,7 +64,7 @@ struct Viewer {
     status->init(rt);
     RealtimeEnergyViewerPage::Source s;
     s.status = [st = status] { return st; };
-    s.initRtData = []() -> QCoro::Task<bool> { co_return true; };
+    s.initRtData = []() -> QCoro::Task<Sent> { co_return Sent::answered({}); };
     s.loadReportSettings = []() -> QCoro::Task<Outcome<bj::object>> { co_return Outcome<bj::object>::answered({}); };
     s.currentHour = [] { return 12; };
     s.context.pointData = [](const QString& id) {

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/report_pdf.h"
@@ -40,8 +41,9 @@ struct Site {
   bool load() {
     rsys().setCurrent(conn);
     if (!conn || !test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
-    day = std::make_shared<const bj::object>(
-        test::await(conn->getDailyOpReportData(2026, 3, 16, conn->pointIdList())));
+    auto read = test::await(conn->data().getDailyOpReportData(2026, 3, 16, conn->pointIdList()));
+    if (!read) return false;
+    day = std::make_shared<const bj::object>(std::move(*read));
     return !day->empty();
   }
 };

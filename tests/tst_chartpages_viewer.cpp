@@ -362,7 +362,8 @@ void TstChartPagesViewer::failures_data() {
   QTest::addColumn<QString>("shown");
   using Stage = RealtimeEnergyViewerPage::Stage;
   QTest::newRow("real-time data refused") << R"({"result":"NG"})" << "{}" << int(Stage::NoData) << "No data found.";
-  QTest::newRow("no real-time answer") << "" << "{}" << int(Stage::NoData) << "No data found.";
+  // Unanswered is not a controller without values.
+  QTest::newRow("no real-time answer") << "" << "{}" << int(Stage::Timeout) << "Connection timed out";
   QTest::newRow("report settings unanswered")
       << R"({"m1":{"hour":1}})" << "" << int(Stage::Timeout) << "Connection timed out";
   QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})" << "{}" << int(Stage::Ready)

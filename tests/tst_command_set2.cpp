@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -19,6 +20,7 @@
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"
 #include "support/loopback.h"
+#include "support/outcome_text.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -176,6 +178,12 @@ bj::value toValue(const Outcome<T>& outcome) {
       break;
   }
   return json::fromQ("unknown:" + outcome.word());
+}
+
+// An outcome: its value when answered, else its kind and word ("refused NG").
+template <class T>
+bj::value toValue(const Outcome<T>& outcome) {
+  return outcome ? toValue(*outcome) : bj::value(json::toStd(test::outcomeText(outcome)));
 }
 
 template <class T>
@@ -347,7 +355,7 @@ void TstCommandSet2::dataQueries_data() {
   addColumns();
 
   const Call trend = [](ZelmoController& c) {
-    return asValue(c.getTrendData(2024, 1, 15, 8, 0, 2024, 1, 15, 8, 15, arr(R"([["t1","temp"],["ac1","sp"]])")));
+    return asValue(c.data().getTrendData(2024, 1, 15, 8, 0, 2024, 1, 15, 8, 15, arr(R"([["t1","temp"],["ac1","sp"]])")));
   };
   const QString trendFrame =
       R"([["data",["get_trend",{"fy":2024,"fm":1,"fd":15,"fh":8,"fmin":0,"ty":2024,"tm":1,"td":15,"th":8,"tmin":15,)"
@@ -357,18 +365,20 @@ void TstCommandSet2::dataQueries_data() {
       R"([202401150810,22]],"hum":[["202401150800",40]]},"x9":{"temp":[["202401150800",1]]}}}]]])",
       R"({"t1":{"temp":[["202401150800",null],["202401150805",21.5],[202401150810,22]]},)"
       R"("ac1":{"sp":[["202401150800",null],["202401150805",null],["202401150810",null]]}})");
-  row("trend NG", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"NG"}]]])", "{}");
-  row("trend without data", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"OK"}]]])", "{}");
-  row("trend without the feature", "bare", trend, "[]", "[]", "{}");
-  row("trend not logged in", "offline", trend, "[]", "[]", "{}");
+  row("trend NG", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"NG"}]]])", "\"refused NG\"");
+  row("trend without data", "admin", trend, trendFrame, R"([["data",["get_trend",{"result":"OK"}]]])",
+      "\"refused bad_reply\"");
+  row("trend without the feature", "bare", trend, "[]", "[]", "\"not sent no_feature\"");
+  // Without a login no feature is known: nothing is sent.
+  row("trend not logged in", "offline", trend, "[]", "[]", "\"not sent no_feature\"");
 
-  const Call trendList = [](ZelmoController& c) { return asValue(c.getPointListTrend()); };
+  const Call trendList = [](ZelmoController& c) { return asValue(c.data().getPointListTrend()); };
   const QString trendListFrame = R"([["data",["trend_point_list"]]])";
   row("trend points", "user", trendList, trendListFrame, R"([["data",["trend_point_list",[["t1","temp"]]]]])",
       R"([["t1","temp"]])");
   row("trend points refused", "admin", trendList, trendListFrame,
-      R"([["data",["trend_point_list",{"result":"NG"}]]])", "[]");
-  row("trend points without the feature", "bare", trendList, "[]", "[]", "[]");
+      R"([["data",["trend_point_list",{"result":"NG"}]]])", "\"refused NG\"");
+  row("trend points without the feature", "bare", trendList, "[]", "[]", "\"not sent no_feature\"");
 
   const Call qorList = [](ZelmoController& c) { return asOutcome(c.billing().getPointListQor()); };
   const QString qorListFrame = R"([["data",["qor_point_list"]]])";
@@ -383,51 +393,53 @@ void TstCommandSet2::dataQueries_data() {
   row("QOR points without the features", "bare", qorList, "[]", "[]", R"({"not_sent":"no_feature"})");
 
   const Call daily = [](ZelmoController& c) {
-    return asValue(c.getDailyOpReportData(2024, 3, 5, QStringList{"ac1"}));
+    return asValue(c.data().getDailyOpReportData(2024, 3, 5, QStringList{"ac1"}));
   };
   const QString dailyFrame = R"([["data",["hourly_op_time",{"year":2024,"month":3,"day":5,"points":["ac1"]}]]])";
   row("daily operation time", "user", daily, dailyFrame,
       R"([["data",["hourly_op_time",{"result":"OK","data":{"ac1":[0,3600]}}]]])", R"({"ac1":[0,3600]})");
   row("daily operation time NG", "admin", daily, dailyFrame, R"([["data",["hourly_op_time",{"result":"NG"}]]])",
-      "{}");
+      "\"refused NG\"");
   row("daily operation time without data", "admin", daily, dailyFrame,
-      R"([["data",["hourly_op_time",{"result":"OK"}]]])", "{}");
-  row("daily operation time without the feature", "bare", daily, "[]", "[]", "{}");
+      R"([["data",["hourly_op_time",{"result":"OK"}]]])", "\"refused bad_reply\"");
+  row("daily operation time without the feature", "bare", daily, "[]", "[]", "\"not sent no_feature\"");
 
   const Call monthly = [](ZelmoController& c) {
-    return asValue(c.getMonthlyOpReportData(2024, 1, 16, 2024, 2, 16, QStringList{"ac1"}));
+    return asValue(c.data().getMonthlyOpReportData(2024, 1, 16, 2024, 2, 16, QStringList{"ac1"}));
   };
   row("monthly operation time", "admin", monthly,
       R"([["data",["daily_op_time",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":16,"points":["ac1"]}]]])",
       R"([["data",["daily_op_time",{"result":"OK","data":{"ac1":{"20240116":60}}}]]])", R"({"ac1":{"20240116":60}})");
   const Call yearly = [](ZelmoController& c) {
-    return asValue(c.getYearlyOpReportData(2023, 4, 1, 2024, 3, 31, QStringList{"ac1"}));
+    return asValue(c.data().getYearlyOpReportData(2023, 4, 1, 2024, 3, 31, QStringList{"ac1"}));
   };
   row("yearly operation time", "admin", yearly,
       R"([["data",["monthly_op_time",{"fy":2023,"fm":4,"fd":1,"ty":2024,"tm":3,"td":31,"points":["ac1"]}]]])",
       R"([["data",["monthly_op_time",{"result":"OK","data":{"ac1":{"202304":7}}}]]])", R"({"ac1":{"202304":7}})");
-  const Call total = [](ZelmoController& c) { return asValue(c.getTotalOpTime(QStringList{"ac1", "t1"})); };
+  const Call total = [](ZelmoController& c) { return asValue(c.data().getTotalOpTime(QStringList{"ac1", "t1"})); };
   row("total operation time", "admin", total, R"([["data",["total_op_time",{"points":["ac1","t1"]}]]])",
       R"([["data",["total_op_time",{"data":{"ac1":99}}]]])", R"({"ac1":99})");
 
-  const Call errDaily = [](ZelmoController& c) { return asValue(c.getErrReportDailyData(2024, 3, 5)); };
+  const Call errDaily = [](ZelmoController& c) { return asValue(c.data().getErrReportDailyData(2024, 3, 5)); };
   row("daily errors", "admin", errDaily, R"([["data",["daily_error_info",{"year":2024,"month":3,"day":5}]]])",
       R"([["data",["daily_error_info",{"result":"OK","data":{"ac1":{"E01":2}}}]]])", R"({"ac1":{"E01":2}})");
-  row("daily errors without the feature", "bare", errDaily, "[]", "[]", "{}");
-  const Call errMonthly = [](ZelmoController& c) { return asValue(c.getErrReportMonthlyData(2024, 1, 16, 2024, 13, 16)); };
+  row("daily errors without the feature", "bare", errDaily, "[]", "[]", "\"not sent no_feature\"");
+  const Call errMonthly = [](ZelmoController& c) { return asValue(c.data().getErrReportMonthlyData(2024, 1, 16, 2024, 13, 16)); };
   row("monthly errors, dates as given", "admin", errMonthly,
       R"([["data",["monthly_error_info",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":13,"td":16}]]])",
       R"([["data",["monthly_error_info",{"result":"OK","data":{}}]]])", "{}");
 
-  const Call history = [](ZelmoController& c) { return asValue(c.readHistory(2024, 3, 5)); };
+  const Call history = [](ZelmoController& c) { return asValue(c.data().readHistory(2024, 3, 5)); };
   const QString historyFrame = R"([["data",["get_history",{"year":2024,"month":3,"day":5}]]])";
   row("history", "user", history, historyFrame,
       R"([["data",["get_history",[["202403050800","op","on","ac1",{},"admin"]]]]])",
       R"([["202403050800","op","on","ac1",{},"admin"]])");
-  row("history refused", "admin", history, historyFrame, R"([["data",["get_history",{"result":"NG"}]]])", "[]");
-  row("history without data", "admin", history, historyFrame, R"([["data",["get_history",null]]])", "[]");
-  row("history without the feature", "bare", history, "[]", "[]", "[]");
-  row("history not logged in", "offline", history, "[]", "[]", "[]");
+  row("history refused", "admin", history, historyFrame, R"([["data",["get_history",{"result":"NG"}]]])",
+      "\"refused NG\"");
+  row("history without data", "admin", history, historyFrame, R"([["data",["get_history",null]]])",
+      "\"refused bad_reply\"");
+  row("history without the feature", "bare", history, "[]", "[]", "\"not sent no_feature\"");
+  row("history not logged in", "offline", history, "[]", "[]", "\"not sent no_feature\"");
 }
 
 void TstCommandSet2::qorBatches_data() {
@@ -459,29 +471,32 @@ void TstCommandSet2::qorBatches_data() {
 
 void TstCommandSet2::energyGrids_data() {
   addColumns();
-  const Call hourly = [](ZelmoController& c) { return asValue(c.getDailyEnergyData(2024, 3, 5, QStringList{"m1", "m2"})); };
+  const Call hourly = [](ZelmoController& c) { return asValue(c.data().getDailyEnergyData(2024, 3, 5, QStringList{"m1", "m2"})); };
   const QString hourlyFrame = R"([["data",["hourly_meter",{"year":2024,"month":3,"day":5,"points":["m1","m2"]}]]])";
   const QString zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
   row("hours: reply replaces, meters not asked for too", "admin", hourly, hourlyFrame,
       R"([["data",["hourly_meter",{"result":"OK","data":{"m2":[1,2],"m9":[3]}}]]])",
       QStringLiteral(R"({"m1":%1,"m2":[1,2],"m9":[3]})").arg(zeros));
   // A failed read is no data, not zero consumption.
-  row("hours: failed read", "admin", hourly, hourlyFrame, R"([["data",["hourly_meter",{"result":"NG"}]]])", "{}");
-  row("hours: without data", "admin", hourly, hourlyFrame, R"([["data",["hourly_meter",{"result":"OK"}]]])", "{}");
-  row("hours: without the feature", "bare", hourly, "[]", "[]", "{}");
+  row("hours: failed read", "admin", hourly, hourlyFrame, R"([["data",["hourly_meter",{"result":"NG"}]]])",
+      "\"refused NG\"");
+  row("hours: without data", "admin", hourly, hourlyFrame, R"([["data",["hourly_meter",{"result":"OK"}]]])",
+      "\"refused bad_reply\"");
+  row("hours: without the feature", "bare", hourly, "[]", "[]", "\"not sent no_feature\"");
 
   const Call days = [](ZelmoController& c) {
-    return asValue(c.getMonthlyEnergyData(2024, 2, 28, 2024, 3, 2, QStringList{"m1", "m2"}));
+    return asValue(c.data().getMonthlyEnergyData(2024, 2, 28, 2024, 3, 2, QStringList{"m1", "m2"}));
   };
   const QString daysFrame =
       R"([["data",["daily_meter",{"fy":2024,"fm":2,"fd":28,"ty":2024,"tm":3,"td":2,"points":["m1","m2"]}]]])";
   row("days over the month end", "admin", days, daysFrame,
       R"([["data",["daily_meter",{"result":"OK","data":{"m1":{"20240229":4.5,"20240310":1},"m9":{"20240228":1}}}]]])",
       R"({"m1":{"20240228":0,"20240229":4.5,"20240301":0,"20240310":1},"m2":{"20240228":0,"20240229":0,"20240301":0}})");
-  row("days: failed read", "admin", days, daysFrame, R"([["data",["daily_meter",{"result":"NG"}]]])", "{}");
+  row("days: failed read", "admin", days, daysFrame, R"([["data",["daily_meter",{"result":"NG"}]]])",
+      "\"refused NG\"");
 
   const Call billingMonth = [](ZelmoController& c) {
-    return asValue(c.getMonthlyEnergyData(2024, 1, 16, 2024, 2, 16, QStringList{"m1"}));
+    return asValue(c.data().getMonthlyEnergyData(2024, 1, 16, 2024, 2, 16, QStringList{"m1"}));
   };
   QStringList dayKeys;
   for (QDate d(2024, 1, 16); d < QDate(2024, 2, 16); d = d.addDays(1)) dayKeys << "\"" + d.toString("yyyyMMdd") + "\":0";
@@ -490,16 +505,17 @@ void TstCommandSet2::energyGrids_data() {
       R"([["data",["daily_meter",{"data":{}}]]])", "{\"m1\":{" + dayKeys.join(',') + "}}");
 
   const Call months = [](ZelmoController& c) {
-    return asValue(c.getYearlyEnergyData(2023, 12, 20, 2024, 3, 19, QStringList{"m1"}));
+    return asValue(c.data().getYearlyEnergyData(2023, 12, 20, 2024, 3, 19, QStringList{"m1"}));
   };
   const QString monthsFrame =
       R"([["data",["monthly_meter",{"fy":2023,"fm":12,"fd":20,"ty":2024,"tm":3,"td":19,"points":["m1"]}]]])";
   row("months: day 16 rule over the year", "admin", months, monthsFrame,
       R"([["data",["monthly_meter",{"result":"OK","data":{"m1":{"202402":8}}}]]])",
       R"({"m1":{"202401":0,"202402":8,"202403":0}})");
-  row("months: failed read", "admin", months, monthsFrame, R"([["data",["monthly_meter",{"result":"NG"}]]])", "{}");
+  row("months: failed read", "admin", months, monthsFrame, R"([["data",["monthly_meter",{"result":"NG"}]]])",
+      "\"refused NG\"");
   const Call fiscal = [](ZelmoController& c) {
-    return asValue(c.getYearlyEnergyData(2023, 4, 15, 2024, 3, 31, QStringList{"m1"}));
+    return asValue(c.data().getYearlyEnergyData(2023, 4, 15, 2024, 3, 31, QStringList{"m1"}));
   };
   row("months: day 15 keeps the start month", "admin", fiscal,
       R"([["data",["monthly_meter",{"fy":2023,"fm":4,"fd":15,"ty":2024,"tm":3,"td":31,"points":["m1"]}]]])",
@@ -861,19 +877,21 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock);
   c.setAccountInfo(loginReply("admin"));
-  QCOMPARE(json::writeQ(test::await(c.getTrendData(2024, 1, 1, 0, 0, 2024, 1, 1, 1, 0, arr(R"([["p","temp"]])")))),
-           QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.getDailyEnergyData(2024, 1, 1, {"m1"}))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.getMonthlyEnergyData(2024, 1, 1, 2024, 2, 1, {"m1"}))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.getYearlyEnergyData(2024, 1, 1, 2024, 12, 31, {"m1"}))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(c.readHistory(2024, 1, 1))), QString("[]"));
+  DataCommands& data = c.data();
+  const QString offline = QStringLiteral("not sent offline");
+  QCOMPARE(test::outcomeText(test::await(data.getTrendData(2024, 1, 1, 0, 0, 2024, 1, 1, 1, 0, arr(R"([["p","temp"]])")))),
+           offline);
+  QCOMPARE(test::outcomeText(test::await(data.getDailyEnergyData(2024, 1, 1, {"m1"}))), offline);
+  QCOMPARE(test::outcomeText(test::await(data.getMonthlyEnergyData(2024, 1, 1, 2024, 2, 1, {"m1"}))), offline);
+  QCOMPARE(test::outcomeText(test::await(data.getYearlyEnergyData(2024, 1, 1, 2024, 12, 31, {"m1"}))), offline);
+  QCOMPARE(test::outcomeText(test::await(data.readHistory(2024, 1, 1))), offline);
   // QOR and bills: nothing goes out without a link, and the reason is said.
-  const auto offline = [](const auto& o) { return o.isNotSent() && o.word() == QLatin1String(not_sent::kOffline); };
-  QVERIFY(offline(test::await(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(150)))));
-  QVERIFY(offline(test::await(c.billing().loadPriceInfo())));
-  QVERIFY(offline(test::await(c.billing().loadTenantInfo())));
-  QVERIFY(offline(test::await(c.billing().loadOwnerInfo())));
-  QVERIFY(offline(test::await(c.billing().saveOwnerInfo({.name = QStringLiteral("x")}))));
+  const auto isOffline = [](const auto& o) { return o.isNotSent() && o.word() == QLatin1String(not_sent::kOffline); };
+  QVERIFY(isOffline(test::await(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(150)))));
+  QVERIFY(isOffline(test::await(c.billing().loadPriceInfo())));
+  QVERIFY(isOffline(test::await(c.billing().loadTenantInfo())));
+  QVERIFY(isOffline(test::await(c.billing().loadOwnerInfo())));
+  QVERIFY(isOffline(test::await(c.billing().saveOwnerInfo({.name = QStringLiteral("x")}))));
   QCOMPARE(test::await(c.sites().addSite("m", "a", "p", "n", "l")).word(), QString("offline"));
   QCOMPARE(test::await(c.sites().sendTestReport()).word(), QString("offline"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "off")).word(), QString("offline"));

@@ -58,7 +58,7 @@ class TstEnergyData : public QObject {
   void requests();
   void daySeriesAndCsv();
   void categoryCsvReadBack();
-  void failedDayReadIsEmpty();
+  void failedDayReadFails();
   void newestLoadWins();
 
  private:
@@ -229,7 +229,7 @@ void TstEnergyData::categoryCsvReadBack() {
   QVERIFY(again.path.endsWith("Energy_Management_Report_E_202402 (2).csv"));
 }
 
-void TstEnergyData::failedDayReadIsEmpty() {
+void TstEnergyData::failedDayReadFails() {
   BarChartModel model(bj::object{}, kNow);
   QVERIFY(loaded(model));
   QVERIFY(!model.series.empty());
@@ -238,11 +238,12 @@ void TstEnergyData::failedDayReadIsEmpty() {
                                 bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "NG"}}}})});
   const quint64 before = model.energyDataProvider.value().generation;
   model.dayProvider.set(QDate(2024, 3, 9));
+  // A refused read is a failed load, never a day without consumption.
   QVERIFY(QTest::qWaitFor([&] {
     return model.energyDataProvider.value().generation > before &&
-           model.energyDataProvider.value().state == EnergyLoad::State::Done;
+           model.energyDataProvider.value().state == EnergyLoad::State::Failed;
   }));
-  QVERIFY(model.energyDataProvider.value().data->empty());
+  QVERIFY(!model.energyDataProvider.value().data);
   QVERIFY(model.series.empty());
   QVERIFY(!model.csvExport(kNow));
 }

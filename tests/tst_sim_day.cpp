@@ -17,6 +17,7 @@
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -69,7 +70,7 @@ struct Site {
     return d ? *d : bj::object{};
   }
   bj::array history(QDate day) {
-    return test::await(conn->readHistory(day.year(), day.month(), day.day()));
+    return test::await(conn->data().readHistory(day.year(), day.month(), day.day())).valueOr({});
   }
 
   std::unique_ptr<SimulatedSite> site;
@@ -243,9 +244,9 @@ bj::object liveRecord(Site& s, const char* key) {
 // The PM2.5 sensor's day chart from `from` to `to`, as the air-quality page asks for it.
 std::vector<std::pair<QString, double>> dust(Site& s, const QDateTime& from, const QDateTime& to) {
   const bj::object trend =
-      test::await(s.conn->getTrendData(from.date().year(), from.date().month(), from.date().day(), from.time().hour(),
+      test::await(s.conn->data().getTrendData(from.date().year(), from.date().month(), from.date().day(), from.time().hour(),
                                        from.time().minute(), to.date().year(), to.date().month(), to.date().day(),
-                                       to.time().hour(), to.time().minute(), bj::array{bj::value(bj::array{"iaq_pm25_1", "av"})}));
+                                       to.time().hour(), to.time().minute(), bj::array{bj::value(bj::array{"iaq_pm25_1", "av"})})).valueOr({});
   std::vector<std::pair<QString, double>> out;
   const bj::object* byPoint = json::getObject(trend, "iaq_pm25_1");
   if (const bj::array* series = byPoint ? json::getArray(*byPoint, "av") : nullptr)
@@ -363,8 +364,8 @@ void TstSimDay::roomsStayBelievableOverADay() {
   QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
   // The trend's last sample is what the tile shows; the day's samples hold no jumps.
   for (const auto& [point, attr] : {std::pair{"ac1", "temp"}, {"ac8", "temp"}, {"v1", "av"}}) {
-    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 5,
-                                                              bj::array{bj::value(bj::array{point, attr})}));
+    const bj::object trend = test::await(s.conn->data().getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 5,
+                                                              bj::array{bj::value(bj::array{point, attr})})).valueOr({});
     const bj::array* series = json::getArray(*json::getObject(trend, point), attr);
     // Every five minutes of the day, and the slot the clock is in.
     QVERIFY(series && series->size() == 289);
@@ -807,7 +808,7 @@ void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
   QVERIFY2(co2 != 0, "the CO2 sensor reads");
   for (const bj::array& pairs : {bj::array{bj::array{"v3", "non"}, bj::array{"v2", "non"}},
                                  bj::array{bj::array{"iaq_co2_1", "non"}, bj::array{"iaq_humi_1", "non"}}}) {
-    const bj::object trend = test::await(s.conn->getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 0, pairs));
+    const bj::object trend = test::await(s.conn->data().getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 0, pairs)).valueOr({});
     for (const auto& p : pairs) {
       const std::string id(json::asStringView(p.as_array()[0]).value_or(""));
       const bj::array* series = json::getArray(*json::getObject(trend, id), "non");
@@ -825,7 +826,8 @@ void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
   }
   // The CO2 sensor moves over the morning.
   const bj::object trend = test::await(
-      s.conn->getTrendData(2026, 12, 15, 10, 0, 2026, 12, 15, 11, 30, bj::array{bj::value(bj::array{"v3", "av"})}));
+      s.conn->data().getTrendData(2026, 12, 15, 10, 0, 2026, 12, 15, 11, 30, bj::array{bj::value(bj::array{"v3", "av"})}))
+      .valueOr({});
   QSet<QString> values;
   for (const auto& slot : trend.at("v3").at("av").as_array()) values << json::writeQ(slot.as_array()[1]);
   QVERIFY2(values.size() > 3, qPrintable(QString::number(values.size())));

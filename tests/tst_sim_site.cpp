@@ -16,6 +16,7 @@
 #include "support/outcome_text.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -348,25 +349,27 @@ void TstSimSite::recordsFillThePagesGrids() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   // Every 5-minute slot of the trend has a reading, 08:00 to 14:00: 72 slots.
-  const bj::object trend = test::await(s.conn->getTrendData(2026, 3, 2, 8, 0, 2026, 3, 2, 14, 0,
-                                                            bj::array{bj::value(bj::array{"ac1", "temp"})}));
+  const bj::object trend = test::await(s.conn->data().getTrendData(2026, 3, 2, 8, 0, 2026, 3, 2, 14, 0,
+                                                                   bj::array{bj::value(bj::array{"ac1", "temp"})}))
+                               .valueOr({});
   const auto* series = trend.at("ac1").at("temp").if_array();
   QVERIFY(series);
   QCOMPARE(series->size(), std::size_t(72));
   for (const auto& slot : *series) QVERIFY(slot.as_array()[1].is_number());
   // Meters by hour, day and month; the same query gives the same figures.
-  const bj::object hours = test::await(s.conn->getDailyEnergyData(2026, 3, 2, {"m1", "m2"}));
+  DataCommands& data = s.conn->data();
+  const bj::object hours = test::await(data.getDailyEnergyData(2026, 3, 2, {"m1", "m2"})).valueOr({});
   QCOMPARE(hours.at("m1").as_array().size(), std::size_t(24));
   QVERIFY(*json::asNumber(hours.at("m1").as_array()[10]) > 0);
-  QCOMPARE(json::writeQ(test::await(s.conn->getDailyEnergyData(2026, 3, 2, {"m1", "m2"}))), json::writeQ(hours));
-  const bj::object days = test::await(s.conn->getMonthlyEnergyData(2026, 1, 16, 2026, 2, 16, {"m1"}));
+  QCOMPARE(json::writeQ(test::await(data.getDailyEnergyData(2026, 3, 2, {"m1", "m2"})).valueOr({})), json::writeQ(hours));
+  const bj::object days = test::await(data.getMonthlyEnergyData(2026, 1, 16, 2026, 2, 16, {"m1"})).valueOr({});
   QCOMPARE(days.at("m1").as_object().size(), std::size_t(31));
-  const bj::object months = test::await(s.conn->getYearlyEnergyData(2025, 4, 1, 2026, 3, 31, {"m1"}));
+  const bj::object months = test::await(data.getYearlyEnergyData(2025, 4, 1, 2026, 3, 31, {"m1"})).valueOr({});
   QCOMPARE(months.at("m1").as_object().size(), std::size_t(12));
   // An operation is in the day's history.
   QVERIFY(test::await(s.conn->operate("sw2", jo(R"({"stat":"on"})"))));
   const QDate today = QDate::currentDate();
-  const bj::array history = test::await(s.conn->readHistory(today.year(), today.month(), today.day()));
+  const bj::array history = test::await(data.readHistory(today.year(), today.month(), today.day())).valueOr({});
   QVERIFY(!history.empty());
   QCOMPARE(json::writeQ(history.back().as_array()[3]), QString("\"sw2\""));
 }
@@ -535,8 +538,9 @@ void TstSimSite::trendEndsAtTheSiteClock() {
   (*content)["time"] = bj::object{{"date", "2026-03-02"}, {"time", "00:30:00"}};
   Site s(ownAddress(2), std::move(content));
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const bj::object trend = test::await(s.conn->getTrendData(2026, 2, 28, 0, 0, 2026, 3, 3, 0, 0,
-                                                            bj::array{bj::value(bj::array{"ac1", "temp"})}));
+  const bj::object trend = test::await(s.conn->data().getTrendData(2026, 2, 28, 0, 0, 2026, 3, 3, 0, 0,
+                                                                   bj::array{bj::value(bj::array{"ac1", "temp"})}))
+                               .valueOr({});
   const auto* series = trend.at("ac1").at("temp").if_array();
   QVERIFY(series && !series->empty());
   QString last;
@@ -637,19 +641,21 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(nonEmpty(test::await(c.getEmergencyStopSettings())));
   QVERIFY(nonEmpty(test::await(c.getChangeOverSettings())));
   // Charts and reports.
-  QVERIFY(!test::await(c.getPointListTrend()).empty());
-  QVERIFY(nonEmpty(test::await(c.getTrendData(py, pm, pd, 0, 0, y, m, d, 0, 0,
-                                              bj::array{bj::value(bj::array{"ac1", "temp"})}))));
-  QVERIFY(nonEmpty(test::await(c.getDailyEnergyData(y, m, d, meters))));
-  QVERIFY(nonEmpty(test::await(c.getMonthlyEnergyData(py, pm, pd, y, m, d, meters))));
-  QVERIFY(nonEmpty(test::await(c.getYearlyEnergyData(y - 1, m, 1, y, m, 1, meters))));
-  QVERIFY(nonEmpty(test::await(c.getDailyOpReportData(y, m, d, units))));
-  QVERIFY(nonEmpty(test::await(c.getMonthlyOpReportData(py, pm, pd, y, m, d, units))));
-  QVERIFY(nonEmpty(test::await(c.getYearlyOpReportData(y - 1, m, 1, y, m, 1, units))));
-  QVERIFY(nonEmpty(test::await(c.getTotalOpTime(units))));
-  QVERIFY(test::await(c.readErrReportDailyData(y, m, d)).has_value());
-  QVERIFY(test::await(c.readErrReportMonthlyData(py, pm, pd, y, m, d)).has_value());
-  QVERIFY(!test::await(c.readHistory(y, m, d)).empty());
+  DataCommands& data = c.data();
+  QVERIFY(!test::await(data.getPointListTrend()).valueOr({}).empty());
+  QVERIFY(nonEmpty(test::await(data.getTrendData(py, pm, pd, 0, 0, y, m, d, 0, 0,
+                                                 bj::array{bj::value(bj::array{"ac1", "temp"})}))
+                       .valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getDailyEnergyData(y, m, d, meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getMonthlyEnergyData(py, pm, pd, y, m, d, meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getYearlyEnergyData(y - 1, m, 1, y, m, 1, meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getDailyOpReportData(y, m, d, units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getMonthlyOpReportData(py, pm, pd, y, m, d, units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getYearlyOpReportData(y - 1, m, 1, y, m, 1, units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getTotalOpTime(units)).valueOr({})));
+  QVERIFY(test::await(data.getErrReportDailyData(y, m, d)).isAnswered());
+  QVERIFY(test::await(data.getErrReportMonthlyData(py, pm, pd, y, m, d)).isAnswered());
+  QVERIFY(!test::await(data.readHistory(y, m, d)).valueOr({}).empty());
   QVERIFY(nonEmpty(test::await(c.billing().loadReportSettings()).valueOr({})));
   QVERIFY(test::await(c.initRtData()));
   QVERIFY(!c.getRtEnergyData()->empty());

@@ -755,20 +755,20 @@ void TstStatusLive::unitsReplacedByTheirRead() {
 
 void TstStatusLive::energyValuesRead_data() {
   QTest::addColumn<QString>("reply");
-  QTest::addColumn<bool>("result");
+  QTest::addColumn<QString>("outcome");
   QTest::addColumn<QString>("state");  // "" for the state held before
 
   QTest::newRow("values read") << R"(["rt_en",["get_data",{"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],)"
                                   R"("hourly":[1]}}]])"
-                               << true << R"({"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],"hourly":[1]}})";
-  QTest::newRow("refused") << R"(["rt_en",["get_data",{"result":"NG"}]])" << false << "";
-  QTest::newRow("no meters") << R"(["rt_en",["get_data",{}]])" << false << "";
-  QTest::newRow("data that is no map") << R"(["rt_en",["get_data",[{"m1":{}}]]])" << false << "";
+                               << "answered" << R"({"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],"hourly":[1]}})";
+  QTest::newRow("refused") << R"(["rt_en",["get_data",{"result":"NG"}]])" << "refused NG" << "";
+  QTest::newRow("no meters") << R"(["rt_en",["get_data",{}]])" << "refused bad_reply" << "";
+  QTest::newRow("data that is no map") << R"(["rt_en",["get_data",[{"m1":{}}]]])" << "refused bad_reply" << "";
 }
 
 void TstStatusLive::energyValuesRead() {
   QFETCH(QString, reply);
-  QFETCH(bool, result);
+  QFETCH(QString, outcome);
   QFETCH(QString, state);
   Live live;
   QVERIFY(live.login());
@@ -777,9 +777,9 @@ void TstStatusLive::energyValuesRead() {
   const StateMap before = energy->state();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(reply))});
-  QCOMPARE(test::await(c.initRtData()), result);
+  QCOMPARE(test::outcomeText(test::await(c.initRtData())), outcome);
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("rt_en")->message), QString(R"(["rt_en",["get_data"]])"));
-  QCOMPARE(spy.count(), result ? 1 : 0);
+  QCOMPARE(spy.count(), outcome == "answered" ? 1 : 0);
   if (state.isEmpty()) {
     QCOMPARE(c.getRtEnergyData(), before);
   } else {
@@ -893,10 +893,10 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   Timing::current().reconnectMedium = 60s;
   if (refresh == "initUnitStatus") {
     QCOMPARE(test::await(c.initUnitStatus()).word(), QString("timeout"));
+  } else if (refresh == "initRtData") {
+    QCOMPARE(test::outcomeText(test::await(c.initRtData())), QString("unknown timeout"));
   } else {
-    QCoro::Task<bool> task = refresh == "updateGroup"   ? c.updateGroup()
-                             : refresh == "updateScene" ? c.updateScene()
-                                                        : c.initRtData();
+    QCoro::Task<bool> task = refresh == "updateGroup" ? c.updateGroup() : c.updateScene();
     QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
   }
   QCOMPARE(live.ctrl.count(word), sent + 1);

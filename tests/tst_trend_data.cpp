@@ -255,11 +255,12 @@ void TstTrendData::failedAndEmptyLoads() {
                                 bj::array{"data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
   const quint64 before = model.trendDataProvider.value().generation;
   model.tabIndexProvider.set(2);
+  // A refused read is a failed load, never a period without values.
   QVERIFY(QTest::qWaitFor([&] {
     return model.trendDataProvider.value().generation > before &&
-           model.trendDataProvider.value().state == TrendLoad::State::Done;
+           model.trendDataProvider.value().state == TrendLoad::State::Failed;
   }));
-  QVERIFY(model.trendDataProvider.value().data->empty());
+  QVERIFY(!model.trendDataProvider.value().data);
   QVERIFY(model.series.empty());
   QCOMPARE(model.lastTrendData, shownData);
   QVERIFY(!model.csvExport(kNow));  // "nodata"

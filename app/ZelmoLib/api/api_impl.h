@@ -64,45 +64,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
 
   // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
   // ==== guest rooms and indoor air quality =============================================
-  // Data queries ("data" family). Each needs its feature word and otherwise answers with
-  // its empty result without sending; periods and point lists are sent as given.
-  // Point id -> attribute -> one slot [stamp, value] per 5 minutes from the start up to
-  // excluding the end; a slot the controller did not report stays [stamp, null].
-  QCoro::Task<boost::json::object> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
-                                                int th, int tmin, boost::json::array points);
-  QCoro::Task<boost::json::array> getPointListTrend();
-  // Meter id -> 24 hourly readings; {} when the read fails.
-  QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters);
-  // Meter id -> day key -> reading, every day of the period present.
-  QCoro::Task<boost::json::object> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                        QStringList meters);
-  // Meter id -> month key -> reading; the first month is the one after the start month
-  // when the period starts on day 16 or later.
-  QCoro::Task<boost::json::object> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                       QStringList meters);
-  QCoro::Task<boost::json::object> getDailyOpReportData(int year, int month, int day, QStringList points);
-  QCoro::Task<boost::json::object> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                          QStringList points);
-  QCoro::Task<boost::json::object> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                         QStringList points);
-  QCoro::Task<boost::json::object> getTotalOpTime(QStringList points);
-  // The four operation-time queries above, checked: none when the read failed (refused, no
-  // "data" map), told apart from a period without operation.
-  enum class OpTimeSpan { Day, Month, Year, Lifetime };
-  QCoro::Task<std::optional<boost::json::object>> readOpReportData(OpTimeSpan span, int fy, int fm, int fd, int ty,
-                                                                   int tm, int td, QStringList points);
-  QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day);
-  QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
-  // As the two above, but a refused request or a reply without a "data" map gives none, so
-  // that an unread site is told from a site without errors.
-  QCoro::Task<std::optional<boost::json::object>> readErrReportDailyData(int year, int month, int day);
-  QCoro::Task<std::optional<boost::json::object>> readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
-                                                                           int td);
-  QCoro::Task<boost::json::array> readHistory(int year, int month, int day);
-  // As `readHistory`, but a failed read gives none, told apart from a day without records.
-  QCoro::Task<std::optional<boost::json::array>> readHistoryChecked(int year, int month, int day);
-  // "yyyyMMddHHmm" of a local date and time.
-  static QString timeStamp(const QDateTime& t);
 
   // Multi-site manager.
   // The information record of a site of the site list, shaped like `controllerInfo`; {}
@@ -300,7 +261,9 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // not sent ("invalid") outside a site.
   QCoro::Task<Sent> initSiteData();
   QCoro::Task<Sent> initUnitStatus();
-  QCoro::Task<bool> initRtData();
+  // The real-time energy values; refused ("bad_reply") when the reply holds no meter, and
+  // the values held are kept unless the read is answered.
+  QCoro::Task<Sent> initRtData();
   // Queries, for "Admin" accounts only; an empty map otherwise or on failure.
   QCoro::Task<boost::json::object> getPointList();
   // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");

@@ -414,12 +414,15 @@ QCoro::Task<Sent> ApiImpl::initUnitStatus() {
   co_return Sent::answered({});
 }
 
-QCoro::Task<bool> ApiImpl::initRtData() {
+QCoro::Task<Sent> ApiImpl::initRtData() {
   QPointer<ApiImpl> self(this);
-  bj::object energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
-  if (!self || energy.empty()) co_return false;
-  m_model->energy.get()->init(std::move(energy));
-  co_return true;
+  Outcome<bj::object> energy = co_await requestFuncData(funcMessage("rt_en", "get_data"));
+  if (!energy) co_return Sent(energy);
+  // A reply without meters is not one the values can be read from: the values held stay.
+  if (energy->empty()) co_return Sent::refused(QStringLiteral("bad_reply"));
+  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  m_model->energy.get()->init(std::move(*energy));
+  co_return Sent::answered({});
 }
 
 QCoro::Task<bj::object> ApiImpl::getPointList() {

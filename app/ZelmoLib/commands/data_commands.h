@@ -1,5 +1,17 @@
 #pragma once
 // Data queries: trends, energy, operation times, error reports and the event history.
+//
+// Each query needs its feature word; without it nothing is sent and the outcome is "not
+// sent" ("no_feature"). A reply without its "data" map is refused as "bad_reply", so a read
+// that failed is never taken for a period without records.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <boost/json.hpp>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+
 #include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
@@ -13,7 +25,41 @@ class ZELMO_EXPORT DataCommands {
   DataCommands(const DataCommands&) = delete;
   DataCommands& operator=(const DataCommands&) = delete;
 
+  // Point id -> attribute -> one slot [stamp, value] per 5 minutes from the start up to
+  // excluding the end; a slot the controller did not report stays [stamp, null].
+  QCoro::Task<Outcome<boost::json::object>> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm,
+                                                         int td, int th, int tmin, boost::json::array points);
+  // [point id, attribute] pairs that keep a trend.
+  QCoro::Task<Outcome<boost::json::array>> getPointListTrend();
+  // Meter id -> 24 hourly readings.
+  QCoro::Task<Outcome<boost::json::object>> getDailyEnergyData(int year, int month, int day, QStringList meters);
+  // Meter id -> day key -> reading, every day of the period present.
+  QCoro::Task<Outcome<boost::json::object>> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                                 QStringList meters);
+  // Meter id -> month key -> reading; the first month is the one after the start month
+  // when the period starts on day 16 or later.
+  QCoro::Task<Outcome<boost::json::object>> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                                QStringList meters);
+  // Operation times: the payload's "data" map as it came.
+  QCoro::Task<Outcome<boost::json::object>> getDailyOpReportData(int year, int month, int day, QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                                   QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
+                                                                  QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getTotalOpTime(QStringList points);
+  // Error counts: point id -> error code -> count.
+  QCoro::Task<Outcome<boost::json::object>> getErrReportDailyData(int year, int month, int day);
+  QCoro::Task<Outcome<boost::json::object>> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
+  // The event records of one day.
+  QCoro::Task<Outcome<boost::json::array>> readHistory(int year, int month, int day);
+  // "yyyyMMddHHmm" of a local date and time.
+  static QString timeStamp(const QDateTime& t);
+
  private:
+  // The "data" map of a data query that needs `feature`.
+  QCoro::Task<Outcome<boost::json::object>> readData(const char* feature, std::string_view sub,
+                                                     boost::json::object argument);
+
   ApiImpl& m_api;
 };
 

@@ -97,59 +97,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
   // ==== guest rooms and indoor air quality (forwarders of `ApiImpl`) ===================
-  QCoro::Task<boost::json::object> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
-                                                int th, int tmin, boost::json::array points) {
-    return m_api->getTrendData(fy, fm, fd, fh, fmin, ty, tm, td, th, tmin, std::move(points));
-  }
-  QCoro::Task<boost::json::array> getPointListTrend() { return m_api->getPointListTrend(); }
-  QCoro::Task<boost::json::object> getDailyEnergyData(int year, int month, int day, QStringList meters) {
-    return m_api->getDailyEnergyData(year, month, day, std::move(meters));
-  }
-  QCoro::Task<boost::json::object> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                        QStringList meters) {
-    return m_api->getMonthlyEnergyData(fy, fm, fd, ty, tm, td, std::move(meters));
-  }
-  QCoro::Task<boost::json::object> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                       QStringList meters) {
-    return m_api->getYearlyEnergyData(fy, fm, fd, ty, tm, td, std::move(meters));
-  }
-  QCoro::Task<boost::json::object> getDailyOpReportData(int year, int month, int day, QStringList points) {
-    return m_api->getDailyOpReportData(year, month, day, std::move(points));
-  }
-  QCoro::Task<boost::json::object> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                          QStringList points) {
-    return m_api->getMonthlyOpReportData(fy, fm, fd, ty, tm, td, std::move(points));
-  }
-  QCoro::Task<boost::json::object> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                         QStringList points) {
-    return m_api->getYearlyOpReportData(fy, fm, fd, ty, tm, td, std::move(points));
-  }
-  QCoro::Task<boost::json::object> getTotalOpTime(QStringList points) { return m_api->getTotalOpTime(std::move(points)); }
-  QCoro::Task<std::optional<boost::json::object>> readOpReportData(ApiImpl::OpTimeSpan span, int fy, int fm, int fd,
-                                                                   int ty, int tm, int td, QStringList points) {
-    return m_api->readOpReportData(span, fy, fm, fd, ty, tm, td, std::move(points));
-  }
-  QCoro::Task<boost::json::object> getErrReportDailyData(int year, int month, int day) {
-    return m_api->getErrReportDailyData(year, month, day);
-  }
-  QCoro::Task<boost::json::object> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td) {
-    return m_api->getErrReportMonthlyData(fy, fm, fd, ty, tm, td);
-  }
-  // None when the request is refused or the reply holds no "data" map.
-  QCoro::Task<std::optional<boost::json::object>> readErrReportDailyData(int year, int month, int day) {
-    return m_api->readErrReportDailyData(year, month, day);
-  }
-  QCoro::Task<std::optional<boost::json::object>> readErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm,
-                                                                           int td) {
-    return m_api->readErrReportMonthlyData(fy, fm, fd, ty, tm, td);
-  }
-  QCoro::Task<boost::json::array> readHistory(int year, int month, int day) {
-    return m_api->readHistory(year, month, day);
-  }
-  QCoro::Task<std::optional<boost::json::array>> readHistoryChecked(int year, int month, int day) {
-    return m_api->readHistoryChecked(year, month, day);
-  }
-  static QString timeStamp(const QDateTime& t) { return ApiImpl::timeStamp(t); }
 
   // ==== end of command set II ==========================================================
 
@@ -359,7 +306,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> updateScene();
   QCoro::Task<Sent> initSiteData();
   QCoro::Task<Sent> initUnitStatus();
-  QCoro::Task<bool> initRtData();
+  QCoro::Task<Sent> initRtData();
   QCoro::Task<boost::json::object> getPointList();
   QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
   QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);

@@ -59,7 +59,7 @@ QCoro::Task<bool> ZelmoController::updateGroup() { return m_api->updateGroup(); 
 QCoro::Task<bool> ZelmoController::updateScene() { return m_api->updateScene(); }
 QCoro::Task<Sent> ZelmoController::initSiteData() { return m_api->initSiteData(); }
 QCoro::Task<Sent> ZelmoController::initUnitStatus() { return m_api->initUnitStatus(); }
-QCoro::Task<bool> ZelmoController::initRtData() { return m_api->initRtData(); }
+QCoro::Task<Sent> ZelmoController::initRtData() { return m_api->initRtData(); }
 QCoro::Task<bj::object> ZelmoController::getPointList() { return m_api->getPointList(); }
 QCoro::Task<Outcome<bj::object>> ZelmoController::getSite(QString site) { return m_api->getSite(std::move(site)); }
 QCoro::Task<Outcome<bj::object>> ZelmoController::tempTargetList(QString site) { return m_api->tempTargetList(std::move(site)); }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -137,28 +138,31 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
     finish(generation, p, std::nullopt);
     co_return;
   }
-  try {
-    bj::object data;
-    if (p.period == energy::kDay) {
-      data = co_await controller->getDailyEnergyData(p.day.year(), p.day.month(), p.day.day(), points);
-    } else {
-      const PeriodRange r = p.period == energy::kMonth ? periods.monthRange(p.billingMonth, p.billingYear)
-                                                       : periods.fiscalYearRange(fiscalYearProvider.value());
-      // Meter requests send the day after the period as "to".
-      const QDate& f = r.first;
-      const QDate& t = r.dayAfter;
-      // Two statements: g++ 12 miscompiles co_await inside a conditional expression.
-      if (p.period == energy::kMonth)
-        data = co_await controller->getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
-      else
-        data = co_await controller->getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points);
-    }
-    if (!self) co_return;
-    finish(generation, p, std::move(data));
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "energy load failed:" << e.what();
-    if (self) finish(generation, p, std::nullopt);
+  DataCommands& data = controller->data();
+  std::optional<Outcome<bj::object>> read;
+  if (p.period == energy::kDay) {
+    read.emplace(co_await data.getDailyEnergyData(p.day.year(), p.day.month(), p.day.day(), points));
+  } else {
+    const PeriodRange r = p.period == energy::kMonth ? periods.monthRange(p.billingMonth, p.billingYear)
+                                                     : periods.fiscalYearRange(fiscalYearProvider.value());
+    // Meter requests send the day after the period as "to".
+    const QDate& f = r.first;
+    const QDate& t = r.dayAfter;
+    if (p.period == energy::kMonth)
+      read.emplace(
+          co_await data.getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points));
+    else
+      read.emplace(
+          co_await data.getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points));
   }
+  if (!self) co_return;
+  // Refused, not sent or unanswered: a failed load, never a period without consumption.
+  if (!*read) {
+    qCWarning(lcUi) << "energy load failed:" << read->word();
+    finish(generation, p, std::nullopt);
+    co_return;
+  }
+  finish(generation, p, std::move(**read));
 }
 
 energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period& p) const {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -78,27 +79,32 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
     finish(generation, std::nullopt);
     co_return;
   }
-  try {
-    const bj::array fresh = co_await controller->getPointListTrend();
-    if (!self || !m_loads.isNewest(generation)) co_return;
-    const auto attributes = trend::attributesById(fresh);
-    QStringList narrowed;
-    const QStringList before = candidates(currentTab).value();
-    for (const auto& [id, attrs] : attributes)
-      if (before.contains(id)) narrowed << id;
-    if (!currentTab.isEmpty()) candidates(currentTab).set(narrowed);
-    bj::array pairs =
-        trend::requestPairs(currentTab, currentTab.isEmpty() ? QStringList{} : selection(currentTab).value(), attributes);
-    bj::object data = co_await controller->getTrendData(from.date().year(), from.date().month(), from.date().day(),
-                                                        from.time().hour(), from.time().minute(), to.date().year(),
-                                                        to.date().month(), to.date().day(), to.time().hour(),
-                                                        to.time().minute(), std::move(pairs));
-    if (!self) co_return;
-    finish(generation, std::move(data));
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "trend load failed:" << e.what();
-    if (self) finish(generation, std::nullopt);
+  Outcome<bj::array> fresh = co_await controller->data().getPointListTrend();
+  if (!self || !m_loads.isNewest(generation)) co_return;
+  if (!fresh) {
+    qCWarning(lcUi) << "trend point list not read:" << fresh.word();
+    finish(generation, std::nullopt);
+    co_return;
   }
+  const auto attributes = trend::attributesById(*fresh);
+  QStringList narrowed;
+  const QStringList before = candidates(currentTab).value();
+  for (const auto& [id, attrs] : attributes)
+    if (before.contains(id)) narrowed << id;
+  if (!currentTab.isEmpty()) candidates(currentTab).set(narrowed);
+  bj::array pairs =
+      trend::requestPairs(currentTab, currentTab.isEmpty() ? QStringList{} : selection(currentTab).value(), attributes);
+  Outcome<bj::object> data = co_await controller->data().getTrendData(
+      from.date().year(), from.date().month(), from.date().day(), from.time().hour(), from.time().minute(),
+      to.date().year(), to.date().month(), to.date().day(), to.time().hour(), to.time().minute(), std::move(pairs));
+  if (!self) co_return;
+  // Refused, not sent or unanswered: a failed load, never a period without values.
+  if (!data) {
+    qCWarning(lcUi) << "trend load failed:" << data.word();
+    finish(generation, std::nullopt);
+    co_return;
+  }
+  finish(generation, std::move(*data));
 }
 
 void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {

@@ -262,8 +262,8 @@ RealtimeEnergyViewerPage::Source RealtimeEnergyViewerPage::Source::current() {
   s.status = [c = QPointer<ZelmoController>(c)]() -> std::shared_ptr<RtEnergyStatus> {
     return c ? c->getRtEnergyStatusProvider() : nullptr;
   };
-  s.initRtData = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<bool> {
-    if (!c) co_return false;
+  s.initRtData = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Sent> {
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     co_return co_await c->initRtData();
   };
   s.loadReportSettings = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Outcome<bj::object>> {
@@ -359,18 +359,13 @@ void RealtimeEnergyViewerPage::statusChanged(const StateMap& state) {
 QCoro::Task<void> RealtimeEnergyViewerPage::load() {
   const quint64 generation = ++m_loadGeneration;
   m_stage.set(int(Stage::Loading));
-  bool ok = false;
-  try {
-    // No co_await inside a conditional expression: the compiler mishandles its result.
-    if (m_source.initRtData) ok = co_await alive(m_source.initRtData());
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "real-time energy load failed:" << e.what();
-  }
+  Sent read = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (m_source.initRtData) read = co_await alive(m_source.initRtData());
   if (generation != m_loadGeneration) co_return;
-  if (!ok) {
-    m_stage.set(int(Stage::NoData));
+  if (!read) {
+    qCWarning(lcUi) << "real-time energy load failed:" << read.word();
+    // Unanswered is no controller without values.
+    m_stage.set(int(read.isUnknown() ? Stage::Timeout : Stage::NoData));
     co_return;
   }
   m_stage.set(int(Stage::SettingsLoading));

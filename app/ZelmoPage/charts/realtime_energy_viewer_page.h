@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoPage/charts/rt_energy_view.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -34,7 +35,7 @@ class ZELMO_EXPORT RealtimeEnergyViewerPage : public ZelmoPage {
     // Follows its reconnections (none: `status` is asked once).
     QPointer<ZelmoController> controller;
     std::function<std::shared_ptr<RtEnergyStatus>()> status;
-    std::function<QCoro::Task<bool>()> initRtData;
+    std::function<QCoro::Task<Sent>()> initRtData;
     std::function<QCoro::Task<Outcome<boost::json::object>>()> loadReportSettings;
     // The hour of the controller clock now.
     std::function<int()> currentHour;

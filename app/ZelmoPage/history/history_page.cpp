@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -184,25 +184,16 @@ QCoro::Task<void> HistoryPage::loadDay(QDate day) {
   const int request = ++m_request;
   load.set(int(Load::Running));
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bj::array records;
-  bool failed = false;
-  try {
-    if (c) {
-      auto read = alive(c->readHistoryChecked(day.year(), day.month(), day.day()));
-      std::optional<bj::array> got = co_await std::move(read);
-      failed = !got;
-      if (got) records = std::move(*got);
-    }
-  } catch (const RequestUnanswered&) {
-    failed = true;
-  }
+  Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) read = co_await alive(c->data().readHistory(day.year(), day.month(), day.day()));
   if (request != m_request) co_return;
-  if (failed) {
+  // Refused, not sent or unanswered: a day that was not read, never a day without records.
+  if (!read) {
     historyData.clear();
     load.set(int(Load::Failed));
     co_return;
   }
-  showDay(std::move(records));
+  showDay(std::move(*read));
 }
 
 void HistoryPage::showDay(bj::array records) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -362,6 +363,13 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   QPointer<ErrorReportMsmPage> self(this);
   // Interrupted (a tab tap, a reset) or superseded by a newer load.
   auto current = [&] { return self && p.generation == generation && p.loading.value(); };
+  // The load ends without a result: what was read so far is not the whole.
+  auto fail = [&] {
+    ctrl->endSiteCommandMode();
+    p.loaded = true;
+    p.loading.set(false);
+    p.failed.set(true);
+  };
   bj::object result;
   QStringList unread;
   try {
@@ -385,19 +393,27 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
         continue;
       }
       if (!ctrl->isAvailable(QStringLiteral("err_report"))) continue;
-      std::optional<bj::object> data;
+      DataCommands& reads = ctrl->data();
+      std::optional<Outcome<bj::object>> data;
       if (periodIndex == 0)
-        data = co_await ctrl->readErrReportDailyData(day.year(), day.month(), day.day());
+        data.emplace(co_await reads.getErrReportDailyData(day.year(), day.month(), day.day()));
       else
-        data = co_await ctrl->readErrReportMonthlyData(month.first.year(), month.first.month(), month.first.day(),
-                                                       month.end.year(), month.end.month(), month.end.day());
+        data.emplace(co_await reads.getErrReportMonthlyData(month.first.year(), month.first.month(),
+                                                            month.first.day(), month.end.year(), month.end.month(),
+                                                            month.end.day()));
       if (!current()) co_return;
-      if (!data) {
+      // A site that did not answer ends the load: nothing read so far is shown as the whole.
+      if (data->isUnknown()) {
+        qCWarning(lcUi) << "Error in fetching data:" << data->word();
+        fail();
+        co_return;
+      }
+      if (!*data) {
         unread << name;
         continue;
       }
       bj::object codes;
-      for (const auto& [point, v] : *data) {
+      for (const auto& [point, v] : **data) {
         const auto* counts = v.if_object();
         if (!counts) continue;
         for (const auto& [code, n] : *counts) {
@@ -411,10 +427,7 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   } catch (const RequestUnanswered& e) {
     qCWarning(lcUi) << "Error in fetching data:" << e.what();
     if (!current()) co_return;
-    ctrl->endSiteCommandMode();
-    p.loaded = true;
-    p.loading.set(false);
-    p.failed.set(true);
+    fail();
     co_return;
   }
   if (!current()) co_return;

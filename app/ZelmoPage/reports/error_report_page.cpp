@@ -1,5 +1,6 @@
 #include "ZelmoPage/reports/error_report_page.h"
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -23,27 +24,21 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   const int period = periodIndex.value() == kDay ? kDay : kMonth;
   const RequestPeriod p = requestPeriod();
   setRequestedPeriod(p.first, p.last);
-  bj::object data;
-  bool failed = false;
-  try {
-    if (auto c = rsys().currentShared()) {
-      // A refused read is a failed one: it must not read as a period without errors.
-      std::optional<bj::object> read =
-          period == kDay ? co_await alive(c->readErrReportDailyData(p.first.year(), p.first.month(), p.first.day()))
-                         : co_await alive(c->readErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(),
-                                                                      p.to.year(), p.to.month(), p.to.day()));
-      failed = !read;
-      if (read) data = std::move(*read);
-    }
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "error counts not loaded:" << e.what();
-    failed = true;
+  std::optional<Outcome<bj::object>> read;
+  if (auto c = rsys().currentShared()) {
+    DataCommands& data = c->data();
+    if (period == kDay)
+      read.emplace(co_await alive(data.getErrReportDailyData(p.first.year(), p.first.month(), p.first.day())));
+    else
+      read.emplace(co_await alive(data.getErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(),
+                                                               p.to.year(), p.to.month(), p.to.day())));
   }
+  // Refused, not sent or unanswered: a failed read, never a period without errors.
+  const bool failed = !read || !*read;
+  if (read && !*read) qCWarning(lcUi) << "error counts not loaded:" << read->word();
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = errReportRows(data, currentPointNames());
+    m_rows = errReportRows(**read, currentPointNames());
     m_shownPeriod = period;
   }
   finish(failed);

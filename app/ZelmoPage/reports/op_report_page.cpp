@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -29,30 +30,26 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   const int period = periodIndex.value();
   const RequestPeriod p = requestPeriod();
   if (period != kLifetime) setRequestedPeriod(p.first, p.last);
-  bj::object data;
-  bool failed = false;
-  try {
-    if (auto c = rsys().currentShared()) {
-      using Span = ApiImpl::OpTimeSpan;
-      const Span span = period == kDay     ? Span::Day
-                        : period == kMonth ? Span::Month
-                        : period == kYear  ? Span::Year
-                                           : Span::Lifetime;
-      // A refused read is a failed one: it must not read as a period without operation.
-      std::optional<bj::object> read = co_await alive(c->readOpReportData(
-          span, p.first.year(), p.first.month(), p.first.day(), p.to.year(), p.to.month(), p.to.day(), m_points));
-      failed = !read;
-      if (read) data = std::move(*read);
-    }
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "operation times not loaded:" << e.what();
-    failed = true;
+  std::optional<Outcome<bj::object>> read;
+  if (auto c = rsys().currentShared()) {
+    DataCommands& data = c->data();
+    if (period == kDay)
+      read.emplace(co_await alive(data.getDailyOpReportData(p.first.year(), p.first.month(), p.first.day(), m_points)));
+    else if (period == kMonth)
+      read.emplace(co_await alive(data.getMonthlyOpReportData(p.first.year(), p.first.month(), p.first.day(),
+                                                              p.to.year(), p.to.month(), p.to.day(), m_points)));
+    else if (period == kYear)
+      read.emplace(co_await alive(data.getYearlyOpReportData(p.first.year(), p.first.month(), p.first.day(),
+                                                             p.to.year(), p.to.month(), p.to.day(), m_points)));
+    else
+      read.emplace(co_await alive(data.getTotalOpTime(m_points)));
   }
+  // Refused, not sent or unanswered: a failed read, never a period without operation.
+  const bool failed = !read || !*read;
+  if (read && !*read) qCWarning(lcUi) << "operation times not loaded:" << read->word();
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(data)), period,
+    m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(**read)), period,
                                                   currentOperatedPoints(), currentPointNames());
     m_shownPeriod = period;
   }

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -156,8 +157,9 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     rsys().chartState().clearHighlight();
     co_await alive(QCoro::sleepFor(40ms));
     bj::array points;
+    // Without the list the page opens with no point to choose.
     if (c && c->isAvailable(QStringLiteral("trend_graph")))
-      points = co_await alive(orEmpty(c->getPointListTrend(), "trend point list"));
+      points = (co_await alive(c->data().getPointListTrend())).valueOr(bj::array{});
     if (current(sequence)) rsys().pushPage(new TimeAxis(points));
     co_return;
   }

@@ -10,6 +10,7 @@
 
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -369,14 +370,11 @@ void IaqExpandInfo::load() {
   points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});
   launch([](QPointer<IaqExpandInfo> self, ZelmoController* c, iaq::DayWindow w, bj::array points,
             int generation) -> QCoro::Task<void> {
-    bj::object data;
-    try {
-      data = co_await c->getTrendData(w.from.date().year(), w.from.date().month(), w.from.date().day(), 0, 0,
-                                      w.to.date().year(), w.to.date().month(), w.to.date().day(), w.to.time().hour(),
-                                      w.to.time().minute(), std::move(points));
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "air quality: day chart not read:" << e.what();
-    }
+    Outcome<bj::object> read = co_await c->data().getTrendData(
+        w.from.date().year(), w.from.date().month(), w.from.date().day(), 0, 0, w.to.date().year(),
+        w.to.date().month(), w.to.date().day(), w.to.time().hour(), w.to.time().minute(), std::move(points));
+    if (!read) qCWarning(lcUi) << "air quality: day chart not read:" << read.word();
+    const bj::object data = std::move(read).valueOr(bj::object{});
     // A reply to an expansion that another has followed since is dropped.
     if (!self || generation != self->m_generation) co_return;
     self->m_loading = false;
