@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "command_bench.h"
+#include "support/outcome_text.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -28,6 +30,12 @@ bj::value toValue(const QString& s) { return json::fromQ(s); }
 bj::value toValue(const bj::object& o) { return o; }
 bj::value toValue(const bj::value& v) { return v; }
 bj::value toValue(const std::optional<QString>& s) { return s ? json::fromQ(*s) : bj::value(nullptr); }
+bj::value toValue(const Done&) { return "done"; }
+// An outcome: its value when answered, else its kind and word ("not sent no_right").
+template <class T>
+bj::value toValue(const Outcome<T>& o) {
+  return o ? toValue(o.value()) : json::fromQ(test::outcomeText(o));
+}
 
 template <class T>
 QCoro::Task<bj::value> asValue(QCoro::Task<T> task) {
@@ -454,18 +462,18 @@ void TstCommandSet::documents_data() {
 
 void TstCommandSet::schedules_data() {
   addColumns();
-  const Call get = [](ZelmoController& c) { return asValue(c.getScheduleSettings()); };
+  const Call get = [](ZelmoController& c) { return asValue(c.programs().getScheduleSettings()); };
   const QString settings = R"({"program":{"1":{"name":"Week"}},"pattern":{},"calendar":{}})";
   row("getScheduleSettings", "admin", get, R"(["schedule",["get_program"]])",
       QString(R"(["schedule",["get_program",%1]])").arg(settings), settings);
   row("getScheduleSettings NG", "admin", get, R"(["schedule",["get_program"]])",
-      R"(["schedule",["get_program",{"result":"NG"}]])", "{}");
-  row("getScheduleSettings by User", "user", get, "", "", "{}");
-  row("getScheduleSettings without feature", "no-features", get, "", "", "{}");
+      R"(["schedule",["get_program",{"result":"NG"}]])", R"("refused NG")");
+  row("getScheduleSettings by User", "user", get, "", "", R"("not sent no_right")");
+  row("getScheduleSettings without feature", "no-features", get, "", "", R"("not sent no_feature")");
 
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addScheduleProgram(
+      return asValue(c.programs().addScheduleProgram(
           {.name = name, .target = {"p1", "g2"}, .action = obj(R"({"pt1":{"exec_dow":[1,2],"exec_cal":[]}})")}));
     };
   };
@@ -475,39 +483,48 @@ void TstCommandSet::schedules_data() {
         .arg(name);
   };
   const QString added = R"({"9":{"name":"n"}})";
+  const QString addedId = R"("9")";
   const QString addReply = QString(R"(["schedule",["add_program",%1]])").arg(added);
-  row("addScheduleProgram name 50", "admin", add(kName50), addFrame(kName50), addReply, added);
-  row("addScheduleProgram name 1", "admin", add("n"), addFrame("n"), addReply, added);
-  row("addScheduleProgram name 0", "admin", add(""), "", "", "{}");
-  row("addScheduleProgram name 51", "admin", add(kName51), "", "", "{}");
-  row("addScheduleProgram name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addReply, added);
-  row("addScheduleProgram by User", "user", add("Week"), "", "", "{}");
-  row("addScheduleProgram without feature", "no-features", add("Week"), "", "", "{}");
+  row("addScheduleProgram name 50", "admin", add(kName50), addFrame(kName50), addReply, addedId);
+  row("addScheduleProgram name 1", "admin", add("n"), addFrame("n"), addReply, addedId);
+  row("addScheduleProgram name 0", "admin", add(""), "", "", R"("not sent wrong_name")");
+  row("addScheduleProgram name 51", "admin", add(kName51), "", "", R"("not sent wrong_name")");
+  row("addScheduleProgram name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addReply, addedId);
+  // The new id is the key of the reply's record, wherever "result" stands; a reply without a
+  // record tells no id.
+  row("addScheduleProgram record after result", "admin", add("n"), addFrame("n"),
+      R"(["schedule",["add_program",{"result":"OK","p7":{"name":"n"}}]])", R"("p7")");
+  row("addScheduleProgram reply without record", "admin", add("n"), addFrame("n"),
+      R"(["schedule",["add_program",{"result":"OK"}]])", R"("refused bad_reply")");
+  row("addScheduleProgram NG", "admin", add("n"), addFrame("n"), R"(["schedule",["add_program",{"result":"NG"}]])",
+      R"("refused NG")");
+  row("addScheduleProgram by User", "user", add("Week"), "", "", R"("not sent no_right")");
+  row("addScheduleProgram without feature", "no-features", add("Week"), "", "", R"("not sent no_feature")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifyScheduleProgram("3", true, {.name = "Week", .target = {"p1"}, .action = {}}));
+    return asValue(c.programs().modifyScheduleProgram("3", true, {.name = "Week", .target = {"p1"}, .action = {}}));
   };
   const QString modifyFrame =
       R"(["schedule",["modify_program",{"3":{"name":"Week","exec":true,"target":["p1"],"action":{}}}]])";
   row("modifyScheduleProgram", "admin", modify, modifyFrame, R"(["schedule",["modify_program",{"result":"OK"}]])",
-      "true");
+      R"("done")");
   row("modifyScheduleProgram NG", "admin", modify, modifyFrame,
-      R"(["schedule",["modify_program",{"result":"NG"}]])", "false");
-  row("modifyScheduleProgram without feature", "no-features", modify, "", "", "false");
+      R"(["schedule",["modify_program",{"result":"NG"}]])", R"("refused NG")");
+  row("modifyScheduleProgram without feature", "no-features", modify, "", "", R"("not sent no_feature")");
 
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteScheduleProgram("3")); };
+  const Call del = [](ZelmoController& c) { return asValue(c.programs().deleteScheduleProgram("3")); };
   row("deleteScheduleProgram", "admin", del, R"(["schedule",["delete_program","3"]])",
-      R"(["schedule",["delete_program",{"result":"OK"}]])", "true");
-  row("deleteScheduleProgram by User", "user", del, "", "", "false");
+      R"(["schedule",["delete_program",{"result":"OK"}]])", R"("done")");
+  row("deleteScheduleProgram by User", "user", del, "", "", R"("not sent no_right")");
 
-  const Call enable = [](ZelmoController& c) { return asValue(c.enableScheduleProgram("3", true)); };
+  const Call enable = [](ZelmoController& c) { return asValue(c.programs().enableScheduleProgram("3", true)); };
   row("enableScheduleProgram", "admin", enable, R"(["schedule",["enable",{"3":{"enable":true}}]])",
-      R"(["schedule",["enable",{"result":"OK"}]])", "true");
-  row("enableScheduleProgram without feature", "no-features", enable, "", "", "false");
+      R"(["schedule",["enable",{"result":"OK"}]])", R"("done")");
+  row("enableScheduleProgram without feature", "no-features", enable, "", "", R"("not sent no_feature")");
 
   const auto addPattern = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addActions({.name = name, .action = obj(R"({"08:00":{"stat":"on"}})")}));
+      return asValue(c.programs().addActions({.name = name, .action = obj(R"({"08:00":{"stat":"on"}})")}));
     };
   };
   const auto patternFrame = [](const QString& name) {
@@ -515,43 +532,48 @@ void TstCommandSet::schedules_data() {
   };
   const QString pattern = R"({"12":{"name":"Day","action":{}}})";
   row("addActions", "admin", addPattern("Day"), patternFrame("Day"),
-      QString(R"(["schedule",["add_pattern",%1]])").arg(pattern), pattern);
-  row("addActions name 51", "admin", addPattern(kName51), "", "", "{}");
+      QString(R"(["schedule",["add_pattern",%1]])").arg(pattern), R"("12")");
+  // A new pattern comes back first, with the name sent.
+  row("addActions record of another name", "admin", addPattern("Day"), patternFrame("Day"),
+      R"(["schedule",["add_pattern",{"12":{"name":"Night","action":{}}}]])", R"("refused bad_reply")");
+  row("addActions record after result", "admin", addPattern("Day"), patternFrame("Day"),
+      R"(["schedule",["add_pattern",{"result":"OK","12":{"name":"Day","action":{}}}]])", R"("refused bad_reply")");
+  row("addActions name 51", "admin", addPattern(kName51), "", "", R"("not sent wrong_name")");
   const Call modifyPattern = [](ZelmoController& c) {
-    return asValue(c.modifyActions("12", {.name = "Day", .action = obj(R"({"18:00":{"stat":"off"}})")}));
+    return asValue(c.programs().modifyActions("12", {.name = "Day", .action = obj(R"({"18:00":{"stat":"off"}})")}));
   };
   row("modifyActions", "admin", modifyPattern,
       R"(["schedule",["modify_pattern",{"12":{"name":"Day","action":{"18:00":{"stat":"off"}}}}]])",
-      R"(["schedule",["modify_pattern",{"result":"OK"}]])", "true");
-  const Call deletePattern = [](ZelmoController& c) { return asValue(c.deleteActions("12")); };
+      R"(["schedule",["modify_pattern",{"result":"OK"}]])", R"("done")");
+  const Call deletePattern = [](ZelmoController& c) { return asValue(c.programs().deleteActions("12")); };
   row("deleteActions", "admin", deletePattern, R"(["schedule",["delete_pattern","12"]])",
-      R"(["schedule",["delete_pattern",{"result":"OK"}]])", "true");
+      R"(["schedule",["delete_pattern",{"result":"OK"}]])", R"("done")");
 
   const auto addCalendar = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addCalendar({.name = name, .date = obj(R"({"1":[1,15]})"), .dow = obj(R"({"last":[0]})")}));
+      return asValue(c.programs().addCalendar({.name = name, .date = obj(R"({"1":[1,15]})"), .dow = obj(R"({"last":[0]})")}));
     };
   };
   const QString calendar = R"({"c4":{"name":"Holidays"}})";
   row("addCalendar", "admin", addCalendar("Holidays"),
       R"(["schedule",["add_calendar",{"name":"Holidays","date":{"1":[1,15]},"dow":{"last":[0]}}]])",
-      QString(R"(["schedule",["add_calendar",%1]])").arg(calendar), calendar);
-  row("addCalendar name 0", "admin", addCalendar(""), "", "", "{}");
+      QString(R"(["schedule",["add_calendar",%1]])").arg(calendar), R"("c4")");
+  row("addCalendar name 0", "admin", addCalendar(""), "", "", R"("not sent wrong_name")");
   const Call modifyCalendar = [](ZelmoController& c) {
-    return asValue(c.modifyCalendar("c4", {.name = "Holidays", .date = obj("{}"), .dow = obj("{}")}));
+    return asValue(c.programs().modifyCalendar("c4", {.name = "Holidays", .date = obj("{}"), .dow = obj("{}")}));
   };
   row("modifyCalendar", "admin", modifyCalendar,
       R"(["schedule",["modify_calendar",{"c4":{"name":"Holidays","date":{},"dow":{}}}]])",
-      R"(["schedule",["modify_calendar",{"result":"OK"}]])", "true");
-  const Call deleteCalendar = [](ZelmoController& c) { return asValue(c.deleteCalendar("c4")); };
+      R"(["schedule",["modify_calendar",{"result":"OK"}]])", R"("done")");
+  const Call deleteCalendar = [](ZelmoController& c) { return asValue(c.programs().deleteCalendar("c4")); };
   row("deleteCalendar", "admin", deleteCalendar, R"(["schedule",["delete_calendar","c4"]])",
-      R"(["schedule",["delete_calendar",{"result":"OK"}]])", "true");
-  row("deleteCalendar without feature", "no-features", deleteCalendar, "", "", "false");
+      R"(["schedule",["delete_calendar",{"result":"OK"}]])", R"("done")");
+  row("deleteCalendar without feature", "no-features", deleteCalendar, "", "", R"("not sent no_feature")");
 }
 
 void TstCommandSet::interlocks_data() {
   addColumns();
-  const Call get = [](ZelmoController& c) { return asValue(c.getInterlockSettings()); };
+  const Call get = [](ZelmoController& c) { return asValue(c.programs().getInterlockSettings()); };
   const QString getFrame = R"(["interlock",["get_program"]])";
   row("getInterlockSettings pairs to map", "admin", get, getFrame,
       R"(["interlock",["get_program",{"program":{"1":{"name":"Door","exec":true,)"
@@ -559,15 +581,15 @@ void TstCommandSet::interlocks_data() {
       R"("2":{"name":"Empty"}}}]])",
       R"({"program":{"1":{"name":"Door","exec":true,"action":{"p1":{"stat":"off"},"g2":{"stat":"off"}}},)"
       R"("2":{"name":"Empty","action":{}}}})");
-  row("getInterlockSettings NG", "admin", get, getFrame, R"(["interlock",["get_program",{"result":"NG"}]])", "{}");
+  row("getInterlockSettings NG", "admin", get, getFrame, R"(["interlock",["get_program",{"result":"NG"}]])", R"("refused NG")");
   row("getInterlockSettings without program", "admin", get, getFrame, R"(["interlock",["get_program",{}]])", "{}");
-  row("getInterlockSettings not logged in", "offline", get, "", "", "{}");
-  row("getInterlockSettings by User", "user", get, "", "", "{}");
-  row("getInterlockSettings without feature", "no-features", get, "", "", "{}");
+  row("getInterlockSettings not logged in", "offline", get, "", "", R"("not sent offline")");
+  row("getInterlockSettings by User", "user", get, "", "", R"("not sent no_right")");
+  row("getInterlockSettings without feature", "no-features", get, "", "", R"("not sent no_feature")");
 
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addInterlockProgram({.name = name,
+      return asValue(c.programs().addInterlockProgram({.name = name,
                                             .exec = true,
                                             .execCondition = "all",
                                             .duration = 30,
@@ -584,13 +606,13 @@ void TstCommandSet::interlocks_data() {
   };
   const QString added = R"({"5":{"name":"Door"}})";
   const QString addReply = QString(R"(["interlock",["add_program",%1]])").arg(added);
-  row("addInterlockProgram map to pairs", "admin", add("Door"), addFrame("Door"), addReply, added);
-  row("addInterlockProgram name 50", "admin", add(kName50), addFrame(kName50), addReply, added);
-  row("addInterlockProgram name 51", "admin", add(kName51), "", "", "{}");
-  row("addInterlockProgram by User", "user", add("Door"), "", "", "{}");
+  row("addInterlockProgram map to pairs", "admin", add("Door"), addFrame("Door"), addReply, R"("5")");
+  row("addInterlockProgram name 50", "admin", add(kName50), addFrame(kName50), addReply, R"("5")");
+  row("addInterlockProgram name 51", "admin", add(kName51), "", "", R"("not sent wrong_name")");
+  row("addInterlockProgram by User", "user", add("Door"), "", "", R"("not sent no_right")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifyInterlockProgram("5", {.name = "Door",
+    return asValue(c.programs().modifyInterlockProgram("5", {.name = "Door",
                                                   .execCondition = "2",
                                                   .duration = 0,
                                                   .action = obj(R"({"p2":{"stat":"off"}})")}));
@@ -598,31 +620,31 @@ void TstCommandSet::interlocks_data() {
   row("modifyInterlockProgram", "admin", modify,
       R"(["interlock",["modify_program",{"5":{"name":"Door","exec":false,"exec_condition":"2","duration":0,)"
       R"("condition":[],"action":[["p2",{"stat":"off"}]]}}]])",
-      R"(["interlock",["modify_program",{"result":"OK"}]])", "true");
-  row("modifyInterlockProgram without feature", "no-features", modify, "", "", "false");
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteInterlockProgram("5")); };
+      R"(["interlock",["modify_program",{"result":"OK"}]])", R"("done")");
+  row("modifyInterlockProgram without feature", "no-features", modify, "", "", R"("not sent no_feature")");
+  const Call del = [](ZelmoController& c) { return asValue(c.programs().deleteInterlockProgram("5")); };
   row("deleteInterlockProgram", "admin", del, R"(["interlock",["delete_program","5"]])",
-      R"(["interlock",["delete_program",{"result":"OK"}]])", "true");
-  const Call enable = [](ZelmoController& c) { return asValue(c.enableInterlockProgram("5", false)); };
+      R"(["interlock",["delete_program",{"result":"OK"}]])", R"("done")");
+  const Call enable = [](ZelmoController& c) { return asValue(c.programs().enableInterlockProgram("5", false)); };
   row("enableInterlockProgram", "admin", enable, R"(["interlock",["enable",{"5":{"enable":false}}]])",
-      R"(["interlock",["enable",{"result":"OK"}]])", "true");
-  row("enableInterlockProgram by User", "user", enable, "", "", "false");
+      R"(["interlock",["enable",{"result":"OK"}]])", R"("done")");
+  row("enableInterlockProgram by User", "user", enable, "", "", R"("not sent no_right")");
 }
 
 void TstCommandSet::emergencyStop_data() {
   addColumns();
-  const Call get = [](ZelmoController& c) { return asValue(c.getEmergencyStopSettings()); };
+  const Call get = [](ZelmoController& c) { return asValue(c.programs().getEmergencyStopSettings()); };
   const QString programs = R"({"1":{"name":"Fire","exec":true,"trigger":"p9","target":["p1"]}})";
   row("getEmergencyStopSettings", "admin", get, R"(["em_stop",["get_program"]])",
       QString(R"(["em_stop",["get_program",%1]])").arg(programs), programs);
   // All "em_stop" replies share one queue, so a reply of another sub-command can reach it.
   row("getEmergencyStopSettings other sub-command", "admin", get, R"(["em_stop",["get_program"]])",
-      R"(["em_stop",["delete_program",{"result":"OK"}]])", "{}");
-  row("getEmergencyStopSettings without feature", "no-features", get, "", "", "{}");
+      R"(["em_stop",["delete_program",{"result":"OK"}]])", R"("refused bad_reply")");
+  row("getEmergencyStopSettings without feature", "no-features", get, "", "", R"("not sent no_feature")");
 
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addEmergencyStopProgram({.name = name, .trigger = "p9", .target = {"p1", "p2"}}));
+      return asValue(c.programs().addEmergencyStopProgram({.name = name, .trigger = "p9", .target = {"p1", "p2"}}));
     };
   };
   const auto addFrame = [](const QString& name) {
@@ -631,42 +653,42 @@ void TstCommandSet::emergencyStop_data() {
   };
   const QString added = R"({"2":{"name":"Fire"}})";
   row("addEmergencyStopProgram", "admin", add("Fire"), addFrame("Fire"),
-      QString(R"(["em_stop",["add_program",%1]])").arg(added), added);
+      QString(R"(["em_stop",["add_program",%1]])").arg(added), R"("2")");
   row("addEmergencyStopProgram NG", "admin", add("Fire"), addFrame("Fire"),
-      R"(["em_stop",["add_program",{"result":"NG"}]])", "{}");
-  row("addEmergencyStopProgram name 0", "admin", add(""), "", "", "{}");
-  row("addEmergencyStopProgram by User", "user", add("Fire"), "", "", "{}");
+      R"(["em_stop",["add_program",{"result":"NG"}]])", R"("refused NG")");
+  row("addEmergencyStopProgram name 0", "admin", add(""), "", "", R"("not sent wrong_name")");
+  row("addEmergencyStopProgram by User", "user", add("Fire"), "", "", R"("not sent no_right")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifyEmergencyStopProgram("2", true, {.name = "Fire", .trigger = "p9", .target = {"p3"}}));
+    return asValue(c.programs().modifyEmergencyStopProgram("2", true, {.name = "Fire", .trigger = "p9", .target = {"p3"}}));
   };
   const QString modifyFrame =
       R"(["em_stop",["modify_program",{"2":{"name":"Fire","exec":true,"trigger":"p9","target":["p3"]}}]])";
   row("modifyEmergencyStopProgram", "admin", modify, modifyFrame, R"(["em_stop",["modify_program",{"result":"OK"}]])",
-      "true");
+      R"("done")");
   row("modifyEmergencyStopProgram other sub-command", "admin", modify, modifyFrame,
-      R"(["em_stop",["enable",{"result":"OK"}]])", "false");
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteEmergencyStopProgram("2")); };
+      R"(["em_stop",["enable",{"result":"OK"}]])", R"("refused bad_reply")");
+  const Call del = [](ZelmoController& c) { return asValue(c.programs().deleteEmergencyStopProgram("2")); };
   row("deleteEmergencyStopProgram", "admin", del, R"(["em_stop",["delete_program","2"]])",
-      R"(["em_stop",["delete_program",{"result":"OK"}]])", "true");
-  row("deleteEmergencyStopProgram without feature", "no-features", del, "", "", "false");
-  const Call enable = [](ZelmoController& c) { return asValue(c.enableEmergencyStopProgram("2", true)); };
+      R"(["em_stop",["delete_program",{"result":"OK"}]])", R"("done")");
+  row("deleteEmergencyStopProgram without feature", "no-features", del, "", "", R"("not sent no_feature")");
+  const Call enable = [](ZelmoController& c) { return asValue(c.programs().enableEmergencyStopProgram("2", true)); };
   row("enableEmergencyStopProgram", "admin", enable, R"(["em_stop",["enable",{"2":{"enable":true}}]])",
-      R"(["em_stop",["enable",{"result":"OK"}]])", "true");
+      R"(["em_stop",["enable",{"result":"OK"}]])", R"("done")");
 }
 
 void TstCommandSet::changeover_data() {
   addColumns();
-  const Call get = [](ZelmoController& c) { return asValue(c.getChangeOverSettings()); };
+  const Call get = [](ZelmoController& c) { return asValue(c.programs().getChangeOverSettings()); };
   const QString groups = R"({"1":{"enable":true,"name":"West","guard_timer":20,"diff":1.5,"hodiff":3}})";
   row("getChangeOverSettings", "admin", get, R"(["changeover",["get_groups"]])",
       QString(R"(["changeover",["get_groups",%1]])").arg(groups), groups);
-  row("getChangeOverSettings by User", "user", get, "", "", "{}");
-  row("getChangeOverSettings without feature", "no-features", get, "", "", "{}");
+  row("getChangeOverSettings by User", "user", get, "", "", R"("not sent no_right")");
+  row("getChangeOverSettings without feature", "no-features", get, "", "", R"("not sent no_feature")");
 
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addChangeOverProgram({.name = name,
+      return asValue(c.programs().addChangeOverProgram({.name = name,
                                              .mode = "vote",
                                              .points = {"p1", "p2"},
                                              .target = std::nullopt,
@@ -682,30 +704,30 @@ void TstCommandSet::changeover_data() {
   };
   const QString added = R"({"3":{"name":"West"}})";
   row("addChangeOverProgram", "admin", add("West"), addFrame("West"),
-      QString(R"(["changeover",["add",%1]])").arg(added), added);
-  row("addChangeOverProgram name 51", "admin", add(kName51), "", "", "{}");
-  row("addChangeOverProgram without feature", "no-features", add("West"), "", "", "{}");
+      QString(R"(["changeover",["add",%1]])").arg(added), R"("3")");
+  row("addChangeOverProgram name 51", "admin", add(kName51), "", "", R"("not sent wrong_name")");
+  row("addChangeOverProgram without feature", "no-features", add("West"), "", "", R"("not sent no_feature")");
 
   // The fixed values go out whatever the stored group holds.
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifyChangeOverProgram(
+    return asValue(c.programs().modifyChangeOverProgram(
         "1", true, {.name = "West", .mode = "fix", .points = {"p1"}, .target = "p1", .weight = obj("{}")}));
   };
   const QString modifyFrame =
       R"(["changeover",["modify",{"1":{"enable":true,"name":"West","guard_timer":15,"points":["p1"],)"
       R"("mode":"fix","target":"p1","heat_override":false,"diff":0.75,"hodiff":2,"weight":{}}}]])";
   row("modifyChangeOverProgram", "admin", modify, modifyFrame, R"(["changeover",["modify",{"result":"OK"}]])",
-      "true");
+      R"("done")");
   row("modifyChangeOverProgram NG", "admin", modify, modifyFrame, R"(["changeover",["modify",{"result":"NG"}]])",
-      "false");
-  row("modifyChangeOverProgram by User", "user", modify, "", "", "false");
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteChangeOverProgram("1")); };
+      R"("refused NG")");
+  row("modifyChangeOverProgram by User", "user", modify, "", "", R"("not sent no_right")");
+  const Call del = [](ZelmoController& c) { return asValue(c.programs().deleteChangeOverProgram("1")); };
   row("deleteChangeOverProgram", "admin", del, R"(["changeover",["delete","1"]])",
-      R"(["changeover",["delete",{"result":"OK"}]])", "true");
-  const Call enable = [](ZelmoController& c) { return asValue(c.enableChangeOverProgram("1", true)); };
+      R"(["changeover",["delete",{"result":"OK"}]])", R"("done")");
+  const Call enable = [](ZelmoController& c) { return asValue(c.programs().enableChangeOverProgram("1", true)); };
   row("enableChangeOverProgram", "admin", enable, R"(["changeover",["enable",{"1":{"enable":true}}]])",
-      R"(["changeover",["enable",{"result":"OK"}]])", "true");
-  row("enableChangeOverProgram without feature", "no-features", enable, "", "", "false");
+      R"(["changeover",["enable",{"result":"OK"}]])", R"("done")");
+  row("enableChangeOverProgram without feature", "no-features", enable, "", "", R"("not sent no_feature")");
 }
 
 void TstCommandSet::deepDocumentsReadBackOrAreNotWritten() {

@@ -17,6 +17,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -243,14 +244,15 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   QCOMPARE(s.conn->groupIdList().size(), groups);
 
   // A schedule program switched off is read back off.
-  const bj::object before = test::await(s.conn->getScheduleSettings());
+  const bj::object before = test::await(s.conn->programs().getScheduleSettings()).valueOr({});
   const auto* programs = json::getObject(before, "program");
   QVERIFY(programs && programs->contains("prog1"));
-  QVERIFY(test::await(s.conn->enableScheduleProgram("prog1", false)));
-  const bj::object after = test::await(s.conn->getScheduleSettings());
+  QCOMPARE(test::outcomeText(test::await(s.conn->programs().enableScheduleProgram("prog1", false))),
+           QString("answered"));
+  const bj::object after = test::await(s.conn->programs().getScheduleSettings()).valueOr({});
   QCOMPARE(json::writeQ(after.at("program").at("prog1").at("exec")), QString("false"));
   // Interlock actions come back as a map.
-  const bj::object interlock = test::await(s.conn->getInterlockSettings());
+  const bj::object interlock = test::await(s.conn->programs().getInterlockSettings()).valueOr({});
   QCOMPARE(json::writeQ(interlock.at("program").at("il1").at("action")),
            QString(R"({"vl1":{"stat":"off"},"vl2":{"stat":"off"}})"));
 }
@@ -636,10 +638,10 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(header && header->startsWith("data:image/png;base64,"));
   QVERIFY(!QImage::fromData(QByteArray::fromBase64(header->mid(header->indexOf(',') + 1).toLatin1())).isNull());
   // Programs.
-  QVERIFY(nonEmpty(test::await(c.getScheduleSettings())));
-  QVERIFY(nonEmpty(test::await(c.getInterlockSettings())));
-  QVERIFY(nonEmpty(test::await(c.getEmergencyStopSettings())));
-  QVERIFY(nonEmpty(test::await(c.getChangeOverSettings())));
+  QVERIFY(nonEmpty(test::await(c.programs().getScheduleSettings()).valueOr({})));
+  QVERIFY(nonEmpty(test::await(c.programs().getInterlockSettings()).valueOr({})));
+  QVERIFY(nonEmpty(test::await(c.programs().getEmergencyStopSettings()).valueOr({})));
+  QVERIFY(nonEmpty(test::await(c.programs().getChangeOverSettings()).valueOr({})));
   // Charts and reports.
   DataCommands& data = c.data();
   QVERIFY(!test::await(data.getPointListTrend()).valueOr({}).empty());

@@ -180,42 +180,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   QCoro::Task<bool> isLatest();
   QCoro::Task<bool> update();
 
-  // ==== Command set: programs ===========================================================
-  // Each family needs its feature word and the class "Admin"; a refusal gives an empty
-  // map or false without sending.
-  QCoro::Task<boost::json::object> getScheduleSettings();
-  // As `getScheduleSettings`, but a failed read gives none; without the feature word or the
-  // class "Admin" an empty map without sending.
-  QCoro::Task<std::optional<boost::json::object>> readScheduleSettings();
-  QCoro::Task<boost::json::object> addScheduleProgram(ScheduleProgram program);
-  QCoro::Task<bool> modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program);
-  QCoro::Task<bool> deleteScheduleProgram(QString programId);
-  QCoro::Task<bool> enableScheduleProgram(QString programId, bool enable);
-  QCoro::Task<boost::json::object> addActions(SchedulePattern pattern);
-  QCoro::Task<bool> modifyActions(QString patternId, SchedulePattern pattern);
-  QCoro::Task<bool> deleteActions(QString patternId);
-  QCoro::Task<boost::json::object> addCalendar(ScheduleCalendar calendar);
-  QCoro::Task<bool> modifyCalendar(QString calendarId, ScheduleCalendar calendar);
-  QCoro::Task<bool> deleteCalendar(QString calendarId);
-
-  // Every program's "action" pairs come back as a map target -> entry.
-  QCoro::Task<boost::json::object> getInterlockSettings();
-  QCoro::Task<boost::json::object> addInterlockProgram(InterlockProgram program);
-  QCoro::Task<bool> modifyInterlockProgram(QString programId, InterlockProgram program);
-  QCoro::Task<bool> deleteInterlockProgram(QString programId);
-  QCoro::Task<bool> enableInterlockProgram(QString programId, bool enable);
-
-  QCoro::Task<boost::json::object> getEmergencyStopSettings();
-  QCoro::Task<boost::json::object> addEmergencyStopProgram(EmergencyStopProgram program);
-  QCoro::Task<bool> modifyEmergencyStopProgram(QString programId, bool exec, EmergencyStopProgram program);
-  QCoro::Task<bool> deleteEmergencyStopProgram(QString programId);
-  QCoro::Task<bool> enableEmergencyStopProgram(QString programId, bool enable);
-
-  QCoro::Task<boost::json::object> getChangeOverSettings();
-  QCoro::Task<boost::json::object> addChangeOverProgram(ChangeoverProgram program);
-  QCoro::Task<bool> modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program);
-  QCoro::Task<bool> deleteChangeOverProgram(QString groupId);
-  QCoro::Task<bool> enableChangeOverProgram(QString groupId, bool enable);
   // ==== end of the command set of operation, accounts, groups, scenes and programs ======
 
   // ==== Data model: points, groups, scenes, units, sites and real-time energy =========

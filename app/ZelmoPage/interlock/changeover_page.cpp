@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -56,15 +56,17 @@ QWidget* labelled(const QString& key, QWidget* control) {
 AutomaticChangeoverPage::AutomaticChangeoverPage(QWidget* parent)
     : ProgramListPage(QStringLiteral("change_over"), "enable", parent) {}
 
-QCoro::Task<std::optional<bj::object>> AutomaticChangeoverPage::readPrograms() {
-  auto task = readMap(QStringLiteral("change_over"), "changeover", "get_groups");
+QCoro::Task<Outcome<bj::object>> AutomaticChangeoverPage::readPrograms() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = c->programs().getChangeOverSettings();
   co_return co_await std::move(task);
 }
 
-QCoro::Task<bool> AutomaticChangeoverPage::sendEnable(QString id, bool on) {
+QCoro::Task<Sent> AutomaticChangeoverPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
-  auto task = c->enableChangeOverProgram(id, on);
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = c->programs().enableChangeOverProgram(id, on);
   co_return co_await std::move(task);
 }
 
@@ -287,19 +289,16 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
   for (const auto& m : weights) p.weight[m.key()] = weightOf(&m.value());
   const bool enable = listed() && json::isTrue(*listed(), "enable");
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p, enable]() -> QCoro::Task<bool> {
-    if (id) return c->modifyChangeOverProgram(*id, enable, p);
-    return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<bool> {
-      auto task = c->addChangeOverProgram(std::move(p));
-      co_return !(co_await std::move(task)).empty();
+  auto sent = guarded([c, id, p, enable]() -> QCoro::Task<Sent> {
+    if (id) return c->programs().modifyChangeOverProgram(*id, enable, p);
+    return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<Sent> {
+      auto task = c->programs().addChangeOverProgram(std::move(p));
+      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
   }, p.name);
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
-  co_await std::move(told);
-  if (ok) close();
+  const Sent outcome = co_await std::move(sent);
+  auto done = finishSave(outcome);
+  co_await std::move(done);
 }
 
 QCoro::Task<void> ModifyChangeoverPage::remove() {
@@ -307,7 +306,7 @@ QCoro::Task<void> ModifyChangeoverPage::remove() {
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  auto task = removeWith([c, id] { return c->deleteChangeOverProgram(id); }, false, QStringLiteral("conf_del_changeover"),
+  auto task = removeWith([c, id] { return c->programs().deleteChangeOverProgram(id); }, false, QStringLiteral("conf_del_changeover"),
                          name.value());
   co_await std::move(task);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -38,22 +39,24 @@ QString word(const QString& key) { return rsys().getWord(key); }
 
 EmergencyStopPage::EmergencyStopPage(QWidget* parent) : ProgramListPage(QStringLiteral("em_stop"), "exec", parent) {}
 
-QCoro::Task<std::optional<bj::object>> EmergencyStopPage::readPrograms() {
+QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
   // The page may be left while a read is out: nothing of it is touched after that.
   QPointer<EmergencyStopPage> self = this;
-  auto task = readMap(QStringLiteral("em_stop"), "em_stop", "get_program");
-  std::optional<bj::object> read = co_await std::move(task);
-  if (!self) co_return std::nullopt;
+  std::shared_ptr<ZelmoController> current = rsys().currentShared();
+  if (!current) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = current->programs().getEmergencyStopSettings();
+  Outcome<bj::object> read = co_await std::move(task);
+  if (!self) co_return read;
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
       try {
         auto points = c->getPointList();
         bj::object got = co_await std::move(points);
-        if (!self) co_return std::nullopt;
+        if (!self) co_return read;
         pointList = std::move(got);
       } catch (const RequestUnanswered&) {
-        if (!self) co_return std::nullopt;
+        if (!self) co_return read;
         m_pointListAsked = false;
       }
     }
@@ -61,10 +64,10 @@ QCoro::Task<std::optional<bj::object>> EmergencyStopPage::readPrograms() {
   co_return read;
 }
 
-QCoro::Task<bool> EmergencyStopPage::sendEnable(QString id, bool on) {
+QCoro::Task<Sent> EmergencyStopPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
-  auto task = c->enableEmergencyStopProgram(id, on);
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = c->programs().enableEmergencyStopProgram(id, on);
   co_return co_await std::move(task);
 }
 
@@ -353,7 +356,7 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   }
   if (names.contains(nm) && (!m_id || nm != m_storedName)) {
     { auto waiting = waitingScreen(); }
-    auto told = finishSave(false, QStringLiteral("same_name"));
+    auto told = finishSave(Sent::notSent(QString::fromLatin1(not_sent::kNameTaken)), QStringLiteral("same_name"));
     co_await std::move(told);
     co_return;
   }
@@ -361,17 +364,15 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   const bool exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p, exec]() -> QCoro::Task<bool> {
-    if (id) return c->modifyEmergencyStopProgram(*id, exec, p);
-    return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<bool> {
-      auto task = c->addEmergencyStopProgram(std::move(p));
-      co_return !(co_await std::move(task)).empty();
+  auto sent = guarded([c, id, p, exec]() -> QCoro::Task<Sent> {
+    if (id) return c->programs().modifyEmergencyStopProgram(*id, exec, p);
+    return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<Sent> {
+      auto task = c->programs().addEmergencyStopProgram(std::move(p));
+      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
   }, nm);
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  auto done = finishSave(ok);
+  const Sent outcome = co_await std::move(sent);
+  auto done = finishSave(outcome);
   co_await std::move(done);
 }
 
@@ -379,7 +380,7 @@ QCoro::Task<void> ModifyEmergencyStopPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->deleteEmergencyStopProgram(id); }, true, QStringLiteral("conf_del_em_stop"),
+  auto task = removeWith([c, id] { return c->programs().deleteEmergencyStopProgram(id); }, true, QStringLiteral("conf_del_em_stop"),
                          name.value());
   co_await std::move(task);
 }

@@ -24,8 +24,8 @@ class ZELMO_EXPORT EmergencyStopPage : public ProgramListPage {
   boost::json::object pointList;
 
  protected:
-  QCoro::Task<std::optional<boost::json::object>> readPrograms() override;
-  QCoro::Task<bool> sendEnable(QString id, bool on) override;
+  QCoro::Task<Outcome<boost::json::object>> readPrograms() override;
+  QCoro::Task<Sent> sendEnable(QString id, bool on) override;
 
  private:
   bool m_pointListAsked = false;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -61,20 +61,22 @@ QWidget* headRow(const QString& key, const QString& addKey, const QString& butto
 
 InterlockPage::InterlockPage(QWidget* parent) : ProgramListPage(QStringLiteral("interlock"), "exec", parent) {}
 
-QCoro::Task<std::optional<bj::object>> InterlockPage::readPrograms() {
+QCoro::Task<Outcome<bj::object>> InterlockPage::readPrograms() {
+  using R = Outcome<bj::object>;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return std::nullopt;
-  auto task = c->getInterlockSettings();
-  const bj::object settings = co_await std::move(task);
-  const bj::object* list = json::getObject(settings, "program");
-  if (!list) co_return std::nullopt;
-  co_return *list;
+  if (!c) co_return R::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = c->programs().getInterlockSettings();
+  R settings = co_await std::move(task);
+  if (!settings) co_return settings;
+  const bj::object* list = json::getObject(*settings, "program");
+  if (!list) co_return R::refused(QStringLiteral("bad_reply"));
+  co_return R::answered(*list);
 }
 
-QCoro::Task<bool> InterlockPage::sendEnable(QString id, bool on) {
+QCoro::Task<Sent> InterlockPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
-  auto task = c->enableInterlockProgram(id, on);
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  auto task = c->programs().enableInterlockProgram(id, on);
   co_return co_await std::move(task);
 }
 
@@ -83,14 +85,9 @@ void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::mov
 QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
   rsys().popPage();
   bj::object schedule;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  try {
-    if (c) {
-      auto task = alive(c->getScheduleSettings());
-      schedule = co_await std::move(task);
-    }
-  } catch (const RequestUnanswered&) {
-    schedule = {};
+  if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
+    auto task = alive(c->programs().getScheduleSettings());
+    schedule = (co_await std::move(task)).valueOr({});
   }
   rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));
 }
@@ -463,7 +460,7 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   if (!c) co_return;
   if (names.contains(nm) && (!m_id || nm != m_storedName)) {
     { auto waiting = waitingScreen(); }
-    auto told = finishSave(false, QStringLiteral("same_name"));
+    auto told = finishSave(Sent::notSent(QString::fromLatin1(not_sent::kNameTaken)), QStringLiteral("same_name"));
     co_await std::move(told);
     co_return;
   }
@@ -478,17 +475,15 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   p.exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p]() -> QCoro::Task<bool> {
-    if (id) return c->modifyInterlockProgram(*id, p);
-    return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<bool> {
-      auto task = c->addInterlockProgram(std::move(p));
-      co_return !(co_await std::move(task)).empty();
+  auto sent = guarded([c, id, p]() -> QCoro::Task<Sent> {
+    if (id) return c->programs().modifyInterlockProgram(*id, p);
+    return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<Sent> {
+      auto task = c->programs().addInterlockProgram(std::move(p));
+      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
   }, nm);
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  auto done = finishSave(ok);
+  const Sent outcome = co_await std::move(sent);
+  auto done = finishSave(outcome);
   co_await std::move(done);
 }
 
@@ -496,7 +491,7 @@ QCoro::Task<void> ModifyInterlockPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->deleteInterlockProgram(id); }, true, QStringLiteral("conf_del_interlock"),
+  auto task = removeWith([c, id] { return c->programs().deleteInterlockProgram(id); }, true, QStringLiteral("conf_del_interlock"),
                          name.value());
   co_await std::move(task);
 }

@@ -21,8 +21,8 @@ class ZELMO_EXPORT InterlockPage : public ProgramListPage {
   void openEditor(std::optional<QString> id) override;
 
  protected:
-  QCoro::Task<std::optional<boost::json::object>> readPrograms() override;
-  QCoro::Task<bool> sendEnable(QString id, bool on) override;
+  QCoro::Task<Outcome<boost::json::object>> readPrograms() override;
+  QCoro::Task<Sent> sendEnable(QString id, bool on) override;
 
  private:
   QCoro::Task<void> open(std::optional<QString> id);

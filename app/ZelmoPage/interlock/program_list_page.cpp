@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <QLabel>
 
-#include "ZelmoLib/api/api_impl.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -54,14 +52,6 @@ QWidget* ProgramListPage::build() {
   return w;
 }
 
-QCoro::Task<std::optional<bj::object>> ProgramListPage::readMap(QString feature, const char* family,
-                                                                const char* sub) {
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c || !c->isAvailable(feature) || c->accountClass() != QLatin1String("Admin")) co_return std::nullopt;
-  auto read = c->api().readFuncData(ApiImpl::funcMessage(family, sub));
-  co_return co_await std::move(read);
-}
-
 QCoro::Task<void> ProgramListPage::reload() {
   auto task = reloadNow();
   co_await std::move(task);
@@ -69,21 +59,16 @@ QCoro::Task<void> ProgramListPage::reload() {
 
 QCoro::Task<bool> ProgramListPage::reloadNow() {
   load.set(int(Load::Running));
-  std::optional<bj::object> read;
-  try {
-    auto task = alive(readPrograms());
-    read = co_await std::move(task);
-  } catch (const RequestUnanswered&) {
-    read.reset();
-  }
+  auto task = alive(readPrograms());
+  Outcome<bj::object> read = co_await std::move(task);
   // A failed re-read keeps the programs of the last load and lists them, marked.
   reReadFailed.set(!read && m_loadedOnce);
   if (read) {
-    programs = std::move(*read);
+    programs = std::move(read).value();
     m_loadedOnce = true;
   }
   load.set(int(m_loadedOnce ? Load::Done : Load::Failed));
-  co_return read.has_value();
+  co_return read.isAnswered();
 }
 
 QList<QWidget*> ProgramListPage::contentPages() {
@@ -114,34 +99,23 @@ QList<QWidget*> ProgramListPage::contentPages() {
 }
 
 QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
-  bool ok = false;
-  bool unanswered = false;
-  try {
-    auto task = alive(sendEnable(id, on));
-    ok = co_await std::move(task);
-  } catch (const RequestUnanswered&) {
-    unanswered = true;
-  }
-  if (unanswered) {
+  auto task = alive(sendEnable(id, on));
+  const Sent sent = co_await std::move(task);
+  if (sent.isUnknown()) {
     // The controller may have switched the program: the list is read again once the link is
     // back, and no refusal is told.
     if (ZelmoController* c = rsys().current())
       connect(c, &ZelmoController::listsReloaded, this, [this] { launch(reload()); }, Qt::SingleShotConnection);
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
-    co_await std::move(told);
-    co_return;
-  }
-  if (ok) {
+  } else if (sent) {
     if (bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) v->as_object()[m_flag] = on;
     co_return;
-  }
-  // The switch goes back to what the controller keeps, and the user is told.
-  if (const bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) {
+  } else if (const bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) {
+    // The switch goes back to what the controller keeps.
     const bool held = json::isTrue(v->as_object(), m_flag);
     for (auto* tile : findChildren<ProgramTile*>(QStringLiteral("program_") + id))
       if (tile->enableSwitch()->value() != held) tile->enableSwitch()->state().set(held);
   }
-  auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  auto told = tell(sent, QString());
   co_await std::move(told);
 }
 
@@ -229,16 +203,14 @@ QCoro::Task<void> ProgramEditor::send(bool remove) {
   co_await std::move(task);
 }
 
-QCoro::Task<std::optional<bool>> ProgramEditor::guarded(std::function<QCoro::Task<bool>()> send,
-                                                         const QString& sentName) {
+QCoro::Task<Sent> ProgramEditor::guarded(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
   auto waiting = waitingScreen();
   m_listedAtSend.clear();
   if (m_list)
     for (const auto& m : m_list->programs) m_listedAtSend.append(json::toQ(m.key()));
   m_sentName = sentName;
   m_recordAtSend = listed() ? bj::value(*listed()) : bj::value();
-  auto task = alive(saveRequest(std::move(send)));
-  co_return co_await std::move(task);
+  co_return co_await ZelmoPage::send(std::move(send));
 }
 
 QCoro::Task<bool> ProgramEditor::rereadStored() {
@@ -280,26 +252,22 @@ void ProgramEditor::close() {
   if (list) list->listRefresh.bump();
 }
 
-QCoro::Task<void> ProgramEditor::finishSave(bool ok, const QString& failure) {
-  auto told = alive(ok ? ZelmoDialog::message(this, QStringLiteral("succeed")) : ZelmoDialog::error(this, failure));
+QCoro::Task<void> ProgramEditor::finishSave(const Sent& outcome, const QString& failure) {
+  auto told = tell(outcome, QStringLiteral("succeed"), failure);
   co_await std::move(told);
-  if (ok) close();
+  if (outcome) close();
 }
 
-QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess,
+QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<Sent>()> send, bool tellSuccess,
                                            QString question, QString programName) {
   if (!m_id) co_return;
   auto asked = alive(ZelmoDialog::confirmDelete(this, question, programName));
   if (co_await std::move(asked) != true) co_return;
   auto sent = guarded(std::move(send));
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  if (!ok || tellSuccess) {
-    auto told = alive(ZelmoDialog::message(this, ok ? QStringLiteral("succeed") : QStringLiteral("set_fail")));
-    co_await std::move(told);
-  }
-  if (ok) close();
+  const Sent outcome = co_await std::move(sent);
+  auto told = tell(outcome, tellSuccess ? QStringLiteral("succeed") : QString());
+  co_await std::move(told);
+  if (outcome) close();
 }
 
 }  // namespace zelmo

@@ -45,12 +45,9 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
  protected:
   // `flag`: the record member the switch shows ("exec" or "enable").
   ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent);
-  // The program map, or none when the read failed.
-  virtual QCoro::Task<std::optional<boost::json::object>> readPrograms() = 0;
-  virtual QCoro::Task<bool> sendEnable(QString id, bool on) = 0;
-  // Reads {family, sub} as program id -> record, after the feature and account checks.
-  static QCoro::Task<std::optional<boost::json::object>> readMap(QString feature, const char* family,
-                                                                 const char* sub);
+  // The program map as the controller keeps it.
+  virtual QCoro::Task<Outcome<boost::json::object>> readPrograms() = 0;
+  virtual QCoro::Task<Sent> sendEnable(QString id, bool on) = 0;
 
   QList<QWidget*> contentPages() override;
   QWidget* build() override;
@@ -93,18 +90,17 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // whenever the body's parts were made: through each column of the body (children named
   // "tabColumn", from the left) from top to bottom.
   bool focusNextPrevChild(bool next) override;
-  // `send` behind the waiting screen. None when no answer came: the page has said that the
-  // change may have been applied, and reads the programs again once the link answers.
+  // `send` behind the waiting screen, through `ZelmoPage::send`: when no answer comes, the
+  // page reads the programs again once the link answers.
   // `sentName`: the name a new program is sent with, by which the read finds it.
-  QCoro::Task<std::optional<bool>> guarded(std::function<QCoro::Task<bool>()> send,
-                                           const QString& sentName = QString());
-  // Asks `question` naming the program, then deletes with `send`; a refusal shows "set_fail" and the editor
-  // stays; success closes the editor ("succeed" first when `tellSuccess`).
-  // `question` names the program: its word key and the program's name.
-  QCoro::Task<void> removeWith(std::function<QCoro::Task<bool>()> send, bool tellSuccess, QString question,
+  QCoro::Task<Sent> guarded(std::function<QCoro::Task<Sent>()> send, const QString& sentName = QString());
+  // Asks `question` naming the program, then deletes with `send` and says how it ended; a
+  // delete not made leaves the editor open, one made closes it ("succeed" first when
+  // `tellSuccess`). `question` names the program: its word key and the program's name.
+  QCoro::Task<void> removeWith(std::function<QCoro::Task<Sent>()> send, bool tellSuccess, QString question,
                                QString programName);
-  // A refusal's error dialog, or after a save "succeed", the editor closes and the list reloads.
-  QCoro::Task<void> finishSave(bool ok, const QString& failure = QStringLiteral("set_fail"));
+  // Says how a save ended (`failure` for a refusal); one made closes the editor and the list reloads.
+  QCoro::Task<void> finishSave(const Sent& outcome, const QString& failure = QStringLiteral("set_fail"));
   // The editor closes and the list reloads.
   void close();
   // After an unanswered save or delete: the programs read again. The editor is replaced by

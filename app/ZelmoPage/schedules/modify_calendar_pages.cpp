@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/command_args.h"
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -85,23 +85,14 @@ QWidget* ModifyCalendarPage::build() {
 }
 
 QCoro::Task<void> ModifyCalendarPage::loadDocument() {
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   load.set(int(CalendarLoad::Running));
-  bj::object document;
-  try {
-    if (c) {
-      auto read = alive(c->readScheduleSettings());
-      std::optional<bj::object> got = co_await std::move(read);
-      if (!got) {
-        load.set(int(CalendarLoad::Failed));
-        co_return;
-      }
-      document = std::move(*got);
-    }
-  } catch (const RequestUnanswered&) {
+  auto read = alive(schedules::readDocument());
+  Outcome<bj::object> got = co_await std::move(read);
+  if (!got) {
     load.set(int(CalendarLoad::Failed));
     co_return;
   }
+  const bj::object document = std::move(got).value();
   if (!isLoaded) {
     const bj::object* calendars = json::getObject(document, "calendar");
     const bj::object* record =
@@ -279,35 +270,26 @@ QCoro::Task<void> ModifyCalendarPage::save() {
     co_return;
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
+  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) {
     auto waiting = waitingScreen();
-    if (c) {
-      auto sent = alive(saveRequest([c, id = calendarId, name, date, dow]() -> QCoro::Task<bool> {
-        if (!id.isEmpty()) return c->modifyCalendar(id, {name, date, dow});
-        return [](QCoro::Task<bj::object> added) -> QCoro::Task<bool> {
-          co_return !(co_await std::move(added)).empty();
-        }(c->addCalendar({name, date, dow}));
-      }));
-      const std::optional<bool> answer = co_await std::move(sent);
-      if (!answer) co_return;
-      ok = *answer;
-    }
+    auto sent = send([c, id = calendarId, name, date, dow]() -> QCoro::Task<Sent> {
+      if (!id.isEmpty()) return c->programs().modifyCalendar(id, {name, date, dow});
+      return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
+        co_return (co_await std::move(added)).then([](QString) { return Done{}; });
+      }(c->programs().addCalendar({name, date, dow}));
+    });
+    outcome = co_await std::move(sent);
   }
-  if (!ok) {
-    // The page stays with the user's edits for another try.
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  if (m_listRefresh) m_listRefresh->bump();
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  // One not made leaves the page with the user's edits for another try.
+  if (outcome && m_listRefresh) m_listRefresh->bump();
+  auto told = tell(outcome);
   co_await std::move(told);
-  rsys().popPage();
+  if (outcome) rsys().popPage();
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
-  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  Outcome<bj::object> read = co_await alive(schedules::readDocument());
   if (!read || read->empty()) co_return false;
   // A new calendar that the controller made is found by its name and days: the editor edits
   // it from now on, so that a second save changes it rather than making it again.
@@ -405,22 +387,13 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   const int n = ++m_loads;
   // The first load shows the spinner; later ones keep the menu until the new list is in.
   if (n == 1) load.set(int(CalendarLoad::Running));
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bj::object document;
-  try {
-    if (c) {
-      auto read = alive(c->readScheduleSettings());
-      std::optional<bj::object> got = co_await std::move(read);
-      if (!got) {
-        if (n == m_loads) load.set(int(CalendarLoad::Failed));
-        co_return;
-      }
-      document = std::move(*got);
-    }
-  } catch (const RequestUnanswered&) {
+  auto read = alive(schedules::readDocument());
+  Outcome<bj::object> got = co_await std::move(read);
+  if (!got) {
     if (n == m_loads) load.set(int(CalendarLoad::Failed));
     co_return;
   }
+  const bj::object document = std::move(got).value();
   if (n != m_loads) co_return;  // a later load took over
   calendarItems.clear();
   if (const bj::object* calendars = json::getObject(document, "calendar"))
@@ -466,24 +439,15 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
                                                 item ? json::stringOr(*item, "label") : QString()));
   if (co_await std::move(asked) != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
+  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) {
     auto waiting = waitingScreen();
-    if (c) {
-      auto sent = alive(saveRequest([c, id] { return c->deleteCalendar(id); }));
-      const std::optional<bool> answer = co_await std::move(sent);
-      if (!answer) co_return;
-      ok = *answer;
-    }
+    auto sent = send([c, id] { return c->programs().deleteCalendar(id); });
+    outcome = co_await std::move(sent);
   }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("del_fail")));
-    co_await std::move(told);
-    co_return;
-  }
-  auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  auto told = tell(outcome, QStringLiteral("succeed"), QStringLiteral("del_fail"));
   co_await std::move(told);
-  rsys().popPage();
+  if (outcome) rsys().popPage();
 }
 
 }  // namespace zelmo

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -142,26 +142,21 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
   }
   const QString id = m_id;
   const bj::object entries = *m_entries;
-  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<Sent> {
     if (!id.isEmpty()) {
-      auto modify = c.modifyActions(id, {n, entries});
+      auto modify = c.programs().modifyActions(id, {n, entries});
       co_return co_await std::move(modify);
     }
-    auto add = c.addActions({n, entries});
-    const bj::object reply = co_await std::move(add);
-    // The new pattern's record comes back as the reply's first value.
-    const bj::object* record = reply.empty() ? nullptr : reply.begin()->value().if_object();
-    co_return record && json::getString(*record, "name") == n;
+    auto add = c.programs().addActions({n, entries});
+    co_return (co_await std::move(add)).then([](QString) { return Done{}; });
   }));
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  const Sent outcome = co_await std::move(sent);
+  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
   co_await std::move(told);
 }
 
 QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
-  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  Outcome<bj::object> read = co_await alive(schedules::readDocument());
   if (!read || read->empty()) co_return false;
   // A new pattern that the controller made is found by its name and actions: the editor
   // edits it from now on, so that a second save changes it rather than making it again.

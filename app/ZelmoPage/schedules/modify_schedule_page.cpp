@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -75,21 +75,22 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     co_return;
   }
   load.set(int(Load::Running));
-  bj::object interlocks;
-  try {
-    auto settings = alive(c->readScheduleSettings());
-    std::optional<bj::object> read = co_await std::move(settings);
-    if (!read) {
-      load.set(int(Load::Failed));
-      co_return;
-    }
-    m_settings = std::move(*read);
-    auto inter = alive(c->getInterlockSettings());
-    interlocks = co_await std::move(inter);
-  } catch (const RequestUnanswered&) {
+  auto settings = alive(c->programs().getScheduleSettings());
+  Outcome<bj::object> read = co_await std::move(settings);
+  if (!read) {
     load.set(int(Load::Failed));
     co_return;
   }
+  m_settings = std::move(read).value();
+  // The interlocks are shown where they are known; a read that went out unanswered leaves
+  // the page unread.
+  auto inter = alive(c->programs().getInterlockSettings());
+  Outcome<bj::object> interlockRead = co_await std::move(inter);
+  if (interlockRead.isUnknown()) {
+    load.set(int(Load::Failed));
+    co_return;
+  }
+  const bj::object interlocks = std::move(interlockRead).valueOr({});
   const bj::object* programs = json::getObject(m_settings, "program");
   if (isEditMode() && (!programs || !json::getObject(*programs, json::toStd(m_id)))) {
     // Deleted elsewhere, or the read was refused: nothing to edit, nothing to save over.
@@ -439,33 +440,32 @@ QCoro::Task<void> ModifySchedulePage::save() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
-  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<bool> {
+  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<Sent> {
     if (id.isEmpty()) {
-      auto add = c.addScheduleProgram({name, ids, action});
-      co_return !(co_await std::move(add)).empty();
+      auto add = c.programs().addScheduleProgram({name, ids, action});
+      co_return (co_await std::move(add)).then([](QString) { return Done{}; });
     }
     // The list's switch may have changed "exec" since this page read it: send what the
     // controller keeps now, or nothing when the program cannot be read. An "exec" that is
     // missing or not a boolean is off, as the list shows it.
-    auto read = c.getScheduleSettings();
-    const bj::object now = co_await std::move(read);
-    const bj::object* programs = json::getObject(now, "program");
+    auto read = c.programs().getScheduleSettings();
+    Outcome<bj::object> now = co_await std::move(read);
+    if (!now) co_return Sent(now);
+    const bj::object* programs = json::getObject(*now, "program");
     const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    if (!stored) co_return false;
+    if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
     const bool exec = json::getBool(*stored, "exec").value_or(false);
-    auto modify = c.modifyScheduleProgram(id, exec, {name, ids, action});
+    auto modify = c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
     co_return co_await std::move(modify);
   }));
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  if (ok && m_listRefresh) m_listRefresh->bump();
-  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  const Sent outcome = co_await std::move(sent);
+  if (outcome && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
   co_await std::move(told);
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
-  std::optional<bj::object> read = co_await alive(schedules::readDocument());
+  Outcome<bj::object> read = co_await alive(schedules::readDocument());
   if (!read || read->empty()) co_return false;
   // A new program that the controller made is found by its name and targets: the editor
   // edits it from now on, so that a second save changes it rather than making it again.
@@ -482,7 +482,7 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
         }
       }
   }
-  m_settings = std::move(*read);
+  m_settings = std::move(read).value();
   if (m_listRefresh) m_listRefresh->bump();
   co_return true;
 }
@@ -496,12 +496,11 @@ QCoro::Task<void> ModifySchedulePage::remove() {
                                                 stored ? json::stringOr(*stored, "name") : programName.value()));
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
-  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteScheduleProgram(id); }));
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  if (ok && m_listRefresh) m_listRefresh->bump();
-  auto told = alive(schedules::report(this, ok, QStringLiteral("del_fail"), true));
+  auto sent = alive(schedules::covered(
+      this, m_busy, [id](ZelmoController& c) { return c.programs().deleteScheduleProgram(id); }));
+  const Sent outcome = co_await std::move(sent);
+  if (outcome && m_listRefresh) m_listRefresh->bump();
+  auto told = alive(schedules::report(this, outcome, QStringLiteral("del_fail")));
   co_await std::move(told);
 }
 

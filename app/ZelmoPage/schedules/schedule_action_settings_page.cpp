@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -161,11 +161,10 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
   auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_pattern"),
                                                 pattern ? json::stringOr(*pattern, "name") : id));
   if (co_await std::move(asked) != true) co_return;
-  auto sent = alive(schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.deleteActions(id); }));
-  const std::optional<bool> answer = co_await std::move(sent);
-  if (!answer) co_return;
-  const bool ok = *answer;
-  auto told = alive(schedules::report(this, ok, QStringLiteral("set_fail")));
+  auto sent = alive(
+      schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.programs().deleteActions(id); }));
+  const Sent outcome = co_await std::move(sent);
+  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
   co_await std::move(told);
 }
 

@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -142,26 +142,15 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
       for (const auto& [k, v] : *programs) m_focusOrder << json::toQ(k);
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  bool unanswered = false;
-  try {
-    if (c) {
-      auto task = alive(c->enableScheduleProgram(id, on));
-      ok = co_await std::move(task);
-    }
-  } catch (const RequestUnanswered&) {
-    // The controller may have switched the program: no refusal.
-    unanswered = true;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) {
+    auto task = alive(c->programs().enableScheduleProgram(id, on));
+    sent = co_await std::move(task);
   }
   // The list shows what the controller keeps, whatever the answer was.
   listRefresh.bump();
-  if (unanswered) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("save_unknown")));
-    co_await std::move(told);
-  } else if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
-  }
+  auto told = tell(sent, QString());
+  co_await std::move(told);
 }
 
 void ScheduleSettingsPage::openProgram(std::optional<QString> id) {

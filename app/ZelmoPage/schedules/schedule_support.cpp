@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -29,15 +29,10 @@ QScrollArea* verticalScroll(QWidget* content) {
   return area;
 }
 
-QCoro::Task<std::optional<boost::json::object>> readDocument() {
+QCoro::Task<Outcome<boost::json::object>> readDocument() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return boost::json::object{};
-  try {
-    auto task = c->readScheduleSettings();
-    co_return co_await std::move(task);
-  } catch (const RequestUnanswered&) {
-    co_return std::nullopt;
-  }
+  if (!c) co_return Outcome<boost::json::object>::notSent(QString::fromLatin1(not_sent::kOffline));
+  co_return co_await c->programs().getScheduleSettings();
 }
 
 QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc) {
@@ -45,35 +40,37 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
   const int read = ++reads;
   load.set(int(ListLoad::Running));
   auto task = readDocument();
-  std::optional<boost::json::object> got = co_await std::move(task);
+  Outcome<boost::json::object> got = co_await std::move(task);
   if (!guard || read != reads) co_return;
-  doc = got.value_or(boost::json::object{});
+  if (got) doc = std::move(got).value();
   load.set(int(got ? ListLoad::Done : ListLoad::Failed));
 }
 
-QCoro::Task<std::optional<bool>> covered(ZelmoPage* page, bool& busy,
-                                         std::function<QCoro::Task<bool>(ZelmoController&)> send) {
+QCoro::Task<Sent> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<Sent>(ZelmoController&)> send) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c || busy) co_return false;
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (busy) co_return Sent::notSent(QStringLiteral("busy"));
   QPointer<ZelmoPage> guard(page);
   busy = true;
-  std::optional<bool> answer;
+  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = page->waitingScreen();
-    auto task = page->saveRequest([&send, c] { return send(*c); });
-    answer = co_await std::move(task);
+    auto task = page->send([&send, c] { return send(*c); });
+    outcome = co_await std::move(task);
   }
   if (guard) busy = false;
-  co_return answer;
+  co_return outcome;
 }
 
-QCoro::Task<void> report(ZelmoPage* page, bool ok, QString failKey, bool asMessage) {
-  if (ok) {
+QCoro::Task<void> report(ZelmoPage* page, Sent outcome, QString failKey) {
+  if (outcome) {
     ZelmoDialog::tell(page, QStringLiteral("succeed"));
     rsys().popPage();
     co_return;
   }
-  auto told = asMessage ? ZelmoDialog::message(page, failKey) : ZelmoDialog::error(page, failKey);
+  // A page busy with an earlier send says nothing of the second.
+  if (outcome.isNotSent() && outcome.word() == QLatin1String("busy")) co_return;
+  auto told = page->tell(outcome, QString(), failKey);
   co_await std::move(told);
 }
 
