@@ -830,7 +830,7 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   live.ctrl.clearReceived();
   const QStringList held = heldLists(c);
   bj::object answer;
-  if (query == "getPointList") answer = test::await(c.getPointList());
+  if (query == "getPointList") answer = test::await(c.getPointList()).valueOr(bj::object{});
   if (query == "getSite") answer = test::await(c.getSite("A"));
   if (query == "tempTargetList") answer = test::await(c.tempTargetList("A"));
   if (query == "valueTargetList") answer = test::await(c.valueTargetList("A"));
@@ -848,7 +848,7 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   ZelmoController& c = *live.conn;
   c.setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
-  QCOMPARE(text(test::await(c.getPointList())), QString("{}"));
+  QCOMPARE(test::await(c.getPointList()).word(), QString("no_right"));
   QCOMPARE(text(test::await(c.getSite("A"))), QString("{}"));
   QCOMPARE(text(test::await(c.tempTargetList("A"))), QString("{}"));
   QCOMPARE(text(test::await(c.valueTargetList("A"))), QString("{}"));
@@ -889,11 +889,14 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   const int sent = live.ctrl.count(word);
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
-  QCoro::Task<bool> task = refresh == "updateGroup"      ? c.updateGroup()
-                           : refresh == "updateScene"    ? c.updateScene()
-                           : refresh == "initUnitStatus" ? c.initUnitStatus()
-                                                         : c.initRtData();
-  QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
+  if (refresh == "updateGroup" || refresh == "updateScene") {
+    const Sent read = test::await(refresh == "updateGroup" ? c.updateGroup() : c.updateScene());
+    QCOMPARE(read.kind(), OutcomeKind::Unknown);
+    QCOMPARE(read.word(), QString("timeout"));
+  } else {
+    QCoro::Task<bool> task = refresh == "initUnitStatus" ? c.initUnitStatus() : c.initRtData();
+    QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
+  }
   QCOMPARE(live.ctrl.count(word), sent + 1);
   const ModelView after = viewOf(c);
   QCOMPARE(after.text, before.text);
