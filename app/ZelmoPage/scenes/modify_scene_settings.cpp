@@ -373,8 +373,11 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     rsys().popPage();
     co_return;
   }
-  // A refusal, or actions that could not be read, asks whether to show the list again.
-  if (!sent.isRefused() && sent.word() != QLatin1String(not_sent::kUnreadable)) {
+  // A refusal (the controller's, or a name or actions it would not take) asks whether to
+  // show the list again; no answer, no link or no right is said as such.
+  const QString why = sent.word();
+  if (sent.isUnknown() || why == QLatin1String(not_sent::kOffline) || why == QLatin1String(not_sent::kNoRight) ||
+      why == QLatin1String(not_sent::kRereadPending)) {
     co_await tell(sent);
     co_return;
   }
