@@ -6,6 +6,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -79,7 +80,7 @@ void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   m_bench->takeReceived();
   m_bench->replyNext(R"(["op",{"result":"OK"}])");
 
-  auto task = c.operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
+  auto task = c.equipment().operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
   // Before any reply: the timer is shown; live values and keys the point lacks are not.
   const auto info = c.pointData("p1");
   QCOMPARE(json::writeQ(*info), QString(R"({"name":"Office","type":"Ac","stat":"off","sp":24.0,"off_timer":30})"));
@@ -101,19 +102,23 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   // The members' replies are held back: every request still goes out at once.
   m_bench->fake().script().on("op", Steps{});
 
-  auto task = c.groupOperate("g1", json::parseObject(R"({"stat":"on"})").value());
+  auto task = c.equipment().groupOperate("g1", json::parseObject(R"({"stat":"on"})").value());
   // p2 is a refrigeration point; p9 has no information and is operated.
   QVERIFY(m_bench->fake().waitForReceived("op", 3));
   QCOMPARE(m_bench->takeReceived(), QStringList({R"(["op",{"p1":{"stat":"on"}}])", R"(["op",{"p3":{"stat":"on"}}])",
                                                  R"(["op",{"p9":{"stat":"on"}}])"}));
   QVERIFY(!task.isReady());  // the outcome waits for the members' replies
 
-  // One member refuses: the group operation did not succeed.
+  // One member refuses: the outcome names it, and only it.
   m_bench->fake().script().remove("op");
   m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
   m_bench->fake().push(bj::array{"op", bj::object{{"result", "NG"}}});
   m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
-  QVERIFY(!test::await(std::move(task)));
+  const Outcome<GroupOperation> outcome = test::await(std::move(task));
+  QVERIFY(outcome.isAnswered());
+  QCOMPARE(outcome->failed, QStringList{"p3"});
+  QCOMPARE(outcome->unanswered, QStringList{});
+  QVERIFY(!outcome->allTook());
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   QCOMPARE(test::await(c.getTempUnit()), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
@@ -122,9 +127,11 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
 void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {
   ZelmoController& c = m_bench->controllerFor("admin");
   m_bench->takeReceived();
-  auto task = c.groupOperate("g404", json::parseObject(R"({"stat":"on"})").value());
+  auto task = c.equipment().groupOperate("g404", json::parseObject(R"({"stat":"on"})").value());
   QVERIFY(task.isReady());
-  QVERIFY(!test::await(std::move(task)));
+  const Outcome<GroupOperation> outcome = test::await(std::move(task));
+  QVERIFY(outcome.isNotSent());
+  QCOMPARE(outcome.word(), QString("invalid"));
   // A request after it is the first thing the controller sees.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   test::await(c.getTempUnit());

@@ -6,6 +6,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "command_bench.h"
@@ -148,22 +149,22 @@ void TstCommandSet::runRow() {
 
 void TstCommandSet::operation_data() {
   addColumns();
-  const Call operate = [](ZelmoController& c) { return asValue(c.operate("p1", obj(R"({"stat":"on","sp":24.5})"))); };
+  const Call operate = [](ZelmoController& c) { return asValue(c.equipment().operate("p1", obj(R"({"stat":"on","sp":24.5})"))); };
   const QString opFrame = R"(["op",{"p1":{"stat":"on","sp":24.5}}])";
-  row("operate accepted", "admin", operate, opFrame, R"(["op",{"result":"OK"}])", "true");
-  row("operate empty payload", "admin", operate, opFrame, R"(["op",{}])", "true");
-  row("operate NG", "admin", operate, opFrame, R"(["op",{"result":"NG"}])", "false");
-  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])", "false");
-  row("operate error not first", "admin", operate, opFrame, R"(["op",{"result":"OK","error":"x"}])", "true");
-  row("operate by User", "user", operate, opFrame, R"(["op",{"result":"OK"}])", "true");
-  row("operate not logged in", "offline", operate, "", "", "false");
+  row("operate accepted", "admin", operate, opFrame, R"(["op",{"result":"OK"}])", R"("answered")");
+  row("operate empty payload", "admin", operate, opFrame, R"(["op",{}])", R"("answered")");
+  row("operate NG", "admin", operate, opFrame, R"(["op",{"result":"NG"}])", R"("refused:NG")");
+  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])", R"("refused:error")");
+  row("operate error not first", "admin", operate, opFrame, R"(["op",{"result":"OK","error":"x"}])", R"("answered")");
+  row("operate by User", "user", operate, opFrame, R"(["op",{"result":"OK"}])", R"("answered")");
+  row("operate not logged in", "offline", operate, "", "", R"("not_sent:offline")");
 
-  const Call exec = [](ZelmoController& c) { return asValue(c.executeScene("s1")); };
+  const Call exec = [](ZelmoController& c) { return asValue(c.equipment().executeScene("s1")); };
   const QString execFrame = R"(["scene",["exec","s1"]])";
-  row("executeScene accepted", "admin", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", "true");
-  row("executeScene by User", "user", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", "true");
-  row("executeScene NG", "admin", exec, execFrame, R"(["scene",["exec",{"result":"NG"}]])", "false");
-  row("executeScene not logged in", "offline", exec, "", "", "false");
+  row("executeScene accepted", "admin", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("answered")");
+  row("executeScene by User", "user", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("answered")");
+  row("executeScene NG", "admin", exec, execFrame, R"(["scene",["exec",{"result":"NG"}]])", R"("refused:NG")");
+  row("executeScene not logged in", "offline", exec, "", "", R"("not_sent:offline")");
 }
 
 // ---- Accounts and password -----------------------------------------------------------------
@@ -328,7 +329,7 @@ void TstCommandSet::groupsAndScenes_data() {
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
       return asValue(
-          c.addGroup({.name = name, .icon = "DefaultGrp.png", .mp = {"p1", "p2"}, .tempTarg = "p1", .valueTarg = {}}));
+          c.equipment().addGroup({.name = name, .icon = "DefaultGrp.png", .mp = {"p1", "p2"}, .tempTarg = "p1", .valueTarg = {}}));
     };
   };
   const auto addFrame = [](const QString& name) {
@@ -338,39 +339,39 @@ void TstCommandSet::groupsAndScenes_data() {
         .arg(name);
   };
   const QString addOk = R"(["group",["add",{"result":"OK"}]])";
-  row("addGroup", "admin", add("Floor 1"), addFrame("Floor 1"), addOk, "true");
-  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])", "false");
-  row("addGroup by User", "user", add("Floor 1"), "", "", "false");
-  row("addGroup name 0", "admin", add(""), "", "", "false");
-  row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, "true");
-  row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, "true");
-  row("addGroup name 51", "admin", add(kName51), "", "", "false");
-  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, "true");
-  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", "false");
-  row("addGroup not logged in", "offline", add("Floor 1"), "", "", "false");
+  row("addGroup", "admin", add("Floor 1"), addFrame("Floor 1"), addOk, R"("answered")");
+  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])", R"("refused:NG")");
+  row("addGroup by User", "user", add("Floor 1"), "", "", R"("not_sent:no_right")");
+  row("addGroup name 0", "admin", add(""), "", "", R"("not_sent:wrong_name")");
+  row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, R"("answered")");
+  row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, R"("answered")");
+  row("addGroup name 51", "admin", add(kName51), "", "", R"("not_sent:wrong_name")");
+  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, R"("answered")");
+  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", R"("not_sent:wrong_name")");
+  row("addGroup not logged in", "offline", add("Floor 1"), "", "", R"("not_sent:offline")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
+    return asValue(c.equipment().modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
   };
   const QString modifyFrame =
       R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],)"
       R"("temp_targ":null,"value_targ":"p3"}]]])";
-  row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", "true");
-  row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", "false");
-  row("modifyGroup by User", "user", modify, "", "", "false");
+  row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", R"("answered")");
+  row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", R"("refused:NG")");
+  row("modifyGroup by User", "user", modify, "", "", R"("not_sent:no_right")");
   const Call modify51 = [](ZelmoController& c) {
-    return asValue(c.modifyGroup("g1", {.name = kName51, .icon = "Office.png"}));
+    return asValue(c.equipment().modifyGroup("g1", {.name = kName51, .icon = "Office.png"}));
   };
-  row("modifyGroup name 51", "admin", modify51, "", "", "false");
+  row("modifyGroup name 51", "admin", modify51, "", "", R"("not_sent:wrong_name")");
 
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteGroup("g1")); };
-  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])", "true");
-  row("deleteGroup by User", "user", del, "", "", "false");
+  const Call del = [](ZelmoController& c) { return asValue(c.equipment().deleteGroup("g1")); };
+  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])", R"("answered")");
+  row("deleteGroup by User", "user", del, "", "", R"("not_sent:no_right")");
 
   // Scenes: any account; a new scene teaches an unknown own account id.
   const auto addScene = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return withAccountId(c, asValue(c.addScene({.name = name,
+      return withAccountId(c, asValue(c.equipment().addScene({.name = name,
                                                   .icon = "DefaultScene.png",
                                                   .action = obj(R"({"p1":{"stat":"on"},"p2":{"sp":22.0}})")})));
     };
@@ -382,36 +383,36 @@ void TstCommandSet::groupsAndScenes_data() {
         .arg(name);
   };
   const QString byU7 = R"(["scene",["add_scene",{"s9":{"name":"Morning","owner":"u7"}}]])";
-  row("addScene learns account id", "user", addScene("Morning"), sceneFrame("Morning"), byU7, R"([true,"u7"])");
-  row("addScene keeps known account id", "admin", addScene("Morning"), sceneFrame("Morning"), byU7, R"([true,"1"])");
+  row("addScene learns account id", "user", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["answered","u7"])");
+  row("addScene keeps known account id", "admin", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["answered","1"])");
   row("addScene owner Admin", "user", addScene("Morning"), sceneFrame("Morning"),
-      R"(["scene",["add_scene",{"s9":{"owner":"Admin"}}]])", R"([true,""])");
+      R"(["scene",["add_scene",{"s9":{"owner":"Admin"}}]])", R"(["answered",""])");
   row("addScene NG", "user", addScene("Morning"), sceneFrame("Morning"),
-      R"(["scene",["add_scene",{"result":"NG"}]])", R"([false,""])");
+      R"(["scene",["add_scene",{"result":"NG"}]])", R"(["refused:NG",""])");
   row("addScene empty reply", "user", addScene("Morning"), sceneFrame("Morning"), R"(["scene",["add_scene",{}]])",
-      R"([false,""])");
-  row("addScene name 0", "user", addScene(""), "", "", R"([false,""])");
-  row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"([true,"u7"])");
-  row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"([true,"u7"])");
-  row("addScene name 51", "user", addScene(kName51), "", "", R"([false,""])");
-  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"([true,"u7"])");
+      R"(["refused:bad_reply",""])");
+  row("addScene name 0", "user", addScene(""), "", "", R"(["not_sent:wrong_name",""])");
+  row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"(["answered","u7"])");
+  row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"(["answered","u7"])");
+  row("addScene name 51", "user", addScene(kName51), "", "", R"(["not_sent:wrong_name",""])");
+  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"(["answered","u7"])");
 
   const Call modifyScene = [](ZelmoController& c) {
-    return asValue(c.modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
+    return asValue(c.equipment().modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
   };
   const QString modifySceneFrame =
       R"(["scene",["modify_scene",{"s1":{"name":"Evening","icon":"Moon.png","owner":"u7","action":{}}}]])";
   row("modifyScene by User", "user", modifyScene, modifySceneFrame, R"(["scene",["modify_scene",{"result":"OK"}]])",
-      "true");
+      R"("answered")");
   row("modifyScene NG", "admin", modifyScene, modifySceneFrame, R"(["scene",["modify_scene",{"result":"NG"}]])",
-      "false");
-  const Call modifyScene51 = [](ZelmoController& c) { return asValue(c.modifyScene("s1", {.name = kName51})); };
-  row("modifyScene name 51", "admin", modifyScene51, "", "", "false");
+      R"("refused:NG")");
+  const Call modifyScene51 = [](ZelmoController& c) { return asValue(c.equipment().modifyScene("s1", {.name = kName51})); };
+  row("modifyScene name 51", "admin", modifyScene51, "", "", R"("not_sent:wrong_name")");
 
-  const Call deleteScene = [](ZelmoController& c) { return asValue(c.deleteScene("s1")); };
+  const Call deleteScene = [](ZelmoController& c) { return asValue(c.equipment().deleteScene("s1")); };
   row("deleteScene by User", "user", deleteScene, R"(["scene",["delete_scene","s1"]])",
-      R"(["scene",["delete_scene",{"result":"OK"}]])", "true");
-  row("deleteScene not logged in", "offline", deleteScene, "", "", "false");
+      R"(["scene",["delete_scene",{"result":"OK"}]])", R"("answered")");
+  row("deleteScene not logged in", "offline", deleteScene, "", "", R"("not_sent:offline")");
 }
 
 // ---- Documents, temperature unit, update -------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
@@ -83,6 +84,8 @@ struct ScriptRig : fixtures::ScriptedRig {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(zelmo::OutcomeKind)
+
 class TstFrozenSaves : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -110,19 +113,23 @@ void TstFrozenSaves::initTestCase() {
 
 void TstFrozenSaves::requestOutcomes_data() {
   QTest::addColumn<QString>("outcome");
-  QTest::newRow("answered") << "answered";
-  QTest::newRow("refused") << "refused";
-  QTest::newRow("word alone in clear") << "bare";
-  QTest::newRow("word alone tagged") << "bare tagged";
-  QTest::newRow("link closed while waiting") << "closed";
-  QTest::newRow("not sent") << "not sent";
+  QTest::addColumn<OutcomeKind>("kind");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("answered") << "answered" << OutcomeKind::Answered << "";
+  QTest::newRow("refused") << "refused" << OutcomeKind::Refused << "NG";
+  QTest::newRow("word alone in clear") << "bare" << OutcomeKind::Refused << "NG";
+  QTest::newRow("word alone tagged") << "bare tagged" << OutcomeKind::Refused << "NG";
+  QTest::newRow("link closed while waiting") << "closed" << OutcomeKind::Unknown << "link_lost";
+  QTest::newRow("not sent") << "not sent" << OutcomeKind::NotSent << "offline";
 }
 
 // The outcomes of a request, decided where the reply is awaited: the controller's answer, its
-// refusal, or no answer (thrown as `RequestUnanswered` when the link goes while the request
-// waits). A word alone is no answer: the request takes the refusal that follows it.
+// refusal, no answer (the link goes while the request waits) or not sent at all. A word alone
+// is no answer: the request takes the refusal that follows it.
 void TstFrozenSaves::requestOutcomes() {
   QFETCH(QString, outcome);
+  QFETCH(OutcomeKind, kind);
+  QFETCH(QString, word);
   ScriptRig rig;
   QVERIFY(rig.start());
   Steps steps;
@@ -134,15 +141,9 @@ void TstFrozenSaves::requestOutcomes() {
   rig.ctrl.script().on("op", steps);
   // Not sent at all is no unknown outcome: it failed before going out.
   if (outcome == "not sent") rig.conn->logout();
-  std::optional<bool> result;
-  bool unanswered = false;
-  try {
-    result = test::await(rig.conn->operate(QStringLiteral("p1"), bj::object{{"stat", "on"}}));
-  } catch (const RequestUnanswered&) {
-    unanswered = true;
-  }
-  QCOMPARE(unanswered, outcome == "closed");
-  if (!unanswered) QCOMPARE(*result, outcome == "answered");
+  const Sent sent = test::await(rig.conn->equipment().operate(QStringLiteral("p1"), bj::object{{"stat", "on"}}));
+  QCOMPARE(sent.kind(), kind);
+  QCOMPARE(sent.word(), word);
   QCOMPARE(rig.ctrl.count("op"), outcome == "not sent" ? 0 : 1);
 }
 

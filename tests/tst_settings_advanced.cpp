@@ -4,6 +4,7 @@
 // "User" account's request refused by the site (addresses 127.B.20.N).
 #include <QTemporaryDir>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/equipment/point_sheet.h"
@@ -429,7 +430,7 @@ void TstSettingsAdvanced::siteRefusesWhatTheUnitCannotTake() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const bj::object before = rig.section("points")[json::toStd(point)].as_object();
   const bj::object request = jobj(attrs.toUtf8().constData());
-  QCOMPARE(test::await(rig.conn->operate(point, request)), taken);
+  QCOMPARE(test::await(rig.conn->equipment().operate(point, request)).isAnswered(), taken);
   const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
   if (!taken) {
     QCOMPARE(after, before);
@@ -447,11 +448,11 @@ void TstSettingsAdvanced::userAccountIsRefused() {
   QCOMPARE(rig.root->findChild<DeviceAdvancedSettingsPage*>(), nullptr);
   // ... and a request made anyway, on a point the account may operate, is refused.
   const bj::object before = rig.section("points")["ac2"].as_object();
-  QVERIFY(!test::await(rig.conn->operate("ac2", bj::object{{"off_duration", 15}})));
-  QVERIFY(!test::await(rig.conn->operate("ac2", bj::object{{"rop_proh", "on"}})));
+  QVERIFY(!test::await(rig.conn->equipment().operate("ac2", bj::object{{"off_duration", 15}})));
+  QVERIFY(!test::await(rig.conn->equipment().operate("ac2", bj::object{{"rop_proh", "on"}})));
   QCOMPARE(rig.section("points")["ac2"].as_object(), before);
   // Its ordinary operation still goes through.
-  QVERIFY(test::await(rig.conn->operate("ac2", bj::object{{"stat", "off"}})));
+  QVERIFY(test::await(rig.conn->equipment().operate("ac2", bj::object{{"stat", "off"}})));
 }
 
 QTEST_MAIN(TstSettingsAdvanced)

@@ -18,6 +18,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -418,7 +419,7 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   const QDateTime start(QDate(2026, 12, 15), QTime(7, 55));
   Site s(start);
   QVERIFY(s.login());
-  QVERIFY(test::await(s.conn->executeScene("scen1")));
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen1")));
   QVERIFY(test::await(s.conn->sites().rentOperation("103", "on")));
   AccountFields account;
   account.name = QStringLiteral("Night guard");
@@ -625,9 +626,9 @@ void TstSimDay::thePastStaysPastAcrossOperations() {
   QVERIFY(before.figures.size() > 1000);
   // "Office time" switches the meeting room's unit on; "Leave office" the first floor off.
   s.to(start.addSecs(120));
-  QVERIFY(test::await(s.conn->executeScene("scen1")));
-  QVERIFY(test::await(s.conn->executeScene("scen2")));
-  QVERIFY(test::await(s.conn->executeScene("scen1")));
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen1")));
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen2")));
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen1")));
   for (int minute = 3; minute <= 29; ++minute) s.to(start.addSecs(60 * minute));
   const PastFigures after = pastFigures(s, start.date(), start);
   for (auto it = before.figures.begin(); it != before.figures.end(); ++it)
@@ -696,7 +697,7 @@ void TstSimDay::countersCountWhatRuns() {
   const QDateTime start(QDate(2026, 12, 15), QTime(20, 0));
   Site s(start, madeUpDemo());
   QVERIFY(s.login());
-  QVERIFY(test::await(s.conn->operate("ac1", bj::object{{"stat", "on"}})));
+  QVERIFY(test::await(s.conn->equipment().operate("ac1", bj::object{{"stat", "on"}})));
   for (int minute = 1; minute <= 40; ++minute) s.to(start.addSecs(60 * minute));
   bj::array all;
   for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
@@ -735,8 +736,8 @@ void TstSimDay::everyUserActionNamesItsOperator() {
   const QDateTime start(QDate(2026, 12, 15), QTime(10, 0));
   Site s(start, madeUpDemo());
   QVERIFY(s.login());
-  QVERIFY(test::await(s.conn->operate("ac1", bj::object{{"csp", 23.5}})));
-  QVERIFY(test::await(s.conn->executeScene("scen2")));
+  QVERIFY(test::await(s.conn->equipment().operate("ac1", bj::object{{"csp", 23.5}})));
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen2")));
   QVERIFY(test::await(s.conn->sites().rentOperation("103", "on")));
   AccountFields account;
   account.name = QStringLiteral("Night guard");
@@ -878,9 +879,9 @@ void TstSimDay::energyOfThePastStaysPast() {
   QVERIFY(before.size() > 1000);
   const double reading = num(s.model().at("points").at("m2").as_object().if_contains("meter"));
   if (!scene.isEmpty())
-    QVERIFY(test::await(s.conn->executeScene(scene)));
+    QVERIFY(test::await(s.conn->equipment().executeScene(scene)));
   else
-    QVERIFY(test::await(s.conn->operate(point, json::parse(attrs.toStdString())->as_object())));
+    QVERIFY(test::await(s.conn->equipment().operate(point, json::parse(attrs.toStdString())->as_object())));
   for (int minute = 2; minute <= 30; ++minute) s.to(start.addSecs(60 * minute));
   const QMap<QString, QString> after = pastEnergy(s, start);
   for (auto it = before.begin(); it != before.end(); ++it) {
@@ -959,7 +960,7 @@ void TstSimDay::energyGrowsWhileAUnitRuns() {
   Site on(start, madeUpDemo()), off(start, madeUpDemo());
   QVERIFY(on.login());
   QVERIFY(off.login());
-  QVERIFY(test::await(on.conn->operate(unit, json::parse(attrs.toStdString())->as_object())));
+  QVERIFY(test::await(on.conn->equipment().operate(unit, json::parse(attrs.toStdString())->as_object())));
   double liveBefore = 0;
   for (int minute = 1; minute <= 200; ++minute) {
     on.to(start.addSecs(60 * minute));
@@ -1005,7 +1006,7 @@ void TstSimDay::metersHoldTheirParts() {
   Site s(now, madeUpDemo());
   QVERIFY(s.login());
   // Every unit on.
-  for (const QString& unit : kHvacUnits) QVERIFY(test::await(s.conn->operate(unit, bj::object{{"stat", "on"}})));
+  for (const QString& unit : kHvacUnits) QVERIFY(test::await(s.conn->equipment().operate(unit, bj::object{{"stat", "on"}})));
   s.to(now.addSecs(60 * 20));
   const QDate day = now.date();
   const Rows rows = qorRows(s, day.addDays(-1), day.addDays(1));
@@ -1142,7 +1143,7 @@ void TstSimDay::dustFallsWhileTheAirIsCleaned() {
   const auto before = dust(stale, midnight, start);
   QCOMPARE(before.size(), std::size_t(10 * 12 + 6));
   QCOMPARE(dust(cleaned, midnight, start), before);
-  for (const char* id : {"apu1", "hrv1"}) QVERIFY(test::await(stale.conn->operate(id, bj::object{{"stat", "off"}})));
+  for (const char* id : {"apu1", "hrv1"}) QVERIFY(test::await(stale.conn->equipment().operate(id, bj::object{{"stat", "off"}})));
   for (int minute = 2; minute <= 120; ++minute) {
     cleaned.to(start.addSecs(60 * minute));
     stale.to(start.addSecs(60 * minute));

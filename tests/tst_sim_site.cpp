@@ -18,6 +18,7 @@
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -148,7 +149,7 @@ void TstSimSite::operationComesBackAsPushToEveryClient() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, watcher.get()));
   QCOMPARE(stateOf(*s.conn, "sw3", "stat"), QString("\"off\""));
 
-  QVERIFY(test::await(s.conn->operate("sw3", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("sw3", jo(R"({"stat":"on"})"))));
   QTRY_COMPARE(stateOf(*s.conn, "sw3", "stat"), QString("\"on\""));
   QTRY_COMPARE(stateOf(*watcher, "sw3", "stat"), QString("\"on\""));
   // The site keeps it: a new login reads the new state.
@@ -172,7 +173,7 @@ void TstSimSite::refusedOperationChangesNothing() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const bj::object before = *json::getObject(s.site.sim().model().site(), "points");
-  QVERIFY(!test::await(s.conn->operate(point, *json::parseObject(json::toStd(attrs)))));
+  QVERIFY(!test::await(s.conn->equipment().operate(point, *json::parseObject(json::toStd(attrs)))));
   QCOMPARE(json::writeQ(*json::getObject(s.site.sim().model().site(), "points")), json::writeQ(before));
 }
 
@@ -180,7 +181,7 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const int before = s.conn->sceneIdList().size();
-  QVERIFY(test::await(s.conn->addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
+  QVERIFY(test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
                                         jo(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
   QVERIFY(test::await(s.conn->updateScene()));
   const QStringList ids = s.conn->sceneIdList();
@@ -189,11 +190,11 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   QCOMPARE(json::stringOr(scene, "name"), QString("Evening"));
   QCOMPARE(json::writeQ(scene.at("action")), QString(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})"));
 
-  QVERIFY(test::await(s.conn->executeScene(ids.last())));
+  QVERIFY(test::await(s.conn->equipment().executeScene(ids.last())));
   QTRY_COMPARE(stateOf(*s.conn, "sw2", "stat"), QString("\"on\""));
   QTRY_COMPARE(stateOf(*s.conn, "lk2", "lock"), QString("\"close\""));
 
-  QVERIFY(test::await(s.conn->deleteScene(ids.last())));
+  QVERIFY(test::await(s.conn->equipment().deleteScene(ids.last())));
   QVERIFY(test::await(s.conn->updateScene()));
   QCOMPARE(s.conn->sceneIdList().size(), before);
 }
@@ -223,9 +224,11 @@ void TstSimSite::groupOperationChangesEveryMember() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const auto members = json::toStringList(*json::getArray(s.conn->groupData("grp3"), "mp"));
   QVERIFY(members.size() >= 3);
-  QVERIFY(test::await(s.conn->groupOperate("grp3", jo(R"({"stat":"off"})"))));
+  const Outcome<GroupOperation> turnedOff = test::await(s.conn->equipment().groupOperate("grp3", jo(R"({"stat":"off"})")));
+  QVERIFY(turnedOff && turnedOff->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"off\""));
-  QVERIFY(test::await(s.conn->groupOperate("grp3", jo(R"({"stat":"on"})"))));
+  const Outcome<GroupOperation> turnedOn = test::await(s.conn->equipment().groupOperate("grp3", jo(R"({"stat":"on"})")));
+  QVERIFY(turnedOn && turnedOn->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"on\""));
 }
 
@@ -233,13 +236,13 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const int groups = s.conn->groupIdList().size();
-  QVERIFY(test::await(s.conn->addGroup({QStringLiteral("Doors"), QStringLiteral("Building.png"),
+  QVERIFY(test::await(s.conn->equipment().addGroup({QStringLiteral("Doors"), QStringLiteral("Building.png"),
                                         QStringList{"lk1", "lk2"}, std::nullopt, std::nullopt})));
   QVERIFY(test::await(s.conn->updateGroup()));
   QCOMPARE(s.conn->groupIdList().size(), groups + 1);
   const QString added = s.conn->groupIdList().last();
   QCOMPARE(json::stringOr(s.conn->groupData(added), "name"), QString("Doors"));
-  QVERIFY(test::await(s.conn->deleteGroup(added)));
+  QVERIFY(test::await(s.conn->equipment().deleteGroup(added)));
   QVERIFY(test::await(s.conn->updateGroup()));
   QCOMPARE(s.conn->groupIdList().size(), groups);
 
@@ -265,9 +268,9 @@ void TstSimSite::userSeesOnlyItsPoints() {
   QVERIFY(!points.contains("ac1"));
   // Its rights forbid set points, not switching.
   QVERIFY(!s.conn->allowSpOp());
-  QVERIFY(!test::await(s.conn->operate("ac7", jo(R"({"csp":22.0})"))));
-  QVERIFY(test::await(s.conn->operate("ac7", jo(R"({"stat":"on"})"))));
-  QVERIFY(!test::await(s.conn->operate("ac1", jo(R"({"stat":"on"})"))));
+  QVERIFY(!test::await(s.conn->equipment().operate("ac7", jo(R"({"csp":22.0})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("ac7", jo(R"({"stat":"on"})"))));
+  QVERIFY(!test::await(s.conn->equipment().operate("ac1", jo(R"({"stat":"on"})"))));
   // Groups are the administrator's.
   QVERIFY(test::await(s.conn->getAccountList()).empty());
   // The administrator's scenes that name none of its points are not listed; its own is.
@@ -369,7 +372,7 @@ void TstSimSite::recordsFillThePagesGrids() {
   const bj::object months = test::await(data.getYearlyEnergyData(2025, 4, 1, 2026, 3, 31, {"m1"})).valueOr({});
   QCOMPARE(months.at("m1").as_object().size(), std::size_t(12));
   // An operation is in the day's history.
-  QVERIFY(test::await(s.conn->operate("sw2", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("sw2", jo(R"({"stat":"on"})"))));
   const QDate today = QDate::currentDate();
   const bj::array history = test::await(data.readHistory(today.year(), today.month(), today.day())).valueOr({});
   QVERIFY(!history.empty());
@@ -529,7 +532,7 @@ void TstSimSite::runningModeFollowsTheMode() {
   static int next = 10;
   Site s(ownAddress(next++));
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  if (!attrs.isEmpty()) QVERIFY(test::await(s.conn->operate(point, jo(qPrintable(attrs)))));
+  if (!attrs.isEmpty()) QVERIFY(test::await(s.conn->equipment().operate(point, jo(qPrintable(attrs)))));
   QTRY_COMPARE(stateOf(*s.conn, point, "actual_mode"), "\"" + running + "\"");
 }
 
@@ -628,7 +631,7 @@ void TstSimSite::programAnswersEveryCommand() {
   // Lists, documents, images.
   QVERIFY(test::await(c.updateGroup()));
   QVERIFY(test::await(c.updateScene()));
-  QVERIFY(nonEmpty(test::await(c.getPointList())));
+  QVERIFY(nonEmpty(test::await(c.getPointList()).valueOr(bj::object{})));
   QVERIFY(nonEmpty(test::await(c.getAccountList())));
   QCOMPARE(test::await(c.getTempUnit()), QString("C"));
   QVERIFY(test::await(c.readJsonDocument("layout_list.json")).has_value());
@@ -675,7 +678,7 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(nonEmpty(test::await(c.sites().getMasterGuestRoomControlParam()).valueOr({})));
   QVERIFY(!test::await(c.sites().loadRoomIaqData()).valueOr({}).isEmpty());
   // An operation.
-  QVERIFY(test::await(c.operate("sw2", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(c.equipment().operate("sw2", jo(R"({"stat":"on"})"))));
 
   // Still serving: the process runs and a new login works.
   QCOMPARE(sim.state(), QProcess::Running);

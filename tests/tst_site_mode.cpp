@@ -10,6 +10,7 @@
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -189,7 +190,7 @@ void TstSiteMode::enteringASiteWrapsRequestsAndAnswersForTheSite() {
                    R"("version":"2.1","cloud":false,"url":""})"));
 
   // A command goes to the site and its reply comes back unwrapped.
-  QVERIFY(test::await(c.executeScene("sA")));
+  QVERIFY(test::await(c.equipment().executeScene("sA")));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("A", R"(["scene",["exec","sA"]])")});
   // Favourites are saved under the site's account.
   QCOMPARE(test::await(c.setFavorite(test::CommandBench::kAccountName, {.device = {"p1"}, .group = {"gA"}})),
@@ -240,7 +241,7 @@ void TstSiteMode::commandsForAnotherSiteAskTheManager() {
   QVERIFY(c.isAvailable("interlock"));
   QVERIFY(!c.isAvailable("schedule"));
   QCOMPARE(c.accountId(), QString("a-B"));
-  QVERIFY(test::await(c.executeScene("sB")));
+  QVERIFY(test::await(c.equipment().executeScene("sB")));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("B", R"(["scene",["exec","sB"]])")});
 }
 
@@ -266,7 +267,7 @@ void TstSiteMode::reconnectionKeepsTheSite() {
   QCOMPARE(c.siteId(), std::optional<QString>("A"));
   QCOMPARE(c.accountId(), QString("a-A"));
   QCOMPARE(json::stringOr(c.siteRecord(), "account"), QString("acctA"));
-  QVERIFY(test::await(c.executeScene("sA")));
+  QVERIFY(test::await(c.equipment().executeScene("sA")));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("A", R"(["scene",["exec","sA"]])")});
 }
 

@@ -832,7 +832,7 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   // The answer's text, or the word of a refusal.
   const auto shown = [](const Outcome<bj::object>& o) { return o ? text(*o) : o.word(); };
   QString answer;
-  if (query == "getPointList") answer = text(test::await(c.getPointList()));
+  if (query == "getPointList") answer = shown(test::await(c.getPointList()));
   if (query == "getSite") answer = shown(test::await(c.getSite("A")));
   if (query == "tempTargetList") answer = shown(test::await(c.tempTargetList("A")));
   if (query == "valueTargetList") answer = shown(test::await(c.valueTargetList("A")));
@@ -850,7 +850,7 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   ZelmoController& c = *live.conn;
   c.setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
-  QCOMPARE(text(test::await(c.getPointList())), QString("{}"));
+  QCOMPARE(test::await(c.getPointList()).word(), QString("no_right"));
   QCOMPARE(test::await(c.getSite("A")).word(), QString("no_right"));
   QCOMPARE(test::await(c.tempTargetList("A")).word(), QString("no_right"));
   QCOMPARE(test::await(c.valueTargetList("A")).word(), QString("no_right"));
@@ -893,10 +893,12 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   Timing::current().reconnectMedium = 60s;
   if (refresh == "initUnitStatus") {
     QCOMPARE(test::await(c.initUnitStatus()).word(), QString("timeout"));
-  } else if (refresh == "initRtData") {
-    QCOMPARE(test::outcomeText(test::await(c.initRtData())), QString("unknown timeout"));
   } else {
-    QCoro::Task<bool> task = refresh == "updateGroup" ? c.updateGroup() : c.updateScene();
+    const Sent read = test::await(refresh == "updateGroup"   ? c.updateGroup()
+                                  : refresh == "updateScene" ? c.updateScene()
+                                                             : c.initRtData());
+    QCOMPARE(read.kind(), OutcomeKind::Unknown);
+    QCOMPARE(read.word(), QString("timeout"));
     QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
   }
   QCOMPARE(live.ctrl.count(word), sent + 1);

@@ -154,12 +154,12 @@ void TstStatusModel::siteDataNeedsAnEnteredSite() {
 
 void TstStatusModel::queriesRefusedOrFailed() {
   Connection user(R"({"class":"User"})");
-  QVERIFY(await(user.ctrl.getPointList()).empty());
+  QCOMPARE(await(user.ctrl.getPointList()).word(), QString("no_right"));
   QCOMPARE(await(user.ctrl.getSite("s1")).word(), QString("no_right"));
   QCOMPARE(await(user.ctrl.tempTargetList("s1")).word(), QString("no_right"));
   QCOMPARE(await(user.ctrl.valueTargetList("s1")).word(), QString("no_right"));
   Connection admin;
-  QVERIFY(await(admin.ctrl.getPointList()).empty());
+  QCOMPARE(await(admin.ctrl.getPointList()).word(), QString("offline"));
   QVERIFY(!await(admin.ctrl.getSite("s1")));
   QVERIFY(!await(admin.ctrl.tempTargetList("s1")));
 }

@@ -129,14 +129,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // characters; other names are refused without sending.
   static bool isValidName(const QString& name);
 
-  // Sends ["op", {pointId: attrs}] after showing the request's non-status attributes in
-  // the point's information; live state changes only with the controller's push.
-  QCoro::Task<bool> operate(QString pointId, boost::json::object attrs);
-  // Starts `operate` for every member except "Refrige" points at once, then reads their
-  // replies: true when every member took it; false for an unknown group.
-  QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs);
-  QCoro::Task<bool> executeScene(QString sceneId);
-
   // Accounts ("Admin" only, and not with the right "user_reg" false). The result word is
   // the controller's "result", or "fail", "no_auth", "wrong_name" made here.
   QCoro::Task<boost::json::object> getAccountList();
@@ -157,14 +149,6 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   void applyFavoriteGroupRule();
   // Sends the save the favourite-group rule left for the ready state, if any.
   void saveRuleFavorites();
-
-  QCoro::Task<bool> addGroup(GroupDefinition group);
-  QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group);
-  QCoro::Task<bool> deleteGroup(QString groupId);
-
-  QCoro::Task<bool> addScene(SceneDefinition scene);
-  QCoro::Task<bool> modifyScene(QString sceneId, SceneChange scene);
-  QCoro::Task<bool> deleteScene(QString sceneId);
 
   // The reply's "data"; null on failure.
   QCoro::Task<boost::json::value> readJsonFile(QString name);
@@ -216,11 +200,11 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   boost::json::object getUnitStatus(const QString& id) const;
   StateMap getRtEnergyData() const;
 
-  // Refreshes. A failed read gives false and keeps the list it would have replaced; a read
-  // that gets no answer throws `RequestUnanswered` and changes nothing. Entering a site is the
-  // exception: lists of the manager or of another site are not kept for it either way.
-  QCoro::Task<bool> updateGroup();
-  QCoro::Task<bool> updateScene();
+  // Refreshes. Each gives the read's outcome; one that is not answered keeps the list it
+  // would have replaced. Entering a site is the exception: lists of the manager or of another
+  // site are not kept for it either way.
+  QCoro::Task<Sent> updateGroup();
+  QCoro::Task<Sent> updateScene();
   // The entered site's point list, groups and scenes: answered with the point list read;
   // not sent ("invalid") outside a site.
   QCoro::Task<Sent> initSiteData();
@@ -228,8 +212,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // The real-time energy values; refused ("bad_reply") when the reply holds no meter, and
   // the values held are kept unless the read is answered.
   QCoro::Task<Sent> initRtData();
-  // Queries, for "Admin" accounts only; an empty map otherwise or on failure.
-  QCoro::Task<boost::json::object> getPointList();
+  // The point list of the "Admin" account (not sent "no_right" to others).
+  QCoro::Task<Outcome<boost::json::object>> getPointList();
   // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");
   // the target lists keep only text labels.
   QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
@@ -251,8 +235,8 @@ class ZELMO_EXPORT ApiImpl : public QObject {
  private:
   struct Model;
   static std::shared_ptr<Model> makeModel();
-  QCoro::Task<bool> reloadGroups(bool keepOnFailure);
-  QCoro::Task<bool> reloadScenes(bool keepOnFailure);
+  QCoro::Task<Sent> reloadGroups(bool keepOnFailure);
+  QCoro::Task<Sent> reloadScenes(bool keepOnFailure);
   void buildGroups(boost::json::object groups);
   void buildScenes(boost::json::object scenes);
   void dropGroups();

@@ -74,6 +74,13 @@ QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 // a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
 
+// A site's lists are read in the adapters' form: a read without answer throws.
+void throwWhenUnknown(const Sent& read) {
+  if (!read.isUnknown()) return;
+  if (read.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
+  throw RequestUnanswered();
+}
+
 bj::array msmCommand(const char* command, const QString& site) {
   return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};
 }
@@ -318,50 +325,49 @@ RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->ener
 
 // ---- Refreshes ------------------------------------------------------------------------
 
-// The plain send routines give an empty map both for a failed read and for a controller
-// that has nothing to list; a refresh must tell the two apart, or a failed read would
-// pass for an empty list and wipe the one on screen.
-QCoro::Task<bool> ApiImpl::reloadGroups(bool keepOnFailure) {
+// A read that fails (refused, not sent or unanswered) keeps the list on screen unless
+// `keepOnFailure` is false; an answered read of an empty map empties it.
+QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto groups = co_await readFuncData(funcMessage("group", "get_groups"));
-  if (!self) co_return false;
+  auto groups = co_await requestFuncData(funcMessage("group", "get_groups"));
+  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (!groups) {
     if (!keepOnFailure) {
       dropGroups();
       m_model->groupProvider.discard();
     }
-    co_return false;
+    co_return Sent(groups);
   }
   // In a site the favourites are the site account's: read them before the group build
   // decides whether every group becomes a favourite.
   if (m_controller.siteId()) {
     co_await updateFavorite();
-    if (!self) co_return false;
+    if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   }
   dropGroups();
   m_model->groupProvider.discard();
   buildGroups(std::move(*groups));
-  co_return true;
+  co_return Sent::answered({});
 }
 
-QCoro::Task<bool> ApiImpl::reloadScenes(bool keepOnFailure) {
+QCoro::Task<Sent> ApiImpl::reloadScenes(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto scenes = co_await readFuncData(funcMessage("scene", "get_scenes"));
-  if (!self) co_return false;
+  auto scenes = co_await requestFuncData(funcMessage("scene", "get_scenes"));
+  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (!scenes) {
     if (!keepOnFailure) {
       m_model->scenes = bj::object{};
       m_scenesUnread = true;
     }
-    co_return false;
+    co_return Sent(scenes);
   }
   buildScenes(std::move(*scenes));
-  co_return true;
+  co_return Sent::answered({});
 }
 
-QCoro::Task<bool> ApiImpl::updateGroup() { return reloadGroups(true); }
+QCoro::Task<Sent> ApiImpl::updateGroup() { return reloadGroups(true); }
 
-QCoro::Task<bool> ApiImpl::updateScene() { return reloadScenes(true); }
+QCoro::Task<Sent> ApiImpl::updateScene() { return reloadScenes(true); }
 
 QCoro::Task<Sent> ApiImpl::initSiteData() {
   if (!m_controller.siteId()) co_return Sent::notSent(not_sent::kInvalid);
@@ -425,9 +431,9 @@ QCoro::Task<Sent> ApiImpl::initRtData() {
   co_return Sent::answered({});
 }
 
-QCoro::Task<bj::object> ApiImpl::getPointList() {
-  if (m_accountClass != QLatin1String("Admin")) co_return bj::object{};
-  co_return co_await _requestData(plainCommand("get_point_list"));
+QCoro::Task<Outcome<bj::object>> ApiImpl::getPointList() {
+  if (m_accountClass != QLatin1String("Admin")) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
+  co_return co_await requestData(plainCommand("get_point_list"));
 }
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::getSite(QString site) {

@@ -139,14 +139,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
   // Forwarders of `ApiImpl`: the same names, arguments and results.
-  QCoro::Task<bool> operate(QString pointId, boost::json::object attrs) {
-    return m_api->operate(std::move(pointId), std::move(attrs));
-  }
-  QCoro::Task<bool> groupOperate(QString groupId, boost::json::object attrs) {
-    return m_api->groupOperate(std::move(groupId), std::move(attrs));
-  }
-  QCoro::Task<bool> executeScene(QString sceneId) { return m_api->executeScene(std::move(sceneId)); }
-
   QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
   QCoro::Task<std::optional<boost::json::object>> readAccountList() { return m_api->readAccountList(); }
   // "user_reg" is always granted to a new account, whatever its class: account commands
@@ -166,18 +158,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists) {
     return m_api->setFavorite(std::move(name), std::move(lists));
   }
-
-  QCoro::Task<bool> addGroup(GroupDefinition group) { return m_api->addGroup(std::move(group)); }
-  QCoro::Task<bool> modifyGroup(QString groupId, GroupDefinition group) {
-    return m_api->modifyGroup(std::move(groupId), std::move(group));
-  }
-  QCoro::Task<bool> deleteGroup(QString groupId) { return m_api->deleteGroup(std::move(groupId)); }
-
-  QCoro::Task<bool> addScene(SceneDefinition scene) { return m_api->addScene(std::move(scene)); }
-  QCoro::Task<bool> modifyScene(QString sceneId, SceneChange scene) {
-    return m_api->modifyScene(std::move(sceneId), std::move(scene));
-  }
-  QCoro::Task<bool> deleteScene(QString sceneId) { return m_api->deleteScene(std::move(sceneId)); }
 
   QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
   QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name) {
@@ -233,12 +213,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QStringList unitNameList() const;
   boost::json::object getUnitStatus(const QString& id) const;
   StateMap getRtEnergyData() const;
-  QCoro::Task<bool> updateGroup();
-  QCoro::Task<bool> updateScene();
+  QCoro::Task<Sent> updateGroup();
+  QCoro::Task<Sent> updateScene();
   QCoro::Task<Sent> initSiteData();
   QCoro::Task<Sent> initUnitStatus();
   QCoro::Task<Sent> initRtData();
-  QCoro::Task<boost::json::object> getPointList();
+  QCoro::Task<Outcome<boost::json::object>> getPointList();
   QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
   QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
   QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);

@@ -55,12 +55,12 @@ QStringList ZelmoController::unitNameList() const { return m_api->unitNameList()
 bj::object ZelmoController::getUnitStatus(const QString& id) const { return m_api->getUnitStatus(id); }
 StateMap ZelmoController::getRtEnergyData() const { return m_api->getRtEnergyData(); }
 
-QCoro::Task<bool> ZelmoController::updateGroup() { return m_api->updateGroup(); }
-QCoro::Task<bool> ZelmoController::updateScene() { return m_api->updateScene(); }
+QCoro::Task<Sent> ZelmoController::updateGroup() { return m_api->updateGroup(); }
+QCoro::Task<Sent> ZelmoController::updateScene() { return m_api->updateScene(); }
 QCoro::Task<Sent> ZelmoController::initSiteData() { return m_api->initSiteData(); }
 QCoro::Task<Sent> ZelmoController::initUnitStatus() { return m_api->initUnitStatus(); }
 QCoro::Task<Sent> ZelmoController::initRtData() { return m_api->initRtData(); }
-QCoro::Task<bj::object> ZelmoController::getPointList() { return m_api->getPointList(); }
+QCoro::Task<Outcome<bj::object>> ZelmoController::getPointList() { return m_api->getPointList(); }
 QCoro::Task<Outcome<bj::object>> ZelmoController::getSite(QString site) { return m_api->getSite(std::move(site)); }
 QCoro::Task<Outcome<bj::object>> ZelmoController::tempTargetList(QString site) { return m_api->tempTargetList(std::move(site)); }
 QCoro::Task<Outcome<bj::object>> ZelmoController::valueTargetList(QString site) {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -34,13 +35,13 @@ void PendingSends::delayOperate(const QString& pointId, const QString& attr, boo
             [pointId, attr, value = std::move(value)](ZelmoController& c) {
               boost::json::object attrs;
               attrs[json::toStd(attr)] = value;
-              (void)c.operate(pointId, std::move(attrs));
+              (void)c.equipment().operate(pointId, std::move(attrs));
             });
 }
 
 void PendingSends::delayGroupOperate(const QString& groupId, const QString& control, boost::json::object attrs) {
   delaySend(QStringLiteral("g\x1f") + groupId + QChar(0x1f) + control,
-            [groupId, attrs = std::move(attrs)](ZelmoController& c) { (void)c.groupOperate(groupId, attrs); });
+            [groupId, attrs = std::move(attrs)](ZelmoController& c) { (void)c.equipment().groupOperate(groupId, attrs); });
 }
 
 bool PendingSends::isPending(const QString& key) const {

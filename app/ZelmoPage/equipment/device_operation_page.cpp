@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/global_access.h"
@@ -137,25 +138,22 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
   bj::value before;
   if (c)
     if (const bj::value* held = json::member(*c->pointData(id), key)) before = *held;
-  bool ok = false;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) {
     bj::object attrs;
     attrs[key] = std::move(value);
-    try {
-      ok = co_await c->operate(id, std::move(attrs));
-    } catch (const RequestUnanswered& e) {
-      // No answer: the link drops the connection, and the controller may have taken the
-      // value. The controls show what it holds once the link is back (`listsReloaded`).
-      qCWarning(lcUi) << "operation: no answer for" << id << attr << e.what();
-      if (page) --page->m_unanswered[attr];
-      if (page && page->m_sends.value(attr) == number) page->unanswered();
-      co_return;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "operation: failed for" << id << attr << e.what();
-    }
+    sent = co_await c->equipment().operate(id, std::move(attrs));
   }
   if (page) --page->m_unanswered[attr];
-  if (ok) co_return;
+  if (sent) co_return;
+  if (sent.isUnknown()) {
+    // No answer: the link drops the connection, and the controller may have taken the
+    // value. The controls show what it holds once the link is back (`listsReloaded`).
+    qCWarning(lcUi) << "operation: no answer for" << id << attr << sent.word();
+    if (page && page->m_sends.value(attr) == number) page->unanswered();
+    co_return;
+  }
+  qCWarning(lcUi) << "operation: not taken for" << id << attr << sent.word();
   if (c && !before.is_null())
     if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
   // A later send of the same attribute tells its own outcome.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/global_access.h"
@@ -387,20 +388,17 @@ void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
 QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
                                           QString control, bj::object attrs, std::function<void()> taken) {
   const int number = page && taken ? ++page->m_sends[control] : 0;
-  bool ok = false;
-  bool unanswered = false;
-  if (c) {
-    try {
-      ok = co_await c->groupOperate(id, std::move(attrs));
-    } catch (const RequestUnanswered& e) {
-      // The members may have taken the value: nothing is put back, and the controls show
-      // what they hold once the link is back (`listsReloaded`).
-      qCWarning(lcUi) << "group operation: no answer for" << id << e.what();
-      unanswered = true;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "group operation: failed for" << id << e.what();
-    }
-  }
+  Outcome<GroupOperation> outcome = Outcome<GroupOperation>::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) outcome = co_await c->equipment().groupOperate(id, std::move(attrs));
+  const bool ok = outcome && outcome->allTook();
+  // A member that may have taken the value leaves the outcome unknown: nothing is put back,
+  // and the controls show what the members hold once the link is back (`listsReloaded`).
+  const bool unanswered = outcome.isUnknown() || (outcome && !outcome->unanswered.isEmpty());
+  if (!outcome)
+    qCWarning(lcUi) << "group operation: not sent for" << id << outcome.word();
+  else if (!ok)
+    qCWarning(lcUi) << "group operation:" << id << "not taken by" << outcome->failed << "no answer from"
+                    << outcome->unanswered;
   // The value this send carried is the members' value once they all took it.
   if (ok && taken) {
     taken();

@@ -50,15 +50,14 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      try {
-        auto points = c->getPointList();
-        bj::object got = co_await std::move(points);
-        if (!self) co_return read;
-        pointList = std::move(got);
-      } catch (const RequestUnanswered&) {
-        if (!self) co_return read;
+      auto points = c->getPointList();
+      Outcome<bj::object> got = co_await std::move(points);
+      if (!self) co_return read;
+      // Unanswered: asked again with the next read.
+      if (got.isUnknown())
         m_pointListAsked = false;
-      }
+      else
+        pointList = std::move(got).valueOr(bj::object{});
     }
   }
   co_return read;

@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/api/api_impl.h"
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -43,12 +42,9 @@ QFrame* divider() {
 void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     if (!c) co_return;
-    try {
-      auto task = c->updateScene();
-      co_await std::move(task);
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "scene re-read failed:" << e.what();
-    }
+    auto task = c->updateScene();
+    const Sent read = co_await std::move(task);
+    if (!read) qCWarning(lcUi) << "scene re-read failed:" << read.word();
   }(rsys().currentShared()));
 }
 
@@ -305,19 +301,19 @@ QWidget* ModifySceneSettingsPage::openEditSheet(const QString& pointId) {
   return openActionSheet(page, QStringLiteral("edit_action"));
 }
 
-QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() {
+QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
+  using R = Outcome<bj::object>;
   bj::object edited = actionMap();
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return edited;
+  if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return R::answered(std::move(edited));
   const QString id = *m_id;
   // Another account sees the scene without the actions of points hidden from it; the
   // controller's own record gives them back, unchanged, so that the save keeps them.
-  auto read = c->api().readFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
-  const auto scenes = co_await std::move(read);
-  if (!scenes) co_return std::nullopt;
-  const bj::object* stored = json::getObject(*scenes, json::toStd(id));
-  const bj::object* storedActions = stored ? json::getObject(*stored, "action") : nullptr;
-  if (!storedActions) co_return edited;
+  auto read = c->equipment().storedScene(id);
+  const R stored = co_await std::move(read);
+  if (!stored) co_return stored;
+  const bj::object* storedActions = json::getObject(*stored, "action");
+  if (!storedActions) co_return R::answered(std::move(edited));
   const QStringList visible = c->pointIdList();
   bj::object merged;
   for (const auto& m : *storedActions) {
@@ -326,7 +322,7 @@ QCoro::Task<std::optional<bj::object>> ModifySceneSettingsPage::actionsToSave() 
   }
   for (const auto& m : edited)
     if (!merged.contains(m.key())) merged[m.key()] = m.value();
-  co_return merged;
+  co_return R::answered(std::move(merged));
 }
 
 QCoro::Task<void> ModifySceneSettingsPage::save() {
@@ -351,39 +347,38 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     co_return;
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
-    std::optional<bj::object> toSave;
-    try {
-      if (c) {
-        auto read = alive(actionsToSave());
-        toSave = co_await std::move(read);
+    if (c) {
+      auto read = alive(actionsToSave());
+      const Outcome<bj::object> toSave = co_await std::move(read);
+      if (!toSave) {
+        qCWarning(lcUi) << "scene actions not read before the save:" << toSave.word();
+        sent = Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+      } else {
+        const std::optional<QString> id = m_id;
+        const QString owner = json::stringOr(m_record, "owner");
+        sent = co_await send([c, id, n, ic, owner, actions = *toSave] {
+          return id ? c->equipment().modifyScene(*id, SceneChange{n, ic, owner, actions})
+                    : c->equipment().addScene(SceneDefinition{n, ic, actions});
+        });
       }
-    } catch (const RequestUnanswered&) {
-      toSave.reset();
-    }
-    if (toSave) {
-      const std::optional<QString> id = m_id;
-      const QString owner = json::stringOr(m_record, "owner");
-      auto send = alive(saveRequest([c, id, n, ic, owner, actions = *toSave] {
-        return id ? c->modifyScene(*id, SceneChange{n, ic, owner, actions}) : c->addScene(SceneDefinition{n, ic, actions});
-      }));
-      const std::optional<bool> answer = co_await std::move(send);
-      if (!answer) co_return;
-      ok = *answer;
     }
   }
-  if (ok) {
+  if (sent) {
     auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
     co_await std::move(told);
-    try {
-      auto reread = alive(c->updateScene());
-      co_await std::move(reread);
-    } catch (const RequestUnanswered&) {
-    }
-    if (m_listRefresh) m_listRefresh->bump();
+    rereadAfterChange();
     rsys().popPage();
+    co_return;
+  }
+  // A refusal (the controller's, or a name or actions it would not take) asks whether to
+  // show the list again; no answer, no link or no right is said as such.
+  const QString why = sent.word();
+  if (sent.isUnknown() || why == QLatin1String(not_sent::kOffline) || why == QLatin1String(not_sent::kNoRight) ||
+      why == QLatin1String(not_sent::kRereadPending)) {
+    co_await tell(sent);
     co_return;
   }
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("set_fail")));
@@ -396,27 +391,22 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
   const std::optional<bool> answer = co_await std::move(asked);
   if (answer != true) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  try {
-    if (c) {
-      auto sent = alive(saveRequest([c, id = *m_id] { return c->deleteScene(id); }));
-      const std::optional<bool> answer = co_await std::move(sent);
-      if (!answer) co_return;
-      ok = *answer;
-    }
-    if (ok) {
-      auto reread = alive(c->updateScene());
-      co_await std::move(reread);
-    }
-  } catch (const RequestUnanswered&) {
-  }
-  if (!ok) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_await std::move(told);
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) sent = co_await send([c, id = *m_id] { return c->equipment().deleteScene(id); });
+  if (!sent) {
+    co_await tell(sent, {});
     co_return;
   }
-  if (m_listRefresh) m_listRefresh->bump();
+  rereadAfterChange();
   rsys().popPage();
+}
+
+void ModifySceneSettingsPage::rereadAfterChange() {
+  // The scene list reads the scenes again on the bump; without it, they are read here.
+  if (m_listRefresh)
+    m_listRefresh->bump();
+  else
+    rereadScenes();
 }
 
 QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {

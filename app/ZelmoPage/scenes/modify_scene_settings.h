@@ -75,8 +75,10 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   // Whether another scene of the connection's list has the name `n`.
   bool nameTaken(const QString& n) const;
   void actionsChanged();
+  // Has the scenes read again once after a save or delete.
+  void rereadAfterChange();
   QWidget* openActionSheet(ModifySceneActionPage* page, const QString& titleKey);
-  QCoro::Task<std::optional<boost::json::object>> actionsToSave();
+  QCoro::Task<Outcome<boost::json::object>> actionsToSave();
 
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<QString> m_id;

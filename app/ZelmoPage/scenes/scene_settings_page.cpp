@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -45,18 +44,14 @@ QWidget* SceneSettingsPage::build() {
 QCoro::Task<void> SceneSettingsPage::reload() {
   load.set(int(Load::Running));
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  try {
-    // A refused re-read leaves the connection's list as it is; the list shows it, unless
-    // what it holds was never read.
-    bool ok = true;
-    if (c) {
-      auto reread = alive(c->updateScene());
-      ok = co_await std::move(reread);
-    }
-    load.set(int(!ok && c->scenesUnread() ? Load::Failed : Load::Done));
-  } catch (const RequestUnanswered&) {
-    load.set(int(Load::Failed));
+  // A re-read that fails leaves the connection's list as it is; the list shows it, unless
+  // what it holds was never read. An unanswered one may hide a change: it shows none.
+  Sent read = Sent::answered({});
+  if (c) {
+    auto reread = alive(c->updateScene());
+    read = co_await std::move(reread);
   }
+  load.set(int(read.isUnknown() || (!read && c->scenesUnread()) ? Load::Failed : Load::Done));
 }
 
 QStringList SceneSettingsPage::listedIds() const {

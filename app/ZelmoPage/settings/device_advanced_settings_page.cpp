@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/global_access.h"
@@ -313,23 +314,21 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
                                                   QPointer<ZelmoController> c, QString id, QString key,
                                                   bj::value value, bj::value before) {
   const int number = page ? ++page->m_sends[key] : 0;
-  bool ok = false;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) {
     bj::object attrs;
     attrs[json::toStd(key)] = value;
-    try {
-      ok = co_await c->operate(id, std::move(attrs));
-    } catch (const RequestUnanswered& e) {
-      // No answer: the controller may have taken the value, which its pushes show once the
-      // link is back; nothing is put back and no refusal is told.
-      qCWarning(lcUi) << "advanced settings: no answer for" << key << e.what();
-      if (page && page->m_sends.value(key) == number) page->unanswered();
-      co_return;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "advanced settings: failed for" << key << e.what();
-    }
+    sent = co_await c->equipment().operate(id, std::move(attrs));
   }
-  if (ok) {
+  if (sent.isUnknown()) {
+    // No answer: the controller may have taken the value, which its pushes show once the
+    // link is back; nothing is put back and no refusal is told.
+    qCWarning(lcUi) << "advanced settings: no answer for" << key << sent.word();
+    if (page && page->m_sends.value(key) == number) page->unanswered();
+    co_return;
+  }
+  if (!sent) qCWarning(lcUi) << "advanced settings: not taken for" << key << sent.word();
+  if (sent) {
     if (page) page->m_confirmed[json::toStd(key)] = std::move(value);
     co_return;
   }

@@ -40,14 +40,13 @@ QWidget* GroupSettingsPage::build() {
 QCoro::Task<void> GroupSettingsPage::loadPointList() {
   ZelmoController* c = rsys().current();
   if (!c) co_return;
-  try {
-    pointList = co_await alive(c->getPointList());
-    pointListLoaded.set(true);
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "group settings: point list not read:" << e.what();
+  auto points = co_await alive(c->getPointList());
+  if (!points) {
+    qCWarning(lcUi) << "group settings: point list not read:" << points.word();
+    co_return;
   }
+  pointList = std::move(*points);
+  pointListLoaded.set(true);
 }
 
 QCoro::Task<void> GroupSettingsPage::loadGroups() {
@@ -55,20 +54,9 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (!c) co_return;
   const int load = ++m_loads;
   groupLoad.set(LoadState::Loading);
-  bool ok = false;
-  try {
-    ok = co_await alive(c->updateGroup());
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "group settings: groups not read:" << e.what();
-    if (load != m_loads) co_return;
-    // Unanswered after an earlier read: the groups of that read stay listed, marked.
-    reReadFailed.set(m_readOnce);
-    groupLoad.set(m_readOnce ? LoadState::Done : LoadState::Failed);
-    refresh(refreshProvider);
-    co_return;
-  }
+  const Sent read = co_await alive(c->updateGroup());
+  if (!read) qCWarning(lcUi) << "group settings: groups not read:" << read.word();
+  const bool ok = read.isAnswered();
   if (load != m_loads) co_return;  // a later load takes over
   // A first read that failed lists nothing: it says so, never that there are no groups.
   if (!ok && !m_readOnce) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -264,22 +265,19 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (answer != true) co_return;
   }
 
-  bool ok = false;
-  if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-    // The operation writes what it sends into the point information at once.
-    m_heldAtSend = settingsOf(p);
-    const std::optional<bool> answer =
-        co_await alive(saveRequest([c, id = pointId, req = std::move(req)] { return c->operate(id, req); }));
-    if (!answer) co_return;
-    ok = *answer;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) {
+    co_await tell(Sent::notSent(QString::fromLatin1(not_sent::kOffline)));
+    co_return;
   }
-  if (ok) {
+  // The operation writes what it sends into the point information at once.
+  m_heldAtSend = settingsOf(p);
+  const Sent sent = co_await send([c, id = pointId, req = std::move(req)] { return c->equipment().operate(id, req); });
+  if (sent) {
     m_opened = entries();
     if (m_listRefresh) m_listRefresh->set(settings::nowMs());
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  } else {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
   }
+  co_await tell(sent);
 }
 
 }  // namespace zelmo

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -277,21 +278,19 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     co_return;
   }
   GroupDefinition def{newName, icon.value(), toSend, targetOf(tempTarget.value()), targetOf(valueTarget.value())};
-  bool ok = false;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
       m_sentName = newName;
       const std::optional<QString> id = m_id;
-      const std::optional<bool> answer = co_await alive(saveRequest([c, id, def = std::move(def)] {
-        return id ? c->modifyGroup(*id, def) : c->addGroup(def);
-      }));
-      if (!answer) co_return;
-      ok = *answer;
+      sent = co_await send([c, id, def = std::move(def)] {
+        return id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def);
+      });
     }
   }
-  if (!ok) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
+  if (!sent) {
+    co_await tell(sent);
     co_return;
   }
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
@@ -305,24 +304,17 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   const std::optional<bool> answered =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_group"), name.value()));
   if (answered != true) co_return;
-  bool ok = false;
+  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      const QString id = *m_id;
-      const std::optional<bool> answer = co_await alive(saveRequest([c, id]() -> QCoro::Task<bool> {
-        const bool deleted = co_await c->deleteGroup(id);
-        if (deleted) co_await c->updateGroup();
-        co_return deleted;
-      }));
-      if (!answer) co_return;
-      ok = *answer;
-    }
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared())
+      sent = co_await send([c, id = *m_id] { return c->equipment().deleteGroup(id); });
   }
-  if (!ok) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("set_fail")));
+  if (!sent) {
+    co_await tell(sent);
     co_return;
   }
+  // The list page reads the groups again on the bump.
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
   rsys().popPage();
   if (listRefresh) listRefresh->set(settings::nowMs());

@@ -236,11 +236,7 @@ QCoro::Task<void> GroupScreen::load() {
   QPointer<GroupScreen> self = this;
   ZelmoController* c = rsys().current();
   bool ok = false;
-  try {
-    if (c) ok = co_await c->updateGroup();
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  if (c) ok = (co_await c->updateGroup()).isAnswered();
   if (!self) co_return;
   // A failed read proves nothing about the groups: never "No groups." for it.
   if (!ok) {

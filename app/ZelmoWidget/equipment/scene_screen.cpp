@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
@@ -85,15 +85,11 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
   launch([](QString id, QPointer<QWidget> ctx, QPointer<RefreshHolder> refresh) -> QCoro::Task<void> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return;
-    bool ok = false;
-    bool unanswered = false;
-    try {
-      ok = co_await c->executeScene(id);
-    } catch (const RequestUnanswered&) {
-      // No answer: the link drops the connection, and the scene may have run; the points
-      // show what the controller holds once the link is back.
-      unanswered = true;
-    }
+    const Sent sent = co_await c->equipment().executeScene(id);
+    // No answer: the link drops the connection, and the scene may have run; the points
+    // show what the controller holds once the link is back.
+    const bool ok = sent.isAnswered();
+    const bool unanswered = sent.isUnknown();
     if (!ctx) co_return;
     // The list is built again without waiting for the dialog to be closed.
     launch([](QPointer<QWidget> ctx, bool ok, bool unanswered) -> QCoro::Task<void> {
@@ -157,11 +153,8 @@ void SceneScreen::retry() {
   m_retrying = true;
   launch([](QPointer<SceneScreen> self) -> QCoro::Task<void> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    try {
-      if (c) co_await c->updateScene();
-    } catch (const std::exception&) {
-      // Still unread: the screen says so again.
-    }
+    // Still unread after a failed read: the screen says so again.
+    if (c) co_await c->updateScene();
     if (!self) co_return;
     self->m_retrying = false;
     self->rebuild();

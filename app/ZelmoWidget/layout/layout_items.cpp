@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
@@ -609,17 +609,13 @@ void NewLayoutItems::groupBtmSheet() { SheetRoutes::open(SheetRoute::LayoutGroup
 
 void NewLayoutItems::runScene() {
   launch([](QPointer<NewLayoutItems> self, QPointer<ZelmoController> c, QString id) -> QCoro::Task<void> {
-    bool ok = false;
-    bool unanswered = false;
-    try {
-      ok = c && co_await c->executeScene(id);
-    } catch (const RequestUnanswered& e) {
-      // The scene may have run: the plan shows what the controller holds once the link is back.
-      qCWarning(lcUi) << "scene" << id << "not answered:" << e.what();
-      unanswered = true;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "scene" << id << "not run:" << e.what();
-    }
+    Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    if (c) sent = co_await c->equipment().executeScene(id);
+    // Unknown: the scene may have run; the plan shows what the controller holds once the
+    // link is back.
+    if (!sent) qCWarning(lcUi) << "scene" << id << "not run:" << sent.word();
+    const bool ok = sent.isAnswered();
+    const bool unanswered = sent.isUnknown();
     if (!self) co_return;
     co_await ZelmoDialog::message(self, unanswered ? QStringLiteral("save_unknown")
                                         : ok       ? QStringLiteral("scene_success")
