@@ -109,6 +109,12 @@ bool ZelmoDialog::deletes(const QString& key) {
          key == QLatin1String("conf_remove_limit");
 }
 
+bool ZelmoDialog::cancelsOnEnter(const QString& key) {
+  // Besides deleting: sending the account name and password through a relay address that
+  // the user has not allowed yet.
+  return deletes(key) || key == QLatin1String("relay_confirm");
+}
+
 QString ZelmoDialog::questionText(const QString& key, const QString& item) {
   const QString word = rsys().getWord(key);
   if (!word.contains(QLatin1String("%1"))) return word;
@@ -175,9 +181,10 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
       // Enter never deletes: a question that deletes answers Enter with "cancel", and its
       // yes says what it does, as the delete question's does.
       const bool safe = deletes(key);
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
+      const bool cautious = cancelsOnEnter(key);
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, cautious),
               safe ? dialogButton(panel, QStringLiteral("delete"), true, bold.withColor(ZelmoColors::alert), false)
-                   : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
+                   : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), !cautious)});
       break;
     }
     case Kind::Delete:
