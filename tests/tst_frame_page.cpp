@@ -358,6 +358,24 @@ void TstFramePage::connectionStatusMarksDisconnected() {
   QCOMPARE(mark->geometry().right(), page->width() - 1 - 8);
   const QImage img = mark->grab().toImage();
   QCOMPARE(img.pixelColor(6, img.height() / 2).rgb(), ZelmoColors::commAlertBg.rgb());
+  // It says what the link does and offers what can be done, by mouse and keyboard.
+  auto* status = mark->findChild<QLabel*>(QStringLiteral("linkStatus"));
+  auto* action = mark->findChild<QAbstractButton*>(QStringLiteral("linkAction"));
+  QVERIFY(status && action && action->isVisible());
+  QCOMPARE(status->text(), rsys().getWord("link_reconnecting"));
+  QCOMPARE(mark->accessibleName(), status->text());
+  QCOMPARE(action->accessibleName(), rsys().getWord("reconnect_now"));
+  QVERIFY(action->focusPolicy() & Qt::TabFocus);
+  controller->loginStatus().set("logout");
+  settle();
+  QCOMPARE(status->text(), rsys().getWord("link_logged_out"));
+  QCOMPARE(action->accessibleName(), rsys().getWord("login"));
+  QWidget* routedFrom = nullptr;
+  ZelmoPage::setLogInRoute([&](QWidget* context) { routedFrom = context; });
+  action->setFocus();
+  QTest::keyClick(action, Qt::Key_Space);
+  QCOMPARE(routedFrom, page);
+  ZelmoPage::setLogInRoute({});
 }
 
 void TstFramePage::pushedRouteGetsBackArrow() {

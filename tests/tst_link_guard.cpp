@@ -3,6 +3,7 @@
 // frame, write log lines that read as the application's own, hide characters in names, send
 // the next login's password to a relay the user never allowed; and what a log-out leaves of
 // the password (loopback addresses 127.B.131.N).
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,7 +20,9 @@
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/equipment/device_tile.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/live_values.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
@@ -228,10 +231,29 @@ class TstLinkGuard : public QObject {
   void namesFromTheControllerLoseHiddenCharacters();
   // A relay address from a key exchange, and the password after a log-out.
   void newRelayWaitsForTheUser();
+  void enterOnTheRelayQuestionKeepsTheOldRoute();
+  void newRelayLineIsAllowedOrDismissed_data();
+  void newRelayLineIsAllowedOrDismissed();
   void logoutForgetsAnUnrememberedPassword_data();
   void logoutForgetsAnUnrememberedPassword();
+  // The password changed elsewhere: the login made again after a lost link is refused.
+  void refusedReloginLeadsToTheLoginPage();
 
  private:
+  // Logs in once so that the controller's key exchange names `relay` (offered with `vuq`),
+  // and logs out: the address waits beside the kept one, and no connection is current.
+  static void learnNewRelay(FakeController& ctrl, const QString& relay, bool vuq) {
+    ctrl.setSysInfoEdit([relay, vuq](bj::object& p) {
+      p["url"] = json::fromQ(relay);
+      p["vuq"] = vuq;
+    });
+    QVERIFY(ctrl.listen());
+    auto conn = connectionFor(ctrl);
+    QVERIFY(test::await(conn->login("user1", kPassword)));
+    QTRY_COMPARE(storedText(LocalSettings::kRelayNew), relay);
+    conn->logout();
+    rsys().setCurrent(nullptr);
+  }
   static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, QString ip = {}) {
     bj::object entry = entryOf(ctrl);
     if (!ip.isEmpty()) entry["ipaddr"] = json::fromQ(ip);
@@ -447,6 +469,14 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved_data() {
   QTest::newRow("isolates and marks") << QStringLiteral("\u2066Room\u2069 \u200F1\u200E") << "Room 1";
   QTest::newRow("byte-order mark and word joiner") << QStringLiteral("\uFEFFHall\u2060 A") << "Hall A";
   QTest::newRow("tag characters") << QStringLiteral("Fan") + QString::fromUcs4(U"\U000E0041\U000E0042") << "Fan";
+  QTest::newRow("soft hyphen") << QStringLiteral("ad\u00ADmin") << "admin";
+  QTest::newRow("other format characters") << QStringLiteral("\u0600Zone\u06DD \u070F2\u08E2") + QString::fromUcs4(U"\U0001D173")
+                                           << "Zone 2";
+  QTest::newRow("Hangul fillers and the vowel separator")
+      << QStringLiteral("\u115FA\u1160B\u3164C\uFFA0D\u180E") << "ABCD";
+  QTest::newRow("bell, escape and the other controls")
+      << QStringLiteral("a\u0007b\u001B[31mc\u0000d\u007Fe\u0085f\u009Bg") << "ab[31mcdefg";
+  QTest::newRow("tab and line breaks stay") << QStringLiteral("Line 1\r\nLine\t2") << QStringLiteral("Line 1\r\nLine\t2");
   QTest::newRow("Japanese and an emoji stay") << QStringLiteral("会議室 \U0001F600") << QStringLiteral("会議室 \U0001F600");
 }
 
@@ -454,7 +484,7 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved() {
   QFETCH(QString, text);
   QFETCH(QString, shown);
   QCOMPARE(withoutHiddenFormat(text), shown);
-  QCOMPARE(readableControllerText(text), shown);
+  QCOMPARE(readableControllerText(text), readableControllerText(shown));  // which puts line breaks on one line
   bj::value v = bj::object{{"name", json::fromQ(text)}, {"list", bj::array{json::fromQ(text)}}};
   stripHiddenFormat(v);
   QCOMPARE(json::stringOr(v.as_object(), "name"), shown);
@@ -548,6 +578,76 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   rsys().current()->logout();
 }
 
+// The Enter that starts a login does not also answer the relay question that it brings up:
+// Enter there keeps the old route, and the address still waits.
+void TstLinkGuard::enterOnTheRelayQuestionKeepsTheOldRoute() {
+  const QString relay = QStringLiteral("wss://relay.invalid/ws");
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  learnNewRelay(ctrl, relay, true);
+  if (QTest::currentTestFailed()) return;
+
+  auto root = shownRoot();
+  root->setScreen(new LoginPage);
+  auto* page = waitForPage<LoginPage>(root.get());
+  if (!page->terms.value()) click(page->findChild<QAbstractButton*>("checkBox"));
+  auto* p = field(page, "passwd");
+  QVERIFY(p);
+  p->window()->activateWindow();
+  p->setFocus(Qt::TabFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), p);
+  p->selectAll();
+  QTest::keyClicks(p, kPassword);
+  QTest::keyClick(p, Qt::Key_Return);
+  QTRY_VERIFY(dialogText(root.get()).contains(relay));
+  QCOMPARE(ctrl.count("login"), 1);  // only the first session's
+  // The question takes the focus, as it opens, from the field where Enter was pressed.
+  QTRY_VERIFY(QApplication::focusWidget() && shownDialog(root.get())->isAncestorOf(QApplication::focusWidget()));
+  const Route* question = root->navigator()->top();
+  QVERIFY(question && question->defaultButton());
+  QCOMPARE(question->defaultButton()->objectName(), QString("cancel"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  waitForPage<MainPage>(root.get());
+  QVERIFY(!rsys().current()->identity().cloud);
+  QCOMPARE(rsys().current()->activeLinkKind(), QString("local"));
+  QCOMPARE(storedText("url"), QString());
+  QCOMPARE(storedText(LocalSettings::kRelayNew), relay);
+  rsys().current()->logout();
+}
+
+void TstLinkGuard::newRelayLineIsAllowedOrDismissed_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("url");  // the relay address kept afterwards
+  QTest::newRow("allowed") << "relay_allow" << "wss://relay.invalid/ws";
+  QTest::newRow("dismissed") << "relay_dismiss" << "";
+}
+
+// A new address offered without its relay ("vuq" false) is never asked about at a login: the
+// line that names it on the login page allows or dismisses it, and goes.
+void TstLinkGuard::newRelayLineIsAllowedOrDismissed() {
+  QFETCH(QString, button);
+  QFETCH(QString, url);
+  const QString relay = QStringLiteral("wss://relay.invalid/ws");
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  learnNewRelay(ctrl, relay, false);
+  if (QTest::currentTestFailed()) return;
+
+  auto root = shownRoot();
+  root->setScreen(new LoginPage);
+  auto* page = waitForPage<LoginPage>(root.get());
+  auto* line = page->findChild<QLabel*>(QStringLiteral("newRelayLine"));
+  QVERIFY(line && line->isVisible());
+  auto* b = page->findChild<QAbstractButton*>(button);
+  QVERIFY(b && b->isVisible() && b->focusPolicy() & Qt::TabFocus);
+  QCOMPARE(b->accessibleName(), rsys().getWord(button));
+  click(b);
+  QTRY_VERIFY(!line->isVisible());
+  QCOMPARE(storedText(LocalSettings::kRelayNew), QString());
+  QCOMPARE(storedText("url"), url);
+  QVERIFY(!rsys().localSettings.newRelayWouldLogIn());
+}
+
 void TstLinkGuard::logoutForgetsAnUnrememberedPassword_data() {
   QTest::addColumn<bool>("remember");
   QTest::newRow("not remembered") << false;
@@ -581,6 +681,55 @@ void TstLinkGuard::logoutForgetsAnUnrememberedPassword() {
   QTRY_COMPARE(test::await(rsys().localSettings.credentials().read(entry)).value_or(QString()),
                remember ? kPassword : QString());
   QCOMPARE(storedText("passwd"), remember ? kPassword : QString());
+}
+
+// Logged in from the login page, the link drops and the login the application makes again is
+// refused. While the link is down the point values shown say that they are not live and the
+// home page's mark offers to reconnect; the refusal then leads to the login page within
+// seconds, which names it and asks for the password again.
+void TstLinkGuard::refusedReloginLeadsToTheLoginPage() {
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  test::await(rsys().updateControllerInfo(entryOf(ctrl)));
+  auto root = shownRoot();
+  root->setScreen(new LoginPage);
+  typeAndLogin(waitForPage<LoginPage>(root.get()), true);  // remembered: the field could show it again
+  auto* main = waitForPage<MainPage>(root.get());
+  ZelmoController* conn = rsys().current();
+  QVERIFY(conn);
+  const auto lists = ControllerLists::sample();
+  QVERIFY(!lists.points.empty());
+  DeviceTile tile(json::toQ(lists.points.begin()->key()));
+  settle();
+  QVERIFY(showsLiveValues(&tile));
+
+  ctrl.setAccepting(false);
+  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", bj::object{{"result", "wrong_passwd"}}})});
+  ctrl.closeAll();
+  QTRY_COMPARE(conn->loginStatus().value(), QString("waiting"));
+  settle();
+  QVERIFY(!showsLiveValues(&tile));
+  QCOMPARE(tile.accessibleDescription(),
+           rsys().getWord("last_known_at").arg(conn->linkLostAt().time().toString(QStringLiteral("HH:mm"))));
+  auto* mark = main->findChild<QAbstractButton*>(QStringLiteral("disconnected"));
+  QVERIFY(mark && mark->isVisible());
+  QCOMPARE(mark->accessibleName(), rsys().getWord("link_reconnecting"));
+  QCOMPARE(mark->accessibleDescription(), rsys().getWord("reconnect_now"));
+
+  QElapsedTimer clock;
+  clock.start();
+  ctrl.setAccepting(true);
+  auto* page = waitForPage<LoginPage>(root.get(), 5000);
+  QVERIFY(page);
+  QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+  auto* failure = page->findChild<QLabel*>(QStringLiteral("failureLine"));
+  QVERIFY(failure);
+  QTRY_VERIFY(failure->isVisible());
+  QCOMPARE(failure->text(), rsys().getWord("wrong_passwd"));
+  QCOMPARE(field(page, "passwd")->text(), QString());
+  QCOMPARE(field(page, "user")->text(), QString("owner"));
+  QCOMPARE(conn->loginStatus().value(), QString("logout"));
 }
 
 QTEST_MAIN(TstLinkGuard)

@@ -7,15 +7,14 @@ namespace zelmo {
 namespace bj = boost::json;
 
 bool isHiddenFormat(char32_t c) {
-  return c == 0x061C                      // Arabic letter mark
-         || c == 0x180E                   // Mongolian vowel separator
-         || (c >= 0x200B && c <= 0x200F)  // zero-width space, non-joiner, joiner; LRM, RLM
-         || (c >= 0x202A && c <= 0x202E)  // embeddings and overrides
-         || (c >= 0x2060 && c <= 0x2064)  // word joiner, invisible operators
-         || (c >= 0x2066 && c <= 0x206F)  // isolates, deprecated format characters
-         || c == 0xFEFF                   // byte-order mark
-         || (c >= 0xFFF9 && c <= 0xFFFB)  // interlinear annotation
-         || (c >= 0xE0000 && c <= 0xE007F);  // tag characters
+  if (c < 0x20) return c != '\t' && c != '\n' && c != '\r';  // C0 controls but the white space of text
+  if (c < 0x7F) return false;
+  if (c <= 0x9F) return true;  // DEL and the C1 controls
+  if (c > 0x10FFFF) return false;
+  return c == 0x115F || c == 0x1160    // Hangul choseong and jungseong fillers
+         || c == 0x3164 || c == 0xFFA0  // Hangul filler, halfwidth Hangul filler
+         || c == 0x180E                 // Mongolian vowel separator (no longer a format character)
+         || QChar::category(c) == QChar::Other_Format;  // soft hyphen, marks, joiners, overrides, tags, ...
 }
 
 QString withoutHiddenFormat(const QString& text) {
@@ -56,14 +55,13 @@ char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& width) {
 
 bool stripString(bj::string& text) {
   const std::string_view s(text.data(), text.size());
-  // Every character above is written with a lead byte of 0xD8, 0xE1, 0xE2, 0xEF or 0xF3.
+  // Plain printable ASCII, the bulk of every frame, is passed over without decoding.
   std::size_t first = 0;
-  for (; first < s.size(); ++first) {
+  while (first < s.size()) {
     const auto b = static_cast<unsigned char>(s[first]);
-    if (b == 0xD8 || b == 0xE1 || b == 0xE2 || b == 0xEF || b == 0xF3) {
-      std::size_t w = 1;
-      if (isHiddenFormat(decodeAt(s, first, w))) break;
-    }
+    std::size_t w = 1;
+    if ((b < 0x20 || b >= 0x7F) && isHiddenFormat(decodeAt(s, first, w))) break;
+    first += w;
   }
   if (first == s.size()) return false;
   std::string out(s.substr(0, first));

@@ -1,9 +1,11 @@
 #pragma once
 // Text from a controller, as the application shows, names, prints and logs it. Characters
 // that change the order of the text around them or that are not seen at all (direction
-// overrides and isolates, zero-width characters, byte-order marks, tag characters) could
+// overrides and isolates, zero-width characters, soft hyphens, byte-order marks, tag
+// characters, every other format character, the Hangul fillers, control characters) could
 // make "ad<zero width space>min" read as "admin" or turn a name around: they are removed
-// from everything a controller sends before anything else reads it.
+// from everything a controller sends before anything else reads it. Tab, line feed and
+// carriage return stay: they are the white space of a multi-line text.
 #include <QString>
 #include <QStringView>
 #include <boost/json/fwd.hpp>
@@ -12,7 +14,7 @@
 
 namespace zelmo {
 
-// Whether the code point is one of the invisible or order-changing format characters.
+// Whether the code point is one of the invisible, order-changing or control characters above.
 ZELMO_EXPORT bool isHiddenFormat(char32_t c);
 // The text without them.
 ZELMO_EXPORT QString withoutHiddenFormat(const QString& text);

@@ -290,7 +290,9 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
       return next;
     }
     conn.closeConnection(reason);
-    return std::make_unique<StateLogout>(conn);
+    auto next = std::make_unique<StateLogout>(conn);
+    conn.refusedLogin(reason);
+    return next;
   }
   return nullptr;
 }

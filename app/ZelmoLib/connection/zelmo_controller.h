@@ -1,6 +1,7 @@
 #pragma once
 // The connection to the selected controller and the facade of every controller operation:
 // pages call these methods, which hand the call to `ApiImpl` unchanged.
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -235,6 +236,12 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QCoro::Task<bool> login(QString accountName, QString password);
   // Logs out; `message` becomes the logout reason ("" for a logout by the user).
   void logout(const QString& message = {});
+  // While a lost link waits for its next attempt: makes that attempt now. False when no
+  // attempt waits (logged in, logged out, or an attempt under way).
+  bool reconnectNow();
+  // When the connection last left the logged-in state (a lost link, a logout); invalid
+  // while it never has. Values shown since are those it had then.
+  QDateTime linkLostAt() const { return m_linkLostAt; }
   // A new connection attempt: a new inbound stream and new links.
   void connectController();
   // Given values replace the identity fields; then the controller's own information is
@@ -274,6 +281,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // A login was refused: when it tried the new password of an unanswered change, the next
   // attempt takes the password used before it, and true.
   bool fallBackPassword();
+  // The controller refused a login with `word` and nothing more is tried: says so
+  // (`loginRefused`).
+  void refusedLogin(const QString& word);
   void _logout(const QString& reason);
   // Runs `connectController` after `delay`; one reconnection is pending at most.
   void delayLogin(std::chrono::milliseconds delay);
@@ -297,6 +307,9 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   // A login proved the password of an unanswered change (`tryNewPassword`): `password` is
   // the one that worked, `changed` whether that is the new one.
   void passwordSettled(const QString& password, bool changed);
+  // The controller refused a login, its own or one made again after a lost link, with
+  // `word` (its result word, "NG" without one): the connection is logged out.
+  void loginRefused(const QString& word);
 
  private:
   void initConnection();
@@ -347,6 +360,7 @@ class ZELMO_EXPORT ZelmoController : public QObject {
   QString m_passwordTried;
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
+  QDateTime m_linkLostAt;
   std::unique_ptr<ApiImpl> m_api;
   std::unique_ptr<EquipmentCommands> m_equipment;
   std::unique_ptr<AccountCommands> m_accounts;

@@ -83,6 +83,14 @@ QCoro::Task<bool> ZelmoController::login(QString accountName, QString password) 
 
 void ZelmoController::logout(const QString& message) { _logout(message); }
 
+bool ZelmoController::reconnectNow() {
+  if (m_state->kind() != ConnectionState::Kind::Loggingin || !m_reconnectTimer->isActive()) return false;
+  m_reconnectTimer->start(0);
+  return true;
+}
+
+void ZelmoController::refusedLogin(const QString& word) { Q_EMIT loginRefused(word); }
+
 void ZelmoController::tryNewPassword(const QString& fresh) {
   // After two unanswered changes the one before the first is still a candidate.
   if (!m_passwordBefore) m_passwordBefore = m_password;
@@ -310,6 +318,8 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   if (m_state->kind() == ConnectionState::Kind::Ready) m_api->saveRuleFavorites();
   if (m_state->kind() == ConnectionState::Kind::Ready && (!previous || previous->kind() != ConnectionState::Kind::Ready))
     Q_EMIT listsReloaded();
+  if (previous && previous->kind() == ConnectionState::Kind::Ready && m_state->kind() != ConnectionState::Kind::Ready)
+    m_linkLostAt = QDateTime::currentDateTime();
   m_loginStatus.set(m_state->name());
 }
 

@@ -314,6 +314,18 @@ QCoro::Task<bool> LocalSettings::allowNewRelay() {
   co_return writeCtrl();
 }
 
+QCoro::Task<bool> LocalSettings::dismissNewRelay() {
+  if (!selectedController) co_return false;
+  auto* v = ctrl.if_contains(json::toStd(*selectedController));
+  if (!v || !v->is_object()) co_return false;
+  auto& entry = v->as_object();
+  if (json::stringOr(entry, kRelayNew).isEmpty()) co_return false;
+  entry.stable_erase(kRelayNew);
+  entry.stable_erase(kRelayNewCloud);
+  qCWarning(lcSettings) << "new relay address dismissed by the user";
+  co_return writeCtrl();
+}
+
 bool LocalSettings::remembersPassword() const {
   const auto* entry = selectedEntry();
   return entry && json::getBool(*entry, kRemember).value_or(false);

@@ -68,6 +68,8 @@ class ZELMO_EXPORT LocalSettings {
   bool newRelayWouldLogIn() const;
   // The user allows it: it becomes the selected controller's relay address.
   QCoro::Task<bool> allowNewRelay();
+  // The user turns it down: it is forgotten, and the relay address kept stays in use.
+  QCoro::Task<bool> dismissNewRelay();
   // Whether the selected controller's password is kept; false when it never said.
   bool remembersPassword() const;
   // After a log-out: the selected controller's password, unless it is to be remembered, is

@@ -13,6 +13,7 @@
 #include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/legacy.h"
 #include "ZelmoPage/msm/msm_page.h"
+#include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -217,14 +218,28 @@ QWidget* HomePage::disconnectedMark() {
   auto* mark = new StdIconButton(homeAsset("disconnected"), {}, {.size = 40, .color = ZelmoColors::alert});
   mark->setObjectName(QStringLiteral("disconnected"));
   mark->setAccessibleName(rsys().getWord(QStringLiteral("disconnected")));
+  // Pressed, the mark does what the user can do about the link: reconnect now while an
+  // attempt waits, log in again once logged out.
   connect(mark, &QAbstractButton::clicked, mark, [mark] {
-    QToolTip::showText(mark->mapToGlobal(QPoint(0, -mark->height() / 2)), rsys().getWord("disconnected"), mark,
-                       {}, 1000);
+    ZelmoController* c = rsys().current();
+    if (c && c->loginStatus().value() == QLatin1String("waiting")) {
+      c->reconnectNow();
+      QToolTip::showText(mark->mapToGlobal(QPoint(0, -mark->height() / 2)),
+                         rsys().getWord(QStringLiteral("link_reconnecting")), mark, {}, 1000);
+    } else {
+      LoginPage::showInPlaceOf(mark, false);
+    }
   });
   if (ZelmoController* ctrl = rsys().current()) {
     bind(ctrl->loginStatus(), mark, [this, mark](const QString& status) {
       isDisconnected = status != QLatin1String("login");
       mark->setVisible(isDisconnected);
+      const bool out = status == QLatin1String("logout");
+      const QString doing = rsys().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting"));
+      const QString action = rsys().getWord(out ? QStringLiteral("login") : QStringLiteral("reconnect_now"));
+      mark->setAccessibleName(doing);
+      mark->setAccessibleDescription(action);
+      mark->setToolTip(doing + QLatin1Char('\n') + action);
     });
   } else {
     isDisconnected = true;

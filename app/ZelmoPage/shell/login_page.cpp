@@ -101,6 +101,17 @@ LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
   passwdCopy = passwd.value();
 }
 
+void LoginPage::showInPlaceOf(QWidget* context, bool refused) {
+  rsys().clearPages();
+  auto* page = new LoginPage;
+  if (refused) {
+    page->passwd.set(QString());
+    page->passwdCopy.clear();
+  }
+  page->failed.set(!rsys().logoutReason.value().isEmpty());
+  MainPage::replaceAllWith(context, page);
+}
+
 void LoginPage::fillChoices() {
   controllerChoices.clear();
   const auto& ctrl = rsys().localSettings.ctrl;
@@ -202,16 +213,41 @@ QWidget* LoginPage::build() {
   rr->addWidget(rememberLabel, 1);
   col->addWidget(rememberRow);
 
-  // A relay address the controller named, shown until the user allows it at a login.
+  // A relay address the controller named, shown until the user allows or dismisses it
+  // (here, or by the question before a login that would go through it).
+  auto* relayBox = new QWidget;
+  relayBox->setObjectName(QStringLiteral("newRelayBox"));
+  auto* rb = new QVBoxLayout(relayBox);
+  rb->setContentsMargins(0, 0, 0, 0);
+  rb->setSpacing(4);
   auto* relayLine = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
   relayLine->setObjectName(QStringLiteral("newRelayLine"));
   relayLine->setWordWrap(true);
-  bind(newRelay, relayLine, [relayLine](const QString& relay) {
+  rb->addWidget(relayLine);
+  auto* relayButtons = new QHBoxLayout;
+  relayButtons->setContentsMargins(0, 0, 0, 0);
+  relayButtons->setSpacing(8);
+  for (const char* key : {"relay_allow", "relay_dismiss"}) {
+    auto* b = new QPushButton(rsys().getWord(QLatin1String(key)));
+    b->setObjectName(QLatin1String(key));
+    b->setAccessibleName(b->text());
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(ZelmoStyle::std.withWeight(700).font());
+    b->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; padding: 3px 7px; }"
+                                    "QPushButton:hover { text-decoration: underline; }"));
+    focusRingOnTop(b, 4);
+    const bool allow = QLatin1String(key) == QLatin1String("relay_allow");
+    connect(b, &QPushButton::clicked, this, [this, allow] { launch(settleNewRelay(allow)); });
+    relayButtons->addWidget(b);
+  }
+  relayButtons->addStretch(1);
+  rb->addLayout(relayButtons);
+  bind(newRelay, relayBox, [relayBox, relayLine](const QString& relay) {
     relayLine->setText(relay.isEmpty() ? QString()
                                        : rsys().getWord(QStringLiteral("relay_new")).arg(readableControllerText(relay)));
-    relayLine->setVisible(!relay.isEmpty());
+    relayBox->setVisible(!relay.isEmpty());
   });
-  col->addWidget(relayLine);
+  col->addWidget(relayBox);
 
   bind(failed, failure, [failure](const bool& on) { failure->setVisible(on); });
   col->addWidget(failure);
@@ -324,9 +360,9 @@ QCoro::Task<void> LoginPage::ctrlSelection() {
 QCoro::Task<bool> LoginPage::askNewRelay() {
   auto& settings = rsys().localSettings;
   if (!settings.newRelayWouldLogIn()) co_return true;
-  const QString text =
-      rsys().getWord(QStringLiteral("relay_confirm")).arg(readableControllerText(settings.newRelay()));
-  const std::optional<bool> allowed = co_await alive(ZelmoDialog::confirm(this, text));
+  // Enter answers "cancel": the Enter that started this login does not send it there.
+  const std::optional<bool> allowed = co_await alive(
+      ZelmoDialog::confirm(this, QStringLiteral("relay_confirm"), readableControllerText(settings.newRelay())));
   if (!allowed) co_return false;  // dismissed: no login
   // Refused: this login goes as before, and the address waits to be asked again.
   if (*allowed && co_await alive(settings.allowNewRelay())) {
@@ -334,6 +370,15 @@ QCoro::Task<bool> LoginPage::askNewRelay() {
     fillChoices();
   }
   co_return true;
+}
+
+QCoro::Task<void> LoginPage::settleNewRelay(bool allow) {
+  auto& settings = rsys().localSettings;
+  const bool done = co_await alive(allow ? settings.allowNewRelay() : settings.dismissNewRelay());
+  if (!done) co_return;
+  write(newRelay, QString());
+  fillChoices();
+  refreshPage();
 }
 
 void LoginPage::getNewFormatLayouts(bj::object& layouts) {

@@ -43,6 +43,11 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   // The login attempt.
   QCoro::Task<void> _login();
 
+  // Shows the login page in place of every page open where `context` is. The logout
+  // reason, when there is one, is said; after a refused login (`refused`) the password input
+  // starts empty.
+  static void showInPlaceOf(QWidget* context, bool refused);
+
   // Old-format layout documents (a "target" that is a list) converted in place.
   static void getNewFormatLayouts(boost::json::object& layouts);
 
@@ -56,6 +61,8 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
   // Asks whether the login may go through the relay address that waits for leave; false
   // when the login is not to go on.
   QCoro::Task<bool> askNewRelay();
+  // The user allows the relay address that waits, or dismisses it, from the login page.
+  QCoro::Task<void> settleNewRelay(bool allow);
   // The controllers for the chooser, each marked when a new relay address waits.
   void fillChoices();
 };

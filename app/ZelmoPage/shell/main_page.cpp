@@ -8,6 +8,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/shell/home_page.h"
+#include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoWidget/kit/navigator.h"
@@ -36,6 +37,17 @@ MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
   if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
   if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();
   m_alerts = std::make_unique<ActiveAlerts>(rsys().current());
+  ZelmoPage::setLogInRoute([](QWidget* context) { LoginPage::showInPlaceOf(context, false); });
+  // A login the connection makes on its own (after a lost link) that the controller refuses
+  // ends the session: the login page says why, and asks for the password again.
+  if (ZelmoController* c = rsys().current())
+    connect(
+        c, &ZelmoController::loginRefused, this,
+        [this] {
+          const Route* route = Route::of(this);
+          if (route && route->isOpen()) LoginPage::showInPlaceOf(this, true);
+        },
+        Qt::QueuedConnection);
 }
 
 MainPage::~MainPage() = default;

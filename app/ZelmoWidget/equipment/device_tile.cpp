@@ -11,6 +11,7 @@
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/live_values.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
@@ -253,6 +254,7 @@ DeviceTile::DeviceTile(QString pointId, QWidget* parent) : QWidget(parent), m_id
   bindReloaded(
       c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
       [this](const StateMap& s) { apply(s); });
+  followLiveness(this, c);
 }
 
 void DeviceTile::apply(const StateMap& status) {

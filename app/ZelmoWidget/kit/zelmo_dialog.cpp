@@ -110,6 +110,12 @@ bool ZelmoDialog::deletes(const QString& key) {
 
 bool ZelmoDialog::discards(const QString& key) { return key == QLatin1String("discard_changes"); }
 
+bool ZelmoDialog::cancelsOnEnter(const QString& key) {
+  // Besides deleting: throwing edits away, and sending the account name and password through
+  // a relay address that the user has not allowed yet.
+  return deletes(key) || discards(key) || key == QLatin1String("relay_confirm");
+}
+
 QString ZelmoDialog::questionText(const QString& key, const QString& item) {
   const QString word = rsys().getWord(key);
   if (!word.contains(QLatin1String("%1"))) return word;
@@ -173,13 +179,14 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
       spread({dialogButton(panel, QStringLiteral("ok"), true, std::nullopt, true)});
       break;
     case Kind::Confirm: {
-      // Enter never deletes nor throws edits away: such a question answers Enter with "cancel",
-      // and its yes says what it does, as the delete question's does.
+      // Enter never deletes, throws edits away or sends credentials somewhere new: such a
+      // question answers Enter with "cancel", and a yes that deletes or discards says so.
       const bool safe = deletes(key) || discards(key);
+      const bool cautious = cancelsOnEnter(key);
       const QString yes = discards(key) ? QStringLiteral("discard") : QStringLiteral("delete");
-      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, safe),
+      spread({dialogButton(panel, QStringLiteral("cancel"), false, std::nullopt, cautious),
               safe ? dialogButton(panel, yes, true, bold.withColor(ZelmoColors::alert), false)
-                   : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), true)});
+                   : dialogButton(panel, QStringLiteral("ok"), true, bold.withColor(ZelmoColors::active), !cautious)});
       break;
     }
     case Kind::Delete:

@@ -25,7 +25,8 @@ struct ZELMO_EXPORT ZelmoDialog {
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
   // The word of `key`, naming `item` in place of its "%1"; "cancel" answers false, "ok" true.
-  // Enter answers "ok", but answers "cancel" when the question deletes or discards.
+  // Enter answers "ok", but answers "cancel" when yes could not be taken back
+  // (`cancelsOnEnter(key)`).
   static QCoro::Task<std::optional<bool>> confirm(QWidget* context, QString key, QString item = QString());
   // The word of `key` ("conf_del_scene": "Delete scene “%1”?") naming `item`; "cancel"
   // answers false, "delete" true. An item without a name is asked as "conf_del".
@@ -42,9 +43,11 @@ struct ZELMO_EXPORT ZelmoDialog {
   // Whether a yes/no question of word key `key` deletes something when answered yes: its
   // safe answer, "cancel", is its default, whichever function asks it.
   static bool deletes(const QString& key);
-  // Whether it throws edits away when answered yes ("discard_changes"): its default is "cancel"
-  // too, which keeps the edits, and its yes says "discard".
+  // Whether it throws edits away when answered yes ("discard_changes"): its yes says "discard".
   static bool discards(const QString& key);
+  // Whether Enter answers a yes/no question of word key `key` with "cancel": the questions
+  // that delete or discard, and those whose yes sends the user's credentials somewhere new.
+  static bool cancelsOnEnter(const QString& key);
 
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };

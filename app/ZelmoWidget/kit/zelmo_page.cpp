@@ -1,7 +1,9 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
@@ -14,6 +16,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -65,17 +68,47 @@ QWidget* column(const QList<QWidget*>& items) {
   return w;
 }
 
-// The mark a page shows while its connection is down: a small pill in the colours of the
-// communication-error mark with the alert icon.
+// The mark a page shows while its connection is down: a pill in the colours of the
+// communication-error mark with the alert icon, what the link is doing ("reconnecting",
+// "logged out") and the one thing the user can do about it (reconnect now, log in).
 class DisconnectedMark : public QWidget {
  public:
   explicit DisconnectedMark(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("disconnectedMark"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(rsys().getWord(QStringLiteral("error")));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 2, 6, 2);
+    row->setSpacing(6);
+    auto* icon = new QLabel;
+    icon->setPixmap(ZelmoIcons::pixmap(QStringLiteral("assets/icons/alert.svg"), {18, 18}, ZelmoColors::commAlert,
+                                       devicePixelRatioF()));
+    row->addWidget(icon);
+    m_status = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::commAlert);
+    m_status->setObjectName(QStringLiteral("linkStatus"));
+    row->addWidget(m_status);
+    m_action = new QPushButton;
+    m_action->setObjectName(QStringLiteral("linkAction"));
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->setFocusPolicy(Qt::StrongFocus);
+    m_action->setFont(ZelmoStyle::std.withWeight(700).font());
+    m_action->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 2px 6px; }"
+                       "QPushButton:hover { text-decoration: underline; }")
+            .arg(ZelmoColors::active.name()));
+    focusRingOnTop(m_action, 4);
+    row->addWidget(m_action);
     hide();
   }
-  QSize sizeHint() const override { return {44, 28}; }
+
+  // Shows what a connection in login status `status` does ("waiting", "logout").
+  void setStatus(const QString& status) {
+    const bool out = status == QLatin1String("logout");
+    m_status->setText(rsys().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting")));
+    m_action->setText(rsys().getWord(out ? QStringLiteral("login") : QStringLiteral("reconnect_now")));
+    m_action->setAccessibleName(m_action->text());
+    setAccessibleName(m_status->text());
+    adjustSize();
+  }
+  QPushButton* action() const { return m_action; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -84,11 +117,17 @@ class DisconnectedMark : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(ZelmoColors::commAlertBg);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    const QPixmap icon = ZelmoIcons::pixmap(QStringLiteral("assets/icons/alert.svg"), {18, 18}, ZelmoColors::commAlert,
-                                            devicePixelRatioF());
-    p.drawPixmap(QPointF((width() - 18) / 2.0, (height() - 18) / 2.0), icon);
   }
+
+ private:
+  QLabel* m_status;
+  QPushButton* m_action;
 };
+
+std::function<void(QWidget*)>& logInRoute() {
+  static std::function<void(QWidget*)> route;
+  return route;
+}
 
 const char* opTag(int op) {
   static const char* tags[] = {"ERR_PAGE(READ): Unable to read",     "ERR_PAGE(WRITE): Unable to write",
@@ -479,10 +518,21 @@ void ZelmoPage::QuickBuild(const std::function<void()>& prepare, const QList<QWi
 
 double ZelmoPage::getPageOffset() const { return m_scroll ? m_scroll->verticalScrollBar()->value() : 0.0; }
 
+void ZelmoPage::setLogInRoute(std::function<void(QWidget*)> route) { logInRoute() = std::move(route); }
+
 void ZelmoPage::watchConnectionStatus() {
   ZelmoController* current = rsys().current();
   if (!m_mark) {
-    m_mark = new DisconnectedMark(this);
+    auto* mark = new DisconnectedMark(this);
+    m_mark = mark;
+    connect(mark->action(), &QPushButton::clicked, this, [this] {
+      ZelmoController* c = rsys().current();
+      if (c && c->loginStatus().value() == QLatin1String("waiting")) {
+        c->reconnectNow();
+      } else if (logInRoute()) {
+        logInRoute()(this);
+      }
+    });
     placeMark();
   }
   QObject::disconnect(m_statusBinding);
@@ -490,11 +540,17 @@ void ZelmoPage::watchConnectionStatus() {
     // Only pages after a login call this; without a connection the page counts as offline.
     qCWarning(lcUi) << "watchConnectionStatus: no current controller";
     isDisconnected = true;
+    static_cast<DisconnectedMark*>(m_mark.data())->setStatus(QStringLiteral("logout"));
+    placeMark();
     m_mark->show();
     return;
   }
   m_statusBinding = zelmo::bind(current->loginStatus(), m_mark.data(), [this](const QString& status) {
     isDisconnected = status != QLatin1String("login");
+    if (isDisconnected) {
+      static_cast<DisconnectedMark*>(m_mark.data())->setStatus(status);
+      placeMark();
+    }
     m_mark->setVisible(isDisconnected);
     if (isDisconnected) m_mark->raise();
   });
@@ -503,7 +559,11 @@ void ZelmoPage::watchConnectionStatus() {
 void ZelmoPage::placeMark() {
   if (!m_mark) return;
   const QSize s = m_mark->sizeHint();
-  m_mark->setGeometry(width() - s.width() - 8, 8, s.width(), s.height());
+  // Below the page's bar, whose actions stay within reach.
+  int top = 8;
+  if (appBar && appBar->isVisible() && isAncestorOf(appBar))
+    top = appBar->mapTo(this, QPoint(0, appBar->height())).y() + 8;
+  m_mark->setGeometry(width() - s.width() - 8, top, s.width(), s.height());
   m_mark->raise();
 }
 

@@ -226,8 +226,12 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QWidget* sheetHeading();
   double getPageOffset() const;
   // Follows the current connection's login status: `isDisconnected` is set while it is not
-  // "login", and the page shows the disconnected mark meanwhile.
+  // "login", and the page shows the disconnected mark meanwhile. The mark says what the
+  // link does and offers what the user can do: "reconnect_now" while an attempt waits,
+  // "login" once logged out (the route set by `setLogInRoute`).
   void watchConnectionStatus();
+  // How a page goes to the login page, given the page; set once by the shell.
+  static void setLogInRoute(std::function<void(QWidget*)> route);
   // The disconnected mark (none before `watchConnectionStatus`).
   QWidget* disconnectedMark() const { return m_mark; }
 

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/live_values.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -476,6 +477,8 @@ NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolde
   const auto info = c ? c->pointData(m_element.targetId) : nullptr;
   m_sheetTypes = LayoutItemLooks::sheetTypes(m_element.kind, info ? *info : bj::object{}, admin);
   const QString id = m_element.targetId;
+  if (c && (m_element.kind == QLatin1String("points") || m_element.kind == QLatin1String("groups")))
+    followLiveness(this, c);
   if (c && m_element.kind == QLatin1String("points")) {
     bindReloaded(
         c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
