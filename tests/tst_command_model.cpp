@@ -6,6 +6,8 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -115,7 +117,7 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
   QVERIFY(!test::await(std::move(task)));
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  QCOMPARE(test::await(c.getTempUnit()), QString("C"));
+  QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
 }
 
@@ -127,7 +129,7 @@ void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {
   QVERIFY(!test::await(std::move(task)));
   // A request after it is the first thing the controller sees.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  test::await(c.getTempUnit());
+  test::await(c.documents().getTempUnit());
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
 }
 
@@ -166,14 +168,14 @@ void TstCommandModel::favoriteGroupRule() {
   m_bench->takeReceived();
   if (!favoriteRead.isEmpty()) {
     m_bench->replyNext(favoriteRead);
-    test::await(c.updateFavorite());
+    test::await(c.accounts().updateFavorite());
   }
   m_bench->replyNext(R"(["set_favorite",{"result":"OK"}])");
   QVERIFY(test::await(c.updateGroup()));
   QCOMPARE(json::writeQ(json::fromStringList(c.favoriteGroup())), after);
   // A request after the rebuild: anything the rule sent arrives before it.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  test::await(c.getTempUnit());
+  test::await(c.documents().getTempUnit());
   QCOMPARE(m_bench->takeReceived(), frames);
   m_bench->fake().script().remove("set_favorite");
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -205,7 +206,7 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
     auto waiting = waitingScreen();
     bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
     const std::optional<bool> answer = co_await sendSave(
-        [ctrl, doc] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc); }, "the site order");
+        [ctrl, doc] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc)); }, "the site order");
     if (!answer) {
       ++m_version;
       refreshPage();
@@ -244,7 +245,7 @@ QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bo
   bool ok = false;
   if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
     const std::optional<bool> answer = co_await sendSave(
-        [ctrl, regions] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions); },
+        [ctrl, regions] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions)); },
         "the region document");
     // No answer: said already; the callers show the stored list again.
     if (!answer) {
@@ -358,7 +359,7 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
     // A site the manager kept stays in its region.
     if (deleted) {
       answer = co_await sendSave(
-          [ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); },
+          [ctrl, next] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next)); },
           "the region document");
       if (!answer) co_return;
       saved = *answer;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -369,8 +371,9 @@ QCoro::Task<void> LoginPage::_login() {
       co_return;
     }
     co_await alive(orNone(ctrl->loadRoomIaqData(), "the air-quality rooms"));
-    co_await alive(orNone(ctrl->updateFavorite(), "the favourites"));
-    const auto doc = co_await alive(orNone(ctrl->readJsonFile(QStringLiteral("layout_list.json")), "the layouts"));
+    const Sent favorites = co_await alive(ctrl->accounts().updateFavorite());
+    if (!favorites) qCWarning(lcUi) << "favourites not read:" << favorites.word();
+    const Outcome<bj::value> doc = co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
     if (doc)
       if (const auto* o = doc->if_object()) layouts = *o;
     if (ctrl->isAvailable(QStringLiteral("layout"))) co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
