@@ -199,8 +199,8 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
 void TstSimSite::documentWrittenIsReadBack() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  // No such document yet: answered, with null.
-  QVERIFY(test::await(s.conn->documents().readJsonFile("notes.json")).valueOr(true).is_null());
+  // The simulator refuses a document it does not hold.
+  QVERIFY(test::await(s.conn->documents().readJsonFile("notes.json")).isRefused());
   const bj::object doc = jo(R"({"rooms":["A","会議室"],"limit":25.5,"on":true})");
   QVERIFY(test::await(s.conn->documents().saveJsonFile("notes.json", doc)).isAnswered());
   QCOMPARE(json::writeQ(test::await(s.conn->documents().readJsonFile("notes.json")).valueOr(nullptr)),

@@ -86,6 +86,8 @@ QCoro::Task<void> UserAdminPage::loadAccounts() {
   accountLoad.set(LoadState::Loading);
   Outcome<bj::object> list = co_await alive(c->accounts().getAccountList());
   if (load != m_loads) co_return;
+  // An account that may not manage accounts has none to show.
+  if (list.isNotSent() && list.word() == QLatin1String(not_sent::kNoRight)) list = Outcome<bj::object>::answered({});
   // A list that could not be read says so: an empty list would claim there are no accounts.
   if (!list) {
     qCWarning(lcUi) << "user administration: accounts not read:" << list.word();
