@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -45,13 +47,13 @@ void TstCommandLogs::passwordsNeverReachALogLine() {
   QVERIFY(bench.login(ControllerLists::sample(), test::CommandBench::profile("admin")));
   ZelmoController& c = bench.conn();
   bench.replyNext(R"(["add_account",{"result":"OK"}])");
-  QCOMPARE(test::await(c.addAccount({.name = "bob", .passwd = added, .accountClass = "User", .mailAddr = {}})),
-           QString("OK"));
+  QVERIFY(test::await(c.accounts().addAccount({.name = "bob", .passwd = added, .accountClass = "User", .mailAddr = {}}))
+              .isAnswered());
   bench.replyNext(R"(["modify_account",{"result":"OK"}])");
-  QCOMPARE(test::await(c.modifyAccount("7", {.name = "bob", .passwd = modified})), QString("OK"));
+  QVERIFY(test::await(c.accounts().modifyAccount("7", {.name = "bob", .passwd = modified})).isAnswered());
   bench.replyNext(R"(["change_passwd",{"result":"OK"}])");
-  QCOMPARE(test::await(c.changePassword({.name = test::CommandBench::kAccountName, .passwd = changed})),
-           QString("OK"));
+  QVERIFY(test::await(c.accounts().changePassword({.name = test::CommandBench::kAccountName, .passwd = changed}))
+              .isAnswered());
 
   const QStringList lines = log->lines();
   log.reset();

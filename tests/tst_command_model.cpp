@@ -7,6 +7,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -120,7 +122,7 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   QCOMPARE(outcome->unanswered, QStringList{});
   QVERIFY(!outcome->allTook());
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  QCOMPARE(test::await(c.getTempUnit()), QString("C"));
+  QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
 }
 
@@ -134,7 +136,7 @@ void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {
   QCOMPARE(outcome.word(), QString("invalid"));
   // A request after it is the first thing the controller sees.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  test::await(c.getTempUnit());
+  test::await(c.documents().getTempUnit());
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
 }
 
@@ -173,14 +175,14 @@ void TstCommandModel::favoriteGroupRule() {
   m_bench->takeReceived();
   if (!favoriteRead.isEmpty()) {
     m_bench->replyNext(favoriteRead);
-    test::await(c.updateFavorite());
+    test::await(c.accounts().updateFavorite());
   }
   m_bench->replyNext(R"(["set_favorite",{"result":"OK"}])");
   QVERIFY(test::await(c.updateGroup()));
   QCOMPARE(json::writeQ(json::fromStringList(c.favoriteGroup())), after);
   // A request after the rebuild: anything the rule sent arrives before it.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
-  test::await(c.getTempUnit());
+  test::await(c.documents().getTempUnit());
   QCOMPARE(m_bench->takeReceived(), frames);
   m_bench->fake().script().remove("set_favorite");
 }

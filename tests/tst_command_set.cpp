@@ -7,6 +7,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "command_bench.h"
@@ -151,39 +153,40 @@ void TstCommandSet::operation_data() {
   addColumns();
   const Call operate = [](ZelmoController& c) { return asValue(c.equipment().operate("p1", obj(R"({"stat":"on","sp":24.5})"))); };
   const QString opFrame = R"(["op",{"p1":{"stat":"on","sp":24.5}}])";
-  row("operate accepted", "admin", operate, opFrame, R"(["op",{"result":"OK"}])", R"("answered")");
-  row("operate empty payload", "admin", operate, opFrame, R"(["op",{}])", R"("answered")");
-  row("operate NG", "admin", operate, opFrame, R"(["op",{"result":"NG"}])", R"("refused:NG")");
-  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])", R"("refused:error")");
-  row("operate error not first", "admin", operate, opFrame, R"(["op",{"result":"OK","error":"x"}])", R"("answered")");
-  row("operate by User", "user", operate, opFrame, R"(["op",{"result":"OK"}])", R"("answered")");
-  row("operate not logged in", "offline", operate, "", "", R"("not_sent:offline")");
+  row("operate accepted", "admin", operate, opFrame, R"(["op",{"result":"OK"}])", R"("done")");
+  row("operate empty payload", "admin", operate, opFrame, R"(["op",{}])", R"("done")");
+  row("operate NG", "admin", operate, opFrame, R"(["op",{"result":"NG"}])", R"("refused NG")");
+  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])", R"("refused error")");
+  row("operate error not first", "admin", operate, opFrame, R"(["op",{"result":"OK","error":"x"}])", R"("done")");
+  row("operate by User", "user", operate, opFrame, R"(["op",{"result":"OK"}])", R"("done")");
+  row("operate not logged in", "offline", operate, "", "", R"("not sent offline")");
 
   const Call exec = [](ZelmoController& c) { return asValue(c.equipment().executeScene("s1")); };
   const QString execFrame = R"(["scene",["exec","s1"]])";
-  row("executeScene accepted", "admin", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("answered")");
-  row("executeScene by User", "user", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("answered")");
-  row("executeScene NG", "admin", exec, execFrame, R"(["scene",["exec",{"result":"NG"}]])", R"("refused:NG")");
-  row("executeScene not logged in", "offline", exec, "", "", R"("not_sent:offline")");
+  row("executeScene accepted", "admin", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("done")");
+  row("executeScene by User", "user", exec, execFrame, R"(["scene",["exec",{"result":"OK"}]])", R"("done")");
+  row("executeScene NG", "admin", exec, execFrame, R"(["scene",["exec",{"result":"NG"}]])", R"("refused NG")");
+  row("executeScene not logged in", "offline", exec, "", "", R"("not sent offline")");
 }
 
 // ---- Accounts and password -----------------------------------------------------------------
 
 void TstCommandSet::accounts_data() {
   addColumns();
-  const Call list = [](ZelmoController& c) { return asValue(c.getAccountList()); };
+  const Call list = [](ZelmoController& c) { return asValue(c.accounts().getAccountList()); };
   const QString accounts = R"({"a1":{"id":"7","name":"bob","class":"User"}})";
   row("getAccountList", "admin", list, R"(["get_account_list"])", QString(R"(["get_account_list",%1])").arg(accounts),
       accounts);
   row("getAccountList without user_reg", "admin-noreg", list, R"(["get_account_list"])",
       QString(R"(["get_account_list",%1])").arg(accounts), accounts);
-  row("getAccountList NG", "admin", list, R"(["get_account_list"])", R"(["get_account_list",{"result":"NG"}])", "{}");
-  row("getAccountList by User", "user", list, "", "", "{}");
-  row("getAccountList not logged in", "offline", list, "", "", "{}");
+  row("getAccountList NG", "admin", list, R"(["get_account_list"])", R"(["get_account_list",{"result":"NG"}])",
+      R"("refused NG")");
+  row("getAccountList by User", "user", list, "", "", R"("not sent no_right")");
+  row("getAccountList not logged in", "offline", list, "", "", R"("not sent offline")");
 
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.addAccount({.name = name,
+      return asValue(c.accounts().addAccount({.name = name,
                                    .passwd = "Secret-123",
                                    .accountClass = "User",
                                    .spProh = true,
@@ -203,49 +206,60 @@ void TstCommandSet::accounts_data() {
         .arg(name);
   };
   const QString ok = R"(["add_account",{"result":"OK"}])";
-  row("addAccount", "admin", add("bob"), addFrame("bob"), ok, R"("OK")");
-  row("addAccount user_reg absent", "admin-reg-absent", add("bob"), addFrame("bob"), ok, R"("OK")");
+  row("addAccount", "admin", add("bob"), addFrame("bob"), ok, R"("done")");
+  row("addAccount user_reg absent", "admin-reg-absent", add("bob"), addFrame("bob"), ok, R"("done")");
   row("addAccount controller word", "admin", add("bob"), addFrame("bob"), R"(["add_account",{"result":"dup_name"}])",
-      R"("dup_name")");
-  row("addAccount NG", "admin", add("bob"), addFrame("bob"), R"(["add_account",{"result":"NG"}])", R"("fail")");
-  row("addAccount reply without result", "admin", add("bob"), addFrame("bob"), R"(["add_account",{}])", R"("fail")");
-  row("addAccount user_reg false", "admin-noreg", add("bob"), "", "", R"("no_auth")");
-  row("addAccount by User", "user", add("bob"), "", "", R"("no_auth")");
-  row("addAccount name 0", "admin", add(""), "", "", R"("wrong_name")");
-  row("addAccount name 1", "admin", add("b"), addFrame("b"), ok, R"("OK")");
-  row("addAccount name 50", "admin", add(kName50), addFrame(kName50), ok, R"("OK")");
-  row("addAccount name 51", "admin", add(kName51), "", "", R"("wrong_name")");
-  row("addAccount name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), ok, R"("OK")");
-  row("addAccount name 51 with emoji", "admin", add(kEmoji51), "", "", R"("wrong_name")");
-  row("addAccount not logged in", "offline", add("bob"), "", "", R"("fail")");
+      R"("refused dup_name")");
+  row("addAccount NG", "admin", add("bob"), addFrame("bob"), R"(["add_account",{"result":"NG"}])", R"("refused NG")");
+  row("addAccount reply without result", "admin", add("bob"), addFrame("bob"), R"(["add_account",{}])",
+      R"("refused bad_reply")");
+  row("addAccount user_reg false", "admin-noreg", add("bob"), "", "", R"("not sent no_right")");
+  row("addAccount by User", "user", add("bob"), "", "", R"("not sent no_right")");
+  row("addAccount name 0", "admin", add(""), "", "", R"("not sent wrong_name")");
+  row("addAccount name 1", "admin", add("b"), addFrame("b"), ok, R"("done")");
+  row("addAccount name 50", "admin", add(kName50), addFrame(kName50), ok, R"("done")");
+  row("addAccount name 51", "admin", add(kName51), "", "", R"("not sent wrong_name")");
+  row("addAccount name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), ok, R"("done")");
+  row("addAccount name 51 with emoji", "admin", add(kEmoji51), "", "", R"("not sent wrong_name")");
+  row("addAccount not logged in", "offline", add("bob"), "", "", R"("not sent offline")");
 
   const Call addNulls = [](ZelmoController& c) {
-    return asValue(c.addAccount({.name = "site1", .passwd = "Pw-0000000", .sites = obj(R"({"s1":true})")}));
+    return asValue(c.accounts().addAccount({.name = "site1", .passwd = "Pw-0000000", .sites = obj(R"({"s1":true})")}));
   };
   row("addAccount nulls and sites", "admin", addNulls,
       R"(["add_account",{"name":"site1","passwd":"Pw-0000000","class":null,)"
       R"("auth":{"user_reg":true,"sp_proh":null,"mode_proh":null,"sites":{"s1":true}},)"
       R"("notify":null,"mail_alert":null,"lang":null,"mail_addr":[]}])",
-      ok, R"("OK")");
+      ok, R"("done")");
+
+  // A new account always gets "user_reg", whatever the caller set.
+  const Call addWithoutRight = [](ZelmoController& c) {
+    return asValue(c.accounts().addAccount({.name = "site1", .passwd = "Pw-0000000", .userReg = false}));
+  };
+  row("addAccount grants user_reg", "admin", addWithoutRight,
+      R"(["add_account",{"name":"site1","passwd":"Pw-0000000","class":null,)"
+      R"("auth":{"user_reg":true,"sp_proh":null,"mode_proh":null},)"
+      R"("notify":null,"mail_alert":null,"lang":null,"mail_addr":[]}])",
+      ok, R"("done")");
 
   const auto modifyBare = [](QString name) -> Call {
-    return [name](ZelmoController& c) { return asValue(c.modifyAccount("7", {.name = name})); };
+    return [name](ZelmoController& c) { return asValue(c.accounts().modifyAccount("7", {.name = name})); };
   };
   const auto bareFrame = [](const QString& name) {
     return QString(R"(["modify_account",{"id":"7","name":"%1","class":null,"mail_addr":[]}])").arg(name);
   };
   const QString modOk = R"(["modify_account",{"result":"OK"}])";
-  row("modifyAccount all null", "admin", modifyBare("bob"), bareFrame("bob"), modOk, R"("OK")");
-  row("modifyAccount name 1", "admin", modifyBare("b"), bareFrame("b"), modOk, R"("OK")");
-  row("modifyAccount name 50", "admin", modifyBare(kName50), bareFrame(kName50), modOk, R"("OK")");
-  row("modifyAccount name 0", "admin", modifyBare(""), "", "", R"("wrong_name")");
-  row("modifyAccount name 51", "admin", modifyBare(kName51), "", "", R"("wrong_name")");
-  row("modifyAccount by User", "user", modifyBare("bob"), "", "", R"("no_auth")");
-  row("modifyAccount user_reg false", "admin-noreg", modifyBare("bob"), "", "", R"("no_auth")");
+  row("modifyAccount all null", "admin", modifyBare("bob"), bareFrame("bob"), modOk, R"("done")");
+  row("modifyAccount name 1", "admin", modifyBare("b"), bareFrame("b"), modOk, R"("done")");
+  row("modifyAccount name 50", "admin", modifyBare(kName50), bareFrame(kName50), modOk, R"("done")");
+  row("modifyAccount name 0", "admin", modifyBare(""), "", "", R"("not sent wrong_name")");
+  row("modifyAccount name 51", "admin", modifyBare(kName51), "", "", R"("not sent wrong_name")");
+  row("modifyAccount by User", "user", modifyBare("bob"), "", "", R"("not sent no_right")");
+  row("modifyAccount user_reg false", "admin-noreg", modifyBare("bob"), "", "", R"("not sent no_right")");
   row("modifyAccount NG", "admin", modifyBare("bob"), bareFrame("bob"), R"(["modify_account",{"result":"NG"}])",
-      R"("fail")");
+      R"("refused NG")");
   const Call modifyFull = [](ZelmoController& c) {
-    return asValue(c.modifyAccount("7", {.name = "bob",
+    return asValue(c.accounts().modifyAccount("7", {.name = "bob",
                                          .passwd = "N3w-Secret!",
                                          .accountClass = "Admin",
                                          .spProh = false,
@@ -260,26 +274,26 @@ void TstCommandSet::accounts_data() {
       R"(["modify_account",{"id":"7","name":"bob","passwd":"N3w-Secret!","class":"Admin",)"
       R"("auth":{"sp_proh":false,"mode_proh":true,"points":{"p1":true}},"notify":false,"mail_alert":true,)"
       R"("mail_addr":["x@example.org","y@example.org"],"lang":"JP"}])",
-      modOk, R"("OK")");
+      modOk, R"("done")");
 
-  const Call del = [](ZelmoController& c) { return asValue(c.deleteAccount("bob")); };
+  const Call del = [](ZelmoController& c) { return asValue(c.accounts().deleteAccount("bob")); };
   const QString delFrame = R"(["delete_account",{"name":"bob"}])";
-  row("deleteAccount", "admin", del, delFrame, R"(["delete_account",{"result":"OK"}])", R"("OK")");
-  row("deleteAccount NG", "admin", del, delFrame, R"(["delete_account",{"result":"NG"}])", R"("fail")");
-  row("deleteAccount user_reg false", "admin-noreg", del, "", "", R"("no_auth")");
-  row("deleteAccount by User", "user", del, "", "", R"("no_auth")");
+  row("deleteAccount", "admin", del, delFrame, R"(["delete_account",{"result":"OK"}])", R"("done")");
+  row("deleteAccount NG", "admin", del, delFrame, R"(["delete_account",{"result":"NG"}])", R"("refused NG")");
+  row("deleteAccount user_reg false", "admin-noreg", del, "", "", R"("not sent no_right")");
+  row("deleteAccount by User", "user", del, "", "", R"("not sent no_right")");
 
   const auto change = [](QString name) -> Call {
-    return [name](ZelmoController& c) { return asValue(c.changePassword({.name = name, .passwd = "N3w-Secret!"})); };
+    return [name](ZelmoController& c) { return asValue(c.accounts().changePassword({.name = name, .passwd = "N3w-Secret!"})); };
   };
   const QString own = test::CommandBench::kAccountName;
   const QString pwFrame = QString(R"(["change_passwd",{"name":"%1","passwd":"N3w-Secret!"}])").arg(own);
-  row("changePassword own", "admin", change(own), pwFrame, R"(["change_passwd",{"result":"OK"}])", R"("OK")");
-  row("changePassword by User", "user", change(own), pwFrame, R"(["change_passwd",{"result":"OK"}])", R"("OK")");
+  row("changePassword own", "admin", change(own), pwFrame, R"(["change_passwd",{"result":"OK"}])", R"("done")");
+  row("changePassword by User", "user", change(own), pwFrame, R"(["change_passwd",{"result":"OK"}])", R"("done")");
   row("changePassword refused word", "admin", change(own), pwFrame, R"(["change_passwd",{"result":"ng_passwd"}])",
-      R"("ng_passwd")");
-  row("changePassword NG", "admin", change(own), pwFrame, R"(["change_passwd",{"result":"NG"}])", R"("fail")");
-  row("changePassword other account", "admin", change("bob"), "", "", R"("no_auth")");
+      R"("refused ng_passwd")");
+  row("changePassword NG", "admin", change(own), pwFrame, R"(["change_passwd",{"result":"NG"}])", R"("refused NG")");
+  row("changePassword other account", "admin", change("bob"), "", "", R"("not sent no_right")");
 }
 
 // ---- Favourites ----------------------------------------------------------------------------
@@ -288,24 +302,25 @@ void TstCommandSet::favorites_data() {
   addColumns();
   // Every profile logs in with the favourites device p1, group g1, scene s1.
   const QString held = R"(["p1"],["g1"],["s1"])";
-  const Call update = [](ZelmoController& c) { return withFavorites(c, asValue(c.updateFavorite())); };
+  const Call update = [](ZelmoController& c) { return withFavorites(c, asValue(c.accounts().updateFavorite())); };
   const QString getFrame = R"(["get_favorite"])";
   row("updateFavorite", "admin", update, getFrame, R"(["get_favorite",{"device":["p2"],"group":["g2"],"scene":[]}])",
-      R"([true,["p2"],["g2"],[]])");
-  row("updateFavorite empty reply", "admin", update, getFrame, R"(["get_favorite",{}])", R"([true,[],[],[]])");
+      R"(["done",["p2"],["g2"],[]])");
+  row("updateFavorite empty reply", "admin", update, getFrame, R"(["get_favorite",{}])", R"(["done",[],[],[]])");
   row("updateFavorite error null", "admin", update, getFrame, R"(["get_favorite",{"error":null,"device":["p3"]}])",
-      R"([true,["p3"],[],[]])");
+      R"(["done",["p3"],[],[]])");
   row("updateFavorite error", "admin", update, getFrame, R"(["get_favorite",{"error":"busy"}])",
-      QString("[false,%1]").arg(held));
+      QString(R"([{"refused":"error"},%1])").arg(held));
   row("updateFavorite NG keeps favourites", "admin", update, getFrame, R"(["get_favorite",{"result":"NG"}])",
-      QString("[false,%1]").arg(held));
+      QString(R"([{"refused":"NG"},%1])").arg(held));
   row("updateFavorite not an object", "admin", update, getFrame, R"(["get_favorite",["p9"]])",
-      QString("[false,%1]").arg(held));
-  row("updateFavorite not logged in", "offline", update, "", "", QString("[false,%1]").arg(held));
+      QString(R"([{"refused":"bad_reply"},%1])").arg(held));
+  row("updateFavorite not logged in", "offline", update, "", "",
+      QString(R"([{"not_sent":"offline"},%1])").arg(held));
 
   const auto set = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return withFavorites(c, asValue(c.setFavorite(name, {.device = {"p7", "p8"}, .group = {}, .scene = {"s7"}})));
+      return withFavorites(c, asValue(c.accounts().setFavorite(name, {.device = {"p7", "p8"}, .group = {}, .scene = {"s7"}})));
     };
   };
   const QString own = test::CommandBench::kAccountName;
@@ -313,13 +328,13 @@ void TstCommandSet::favorites_data() {
       QString(R"(["set_favorite",{"name":"%1","favorite":{"device":["p7","p8"],"group":[],"scene":["s7"]}}])")
           .arg(own);
   row("setFavorite", "admin", set(own), setFrame, R"(["set_favorite",{"result":"OK"}])",
-      R"(["OK",["p7","p8"],[],["s7"]])");
+      R"(["done",["p7","p8"],[],["s7"]])");
   // A word other than "OK" is a refusal: the held favourites stay.
   row("setFavorite controller word", "admin", set(own), setFrame, R"(["set_favorite",{"result":"no_acname"}])",
-      QString(R"(["no_acname",%1])").arg(held));
+      QString(R"([{"refused":"no_acname"},%1])").arg(held));
   row("setFavorite NG", "admin", set(own), setFrame, R"(["set_favorite",{"result":"NG"}])",
-      QString(R"(["fail",%1])").arg(held));
-  row("setFavorite other account", "admin", set("bob"), "", "", QString(R"(["no_auth",%1])").arg(held));
+      QString(R"([{"refused":"NG"},%1])").arg(held));
+  row("setFavorite other account", "admin", set("bob"), "", "", QString(R"([{"not_sent":"no_right"},%1])").arg(held));
 }
 
 // ---- Groups and scenes ---------------------------------------------------------------------
@@ -339,16 +354,16 @@ void TstCommandSet::groupsAndScenes_data() {
         .arg(name);
   };
   const QString addOk = R"(["group",["add",{"result":"OK"}]])";
-  row("addGroup", "admin", add("Floor 1"), addFrame("Floor 1"), addOk, R"("answered")");
-  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])", R"("refused:NG")");
-  row("addGroup by User", "user", add("Floor 1"), "", "", R"("not_sent:no_right")");
-  row("addGroup name 0", "admin", add(""), "", "", R"("not_sent:wrong_name")");
-  row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, R"("answered")");
-  row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, R"("answered")");
-  row("addGroup name 51", "admin", add(kName51), "", "", R"("not_sent:wrong_name")");
-  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, R"("answered")");
-  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", R"("not_sent:wrong_name")");
-  row("addGroup not logged in", "offline", add("Floor 1"), "", "", R"("not_sent:offline")");
+  row("addGroup", "admin", add("Floor 1"), addFrame("Floor 1"), addOk, R"("done")");
+  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])", R"("refused NG")");
+  row("addGroup by User", "user", add("Floor 1"), "", "", R"("not sent no_right")");
+  row("addGroup name 0", "admin", add(""), "", "", R"("not sent wrong_name")");
+  row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, R"("done")");
+  row("addGroup name 50", "admin", add(kName50), addFrame(kName50), addOk, R"("done")");
+  row("addGroup name 51", "admin", add(kName51), "", "", R"("not sent wrong_name")");
+  row("addGroup name 50 with emoji", "admin", add(kEmoji50), addFrame(kEmoji50), addOk, R"("done")");
+  row("addGroup name 51 with emoji", "admin", add(kEmoji51), "", "", R"("not sent wrong_name")");
+  row("addGroup not logged in", "offline", add("Floor 1"), "", "", R"("not sent offline")");
 
   const Call modify = [](ZelmoController& c) {
     return asValue(c.equipment().modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
@@ -356,17 +371,17 @@ void TstCommandSet::groupsAndScenes_data() {
   const QString modifyFrame =
       R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],)"
       R"("temp_targ":null,"value_targ":"p3"}]]])";
-  row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", R"("answered")");
-  row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", R"("refused:NG")");
-  row("modifyGroup by User", "user", modify, "", "", R"("not_sent:no_right")");
+  row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", R"("done")");
+  row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", R"("refused NG")");
+  row("modifyGroup by User", "user", modify, "", "", R"("not sent no_right")");
   const Call modify51 = [](ZelmoController& c) {
     return asValue(c.equipment().modifyGroup("g1", {.name = kName51, .icon = "Office.png"}));
   };
-  row("modifyGroup name 51", "admin", modify51, "", "", R"("not_sent:wrong_name")");
+  row("modifyGroup name 51", "admin", modify51, "", "", R"("not sent wrong_name")");
 
   const Call del = [](ZelmoController& c) { return asValue(c.equipment().deleteGroup("g1")); };
-  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])", R"("answered")");
-  row("deleteGroup by User", "user", del, "", "", R"("not_sent:no_right")");
+  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])", R"("done")");
+  row("deleteGroup by User", "user", del, "", "", R"("not sent no_right")");
 
   // Scenes: any account; a new scene teaches an unknown own account id.
   const auto addScene = [](QString name) -> Call {
@@ -403,60 +418,71 @@ void TstCommandSet::groupsAndScenes_data() {
   const QString modifySceneFrame =
       R"(["scene",["modify_scene",{"s1":{"name":"Evening","icon":"Moon.png","owner":"u7","action":{}}}]])";
   row("modifyScene by User", "user", modifyScene, modifySceneFrame, R"(["scene",["modify_scene",{"result":"OK"}]])",
-      R"("answered")");
+      R"("done")");
   row("modifyScene NG", "admin", modifyScene, modifySceneFrame, R"(["scene",["modify_scene",{"result":"NG"}]])",
-      R"("refused:NG")");
+      R"("refused NG")");
   const Call modifyScene51 = [](ZelmoController& c) { return asValue(c.equipment().modifyScene("s1", {.name = kName51})); };
-  row("modifyScene name 51", "admin", modifyScene51, "", "", R"("not_sent:wrong_name")");
+  row("modifyScene name 51", "admin", modifyScene51, "", "", R"("not sent wrong_name")");
 
   const Call deleteScene = [](ZelmoController& c) { return asValue(c.equipment().deleteScene("s1")); };
   row("deleteScene by User", "user", deleteScene, R"(["scene",["delete_scene","s1"]])",
-      R"(["scene",["delete_scene",{"result":"OK"}]])", R"("answered")");
-  row("deleteScene not logged in", "offline", deleteScene, "", "", R"("not_sent:offline")");
+      R"(["scene",["delete_scene",{"result":"OK"}]])", R"("done")");
+  row("deleteScene not logged in", "offline", deleteScene, "", "", R"("not sent offline")");
 }
 
 // ---- Documents, temperature unit, update -------------------------------------------------
 
 void TstCommandSet::documents_data() {
   addColumns();
-  const Call read = [](ZelmoController& c) { return asValue(c.readJsonFile("layout_list.json")); };
+  const Call read = [](ZelmoController& c) { return asValue(c.documents().readJsonFile("layout_list.json")); };
   const QString readFrame = R"(["read_json",{"name":"layout_list.json"}])";
   row("readJsonFile", "user", read, readFrame, R"(["read_json",{"result":"OK","data":{"l1":{"name":"Lobby"}}}])",
       R"({"l1":{"name":"Lobby"}})");
+  // No such document: answered, with null, so that it may be written.
   row("readJsonFile without data", "user", read, readFrame, R"(["read_json",{"result":"OK"}])", "null");
-  row("readJsonFile NG", "user", read, readFrame, R"(["read_json",{"result":"NG"}])", "null");
-  row("readJsonFile not logged in", "offline", read, "", "", "null");
+  row("readJsonFile NG", "user", read, readFrame, R"(["read_json",{"result":"NG"}])", R"("refused NG")");
+  row("readJsonFile not an object", "user", read, readFrame, R"(["read_json",["l1"]])", R"("refused bad_reply")");
+  row("readJsonFile not logged in", "offline", read, "", "", R"("not sent offline")");
 
-  const Call save = [](ZelmoController& c) { return asValue(c.saveJsonFile("x.json", obj(R"({"k":[1,2.5,25.0]})"))); };
+  const Call save = [](ZelmoController& c) {
+    return asValue(c.documents().saveJsonFile("x.json", obj(R"({"k":[1,2.5,25.0]})")));
+  };
   const QString saveFrame = R"(["save_json",{"name":"x.json","data":{"k":[1,2.5,25.0]}}])";
-  row("saveJsonFile", "admin", save, saveFrame, R"(["save_json",{"result":"OK"}])", "true");
-  row("saveJsonFile error", "admin", save, saveFrame, R"(["save_json",{"error":"disk"}])", "false");
+  row("saveJsonFile", "admin", save, saveFrame, R"(["save_json",{"result":"OK"}])", R"("done")");
+  row("saveJsonFile error", "admin", save, saveFrame, R"(["save_json",{"error":"disk"}])", R"("refused error")");
+  row("saveJsonFile not logged in", "offline", save, "", "", R"("not sent offline")");
 
   const auto image = [](QString name) -> Call {
-    return [name](ZelmoController& c) { return asValue(c.loadImage(name)); };
+    return [name](ZelmoController& c) { return asValue(c.documents().loadImage(name)); };
   };
   row("loadImage", "user", image("bg.png"), R"(["load_image",{"name":"bg.png"}])",
       R"(["load_image",{"data":"data:image/png;base64,iVBO"}])", R"("data:image/png;base64,iVBO")");
   row("loadImage NG", "user", image("bg.png"), R"(["load_image",{"name":"bg.png"}])",
-      R"(["load_image",{"result":"NG"}])", "null");
+      R"(["load_image",{"result":"NG"}])", R"("refused NG")");
   row("loadImage data not text", "user", image("bg.png"), R"(["load_image",{"name":"bg.png"}])",
-      R"(["load_image",{"data":42}])", "null");
-  row("loadImage empty name", "user", image(""), "", "", "null");
+      R"(["load_image",{"data":42}])", R"("refused bad_reply")");
+  row("loadImage empty name", "user", image(""), "", "", R"("not sent invalid")");
 
-  const Call unit = [](ZelmoController& c) { return asValue(c.getTempUnit()); };
+  const Call unit = [](ZelmoController& c) { return asValue(c.documents().getTempUnit()); };
   row("getTempUnit", "user", unit, R"(["get_temp_unit"])", R"(["get_temp_unit",{"temp_unit":"F"}])", R"("F")");
   row("getTempUnit absent", "user", unit, R"(["get_temp_unit"])", R"(["get_temp_unit",{}])", R"("C")");
-  row("getTempUnit not logged in", "offline", unit, "", "", R"("C")");
+  row("getTempUnit NG", "user", unit, R"(["get_temp_unit"])", R"(["get_temp_unit",{"result":"NG"}])",
+      R"("refused NG")");
+  row("getTempUnit not logged in", "offline", unit, "", "", R"("not sent offline")");
 
-  const Call latest = [](ZelmoController& c) { return asValue(c.isLatest()); };
+  const Call latest = [](ZelmoController& c) { return asValue(c.documents().isLatest()); };
   row("isLatest update available", "admin", latest, R"(["check_update"])", R"(["check_update",{"result":"OK"}])",
       "false");
   row("isLatest NG", "admin", latest, R"(["check_update"])", R"(["check_update",{"result":"NG"}])", "true");
-  row("isLatest not logged in", "offline", latest, "", "", "true");
+  row("isLatest error", "admin", latest, R"(["check_update"])", R"(["check_update",{"error":"busy"}])", "true");
+  // Nobody was asked, or the reply says nothing: that is no "no new update".
+  row("isLatest reply of another form", "admin", latest, R"(["check_update"])", R"(["check_update",[]])",
+      R"("refused bad_reply")");
+  row("isLatest not logged in", "offline", latest, "", "", R"("not sent offline")");
 
-  const Call update = [](ZelmoController& c) { return asValue(c.update()); };
-  row("update", "admin", update, R"(["update"])", R"(["update",{"result":"OK"}])", "true");
-  row("update NG", "admin", update, R"(["update"])", R"(["update",{"result":"NG"}])", "false");
+  const Call update = [](ZelmoController& c) { return asValue(c.documents().update()); };
+  row("update", "admin", update, R"(["update"])", R"(["update",{"result":"OK"}])", R"("done")");
+  row("update NG", "admin", update, R"(["update"])", R"(["update",{"result":"NG"}])", R"("refused NG")");
 }
 
 // ---- Programs ------------------------------------------------------------------------------
@@ -742,15 +768,15 @@ void TstCommandSet::deepDocumentsReadBackOrAreNotWritten() {
   const bj::object deep = nest(40);
   m_bench->takeReceived();
   m_bench->replyNext(R"(["save_json",{"result":"OK"}])");
-  QVERIFY(test::await(c.saveJsonFile("deep.json", deep)));
+  QVERIFY(test::await(c.documents().saveJsonFile("deep.json", deep)).isAnswered());
   QCOMPARE(m_bench->takeReceived().size(), 1);
   m_bench->fake().script().once(
       "read_json", fixtures::Steps{fixtures::Step::reply(bj::array{"read_json", bj::object{{"data", deep}}})});
-  QCOMPARE(json::writeQ(test::await(c.readJsonFile("deep.json"))), json::writeQ(deep));
+  QCOMPARE(json::writeQ(test::await(c.documents().readJsonFile("deep.json")).valueOr(nullptr)), json::writeQ(deep));
   QCOMPARE(m_bench->takeReceived().size(), 1);
 
   // Too deep to be read back: not written at all.
-  QVERIFY(!test::await(c.saveJsonFile("deeper.json", nest(json::kMaxDepth))));
+  QVERIFY(test::await(c.documents().saveJsonFile("deeper.json", nest(json::kMaxDepth))).isNotSent());
   QCOMPARE(m_bench->takeReceived(), QStringList{});
 }
 

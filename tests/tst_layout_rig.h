@@ -5,6 +5,8 @@
 #include <boost/json.hpp>
 #include <memory>
 
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -34,7 +36,8 @@ struct LayoutRig {
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
     rsys().setCurrent(conn);
     if (!test::await(conn->login(user, password))) return;
-    const boost::json::value doc = test::await(conn->readJsonFile(QStringLiteral("layout_list.json")));
+    const boost::json::value doc =
+        test::await(conn->documents().readJsonFile(QStringLiteral("layout_list.json"))).valueOr(nullptr);
     if (const auto* o = json::asObject(doc)) layouts = *o;
     test::await(LayoutBgCache::getBgImage(conn.get(), layouts));
     ready = !layouts.empty();

@@ -19,6 +19,8 @@
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -425,7 +427,7 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   account.name = QStringLiteral("Night guard");
   account.passwd = QStringLiteral("Guard-Pass1");
   account.accountClass = QStringLiteral("User");
-  QCOMPARE(test::await(s.conn->addAccount(account)), QString("OK"));
+  QVERIFY(test::await(s.conn->accounts().addAccount(account)).isAnswered());
   {
     auto other = s.site->connection();
     QVERIFY(!test::await(other->login(SimulatedSite::kUser, QStringLiteral("wrong"))));
@@ -743,8 +745,8 @@ void TstSimDay::everyUserActionNamesItsOperator() {
   account.name = QStringLiteral("Night guard");
   account.passwd = QStringLiteral("Guard-Pass1");
   account.accountClass = QStringLiteral("User");
-  QCOMPARE(test::await(s.conn->addAccount(account)), QString("OK"));
-  QCOMPARE(test::await(s.conn->deleteAccount(QStringLiteral("Night guard"))), QString("OK"));
+  QVERIFY(test::await(s.conn->accounts().addAccount(account)).isAnswered());
+  QVERIFY(test::await(s.conn->accounts().deleteAccount(QStringLiteral("Night guard"))).isAnswered());
   s.to(start.addSecs(60));
   bj::array all = s.history(start.date());
   for (const auto& r : s.history(start.date().addDays(-1))) all.push_back(r);

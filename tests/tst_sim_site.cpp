@@ -19,6 +19,8 @@
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -202,13 +204,15 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
 void TstSimSite::documentWrittenIsReadBack() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->readJsonFile("notes.json")).is_null());
+  // The simulator refuses a document it does not hold.
+  QVERIFY(test::await(s.conn->documents().readJsonFile("notes.json")).isRefused());
   const bj::object doc = jo(R"({"rooms":["A","会議室"],"limit":25.5,"on":true})");
-  QVERIFY(test::await(s.conn->saveJsonFile("notes.json", doc)));
-  QCOMPARE(json::writeQ(test::await(s.conn->readJsonFile("notes.json"))), json::writeQ(doc));
+  QVERIFY(test::await(s.conn->documents().saveJsonFile("notes.json", doc)).isAnswered());
+  QCOMPARE(json::writeQ(test::await(s.conn->documents().readJsonFile("notes.json")).valueOr(nullptr)),
+           json::writeQ(doc));
   // The demo's own documents are there, and its floor plans are images.
-  QVERIFY(test::await(s.conn->readJsonFile("layout_list.json")).is_object());
-  const auto image = test::await(s.conn->loadImage("floor1.png"));
+  QVERIFY(test::await(s.conn->documents().readJsonFile("layout_list.json")).valueOr(nullptr).is_object());
+  const auto image = test::await(s.conn->documents().loadImage("floor1.png"));
   QVERIFY(image);
   QVERIFY(image->startsWith("data:image/png;base64,"));
   QVERIFY(image->size() < 40000);
@@ -272,7 +276,7 @@ void TstSimSite::userSeesOnlyItsPoints() {
   QVERIFY(test::await(s.conn->equipment().operate("ac7", jo(R"({"stat":"on"})"))));
   QVERIFY(!test::await(s.conn->equipment().operate("ac1", jo(R"({"stat":"on"})"))));
   // Groups are the administrator's.
-  QVERIFY(test::await(s.conn->getAccountList()).empty());
+  QCOMPARE(test::await(s.conn->accounts().getAccountList()).word(), QString("no_right"));
   // The administrator's scenes that name none of its points are not listed; its own is.
   QVERIFY(s.conn->sceneIdList().contains("scen3"));
   QVERIFY(!s.conn->sceneIdList().contains("scen1"));
@@ -559,7 +563,7 @@ void TstSimSite::trendEndsAtTheSiteClock() {
 void TstSimSite::accountListNamesTheAccounts() {
   Site s(ownAddress(3));
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const bj::object list = test::await(s.conn->getAccountList());
+  const bj::object list = test::await(s.conn->accounts().getAccountList()).valueOr({});
   QCOMPARE(list.size(), std::size_t(2));
   QCOMPARE(json::stringOr(list.at("Admin").as_object(), "id"), QString("1"));
   const bj::object& user = list.at("User").as_object();
@@ -632,12 +636,12 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(test::await(c.updateGroup()));
   QVERIFY(test::await(c.updateScene()));
   QVERIFY(nonEmpty(test::await(c.getPointList()).valueOr(bj::object{})));
-  QVERIFY(nonEmpty(test::await(c.getAccountList())));
-  QCOMPARE(test::await(c.getTempUnit()), QString("C"));
-  QVERIFY(test::await(c.readJsonDocument("layout_list.json")).has_value());
-  QVERIFY(test::await(c.readJsonDocument("iaq_monitoring_settings.json")).has_value());
-  QVERIFY(test::await(c.loadImage("floor1.png")).has_value());
-  const auto header = test::await(c.loadImage("BillHeader.png"));
+  QVERIFY(nonEmpty(test::await(c.accounts().getAccountList()).valueOr({})));
+  QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
+  QVERIFY(test::await(c.documents().readJsonFile("layout_list.json")).isAnswered());
+  QVERIFY(test::await(c.documents().readJsonFile("iaq_monitoring_settings.json")).isAnswered());
+  QVERIFY(test::await(c.documents().loadImage("floor1.png")).isAnswered());
+  const auto header = test::await(c.documents().loadImage("BillHeader.png"));
   QVERIFY(header && header->startsWith("data:image/png;base64,"));
   QVERIFY(!QImage::fromData(QByteArray::fromBase64(header->mid(header->indexOf(',') + 1).toLatin1())).isNull());
   // Programs.

@@ -11,6 +11,8 @@
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -193,8 +195,8 @@ void TstSiteMode::enteringASiteWrapsRequestsAndAnswersForTheSite() {
   QVERIFY(test::await(c.equipment().executeScene("sA")));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("A", R"(["scene",["exec","sA"]])")});
   // Favourites are saved under the site's account.
-  QCOMPARE(test::await(c.setFavorite(test::CommandBench::kAccountName, {.device = {"p1"}, .group = {"gA"}})),
-           QString("OK"));
+  QVERIFY(test::await(c.accounts().setFavorite(test::CommandBench::kAccountName, {.device = {"p1"}, .group = {"gA"}}))
+              .isAnswered());
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("A", kSetFavoriteA)});
 }
 
@@ -210,7 +212,7 @@ void TstSiteMode::leavingTheSiteAnswersForTheManagerAgain() {
   QCOMPARE(json::stringOr(c.controllerInfo(), "ipaddr"), m_bench->fake().ip());
   m_bench->takeReceived();
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"F"}])");
-  QCOMPARE(test::await(c.getTempUnit()), QString("F"));
+  QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("F"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
 }
 

@@ -259,11 +259,41 @@ void TstUnknownOutcomes::passwordChangeWithoutAnswer() {
     QCOMPARE(rig.storedPassword().value_or(QString()), old);
   else
     QTRY_COMPARE(rig.storedPassword().value_or(QString()), fresh);
-  QVERIFY(answerDialog(rig.root.get()));
+  // The dialogs that show `key`, however many are open.
+  const auto panelsSaying = [&](const char* key) {
+    QList<QWidget*> panels;
+    for (QWidget* panel : rig.root->findChildren<QWidget*>(QStringLiteral("dialogPanel"))) {
+      if (!panel->isVisible()) continue;
+      for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("dialogText")))
+        if (l->isVisible() && l->text().contains(rsys().getWord(QString::fromLatin1(key)))) panels << panel;
+    }
+    return panels;
+  };
+  // The login that settles it may already have come and said its notice above this one.
+  QCOMPARE(panelsSaying("save_unknown").size(), 1);
+  QVERIFY(clickNamed(panelsSaying("save_unknown").first(), QStringLiteral("ok")));
+  settle();
   QCOMPARE(rig.accountPassword(SimulatedSite::kAdmin), reached ? fresh : old);
   QVERIFY(rig.loggedInAgain());
   QVERIFY(!rig.conn->passwordUnsure());
   QTRY_COMPARE(rig.storedPassword().value_or(QString()), reached ? fresh : old);
+  // A change that did not take effect is said once, in the application's frame, even after
+  // the page is gone; one that did is not.
+  Navigator::pop(page);
+  settle();
+  if (reached) {
+    QTest::qWait(100);
+    QCOMPARE(panelsSaying("pass_change_not_applied").size(), 0);
+    return;
+  }
+  QTRY_COMPARE(panelsSaying("pass_change_not_applied").size(), 1);
+  QVERIFY(clickNamed(panelsSaying("pass_change_not_applied").first(), QStringLiteral("ok")));
+  settle();
+  // A later login says nothing more.
+  rig.conn->logout();
+  QVERIFY(test::await(rig.conn->login(SimulatedSite::kAdmin, old)));
+  settle();
+  QCOMPARE(panelsSaying("pass_change_not_applied").size(), 0);
 }
 
 void TstUnknownOutcomes::foundItemIsEdited_data() {

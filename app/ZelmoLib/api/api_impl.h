@@ -58,6 +58,10 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   const boost::json::object& functions() const { return m_functions; }
   const boost::json::object& favorites() const { return m_favorites; }
   boost::json::object& favoritesMut() { return m_favorites; }
+  // The favourites the controller gave or took; they count as read.
+  void takeFavorites(boost::json::object favorites);
+  // The last favourite read was not answered: the favourites held may not be the controller's.
+  void markFavoritesUnread() { m_favoritesUnread = true; }
   QStringList favoriteDevice() const;
   QStringList favoriteGroup() const;
   QStringList favoriteScene() const;
@@ -129,40 +133,12 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // characters; other names are refused without sending.
   static bool isValidName(const QString& name);
 
-  // Accounts ("Admin" only, and not with the right "user_reg" false). The result word is
-  // the controller's "result", or "fail", "no_auth", "wrong_name" made here.
-  QCoro::Task<boost::json::object> getAccountList();
-  // As `getAccountList`, but a failed read (refused, no answer in the reply's form) gives
-  // none; without the class "Admin" an empty map without sending.
-  QCoro::Task<std::optional<boost::json::object>> readAccountList();
-  QCoro::Task<QString> addAccount(AccountFields account);
-  QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account);
-  QCoro::Task<QString> deleteAccount(QString name);
-  // Only the account of the current login may change its own password.
-  QCoro::Task<QString> changePassword(PasswordChange change);
-
-  // Favourites of the logged-in account (of the entered site's account in site mode).
-  QCoro::Task<bool> updateFavorite();
-  QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists);
+  // Favourites of the logged-in account (read and saved by `AccountCommands`).
   // Run after each group build: an account without favourite groups gets every group as
   // a favourite, saved to the controller without waiting. Never after a failed read.
   void applyFavoriteGroupRule();
   // Sends the save the favourite-group rule left for the ready state, if any.
   void saveRuleFavorites();
-
-  // The reply's "data"; null on failure.
-  QCoro::Task<boost::json::value> readJsonFile(QString name);
-  // A document that may be written over after the read: none when the read failed (no
-  // answer, "NG"), null when the controller has no such document.
-  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name);
-  QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data);
-  // The image text of the reply's "data"; empty for an empty name or on failure.
-  QCoro::Task<std::optional<QString>> loadImage(QString name);
-  // "C" or "F"; "C" when the controller gives none.
-  QCoro::Task<QString> getTempUnit();
-  // False when the controller accepts "check_update", that is, an update is available.
-  QCoro::Task<bool> isLatest();
-  QCoro::Task<bool> update();
 
   // ==== end of the command set of operation, accounts, groups, scenes and programs ======
 

@@ -43,6 +43,11 @@ bool ApiImpl::allowModeOp() const {
   return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "mode_proh"));
 }
 
+void ApiImpl::takeFavorites(bj::object favorites) {
+  m_favorites = std::move(favorites);
+  m_favoritesUnread = false;
+}
+
 QStringList ApiImpl::favoriteDevice() const {
   const auto* list = json::getArray(m_favorites, "device");
   return list ? json::toStringList(*list) : QStringList{};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
@@ -341,8 +342,9 @@ QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
   // In a site the favourites are the site account's: read them before the group build
   // decides whether every group becomes a favourite.
   if (m_controller.siteId()) {
-    co_await updateFavorite();
+    const Sent favorites = co_await m_controller.accounts().updateFavorite();
     if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+    if (favorites.isUnknown()) co_return favorites;
   }
   dropGroups();
   m_model->groupProvider.discard();

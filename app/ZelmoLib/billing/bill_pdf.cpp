@@ -8,6 +8,7 @@
 #include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -207,13 +208,11 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
 QCoro::Task<std::optional<QImage>> loadPdfHeaderImage() {
   ZelmoController* c = rsys().current();
   if (!c) co_return std::nullopt;
-  std::optional<QString> data;
-  try {
-    data = co_await c->loadImage(QStringLiteral("BillHeader.png"));
-  } catch (const std::exception& e) {
-    qCWarning(lcApi) << "header image not loaded:" << e.what();
+  const Outcome<QString> data = co_await c->documents().loadImage(QStringLiteral("BillHeader.png"));
+  if (!data) {
+    qCWarning(lcApi) << "header image not loaded:" << data.word();
+    co_return std::nullopt;
   }
-  if (!data) co_return std::nullopt;
   co_return headerImageFromData(*data);
 }
 

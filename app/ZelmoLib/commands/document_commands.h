@@ -1,5 +1,10 @@
 #pragma once
 // The controller's documents and images, its temperature unit and its software update.
+#include <QString>
+#include <boost/json.hpp>
+
+#include <qcoro/qcorotask.h>
+
 #include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
@@ -12,6 +17,19 @@ class ZELMO_EXPORT DocumentCommands {
   explicit DocumentCommands(ApiImpl& api) : m_api(api) {}
   DocumentCommands(const DocumentCommands&) = delete;
   DocumentCommands& operator=(const DocumentCommands&) = delete;
+
+  // The document's "data", answered with null when the controller has no such document, so
+  // that a document that may be written over is told from one that could not be read.
+  QCoro::Task<Outcome<boost::json::value>> readJsonFile(QString name);
+  QCoro::Task<Sent> saveJsonFile(QString name, boost::json::object data);
+  // The image text of the reply's "data"; an empty name is not sent ("invalid").
+  QCoro::Task<Outcome<QString>> loadImage(QString name);
+  // "C" or "F"; "C" when the controller gives none.
+  QCoro::Task<Outcome<QString>> getTempUnit();
+  // The controller accepts "check_update" only when it has an update to install: answered
+  // false then, and true when it refuses it.
+  QCoro::Task<Outcome<bool>> isLatest();
+  QCoro::Task<Sent> update();
 
  private:
   ApiImpl& m_api;

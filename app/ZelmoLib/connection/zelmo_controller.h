@@ -140,38 +140,6 @@ class ZELMO_EXPORT ZelmoController : public QObject {
 
   // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
   // Forwarders of `ApiImpl`: the same names, arguments and results.
-  QCoro::Task<boost::json::object> getAccountList() { return m_api->getAccountList(); }
-  QCoro::Task<std::optional<boost::json::object>> readAccountList() { return m_api->readAccountList(); }
-  // "user_reg" is always granted to a new account, whatever its class: account commands
-  // are refused to a "User" by its class, and the right is never sent again on modify.
-  QCoro::Task<QString> addAccount(AccountFields account) {
-    account.userReg = true;
-    return m_api->addAccount(std::move(account));
-  }
-  // Without `account.passwd` the account keeps its password.
-  QCoro::Task<QString> modifyAccount(QString accountId, AccountFields account) {
-    return m_api->modifyAccount(std::move(accountId), std::move(account));
-  }
-  QCoro::Task<QString> deleteAccount(QString name) { return m_api->deleteAccount(std::move(name)); }
-  QCoro::Task<QString> changePassword(PasswordChange change) { return m_api->changePassword(std::move(change)); }
-
-  QCoro::Task<bool> updateFavorite() { return m_api->updateFavorite(); }
-  QCoro::Task<QString> setFavorite(QString name, FavoriteLists lists) {
-    return m_api->setFavorite(std::move(name), std::move(lists));
-  }
-
-  QCoro::Task<boost::json::value> readJsonFile(QString name) { return m_api->readJsonFile(std::move(name)); }
-  QCoro::Task<std::optional<boost::json::value>> readJsonDocument(QString name) {
-    return m_api->readJsonDocument(std::move(name));
-  }
-  QCoro::Task<bool> saveJsonFile(QString name, boost::json::object data) {
-    return m_api->saveJsonFile(std::move(name), std::move(data));
-  }
-  QCoro::Task<std::optional<QString>> loadImage(QString name) { return m_api->loadImage(std::move(name)); }
-  QCoro::Task<QString> getTempUnit() { return m_api->getTempUnit(); }
-  QCoro::Task<bool> isLatest() { return m_api->isLatest(); }
-  QCoro::Task<bool> update() { return m_api->update(); }
-
   // ==== end of the command set of operation, accounts, groups, scenes and programs ======
 
   // ==== Site mode ========================================================================

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "ZelmoLib/commands/document_commands.h"
+#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -30,10 +32,19 @@ bj::array& locationsMut(bj::object& doc) {
   return doc["locations"].as_array();
 }
 
+// The guest-room pages take a request without answer as a thrown time-out.
+template <class T>
+void throwIfUnknown(const Outcome<T>& outcome) {
+  if (!outcome.isUnknown()) return;
+  if (outcome.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
+  throw RequestUnanswered();
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<bj::object>> readDocument(ZelmoController& c) {
-  const std::optional<bj::value> read = co_await c.readJsonDocument(QString::fromLatin1(kDocumentName));
+  const Outcome<bj::value> read = co_await c.documents().readJsonFile(QString::fromLatin1(kDocumentName));
+  throwIfUnknown(read);
   if (!read) co_return std::nullopt;
   if (read->is_null()) co_return bj::object{};
   if (const auto* o = read->if_object()) co_return *o;
@@ -42,7 +53,9 @@ QCoro::Task<std::optional<bj::object>> readDocument(ZelmoController& c) {
 }
 
 QCoro::Task<bool> saveDocument(ZelmoController& c, bj::object document) {
-  co_return co_await c.saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
+  const Sent sent = co_await c.documents().saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
+  throwIfUnknown(sent);
+  co_return sent.isAnswered();
 }
 
 QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {

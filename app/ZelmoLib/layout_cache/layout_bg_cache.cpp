@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -154,13 +155,11 @@ QCoro::Task<bool> LayoutBgCache::getBgImage(ZelmoController* controller, bj::obj
     const auto* docObject = doc.if_object();
     const QString name = docObject ? json::stringOr(*docObject, "bgImage") : QString();
     if (name.isEmpty() || !ctrl) continue;
-    std::optional<QString> text;
-    try {
-      text = co_await ctrl->loadImage(name);
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "layout backgrounds: no answer for a background:" << e.what();
+    const Outcome<QString> text = co_await ctrl->documents().loadImage(name);
+    if (!text) {
+      qCWarning(lcUi) << "layout backgrounds: a background not read:" << text.word();
+      continue;
     }
-    if (!text) continue;
     const auto data = imageBytes(*text);
     if (!data) {
       qCWarning(lcUi) << "layout backgrounds: a background does not decode; the cached one stays";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -16,7 +17,7 @@ namespace bj = boost::json;
 namespace {
 
 // A document as read: none for a failed read or one that is no map, an empty map for none.
-std::optional<bj::object> asDocument(const std::optional<bj::value>& read) {
+std::optional<bj::object> asDocument(const Outcome<bj::value>& read) {
   if (!read) return std::nullopt;
   if (read->is_null()) return bj::object{};
   if (const auto* o = read->if_object()) return *o;
@@ -85,24 +86,16 @@ QCoro::Task<std::optional<Documents>> readDocuments(std::shared_ptr<ZelmoControl
   if (!controller) co_return std::nullopt;
   std::optional<bj::object> region;
   std::optional<bj::object> site;
-  try {
-    region = asDocument(co_await controller->readJsonDocument(QString::fromLatin1(kRegionDocument)));
-    if (!region) co_return std::nullopt;
-    site = asDocument(co_await controller->readJsonDocument(QString::fromLatin1(kSiteDocument)));
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  region = asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kRegionDocument)));
+  if (!region) co_return std::nullopt;
+  site = asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kSiteDocument)));
   if (!site) co_return std::nullopt;
   co_return Documents{std::move(*region), std::move(*site)};
 }
 
 QCoro::Task<std::optional<bj::object>> readRegions(std::shared_ptr<ZelmoController> controller) {
   if (!controller) co_return std::nullopt;
-  try {
-    co_return asDocument(co_await controller->readJsonDocument(QString::fromLatin1(kRegionDocument)));
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  co_return asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kRegionDocument)));
 }
 
 bool isSearchedMsm(const bj::object& attr, const QString& field, const QString& text) {

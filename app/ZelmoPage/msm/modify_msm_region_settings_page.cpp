@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -173,7 +174,8 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
     std::optional<bool> answer;
     try {
       answer = co_await alive(
-          saveRequest([ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); }));
+          saveRequest([ctrl, next] { return msmparts::takenOrThrow(
+              ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next)); }));
     } catch (const PageGone&) {
       throw;
     } catch (const std::exception& e) {

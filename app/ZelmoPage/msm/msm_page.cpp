@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -292,13 +294,15 @@ QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
       if (co_await alive(ctrl->startSiteCommandMode(siteId))) {
         co_await alive(rsys().loadControllerSettings());
         co_await alive(ctrl->sites().loadRoomIaqData());
-        co_await alive(ctrl->updateFavorite());
+        co_await alive(ctrl->accounts().updateFavorite());
         const bj::object favorites = rsys().favoriteList();
         const auto* groups = json::getArray(favorites, "group");
         if (!groups || groups->empty())
           for (const QString& id : ctrl->groupIdList()) launch(addFavoriteGroup(id));
-        const bj::value doc = co_await alive(ctrl->readJsonFile(QStringLiteral("layout_list.json")));
-        if (const auto* o = doc.if_object()) layouts = *o;
+        const Outcome<bj::value> doc =
+            co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
+        if (doc)
+          if (const auto* o = doc->if_object()) layouts = *o;
         co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
         LoginPage::getNewFormatLayouts(layouts);
         entered = ctrl->siteId() == siteId;

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
+#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/page_task.h"
 
@@ -35,6 +37,17 @@ template <class T>
 QCoro::Task<T> orDefault(QCoro::Task<T> task, const char* what) {
   std::optional<T> value = co_await orNone(std::move(task), what);
   co_return value ? std::move(*value) : T{};
+}
+
+// A save's outcome in the form the manager's save flow reads: whether it was taken, with an
+// unknown outcome thrown as a request left unanswered.
+inline QCoro::Task<bool> takenOrThrow(QCoro::Task<Sent> save) {
+  const Sent sent = co_await std::move(save);
+  if (sent.isUnknown()) {
+    if (sent.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
+    throw RequestUnanswered();
+  }
+  co_return sent.isAnswered();
 }
 
 QFrame* divider();

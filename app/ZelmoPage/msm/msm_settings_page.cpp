@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -206,7 +207,7 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
     auto waiting = waitingScreen();
     bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
     const std::optional<bool> answer = co_await sendSave(
-        [ctrl, doc] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc); }, "the site order");
+        [ctrl, doc] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc)); }, "the site order");
     if (!answer) {
       ++m_version;
       refreshPage();
@@ -245,7 +246,7 @@ QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bo
   bool ok = false;
   if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
     const std::optional<bool> answer = co_await sendSave(
-        [ctrl, regions] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions); },
+        [ctrl, regions] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions)); },
         "the region document");
     // No answer: said already; the callers show the stored list again.
     if (!answer) {
@@ -371,8 +372,8 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
     deleted = co_await alive(send([ctrl, siteId] { return ctrl->sites().deleteSite(siteId); }));
     // A site the manager kept stays in its region.
     if (deleted) {
-      std::optional<bool> answer = co_await sendSave(
-          [ctrl, next] { return ctrl->saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next); },
+      answer = co_await sendSave(
+          [ctrl, next] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next)); },
           "the region document");
       if (!answer) co_return;
       saved = *answer;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -221,31 +222,24 @@ QCoro::Task<bool> FavouriteSettingsPage::rereadStored() {
   // for another save, which sends them whole (nothing adds up twice).
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  auto read = c->updateFavorite();
-  co_return co_await alive(std::move(read));
+  auto read = c->accounts().updateFavorite();
+  co_return (co_await alive(std::move(read))).isAnswered();
 }
 
 QCoro::Task<void> FavouriteSettingsPage::save() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  QString result = QStringLiteral("fail");
+  Sent sent = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
     // Held favourites change only once the controller has taken the new lists.
     FavoriteLists lists{chosen(Devices), chosen(Groups), chosen(Scenes)};
     const bj::object* entry = rsys().localSettings.selectedEntry();
     const QString user = entry ? json::stringOr(*entry, "user") : QString();
-    if (c) {
-      const std::optional<QString> answer =
-          co_await alive(saveRequest([c, user, lists = std::move(lists)] { return c->setFavorite(user, lists); }));
-      if (!answer) co_return;
-      result = *answer;
-    }
+    if (c)
+      sent = co_await alive(
+          send([c, user, lists = std::move(lists)] { return c->accounts().setFavorite(user, lists); }));
   }
-  if (result == QLatin1String("OK")) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  } else {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-  }
+  co_await alive(tell(sent));
 }
 
 }  // namespace zelmo

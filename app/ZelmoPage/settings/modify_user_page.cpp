@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -116,23 +117,20 @@ bool ModifyUserPage::hasUnsavedChanges() const { return entries() != m_opened; }
 QCoro::Task<std::optional<bool>> ModifyUserPage::nameTaken(QString name) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  bj::object accounts;
-  bool read = true;
+  Outcome<bj::object> read = Outcome<bj::object>::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    try {
-      accounts = co_await alive(c->getAccountList());
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "account editor: accounts not read:" << e.what();
-      read = false;
-    }
+    read = co_await alive(c->accounts().getAccountList());
   }
   if (!read) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    // Nothing was saved: the name could not be checked.
+    qCWarning(lcUi) << "account editor: accounts not read:" << read.word();
+    co_await alive(ZelmoDialog::error(this, read.isNotSent() && read.word() == QLatin1String(not_sent::kOffline)
+                                                ? QStringLiteral("not_sent_offline")
+                                                : QStringLiteral("set_fail")));
     co_return std::nullopt;
   }
+  const bj::object& accounts = *read;
   // The list is keyed by user name; a record's own "name" counts too.
   for (const auto& [key, v] : accounts) {
     const bj::object* rec = v.if_object();
@@ -357,11 +355,10 @@ QCoro::Task<void> ModifyUserPage::_save() {
       co_return;
     }
   }
-  QString result = QStringLiteral("fail");
+  Sent sent = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    AccountFields a;
-    a.name = userName.value();
+    AccountFields a;    a.name = userName.value();
     if (!pw.isEmpty()) a.passwd = pw;
     a.accountClass = capitalised(accountClass.value());
     a.spProh = setpointLimit.value();
@@ -376,16 +373,13 @@ QCoro::Task<void> ModifyUserPage::_save() {
       if (!h->value().isEmpty()) a.mailAddr << h->value();
     a.lang = lang.value();
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      const std::optional<QString> answer =
-          co_await alive(saveRequest([c, edit = isEdit(), accountId = id, a = std::move(a)] {
-            return edit ? c->modifyAccount(accountId, a) : c->addAccount(a);
-          }));
-      if (!answer) co_return;
-      result = *answer;
+      sent = co_await alive(send([c, edit = isEdit(), accountId = id, a = std::move(a)] {
+        return edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a);
+      }));
     }
   }
-  if (result != QLatin1String("OK")) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  if (!sent) {
+    co_await alive(tell(sent, QString()));
     co_return;
   }
   password.set(QString());
@@ -400,18 +394,14 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   const std::optional<bool> answered =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_account"), stored));
   if (answered != true) co_return;
-  QString result = QStringLiteral("fail");
+  Sent sent = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      const std::optional<QString> answer =
-          co_await alive(saveRequest([c, name = userName.value()] { return c->deleteAccount(name); }));
-      if (!answer) co_return;
-      result = *answer;
-    }
+    if (std::shared_ptr<ZelmoController> c = rsys().currentShared())
+      sent = co_await alive(send([c, name = userName.value()] { return c->accounts().deleteAccount(name); }));
   }
-  if (result != QLatin1String("OK")) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  if (!sent) {
+    co_await alive(tell(sent, QString()));
     co_return;
   }
   QPointer<RefreshHolder> listRefresh = m_listRefresh;
@@ -423,14 +413,14 @@ QCoro::Task<void> ModifyUserPage::_delete() {
 QCoro::Task<bool> ModifyUserPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  auto read = c->getAccountList();
-  const bj::object accounts = co_await alive(std::move(read));
-  if (accounts.empty()) co_return false;
+  auto read = c->accounts().getAccountList();
+  const Outcome<bj::object> accounts = co_await alive(std::move(read));
+  if (!accounts) co_return false;
   // A new account that the controller made is found by its name: the editor edits it from
   // now on, so that a second save changes it rather than adding it again (which the
   // controller would refuse for the name).
   if (!isEdit()) {
-    for (const auto& [key, v] : accounts) {
+    for (const auto& [key, v] : *accounts) {
       const bj::object* rec = v.if_object();
       if (!rec || json::stringOr(*rec, "name") != userName.value()) continue;
       m_record = *rec;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -83,21 +84,17 @@ QCoro::Task<void> UserAdminPage::loadAccounts() {
   if (!c) co_return;
   const int load = ++m_loads;
   accountLoad.set(LoadState::Loading);
-  std::optional<bj::object> list;
-  try {
-    list = co_await alive(c->readAccountList());
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "user administration: accounts not read:" << e.what();
-  }
+  Outcome<bj::object> list = co_await alive(c->accounts().getAccountList());
   if (load != m_loads) co_return;
+  // An account that may not manage accounts has none to show.
+  if (list.isNotSent() && list.word() == QLatin1String(not_sent::kNoRight)) list = Outcome<bj::object>::answered({});
   // A list that could not be read says so: an empty list would claim there are no accounts.
   if (!list) {
+    qCWarning(lcUi) << "user administration: accounts not read:" << list.word();
     accountLoad.set(LoadState::Failed);
     co_return;
   }
-  accounts = std::move(*list);
+  accounts = std::move(list).value();
   accountLoad.set(LoadState::Done);
   refresh(refreshProvider);
 }

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -414,9 +416,11 @@ QCoro::Task<void> LoginPage::_login() {
       refreshPage();
       co_return;
     }
-    co_await alive(ctrl->sites().loadRoomIaqData());
-    co_await alive(orNone(ctrl->updateFavorite(), "the favourites"));
-    const auto doc = co_await alive(orNone(ctrl->readJsonFile(QStringLiteral("layout_list.json")), "the layouts"));
+    const auto rooms = co_await alive(ctrl->sites().loadRoomIaqData());
+    if (!rooms) qCWarning(lcUi) << "air-quality rooms not read:" << rooms.word();
+    const Sent favorites = co_await alive(ctrl->accounts().updateFavorite());
+    if (!favorites) qCWarning(lcUi) << "favourites not read:" << favorites.word();
+    const Outcome<bj::value> doc = co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
     if (doc)
       if (const auto* o = doc->if_object()) layouts = *o;
     if (ctrl->isAvailable(QStringLiteral("layout"))) co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));

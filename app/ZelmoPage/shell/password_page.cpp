@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -43,12 +43,18 @@ QString PasswordPage::validationError(const QString& password, const QString& co
   return {};
 }
 
-QString PasswordPage::answerWord(const QString& answer) {
-  if (answer == QLatin1String("OK")) return {};
-  if (answer == QLatin1String("no_auth")) return QStringLiteral("no_auth");
-  if (answer == QLatin1String("no_acname")) return QStringLiteral("no_acname");
-  if (answer == QLatin1String("ng_passwd")) return QStringLiteral("wrong_passwd");
-  // "fail" and any word the page does not know: the change did not happen as far as we know.
+QString PasswordPage::answerWord(const Sent& outcome) {
+  if (outcome.isAnswered()) return {};
+  const QString& word = outcome.word();
+  if (outcome.isNotSent()) {
+    if (word == QLatin1String(not_sent::kOffline)) return QStringLiteral("not_sent_offline");
+    if (word == QLatin1String(not_sent::kNoRight)) return QStringLiteral("no_auth");
+    return QStringLiteral("failed");
+  }
+  if (word == QLatin1String("no_auth")) return QStringLiteral("no_auth");
+  if (word == QLatin1String("no_acname")) return QStringLiteral("no_acname");
+  if (word == QLatin1String("ng_passwd")) return QStringLiteral("wrong_passwd");
+  // "NG" and any word the page does not know: the change did not happen as far as we know.
   return QStringLiteral("failed");
 }
 
@@ -102,38 +108,28 @@ QCoro::Task<void> PasswordPage::save() {
   const boost::json::object* entry = rsys().localSettings.selectedEntry();
   const QString user = entry ? json::stringOr(*entry, "user") : QString();
   const QString password = newPassword.value();
-  QString answer;
-  bool unanswered = false;
+  Sent sent = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    try {
-      QCoro::Task<QString> change = _updatePassword(user, password);
-      answer = co_await alive(std::move(change));
-    } catch (const RequestUnanswered&) {
-      unanswered = true;
-    }
+    QCoro::Task<Sent> change = _updatePassword(user, password);
+    sent = co_await alive(std::move(change));
   }
-  if (unanswered) {
+  if (sent.isUnknown()) {
     // The controller may have taken the new password: no refusal to show, the inputs stay.
     // The next login tries the new password and then the old one; the credential store
     // keeps the old one until a login has proved the new one.
     qCWarning(lcUi) << "password change: no answer";
     if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
       ctrl->tryNewPassword(password);
-      QObject::connect(
-          ctrl.get(), &ZelmoController::passwordSettled, ctrl.get(),
-          [c = ctrl.get(), user](const QString& proven, bool changed) {
-            if (changed && rsys().current() == c) launch(storeProven(user, proven));
-          },
-          Qt::SingleShotConnection);
+      awaitSettledPassword(*ctrl, user, this);
     }
     errorWord.set(QString());
     QCoro::Task<std::optional<bool>> told = ZelmoDialog::message(this, QStringLiteral("save_unknown"));
     co_await alive(std::move(told));
     co_return;
   }
-  _handleControllerError(answer);
-  if (answer != QLatin1String("OK")) co_return;
+  _handleControllerError(sent);
+  if (!sent) co_return;
   // The connection logs in again with the new password, and so does the next start.
   if (ZelmoController* ctrl = rsys().current()) ctrl->setPassword(password);
   QCoro::Task<bool> store = rsys().updateLoginInfo(user, password);
@@ -141,19 +137,39 @@ QCoro::Task<void> PasswordPage::save() {
   if (Route* route = Route::of(this)) route->close(true);
 }
 
+void PasswordPage::awaitSettledPassword(ZelmoController& ctrl, const QString& user, QWidget* page) {
+  // One listener a controller, however many changes went unanswered before a login settled
+  // them: what that login proved is kept, or said, once.
+  static const QString kListener = QStringLiteral("settledPasswordListener");
+  if (ctrl.findChild<QObject*>(kListener, Qt::FindDirectChildrenOnly)) return;
+  auto* listener = new QObject(&ctrl);
+  listener->setObjectName(kListener);
+  // The page is gone by then, most likely: the application's frame says it.
+  const Navigator* navigator = Navigator::of(page);
+  QPointer<QWidget> frame = navigator ? navigator->host() : nullptr;
+  QObject::connect(&ctrl, &ZelmoController::passwordSettled, listener,
+                   [listener, c = &ctrl, user, frame](const QString& proven, bool changed) {
+                     listener->deleteLater();
+                     if (rsys().current() != c) return;
+                     if (changed)
+                       launch(storeProven(user, proven));
+                     else if (frame)
+                       ZelmoDialog::tell(frame, QStringLiteral("pass_change_not_applied"));
+                   });
+}
+
 QCoro::Task<void> PasswordPage::storeProven(QString user, QString password) {
   QCoro::Task<bool> store = rsys().updateLoginInfo(user, password);
   if (!co_await std::move(store)) qCWarning(lcUi) << "the proven new password could not be kept";
 }
 
-QCoro::Task<QString> PasswordPage::_updatePassword(QString user, QString password) {
+QCoro::Task<Sent> PasswordPage::_updatePassword(QString user, QString password) {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  if (!ctrl) co_return QStringLiteral("fail");
-  // A change without answer ends with `RequestUnanswered`, which the caller reads.
-  QCoro::Task<QString> change = ctrl->changePassword({.name = user, .passwd = password});
+  if (!ctrl) co_return Sent::notSent(not_sent::kOffline);
+  QCoro::Task<Sent> change = ctrl->accounts().changePassword({.name = user, .passwd = password});
   co_return co_await std::move(change);
 }
 
-void PasswordPage::_handleControllerError(const QString& answer) { errorWord.set(answerWord(answer)); }
+void PasswordPage::_handleControllerError(const Sent& outcome) { errorWord.set(answerWord(outcome)); }
 
 }  // namespace zelmo

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -16,6 +17,8 @@
 class QLabel;
 
 namespace zelmo {
+
+class ZelmoController;
 
 class ZELMO_EXPORT PasswordPage : public ZelmoPage {
   Q_OBJECT
@@ -28,8 +31,8 @@ class ZELMO_EXPORT PasswordPage : public ZelmoPage {
   // The local check of `password` and its confirmation: "" when it passes, else the word
   // key of the first failing rule ("no_password", "pass_err", "pass_err_mismatch").
   static QString validationError(const QString& password, const QString& confirmation);
-  // The word shown for the controller's answer ("" for "OK").
-  static QString answerWord(const QString& answer);
+  // The word shown for the outcome of the change ("" when answered).
+  static QString answerWord(const Sent& outcome);
 
   Observable<QString> newPassword;
   Observable<QString> confirmation;
@@ -44,10 +47,14 @@ class ZELMO_EXPORT PasswordPage : public ZelmoPage {
 
  private:
   bool _validatePassword();
-  QCoro::Task<QString> _updatePassword(QString user, QString password);
+  QCoro::Task<Sent> _updatePassword(QString user, QString password);
+  // After a change without answer: the login that settles which password the controller
+  // holds stores a proven new one, or has the application's frame say that the change did
+  // not take effect.
+  static void awaitSettledPassword(ZelmoController& ctrl, const QString& user, QWidget* page);
   // Keeps a new password that a login proved, whether the page is still there or not.
   static QCoro::Task<void> storeProven(QString user, QString password);
-  void _handleControllerError(const QString& answer);
+  void _handleControllerError(const Sent& outcome);
 
   bool m_saving = false;
 };

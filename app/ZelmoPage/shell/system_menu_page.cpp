@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -193,11 +193,9 @@ QCoro::Task<void> SystemPage::open(Entry entry) {
     rsys().clearPages();
     if (entry.key == QLatin1String("fav_settings")) {
       if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
-        try {
-          co_await alive(ctrl->updateFavorite());
-        } catch (const RequestUnanswered&) {
-          qCWarning(lcUi) << "favourites not read again: no reply";
-        }
+        // The page shows the favourites held when it is not answered.
+        const Sent read = co_await alive(ctrl->accounts().updateFavorite());
+        if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
       }
     }
   }

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
@@ -82,23 +82,16 @@ QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
     showMessage(QStringLiteral("update_fail"));
     co_return;
   }
-  bool latest = true;
-  bool answered = true;
+  Outcome<bool> latest = Outcome<bool>::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    try {
-      latest = co_await alive(ctrl->isLatest());
-      // A request that could not go out because the link went down answers like a refusal.
-      answered = loggedIn(ctrl.get());
-    } catch (const RequestUnanswered&) {
-      answered = false;
-    }
+    latest = co_await alive(ctrl->documents().isLatest());
   }
-  if (!answered) {
+  if (!latest) {
     showMessage(QStringLiteral("update_fail"));
     co_return;
   }
-  if (latest) {
+  if (*latest) {
     showMessage(QStringLiteral("no_new_update"));
     co_return;
   }
@@ -112,16 +105,14 @@ QCoro::Task<void> VersionInfoPage::_checkIsLatest() {
 
 QCoro::Task<void> VersionInfoPage::_updateController() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool started = false;
+  Sent started = Sent::notSent(not_sent::kOffline);
   {
     auto waiting = waitingScreen();
-    try {
-      if (ctrl) started = co_await alive(ctrl->update());
-    } catch (const RequestUnanswered&) {
-      started = false;
-    }
+    if (ctrl) started = co_await alive(ctrl->documents().update());
   }
-  showMessage(started ? QStringLiteral("update_comp") : QStringLiteral("update_fail"));
+  // Without an answer the controller may be installing it already.
+  showMessage(started ? QStringLiteral("update_comp")
+                      : started.isUnknown() ? QStringLiteral("save_unknown") : QStringLiteral("update_fail"));
 }
 
 }  // namespace zelmo

@@ -22,7 +22,7 @@ namespace zelmo {
 namespace {
 
 constexpr int kFieldHeight = 32;
-constexpr int kRadius = 5;
+constexpr int kDrumRadius = 5;
 
 // The keys of `data` in order, and the word of each "label".
 void readChoices(const ChoiceData& data, QStringList& keys, QStringList& rows) {
@@ -105,11 +105,11 @@ void PickerField::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(boxRect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath path;
-  path.addRoundedRect(box, kRadius, kRadius);
+  path.addRoundedRect(box, kDrumRadius, kDrumRadius);
   const bool on = isEnabled();
   p.fillPath(path, on ? ZelmoColors::inputArea : ZelmoColors::disable);
   if (on && hasFocus()) {
-    ControlPaint::focusRing(p, QRectF(boxRect()), kRadius);
+    ControlPaint::focusRing(p, QRectF(boxRect()), kDrumRadius);
   } else if (on && (underMouse() || isDown())) {
     p.setPen(QPen(ZelmoColors::active, 1.0));
     p.drawPath(path);

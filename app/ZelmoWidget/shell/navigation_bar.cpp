@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ZelmoLib/connection/request_timeout.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
@@ -172,11 +172,8 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     // The home page shows the favourites it finds when it is made: read them first.
     QPointer<ZelmoNavigationBar> self(this);
     std::shared_ptr<ZelmoController> keep = rsys().currentShared();
-    try {
-      co_await keep->updateFavorite();
-    } catch (const RequestUnanswered&) {
-      qCWarning(lcUi) << "favourites not read again: no reply";
-    }
+    const Sent read = co_await keep->accounts().updateFavorite();
+    if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
     // Gone with its page, or another tap came meanwhile: that one decides.
     if (!self || serial != m_taps) co_return;
   }
