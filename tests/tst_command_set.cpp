@@ -310,13 +310,13 @@ void TstCommandSet::favorites_data() {
   row("updateFavorite error null", "admin", update, getFrame, R"(["get_favorite",{"error":null,"device":["p3"]}])",
       R"(["done",["p3"],[],[]])");
   row("updateFavorite error", "admin", update, getFrame, R"(["get_favorite",{"error":"busy"}])",
-      QString(R"([{"refused":"error"},%1])").arg(held));
+      QString(R"(["refused error",%1])").arg(held));
   row("updateFavorite NG keeps favourites", "admin", update, getFrame, R"(["get_favorite",{"result":"NG"}])",
-      QString(R"([{"refused":"NG"},%1])").arg(held));
+      QString(R"(["refused NG",%1])").arg(held));
   row("updateFavorite not an object", "admin", update, getFrame, R"(["get_favorite",["p9"]])",
-      QString(R"([{"refused":"bad_reply"},%1])").arg(held));
+      QString(R"(["refused bad_reply",%1])").arg(held));
   row("updateFavorite not logged in", "offline", update, "", "",
-      QString(R"([{"not_sent":"offline"},%1])").arg(held));
+      QString(R"(["not sent offline",%1])").arg(held));
 
   const auto set = [](QString name) -> Call {
     return [name](ZelmoController& c) {
@@ -331,10 +331,10 @@ void TstCommandSet::favorites_data() {
       R"(["done",["p7","p8"],[],["s7"]])");
   // A word other than "OK" is a refusal: the held favourites stay.
   row("setFavorite controller word", "admin", set(own), setFrame, R"(["set_favorite",{"result":"no_acname"}])",
-      QString(R"([{"refused":"no_acname"},%1])").arg(held));
+      QString(R"(["refused no_acname",%1])").arg(held));
   row("setFavorite NG", "admin", set(own), setFrame, R"(["set_favorite",{"result":"NG"}])",
-      QString(R"([{"refused":"NG"},%1])").arg(held));
-  row("setFavorite other account", "admin", set("bob"), "", "", QString(R"([{"not_sent":"no_right"},%1])").arg(held));
+      QString(R"(["refused NG",%1])").arg(held));
+  row("setFavorite other account", "admin", set("bob"), "", "", QString(R"(["not sent no_right",%1])").arg(held));
 }
 
 // ---- Groups and scenes ---------------------------------------------------------------------
@@ -398,19 +398,19 @@ void TstCommandSet::groupsAndScenes_data() {
         .arg(name);
   };
   const QString byU7 = R"(["scene",["add_scene",{"s9":{"name":"Morning","owner":"u7"}}]])";
-  row("addScene learns account id", "user", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["answered","u7"])");
-  row("addScene keeps known account id", "admin", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["answered","1"])");
+  row("addScene learns account id", "user", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["done","u7"])");
+  row("addScene keeps known account id", "admin", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["done","1"])");
   row("addScene owner Admin", "user", addScene("Morning"), sceneFrame("Morning"),
-      R"(["scene",["add_scene",{"s9":{"owner":"Admin"}}]])", R"(["answered",""])");
+      R"(["scene",["add_scene",{"s9":{"owner":"Admin"}}]])", R"(["done",""])");
   row("addScene NG", "user", addScene("Morning"), sceneFrame("Morning"),
-      R"(["scene",["add_scene",{"result":"NG"}]])", R"(["refused:NG",""])");
+      R"(["scene",["add_scene",{"result":"NG"}]])", R"(["refused NG",""])");
   row("addScene empty reply", "user", addScene("Morning"), sceneFrame("Morning"), R"(["scene",["add_scene",{}]])",
-      R"(["refused:bad_reply",""])");
-  row("addScene name 0", "user", addScene(""), "", "", R"(["not_sent:wrong_name",""])");
-  row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"(["answered","u7"])");
-  row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"(["answered","u7"])");
-  row("addScene name 51", "user", addScene(kName51), "", "", R"(["not_sent:wrong_name",""])");
-  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"(["answered","u7"])");
+      R"(["refused bad_reply",""])");
+  row("addScene name 0", "user", addScene(""), "", "", R"(["not sent wrong_name",""])");
+  row("addScene name 1", "user", addScene("M"), sceneFrame("M"), byU7, R"(["done","u7"])");
+  row("addScene name 50", "user", addScene(kName50), sceneFrame(kName50), byU7, R"(["done","u7"])");
+  row("addScene name 51", "user", addScene(kName51), "", "", R"(["not sent wrong_name",""])");
+  row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"(["done","u7"])");
 
   const Call modifyScene = [](ZelmoController& c) {
     return asValue(c.equipment().modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));

@@ -164,22 +164,6 @@ bj::value toValue(const bj::array& a) { return a; }
 bj::value toValue(const QStringList& l) { return json::fromStringList(l); }
 bj::value toValue(const QString& s) { return json::fromQ(s); }
 bj::value toValue(Done) { return true; }
-// An outcome: the value when answered, else "refused:word", "not_sent:why" or "unknown:why".
-template <class T>
-bj::value toValue(const Outcome<T>& outcome) {
-  switch (outcome.kind()) {
-    case OutcomeKind::Answered:
-      return toValue(*outcome);
-    case OutcomeKind::Refused:
-      return json::fromQ("refused:" + outcome.word());
-    case OutcomeKind::NotSent:
-      return json::fromQ("not_sent:" + outcome.word());
-    case OutcomeKind::Unknown:
-      break;
-  }
-  return json::fromQ("unknown:" + outcome.word());
-}
-
 // An outcome: its value when answered, else its kind and word ("refused NG").
 template <class T>
 bj::value toValue(const Outcome<T>& outcome) {
@@ -219,19 +203,10 @@ void row(const char* name, const char* profile, Call call, const QString& frames
   QTest::newRow(name) << QString::fromLatin1(profile) << call << frames << replies << result;
 }
 
-// An outcome as one JSON value: the value when answered ("answered" for a save), else
-// {"refused"|"not_sent"|"unknown": word}.
+// An outcome as one JSON value (see `toValue`).
 template <class T>
 QCoro::Task<bj::value> asOutcome(QCoro::Task<Outcome<T>> task) {
-  const Outcome<T> o = co_await std::move(task);
-  if (o) {
-    if constexpr (std::is_same_v<T, Done>)
-      co_return bj::value("answered");
-    else
-      co_return toValue(*o);
-  }
-  const char* kind = o.isRefused() ? "refused" : o.isNotSent() ? "not_sent" : "unknown";
-  co_return bj::object{{kind, json::fromQ(o.word())}};
+  co_return toValue(co_await std::move(task));
 }
 
 // QOR point ids q000, q001, ... as a JSON list.
@@ -387,10 +362,10 @@ void TstCommandSet2::dataQueries_data() {
   row("QOR points with billing only", "billing", qorList, qorListFrame,
       R"([["data",["qor_point_list",["q1"]]]])", R"(["q1"])");
   row("QOR points refused", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"result":"NG"}]]])",
-      R"({"refused":"NG"})");
+      R"("refused NG")");
   row("QOR points not a list", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"q1":1}]]])",
-      R"({"refused":"bad_reply"})");
-  row("QOR points without the features", "bare", qorList, "[]", "[]", R"({"not_sent":"no_feature"})");
+      R"("refused bad_reply")");
+  row("QOR points without the features", "bare", qorList, "[]", "[]", R"("not sent no_feature")");
 
   const Call daily = [](ZelmoController& c) {
     return asValue(c.data().getDailyOpReportData(2024, 3, 5, QStringList{"ac1"}));
@@ -451,22 +426,22 @@ void TstCommandSet2::qorBatches_data() {
   // Any batch not answered with a map ends the call with its outcome, and the batches after
   // it are not sent.
   row("first batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "]", "[" + kQorNg + "]",
-      R"({"refused":"NG"})");
+      R"("refused NG")");
   row("second batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "," + qorFrame(64, 64) + "]",
-      "[" + qorReply(0) + "," + kQorNg + "]", R"({"refused":"NG"})");
+      "[" + qorReply(0) + "," + kQorNg + "]", R"("refused NG")");
   row("third batch without data", "admin", qorCall(150), three,
-      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",{"result":"OK"}]]])", R"({"refused":"bad_reply"})");
+      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",{"result":"OK"}]]])", R"("refused bad_reply")");
   row("third batch not a map", "admin", qorCall(150), three,
-      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",["q128"]]]])", R"({"refused":"bad_reply"})");
+      "[" + qorReply(0) + "," + qorReply(64) + R"(,["data",["get_qor",["q128"]]]])", R"("refused bad_reply")");
   row("later batch wins on equal points", "admin", qorCall(65), "[" + qorFrame(0, 64) + "," + qorFrame(64, 1) + "]",
       "[" + qorReply(0) + R"(,["data",["get_qor",{"data":{"q000":[["x"]],"q064":[]}}]]])",
       R"({"q000":[["x"]],"q064":[]})");
   row("billing only", "billing", qorCall(1), "[" + qorFrame(0, 1) + "]", "[" + qorReply(0) + "]",
       R"({"q000":[["202401010000",1,2,3,4,5]]})");
   row("no points, nothing sent", "admin", qorCall(0), "[]", "[]", "{}");
-  row("without the features", "bare", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
+  row("without the features", "bare", qorCall(150), "[]", "[]", R"("not sent no_feature")");
   // Never logged in: no feature words yet.
-  row("not logged in", "offline", qorCall(150), "[]", "[]", R"({"not_sent":"no_feature"})");
+  row("not logged in", "offline", qorCall(150), "[]", "[]", R"("not sent no_feature")");
 }
 
 void TstCommandSet2::energyGrids_data() {
@@ -539,12 +514,12 @@ void TstCommandSet2::qorSettings_data() {
       R"([["bill",["load_price_info",{"currency":"JPY"}]]])", R"({"currency":"JPY","weekday":{},"holiday":{}})");
   row("tariffs, empty answer", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",{}]]])", "{}");
   row("tariffs NG", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",{"result":"NG"}]]])",
-      R"({"refused":"NG"})");
+      R"("refused NG")");
   row("tariffs not a map", "admin", loadPrice, loadPriceFrame, R"([["bill",["load_price_info",[]]]])",
-      R"({"refused":"bad_reply"})");
+      R"("refused bad_reply")");
   row("tariffs with billing only", "billing", loadPrice, loadPriceFrame,
       R"([["bill",["load_price_info",{"currency":"JPY"}]]])", R"({"currency":"JPY","weekday":{},"holiday":{}})");
-  row("tariffs without the features", "bare", loadPrice, "[]", "[]", R"({"not_sent":"no_feature"})");
+  row("tariffs without the features", "bare", loadPrice, "[]", "[]", R"("not sent no_feature")");
 
   const Call savePrice = [](ZelmoController& c) {
     const bj::object z = obj(R"({"name":"Z","price":[0.25],"enable":true,"period":[0,2400]})");
@@ -556,9 +531,9 @@ void TstCommandSet2::qorSettings_data() {
                           R"("zone5":{"enable":false}})";
   const QString savePriceFrame =
       QStringLiteral(R"([["bill",["save_price_info",{"currency":"EUR","zone":{"weekday":%1,"holiday":%1}}]]])").arg(zoneSet);
-  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", R"("answered")");
+  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", R"(true)");
   row("save tariffs NG", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"NG"}]]])",
-      R"({"refused":"NG"})");
+      R"("refused NG")");
 
   const Call loadCalendar = [](ZelmoController& c) { return asOutcome(c.billing().loadHolidayCalendar()); };
   const QString loadCalendarFrame = R"([["bill",["load_holiday_calendar"]]])";
@@ -568,14 +543,14 @@ void TstCommandSet2::qorSettings_data() {
   row("holiday calendar without calendar", "admin", loadCalendar, loadCalendarFrame,
       R"([["bill",["load_holiday_calendar",{"dow":[0]}]]])", R"({"dow":[0],"cdate":{},"cdow":{}})");
   row("holiday calendar NG", "admin", loadCalendar, loadCalendarFrame,
-      R"([["bill",["load_holiday_calendar",{"result":"NG"}]]])", R"({"refused":"NG"})");
-  row("holiday calendar without the features", "bare", loadCalendar, "[]", "[]", R"({"not_sent":"no_feature"})");
+      R"([["bill",["load_holiday_calendar",{"result":"NG"}]]])", R"("refused NG")");
+  row("holiday calendar without the features", "bare", loadCalendar, "[]", "[]", R"("not sent no_feature")");
   const Call saveCalendar = [](ZelmoController& c) {
     return asOutcome(c.billing().saveHolidayCalendar(arr("[0,6]"), obj(R"({"12":[25]})"), obj(R"({"1":{"2":[1]}})")));
   };
   row("save holiday calendar", "admin", saveCalendar,
       R"([["bill",["save_holiday_calendar",{"dow":[0,6],"calendar":{"date":{"12":[25]},"dow":{"1":{"2":[1]}}}}]]])",
-      R"([["bill",["save_holiday_calendar",{"result":"OK"}]]])", R"("answered")");
+      R"([["bill",["save_holiday_calendar",{"result":"OK"}]]])", R"(true)");
 
   const Call loadTenants = [](ZelmoController& c) { return asOutcome(c.billing().loadTenantInfo()); };
   const QString loadTenantsFrame = R"([["bill",["load_tenant"]]])";
@@ -583,29 +558,29 @@ void TstCommandSet2::qorSettings_data() {
       R"([["bill",["load_tenant",{"Shop B":{"points":["ac1"]},"Shop A":{"points":["t1",5,"c1"]},"Bad":{}}]]])",
       R"({"Shop B":["ac1"],"Shop A":["t1","c1"]})");
   row("tenants NG", "admin", loadTenants, loadTenantsFrame, R"([["bill",["load_tenant",{"result":"NG"}]]])",
-      R"({"refused":"NG"})");
-  row("tenants without the features", "bare", loadTenants, "[]", "[]", R"({"not_sent":"no_feature"})");
+      R"("refused NG")");
+  row("tenants without the features", "bare", loadTenants, "[]", "[]", R"("not sent no_feature")");
   const Call saveTenants = [](ZelmoController& c) {
     return asOutcome(c.billing().saveTenantInfo(obj(R"({"Shop A":["t1","c1"],"Shop B":[]})")));
   };
   row("save tenants", "admin", saveTenants,
       R"([["bill",["save_tenant",{"Shop A":{"points":["t1","c1"]},"Shop B":{"points":[]}}]]])",
-      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"("answered")");
+      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"(true)");
   const Call saveNoTenants = [](ZelmoController& c) { return asOutcome(c.billing().saveTenantInfo(bj::object{})); };
   row("save no tenants", "admin", saveNoTenants, R"([["bill",["save_tenant",{}]]])",
-      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"("answered")");
+      R"([["bill",["save_tenant",{"result":"OK"}]]])", R"(true)");
 
   const Call loadOwner = [](ZelmoController& c) { return asOutcome(c.billing().loadOwnerInfo()); };
   row("owner", "admin", loadOwner, R"([["bill",["load_owner_info"]]])",
       R"([["bill",["load_owner_info",{"name":"Owner","addr1":null,"tel":"03-1"}]]])",
       R"({"name":"Owner","addr1":"","tel":"03-1"})");
   row("owner NG", "admin", loadOwner, R"([["bill",["load_owner_info"]]])",
-      R"([["bill",["load_owner_info",{"result":"NG"}]]])", R"({"refused":"NG"})");
+      R"([["bill",["load_owner_info",{"result":"NG"}]]])", R"("refused NG")");
   const Call saveOwner = [](ZelmoController& c) { return asOutcome(c.billing().saveOwnerInfo({.name = QStringLiteral("Owner")})); };
   row("save owner, name only", "admin", saveOwner,
       R"([["bill",["save_owner_info",{"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,)"
       R"("tel":null,"email":null}]]])",
-      R"([["bill",["save_owner_info",{"result":"OK"}]]])", R"("answered")");
+      R"([["bill",["save_owner_info",{"result":"OK"}]]])", R"(true)");
 
   const Call loadReport = [](ZelmoController& c) { return asOutcome(c.billing().loadReportSettings()); };
   const QString loadReportFrame = R"([["data",["load_report_setting"]]])";
@@ -613,11 +588,11 @@ void TstCommandSet2::qorSettings_data() {
       R"([["data",["load_report_setting",{"result":"OK","data":{"start_month":"3","start_day":16,"categories":{}}}]]])",
       R"({"start_month":"3","start_day":16,"categories":{}})");
   row("report settings NG", "admin", loadReport, loadReportFrame,
-      R"([["data",["load_report_setting",{"result":"NG"}]]])", R"({"refused":"NG"})");
+      R"([["data",["load_report_setting",{"result":"NG"}]]])", R"("refused NG")");
   row("report settings without result", "admin", loadReport, loadReportFrame,
-      R"([["data",["load_report_setting",{"data":{"start_day":1}}]]])", R"({"refused":"bad_reply"})");
+      R"([["data",["load_report_setting",{"data":{"start_day":1}}]]])", R"("refused bad_reply")");
   row("report settings without data", "admin", loadReport, loadReportFrame,
-      R"([["data",["load_report_setting",{"result":"OK"}]]])", R"({"refused":"bad_reply"})");
+      R"([["data",["load_report_setting",{"result":"OK"}]]])", R"("refused bad_reply")");
   row("report settings without the QOR features", "bare", loadReport, loadReportFrame,
       R"([["data",["load_report_setting",{"result":"OK","data":{}}]]])", "{}");
   const Call saveReport = [](ZelmoController& c) {
@@ -637,7 +612,7 @@ void TstCommandSet2::qorSettings_data() {
       R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,"is_recycled_water_enabled":false,)"
       R"("energy":{"100":{"is_enabled":true,"name":"Light","points":["m1"]}},"energy_generator":{},)"
       R"("water_consumption":{},"recycled_water":{}}}]]])",
-      R"([["data",["save_report_setting",{"result":"OK"}]]])", R"("answered")");
+      R"([["data",["save_report_setting",{"result":"OK"}]]])", R"(true)");
 
   const Call bill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1, 16}, {2024, 2, 15}, "Shop A")); };
   const QString billFrame =
@@ -646,9 +621,9 @@ void TstCommandSet2::qorSettings_data() {
       R"([["bill",["get_bill_data",{"result":"OK","bill":{"Shop A":{"weekday":{"zone1":[10,0,0,3.5]},"holiday":{}}},"data":{}}]]])",
       R"({"result":"OK","bill":{"Shop A":{"weekday":{"zone1":[10,0,0,3.5]},"holiday":{}}},"data":{}})");
   row("bill figures NG", "admin", bill, billFrame, R"([["bill",["get_bill_data",{"result":"NG"}]]])",
-      R"({"refused":"NG"})");
+      R"("refused NG")");
   const Call shortBill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1}, {2024, 2, 15}, "Shop A")); };
-  row("bill with a short date", "admin", shortBill, "[]", "[]", R"({"not_sent":"invalid"})");
+  row("bill with a short date", "admin", shortBill, "[]", "[]", R"("not sent invalid")");
 }
 
 // ---- Multi-site manager ---------------------------------------------------------------------
@@ -669,11 +644,11 @@ void TstCommandSet2::multiSite_data() {
       R"(["msm",[null,["site_list",{"s1":{"mac":"m1","attr":{"name":"A"},"stat":{}},"s2":{"mac":"m2","attr":{},"stat":{}}}]]]])",
       R"([true,["s1","s2"]])");
   row("add site refused", "admin", add, "[" + addFrame + "]", R"([["msm",[null,["add_site",{"result":"NG"}]]]])",
-      R"(["refused:NG",[]])");
+      R"(["refused NG",[]])");
   row("add site, failed re-read leaves no sites", "admin", add, "[" + addFrame + "," + siteListFrame + "]",
       R"([["msm",[null,["add_site",{"result":"OK"}]]],["msm",[null,["site_list",{"result":"NG"}]]]])",
       R"([true,[]])");
-  row("add site by User", "user", add, "[]", "[]", R"(["not_sent:no_right",[]])");
+  row("add site by User", "user", add, "[]", "[]", R"(["not sent no_right",[]])");
 
   const Call addNoSize = [](ZelmoController& c) { return asValue(c.sites().addSite("m", "a", "p", "n", "l")); };
   row("add site without size", "admin", addNoSize,
@@ -691,7 +666,7 @@ void TstCommandSet2::multiSite_data() {
   const Call del = [](ZelmoController& c) { return asValue(c.sites().deleteSite("s1")); };
   row("delete site", "admin", del, R"([["msm",[null,["del_site","s1"]]],["msm",[null,["site_list"]]]])",
       R"([["msm",[null,["del_site",{"result":"OK"}]]],["msm",[null,["site_list",{}]]]])", "true");
-  row("delete site by User", "user", del, "[]", "[]", R"("not_sent:no_right")");
+  row("delete site by User", "user", del, "[]", "[]", R"("not sent no_right")");
 
   const Call loadReport = [](ZelmoController& c) { return asValue(c.sites().loadMsmReportSettings()); };
   const QString loadReportFrame = R"([["msm",[null,["get_rep_setting"]]]])";
@@ -699,10 +674,10 @@ void TstCommandSet2::multiSite_data() {
       R"([["msm",[null,["get_rep_setting",{"result":"OK","report_day":5,"mail_addr":["a@b.c"]}]]]])",
       R"({"result":"OK","report_day":5,"mail_addr":["a@b.c"]})");
   row("mail report settings without OK", "admin", loadReport, loadReportFrame,
-      R"([["msm",[null,["get_rep_setting",{"report_day":5,"mail_addr":[]}]]]])", R"("refused:bad_reply")");
+      R"([["msm",[null,["get_rep_setting",{"report_day":5,"mail_addr":[]}]]]])", R"("refused bad_reply")");
   // The manager's own commands all wait under "msm", so a reply of another command reaches them.
   row("mail report settings, reply of another command", "admin", loadReport, loadReportFrame,
-      R"([["msm",[null,["set_rep_setting",{"result":"OK","report_day":5}]]]])", R"("refused:bad_reply")");
+      R"([["msm",[null,["set_rep_setting",{"result":"OK","report_day":5}]]]])", R"("refused bad_reply")");
   const Call saveReport = [](ZelmoController& c) {
     return asValue(c.sites().saveMsmReportSettings(QStringList{"a@b.c", "d@e.f"}, 5, QStringLiteral("EN")));
   };
@@ -711,9 +686,9 @@ void TstCommandSet2::multiSite_data() {
   row("save mail report settings", "admin", saveReport, saveReportFrame,
       R"([["msm",[null,["set_rep_setting",{"result":"OK"}]]]])", "true");
   // The mailing is the administrator's: a user's save and test never leave the application.
-  row("save mail report settings user", "user", saveReport, "[]", "[]", R"("not_sent:no_right")");
+  row("save mail report settings user", "user", saveReport, "[]", "[]", R"("not sent no_right")");
   row("save mail report settings NG", "admin", saveReport, saveReportFrame,
-      R"([["msm",[null,["set_rep_setting",{"result":"NG"}]]]])", R"("refused:NG")");
+      R"([["msm",[null,["set_rep_setting",{"result":"NG"}]]]])", R"("refused NG")");
   const Call saveNoLanguage = [](ZelmoController& c) {
     return asValue(c.sites().saveMsmReportSettings(QStringList{}, 28, std::nullopt));
   };
@@ -723,8 +698,8 @@ void TstCommandSet2::multiSite_data() {
   const Call test = [](ZelmoController& c) { return asValue(c.sites().sendTestReport()); };
   row("test report", "admin", test, R"([["msm",[null,["error_report"]]]])",
       R"([["msm",[null,["error_report",{"result":"OK"}]]]])", "true");
-  row("test report not logged in", "offline", test, "[]", "[]", R"("not_sent:no_right")");
-  row("test report user", "user", test, "[]", "[]", R"("not_sent:no_right")");
+  row("test report not logged in", "offline", test, "[]", "[]", R"("not sent no_right")");
+  row("test report user", "user", test, "[]", "[]", R"("not sent no_right")");
 }
 
 // ---- Guest rooms ----------------------------------------------------------------------------
@@ -735,11 +710,11 @@ void TstCommandSet2::guestRooms_data() {
   row("check in", "user", rent, R"([["unit_manage",["rent_op",{"u1":"on"}]]])",
       R"([["unit_manage",["rent_op",{"result":"OK"}]]])", "true");
   row("check in NG", "admin", rent, R"([["unit_manage",["rent_op",{"u1":"on"}]]])",
-      R"([["unit_manage",["rent_op",{"result":"NG"}]]])", R"("refused:NG")");
+      R"([["unit_manage",["rent_op",{"result":"NG"}]]])", R"("refused NG")");
   const Call badRent = [](ZelmoController& c) { return asValue(c.sites().rentOperation("u1", "maybe")); };
-  row("rent operation not on or off", "admin", badRent, "[]", "[]", R"("not_sent:invalid")");
+  row("rent operation not on or off", "admin", badRent, "[]", "[]", R"("not sent invalid")");
   const Call noUnit = [](ZelmoController& c) { return asValue(c.sites().rentOperation("", "on")); };
-  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", R"("not_sent:invalid")");
+  row("rent operation without a unit id", "admin", noUnit, "[]", "[]", R"("not sent invalid")");
 
   // [result, the units after the call]; the units come from a push first.
   const Call del = [](ZelmoController& c) -> QCoro::Task<bj::value> {
@@ -750,26 +725,26 @@ void TstCommandSet2::guestRooms_data() {
   row("delete unit", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
       R"([["unit_manage",["delete_unit",{"result":"OK"}]]])", R"([true,["u2"]])");
   row("delete unit NG", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
-      R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"(["refused:NG",["u1","u2"]])");
+      R"([["unit_manage",["delete_unit",{"result":"NG"}]]])", R"(["refused NG",["u1","u2"]])");
   const Call delNotHeld = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     c.cos(obj(R"({"unit_manage":{"u2":{}}})"));
     const Sent sent = co_await c.sites().deleteUnit("u9");
     co_return bj::array{toValue(sent), json::fromStringList(c.unitNameList())};
   };
-  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"(["not_sent:invalid",["u2"]])");
+  row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"(["not sent invalid",["u2"]])");
 
   const Call getParam = [](ZelmoController& c) { return asValue(c.sites().getMasterGuestRoomControlParam()); };
   row("control parameters", "user", getParam, R"([["unit_manage",["get_control_param"]]])",
       R"([["unit_manage",["get_control_param",{"unrent":{"stat":"off"},"def_sp":[26,22]}]]])",
       R"({"unrent":{"stat":"off"},"def_sp":[26,22]})");
   row("control parameters NG", "admin", getParam, R"([["unit_manage",["get_control_param"]]])",
-      R"([["unit_manage",["get_control_param",{"result":"NG"}]]])", R"("refused:NG")");
+      R"([["unit_manage",["get_control_param",{"result":"NG"}]]])", R"("refused NG")");
   const Call setParam = [](ZelmoController& c) {
     return asValue(c.sites().setMasterGuestRoomControlParam(obj(R"({"win_delay":5})")));
   };
   row("set control parameters", "admin", setParam, R"([["unit_manage",["set_control_param",{"win_delay":5}]]])",
       R"([["unit_manage",["set_control_param",{"result":"OK"}]]])", "true");
-  row("set control parameters by User", "user", setParam, "[]", "[]", R"("not_sent:no_right")");
+  row("set control parameters by User", "user", setParam, "[]", "[]", R"("not sent no_right")");
 }
 
 // ---- Indoor-air-quality rooms ----------------------------------------------------------------
@@ -813,7 +788,7 @@ void TstCommandSet2::airQualityRooms_data() {
   // A write the controller refuses leaves the rooms as they were, so the same name can be
   // tried again (under a new key).
   row("add, write refused", "admin", add, "[" + readFrame + "," + saveFrame(addedDocument) + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused:NG",["iaq1","iaq2"]])");
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused NG",["iaq1","iaq2"]])");
   const Call addTwice = withRooms([](ZelmoController& c) -> QCoro::Task<bj::value> {
     auto first = toValue(co_await c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
     auto second = toValue(co_await c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
@@ -822,10 +797,10 @@ void TstCommandSet2::airQualityRooms_data() {
   row("add, write refused, added again", "admin", addTwice,
       "[" + readFrame + "," + saveFrame(addedDocument) + "," + saveFrame(addedDocument) + "]",
       "[" + docReply + "," + saveNg + "," + saved + "]",
-      R"([["iaq1","iaq2"],["refused:NG","iaq4"],["iaq1","iaq2","iaq4"]])");
+      R"([["iaq1","iaq2"],["refused NG","iaq4"],["iaq1","iaq2","iaq4"]])");
   const Call addTaken = withRooms([](ZelmoController& c) { return asValue(c.sites().addRoomIaq("Lobby", bj::object{})); });
   row("add with a name in use", "admin", addTaken, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],"not_sent:name_taken",["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not sent name_taken",["iaq1","iaq2"]])");
 
   const Call modify = withRooms([](ZelmoController& c) {
     return asValue(c.sites().modifyRoomIaq("iaq1", "Office", obj(R"({"t1":[25.5,27.5]})")));
@@ -842,32 +817,32 @@ void TstCommandSet2::airQualityRooms_data() {
   });
   row("modify, write refused", "admin", modifyShown, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
       "[" + docReply + "," + saveNg + "]",
-      R"([["iaq1","iaq2"],["refused:NG",{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],["refused NG",{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
   const Call rename = withRooms([](ZelmoController& c) { return asValue(c.sites().modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
   row("rename to another room's name", "admin", rename, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],"not_sent:name_taken",["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not sent name_taken",["iaq1","iaq2"]])");
 
   const Call remove = withRooms([](ZelmoController& c) { return asValue(c.sites().deleteRoomIaq("iaq1")); });
   row("delete", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],true,["iaq2"]])");
   row("delete, write refused", "admin", remove, "[" + readFrame + "," + saveFrame(R"({"Lobby":[]})") + "]",
-      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused:NG",["iaq1","iaq2"]])");
+      "[" + docReply + "," + saveNg + "]", R"([["iaq1","iaq2"],"refused NG",["iaq1","iaq2"]])");
   const Call removeUnknown = withRooms([](ZelmoController& c) { return asValue(c.sites().deleteRoomIaq("iaq9")); });
   row("delete a key not held", "admin", removeUnknown, "[" + readFrame + "]", "[" + docReply + "]",
-      R"([["iaq1","iaq2"],"not_sent:invalid",["iaq1","iaq2"]])");
+      R"([["iaq1","iaq2"],"not sent invalid",["iaq1","iaq2"]])");
 
   // A failed read is not an absent document: nothing may be written over it.
   row("failed read blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"NG"}]])", R"(["refused:NG","not_sent:unreadable",[]])");
+      R"([["read_json",{"result":"NG"}]])", R"(["refused NG","not sent unreadable",[]])");
   row("unreadable document blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"(["refused:bad_reply","not_sent:unreadable",[]])");
+      R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"(["refused bad_reply","not sent unreadable",[]])");
   row("no document: the first room starts it", "admin", add,
       "[" + readFrame + "," +
           saveFrame(R"({"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
                     R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})") +
           "]",
       R"([["read_json",{"result":"OK"}],)" + saved + "]", R"([[],"iaq1",["iaq1"]])");
-  row("not logged in", "offline", add, "[]", "[]", R"(["not_sent:offline","not_sent:unreadable",[]])");
+  row("not logged in", "offline", add, "[]", "[]", R"(["not sent offline","not sent unreadable",[]])");
 }
 
 // ---- Without a controller -------------------------------------------------------------------

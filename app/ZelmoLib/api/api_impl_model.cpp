@@ -75,13 +75,6 @@ QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 // a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
 
-// A site's lists are read in the adapters' form: a read without answer throws.
-void throwWhenUnknown(const Sent& read) {
-  if (!read.isUnknown()) return;
-  if (read.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
-  throw RequestUnanswered();
-}
-
 bj::array msmCommand(const char* command, const QString& site) {
   return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};
 }
@@ -393,8 +386,9 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
   if (groups) {
     // The favourites are the site account's: read them before the group build decides
     // whether every group becomes a favourite.
-    co_await updateFavorite();
+    const Sent favorites = co_await m_controller.accounts().updateFavorite();
     if (!self) co_return gone;
+    if (favorites.isUnknown()) co_return favorites;
     buildGroups(std::move(*groups));
   }
   auto scenes = co_await requestFuncData(funcMessage("scene", "get_scenes"));
