@@ -830,7 +830,8 @@ void TstConnection::keyExchangeBeyondItsBoundDropsTheLink() {
   rig.ctrl.setSysInfoEdit({});
   InboundStream next;
   StreamRecorder nextRecorder(&next);
-  WsLocal second(&next, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model);
+  WsLocal second(&next, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model,
+                 rsys().localSettings.privateKey);
   second.connect("user1", kPassword, std::nullopt);
   QVERIFY(nextRecorder.waitFor("login", 1, 15000));
   rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"name", json::fromQ(padding.repeated(4))}}}}});
