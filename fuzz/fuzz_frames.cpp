@@ -15,7 +15,6 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_frame.h"
@@ -82,11 +81,11 @@ struct Harness {
   Harness() {
     auto pem = zelmo::rsa::generatePrivateKeyPem();
     if (!pem) std::abort();
-    zelmo::rsys().localSettings.privateKey = QString::fromLatin1(*pem);
-    secure = std::make_unique<SecureData>(zelmo::rsys().localSettings.privateKey);
+    const QString key = QString::fromLatin1(*pem);
+    secure = std::make_unique<SecureData>(key);
     const std::string sealed = sealKey(secure->publicKeyPEM());
     if (!secure->setCommonKey(QString::fromStdString(sealed))) std::abort();
-    local = std::make_unique<AskingLocal>(&stream, kMac, "127.0.0.1", "alder");
+    local = std::make_unique<AskingLocal>(&stream, kMac, "127.0.0.1", "alder", key);
     cloud = std::make_unique<zelmo::WsCloud>(&stream, local.get(), "wss://127.0.0.1/", "alder", "51201");
     // The local link takes its key through its own handler, as from a controller.
     const bj::array reply{nullptr, nullptr,

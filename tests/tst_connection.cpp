@@ -684,7 +684,8 @@ void TstConnection::hugeFrameIsRefusedAtItsHeader() {
   HugeFrameServer server(where, LinkConfig::current().controllerPort, quint64(256) << 20);
   InboundStream stream;
   StreamRecorder recorder(&stream);
-  WsLocal link(&stream, QStringLiteral("02:00:00:49:ff:01"), where.toString(), QStringLiteral("alder"));
+  WsLocal link(&stream, QStringLiteral("02:00:00:49:ff:01"), where.toString(), QStringLiteral("alder"),
+               rsys().localSettings.privateKey);
   link.connect("user1", kPassword, std::nullopt);
   QVERIFY(recorder.waitFor("connection_closed", 1, 15000));
   QTRY_VERIFY_WITH_TIMEOUT(server.hungUp(), ZELMO_TEST_WAIT_MS);
@@ -817,7 +818,8 @@ void TstConnection::keyExchangeBeyondItsBoundDropsTheLink() {
   QVERIFY(rig.listen());
   InboundStream stream;
   StreamRecorder recorder(&stream);
-  WsLocal link(&stream, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model);
+  WsLocal link(&stream, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model,
+               rsys().localSettings.privateKey);
   link.connect("user1", kPassword, std::nullopt);
   QVERIFY(recorder.waitFor("connection_closed", 1, 15000));
   QVERIFY(!recorder.words().contains("sys_info"));
@@ -828,7 +830,8 @@ void TstConnection::keyExchangeBeyondItsBoundDropsTheLink() {
   rig.ctrl.setSysInfoEdit({});
   InboundStream next;
   StreamRecorder nextRecorder(&next);
-  WsLocal second(&next, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model);
+  WsLocal second(&next, rig.ctrl.identity().mac, rig.ctrl.ip(), rig.ctrl.identity().model,
+                 rsys().localSettings.privateKey);
   second.connect("user1", kPassword, std::nullopt);
   QVERIFY(nextRecorder.waitFor("login", 1, 15000));
   rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"name", json::fromQ(padding.repeated(4))}}}}});

@@ -52,7 +52,7 @@ struct Rig {
     return *cloud;
   }
   WsLocal& makeLocal() {
-    local = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ctrl.ip(), "alder");
+    local = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ctrl.ip(), "alder", rsys().localSettings.privateKey);
     return *local;
   }
   QHostAddress address;

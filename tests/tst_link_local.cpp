@@ -40,7 +40,8 @@ struct Rig {
   }
   bool listen() { return ctrl.listen(); }
   WsLocal& makeLink(const QString& ip = {}) {
-    link = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ip.isEmpty() ? ctrl.ip() : ip, "alder");
+    link = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ip.isEmpty() ? ctrl.ip() : ip, "alder",
+                                     rsys().localSettings.privateKey);
     return *link;
   }
   FakeController ctrl;
@@ -316,7 +317,7 @@ void TstLinkLocal::openingTimesOut() {
 void TstLinkLocal::refusedOpeningFails() {
   InboundStream stream;
   StreamRecorder recorder(&stream);
-  WsLocal link(&stream, "02:00:00:00:00:99", loopback(57).toString(), "alder");  // nobody listens there
+  WsLocal link(&stream, "02:00:00:00:00:99", loopback(57).toString(), "alder", rsys().localSettings.privateKey);  // nobody listens there
   test::await(link.connect("user1", kPassword, std::nullopt));
   QVERIFY(recorder.waitFor("connection_failed"));
   QTest::qWait(50);

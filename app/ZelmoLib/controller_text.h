@@ -15,18 +15,18 @@
 namespace zelmo {
 
 // Whether the code point is one of the invisible, order-changing or control characters above.
-ZELMO_EXPORT bool isHiddenFormat(char32_t c);
+ZELMO_CORE_EXPORT bool isHiddenFormat(char32_t c);
 // The text without them.
-ZELMO_EXPORT QString withoutHiddenFormat(const QString& text);
+ZELMO_CORE_EXPORT QString withoutHiddenFormat(const QString& text);
 // Every text value inside `value` (object keys, which are identifiers, stay as they are),
 // without them; false when nothing had to change.
-ZELMO_EXPORT bool stripHiddenFormat(boost::json::value& value);
+ZELMO_CORE_EXPORT bool stripHiddenFormat(boost::json::value& value);
 
 // A peer's text as a log line shows it: in double quotes, on one line (line breaks, other
 // control characters, the characters above, quotes and backslashes as escapes), at most
 // `max` characters of it followed by "..." when cut.
-ZELMO_EXPORT QString quotedPeerText(QStringView text, qsizetype max = 64);
+ZELMO_CORE_EXPORT QString quotedPeerText(QStringView text, qsizetype max = 64);
 // The same without the quotes, for a longer piece (a frame's start in a debug line).
-ZELMO_EXPORT QString oneLinePeerText(QStringView text, qsizetype max);
+ZELMO_CORE_EXPORT QString oneLinePeerText(QStringView text, qsizetype max);
 
 }  // namespace zelmo

@@ -15,7 +15,7 @@
 namespace zelmo {
 
 // An ordered map key -> asset path ("assets/icons/..."), in the order pickers offer it.
-class ZELMO_EXPORT IconMap {
+class ZELMO_CORE_EXPORT IconMap {
  public:
   using Entry = std::pair<QString, QString>;
   IconMap() = default;
@@ -33,7 +33,7 @@ class ZELMO_EXPORT IconMap {
   std::vector<Entry> m_entries;
 };
 
-struct ZELMO_EXPORT IconNames {
+struct ZELMO_CORE_EXPORT IconNames {
   using IconList = std::vector<std::pair<QString, IconMap>>;
 
   // Asset of a status value of `kind`; none when the kind or the value has no entry,

@@ -13,7 +13,7 @@ namespace zelmo {
 
 // The signal carrier shared by every holder, so that pages and controls can watch any
 // holder without knowing its value type.
-class ZELMO_EXPORT ObservableBase : public QObject {
+class ZELMO_CORE_EXPORT ObservableBase : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
@@ -54,7 +54,7 @@ class Observable : public ObservableBase {
 
 // A counter that pages and controls bump to ask for a rebuild; counting instead of
 // storing a clock reading means two refreshes in one millisecond are both seen.
-class ZELMO_EXPORT RefreshHolder : public Observable<qint64> {
+class ZELMO_CORE_EXPORT RefreshHolder : public Observable<qint64> {
  public:
   using Observable<qint64>::Observable;
   void bump() { set(value() + 1); }
@@ -64,7 +64,7 @@ using StateMap = std::shared_ptr<const boost::json::object>;
 
 // Base of `PointStatus`, `GroupStatus` and the other status notifiers: the state is an
 // immutable map; each change publishes a new map object and emits `changed` once.
-class ZELMO_EXPORT StatusNotifier : public ObservableBase {
+class ZELMO_CORE_EXPORT StatusNotifier : public ObservableBase {
   Q_OBJECT
  public:
   explicit StatusNotifier(QString id = QStringLiteral("non"), QObject* parent = nullptr);

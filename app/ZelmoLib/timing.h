@@ -7,7 +7,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT Timing {
+struct ZELMO_CORE_EXPORT Timing {
   using ms = std::chrono::milliseconds;
   ms addressRefresh{300};     // discovery before connecting
   ms discoveryWindow{2000};   // discovery on the registration page

@@ -16,6 +16,7 @@
 
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/outcome.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/words/date_time_info.h"
 #include "ZelmoLib/observable.h"
 #include "app_export.h"
@@ -45,7 +46,7 @@ using LoginStatus = Observable<QString>;
 class ZELMO_EXPORT ZelmoController : public QObject {
   Q_OBJECT
  public:
-  static constexpr const char* kAppVersion = "2.7.0";
+  static constexpr const char* kAppVersion = ZelmoAppInfo::kAppVersion;
 
   // Identity taken from a stored controller entry.
   struct Identity {

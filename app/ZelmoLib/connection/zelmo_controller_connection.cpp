@@ -135,7 +135,8 @@ void ZelmoController::connectController() {
   QObject::connect(stream, &InboundStream::frameArrived, this, &ZelmoController::_dispatch);
   QObject::connect(stream, &InboundStream::eventArrived, this, &ZelmoController::_dispatchEvent);
 
-  auto* local = new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model, this);
+  auto* local = new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model,
+                            rsys().localSettings.privateKey, this);
   m_localLink = local;
   if (!m_identity.cloud) local->setPriority();
   local->connect(m_accountName, m_password, m_uuid);

@@ -11,7 +11,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT DropLog {
+class ZELMO_LINK_EXPORT DropLog {
  public:
   explicit DropLog(QString link);
   DropLog(const DropLog&) = delete;

@@ -16,7 +16,7 @@ class QUdpSocket;
 
 namespace zelmo {
 
-class ZELMO_EXPORT FindController : public QObject {
+class ZELMO_LINK_EXPORT FindController : public QObject {
   Q_OBJECT
  public:
   explicit FindController(QObject* parent = nullptr);

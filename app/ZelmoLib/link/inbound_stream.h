@@ -13,7 +13,7 @@ namespace zelmo {
 
 class ZelmoWs;
 
-class ZELMO_EXPORT InboundStream : public QObject {
+class ZELMO_LINK_EXPORT InboundStream : public QObject {
   Q_OBJECT
  public:
   explicit InboundStream(QObject* parent = nullptr);

@@ -12,7 +12,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT LinkConfig {
+struct ZELMO_LINK_EXPORT LinkConfig {
   // The controller's websocket port.
   quint16 controllerPort = 52001;
   // Discovery requests leave from and go to this port.
@@ -51,10 +51,10 @@ struct ZELMO_EXPORT LinkConfig {
 // A controller's address as the links use it: IPv4 in dotted decimal form, four numbers of
 // 0 to 255 without leading zeros ("192.168.1.20"). Host names, ports, paths and the short
 // and octal forms that some parsers take are refused.
-ZELMO_EXPORT bool isIpv4Address(const QString& text);
+ZELMO_LINK_EXPORT bool isIpv4Address(const QString& text);
 
 // A relay address as the links use it: wss:// with a host and no user information. The
 // login travels in clear inside the relay's connection, so nothing but TLS will do.
-ZELMO_EXPORT bool isRelayAddress(const QString& text);
+ZELMO_LINK_EXPORT bool isRelayAddress(const QString& text);
 
 }  // namespace zelmo

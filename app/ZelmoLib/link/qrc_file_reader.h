@@ -12,7 +12,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT QrcFileReader {
+class ZELMO_LINK_EXPORT QrcFileReader {
  public:
   // Larger files are no information files and are skipped without being read.
   static constexpr qint64 kMaxFileSize = 64 * 1024;

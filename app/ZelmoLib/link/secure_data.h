@@ -16,7 +16,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT SecureData {
+class ZELMO_LINK_EXPORT SecureData {
  public:
   // `privateKeyPem`: PEM text of a PKCS#1 or PKCS#8 RSA private key.
   explicit SecureData(const QString& privateKeyPem);

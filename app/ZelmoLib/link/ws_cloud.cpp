@@ -9,7 +9,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/ws_local.h"
-#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/link/zelmo_app_info.h"
 
 namespace zelmo {
 
@@ -72,7 +72,7 @@ bool WsCloud::isOwnRoute(const bj::array& frame) const {
 bool WsCloud::_connectionRequest() {
   bj::array request{"client", json::fromQ(m_relayKey),
                     bj::array{"connect", bj::object{{"model", json::fromQ(model())},
-                                                    {"ver", ZelmoController::kAppVersion}}}};
+                                                    {"ver", ZelmoAppInfo::kAppVersion}}}};
   const std::string text = json::write(request);
   qCDebug(lcLink).noquote() << "SND cloud" << frame::logText("connect", text);
   return sendText(text);

@@ -9,7 +9,7 @@ namespace zelmo {
 
 class WsLocal;
 
-class ZELMO_EXPORT WsCloud : public ZelmoWs {
+class ZELMO_LINK_EXPORT WsCloud : public ZelmoWs {
   Q_OBJECT
  public:
   WsCloud(InboundStream* sink, WsLocal* local, QString relayUrl, QString model, QString relayKey,

@@ -2,7 +2,6 @@
 
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/link/find_controller.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/link_frame.h"
@@ -13,11 +12,12 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-WsLocal::WsLocal(InboundStream* sink, QString mac, QString ip, QString model, QObject* parent)
+WsLocal::WsLocal(InboundStream* sink, QString mac, QString ip, QString model, const QString& privateKeyPem,
+                 QObject* parent)
     : ZelmoWs(sink, std::move(model), urlFor(ip), QStringLiteral("local"), parent),
       m_ip(std::move(ip)),
       m_mac(std::move(mac)),
-      m_secure(std::make_unique<SecureData>(rsys().localSettings.privateKey)) {}
+      m_secure(std::make_unique<SecureData>(privateKeyPem)) {}
 
 WsLocal::~WsLocal() = default;
 

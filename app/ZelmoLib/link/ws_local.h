@@ -10,11 +10,12 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT WsLocal : public ZelmoWs {
+class ZELMO_LINK_EXPORT WsLocal : public ZelmoWs {
   Q_OBJECT
  public:
-  // The private key is read from the local settings now; url "ws://" + ip + controller port.
-  WsLocal(InboundStream* sink, QString mac, QString ip, QString model, QObject* parent = nullptr);
+  // `privateKeyPem`: the application's RSA private key (PEM); url "ws://" + ip + controller port.
+  WsLocal(InboundStream* sink, QString mac, QString ip, QString model, const QString& privateKeyPem,
+          QObject* parent = nullptr);
   ~WsLocal() override;
 
   // Gives the link login priority; logs in at once when the key is ready.

@@ -16,8 +16,11 @@ struct ModelRole {
   bool withoutEmStop = false;
 };
 
-class ZELMO_EXPORT ZelmoAppInfo {
+class ZELMO_LINK_EXPORT ZelmoAppInfo {
  public:
+  // The application's version, as it names itself to controllers and the relay.
+  static constexpr const char* kAppVersion = "2.7.0";
+
   // Every supported model with its role, in list order.
   static std::span<const ModelRole> models();
   // The supported-model list.

@@ -24,7 +24,7 @@ class QWebSocket;
 
 namespace zelmo {
 
-class ZELMO_EXPORT ZelmoWs : public QObject {
+class ZELMO_LINK_EXPORT ZelmoWs : public QObject {
   Q_OBJECT
  public:
   ~ZelmoWs() override;

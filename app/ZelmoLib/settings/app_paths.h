@@ -8,12 +8,12 @@
 namespace zelmo::paths {
 
 // ZELMO_SETTINGS_FILE: the plain preference store's file (INI format).
-ZELMO_EXPORT QString settingsFile();
+ZELMO_CORE_EXPORT QString settingsFile();
 // ZELMO_CREDENTIAL_SERVICE: the service name of the protected credential store entries.
-ZELMO_EXPORT QString credentialService();
+ZELMO_CORE_EXPORT QString credentialService();
 // ZELMO_DOWNLOADS_DIR: where ".qrc" files are read and CSV exports are written.
-ZELMO_EXPORT QString downloadsDir();
+ZELMO_CORE_EXPORT QString downloadsDir();
 // ZELMO_CACHE_DIR: the application's cache folder.
-ZELMO_EXPORT QString cacheDir();
+ZELMO_CORE_EXPORT QString cacheDir();
 
 }  // namespace zelmo::paths

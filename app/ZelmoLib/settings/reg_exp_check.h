@@ -6,7 +6,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT RegExpCheck {
+class ZELMO_CORE_EXPORT RegExpCheck {
  public:
   // One or more ASCII letters, ASCII digits or "_".
   static bool username(const QString& text);

@@ -9,7 +9,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT DateTimeInfo : public Observable<QDateTime> {
+class ZELMO_CORE_EXPORT DateTimeInfo : public Observable<QDateTime> {
  public:
   DateTimeInfo() : Observable<QDateTime>(QDateTime::currentDateTime()) {
     m_since.start();

@@ -14,13 +14,13 @@
 namespace zelmo::filedates {
 
 // "15/12/2026" or "2026/12/15".
-ZELMO_EXPORT QString dateText(const QDate& date, const std::optional<QString>& language);
+ZELMO_CORE_EXPORT QString dateText(const QDate& date, const std::optional<QString>& language);
 // "15/12/2026 09:05" or "2026/12/15 09:05".
-ZELMO_EXPORT QString dateTimeText(const QDateTime& moment, const std::optional<QString>& language);
-ZELMO_EXPORT QString dateTimeText(const QDate& date, int hour, int minute, const std::optional<QString>& language);
+ZELMO_CORE_EXPORT QString dateTimeText(const QDateTime& moment, const std::optional<QString>& language);
+ZELMO_CORE_EXPORT QString dateTimeText(const QDate& date, int hour, int minute, const std::optional<QString>& language);
 // "12/2026" or "2026/12".
-ZELMO_EXPORT QString monthText(int year, int month, const std::optional<QString>& language);
+ZELMO_CORE_EXPORT QString monthText(int year, int month, const std::optional<QString>& language);
 // The pattern of a date in a file name: "ddMMyyyy" or "yyyyMMdd".
-ZELMO_EXPORT QString fileNamePattern(const std::optional<QString>& language);
+ZELMO_CORE_EXPORT QString fileNamePattern(const std::optional<QString>& language);
 
 }  // namespace zelmo::filedates

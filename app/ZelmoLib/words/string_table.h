@@ -14,7 +14,7 @@ namespace zelmo {
 
 using LanguageList = std::vector<std::pair<QString, QString>>;  // code -> display name, in order
 
-class ZELMO_EXPORT StringTable {
+class ZELMO_CORE_EXPORT StringTable {
  public:
   static constexpr const char* kAssetPath = ":/assets/StringTable.json";
 

@@ -7,7 +7,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT TempConversion {
+class ZELMO_CORE_EXPORT TempConversion {
  public:
   // Setpoint tables: "toF" keyed by the °C value with one decimal, "toC" by the °F value.
   QHash<QString, double> toC;
