@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $ZELMO_BUILD_DIR) with clang 16: its coroutines are
-# sound where g++ 12 destroys temporaries of a co_await expression too early.
+# Configures and builds into build/ (or $ZELMO_BUILD_DIR) with clang 16, the one compiler the
+# coroutine code is built and tested with.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"

@@ -29,18 +29,6 @@ constexpr int kSelf = 64;  // our discovery address; nobody answers at kSelf + 1
 constexpr int kLastAddress = 127;
 int g_nextAddress = 66;
 
-// Awaits a task that may fail with the time-out error (QCoro::waitFor does not pass
-// exceptions on).
-template <class T>
-QCoro::Task<std::optional<T>> unlessTimedOut(QCoro::Task<T> task, bool* timedOut) {
-  try {
-    co_return co_await std::move(task);
-  } catch (const RequestTimeout&) {
-    *timedOut = true;
-  }
-  co_return std::nullopt;
-}
-
 bj::array parseArray(const QString& text) {
   auto v = json::parse(text);
   return v && v->is_array() ? v->get_array() : bj::array{};
@@ -62,17 +50,28 @@ struct Rig {
   FakeController ctrl;
 };
 
-// Runs one send routine and gives its result as JSON text.
+// The outcome as one text: "answered" for a command, the value as JSON text for a read, else
+// its kind and word ("refused NG", "not sent no_right").
+template <class T>
+QString resultText(const Outcome<T>& o) {
+  if (!o) return test::outcomeText(o);
+  if constexpr (std::is_same_v<T, Done>)
+    return QStringLiteral("answered");
+  else
+    return json::writeQ(*o);
+}
+
+// Runs one send routine and gives its result as text.
 QCoro::Task<QString> runRoutine(ApiImpl& api, QString routine, bj::array request) {
-  if (routine == "sendCommand") co_return(co_await api._sendCommand(std::move(request))) ? "true" : "false";
-  if (routine == "sendFuncCommand") co_return(co_await api._sendFuncCommand(std::move(request))) ? "true" : "false";
+  if (routine == "sendCommand") co_return resultText(co_await api._sendCommand(std::move(request)));
+  if (routine == "sendFuncCommand") co_return resultText(co_await api._sendFuncCommand(std::move(request)));
   if (routine == "sendFuncCommand, class check")
-    co_return(co_await api._sendFuncCommand(std::move(request), true)) ? "true" : "false";
-  if (routine == "requestData") co_return json::writeQ(co_await api._requestData(std::move(request)));
-  if (routine == "requestFuncData") co_return json::writeQ(co_await api._requestFuncData(std::move(request)));
+    co_return resultText(co_await api._sendFuncCommand(std::move(request), true));
+  if (routine == "requestData") co_return resultText(co_await api._requestData(std::move(request)));
+  if (routine == "requestFuncData") co_return resultText(co_await api._requestFuncData(std::move(request)));
   if (routine == "requestFuncData, class check")
-    co_return json::writeQ(co_await api._requestFuncData(std::move(request), true));
-  if (routine == "requestFuncDataList") co_return json::writeQ(co_await api._requestFuncDataList(std::move(request)));
+    co_return resultText(co_await api._requestFuncData(std::move(request), true));
+  if (routine == "requestFuncDataList") co_return resultText(co_await api._requestFuncDataList(std::move(request)));
   co_return QStringLiteral("unknown routine");
 }
 
@@ -125,55 +124,55 @@ void TstRequestReply::sendRoutines_data() {
   const QString op = R"(["op",{"p1":{"stat":"on"}}])";
   QTest::newRow("command: empty object") << "sendCommand"
                                          << "Admin" << op << R"(["op",{}])"
-                                         << "true" << true;
+                                         << "answered" << true;
   QTest::newRow("command: OK") << "sendCommand"
                                << "Admin" << op << R"(["op",{"result":"OK"}])"
-                               << "true" << true;
+                               << "answered" << true;
   QTest::newRow("command: NG") << "sendCommand"
                                << "Admin" << op << R"(["op",{"result":"NG"}])"
-                               << "false" << true;
+                               << "refused NG" << true;
   QTest::newRow("command: error first") << "sendCommand"
                                         << "Admin" << op << R"(["op",{"error":"busy","result":"OK"}])"
-                                        << "false" << true;
+                                        << "refused error" << true;
   QTest::newRow("command: error later") << "sendCommand"
                                         << "Admin" << op << R"(["op",{"result":"OK","error":"busy"}])"
-                                        << "true" << true;
+                                        << "answered" << true;
   QTest::newRow("command: list payload") << "sendCommand"
                                          << "Admin" << op << R"(["op",["OK"]])"
-                                         << "false" << true;
+                                         << "refused bad_reply" << true;
 
   const QString exec = R"(["scene",["exec","scen1"]])";
   QTest::newRow("func command: OK") << "sendFuncCommand"
                                     << "User" << exec << R"(["scene",["exec",{"result":"OK"}]])"
-                                    << "true" << true;
+                                    << "answered" << true;
   QTest::newRow("func command: NG") << "sendFuncCommand"
                                     << "User" << exec << R"(["scene",["exec",{"result":"NG"}]])"
-                                    << "false" << true;
+                                    << "refused NG" << true;
   // Replies are routed by sub-command, so another sub-command can reach a request only where
   // the key is the word alone: "em_stop" and the manager's own commands.
   QTest::newRow("func command: other sub-command") << "sendFuncCommand"
                                                    << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
                                                    << R"(["em_stop",["delete_program",{"result":"OK"}]])"
-                                                   << "false" << true;
+                                                   << "refused bad_reply" << true;
   QTest::newRow("func command: data not an object") << "sendFuncCommand"
                                                     << "User" << exec << R"(["scene",["exec","OK"]])"
-                                                    << "false" << true;
+                                                    << "refused bad_reply" << true;
   QTest::newRow("func command: em_stop") << "sendFuncCommand"
                                          << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
                                          << R"(["em_stop",["enable",{"result":"OK"}]])"
-                                         << "true" << true;
+                                         << "answered" << true;
   QTest::newRow("func command: manager command") << "sendFuncCommand"
                                                  << "Admin" << R"(["msm",[null,["del_site","s1"]]])"
                                                  << R"(["msm",[null,["del_site",{"result":"OK"}]]])"
-                                                 << "true" << true;
+                                                 << "answered" << true;
   QTest::newRow("func command, class check: Admin") << "sendFuncCommand, class check"
                                                     << "Admin" << R"(["group",["delete","grp1"]])"
                                                     << R"(["group",["delete",{"result":"OK"}]])"
-                                                    << "true" << true;
+                                                    << "answered" << true;
   QTest::newRow("func command, class check: User") << "sendFuncCommand, class check"
                                                    << "User" << R"(["group",["delete","grp1"]])"
                                                    << R"(["group",["delete",{"result":"OK"}]])"
-                                                   << "false" << false;
+                                                   << "not sent no_right" << false;
 
   const QString fav = R"(["get_favorite"])";
   QTest::newRow("data: object") << "requestData"
@@ -181,10 +180,10 @@ void TstRequestReply::sendRoutines_data() {
                                 << R"({"device":["p1"]})" << true;
   QTest::newRow("data: NG") << "requestData"
                             << "User" << fav << R"(["get_favorite",{"result":"NG"}])"
-                            << "{}" << true;
+                            << "refused NG" << true;
   QTest::newRow("data: list") << "requestData"
                               << "User" << fav << R"(["get_favorite",["p1"]])"
-                              << "{}" << true;
+                              << "refused bad_reply" << true;
 
   const QString history = R"(["data",["get_history",{"from":"2024/01/01"}]])";
   QTest::newRow("func data: object") << "requestFuncData"
@@ -192,18 +191,18 @@ void TstRequestReply::sendRoutines_data() {
                                      << R"({"rows":[1,2]})" << true;
   QTest::newRow("func data: NG") << "requestFuncData"
                                  << "User" << history << R"(["data",["get_history",{"result":"NG"}]])"
-                                 << "{}" << true;
+                                 << "refused NG" << true;
   QTest::newRow("func data: other sub-command") << "requestFuncData"
                                                 << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
                                                 << R"(["msm",[null,["site_info",{"account_id":"7"}]]])"
-                                                << "{}" << true;
+                                                << "refused bad_reply" << true;
   QTest::newRow("func data: manager command") << "requestFuncData"
                                               << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
                                               << R"(["msm",[null,["controller_info",{"account_id":"7"}]]])"
                                               << R"({"account_id":"7"})" << true;
   QTest::newRow("func data, class check: User") << "requestFuncData, class check"
                                                 << "User" << history << R"(["data",["get_history",{}]])"
-                                                << "{}" << false;
+                                                << "not sent no_right" << false;
 
   const QString calendars = R"(["schedule",["get_calendar_list"]])";
   QTest::newRow("func list: list") << "requestFuncDataList"
@@ -211,14 +210,14 @@ void TstRequestReply::sendRoutines_data() {
                                    << R"([{"id":"c1"}])" << true;
   QTest::newRow("func list: null") << "requestFuncDataList"
                                    << "Admin" << calendars << R"(["schedule",["get_calendar_list",null]])"
-                                   << "[]" << true;
+                                   << "refused bad_reply" << true;
   QTest::newRow("func list: refusal") << "requestFuncDataList"
                                       << "Admin" << calendars << R"(["schedule",["get_calendar_list",{"result":"NG"}]])"
-                                      << "[]" << true;
+                                      << "refused NG" << true;
   QTest::newRow("func list: other sub-command") << "requestFuncDataList"
                                                 << "Admin" << R"(["msm",[null,["get_region_list"]]])"
                                                 << R"(["msm",[null,["get_site_list",[]]]])"
-                                                << "[]" << true;
+                                                << "refused bad_reply" << true;
   QTest::newRow("func list: manager command") << "requestFuncDataList"
                                               << "Admin" << R"(["msm",[null,["get_region_list"]]])"
                                               << R"(["msm",[null,["get_region_list",["r1"]]]])"
@@ -245,13 +244,7 @@ void TstRequestReply::sendRoutines() {
   rig.ctrl.script().remove(word);
   rig.ctrl.script().on(word, Steps{Step::reply(parseArray(reply))});
   const int before = rig.ctrl.count(word);
-  QString got;
-  try {
-    got = test::await(runRoutine(conn->api(), routine, message));
-  } catch (const RequestUnanswered&) {
-    got = QStringLiteral("unanswered");
-  }
-  QCOMPARE(got, result);
+  QCOMPARE(test::await(runRoutine(conn->api(), routine, message)), result);
   QCOMPARE(rig.ctrl.count(word) - before, sent ? 1 : 0);
 }
 
@@ -263,14 +256,16 @@ void TstRequestReply::notLoggedInFailsAtOnce() {
   const bj::array op = parseArray(R"(["op",{"p1":{"stat":"on"}}])");
   // Logged out.
   QCOMPARE(test::replyText(test::await(conn->sendSync(op))), QString("not sent offline"));
-  QVERIFY(!test::await(conn->api()._sendCommand(op)));
+  QCOMPARE(test::outcomeText(test::await(conn->api()._sendCommand(op))), QString("not sent offline"));
   // Logging in.
   auto login = conn->login("user1", "Routine-Passw0rd");
   QVERIFY(rig.ctrl.waitForReceived("sys_info"));
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
-  QCOMPARE(json::writeQ(test::await(conn->api()._requestData(parseArray(R"(["get_favorite"])")))), QString("{}"));
-  QCOMPARE(json::writeQ(test::await(conn->api()._requestFuncDataList(parseArray(R"(["schedule",["get_calendar_list"]])")))),
-           QString("[]"));
+  QCOMPARE(test::outcomeText(test::await(conn->api()._requestData(parseArray(R"(["get_favorite"])")))),
+           QString("not sent offline"));
+  QCOMPARE(test::outcomeText(
+               test::await(conn->api()._requestFuncDataList(parseArray(R"(["schedule",["get_calendar_list"]])")))),
+           QString("not sent offline"));
   rig.ctrl.releaseKeyExchange();
   QVERIFY(test::await(std::move(login)));
   QCOMPARE(rig.ctrl.count("op") + rig.ctrl.count("get_favorite") + rig.ctrl.count("schedule"), 0);
@@ -292,14 +287,14 @@ void TstRequestReply::repliesOfOneKeyFollowRequestOrder() {
   auto first = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
   auto other = api._sendCommand(parseArray(R"(["op",{"p1":{"stat":"off"}}])"));
   auto second = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
-  QCOMPARE(json::writeQ(test::await(std::move(first))), QString(R"({"n":1})"));
-  QCOMPARE(json::writeQ(test::await(std::move(second))), QString(R"({"n":2})"));
-  QVERIFY(test::await(std::move(other)));
+  QCOMPARE(resultText(test::await(std::move(first))), QString(R"({"n":1})"));
+  QCOMPARE(resultText(test::await(std::move(second))), QString(R"({"n":2})"));
+  QVERIFY(test::await(std::move(other)).isAnswered());
 
   // A reply nobody waits for is dropped; it does not answer the next request of its key.
   rig.ctrl.push(bj::array{"group", bj::array{"get_groups", bj::object{{"n", 99}}}});
   QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
-  QCOMPARE(json::writeQ(test::await(api._requestFuncData(parseArray(R"(["group",["get_groups"]])")))),
+  QCOMPARE(resultText(test::await(api._requestFuncData(parseArray(R"(["group",["get_groups"]])")))),
            QString(R"({"n":3})"));
 }
 
@@ -341,7 +336,7 @@ void TstRequestReply::wordAloneNeverAnswers() {
 
   auto firstTask = conn->sendSync(message);
   // The second is refused, and reads as the controller's refusal.
-  auto secondTask = word == "scene" ? conn->api().sendFuncCommand(message) : conn->api().sendCommand(message);
+  auto secondTask = word == "scene" ? conn->api()._sendFuncCommand(message) : conn->api()._sendCommand(message);
   QCOMPARE(test::replyText(test::await(std::move(firstTask))), first);
   QCOMPARE(test::outcomeText(test::await(std::move(secondTask))), QString("refused NG"));
   QCOMPARE(rig.ctrl.count(word) - before, 2);
@@ -361,9 +356,7 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   QVERIFY(rig.ctrl.waitForReceived("get_x"));
   QTest::qWait(150);
   auto failed = conn->sendSync(parseArray(R"(["get_y"])"));
-  bool threw = false;
-  QVERIFY(!test::await(unlessTimedOut(std::move(timedOut), &threw)));
-  QVERIFY(threw);
+  QCOMPARE(test::outcomeText(test::await(std::move(timedOut))), QString("unknown timeout"));
   // The time-out closed the request's link, so the other request ended with it at once,
   // unanswered (it went out: the controller may have carried it out).
   QCOMPARE(test::outcomeText(test::await(std::move(failed))), QString("unknown link_lost"));

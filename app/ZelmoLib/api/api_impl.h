@@ -82,41 +82,19 @@ class ZELMO_EXPORT ApiImpl : public QObject {
   // `Outcome`). A reply of another form than the request's is refused as "bad_reply".
   // Answered when the reply has the request's word, its payload is an object, its "result"
   // is not "NG" and its first key is not "error" (else refused with "NG" or "error").
-  QCoro::Task<Sent> sendCommand(boost::json::array message);
+  QCoro::Task<Sent> _sendCommand(boost::json::array message);
   // Answered when the reply body's word is the request's sub-command and its data is an
   // object whose "result" is not "NG". With `classCheck`, not sent ("no_right") unless the
   // account's class is "Admin".
-  QCoro::Task<Sent> sendFuncCommand(boost::json::array message, bool classCheck = false);
+  QCoro::Task<Sent> _sendFuncCommand(boost::json::array message, bool classCheck = false);
   // The reply payload: an object of the request's word without "NG".
-  QCoro::Task<Outcome<boost::json::object>> requestData(boost::json::array message);
+  QCoro::Task<Outcome<boost::json::object>> _requestData(boost::json::array message);
   // The reply body's data: an object of the request's sub-command without "NG".
-  QCoro::Task<Outcome<boost::json::object>> requestFuncData(boost::json::array message, bool classCheck = false);
+  QCoro::Task<Outcome<boost::json::object>> _requestFuncData(boost::json::array message, bool classCheck = false);
   // The reply body's data: a list of the request's sub-command (a refusal comes as an object).
-  QCoro::Task<Outcome<boost::json::array>> requestFuncDataList(boost::json::array message);
+  QCoro::Task<Outcome<boost::json::array>> _requestFuncDataList(boost::json::array message);
   // The reply body's data of a function command, whatever its form.
   QCoro::Task<Outcome<boost::json::value>> funcReply(boost::json::array message, bool classCheck);
-
-  // The forms of before, kept for the callers that are not yet moved to the outcome; an
-  // unknown outcome throws `RequestUnanswered`.
-  static boost::json::array replyOrFail(const Outcome<boost::json::array>& reply);
-  // True when the reply has the request's word, its payload's "result" is not "NG" and
-  // the payload's first key is not "error".
-  QCoro::Task<bool> _sendCommand(boost::json::array message);
-  // True when the reply body's word is the request's sub-command and its data's "result"
-  // is not "NG". With `classCheck`, a non-"Admin" account gives false without sending.
-  QCoro::Task<bool> _sendFuncCommand(boost::json::array message, bool classCheck = false);
-  // The reply payload when it is an object of the request's word without "NG"; else {}.
-  QCoro::Task<boost::json::object> _requestData(boost::json::array message);
-  // The reply body's data when it is an object of the request's sub-command without "NG".
-  QCoro::Task<boost::json::object> _requestFuncData(boost::json::array message, bool classCheck = false);
-  // As `_requestData` and `_requestFuncData` (without the class check), but a failed read
-  // gives none, so that a refresh can tell it from a successful read of an empty list.
-  QCoro::Task<std::optional<boost::json::object>> readData(boost::json::array message);
-  QCoro::Task<std::optional<boost::json::object>> readFuncData(boost::json::array message);
-  // The reply body's data when it is a list of the request's sub-command; else [].
-  QCoro::Task<boost::json::array> _requestFuncDataList(boost::json::array message);
-  // As `_requestFuncDataList`, but a failed read gives none.
-  QCoro::Task<std::optional<boost::json::array>> readFuncDataList(boost::json::array message);
 
   // A function-command message: [family, [sub-command]] or [family, [sub-command, argument]].
   static boost::json::array funcMessage(std::string_view family, std::string_view sub);

@@ -71,8 +71,6 @@ std::string_view view(bj::string_view s) { return {s.data(), s.size()}; }
 
 QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// Messages are made outside the coroutines: g++ 12 cannot hold an initializer list across
-// a suspension point.
 bj::array plainCommand(const char* command) { return bj::array{command}; }
 
 bj::array msmCommand(const char* command, const QString& site) {
@@ -323,7 +321,7 @@ RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->ener
 // `keepOnFailure` is false; an answered read of an empty map empties it.
 QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto groups = co_await requestFuncData(funcMessage("group", "get_groups"));
+  auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
   if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (!groups) {
     if (!keepOnFailure) {
@@ -347,7 +345,7 @@ QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
 
 QCoro::Task<Sent> ApiImpl::reloadScenes(bool keepOnFailure) {
   QPointer<ApiImpl> self(this);
-  auto scenes = co_await requestFuncData(funcMessage("scene", "get_scenes"));
+  auto scenes = co_await _requestFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (!scenes) {
     if (!keepOnFailure) {
@@ -375,12 +373,12 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
   m_model->groupProvider.discard();
   m_model->scenes = bj::object{};
   m_scenesUnread = true;
-  auto points = co_await requestData(plainCommand("mplist"));
+  auto points = co_await _requestData(plainCommand("mplist"));
   if (!self) co_return gone;
   const Sent pointsRead = points ? Sent::answered({}) : Sent(points);
   createPointList(points ? std::move(*points) : bj::object{});
   if (points.isUnknown()) co_return pointsRead;
-  auto groups = co_await requestFuncData(funcMessage("group", "get_groups"));
+  auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
   if (!self) co_return gone;
   if (groups.isUnknown()) co_return Sent(groups);
   if (groups) {
@@ -391,7 +389,7 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
     if (favorites.isUnknown()) co_return favorites;
     buildGroups(std::move(*groups));
   }
-  auto scenes = co_await requestFuncData(funcMessage("scene", "get_scenes"));
+  auto scenes = co_await _requestFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return gone;
   if (scenes.isUnknown()) co_return Sent(scenes);
   if (scenes) buildScenes(std::move(*scenes));
@@ -400,7 +398,7 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
 
 QCoro::Task<Sent> ApiImpl::initUnitStatus() {
   QPointer<ApiImpl> self(this);
-  auto units = co_await requestFuncData(funcMessage("unit_manage", "get_unit_stat"));
+  auto units = co_await _requestFuncData(funcMessage("unit_manage", "get_unit_stat"));
   if (!units) co_return Sent(units);
   if (!self) co_return Sent::unknown(unknown_why::kLinkLost);
   Model& m = *m_model;
@@ -418,7 +416,7 @@ QCoro::Task<Sent> ApiImpl::initUnitStatus() {
 
 QCoro::Task<Sent> ApiImpl::initRtData() {
   QPointer<ApiImpl> self(this);
-  Outcome<bj::object> energy = co_await requestFuncData(funcMessage("rt_en", "get_data"));
+  Outcome<bj::object> energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
   if (!energy) co_return Sent(energy);
   // A reply without meters is not one the values can be read from: the values held stay.
   if (energy->empty()) co_return Sent::refused(QStringLiteral("bad_reply"));
@@ -429,11 +427,11 @@ QCoro::Task<Sent> ApiImpl::initRtData() {
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::getPointList() {
   if (m_accountClass != QLatin1String("Admin")) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
-  co_return co_await requestData(plainCommand("get_point_list"));
+  co_return co_await _requestData(plainCommand("get_point_list"));
 }
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::getSite(QString site) {
-  co_return co_await requestFuncData(msmCommand("get_site", site), true);
+  co_return co_await _requestFuncData(msmCommand("get_site", site), true);
 }
 
 namespace {
@@ -449,11 +447,11 @@ bj::object textsOnly(const bj::object& data) {
 }  // namespace
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::tempTargetList(QString site) {
-  co_return (co_await requestFuncData(msmCommand("temp_targ_list", site), true)).then(textsOnly);
+  co_return (co_await _requestFuncData(msmCommand("temp_targ_list", site), true)).then(textsOnly);
 }
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::valueTargetList(QString site) {
-  co_return (co_await requestFuncData(msmCommand("val_targ_list", site), true)).then(textsOnly);
+  co_return (co_await _requestFuncData(msmCommand("val_targ_list", site), true)).then(textsOnly);
 }
 
 }  // namespace zelmo

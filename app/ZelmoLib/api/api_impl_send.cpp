@@ -19,8 +19,6 @@ std::string ApiImpl::wordOf(const bj::array& message) {
   return word ? std::string(*word) : std::string();
 }
 
-// Built here, outside the coroutines: g++ 12 cannot keep a string literal of a braced list
-// in a coroutine frame.
 bj::array ApiImpl::funcMessage(std::string_view family, std::string_view sub) {
   return bj::array{bj::string(family), bj::array{bj::string(sub)}};
 }
@@ -69,7 +67,7 @@ bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String
 
 }  // namespace
 
-QCoro::Task<Outcome<bj::object>> ApiImpl::requestData(bj::array message) {
+QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
   using R = Outcome<bj::object>;
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
@@ -82,7 +80,7 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::requestData(bj::array message) {
   co_return R::answered(*o);
 }
 
-QCoro::Task<Sent> ApiImpl::sendCommand(bj::array message) {
+QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return Sent(reply);
@@ -106,7 +104,7 @@ QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool class
   co_return R::answered(*data);
 }
 
-QCoro::Task<Sent> ApiImpl::sendFuncCommand(bj::array message, bool classCheck) {
+QCoro::Task<Sent> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
   auto data = co_await funcReply(std::move(message), classCheck);
   if (!data) co_return Sent(data);
   const auto* o = data->if_object();
@@ -115,7 +113,7 @@ QCoro::Task<Sent> ApiImpl::sendFuncCommand(bj::array message, bool classCheck) {
   co_return Sent::answered({});
 }
 
-QCoro::Task<Outcome<bj::object>> ApiImpl::requestFuncData(bj::array message, bool classCheck) {
+QCoro::Task<Outcome<bj::object>> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
   using R = Outcome<bj::object>;
   auto data = co_await funcReply(std::move(message), classCheck);
   if (!data) co_return R(data);
@@ -125,7 +123,7 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::requestFuncData(bj::array message, boo
   co_return R::answered(*o);
 }
 
-QCoro::Task<Outcome<bj::array>> ApiImpl::requestFuncDataList(bj::array message) {
+QCoro::Task<Outcome<bj::array>> ApiImpl::_requestFuncDataList(bj::array message) {
   using R = Outcome<bj::array>;
   auto data = co_await funcReply(std::move(message), false);
   if (!data) co_return R(data);
@@ -133,69 +131,6 @@ QCoro::Task<Outcome<bj::array>> ApiImpl::requestFuncDataList(bj::array message) 
   // A refusal comes as an object where the list is expected.
   if (const auto* o = data->if_object(); o && !refusalOf(*o, false).isEmpty()) co_return R::refused(refusalOf(*o, false));
   co_return R::refused(kBadReply);
-}
-
-// ---- The forms of before, for the callers not yet moved to the outcome -----------------
-
-namespace {
-template <class T>
-void throwIfUnknown(const Outcome<T>& outcome) {
-  if (outcome.isUnknown()) {
-    if (outcome.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
-    throw RequestUnanswered();
-  }
-}
-}  // namespace
-
-bj::array ApiImpl::replyOrFail(const Outcome<bj::array>& reply) {
-  throwIfUnknown(reply);
-  return reply ? *reply : bj::array{"fail"};
-}
-
-QCoro::Task<bool> ApiImpl::_sendCommand(bj::array message) {
-  auto sent = co_await sendCommand(std::move(message));
-  throwIfUnknown(sent);
-  co_return sent.isAnswered();
-}
-
-QCoro::Task<bool> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
-  auto sent = co_await sendFuncCommand(std::move(message), classCheck);
-  throwIfUnknown(sent);
-  co_return sent.isAnswered();
-}
-
-QCoro::Task<std::optional<bj::object>> ApiImpl::readData(bj::array message) {
-  auto read = co_await requestData(std::move(message));
-  throwIfUnknown(read);
-  if (!read) co_return std::nullopt;
-  co_return std::move(read).value();
-}
-
-QCoro::Task<std::optional<bj::object>> ApiImpl::readFuncData(bj::array message) {
-  auto read = co_await requestFuncData(std::move(message), false);
-  throwIfUnknown(read);
-  if (!read) co_return std::nullopt;
-  co_return std::move(read).value();
-}
-
-QCoro::Task<bj::object> ApiImpl::_requestData(bj::array message) {
-  co_return (co_await readData(std::move(message))).value_or(bj::object{});
-}
-
-QCoro::Task<bj::object> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
-  if (classCheck && !isAdmin(m_accountClass)) co_return bj::object{};
-  co_return (co_await readFuncData(std::move(message))).value_or(bj::object{});
-}
-
-QCoro::Task<std::optional<bj::array>> ApiImpl::readFuncDataList(bj::array message) {
-  auto read = co_await requestFuncDataList(std::move(message));
-  throwIfUnknown(read);
-  if (!read) co_return std::nullopt;
-  co_return std::move(read).value();
-}
-
-QCoro::Task<bj::array> ApiImpl::_requestFuncDataList(bj::array message) {
-  co_return (co_await readFuncDataList(std::move(message))).value_or(bj::array{});
 }
 
 }  // namespace zelmo

@@ -251,8 +251,7 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
         const QString name = info ? json::stringOr(*info, "name") : QString();
         in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
       }
-  // The input is shared with the worker rather than moved into a lambda inside the await
-  // expression, which g++ 12 destroys twice.
+  // The worker reads the input through a shared owner.
   auto shared = std::make_shared<const BillPdfInput>(std::move(in));
   QFuture<QByteArray> layout = QtConcurrent::run([shared] { return renderBillPdf(*shared); });
   const QByteArray bytes = co_await layout;

@@ -47,7 +47,7 @@ bj::array getFavoriteMessage() { return bj::array{"get_favorite"}; }
 QCoro::Task<Outcome<bj::object>> AccountCommands::getAccountList() {
   using R = Outcome<bj::object>;
   if (!isAdminAccount(m_api)) co_return R::notSent(not_sent::kNoRight);
-  co_return co_await m_api.requestData(getAccountListMessage());
+  co_return co_await m_api._requestData(getAccountListMessage());
 }
 
 QCoro::Task<Sent> AccountCommands::addAccount(AccountFields a) {
@@ -65,7 +65,7 @@ QCoro::Task<Sent> AccountCommands::addAccount(AccountFields a) {
                      {"lang", accountTextOrNull(a.lang)},
                      {"mail_addr", json::fromStringList(a.mailAddr)}};
   bj::array message{"add_account", std::move(account)};
-  co_return byResultWord(co_await m_api.requestData(std::move(message)));
+  co_return byResultWord(co_await m_api._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::modifyAccount(QString accountId, AccountFields a) {
@@ -86,25 +86,25 @@ QCoro::Task<Sent> AccountCommands::modifyAccount(QString accountId, AccountField
   account["mail_addr"] = json::fromStringList(a.mailAddr);
   if (a.lang) account["lang"] = json::fromQ(*a.lang);
   bj::array message{"modify_account", std::move(account)};
-  co_return byResultWord(co_await m_api.requestData(std::move(message)));
+  co_return byResultWord(co_await m_api._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::deleteAccount(QString name) {
   if (!mayManageAccounts(m_api)) co_return Sent::notSent(not_sent::kNoRight);
   bj::array message{"delete_account", bj::object{{"name", json::fromQ(name)}}};
-  co_return byResultWord(co_await m_api.requestData(std::move(message)));
+  co_return byResultWord(co_await m_api._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::changePassword(PasswordChange change) {
   if (change.name != m_api.controller().accountName()) co_return Sent::notSent(not_sent::kNoRight);
   bj::array message{"change_passwd",
                     bj::object{{"name", json::fromQ(change.name)}, {"passwd", json::fromQ(change.passwd)}}};
-  co_return byResultWord(co_await m_api.requestData(std::move(message)));
+  co_return byResultWord(co_await m_api._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::updateFavorite() {
   QPointer<ApiImpl> api(&m_api);
-  Outcome<bj::object> read = co_await m_api.requestData(getFavoriteMessage());
+  Outcome<bj::object> read = co_await m_api._requestData(getFavoriteMessage());
   if (!api) co_return read.isAnswered() ? Sent::answered({}) : Sent(read);
   // A payload whose "error" is set is the controller's refusal.
   if (read) {
@@ -133,7 +133,7 @@ QCoro::Task<Sent> AccountCommands::setFavorite(QString name, FavoriteLists lists
                       {"scene", json::fromStringList(lists.scene)}};
   QPointer<ApiImpl> api(&m_api);
   bj::array message{"set_favorite", bj::object{{"name", json::fromQ(account)}, {"favorite", favorite}}};
-  const Sent sent = byResultWord(co_await m_api.requestData(std::move(message)));
+  const Sent sent = byResultWord(co_await m_api._requestData(std::move(message)));
   if (sent && api) api->takeFavorites(std::move(favorite));
   co_return sent;
 }

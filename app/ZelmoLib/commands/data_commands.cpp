@@ -13,8 +13,7 @@ namespace bj = boost::json;
 namespace {
 namespace data_query {
 
-// Messages and their arguments are built outside the coroutines: g++ 12 cannot keep a
-// string literal of a braced list in a coroutine frame.
+// The arguments of the queries.
 bj::object period(int fy, int fm, int fd, int ty, int tm, int td) {
   return bj::object{{"fy", fy}, {"fm", fm}, {"fd", fd}, {"ty", ty}, {"tm", tm}, {"td", td}};
 }
@@ -37,7 +36,7 @@ QString DataCommands::timeStamp(const QDateTime& t) { return grids::timeStamp(t)
 
 QCoro::Task<DataRead> DataCommands::readData(const char* feature, std::string_view sub, bj::object argument) {
   if (!m_api.isAvailable(QString::fromLatin1(feature))) co_return data_query::noFeature();
-  DataRead payload = co_await m_api.requestFuncData(ApiImpl::funcMessage("data", sub, std::move(argument)));
+  DataRead payload = co_await m_api._requestFuncData(ApiImpl::funcMessage("data", sub, std::move(argument)));
   if (!payload) co_return payload;
   const auto* data = json::getObject(*payload, "data");
   if (!data) co_return DataRead::refused(QStringLiteral("bad_reply"));
@@ -60,7 +59,7 @@ QCoro::Task<DataRead> DataCommands::getTrendData(int fy, int fm, int fd, int fh,
 QCoro::Task<Outcome<bj::array>> DataCommands::getPointListTrend() {
   if (!m_api.isAvailable(QStringLiteral("trend_graph")))
     co_return Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kNoFeature));
-  co_return co_await m_api.requestFuncDataList(ApiImpl::funcMessage("data", "trend_point_list"));
+  co_return co_await m_api._requestFuncDataList(ApiImpl::funcMessage("data", "trend_point_list"));
 }
 
 // A failed meter read is never a grid of zeros, which would chart as no consumption at all.
@@ -125,7 +124,7 @@ QCoro::Task<DataRead> DataCommands::getErrReportMonthlyData(int fy, int fm, int 
 QCoro::Task<Outcome<bj::array>> DataCommands::readHistory(int year, int month, int day) {
   if (!m_api.isAvailable(QStringLiteral("history")))
     co_return Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kNoFeature));
-  co_return co_await m_api.requestFuncDataList(
+  co_return co_await m_api._requestFuncDataList(
       ApiImpl::funcMessage("data", "get_history", data_query::oneDay(year, month, day)));
 }
 

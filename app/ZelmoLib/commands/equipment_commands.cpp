@@ -42,7 +42,7 @@ QCoro::Task<Sent> EquipmentCommands::operate(QString pointId, bj::object attrs) 
   // Show the request's descriptive attributes (an off timer, say) at once; the live state
   // waits for the controller's push.
   model::showOperatedAttributes(m_api, pointId, attrs);
-  co_return co_await m_api.sendCommand(std::move(message));
+  co_return co_await m_api._sendCommand(std::move(message));
 }
 
 QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString groupId, bj::object attrs) {
@@ -83,24 +83,24 @@ QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString gro
 }
 
 QCoro::Task<Sent> EquipmentCommands::executeScene(QString sceneId) {
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("scene", "exec", json::fromQ(sceneId)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "exec", json::fromQ(sceneId)));
 }
 
 QCoro::Task<Sent> EquipmentCommands::addGroup(GroupDefinition group) {
   if (auto why = groupRefusal(m_api, &group.name)) co_return Sent::notSent(*why);
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("group", "add", groupBody(group)), true);
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "add", groupBody(group)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::modifyGroup(QString groupId, GroupDefinition group) {
   if (auto why = groupRefusal(m_api, &group.name)) co_return Sent::notSent(*why);
   // Unlike the other modify commands, the group travels as the pair [id, definition].
   bj::array pair{json::fromQ(groupId), groupBody(group)};
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("group", "modify", std::move(pair)), true);
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "modify", std::move(pair)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::deleteGroup(QString groupId) {
   if (auto why = groupRefusal(m_api, nullptr)) co_return Sent::notSent(*why);
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("group", "delete", json::fromQ(groupId)), true);
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "delete", json::fromQ(groupId)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::addScene(SceneDefinition scene) {
@@ -109,7 +109,7 @@ QCoro::Task<Sent> EquipmentCommands::addScene(SceneDefinition scene) {
   bj::object body{{"name", json::fromQ(scene.name)},
                   {"icon", json::fromQ(scene.icon)},
                   {"action", std::move(scene.action)}};
-  auto reply = co_await m_api.requestFuncData(ApiImpl::funcMessage("scene", "add_scene", std::move(body)));
+  auto reply = co_await m_api._requestFuncData(ApiImpl::funcMessage("scene", "add_scene", std::move(body)));
   if (!reply) co_return Sent(reply);
   // The reply holds the new scene; an empty one is not of the request's form.
   if (reply->empty()) co_return Sent::refused(QStringLiteral("bad_reply"));
@@ -130,15 +130,15 @@ QCoro::Task<Sent> EquipmentCommands::modifyScene(QString sceneId, SceneChange sc
                                           {"icon", json::fromQ(scene.icon)},
                                           {"owner", json::fromQ(scene.owner)},
                                           {"action", std::move(scene.action)}};
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("scene", "modify_scene", std::move(body)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "modify_scene", std::move(body)));
 }
 
 QCoro::Task<Sent> EquipmentCommands::deleteScene(QString sceneId) {
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("scene", "delete_scene", json::fromQ(sceneId)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "delete_scene", json::fromQ(sceneId)));
 }
 
 QCoro::Task<Outcome<bj::object>> EquipmentCommands::storedScene(QString sceneId) {
-  auto scenes = co_await m_api.requestFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
+  auto scenes = co_await m_api._requestFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
   co_return std::move(scenes).then([&sceneId](bj::object all) {
     const bj::object* scene = json::getObject(all, json::toStd(sceneId));
     return scene ? *scene : bj::object{};

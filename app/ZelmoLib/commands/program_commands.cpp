@@ -131,13 +131,13 @@ QString ProgramCommands::refusedBeforeSending(const QString& feature, const QStr
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::read(QString why, bj::array message) {
   if (!why.isEmpty()) co_return Outcome<bj::object>::notSent(why);
-  co_return co_await m_api.requestFuncData(std::move(message), true);
+  co_return co_await m_api._requestFuncData(std::move(message), true);
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::add(QString why, bj::array message, IdOf idOf) {
   using R = Outcome<QString>;
   if (!why.isEmpty()) co_return R::notSent(why);
-  auto reply = co_await m_api.requestFuncData(std::move(message), true);
+  auto reply = co_await m_api._requestFuncData(std::move(message), true);
   if (!reply) co_return R(reply);
   const std::optional<QString> id = idOf ? idOf(*reply) : newId(*reply);
   if (!id) co_return R::refused(QStringLiteral("bad_reply"));
@@ -146,7 +146,7 @@ QCoro::Task<Outcome<QString>> ProgramCommands::add(QString why, bj::array messag
 
 QCoro::Task<Sent> ProgramCommands::change(QString why, bj::array message) {
   if (!why.isEmpty()) co_return Sent::notSent(why);
-  co_return co_await m_api.sendFuncCommand(std::move(message), true);
+  co_return co_await m_api._sendFuncCommand(std::move(message), true);
 }
 
 // ---- Schedules -------------------------------------------------------------------------------

@@ -57,12 +57,12 @@ bj::array saveRequest(bj::object document) {
 
 QCoro::Task<Sent> SiteCommands::changeSite(bj::array message) {
   QPointer<ApiImpl> api(&m_api);
-  Sent sent = co_await m_api.sendFuncCommand(std::move(message), true);
+  Sent sent = co_await m_api._sendFuncCommand(std::move(message), true);
   if (!sent || !api) co_return sent;
   // A refused re-read leaves no sites until the list is read again; one without answer
   // leaves the list as it was (it is read again at the next login). Either way the change
   // itself was answered.
-  auto sites = co_await m_api.requestFuncData(managerCommand("site_list"), true);
+  auto sites = co_await m_api._requestFuncData(managerCommand("site_list"), true);
   if (!api) co_return sent;
   if (sites) {
     m_api.createSiteList(std::move(*sites));
@@ -91,7 +91,7 @@ QCoro::Task<Sent> SiteCommands::deleteSite(QString siteId) {
 
 QCoro::Task<Outcome<bj::object>> SiteCommands::loadMsmReportSettings() {
   using R = Outcome<bj::object>;
-  auto payload = co_await m_api.requestFuncData(managerCommand("get_rep_setting"));
+  auto payload = co_await m_api._requestFuncData(managerCommand("get_rep_setting"));
   if (!payload) co_return payload;
   const auto result = json::getString(*payload, "result");
   if (!result) co_return R::refused(QStringLiteral("bad_reply"));
@@ -101,16 +101,16 @@ QCoro::Task<Outcome<bj::object>> SiteCommands::loadMsmReportSettings() {
 
 QCoro::Task<Sent> SiteCommands::saveMsmReportSettings(QStringList mailAddr, int reportDay,
                                                       std::optional<QString> lang) {
-  co_return co_await m_api.sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)),
+  co_return co_await m_api._sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)),
                                            true);
 }
 
 QCoro::Task<Sent> SiteCommands::sendTestReport() {
-  co_return co_await m_api.sendFuncCommand(managerCommand("error_report"), true);
+  co_return co_await m_api._sendFuncCommand(managerCommand("error_report"), true);
 }
 
 QCoro::Task<Outcome<bj::object>> SiteCommands::siteControllerInfo(QString siteId) {
-  co_return co_await m_api.requestFuncData(managerCommand("controller_info", json::fromQ(siteId)));
+  co_return co_await m_api._requestFuncData(managerCommand("controller_info", json::fromQ(siteId)));
 }
 
 // ---- Guest rooms ------------------------------------------------------------------------
@@ -119,24 +119,24 @@ QCoro::Task<Sent> SiteCommands::rentOperation(QString unitId, QString operation)
   if (unitId.isEmpty() || (operation != QLatin1String("on") && operation != QLatin1String("off")))
     co_return Sent::notSent(not_sent::kInvalid);
   bj::object argument{{json::toStd(unitId), json::fromQ(operation)}};
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "rent_op", std::move(argument)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "rent_op", std::move(argument)));
 }
 
 QCoro::Task<Sent> SiteCommands::deleteUnit(QString unitId) {
   if (!m_api.unitRegistry().contains(json::toStd(unitId))) co_return Sent::notSent(not_sent::kInvalid);
   QPointer<ApiImpl> api(&m_api);
-  Sent deleted = co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
+  Sent deleted = co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
   // The unit's state holder stays registered for pages that still watch it.
   if (deleted && api) m_api.unitRegistry().erase(json::toStd(unitId));
   co_return deleted;
 }
 
 QCoro::Task<Outcome<bj::object>> SiteCommands::getMasterGuestRoomControlParam() {
-  co_return co_await m_api.requestFuncData(ApiImpl::funcMessage("unit_manage", "get_control_param"));
+  co_return co_await m_api._requestFuncData(ApiImpl::funcMessage("unit_manage", "get_control_param"));
 }
 
 QCoro::Task<Sent> SiteCommands::setMasterGuestRoomControlParam(bj::object params) {
-  co_return co_await m_api.sendFuncCommand(ApiImpl::funcMessage("unit_manage", "set_control_param", std::move(params)),
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "set_control_param", std::move(params)),
                                            true);
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<Outcome<QStringList>> SiteCommands::loadRoomIaqData() {
   // The document is read here rather than through the plain document read, which gives
   // null both for a refused read and for a document that does not exist; only the second
   // may be written over.
-  auto payload = co_await m_api.requestData(readRequest(IaqRoomMap::kDocumentName));
+  auto payload = co_await m_api._requestData(readRequest(IaqRoomMap::kDocumentName));
   if (!api) co_return R::unknown(unknown_why::kLinkLost);
   if (payload.isUnknown()) co_return R(payload);
   if (!payload) {
@@ -207,7 +207,7 @@ QCoro::Task<Sent> SiteCommands::saveRoomIaqData() {
     const auto* usage = json::member(*point, "usage");
     return usage ? *usage : bj::value(nullptr);
   });
-  co_return co_await m_api.sendCommand(saveRequest(std::move(document)));
+  co_return co_await m_api._sendCommand(saveRequest(std::move(document)));
 }
 
 }  // namespace zelmo

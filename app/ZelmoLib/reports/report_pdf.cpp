@@ -140,8 +140,7 @@ QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate 
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 
-// The inputs are shared with the worker rather than moved into a lambda inside the await
-// expression, which g++ 12 destroys twice.
+// The worker reads the inputs through a shared owner.
 template <class Rows, class Render>
 QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int period, QString titleKey, Render render) {
   auto shared = std::make_shared<const Rows>(std::move(rows));

@@ -171,7 +171,6 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     if (entry == QLatin1String("energy_man")) rsys().chartState().clearHighlight();
     if (!current(sequence)) co_return;
     if (entry == QLatin1String("issue_bill")) {
-      // (No co_await inside a conditional expression: g++ 12 mishandles its temporaries.)
       bj::object tenants;
       if (c) tenants = readOrEmpty(co_await alive(c->billing().loadTenantInfo()), "tenants");
       if (current(sequence)) page = new IssueBillPage(std::move(tenants));

@@ -252,7 +252,6 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
   grid->setObjectName(QStringLiteral("iconChoice"));
   launch([](QPointer<ModifySceneSettingsPage> self, QWidget* grid) -> QCoro::Task<void> {
     if (!self) co_return;
-    // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
     auto task = ZelmoBottomSheet::show(
         self, {.content = grid,
                .heightFactor = 0.35,

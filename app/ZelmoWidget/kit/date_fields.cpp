@@ -90,7 +90,6 @@ QCoro::Task<void> DateSelector::pick() {
   if (m_open) co_return;
   QPointer<DateSelector> self(this);
   m_open = true;
-  // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
   auto task = showDatePicker(
       this, {.initial = m_shown, .first = m_first, .last = m_last, .locale = selectLocale(languageCode())});
   const auto picked = co_await std::move(task);

@@ -50,7 +50,6 @@ QWidget* sheetBody(QWidget* drum) {
 // sheet with the text it wrote.
 QCoro::Task<std::optional<QString>> openInSheet(QWidget* context, QWidget* drum) {
   QPointer<QWidget> owned(drum);
-  // No temporary with a destructor inside a co_await expression (g++ 12 destroys it twice).
   SafeSheetOptions options{.context = context,
                            .builder = [drum](QWidget*) { return sheetBody(drum); },
                            .backgroundColor = ZelmoColors::background};
