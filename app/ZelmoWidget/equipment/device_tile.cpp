@@ -12,6 +12,7 @@
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -264,7 +265,7 @@ void DeviceTile::apply(const StateMap& status) {
   update();
 }
 
-bool DeviceTile::wide() const { return window() && window()->width() >= 800; }
+bool DeviceTile::wide() const { return window() && ZelmoMetrics::isWide(window()->width()); }
 
 QSize DeviceTile::sizeHint() const { return {DeviceTilePainter::kWideWidth + 10, DeviceTilePainter::kHeight + 10}; }
 
