@@ -1,7 +1,8 @@
 // The colours, text styles and icon tables, every entry against the values the kit must
-// hold, in order.
+// hold, in order; and the one wide/narrow rule, which pages and tiles share.
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QRawFont>
 #include <QScopeGuard>
 #include <QTest>
@@ -448,7 +449,7 @@ void TstStyleTables::wideAndNarrowAgree() {
   QCOMPARE(test::visibleChild<QWidget>(hub, QStringLiteral("rightPane")) != nullptr, wide);
 
   auto* tiles = new TileListView(new BlankTiles, root.get());
-  auto* rooms = new GuestRoomTileView(root.get());
+  auto* rooms = new guest::GuestRoomTileView(root.get());
   auto* site = new MSMTile(QStringLiteral("site1"), [] {}, root.get());
   tiles->show();
   rooms->show();
