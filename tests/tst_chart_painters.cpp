@@ -478,8 +478,8 @@ class TestChartPainters : public QObject {
     QTest::addColumn<double>("window");
     QTest::addColumn<double>("startX");
     QTest::addColumn<double>("endX");
-    QTest::newRow("800 narrow") << 800.0 << 36.0 << 1000.0 - 54;
-    QTest::newRow("801 wide") << 801.0 << 54.0 << 1000.0 - 72;
+    QTest::newRow("799 narrow") << 799.0 << 36.0 << 1000.0 - 54;
+    QTest::newRow("800 wide") << 800.0 << 54.0 << 1000.0 - 72;
   }
   void barMargins() {
     QFETCH(double, window);

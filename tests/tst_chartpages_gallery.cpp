@@ -9,6 +9,7 @@
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "frame_support.h"
 #include "tst_chartpages_rig.h"
 #include "a11y_audit.h"
@@ -142,7 +143,7 @@ void TstChartPagesGallery::viewer_data() {
   // The pies' titles and labels whole in the scripts that need more room, and in the
   // narrowest window that still shows the pies.
   for (const QString& lang : test::galleryLanguages())
-    QTest::newRow(qPrintable("narrowest wide" + test::languageSuffix(lang))) << QSize(801, 560) << lang;
+    QTest::newRow(qPrintable("narrowest wide" + test::languageSuffix(lang))) << QSize(ZelmoMetrics::wideFrom, 560) << lang;
   QTest::newRow("wide_thai") << QSize(1280, 720) << "THAI";
 }
 
@@ -157,7 +158,7 @@ void TstChartPagesGallery::viewer() {
   QTRY_VERIFY(page->hourChart());
   grab(root.get(), QStringLiteral("viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
   // The pies and the table of the wide view (the narrow one has no pies).
-  if (size.width() > 800) ZELMO_VERIFY_TEXT_FITS(root.get());
+  if (ZelmoMetrics::isWide(size.width())) ZELMO_VERIFY_TEXT_FITS(root.get());
 }
 
 void TstChartPagesGallery::trend_data() {

@@ -335,8 +335,8 @@ void TstChartPagesViewer::reconnectionTakesTheNewHolder() {
 void TstChartPagesViewer::layoutByWindowWidth_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<bool>("pies");
-  QTest::newRow("800: narrow, no pies") << 800 << false;
-  QTest::newRow("801: wide, with pies") << 801 << true;
+  QTest::newRow("799: narrow, no pies") << 799 << false;
+  QTest::newRow("800: wide, with pies") << 800 << true;
 }
 
 void TstChartPagesViewer::layoutByWindowWidth() {

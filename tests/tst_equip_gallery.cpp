@@ -26,6 +26,7 @@
 #include "ZelmoWidget/kit/range_slider.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "equip_rig.h"
 #include "frame_support.h"
@@ -218,7 +219,7 @@ void TstEquipGallery::listsAndPages() {
   test::EquipRig rig(32);
   QVERIFY(rig.loggedIn);
   for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
-    const QString tag = size.width() >= 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     auto root = test::shownRoot(size);
     auto* screen = new DeviceScreen(rig.conn->pointIdList());
     root->setScreen(screen);
@@ -256,7 +257,7 @@ void TstEquipGallery::operationSheets() {
   test::EquipRig rig(33 + int(test::galleryLanguages().indexOf(language)));
   QVERIFY(rig.loggedIn);
   for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
-    const QString tag = size.width() >= 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     auto root = test::shownRoot(size);
     root->setScreen(new QWidget);
     for (const char* id : {"a1", "u1", "l1", "v1", "r1"}) {

@@ -197,7 +197,7 @@ void TstFrameLive::typingUnderLivePushes() {
   QPointer<QLineEdit> same = edit;
   edit->setFocus();
   const QString typed = "abcdefghijklmnopqrst";
-  const QList<int> widths = {1001, 1000, 760, 1200, 801, 800};
+  const QList<int> widths = {1001, 1000, 760, 1200, 800, 799};
   for (int i = 0; i < typed.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), typed.at(i).toLatin1());
     page->live.set(i + 1);  // a push at every step

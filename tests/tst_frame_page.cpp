@@ -408,8 +408,8 @@ void TstFramePage::pushedRouteGetsBackArrow() {
 void TstFramePage::sideMenuWidthRule_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<bool>("wide");
-  QTest::newRow("800 is narrow") << 800 << false;
-  QTest::newRow("801 is wide") << 801 << true;
+  QTest::newRow("799 is narrow") << 799 << false;
+  QTest::newRow("800 is wide") << 800 << true;
 }
 
 void TstFramePage::sideMenuWidthRule() {
@@ -433,7 +433,7 @@ void TstFramePage::sideMenuWidthRule() {
 }
 
 void TstFramePage::narrowFlowPushAndBack() {
-  auto root = test::shownRoot({800, 600});
+  auto root = test::shownRoot({799, 600});
   auto* hub = new Hub;
   root->setScreen(hub);
   settle();
@@ -575,7 +575,7 @@ void TstFramePage::hubAboveAnotherKeepsItsPages() {
   QVERIFY(again->isVisible());
 }
 
-// Menu entries take the full menu width in both layouts, also after crossing 800 pixels
+// Menu entries take the full menu width in both layouts, also after crossing the wide/narrow line
 // and back.
 void TstFramePage::menuEntriesKeepFullWidth() {
   auto root = test::shownRoot({1280, 700});

@@ -54,8 +54,8 @@ class TstGuestGallery : public QObject {
   }
   void pages() {
     QFETCH(QSize, size);
-    const QString tag = size.width() > 800 ? "wide" : "narrow";
-    fixtures::SimulatedSite site(galleryAddress(size.width() > 800 ? 200 : 201));
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
+    fixtures::SimulatedSite site(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
     QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
@@ -135,3 +135,4 @@ class TstGuestGallery : public QObject {
 
 QTEST_MAIN(TstGuestGallery)
 #include "tst_guest_gallery.moc"
+#include "ZelmoWidget/kit/zelmo_metrics.h"

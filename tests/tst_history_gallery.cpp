@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "tst_history_rig.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
@@ -47,7 +48,7 @@ class TstHistoryGallery : public QObject {
     QFETCH(QString, lang);
     QFETCH(QString, unit);
     test::await(rsys().setLang(lang));
-    const QString tag = QString(size.width() > 800 ? "wide_" : "narrow_") + lang + "_" + unit;
+    const QString tag = QString(ZelmoMetrics::isWide(size.width()) ? "wide_" : "narrow_") + lang + "_" + unit;
     HistoryRig rig;
     QVERIFY(rig.start(size));
     test::await(rsys().setTempUnit(unit));

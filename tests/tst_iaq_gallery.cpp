@@ -12,6 +12,7 @@
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -53,8 +54,8 @@ class TstIaqGallery : public QObject {
   void pages() {
     QFETCH(QSize, size);
     QFETCH(QString, unit);
-    const QString tag = (size.width() > 800 ? "wide_" : "narrow_") + unit;
-    fixtures::SimulatedSite site(galleryAddress(size.width() > 800 ? 200 : 201));
+    const QString tag = (ZelmoMetrics::isWide(size.width()) ? "wide_" : "narrow_") + unit;
+    fixtures::SimulatedSite site(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
     QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
@@ -149,7 +150,7 @@ class TstIaqGallery : public QObject {
     settle();
     QTest::qWait(80);
     settle();
-    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_fit_" + (size.width() > 800 ? "wide" : "narrow") +
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_fit_" + (ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow") +
                                         test::languageSuffix(language) + ".png"));
     ZELMO_VERIFY_TEXT_FITS(root.get());
     // Every cell stands whole in what its tile shows, none scrolled out of sight.

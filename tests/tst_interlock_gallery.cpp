@@ -5,6 +5,7 @@
 
 #include "ZelmoPage/interlock/changeover_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoPage/interlock/emergency_stop_page.h"
 #include "ZelmoPage/interlock/interlock_page.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
@@ -55,7 +56,7 @@ class TstInterlockGallery : public QObject {
 
   void pages() {
     QFETCH(int, width);
-    const QString tag = width > 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(width) ? "wide" : "narrow";
     {
       InterlockRig rig(23, g_next++);
       QVERIFY(rig.start({width, 720}));
@@ -91,7 +92,7 @@ class TstInterlockGallery : public QObject {
       QVERIFY(editor);
       snap(rig, "editor_" + tag);
       deleteLikeTheOtherEditors(editor);
-      if (width <= 800) {
+      if (!ZelmoMetrics::isWide(width)) {
         editor->tab.set(1);
         snap(rig, "editor_actions_" + tag);
       }

@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 #include "tst_msm_rig.h"
 #include "support/test_paths.h"
@@ -72,7 +73,7 @@ class TstMsmGallery : public QObject {
   }
   void pages() {
     QFETCH(QSize, size);
-    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     MsmRig rig(kNet);
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
 

@@ -8,6 +8,7 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/msm_report/msm_report_settings_page.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 #include "support/test_paths.h"
 #include "support/timing_scope.h"
@@ -48,7 +49,7 @@ class TstMsmReportGallery : public QObject {
   }
   void pages() {
     QFETCH(QSize, size);
-    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     ReportRig rig(kNet, true);
     rig.controller("02:00:00:5a:20:07")["err_mode"] = "";
     rig.manager()["rep_setting"] =

@@ -13,6 +13,7 @@
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -62,7 +63,7 @@ void TstReportsGallery::pages_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<QString>("language");
   for (int width : {1280, 600}) {
-    const QString w = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
+    const QString w = ZelmoMetrics::isWide(width) ? QStringLiteral("wide") : QStringLiteral("narrow");
     // The menu in every language the galleries shoot.
     for (const QString& lang : galleryLanguages())
       QTest::newRow(qPrintable("menu_" + w + languageSuffix(lang))) << "menu" << 0 << width << lang;
@@ -115,7 +116,7 @@ void TstReportsGallery::pages() {
   if (page == QLatin1String("menu")) {
     ZELMO_VERIFY_TEXT_FITS(root);
     // Beside its pane the menu is as wide as its longest entry's word on one line.
-    if (width > 800)
+    if (ZelmoMetrics::isWide(width))
       for (auto* entry : root->findChildren<ZelmoTextButton*>())
         if (entry->objectName().startsWith(QLatin1String("entry:")))
           QVERIFY2(entry->shownLines().size() == 1, qPrintable(entry->shownLines().join(QLatin1Char('|'))));

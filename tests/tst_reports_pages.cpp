@@ -30,6 +30,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/reports/report_table.h"
 #include "fixtures/simulated_site.h"
@@ -287,7 +288,7 @@ void TstReportsPages::entriesOpenTheirPages() {
   // The page fills the right pane beside the menu (wide) or the whole page (narrow).
   QTRY_VERIFY(top->isVisible());
   auto* side = menu->findChild<ZelmoSideMenu*>();
-  QCOMPARE(side->isVisible(), width > 800);
+  QCOMPARE(side->isVisible(), ZelmoMetrics::isWide(width));
   if (entry == QLatin1String("op_report")) {
     // The settings of the site count the billing periods (fiscal year from April).
     QCOMPARE(qobject_cast<OperationReportPage*>(top)->billingPeriods().startMonth(), 3);

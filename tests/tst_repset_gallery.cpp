@@ -7,6 +7,7 @@
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -41,7 +42,7 @@ class TstRepsetGallery : public QObject {
     QFETCH(QSize, size);
     QFETCH(QString, language);
     const LanguageScope words(language);
-    const QString tag = (size.width() > 800 ? "wide" : "narrow") + languageSuffix(language);
+    const QString tag = (ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow") + languageSuffix(language);
     SettingsRig rig;
     auto& points = rig.section("points");
     points["em1"] = parse(R"({"name":"Main meter","type":"Meter","usage":"emeter","icon":"meter"})");

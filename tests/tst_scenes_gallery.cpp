@@ -7,6 +7,7 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "ZelmoWidget/scenes/operation_screen_2.h"
 #include "frame_support.h"
@@ -32,7 +33,7 @@ class TstScenesGallery : public QObject {
     static int n = 202;
     ScenesRig rig(n++);
     QVERIFY(rig.loggedIn);
-    const QString tag = width > 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(width) ? "wide" : "narrow";
     auto root = shownRoot({width, 720});
     auto* list = new SceneSettingsPage;
     root->navigator()->pushRoute(list);

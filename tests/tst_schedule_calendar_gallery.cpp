@@ -47,7 +47,7 @@ class TstScheduleCalendarGallery : public QObject {
     QFETCH(QSize, size);
     QFETCH(QString, lang);
     test::await(rsys().setLang(lang));
-    const QString tag = QString(size.width() > 800 ? "wide_" : "narrow_") + lang;
+    const QString tag = QString(ZelmoMetrics::isWide(size.width()) ? "wide_" : "narrow_") + lang;
     CalendarRig rig;
     QVERIFY(rig.start(size));
     shoot(rig, "list_" + tag);
@@ -73,3 +73,4 @@ class TstScheduleCalendarGallery : public QObject {
 
 QTEST_MAIN(TstScheduleCalendarGallery)
 #include "tst_schedule_calendar_gallery.moc"
+#include "ZelmoWidget/kit/zelmo_metrics.h"

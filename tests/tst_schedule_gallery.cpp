@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
@@ -80,7 +81,7 @@ void TstScheduleGallery::pages() {
   rig.schedule("pattern")["pat1"].as_object()["action"].as_object()["12:00"] = *json::parseObject(kEveryKey);
   QVERIFY(rig.login());
   rig.root = shownRoot({width, 720});
-  const QString tag = QString(width > 800 ? "wide_" : "narrow_") + lang;
+  const QString tag = QString(ZelmoMetrics::isWide(width) ? "wide_" : "narrow_") + lang;
   auto* list = new ScheduleSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->load.value() == int(ScheduleSettingsPage::Load::Done));
@@ -145,7 +146,7 @@ void TstScheduleGallery::timedEditor() {
   for (auto* t : day->findChildren<ExpandSwitchTile*>())
     if (t->objectName() == "row_sp" || t->objectName() == "row_fanstep") t->setExpanded(true);
   shoot(rig.root.get(), QString("timed_%1_%2").arg(width).arg(lang));
-  if (width < 800) {
+  if (!ZelmoMetrics::isWide(width)) {
     auto* tabs = visibleChild<TabSelection>(day);
     QVERIFY(tabs);
     QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton, {}, tabs->tabs()[1]->rect().center());

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -70,7 +71,7 @@ class TstSettingsGallery : public QObject {
   }
   void pages() {
     QFETCH(QSize, size);
-    const QString tag = size.width() > 800 ? "wide" : "narrow";
+    const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     SettingsRig rig;
     // A unit that keeps no limits, for the editor's read-only rows.
     rig.section("points")["ac2"].as_object().erase("temp_limit");
@@ -102,7 +103,7 @@ class TstSettingsGallery : public QObject {
     auto* devices = new DeviceSettingsPage;
     rig.root->setScreen(devices);
     settle();
-    devices->openEditor(size.width() > 800 ? "v1" : "ac1");
+    devices->openEditor(ZelmoMetrics::isWide(size.width()) ? "v1" : "ac1");
     shoot(rig, "device_editor_" + tag);
     // Its rows stand read-only with the word saying the unit does not take them.
     devices->openEditor("ac2");
@@ -164,7 +165,7 @@ class TstSettingsGallery : public QObject {
     QFETCH(QSize, size);
     QFETCH(QString, language);
     const LanguageScope words(language);
-    const QString tag = (size.width() > 800 ? "wide" : "narrow") + languageSuffix(language);
+    const QString tag = (ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow") + languageSuffix(language);
     SettingsRig rig;
     QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
     auto* users = new UserAdminPage;

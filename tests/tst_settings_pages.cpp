@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
 
 using namespace zelmo;
@@ -175,7 +176,7 @@ void TstSettingsPages::favouritesFollowTheWindowSize_data() {
   QTest::newRow("wide to narrower") << QSize(1280, 720) << QSize(900, 720) << int(900 * 0.9 / 3) - 16;
 }
 
-// Resized on the same side of the 800-pixel switch, the lists take the new width, so the
+// Resized on the same side of the wide/narrow switch, the lists take the new width, so the
 // hearts and the last tab stay inside the window.
 void TstSettingsPages::favouritesFollowTheWindowSize() {
   QFETCH(QSize, first);
@@ -194,7 +195,7 @@ void TstSettingsPages::favouritesFollowTheWindowSize() {
   QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())), ZELMO_TEST_WAIT_MS);
   const QRect inWindow(frame->mapTo(rig.root.get(), QPoint(0, 0)), frame->size());
   QVERIFY2(rig.root->rect().contains(inWindow), qPrintable(QString("list at %1,%2 %3 wide").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())));
-  if (then.width() <= 800) {
+  if (!ZelmoMetrics::isWide(then.width())) {
     auto* tabs = page->findChild<TabSelection*>();
     QVERIFY(tabs);
     const QRect tabsInWindow(tabs->mapTo(rig.root.get(), QPoint(0, 0)), tabs->size());

@@ -450,7 +450,7 @@ void TstShell2Pages::widthRules_data() {
   QTest::newRow("680") << 680 << false << false << false;
   QTest::newRow("681") << 681 << false << true << false;
   QTest::newRow("799") << 799 << false << true << false;
-  QTest::newRow("800") << 800 << false << true << true;
+  QTest::newRow("800") << 800 << true << true << true;
   QTest::newRow("801") << 801 << true << true << true;
 }
 
@@ -477,7 +477,7 @@ void TstShell2Pages::widthRules() {
     QTest::mouseClick(layoutButton, Qt::LeftButton);
     settle();
     QVERIFY(home->findChild<KeyedRegion*>("homeViews")->childFor("layout_view"));
-    root->resize(800, 700);
+    root->resize(799, 700);
     settle();
     QVERIFY(home->findChild<KeyedRegion*>("homeViews")->keys().isEmpty());
     QVERIFY(home->findChild<QAbstractButton*>("view:favorite"));

@@ -1,16 +1,24 @@
 // The colours, text styles and icon tables, every entry against the values the kit must
-// hold, in order.
+// hold, in order; and the one wide/narrow rule, which pages and tiles share.
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QRawFont>
 #include <QScopeGuard>
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
 
+#include "ZelmoWidget/equipment/tile_list.h"
+#include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/msm/msm_tile.h"
+#include "frame_support.h"
 
 using namespace zelmo;
 
@@ -275,6 +283,23 @@ void compareMap(const IconMap& held, const Pairs& expected) {
   QCOMPARE(held.keys(), keys);
 }
 
+// A settings hub with one menu entry: the page side of the wide/narrow rule.
+class OneEntryHub : public ZelmoPageWithSideMenu {
+ protected:
+  QList<QWidget*> contentPages() override { return {new QLabel(QStringLiteral("entry"))}; }
+};
+
+// One blank tile: the tile side of the rule.
+class BlankTiles : public TileSource {
+ public:
+  int count() const override { return 1; }
+  QSize wideTileSize() const override { return {200, 100}; }
+  void paint(QPainter&, const QRectF&, int, bool, bool) override {}
+  bool tappable(int) override { return false; }
+  void tap(int, QPointF, QWidget*) override {}
+  QString accessibleText(int) override { return {}; }
+};
+
 }  // namespace
 
 class TstStyleTables : public QObject {
@@ -288,6 +313,8 @@ class TstStyleTables : public QObject {
   void tablesDrawTheirAssetsApart();
   void scriptFaces_data();
   void scriptFaces();
+  void wideAndNarrowAgree_data();
+  void wideAndNarrowAgree();
 };
 
 void TstStyleTables::colors() {
@@ -397,6 +424,41 @@ void TstStyleTables::scriptFaces() {
   const double line = QFontMetricsF(font).height();
   QVERIFY2(line + 0.5 >= raw.ascent() + raw.descent(),
            qPrintable(QStringLiteral("line %1, %2 needs %3").arg(line).arg(raw.familyName()).arg(raw.ascent() + raw.descent())));
+}
+
+void TstStyleTables::wideAndNarrowAgree_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("wide");
+  QTest::newRow("420 narrow") << 420 << false;
+  QTest::newRow("799 narrow") << 799 << false;
+  QTest::newRow("800 wide") << 800 << true;
+  QTest::newRow("801 wide") << 801 << true;
+}
+
+// The pages and the tiles on them take the same layout at every window width, the
+// breakpoint itself included.
+void TstStyleTables::wideAndNarrowAgree() {
+  QFETCH(int, width);
+  QFETCH(bool, wide);
+  QCOMPARE(ZelmoMetrics::isWide(width), wide);
+  auto root = test::shownRoot({width, 600});
+  auto* hub = new OneEntryHub;
+  root->setScreen(hub);
+  test::settle();
+  QCOMPARE(hub->isWide, wide);
+  QCOMPARE(test::visibleChild<QWidget>(hub, QStringLiteral("rightPane")) != nullptr, wide);
+
+  auto* tiles = new TileListView(new BlankTiles, root.get());
+  auto* rooms = new guest::GuestRoomTileView(root.get());
+  auto* site = new MSMTile(QStringLiteral("site1"), [] {}, root.get());
+  tiles->show();
+  rooms->show();
+  site->show();
+  test::settle();
+  QCOMPARE(tiles->isWide(), wide);
+  QCOMPARE(rooms->wide(), wide);
+  // A site tile takes its fixed width (inside its shade) only in the wide layout.
+  QCOMPARE(site->sizeHint().width() == MSMTile::kWideWidth + 2 * ControlPaint::kShadeRoom, wide);
 }
 
 QTEST_MAIN(TstStyleTables)

@@ -72,7 +72,7 @@ QWidget* IssueBillPage::build() {
   // Period panel: the end field's earliest date is the start date, so it follows the start.
   auto* period = new QWidget;
   auto* periodRow = new QHBoxLayout(period);
-  periodRow->setContentsMargins(8, 8, 8, 8);
+  periodRow->setContentsMargins(ZelmoMetrics::pagePadding);
   auto* start = new DateSelector(startDate, startDate.value());
   start->setObjectName(QStringLiteral("startDate"));
   nameByLabel(start, rsys().getWord(QStringLiteral("start_date")));  // "Start date: 01/03/2026"
@@ -100,7 +100,7 @@ QWidget* IssueBillPage::build() {
   for (const auto& [key, label] : m_menu) entries.push_back({key, label});
   auto* menu = new ZelmoPopupMenu(selectedKey, selectedKey.value(), entries,
                                   {.hintText = rsys().getWord(QStringLiteral("sel_tenant")), .isKeyword = false,
-                                   .margin = QMargins(8, 8, 8, 8), .width = 300});
+                                   .margin = ZelmoMetrics::pagePadding, .width = 300});
   menu->setObjectName(QStringLiteral("tenantMenu"));
 
   auto* controls = new QBoxLayout(QBoxLayout::TopToBottom);
@@ -135,7 +135,7 @@ QWidget* IssueBillPage::build() {
 void IssueBillPage::resizeEvent(QResizeEvent* e) {
   ZelmoPage::resizeEvent(e);
   if (m_controls)
-    m_controls->setDirection(e->size().width() > wideScreenWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_controls->setDirection(ZelmoMetrics::isWide(e->size().width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void IssueBillPage::setContent(BillInfoPage* page) {

@@ -34,7 +34,7 @@ QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vec
   auto* title = ZelmoStyle::text(rsys().getWord(titleWord), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   BottomSheetOptions options;
   options.content = list;
-  options.heightFactor = 0.5;
+  options.heightFactor = ZelmoMetrics::sheetHalf;
   options.middleTitle = title;
   co_await ZelmoBottomSheet::show(context, std::move(options));
   Ticks out;

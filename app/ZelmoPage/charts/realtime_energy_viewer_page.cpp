@@ -63,7 +63,7 @@ class TableRow : public QWidget {
   TableRow(QWidget* first, const QStringList& texts, const TextStyle& style) : m_first(first) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(4);
+    row->setSpacing(ZelmoMetrics::gapSmall);
     auto* cell = new QWidget;
     auto* cellBox = new QHBoxLayout(cell);
     cellBox->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +115,7 @@ QWidget* titled(QWidget* chart, const QString& word, bool titleAbove) {
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   QLabel* title = ZelmoStyle::text(rsys().getWord(word), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   if (titleAbove) col->addWidget(title);
   col->addWidget(chart, 0, Qt::AlignHCenter);
@@ -171,7 +171,7 @@ class RtEnergyContent : public QWidget {
     auto* chartColumn = new QWidget;
     auto* chartBox = new QVBoxLayout(chartColumn);
     chartBox->setContentsMargins(8, 0, 8, 8);
-    chartBox->setSpacing(8);
+    chartBox->setSpacing(ZelmoMetrics::rowSpacing);
     chartBox->addWidget(titled(m_chart, QStringLiteral("past_24_hr"), true));
     chartBox->addWidget(m_panel, 0, Qt::AlignHCenter);
     chartBox->addStretch(1);
@@ -326,7 +326,7 @@ KeyedRegion* RealtimeEnergyViewerPage::makeRegion() {
       });
       return;
     }
-    const bool wide = pageSize().width() > wideScreenWidth;
+    const bool wide = ZelmoMetrics::isWide(pageSize().width());
     bool made = false;
     auto* content = r.child(wide ? QStringLiteral("wide") : QStringLiteral("narrow"), [&] {
       made = true;

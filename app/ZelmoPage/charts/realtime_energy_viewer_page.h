@@ -1,6 +1,6 @@
 #pragma once
 // The live energy view of the home page: per energy category or meter the energy of this
-// hour, today and this month as three pies (in a window wider than 800 pixels), the past
+// hour, today and this month as three pies (in a wide window), the past
 // 24 hours as stacked bars, the totals and the list of entries. It loads the real-time
 // data and the report settings once per showing, and again after a reconnection; pushes
 // then change the values in place, at most once per frame.

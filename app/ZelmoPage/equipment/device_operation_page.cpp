@@ -250,7 +250,7 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
               });
           },
           Qt::Horizontal);
-      rr->boxLayout()->setSpacing(8);
+      rr->boxLayout()->setSpacing(ZelmoMetrics::rowSpacing);
       rr->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
       alignChildren(rr, Qt::AlignVCenter);
       evenHeights(rr);

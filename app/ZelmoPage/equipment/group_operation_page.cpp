@@ -176,7 +176,7 @@ QWidget* buttonRow(const QList<QWidget*>& buttons) {
   auto* w = new QWidget;
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(4);
+  h->setSpacing(ZelmoMetrics::gapSmall);
   for (QWidget* b : buttons) h->addWidget(b);
   return w;
 }
@@ -577,7 +577,7 @@ QWidget* GroupOperationPage::sectionColumn(const QString& section, bool withTitl
   auto* inner = new QWidget;
   auto* col = new QVBoxLayout(inner);
   col->setContentsMargins(6, 6, 6, 6);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   if (withTitle) col->addWidget(ZelmoStyle::text(rsys().getWord(section), ZelmoStyle::title));
   for (const QString& key : rowsOf(section)) {
     QWidget* row = makeRow(key);

@@ -33,7 +33,7 @@ QWidget* GroupPage::build() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(10, 0, 10, 0);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   col->addWidget(new TabTitle(QStringLiteral("assets/icons/tab_group_default.svg"), rsys().getWord(title)));
   // A new screen, which reads the groups again, at each change of the connection state.
   auto* screen = region([this](KeyedRegion& r) {
@@ -79,7 +79,7 @@ QWidget* titleRow(const GroupHead& h, const QString& text) {
   auto* w = new QWidget;
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(ZelmoIcons::icon(h.icon, {.color = h.color, .height = 30}));
+  row->addWidget(ZelmoIcons::icon(h.icon, {.color = h.color, .height = ZelmoMetrics::iconLarge}));
   auto* l = ZelmoStyle::text(text, ZelmoStyle::title);
   l->setObjectName(QStringLiteral("sheetTitle"));
   row->addWidget(l, 1);
@@ -97,7 +97,7 @@ Route* openGroupMemberSheet(QWidget* context, const QString& groupId) {
   const bj::array* mp = json::getArray(g, "mp");
   auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
   launch([](QWidget* ctx, QWidget* page, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = 0.9, .middleTitle = title});
+    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
   }(context, page, titleRow(head, head.name)));
   return Route::of(page);
 }
@@ -116,7 +116,7 @@ Route* openGroupOperationSheet(QWidget* context, const QString& groupId) {
   const QString title = head.name + QStringLiteral(" - ") + rsys().getWord("group_operation");
   launch([](QWidget* ctx, QWidget* page, QWidget* title) -> QCoro::Task<void> {
     // The page fills the sheet under its title: its sections scroll by themselves.
-    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = 0.9, .leftTitle = title});
+    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .leftTitle = title});
   }(context, page, titleRow(head, title)));
   return Route::of(page);
 }

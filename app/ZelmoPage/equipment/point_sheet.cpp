@@ -108,13 +108,13 @@ class SheetHeader : public QWidget {
   explicit SheetHeader(const QString& id) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    h->setSpacing(ZelmoMetrics::rowSpacing);
     ZelmoController* c = rsys().current();
     const auto info = c ? c->pointData(id) : std::make_shared<const bj::object>();
     const QString asset = ZelmoIcons::pointIconMap()
                               .value(json::stringOr(*info, "icon"))
                               .value_or(QStringLiteral("assets/icons/question.svg"));
-    auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::inactive, .height = 30});
+    auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::inactive, .height = ZelmoMetrics::iconLarge});
     h->addWidget(icon);
     auto* name = ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title);
     name->setObjectName(QStringLiteral("sheetName"));
@@ -154,7 +154,7 @@ Route* openPointSheet(QWidget* context, const QString& pointId) {
   QWidget* page = makePointSheetContent(pointId);
   auto* header = new SheetHeader(pointId);
   launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});
+    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = header});
   }(context, page, header));
   return Route::of(page);
 }

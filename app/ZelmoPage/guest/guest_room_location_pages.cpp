@@ -235,7 +235,7 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key
   std::optional<int> entry;
   if (key && !(entry = entryOf(*key))) return;
   auto* editor = new ModifyGuestRoomLocationPage(*this, entry);
-  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = editor->sheetHeading()});
+  pageparts::openSheet(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = editor->sheetHeading()});
 }
 
 // ---- the editor -----------------------------------------------------------------------

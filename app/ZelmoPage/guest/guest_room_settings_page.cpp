@@ -143,7 +143,7 @@ void GuestRoomSettingsPage::chooseIcon(const QString& unit) {
   auto* scroll = scrollArea(QStringLiteral("iconSheet"));
   scroll->setWidget(new settings::IconChooser(iconChoice, ZelmoIcons::guestRoomIconMap()));
   auto* heading = ZelmoStyle::text(unit, ZelmoStyle::title);
-  pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.5, .middleTitle = heading});
+  pageparts::openSheet(this, {.content = scroll, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = heading});
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {

@@ -271,7 +271,7 @@ QWidget* HistoryPage::openFilterSheet() {
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(inner);
-  col->setContentsMargins(8, 8, 8, 8);
+  col->setContentsMargins(ZelmoMetrics::pagePadding);
   for (ExpandFilterTile* tile : {_expandType(), _expandAction(), _expandTarget(), _expandOperator()}) {
     col->addWidget(tile);
     col->addWidget(dividerLine());
@@ -282,7 +282,7 @@ QWidget* HistoryPage::openFilterSheet() {
     if (!self) co_return;
     auto shown = ZelmoBottomSheet::show(
         self.data(), {.content = content,
-               .heightFactor = 0.75,
+               .heightFactor = ZelmoMetrics::sheetTall,
                .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("hist_filter")), ZelmoStyle::title)});
     co_await std::move(shown);
   }(this, scroll));

@@ -127,7 +127,7 @@ void IaqPage::openRoom(const QString& roomId) {
   col->addStretch(1);
   auto* scroll = scrollArea(QStringLiteral("iaqRoomSheet"));
   scroll->setWidget(column);
-  pageparts::openSheet(this, {.content = scroll, .heightFactor = 0.9, .middleTitle = heading});
+  pageparts::openSheet(this, {.content = scroll, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = heading});
 }
 
 }  // namespace zelmo

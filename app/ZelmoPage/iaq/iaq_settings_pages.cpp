@@ -210,7 +210,7 @@ QWidget* ModifyIaqMonitoringSettingsPage::build() {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = 44,
+                                                           .height = ZelmoMetrics::largeButtonHeight,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("deleteRoom"));
     footer = {divider(), centredRow(del)};
@@ -229,7 +229,7 @@ void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString
   auto* editor = new ModifyIaqMonitoringRoomSettings(*this, pointId);
   auto* heading = ZelmoStyle::text(rsys().getWord(pointId ? QStringLiteral("edit_iaq_val") : QStringLiteral("add_iaq_val")),
                                    ZelmoStyle::title);
-  pageparts::openSheet(this, {.content = editor, .heightFactor = 0.75, .leftTitle = heading});
+  pageparts::openSheet(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = heading});
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId) {

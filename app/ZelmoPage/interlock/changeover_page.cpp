@@ -164,7 +164,7 @@ QWidget* ModifyChangeoverPage::openMemberSheet() {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
         self, {.content = list,
-               .heightFactor = 0.8,
+               .heightFactor = ZelmoMetrics::sheetTaller,
                .leftTitle = ZelmoStyle::text(word(QStringLiteral("sel_device")), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, list));

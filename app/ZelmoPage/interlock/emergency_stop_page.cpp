@@ -279,7 +279,7 @@ QWidget* ModifyEmergencyStopPage::build() {
       col->addWidget(head);
       auto* rows = new QWidget;
       auto* v = new QVBoxLayout(rows);
-      v->setContentsMargins(8, 8, 8, 8);
+      v->setContentsMargins(ZelmoMetrics::pagePadding);
       const SelectionMap& selection = targetSelection.value();
       for (auto it = selection.begin(); it != selection.end(); ++it) {
         const bj::object* e = json::getObject(m_targetChoices, json::toStd(it.key()));

@@ -142,7 +142,7 @@ QWidget* ModifyInterlockPage::build() {
       new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("name"), .length = 30});
   nameInput->setObjectName(QStringLiteral("programName"));
   auto* tabs = region([this](KeyedRegion& r) {
-    if (pageSize().width() > 800) return;
+    if (ZelmoMetrics::isWide(pageSize().width())) return;
     r.child(QStringLiteral("tabs#") + QString::number(r.watch(tab)), [&] {
       auto* t = new TabSelection({QStringLiteral("condition"), QStringLiteral("action")}, tab);
       t->setObjectName(QStringLiteral("columnTabs"));
@@ -152,7 +152,7 @@ QWidget* ModifyInterlockPage::build() {
   auto* columns = region([this](KeyedRegion& r) {
     r.watch(pageRefresh);
     const int t = r.watch(tab);
-    const bool wide = pageSize().width() > 800;
+    const bool wide = ZelmoMetrics::isWide(pageSize().width());
     // Keyed by the conditions and actions they list: a refresh that changed neither keeps them.
     const QString shownConditions = json::writeQ(bj::value(conditions));
     const QString shownActions = json::writeQ(bj::value(actions));
@@ -420,7 +420,7 @@ QWidget* ModifyInterlockPage::openConditionSheet(std::optional<int> index) {
   if (index)
     if (const bj::object* c = conditions.at(std::size_t(*index)).if_object()) selectedId = json::stringOr(*c, "mp");
   auto* page = new ModifyInterlockConditionPage(&pageRefresh, conditions, selectedId, index);
-  const bool wide = pageSize().width() > 800;
+  const bool wide = ZelmoMetrics::isWide(pageSize().width());
   const double height = index ? 0.75 : (wide ? 0.75 : 0.9);
   launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, double height) -> QCoro::Task<void> {
     if (!self) co_return;
@@ -436,7 +436,7 @@ QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
   launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
-        self, {.content = page, .heightFactor = 0.9, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
+        self, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, page, target.isEmpty() ? QStringLiteral("add_action") : QStringLiteral("edit_action")));
   return page;

@@ -97,8 +97,8 @@ QWidget* ModifyInterlockActionPage::build() {
   ZelmoPage::build();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, 10, 10, 10);
-  col->setSpacing(8);
+  col->setContentsMargins(ZelmoMetrics::cardPadding);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
   const bool adding = m_target.isEmpty();
   if (adding) {
     auto* tabs = new TabSelection(kTabs, tab);
@@ -165,7 +165,7 @@ QWidget* ModifyInterlockActionPage::build() {
   auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { done(); },
                                                               .color = ZelmoColors::active,
                                                               .width = 300,
-                                                              .height = 44,
+                                                              .height = ZelmoMetrics::largeButtonHeight,
                                                               .labelStyle = ZelmoStyle::buttonLabel});
   doneButton->setObjectName(QStringLiteral("done"));
   col->addWidget(doneButton, 0, Qt::AlignHCenter);

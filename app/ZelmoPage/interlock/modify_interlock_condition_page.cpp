@@ -219,8 +219,8 @@ QWidget* ModifyInterlockConditionPage::build() {
   ZelmoPage::build();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, 10, 10, 10);
-  col->setSpacing(8);
+  col->setContentsMargins(ZelmoMetrics::cardPadding);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
   auto* content = region([this](KeyedRegion& r) {
     r.watch(condType);
     r.watch(fixBox);
@@ -263,7 +263,7 @@ QWidget* ModifyInterlockConditionPage::build() {
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
                                                         .color = ZelmoColors::active,
                                                         .width = std::max(200, width() * 3 / 4),
-                                                        .height = 44,
+                                                        .height = ZelmoMetrics::largeButtonHeight,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   done->setObjectName(QStringLiteral("done"));
   col->addWidget(done, 0, Qt::AlignHCenter);
@@ -307,7 +307,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
     auto* w = new QWidget;
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    v->setSpacing(ZelmoMetrics::gapMedium);
     v->addWidget(head);
     v->addWidget(rest);
     return w;

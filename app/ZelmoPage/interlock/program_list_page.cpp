@@ -154,7 +154,7 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(send(true)); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = 44,
+                                                           .height = ZelmoMetrics::largeButtonHeight,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
     // Read with the program it deletes.

@@ -25,13 +25,13 @@ Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
   auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
   const QString icon =
       ZelmoIcons::groupIconMap().value(json::stringOr(g, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
-  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = 24})});
+  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = ZelmoMetrics::iconMedium})});
   title->setObjectName(QStringLiteral("layoutGroupTitle"));
   title->setFixedWidth(200);
   auto* op = new LayoutGrpOperationButton(groupId, g);
   launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
     co_await ZelmoBottomSheet::show(ctx, o);
-  }(context, {.content = page, .heightFactor = 0.5, .middleTitle = title, .rightTitle = op}));
+  }(context, {.content = page, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title, .rightTitle = op}));
   return Route::of(page);
 }
 

@@ -87,7 +87,7 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
 
   auto* addRow = new QWidget;
   auto* h = new QHBoxLayout(addRow);
-  h->setContentsMargins(4, 4, 4, 4);
+  h->setContentsMargins(ZelmoMetrics::panePadding);
   h->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::std), 1);
   auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(chooseSites()); }, 24,
                                 ZelmoColors::fontBlack);
@@ -124,7 +124,7 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(8, 0, 8, 8);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   col->addWidget(header);
   auto* inner = new QWidget;
   auto* innerCol = new QVBoxLayout(inner);

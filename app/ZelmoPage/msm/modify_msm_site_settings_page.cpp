@@ -145,7 +145,7 @@ QWidget* ModifyMSMSiteSettingsPage::targetRow(const QString& key, Observable<QSt
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("target:") + key);
   auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(4, 4, 4, 4);
+  h->setContentsMargins(ZelmoMetrics::panePadding);
   h->addWidget(ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::std), 1);
   auto* clear = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
                                   [this, &holder] {

@@ -38,7 +38,7 @@ QCoro::Task<void> addFavoriteGroup(QString id) { co_await rsys().setFavoriteGrou
 // Tiles left-aligned in rows that wrap at the box's width.
 class FlowLayout : public QLayout {
  public:
-  explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(8, 8, 8, 8); }
+  explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(ZelmoMetrics::pagePadding); }
   ~FlowLayout() override {
     while (QLayoutItem* item = takeAt(0)) delete item;
   }
@@ -118,7 +118,7 @@ MSMSection::MSMSection(const QString& title, bool divider, std::function<void(co
     : QWidget(parent), m_enter(std::move(enter)), m_flow(new FlowBox) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(10, 8, 10, 8);
-  col->setSpacing(8);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
   auto* heading = ZelmoStyle::text(title, ZelmoStyle::title);
   heading->setObjectName(QStringLiteral("sectionTitle"));
   m_flow->setAccessibleName(title);

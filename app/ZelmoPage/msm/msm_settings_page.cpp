@@ -139,7 +139,7 @@ QWidget* MSMSettingsPage::sitesView() {
   view->setObjectName(QStringLiteral("msmSitesView"));
   auto* col = new QVBoxLayout(view);
   col->setContentsMargins(0, 8, 0, 8);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   bj::object data;
   QStringList listed;
   for (const QString& id : m_order) {
@@ -286,7 +286,7 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (!loggedIn()) co_return;
   if (m_tab.value() == 0) {
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider);
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     // A new site outside regions joins the order at its end.
     m_reload = true;
@@ -296,7 +296,7 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (m_load.value() != LoadState::Done) co_return;
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();
@@ -330,7 +330,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
       co_return;
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
+    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     co_return;
   }
@@ -347,7 +347,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   adopt(msm::settingsLists({*read, {}}, {}).regions);
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder, key);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = 0.65, .leftTitle = editor->sheetHeading()});
+  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();

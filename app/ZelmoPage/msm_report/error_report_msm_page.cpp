@@ -56,7 +56,7 @@ class TablePair : public QWidget {
   TablePair(ReusableTable* sites, ReusableTable* codes) : m_sites(sites), m_codes(codes) {
     m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(8);
+    m_row->setSpacing(ZelmoMetrics::rowSpacing);
     m_row->addWidget(sites, 68);
     m_row->addWidget(codes, 32);
   }
@@ -192,7 +192,7 @@ QWidget* ErrorReportMsmPage::build() {
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
-  rowLayout->setSpacing(10);
+  rowLayout->setSpacing(ZelmoMetrics::gapLarge);
   rowLayout->addWidget(new Frame({inputs}, {.padding = {8, 4, 8, 4}}), 1);
   rowLayout->addWidget(refresh);
 
@@ -242,7 +242,7 @@ QWidget* ErrorReportMsmPage::build() {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(8, 0, 8, 8);
-  column->setSpacing(8);
+  column->setSpacing(ZelmoMetrics::rowSpacing);
   appBar = createAppBar(titleLabel(), {.leading = nullptr,
                                        .actions = [&] {
                                          QList<QWidget*> list;

@@ -205,11 +205,11 @@ QWidget* MsmReportSettingsPage::form() {
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 8);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   col->addWidget(bar);
   auto* inner = new QVBoxLayout;
   inner->setContentsMargins(12, 0, 12, 0);
-  inner->setSpacing(6);
+  inner->setSpacing(ZelmoMetrics::gapMedium);
   inner->addWidget(day);
   inner->addWidget(header);
   inner->addWidget(divider);

@@ -109,7 +109,7 @@ QWidget* QorDataAnalysisPage::build() {
   col->setSpacing(0);
   col->addWidget(appBar);
   auto* inner = new QVBoxLayout;
-  inner->setContentsMargins(8, 8, 8, 8);
+  inner->setContentsMargins(ZelmoMetrics::pagePadding);
   inner->setSpacing(0);
   auto* tabs = new TabSelection({QStringLiteral("day"), QStringLiteral("month")}, m_model->periodProvider);
   tabs->setObjectName(QStringLiteral("periodTabs"));
@@ -225,7 +225,7 @@ ChartLegendList* QorDataAnalysisPage::legend() const { return m_area ? m_area->l
 
 QSize QorDataAnalysisPage::chartSize(QSize window, int points, double heightShare) {
   const int w = window.width();
-  const double factor = w > 1680 ? 0.8 : w > 800 ? 0.75 : w > 680 ? 1.5 : 1.8;
+  const double factor = w > 1680 ? 0.8 : ZelmoMetrics::isWide(w) ? 0.75 : w > 680 ? 1.5 : 1.8;
   double width = w * factor;
   if (points > 30) width *= points / 30.0;
   return {std::max(1, int(width)), std::max(1, int(window.height() / 4.0 * heightShare))};

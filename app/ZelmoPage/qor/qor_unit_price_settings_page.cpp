@@ -94,7 +94,7 @@ QCoro::Task<void> QorUnitPriceSettingsPage::open(QWidget* context, std::shared_p
   co_await ZelmoBottomSheet::show(
       context, {.content = new QorUnitPriceSettingsPage(std::move(priceInfo), std::move(holidayCalendar),
                                                         std::move(drafts)),
-                .heightFactor = 0.8,
+                .heightFactor = ZelmoMetrics::sheetTaller,
                 .leftTitle = title});
 }
 
@@ -277,13 +277,13 @@ QCoro::Task<void> QorUnitPriceSettingsPage::openWeekdaySheet() {
   auto* list = new MultiSelection(weekdaySelection, entries);
   list->setObjectName(QStringLiteral("weekdayList"));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("day_of_the_week")), ZelmoStyle::title);
-  co_await alive(ZelmoBottomSheet::show(this, {.content = scrolled(list), .heightFactor = 0.5, .middleTitle = title}));
+  co_await alive(ZelmoBottomSheet::show(this, {.content = scrolled(list), .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title}));
 }
 
 QCoro::Task<void> QorUnitPriceSettingsPage::openCalendarSheet() {
   auto* calendar = new Calendar(m_model.holidayCalendarMap(), nullptr, qor::now().date());
   calendar->setObjectName(QStringLiteral("holidayCalendar"));
-  co_await alive(ZelmoBottomSheet::show(this, {.content = calendar, .heightFactor = 0.65}));
+  co_await alive(ZelmoBottomSheet::show(this, {.content = calendar, .heightFactor = ZelmoMetrics::sheetMedium}));
 }
 
 }  // namespace zelmo

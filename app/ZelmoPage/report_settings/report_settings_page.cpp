@@ -300,7 +300,7 @@ QWidget* ReportSettingsPage::billingSection() {
   auto* innerBox = new QWidget;
   auto* line = new QHBoxLayout(innerBox);
   // The day's word stands clear of the month menu in every script, whatever its glyphs' sides.
-  line->setSpacing(16);
+  line->setSpacing(ZelmoMetrics::sectionSpacing);
   bj::object months;
   for (int m = 0; m < 12; ++m)
     months[std::to_string(m)] = bj::object{{"label", json::fromQ(QStringLiteral("month%1").arg(m + 1))}};
@@ -567,7 +567,7 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
   QWidget* content = addEditTenantInfo(name, before);
   const SelectionMap initial = tenantSelection.value();
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_tenant")), ZelmoStyle::title);
-  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title}));
+  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title}));
   // Points outside the QOR point list stay until removed: untouched in their loaded order,
   // after a tap behind the chosen ones.
   const QStringList unbilled = tenantUnbilled.value();

@@ -73,8 +73,8 @@ QWidget* OperationReportPage::table() {
 
 void OperationReportPage::resizeEvent(QResizeEvent* e) {
   ReportPeriodPage::resizeEvent(e);
-  // Rows are 25 pixels high in a window wider than 800 pixels, 40 otherwise.
-  if (m_table) m_table->setRowHeight(window()->width() > wideScreenWidth ? 25 : 40);
+  // Rows are 25 pixels high in a wide window, 40 in a narrow one.
+  if (m_table) m_table->setRowHeight(ZelmoMetrics::isWide(window()->width()) ? 25 : 40);
 }
 
 CsvRows OperationReportPage::csvRows() const {

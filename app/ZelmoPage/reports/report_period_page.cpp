@@ -91,7 +91,7 @@ QWidget* ReportPeriodPage::build() {
   ZelmoPage::build();
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(8, 8, 8, 8);
+  col->setContentsMargins(ZelmoMetrics::pagePadding);
   col->setSpacing(0);
   QList<QWidget*> acts;
   for (const auto& a : actions) acts << a.data();

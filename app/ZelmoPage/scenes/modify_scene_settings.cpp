@@ -77,7 +77,7 @@ QWidget* ModifySceneActionPage::build() {
   ZelmoPage::build();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, 10, 10, 10);
+  col->setContentsMargins(ZelmoMetrics::cardPadding);
   col->setSpacing(0);
   if (m_offered.empty()) {
     col->addWidget(new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_device")), 1,
@@ -112,7 +112,7 @@ QWidget* ModifySceneActionPage::build() {
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { this->done(); },
                                                         .color = ZelmoColors::active,
                                                         .width = int(pageSize().width() * 0.75),
-                                                        .height = 44,
+                                                        .height = ZelmoMetrics::largeButtonHeight,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   done->setObjectName(QStringLiteral("done"));
   col->addWidget(done, 0, Qt::AlignHCenter);
@@ -236,7 +236,7 @@ QWidget* ModifySceneSettingsPage::build() {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = 44,
+                                                           .height = ZelmoMetrics::largeButtonHeight,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
     footer = {divider(), centredRow(del)};
@@ -254,7 +254,7 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
         self, {.content = grid,
-               .heightFactor = 0.35,
+               .heightFactor = ZelmoMetrics::sheetShort,
                .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, grid));
@@ -266,7 +266,7 @@ QWidget* ModifySceneSettingsPage::openActionSheet(ModifySceneActionPage* page, c
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
         self, {.content = page,
-               .heightFactor = 0.75,
+               .heightFactor = ZelmoMetrics::sheetTall,
                .leftTitle = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, page, titleKey));

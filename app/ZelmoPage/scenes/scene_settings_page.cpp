@@ -116,7 +116,7 @@ QWidget* ScenePage::build() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(10, 0, 10, 0);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   col->addWidget(new TabTitle(QStringLiteral("assets/icons/tab_scene_default.svg"), rsys().getWord(title)));
   col->addWidget(new SceneScreen(sceneRefresh), 1);
   return box;

@@ -213,7 +213,7 @@ QWidget* ModifyActionDayPage::build() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(10, 6, 10, 6);
-  col->setSpacing(4);
+  col->setSpacing(ZelmoMetrics::gapSmall);
 
   auto* header = new QWidget;
   auto* headRow = new QHBoxLayout(header);
@@ -253,7 +253,7 @@ QWidget* ModifyActionDayPage::build() {
   col->addWidget(schedules::divider());
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
                                                         .color = ZelmoColors::active,
-                                                        .height = 44,
+                                                        .height = ZelmoMetrics::largeButtonHeight,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   done->setObjectName(QStringLiteral("done"));
   col->addWidget(done, 0, Qt::AlignHCenter);
@@ -271,7 +271,7 @@ void ModifyActionDayPage::resizeEvent(QResizeEvent* e) {
 void ModifyActionDayPage::arrange() {
   if (!m_tabs) return;
   const int windowWidth = window() ? window()->width() : width();
-  const bool wide = windowWidth > wideScreenWidth;
+  const bool wide = ZelmoMetrics::isWide(windowWidth);
   m_tabs->setVisible(!wide);
   const int shown = qBound(0, tabIndex.value(), 3);
   for (size_t i = 0; i < m_sections.size(); ++i)

@@ -1,6 +1,6 @@
 #pragma once
 // The timed action editor, shown in a bottom sheet of the pattern editor: the time of day
-// and, in four sections (columns above 800 pixels, tabs below), an include switch and a
+// and, in four sections (columns in a wide window, tabs in a narrow one), an include switch and a
 // value per attribute. "done" puts the entry into the pattern's "action" map in memory.
 #include <QPointer>
 #include <QString>

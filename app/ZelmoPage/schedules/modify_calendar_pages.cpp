@@ -109,8 +109,8 @@ QCoro::Task<void> ModifyCalendarPage::loadDocument() {
 QWidget* ModifyCalendarPage::content() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(8, 8, 8, 8);
-  col->setSpacing(6);
+  col->setContentsMargins(ZelmoMetrics::pagePadding);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   auto* name = new ZelmoTextInput(nameHolder.value(), &nameHolder,
                                   {.counter = true, .hintText = QStringLiteral("cal_name"), .length = 30});
   name->setObjectName(QStringLiteral("calendarName"));
@@ -125,7 +125,7 @@ QWidget* ModifyCalendarPage::content() {
                                  ZelmoColors::active);
   edit->setObjectName(QStringLiteral("editRules"));
   edit->setAccessibleName(rsys().getWord(QStringLiteral("edit_calendar")));
-  innerCol->addWidget(new LabeledWidget(QStringLiteral("sp_cal"), {.child = edit, .padding = QMargins(4, 4, 4, 4)}));
+  innerCol->addWidget(new LabeledWidget(QStringLiteral("sp_cal"), {.child = edit, .padding = ZelmoMetrics::panePadding}));
   auto* rules = new KeyedRegion([this](KeyedRegion& r) {
     const bj::object& record = r.watch(calendarHolder);
     bj::object source;
@@ -146,7 +146,7 @@ QWidget* ModifyCalendarPage::content() {
   auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(this->save()); },
                                                         .color = ZelmoColors::active,
                                                         .width = 240,
-                                                        .height = 44,
+                                                        .height = ZelmoMetrics::largeButtonHeight,
                                                         .labelStyle = ZelmoStyle::buttonLabel});
   save->setObjectName(QStringLiteral("saveCalendar"));
   col->addWidget(save, 0, Qt::AlignHCenter);
@@ -343,7 +343,7 @@ QWidget* ModifyScheduleCalendarPage2::build() {
   auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(deleteCalendar()); },
                                                          .color = ZelmoColors::alert,
                                                          .width = 240,
-                                                         .height = 44,
+                                                         .height = ZelmoMetrics::largeButtonHeight,
                                                          .labelStyle = ZelmoStyle::buttonLabel});
   del->setObjectName(QStringLiteral("deleteCalendar"));
   col->addWidget(del, 0, Qt::AlignHCenter);

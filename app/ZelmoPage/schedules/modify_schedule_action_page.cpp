@@ -63,8 +63,8 @@ QWidget* ModifyScheduleActionPage::build() {
   ZelmoPage::build();
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(8, 8, 8, 8);
-  col->setSpacing(6);
+  col->setContentsMargins(ZelmoMetrics::pagePadding);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   auto* input = new ZelmoTextInput(name.value(), &name,
                                    {.counter = true, .hasElevation = true, .hintText = QStringLiteral("name"),
                                     .length = 30});
@@ -100,7 +100,7 @@ QWidget* ModifyScheduleActionPage::build() {
   auto* saveButton = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(save()); },
                                                               .color = ZelmoColors::active,
                                                               .width = 200,
-                                                              .height = 44,
+                                                              .height = ZelmoMetrics::largeButtonHeight,
                                                               .labelStyle = ZelmoStyle::buttonLabel});
   saveButton->setObjectName(QStringLiteral("savePattern"));
   col->addWidget(saveButton, 0, Qt::AlignHCenter);
@@ -113,7 +113,7 @@ ModifyActionDayPage* ModifyScheduleActionPage::openEditor(const QString& time) {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
         self, {.content = editor,
-               .heightFactor = 0.75,
+               .heightFactor = ZelmoMetrics::sheetTall,
                .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_act_of_the_day")), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, editor));

@@ -248,14 +248,14 @@ QWidget* ModifySchedulePage::editor() {
   col->addWidget(appBar);
   auto* name = new ZelmoTextInput(programName.value(), &programName,
                                   {.counter = true, .hintText = QStringLiteral("name"), .length = 30,
-                                   .margin = QMargins(8, 8, 8, 8)});
+                                   .margin = ZelmoMetrics::pagePadding});
   name->setObjectName(QStringLiteral("programName"));
   col->addWidget(name);
   col->addWidget(divider());
 
   auto* sections = new QWidget;
   m_sections = new QBoxLayout(QBoxLayout::TopToBottom, sections);
-  m_sections->setContentsMargins(8, 8, 8, 8);
+  m_sections->setContentsMargins(ZelmoMetrics::pagePadding);
   m_sections->setSpacing(12);
   m_frames.clear();
   m_sections->addWidget(targetSection(), 1);
@@ -269,7 +269,7 @@ QWidget* ModifySchedulePage::editor() {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = 44,
+                                                           .height = ZelmoMetrics::largeButtonHeight,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
     col->addWidget(del, 0, Qt::AlignHCenter);
@@ -286,7 +286,7 @@ static QWidget* section(const QString& titleKey, std::function<void()> onAdd, co
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   auto* head = new QWidget;
   auto* row = new QHBoxLayout(head);
   row->setContentsMargins(4, 0, 4, 0);
@@ -305,7 +305,7 @@ static QWidget* section(const QString& titleKey, std::function<void()> onAdd, co
   topCol->setContentsMargins(0, 0, 0, 0);
   topCol->addWidget(content);
   topCol->addStretch(1);
-  auto* frame = new Frame({verticalScroll(top)}, {.padding = QMargins(4, 4, 4, 4)});
+  auto* frame = new Frame({verticalScroll(top)}, {.padding = ZelmoMetrics::panePadding});
   frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   frames.append(frame);
   col->addWidget(frame);
@@ -342,7 +342,7 @@ QWidget* ModifySchedulePage::weekSection() {
   auto* rows = new QWidget;
   auto* col = new QVBoxLayout(rows);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(2);
+  col->setSpacing(ZelmoMetrics::gapHairline);
   for (int d = 0; d < 7; ++d) {
     auto* menu = patternMenu(weekdayPatterns[size_t(d)]);
     menu->setObjectName(QStringLiteral("day_") + QString::number(d));
@@ -387,7 +387,7 @@ void ModifySchedulePage::resizeEvent(QResizeEvent* e) {
 void ModifySchedulePage::arrange() {
   if (!m_sections || m_frames.size() != 3) return;
   const QSize windowSize = window() ? window()->size() : size();
-  const bool wide = windowSize.width() > wideScreenWidth;
+  const bool wide = ZelmoMetrics::isWide(windowSize.width());
   m_sections->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   const int heights[3] = {200, 380, 220};
   for (int i = 0; i < 3; ++i)

@@ -99,7 +99,7 @@ QWidget* ScheduleActionSettingsPage::content() {
   if (!addingPattern) {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(ZelmoMetrics::pagePadding);
     std::vector<PopupMenuEntry> entries;
     for (const auto& [id, p] : patternMap()) {
       const bj::object* rec = p.if_object();
@@ -144,7 +144,7 @@ QWidget* ScheduleActionSettingsPage::content() {
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = 44,
+                                                           .height = ZelmoMetrics::largeButtonHeight,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("deletePattern"));
     col->addWidget(del, 0, Qt::AlignHCenter);

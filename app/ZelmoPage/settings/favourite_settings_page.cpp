@@ -144,7 +144,7 @@ QWidget* FavouriteSettingsPage::build() {
         // The region follows the window size: kept widgets take the new sizes in place.
         auto* layout = region([this](KeyedRegion& r) {
           const QSize size = pageSize();
-          const bool wide = size.width() > 800;
+          const bool wide = ZelmoMetrics::isWide(size.width());
           const bool scenes = scenesOffered();
           const int kinds = scenes ? 3 : 2;
           if (wide) {
@@ -153,7 +153,7 @@ QWidget* FavouriteSettingsPage::build() {
               row->setObjectName(QStringLiteral("favColumns"));
               auto* h = new QHBoxLayout(row);
               h->setContentsMargins(0, 0, 0, 0);
-              h->setSpacing(16);
+              h->setSpacing(ZelmoMetrics::sectionSpacing);
               for (int k = 0; k < kinds; ++k) {
                 auto* col = new QVBoxLayout;
                 auto* head = new QHBoxLayout;

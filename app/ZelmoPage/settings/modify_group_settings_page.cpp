@@ -129,7 +129,7 @@ void ModifyGroupSettingsPage::openMemberSheet() {
   list->setObjectName(QStringLiteral("memberSheet"));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_device")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = 0.75, .leftTitle = title});
+    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = title});
   }(this, list, title));
 }
 

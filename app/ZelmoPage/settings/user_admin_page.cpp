@@ -42,11 +42,11 @@ class AccountRow : public QAbstractButton {
     row->addWidget(ZelmoIcons::icon(user ? QStringLiteral("assets/icons/user.svg") : QStringLiteral("assets/icons/admin.svg"),
                                     {.color = ZelmoColors::fontBlack, .width = 28, .height = 28}));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(ZelmoMetrics::gapHairline);
     texts->addWidget(ZelmoStyle::text(key, ZelmoStyle::tileTitle));
     texts->addWidget(ZelmoStyle::text(classWord, ZelmoStyle::message, ZelmoColors::fontGray));
     row->addLayout(texts, 1);
-    row->addWidget(ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_right.svg"), {.height = 20}));
+    row->addWidget(ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_right.svg"), {.height = ZelmoMetrics::iconSmall}));
     for (QWidget* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, std::move(onTap));
   }

@@ -55,7 +55,7 @@ QWidget* DeleteControllerPage2::build() {
         auto* texts = new QWidget;
         auto* tc = new QVBoxLayout(texts);
         tc->setContentsMargins(0, 0, 0, 0);
-        tc->setSpacing(2);
+        tc->setSpacing(ZelmoMetrics::gapHairline);
         tc->addWidget(ZelmoStyle::text(name, ZelmoStyle::tileTitle, ZelmoColors::fontBlack));
         tc->addWidget(ZelmoStyle::text(mac, ZelmoStyle::message, ZelmoColors::fontGray));
         auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, mac] { launch(remove(mac)); },

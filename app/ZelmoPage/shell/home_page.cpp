@@ -92,7 +92,7 @@ QList<HomePage::View> HomePage::offeredViews() {
   };
   const bool admin = shell::isAdmin();
   offer("iaq_monitoring", shell::available(QStringLiteral("iaq_mon")));
-  offer("layout_view", shell::available(QStringLiteral("layout")) && pageSize().width() > kLayoutFrom);
+  offer("layout_view", shell::available(QStringLiteral("layout")) && ZelmoMetrics::isWide(pageSize().width()));
   offer("hotel_gr_man", shell::available(QStringLiteral("unit_manage")) && admin);
   offer("real_time_energy_view", shell::available(QStringLiteral("rt_energy")) && admin);
   offer("msm", m_msm);
@@ -273,7 +273,7 @@ QWidget* HomePage::searchControls() {
   m_search->setObjectName(QStringLiteral("searchControls"));
   m_searchGrid = new QGridLayout(m_search);
   m_searchGrid->setContentsMargins(0, 0, 0, 0);
-  m_searchGrid->setSpacing(6);
+  m_searchGrid->setSpacing(ZelmoMetrics::gapMedium);
   m_searchChoice = shell::choice({QStringLiteral("name"), QStringLiteral("location")}, *m_args.editedSearchField);
   m_searchInput = shell::textField(*m_args.editedSearchText, {.hintKey = QStringLiteral("search_text"),
                                                               .width = 200,

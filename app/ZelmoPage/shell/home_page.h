@@ -45,7 +45,6 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
     QString icon;
   };
 
-  static constexpr int kLayoutFrom = 800;  // the layout view needs a wider window
 
   explicit HomePage(Args args, QWidget* parent = nullptr);
 

@@ -155,7 +155,7 @@ QWidget* LoginPage::build() {
   column->setFixedWidth(300);
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
+  col->setSpacing(ZelmoMetrics::gapLarge);
 
   auto* chooser = new ChooserButton;
   bind(selectedMac, chooser, [this, chooser](const QString& mac) {
@@ -194,7 +194,7 @@ QWidget* LoginPage::build() {
       return input;
     });
   });
-  inputs->boxLayout()->setSpacing(10);
+  inputs->boxLayout()->setSpacing(ZelmoMetrics::gapLarge);
   col->addWidget(inputs);
 
   auto* failure = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
@@ -205,7 +205,7 @@ QWidget* LoginPage::build() {
   auto* rememberRow = new QWidget;
   auto* rr = new QHBoxLayout(rememberRow);
   rr->setContentsMargins(0, 0, 0, 0);
-  rr->setSpacing(8);
+  rr->setSpacing(ZelmoMetrics::rowSpacing);
   auto* rememberBox = new CheckBox(&remember, remember.value());
   rememberBox->setObjectName(QStringLiteral("rememberPassword"));
   rememberBox->setAccessibleName(rsys().getWord(QStringLiteral("remember_passwd")));
@@ -257,7 +257,7 @@ QWidget* LoginPage::build() {
   auto* termsRow = new QWidget;
   auto* tr = new QHBoxLayout(termsRow);
   tr->setContentsMargins(0, 0, 0, 0);
-  tr->setSpacing(8);
+  tr->setSpacing(ZelmoMetrics::rowSpacing);
   auto* box = new CheckBox(&terms);
   box->setObjectName(QStringLiteral("checkBox"));
   box->setAccessibleName(rsys().getWord(QStringLiteral("conf_terms_conditions")));
@@ -356,7 +356,7 @@ QCoro::Task<void> LoginPage::ctrlSelection() {
   del->setObjectName(QStringLiteral("del_ctrl"));
   fl->addWidget(reg, 0, Qt::AlignHCenter);
   fl->addWidget(del, 0, Qt::AlignHCenter);
-  co_await ZelmoBottomSheet::show(this, {.content = scroll, .footer = footer, .heightFactor = 0.65, .leftTitle = title});
+  co_await ZelmoBottomSheet::show(this, {.content = scroll, .footer = footer, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = title});
 }
 
 QCoro::Task<bool> LoginPage::askNewRelay() {

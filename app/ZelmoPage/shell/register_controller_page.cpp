@@ -137,7 +137,7 @@ QWidget* RegisterControllerPage::narrowScreen() {
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(12, 12, 12, 12);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   col->addWidget(header(20), 0, Qt::AlignHCenter);
   auto* heading = new QWidget;
   auto* hl = new QVBoxLayout(heading);
@@ -165,7 +165,7 @@ QWidget* RegisterControllerPage::wideScreen() {
   left->setFixedWidth(300);
   auto* col = new QVBoxLayout(left);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(0);
   titleRow->addStretch(1);
@@ -225,7 +225,7 @@ QCoro::Task<void> RegisterControllerPage::scanQr() {
                  Qt::AlignHCenter);
   col->addStretch(1);
   auto* middle = ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_fselect")), ZelmoStyle::title, ZelmoColors::fontBlack);
-  fromGallery = co_await alive(ZelmoBottomSheet::show<bool>(this, {.content = content, .heightFactor = 0.35, .middleTitle = middle}));
+  fromGallery = co_await alive(ZelmoBottomSheet::show<bool>(this, {.content = content, .heightFactor = ZelmoMetrics::sheetShort, .middleTitle = middle}));
   if (!fromGallery) co_return;
   co_await alive(navigatorPush(new QrScanPage(found, /*recentOnly=*/false, *fromGallery)));
 }

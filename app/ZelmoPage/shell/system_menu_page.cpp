@@ -116,11 +116,11 @@ QWidget* SystemPage::build() {
   auto* outer = new QHBoxLayout;
   page->addLayout(outer);
   outer->setContentsMargins(16, 16, 16, 16);
-  outer->setSpacing(16);
+  outer->setSpacing(ZelmoMetrics::sectionSpacing);
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
-  left->setSpacing(16);
-  right->setSpacing(16);
+  left->setSpacing(ZelmoMetrics::sectionSpacing);
+  right->setSpacing(ZelmoMetrics::sectionSpacing);
   outer->addStretch(1);
   outer->addLayout(left, 0);
   outer->addLayout(right, 0);

@@ -101,7 +101,7 @@ QWidget* TermsConditionPage::build() {
   text->setObjectName(QStringLiteral("legalText"));
   auto* col = new QVBoxLayout(text);
   col->setContentsMargins(20, 12, 20, 20);
-  col->setSpacing(10);
+  col->setSpacing(ZelmoMetrics::gapLarge);
   for (const LegalDocument& doc : documents(rsys().stringTable.language())) {
     auto* t = paragraph(doc.title, titleStyle);
     t->setAlignment(Qt::AlignHCenter);
@@ -127,7 +127,7 @@ QWidget* TermsConditionPage::build() {
           auto* group = new QWidget;
           auto* gl = new QVBoxLayout(group);
           gl->setContentsMargins(20, 0, 0, 0);
-          gl->setSpacing(10);
+          gl->setSpacing(ZelmoMetrics::gapLarge);
           for (const QString& item : b.items) gl->addWidget(paragraph(item, clauseStyle));
           col->addWidget(group);
           break;

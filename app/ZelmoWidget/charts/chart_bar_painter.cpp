@@ -15,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/charts/chart_text.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -80,7 +81,7 @@ void ChartBarPainter::layout(QSizeF size) {
     if (m_series[i].rightAxis) m_rightIndex = static_cast<int>(i);
   m_barRange = calculateBarMaxMin(m_series);
 
-  const bool wide = m_windowWidth > 800;
+  const bool wide = ZelmoMetrics::isWide(m_windowWidth);
   m_startX = wide ? 54 : 36;
   m_endX = w - (wide ? 72 : 54);
   const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -47,11 +48,11 @@ ChartLegend::ChartLegend(QColor color, QString name, QWidget* parent) : QWidget(
   auto* row = new QWidget;
   auto* l = new QHBoxLayout(row);
   l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  l->setSpacing(ZelmoMetrics::rowSpacing);
   l->addWidget(m_dot);
   l->addWidget(scroller, 1);
 
-  auto* panel = new Frame({row}, {.margin = QMargins(4, 4, 4, 4), .padding = QMargins(10, 6, 10, 6), .width = kWidth});
+  auto* panel = new Frame({row}, {.margin = ZelmoMetrics::panePadding, .padding = QMargins(10, 6, 10, 6), .width = kWidth});
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(panel);

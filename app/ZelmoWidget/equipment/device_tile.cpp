@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/live_values.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -266,7 +267,7 @@ void DeviceTile::apply(const StateMap& status) {
   update();
 }
 
-bool DeviceTile::wide() const { return window() && window()->width() >= 800; }
+bool DeviceTile::wide() const { return window() && ZelmoMetrics::isWide(window()->width()); }
 
 QSize DeviceTile::sizeHint() const { return {DeviceTilePainter::kWideWidth + 10, DeviceTilePainter::kHeight + 10}; }
 

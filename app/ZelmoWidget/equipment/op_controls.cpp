@@ -9,6 +9,7 @@
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -66,8 +67,8 @@ LabeledRow::LabeledRow(const QString& icon, const QString& labelKey, QWidget* tr
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 10, 16, 10);
-  row->setSpacing(8);
-  row->addWidget(ZelmoIcons::icon(icon, {.color = ZelmoColors::fontBlack, .height = 24}));
+  row->setSpacing(ZelmoMetrics::rowSpacing);
+  row->addWidget(ZelmoIcons::icon(icon, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconMedium}));
   auto* label = ZelmoStyle::text(rsys().getWord(labelKey), ZelmoStyle::tileTitle);
   row->addWidget(label, 1);
   if (trailing) row->addWidget(trailing);

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/action_state.h"
 
@@ -258,7 +259,7 @@ SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void(
     auto* row = new QHBoxLayout;
     row->addWidget(ZelmoStyle::text(l.label, ZelmoStyle::std), 1);
     if (!l.icon.isEmpty())
-      row->addWidget(ZelmoIcons::icon(l.icon, {.color = ZelmoColors::fontGray, .height = 20}));
+      row->addWidget(ZelmoIcons::icon(l.icon, {.color = ZelmoColors::fontGray, .height = ZelmoMetrics::iconSmall}));
     else
       row->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
     col->addLayout(row);

@@ -14,6 +14,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -227,7 +228,7 @@ TileListView::TileListView(TileSource* source, QWidget* parent)
 }
 
 void TileListView::relayout() {
-  const bool wide = window() && window()->width() >= kWideWindow;
+  const bool wide = window() && ZelmoMetrics::isWide(window()->width());
   const bool changed = wide != m_wide;
   m_wide = wide;
   const QSize t = m_source->wideTileSize();

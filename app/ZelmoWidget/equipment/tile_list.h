@@ -2,7 +2,7 @@
 // Long lists of live tiles as model/view: the view creates no widget per tile; a painting
 // delegate draws each visible tile from its source, and a change of one tile's holder
 // repaints that tile alone, at most once per frame however many pushes arrive meanwhile.
-// In windows at least 800 pixels wide the tiles flow in wrapping rows, centred; in narrower
+// In wide windows (`ZelmoMetrics::isWide`) the tiles flow in wrapping rows, centred; in narrower
 // windows they stand one under the other across the full width.
 //
 // The tiles are one accessible list: each tile is an item named by its source, and the
@@ -79,7 +79,6 @@ class ZELMO_EXPORT TileListModel : public QAbstractListModel {
 class ZELMO_EXPORT TileListView : public QListView {
   Q_OBJECT
  public:
-  static constexpr int kWideWindow = 800;
   static constexpr int kGap = 5;
 
   // Takes ownership of `source`.

@@ -13,6 +13,7 @@
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -148,7 +149,7 @@ void ValueIcon::paintEvent(QPaintEvent*) {
 ControllerInfo::ControllerInfo(Fields f, QMargins margin, QWidget* parent) : QWidget(parent) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(margin);
-  col->setSpacing(2);
+  col->setSpacing(ZelmoMetrics::gapHairline);
   auto* first = new QHBoxLayout;
   first->setSpacing(20);
   auto* name = new NameLine(f.name);

@@ -5,6 +5,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/switches.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -39,7 +40,7 @@ QWidget* sliderRow(QWidget* lead, RangeSlider* control) {
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(5, 0, 5, 0);
-  h->setSpacing(4);
+  h->setSpacing(ZelmoMetrics::gapSmall);
   if (lead) h->addWidget(lead, 0, Qt::AlignBottom);
   h->addWidget(control, 1);
   return row;

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo::guest {
@@ -442,7 +443,7 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
 
 bool GuestRoomTileView::wide() const {
   const QWidget* w = window();
-  return (w ? w->width() : width()) >= 800;
+  return ZelmoMetrics::isWide(w ? w->width() : width());
 }
 
 void GuestRoomTileView::setSections(const std::vector<TileSection>& sections) { m_model->setSections(sections); }

@@ -3,7 +3,7 @@
 // dividers, painted by a delegate. A tile follows its unit's status holder: a push repaints
 // that tile alone. A tap on a tile's round button asks for a check-in or check-out.
 //
-// A tile (85 pixels high; 250 wide in a window of at least 800 pixels, else the view's
+// A tile (85 pixels high; 250 wide in a wide window, else the view's
 // width): the room badge (icon on a white disc, glowing while the room is occupied), the
 // unit identifier, and the rent button (lock in `active` when rented, `inactive`
 // otherwise; `alert` with the no-connection icon while the unit is not connected; absent

@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -144,7 +145,7 @@ QWidget* ExpandFilterTile::build() {
   setAccessibleExpanded(head, m_expanded);
   auto* texts = new QVBoxLayout(head);
   texts->setContentsMargins(16, 8, 16, 8);
-  texts->setSpacing(2);
+  texts->setSpacing(ZelmoMetrics::gapHairline);
   auto* title = ZelmoStyle::text(rsys().getWord(m_titleKey), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
   title->setObjectName(QStringLiteral("tileTitle"));
   texts->addWidget(title);

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -70,7 +71,7 @@ bj::object pointOf(const QString& id) {
 IaqValue::IaqValue(const QString& value, const QString& unit, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  row->setSpacing(ZelmoMetrics::gapHairline);
   m_value = ZelmoStyle::text(value, ZelmoStyle::largeValue);
   m_unit = ZelmoStyle::text(unit, ZelmoStyle::unit);
   row->addWidget(m_value, 0, Qt::AlignBottom);
@@ -282,7 +283,7 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
   m_name = json::getString(point, "name").value_or(QStringLiteral("Device Name"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(36, 6, 10, 6);
-  col->setSpacing(2);
+  col->setSpacing(ZelmoMetrics::gapHairline);
   auto* head = new QWidget;
   auto* row = new QHBoxLayout(head);
   row->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -18,13 +19,13 @@ QWidget* interlockTile(const QString& icon, const QString& title, const std::vec
   auto* box = new QWidget;
   auto* h = new QHBoxLayout(box);
   h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
+  h->setSpacing(ZelmoMetrics::gapMedium);
   auto* text = new QWidget;
   auto* v = new QVBoxLayout(text);
   v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
+  v->setSpacing(ZelmoMetrics::gapHairline);
   auto* name = new ZelmoTextButton(title, {.leading = new IconView(icon, QSize(32, 32)),
-                                           .padding = QMargins(4, 4, 4, 4),
+                                           .padding = ZelmoMetrics::panePadding,
                                            .onTap = std::move(onTap),
                                            .maxLines = 1});
   name->setObjectName(QStringLiteral("tileTitle"));

@@ -5,6 +5,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -14,7 +15,7 @@ QWidget* row(const QString& name, std::function<void()> onTap, StdSwitch* sw) {
   auto* box = new QWidget;
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 10, 0);
-  line->setSpacing(6);
+  line->setSpacing(ZelmoMetrics::gapMedium);
   auto* title = new ZelmoTextButton(name, {.onTap = std::move(onTap), .maxLines = 1});
   title->setObjectName(QStringLiteral("programName"));
   title->setMinimumHeight(50);

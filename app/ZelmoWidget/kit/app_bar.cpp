@@ -9,6 +9,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -17,8 +18,8 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
     : QWidget(parent), m_title(title), m_leading(leading) {
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(leading ? 4 : 16, 0, 8, 0);
-  row->setSpacing(4);
+  row->setContentsMargins(leading ? ZelmoMetrics::gapSmall : ZelmoMetrics::sideInset, 0, ZelmoMetrics::pageMargin, 0);
+  row->setSpacing(ZelmoMetrics::gapSmall);
   if (leading) {
     row->addWidget(leading, 0, Qt::AlignVCenter);
     leading->show();

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -137,11 +138,11 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
 
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);
   auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = [this] { Navigator::pop(this); },
-                                                            .width = 100, .height = 40, .padding = QMargins(10, 2, 10, 2)});
+                                                            .width = 100, .height = ZelmoMetrics::buttonHeight, .padding = ZelmoMetrics::buttonPadding});
   auto* ok = new ZelmoButton(QStringLiteral("ok"),
-                             {.callback = [this] { pick(); }, .width = 100, .height = 40,
+                             {.callback = [this] { pick(); }, .width = 100, .height = ZelmoMetrics::buttonHeight,
                               .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
-                              .padding = QMargins(10, 2, 10, 2)});
+                              .padding = ZelmoMetrics::buttonPadding});
   cancel->setObjectName(QStringLiteral("datePickerCancel"));
   ok->setObjectName(QStringLiteral("datePickerOk"));
   auto* buttons = new QHBoxLayout;
@@ -150,8 +151,8 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   buttons->addWidget(ok);
 
   auto* col = new QVBoxLayout(surface);
-  col->setContentsMargins(16, 15, 16, 12);
-  col->setSpacing(8);
+  col->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV, ZelmoMetrics::sideInset, 12);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
   col->addWidget(title);
   col->addWidget(m_calendar, 1);
   col->addLayout(buttons);

@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -41,7 +42,7 @@ QWidget* sheetBody(QWidget* drum) {
   box->setAccessibleName(!drum->accessibleName().isEmpty() ? drum->accessibleName()
                                                             : rsys().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(16, 14, 16, 18);
+  col->setContentsMargins(ZelmoMetrics::sideInset, 14, ZelmoMetrics::sideInset, 18);
   col->addWidget(drum);
   return box;
 }
@@ -176,7 +177,7 @@ TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, co
   colon->setFixedWidth(24);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  row->setSpacing(ZelmoMetrics::gapSmall);
   row->addStretch(1);
   row->addWidget(m_left, 2);
   row->addWidget(colon);

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -89,10 +90,10 @@ QWidget* ExpandSwitchTile::build() {
   row->pressableByKeys(rsys().getWord(title), m_switch);
   setAccessibleExpanded(row, m_expanded);
   auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(16, 8, 12, 8);
-  rowLayout->setSpacing(8);
+  rowLayout->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::rowSpacing, 12, ZelmoMetrics::rowSpacing);
+  rowLayout->setSpacing(ZelmoMetrics::rowSpacing);
   auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  texts->setSpacing(ZelmoMetrics::gapHairline);
   auto* titleLabel = ZelmoStyle::text(rsys().getWord(title), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
   titleLabel->setObjectName(QStringLiteral("tileTitle"));
   titleLabel->setWordWrap(true);
@@ -113,7 +114,7 @@ QWidget* ExpandSwitchTile::build() {
   m_body = new QWidget;
   m_body->setObjectName(QStringLiteral("tileBody"));
   auto* bodyBox = new QVBoxLayout(m_body);
-  bodyBox->setContentsMargins(0, 0, 0, 8);
+  bodyBox->setContentsMargins(0, 0, 0, ZelmoMetrics::rowSpacing);
   if (content) {
     // What the content holds (a slider) is known by the tile's title, shown or hidden.
     if (content->accessibleName().isEmpty()) content->setAccessibleName(titleLabel->text());

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -128,7 +129,7 @@ ListItem::ListItem(const QString& label, Options o, QWidget* parent) : QWidget(p
   text->setObjectName(QStringLiteral("listItemLabel"));
   row->addWidget(text, 1);
   if (!o.iconValue.isEmpty())
-    row->addWidget(ZelmoIcons::icon(o.iconValue, {.color = ZelmoColors::fontBlack, .height = 20}), 0, Qt::AlignVCenter);
+    row->addWidget(ZelmoIcons::icon(o.iconValue, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconSmall}), 0, Qt::AlignVCenter);
   if (o.value) {
     auto* value = ZelmoStyle::text(rsys().getWord(*o.value), ZelmoStyle::std, o.valueColor,
                                    Qt::AlignRight | Qt::AlignVCenter);

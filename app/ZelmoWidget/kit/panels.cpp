@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -313,7 +314,7 @@ EmptyScreen::EmptyScreen(const QString& asset, const QString& titleKey, const QS
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::active, .width = 80});
   icon->setObjectName(QStringLiteral("emptyIcon"));
   col->addWidget(icon, 0, Qt::AlignHCenter);
@@ -339,7 +340,7 @@ QLabel* reReadFailedNotice() {
                              Qt::AlignCenter);
   l->setObjectName(QStringLiteral("reReadFailed"));
   l->setWordWrap(true);
-  l->setContentsMargins(10, 8, 10, 8);
+  l->setContentsMargins(ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing, ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing);
   return l;
 }
 

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/focus_overlay.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -133,7 +134,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   col->setSpacing(0);
   auto* message = ZelmoStyle::text(rsys().getWord(messageKey), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
   message->setWordWrap(true);
-  message->setContentsMargins(10, 10, 10, 10);
+  message->setContentsMargins(ZelmoMetrics::cardPadding);
   message->setObjectName(QStringLiteral("qrMessage"));
   col->addWidget(message);
 
@@ -161,7 +162,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   note->setMinimumHeight(note->heightForWidth(kNoteWidth));
   note->setObjectName(QStringLiteral("qrNote"));
   auto* noteRow = new QHBoxLayout;
-  noteRow->setContentsMargins(10, 10, 10, 10);
+  noteRow->setContentsMargins(ZelmoMetrics::cardPadding);
   noteRow->addWidget(note, 0, Qt::AlignHCenter);
   col->addLayout(noteRow);
   col->addStretch(1);

@@ -8,6 +8,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -121,8 +122,8 @@ void RadioTile::paintEvent(QPaintEvent*) {
 RadioButtons::RadioButtons(Observable<QString>& holder, const std::vector<RadioEntry>& entries, QWidget* parent)
     : QWidget(parent) {
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(10 - ControlPaint::kShadeRoom, 0, 10 - ControlPaint::kShadeRoom, 0);
-  col->setSpacing(4);
+  col->setContentsMargins(ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0, ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0);
+  col->setSpacing(ZelmoMetrics::gapSmall);
   for (const RadioEntry& e : entries) {
     if (!e.widget) continue;
     m_tiles.push_back(new RadioTile(e.widget, e.key, e.active, holder));

@@ -7,6 +7,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -18,7 +19,7 @@ ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<in
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/no_data.svg"), {.color = ZelmoColors::alert, .width = 80});
   col->addWidget(icon, 0, Qt::AlignHCenter);
   auto* text = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::title,
@@ -34,7 +35,7 @@ ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<in
 QWidget* ReadFailedScreen::placed(std::function<void()> retry, int top) {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(10, top, 10, 0);
+  col->setContentsMargins(ZelmoMetrics::textInset, top, ZelmoMetrics::textInset, 0);
   col->addWidget(new ReadFailedScreen(std::move(retry)), 0, Qt::AlignHCenter);
   col->addStretch(1);
   return box;

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/hue_ring_picker.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -30,7 +31,7 @@ SelectionButtons::SelectionButtons(Observable<QString>& holder, const IconMap& i
     m_on.push_back(std::make_unique<Observable<bool>>(on));
     m_selected.push_back(on);
     IconStateButton::Options options;
-    options.margin = QMargins(4, 4, 4, 4);
+    options.margin = ZelmoMetrics::panePadding;
     auto* b = new IconStateButton(*m_on.back(), asset, 40, options);
     b->setObjectName(key);
     b->setAccessibleName(rsys().getWord(m_names.value(key, key)));
@@ -144,8 +145,8 @@ class PickerPanel : public QWidget {
   explicit PickerPanel(Observable<QColor>& holder) {
     setObjectName(QStringLiteral("colorPicker"));
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 15, 16, 15);
-    col->setSpacing(10);
+    col->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV, ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV);
+    col->setSpacing(ZelmoMetrics::gapLarge);
     col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_color")), ZelmoStyle::title,
                                     ZelmoColors::fontBlack, Qt::AlignCenter));
     QColor start = holder.value();
@@ -177,7 +178,7 @@ class PickerPanel : public QWidget {
                                  {.callback = [this] { Navigator::pop(this); },
                                   .color = ZelmoColors::active,
                                   .width = 120,
-                                  .height = 40,
+                                  .height = ZelmoMetrics::buttonHeight,
                                   .labelStyle = ZelmoStyle::buttonLabel,
                                   .margin = QMargins(0, 4, 0, 0)});
     done->setObjectName(QStringLiteral("done"));

@@ -9,6 +9,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/typing_limit.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -73,7 +74,7 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
     m_eye = new StdIconButton(kEyeHidden, [this] { m_shown.set(!m_shown.value()); },
-                              {.size = kEye, .color = ZelmoColors::active, .padding = QMargins(4, 4, 4, 4)}, this);
+                              {.size = kEye, .color = ZelmoColors::active, .padding = ZelmoMetrics::panePadding}, this);
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_eye->setVisible(!m_stored);
     connect(&m_shown, &ObservableBase::changed, this, [this] { applyShown(m_shown.value()); });

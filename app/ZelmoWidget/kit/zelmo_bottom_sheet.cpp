@@ -10,6 +10,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -110,11 +111,11 @@ QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   box->setAccessibleName(shownTitle(o.middleTitle ? o.middleTitle : o.leftTitle));
   if (auto* t = qobject_cast<QLabel*>(o.middleTitle ? o.middleTitle : o.leftTitle)) setAccessibleRole(t, QAccessible::Heading);
   auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(8, 0, 8, 0);
+  col->setContentsMargins(ZelmoMetrics::pageMargin, 0, ZelmoMetrics::pageMargin, 0);
   col->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(16 - 8, 12, 16 - 8, 0);
+  header->setContentsMargins(ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 12, ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 0);
   header->setSpacing(0);
   if (o.leftTitle) header->addWidget(o.leftTitle, 0, Qt::AlignVCenter);
   if (o.middleTitle) {

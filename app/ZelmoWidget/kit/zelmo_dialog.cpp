@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -66,9 +67,9 @@ ZelmoButton* dialogButton(QWidget* panel, const QString& key, bool answer, std::
                           bool isDefault) {
   auto* b = new ZelmoButton(key, {.callback = [panel, answer] { Navigator::pop(panel, answer); },
                                   .width = 100,
-                                  .height = 40,
+                                  .height = ZelmoMetrics::buttonHeight,
                                   .labelStyle = style,
-                                  .padding = QMargins(10, 2, 10, 2)});
+                                  .padding = ZelmoMetrics::buttonPadding});
   b->setObjectName(key);
   b->setProperty(kDefaultButtonProperty, isDefault);
   return b;
@@ -128,7 +129,7 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
   auto* panel = new DialogPanel;
   panel->setMinimumWidth(kMinWidth);
   auto* col = new QVBoxLayout(panel);
-  col->setContentsMargins(0, 15, 0, 15);
+  col->setContentsMargins(0, ZelmoMetrics::dialogInsetV, 0, ZelmoMetrics::dialogInsetV);
   col->setSpacing(0);
 
   QString text;
@@ -221,7 +222,7 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
   auto* panel = new DialogPanel;
   panel->setMinimumWidth(kMinWidth);
   auto* col = new QVBoxLayout(panel);
-  col->setContentsMargins(0, 15, 0, 15);
+  col->setContentsMargins(0, ZelmoMetrics::dialogInsetV, 0, ZelmoMetrics::dialogInsetV);
   col->setSpacing(0);
   const QString text = savedText(paths, extra);
   panel->setAccessibleName(text);
@@ -240,7 +241,7 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
   label->setMaximumWidth(kMaxTextWidth);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* textBox = new QHBoxLayout;
-  textBox->setContentsMargins(10, 0, 10, 10);
+  textBox->setContentsMargins(ZelmoMetrics::textInset, 0, ZelmoMetrics::textInset, ZelmoMetrics::textInset);
   textBox->addWidget(label);
   col->addLayout(textBox);
   panel->setText(label, 10);
@@ -257,7 +258,7 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
     notOpened->setTextFormat(Qt::PlainText);
     notOpened->setWordWrap(true);
     notOpened->setMaximumWidth(kMaxTextWidth);
-    notOpened->setContentsMargins(10, 0, 10, 10);
+    notOpened->setContentsMargins(ZelmoMetrics::textInset, 0, ZelmoMetrics::textInset, ZelmoMetrics::textInset);
     notOpened->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notOpened->hide();
     col->addWidget(notOpened, 0, Qt::AlignHCenter);
@@ -272,9 +273,9 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
                                               notOpened->show();
                                             },
                                         .width = 100,
-                                        .height = 40,
+                                        .height = ZelmoMetrics::buttonHeight,
                                         .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
-                                        .padding = QMargins(10, 2, 10, 2)});
+                                        .padding = ZelmoMetrics::buttonPadding});
     openFolder->setObjectName(QStringLiteral("open_folder"));
     row->addWidget(openFolder);
     row->addStretch(1);

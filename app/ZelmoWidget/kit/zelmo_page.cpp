@@ -41,7 +41,7 @@ class Scaffold : public QWidget {
       appBar->show();
     }
     m_body = new QVBoxLayout;
-    m_body->setContentsMargins(8, 8, 8, 8);
+    m_body->setContentsMargins(ZelmoMetrics::pagePadding);
     m_body->setSpacing(0);
     col->addLayout(m_body, 1);
   }

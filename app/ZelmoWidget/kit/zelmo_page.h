@@ -6,7 +6,7 @@
 // - a value (a text, a colour, enabled, checked, visible) follows its holder through a
 //   binding: `bind(holder, [label](const T& v) { label->setText(...); })` runs now and
 //   again once per event-loop turn after the holder changed, for as long as the page lives;
-// - a structure (which rows, an administrator's section, the 800-pixel layout switch) is a
+// - a structure (which rows, an administrator's section, the wide/narrow layout switch) is a
 //   keyed region (`region(...)`): it rebuilds only itself and keeps every child whose key
 //   survives, the same widget with its focus, cursor, undo and scroll;
 // - `refreshPage()` rebuilds the page's regions (their surviving children stay);
@@ -67,6 +67,7 @@
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "app_export.h"
 
 class QScrollArea;
@@ -236,7 +237,6 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QWidget* disconnectedMark() const { return m_mark; }
 
   // ---- fields ----
-  int wideScreenWidth = 800;
   bool isWaiting = false;
   bool isDisconnected = false;
   QString title;

@@ -140,7 +140,7 @@ void ZelmoPageWithSideMenu::showEvent(QShowEvent* e) {
 
 QWidget* ZelmoPageWithSideMenu::build() {
   ZelmoPage::build();
-  isWide = pageSize().width() > wideScreenWidth;
+  isWide = ZelmoMetrics::isWide(pageSize().width());
   // A hub opens with its own empty stack: the pages another hub left there are not its own.
   rsys().clearPages();
   makeActive(this);
@@ -163,7 +163,7 @@ QWidget* ZelmoPageWithSideMenu::build() {
 
   auto* frame = new QWidget;
   auto* row = new QHBoxLayout(frame);
-  row->setContentsMargins(10, 10, 10, 10);
+  row->setContentsMargins(ZelmoMetrics::cardPadding);
   row->setSpacing(0);
   m_menuWide = isWide;
   ++m_menuBuilds;
@@ -175,7 +175,7 @@ QWidget* ZelmoPageWithSideMenu::build() {
   m_pane = new Fill(ZelmoColors::background);
   m_pane->setObjectName(QStringLiteral("rightPane"));
   auto* paneLayout = new QVBoxLayout(m_pane);
-  paneLayout->setContentsMargins(4, 4, 4, 4);
+  paneLayout->setContentsMargins(ZelmoMetrics::panePadding);
   row->addWidget(m_pane, 1);
 
   bind(rsys().pageProvider(), [this](const PageHandle& top) {
@@ -183,7 +183,7 @@ QWidget* ZelmoPageWithSideMenu::build() {
   });
   if (Navigator* nav = Navigator::of(this))
     bind(nav->windowSize(), [this](const QSize& size) {
-      isWide = size.width() > wideScreenWidth;
+      isWide = ZelmoMetrics::isWide(size.width());
       arrange();
     });
   arrange();
@@ -227,7 +227,7 @@ void ZelmoPageWithSideMenu::arrange() {
   }
   m_divider->setVisible(isWide);
   m_pane->setVisible(isWide || top);
-  m_pane->layout()->setContentsMargins(isWide ? QMargins(4, 4, 4, 4) : QMargins());
+  m_pane->layout()->setContentsMargins(isWide ? ZelmoMetrics::panePadding : QMargins());
 }
 
 }  // namespace zelmo

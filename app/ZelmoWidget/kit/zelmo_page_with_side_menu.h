@@ -1,6 +1,6 @@
 #pragma once
-// The frame of the settings hubs: in a window wider than 800 pixels a 300-pixel side menu
-// beside the top page of the side-menu page stack; at 800 or less the top page alone, or
+// The frame of the settings hubs: in a wide window (`ZelmoMetrics::isWide`) a 300-pixel side
+// menu beside the top page of the side-menu page stack; in a narrow one the top page alone, or
 // the side menu alone while the stack is empty. The frame is built once: a resize only
 // shows, hides and sizes its parts, and the top page is placed once, when it comes on top.
 #include <QList>
@@ -39,7 +39,7 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   explicit ZelmoPageWithSideMenu(QWidget* parent = nullptr);
   ~ZelmoPageWithSideMenu() override;
 
-  // Follows the window: width greater than 800.
+  // Follows the window: `ZelmoMetrics::isWide` of its width.
   bool isWide = false;
   // No app bar at all, in either layout (read when the frame is built).
   bool hideAppBar = false;
@@ -51,7 +51,7 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
 
  protected:
   // The menu entries of the side menu, made anew at each call: when the frame is built,
-  // and again when the window crosses the 800-pixel line while the menu shows.
+  // and again when the window crosses the wide/narrow line while the menu shows.
   virtual QList<QWidget*> contentPages() = 0;
   // The side menu's width in the wide layout, read after `contentPages`: a hub whose
   // entries need more room than `kMenuWidth` answers more.

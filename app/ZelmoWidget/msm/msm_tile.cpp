@@ -18,6 +18,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -150,7 +151,7 @@ int MSMTile::windowWidth() const {
 int MSMTile::tileWidth() const {
   const int w = windowWidth();
   // In narrow windows as wide as the window allows inside the overview's margins and panel.
-  return w > kWideFrom ? kWideWidth : std::max(200, w - kNarrowChrome);
+  return ZelmoMetrics::isWide(w) ? kWideWidth : std::max(200, w - kNarrowChrome);
 }
 
 int MSMTile::panelHeight() const {
@@ -194,7 +195,7 @@ void MSMTile::paintEvent(QPaintEvent*) {
   if (hasFocus()) ControlPaint::focusRing(p, face, 12);
 
   const QRectF inner = face.adjusted(kPad, kPad, -kPad, -kPad);
-  const double half = windowWidth() > kWideFrom ? 170 : std::max(80.0, windowWidth() / 2.0 - 50);
+  const double half = ZelmoMetrics::isWide(windowWidth()) ? 170 : std::max(80.0, windowWidth() / 2.0 - 50);
   // Head row: name and location on the left, floor area and air conditioners on the right.
   const QRectF left(inner.left(), inner.top(), std::min(half, inner.width() / 2), kHead);
   tilepaint::text(p, QRectF(left.left(), left.top(), left.width(), 44), m_texts.name, ZelmoStyle::title,

@@ -20,7 +20,6 @@ namespace zelmo {
 class ZELMO_EXPORT MSMTile : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWideFrom = 800;
   static constexpr int kWideWidth = 360;
 
   MSMTile(QString siteId, std::function<void()> entry, QWidget* parent = nullptr);

@@ -21,6 +21,7 @@
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/report_settings/meter_choices.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   const std::shared_ptr<Editor> editor = m_editor;
   QWidget* content = addEditEnergyCategory(QString(), QString());
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
-  co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = 0.9, .middleTitle = title});
+  co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
   if (!page) co_return;
   const QString newName = editor->name.value();
   // An untouched sheet adds nothing, nor one whose name is blanks only.

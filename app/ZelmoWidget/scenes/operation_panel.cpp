@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -99,7 +100,7 @@ QWidget* RcProh::build() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(50, 4, 0, 4);
-  col->setSpacing(6);
+  col->setSpacing(ZelmoMetrics::gapMedium);
   for (size_t i = 0; i < m_items.size(); ++i) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);

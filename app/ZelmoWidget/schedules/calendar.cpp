@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -205,8 +206,8 @@ namespace {
 QWidget* legendRow(const QColor& color, const QString& wordKey) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->setSpacing(8);
+  layout->setContentsMargins(ZelmoMetrics::panePadding);
+  layout->setSpacing(ZelmoMetrics::rowSpacing);
   auto* dot = new QLabel;
   QPixmap pm(10 * 4, 10 * 4);
   pm.setDevicePixelRatio(4);
@@ -248,7 +249,7 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(columnBox);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  column->setSpacing(ZelmoMetrics::gapSmall);
   centre->addStretch(1);
   centre->addWidget(columnBox, 100);
   centre->addStretch(1);

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -152,7 +153,7 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   iconRow->setObjectName(QStringLiteral("entryIcons"));
   auto* icons = new QHBoxLayout(iconRow);
   icons->setContentsMargins(0, 2, 0, 2);
-  icons->setSpacing(8);
+  icons->setSpacing(ZelmoMetrics::rowSpacing);
   QStringList spoken;
   for (const Icon& icon : m_items.icons) {
     if (icon.value.isEmpty()) {
@@ -176,7 +177,7 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   textBox->setObjectName(QStringLiteral("entryTexts"));
   auto* texts = new QVBoxLayout(textBox);
   texts->setContentsMargins(0, 0, 0, 0);
-  texts->setSpacing(2);
+  texts->setSpacing(ZelmoMetrics::gapHairline);
   for (const QString& t : m_items.texts) texts->addWidget(ZelmoStyle::text(t, ZelmoStyle::std));
   spoken += m_items.spoken;
   // One item a line: a value the controller keeps is on one line of its own, so it cannot

@@ -7,6 +7,7 @@
 
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -21,7 +22,7 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
     unsetCursor();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 6, 10, 6);
-  row->setSpacing(8);
+  row->setSpacing(ZelmoMetrics::rowSpacing);
   if (!icon.isEmpty()) row->addWidget(new IconView(icon, QSize(24, 24)), 0, Qt::AlignVCenter);
   m_label = ZelmoStyle::text(name, ZelmoStyle::std);
   m_label->setObjectName(QStringLiteral("name"));

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo::settings {
@@ -91,7 +92,7 @@ IconChooser::IconChooser(Observable<QString>& icon, const IconMap& map, QWidget*
   setObjectName(QStringLiteral("iconChooser"));
   for (const auto& e : map) m_entries.push_back(e);
   m_grid = new QGridLayout(this);
-  m_grid->setContentsMargins(10, 10, 10, 10);
+  m_grid->setContentsMargins(ZelmoMetrics::cardPadding);
   m_grid->setHorizontalSpacing(kColumnGap);
   m_grid->setVerticalSpacing(kRowGap);
   m_marked = icon.value();
@@ -162,7 +163,7 @@ void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& m
   scroll->setWidget(new IconChooser(icon, map));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = 0.5, .middleTitle = title});
+    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title});
   }(context, scroll, title));
 }
 

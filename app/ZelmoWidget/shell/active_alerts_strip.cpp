@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -87,7 +88,7 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
   setObjectName(QStringLiteral("activeAlerts"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(10, 4, 10, 6);
-  col->setSpacing(2);
+  col->setSpacing(ZelmoMetrics::gapHairline);
   m_heading = ZelmoStyle::text(QString(), ZelmoStyle::titleS, ZelmoColors::alert);
   m_heading->setObjectName(QStringLiteral("activeAlertsHeading"));
   col->addWidget(m_heading);

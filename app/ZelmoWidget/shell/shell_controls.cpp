@@ -18,6 +18,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo::shell {
@@ -75,7 +76,7 @@ QWidget* tabRow(const QStringList& keys, Observable<int>& index) {
 
 QAbstractButton* menuRow(const QString& key, const QString& icon, bool chevron, std::function<void()> onTap) {
   QWidget* leading =
-      icon.isEmpty() ? nullptr : ZelmoIcons::icon(icon, {.color = ZelmoColors::active, .width = 20, .height = 20});
+      icon.isEmpty() ? nullptr : ZelmoIcons::icon(icon, {.color = ZelmoColors::active, .width = ZelmoMetrics::iconSmall, .height = ZelmoMetrics::iconSmall});
   auto* b = new ZelmoTextButton(key, {.leading = leading, .chevron = chevron, .onTap = std::move(onTap)});
   b->setObjectName(key);
   return b;

@@ -6,6 +6,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -53,7 +54,7 @@ TabTitle::TabTitle(const QString& iconAsset, const QString& text, QWidget* paren
   setObjectName(QStringLiteral("titleBox"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  row->setSpacing(ZelmoMetrics::rowSpacing);
   m_label->setFixedHeight(36);
   row->addWidget(m_icon);
   row->addWidget(m_label, 1);
