@@ -32,7 +32,6 @@ bj::value toValue(bool b) { return b; }
 bj::value toValue(const QString& s) { return json::fromQ(s); }
 bj::value toValue(const bj::object& o) { return o; }
 bj::value toValue(const bj::value& v) { return v; }
-bj::value toValue(const std::optional<QString>& s) { return s ? json::fromQ(*s) : bj::value(nullptr); }
 bj::value toValue(const Done&) { return "done"; }
 // An outcome: its value when answered, else its kind and word ("not sent no_right").
 template <class T>

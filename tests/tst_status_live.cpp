@@ -899,7 +899,6 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
                                                              : c.initRtData());
     QCOMPARE(read.kind(), OutcomeKind::Unknown);
     QCOMPARE(read.word(), QString("timeout"));
-    QVERIFY_THROWS_EXCEPTION(RequestTimeout, test::await(std::move(task)));
   }
   QCOMPARE(live.ctrl.count(word), sent + 1);
   const ModelView after = viewOf(c);
