@@ -26,6 +26,7 @@
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/pdf_text_accessible.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "fixtures/fake_controller.h"
@@ -89,6 +90,8 @@ class TstBillPages : public QObject {
   void cleanupTestCase();
 
   void defaultPeriodAndDateRule();
+  void periodUpToToday_data();
+  void periodUpToToday();
   void showRefusals_data();
   void showRefusals();
   void oneTenantThenAll();
@@ -226,17 +229,71 @@ void TstBillPages::defaultPeriodAndDateRule() {
   QCOMPARE(page->menu().size(), std::size_t(3));
   QCOMPARE(page->menu()[0].second, QStringLiteral("A"));
   QCOMPARE(page->menu()[2].first, IssueBillPage::kAllKey);
-  page->endDate.set(QDate(2025, 3, 5));
-  page->startDate.set(QDate(2025, 3, 10));
+  page->endDate.set(QDate(2024, 11, 5));
+  page->startDate.set(QDate(2024, 11, 10));
   test::settle();
-  QCOMPARE(page->endDate.value(), QDate(2025, 3, 11));
-  page->startDate.set(QDate(2025, 3, 11));
+  QCOMPARE(page->endDate.value(), QDate(2024, 11, 11));
+  page->startDate.set(QDate(2024, 11, 11));
   test::settle();
-  QCOMPARE(page->endDate.value(), QDate(2025, 3, 11));
-  // The end field follows the start as its earliest date.
+  QCOMPARE(page->endDate.value(), QDate(2024, 11, 11));
+  // The end field follows the start as its earliest date and offers no day after today.
   auto* end = page->findChild<DateSelector*>(QStringLiteral("endDate"));
   QVERIFY(end);
-  QCOMPARE(end->firstDate(), QDate(2025, 3, 11));
+  QCOMPARE(end->firstDate(), QDate(2024, 11, 11));
+  QCOMPARE(end->lastDate(), QDate(2025, 1, 15));
+  // A start of today takes the end to today, not to tomorrow.
+  page->endDate.set(QDate(2025, 1, 2));
+  page->startDate.set(QDate(2025, 1, 15));
+  test::settle();
+  QCOMPARE(page->endDate.value(), QDate(2025, 1, 15));
+}
+
+void TstBillPages::periodUpToToday_data() {
+  QTest::addColumn<QDate>("start");
+  QTest::addColumn<QDate>("end");
+  QTest::addColumn<bool>("toDate");
+  // The page's today is 15/02/2027.
+  QTest::newRow("ends today") << QDate(2027, 2, 1) << QDate(2027, 2, 15) << true;
+  QTest::newRow("one day, today") << QDate(2027, 2, 15) << QDate(2027, 2, 15) << true;
+  QTest::newRow("ended yesterday") << QDate(2027, 2, 1) << QDate(2027, 2, 14) << false;
+}
+
+void TstBillPages::periodUpToToday() {
+  QFETCH(QDate, start);
+  QFETCH(QDate, end);
+  QFETCH(bool, toDate);
+  auto* page = openPage(R"({"A":["ac1"]})");
+  page->selectedKey.set(IssueBillPage::tenantKey("A"));
+  page->startDate.set(start);
+  page->endDate.set(end);
+  BillInfoPage* bill = pressShow(page);
+  QVERIFY(bill);
+  QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
+  const QString asked = m_ctrl->lastReceived("bill")->payloadText;
+  QVERIFY2(asked.contains(QStringLiteral(R"("ty":%1,"tm":%2,"td":%3)").arg(end.year()).arg(end.month()).arg(end.day())),
+           qPrintable(asked));
+  QCOMPARE(page->table()->toDate, toDate);
+  const QString mark = QStringLiteral(" (") + rsys().getWord("to_date") + u')';
+  const QString lastText = end.toString(rsys().dateFormat());
+
+  // The preview on screen, as the printed bill, says the period is not over.
+  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  const QString text = bill->preview()->document()->getAllText(0).text();
+  QVERIFY2(text.contains(lastText), qPrintable(text));
+  QCOMPARE(text.contains(lastText + mark), toDate);
+
+  // So does the saved file's period row.
+  auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_root->navigator()).isEmpty(); }, 5000));
+  const QStringList files = downloads();
+  QCOMPARE(files.size(), 1);
+  QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/" + files[0]);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  const QString row = rsys().getWord("period") + "," + start.toString(rsys().dateFormat()) + ",-," + lastText +
+                      (toDate ? mark : QString()) + "\r\n";
+  QVERIFY2(csv.contains(row), qPrintable(csv));
 }
 
 void TstBillPages::showRefusals_data() {
@@ -305,6 +362,16 @@ void TstBillPages::oneTenantThenAll() {
           !preview->findChild<QWidget*>(QStringLiteral("backButton"))->isVisible());
   const QString text = preview->document()->getAllText(1).text();
   QVERIFY(text.contains(QStringLiteral("AC 1")) && text.contains(QStringLiteral("Meter 1")));
+  // Each drop-down is read by its label, then the value it shows.
+  auto spoken = [](QWidget* menu) {
+    QWidget* control = menu ? menu->focusProxy() : nullptr;
+    QAccessibleInterface* a = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+  };
+  QVERIFY(spoken(page->findChild<QWidget*>("tenantMenu")).startsWith(rsys().getWord("tenant") + ": "));
+  QCOMPARE(spoken(preview->findChild<QWidget*>("paperMenu")), rsys().getWord("paper_size") + ": A4");
+  QCOMPARE(spoken(preview->findChild<QWidget*>("orientationMenu")),
+           rsys().getWord("orientation") + ": " + rsys().getWord("portrait"));
 
   page->selectedKey.set(IssueBillPage::kAllKey);
   bill = pressShow(page);
@@ -460,6 +527,20 @@ void TstBillPages::ownerInTheBill() {
     QVERIFY2(text.contains("Edited Owner") && text.contains("2 Side St"), qPrintable(text));
   }
   QVERIFY(doc.getAllText(1).text().contains("AC 1"));
+  // A reader hears each page as it reads: the tenant, the period and the total before the
+  // page's foot (the owner's address, when it was made, the page number).
+  const QStringList lines = pdfTextLines(&doc);
+  auto at = [&](const QString& part) {
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].contains(part)) return i;
+    return -1;
+  };
+  const int period = at(rsys().getWord("period"));
+  const int total = at(rsys().getWord("total"));
+  const int owner = at("Edited Owner");
+  const int pageOf = at(rsys().getWord("pdf_page_of").section("%1", 0, 0).trimmed());
+  QVERIFY2(period >= 0 && total >= 0 && owner >= 0 && pageOf >= 0, qPrintable(lines.join('|')));
+  QVERIFY2(at("A") < period && period < owner && total < owner && total < pageOf, qPrintable(lines.join('|')));
 }
 
 void TstBillPages::ownerNotReadMakesNoBill() {

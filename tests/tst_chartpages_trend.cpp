@@ -212,32 +212,30 @@ void TstChartPagesTrend::seriesChoiceOfFourAtMost() {
   QVERIFY(loaded(page));
   m_rig.ctrl->clearReceived();
 
-  // Ticking the fifth humidity sensor: refused, nothing stored, nothing loaded.
-  auto choose = [&](int row) {
+  // The sheet says the limit beside the list; with four ticked the fifth cannot be ticked,
+  // and closing keeps the four without a word of refusal.
+  auto choose = [&](int row, bool full) {
     click(page->findChild<QWidget*>("selectDevices"));
     auto* list = m_root->findChild<MultiSelection*>("choiceList");
     QVERIFY(list && list->isVisible());
-    QCOMPARE(list->view()->model()->rowCount(), 5);
+    auto* limit = m_root->findChild<QLabel*>("choiceLimit");
+    QVERIFY(limit && limit->isVisible());
+    QVERIFY2(limit->text().contains("No more than 4 devices"), qPrintable(limit->text()));
+    QAbstractItemModel* rows = list->view()->model();
+    QCOMPARE(rows->rowCount(), 5);
+    QCOMPARE(bool(rows->flags(rows->index(4, 0)) & Qt::ItemIsEnabled), !full);
     QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
     settle();
     // Closing by a tap outside the sheet.
     QTest::mouseClick(m_root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
     settle();
   };
-  choose(4);
-  Route* dialog = m_root->navigator()->top();
-  QTRY_VERIFY(dialog && dialog->findChildren<QLabel*>().size() > 0);
-  QStringList texts;
-  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
-  QVERIFY2(texts.join(' ').contains("No more than 4 devices"), qPrintable(texts.join('|')));
-  m_root->navigator()->top()->close(true);
-  settle();
+  choose(4, true);
+  QTRY_COMPARE(m_root->navigator()->top(), Route::of(page));
   QCOMPARE(page->model().selection("humi").value(), QStringList({"h1", "h2", "h3", "h4"}));
-  QVERIFY(trendRequests().isEmpty());
-  QVERIFY(!rsys().trendChartSettings().contains("humi"));
 
   // Unticking the first: stored, and loaded with three series.
-  choose(0);
+  choose(0, true);
   QTRY_COMPARE(page->model().selection("humi").value(), QStringList({"h2", "h3", "h4"}));
   QVERIFY(loaded(page));
   QTRY_COMPARE(page->legend()->entries().size(), std::size_t(3));

@@ -191,7 +191,8 @@ void TstChartPagesViewer::entriesAndTotals() {
 
   auto* totalRow = page->findChild<QWidget*>("totalRow");
   QVERIFY(totalRow && totalRow->isVisible());
-  QCOMPARE(rowTexts(totalRow), QStringList({"Total"}) + totals);
+  // The total says what it is: consumption less generation.
+  QCOMPARE(rowTexts(totalRow), QStringList({"Total (consumption − generation)"}) + totals);
   // The rows take the decimals of the total below them.
   QCOMPARE(rowTexts(list->childFor(categories ? "100" : "m1")).mid(1),
            categories ? QStringList({"1.00", "10.00", "20.00"}) : QStringList({"1.50", "13.00", "23.00"}));

@@ -1,11 +1,13 @@
 // Layout screens and items without a controller: broken layout documents draw what they
 // can, the drawing extents, and what an item shows for its element, target and live status
-// (sizes, badges, set point by mode, lost communication, the "Refrige" rules).
+// (sizes, badges, an alert in its colour on the plan and on the tile, set point by mode, lost
+// communication, the "Refrige" rules).
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
+#include "ZelmoWidget/equipment/device_tile.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/layout/layout_document.h"
 #include "ZelmoWidget/layout/layout_items.h"
@@ -44,6 +46,10 @@ class TstLayoutItems : public QObject {
   void sizesFollowSizeAndZoom_data();
   void sizesFollowSizeAndZoom();
   void badgesErrorAboveAlert();
+  void alertStateFillsTheDisc_data();
+  void alertStateFillsTheDisc();
+  void alertStateColoursTheTile_data();
+  void alertStateColoursTheTile();
   void lostCommunicationGreysAndHides();
   void setPointByMode_data();
   void setPointByMode();
@@ -155,6 +161,58 @@ void TstLayoutItems::badgesErrorAboveAlert() {
   QCOMPARE(l.badges.size(), size_t(2));
   QCOMPARE(l.badges[0].foreground, ZelmoColors::alert);
   QCOMPARE(l.badges[1].foreground, QColor(0xFF, 0x59, 0x00));
+}
+
+void TstLayoutItems::alertStateFillsTheDisc_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QColor>("fill");
+  const QString point = R"({"name":"P","type":"Alert"})";
+  const QString group = R"({"name":"G","mp":["a"]})";
+  const QColor alertFg(0xFF, 0x59, 0x00);
+  QTest::newRow("point running") << "points" << point << R"({"comm_stat":true,"stat":"on"})" << ZelmoColors::onColor;
+  QTest::newRow("point leaking, running") << "points" << point << R"({"comm_stat":true,"stat":"on","alert":{"leak":true}})"
+                                          << alertFg;
+  QTest::newRow("point leaking, off") << "points" << point << R"({"comm_stat":true,"stat":"off","alert":{"leak":true}})"
+                                      << alertFg;
+  QTest::newRow("point in error") << "points" << point << R"({"comm_stat":true,"stat":"on","error":{"e1":true},"alert":{"a":true}})"
+                                  << ZelmoColors::alert;
+  QTest::newRow("point, alert cleared") << "points" << point << R"({"comm_stat":true,"stat":"on","alert":{"leak":false}})"
+                                        << ZelmoColors::onColor;
+  QTest::newRow("group alert") << "groups" << group << R"({"comm_stat":true,"stat":"on","alert":true})" << alertFg;
+  QTest::newRow("group error") << "groups" << group << R"({"comm_stat":true,"stat":"on","error":true})" << ZelmoColors::alert;
+}
+
+void TstLayoutItems::alertStateFillsTheDisc() {
+  QFETCH(QString, kind);
+  QFETCH(QString, target);
+  QFETCH(QString, status);
+  QFETCH(QColor, fill);
+  const bj::object t = jo(target.toUtf8().constData());
+  const bj::object s = jo(status.toUtf8().constData());
+  const LayoutItemLook l = lookOf(kind.toLatin1().constData(), "icon", t, &s);
+  QCOMPARE(l.shape, LayoutItemLook::Shape::IconBox);
+  QCOMPARE(QColor(l.fill.rgb()), QColor(fill.rgb()));
+}
+
+void TstLayoutItems::alertStateColoursTheTile_data() {
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QColor>("icon");
+  QTest::newRow("running") << R"({"comm_stat":true,"stat":"on"})" << ZelmoColors::active;
+  QTest::newRow("leaking, running") << R"({"comm_stat":true,"stat":"on","alert":{"leak":true}})" << chipcolors::alertFg;
+  QTest::newRow("leaking, off") << R"({"comm_stat":true,"stat":"off","alert":{"leak":true}})" << chipcolors::alertFg;
+  QTest::newRow("in error") << R"({"comm_stat":true,"stat":"on","error":{"e1":true},"alert":{"a":true}})"
+                            << ZelmoColors::alert;
+}
+
+void TstLayoutItems::alertStateColoursTheTile() {
+  // The same point as an equipment tile: the icon takes the alert colour.
+  QFETCH(QString, status);
+  QFETCH(QColor, icon);
+  const StateMap map = std::make_shared<const bj::object>(jo(status.toUtf8().constData()));
+  const DeviceTileLook look = DeviceTileLooks::of(jo(R"({"name":"Leak 1","type":"Alert","icon":"Leak.png"})"), map, true);
+  QCOMPARE(look.iconColor, icon);
 }
 
 void TstLayoutItems::lostCommunicationGreysAndHides() {

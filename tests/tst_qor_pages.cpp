@@ -77,6 +77,7 @@ class TstQorPages : public QObject {
   void csvFiles_data();
   void csvFiles();
   void billingMonthRequests();
+  void figuresTable();
   void nothingToAnalyse_data();
   void nothingToAnalyse();
   void silentControllerShowsNoData();
@@ -129,10 +130,11 @@ void TstQorPages::csvFiles_data() {
   QTest::newRow("March") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << false
                          << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
                          << "march_2026.csv" << "qor_data_analysis 20263.csv";
-  // The rows export the period they were loaded for, not the tab shown at saving.
+  // Back on the day tab the day is loaded again, and its rows are the ones saved, not the
+  // month's that no longer show (no file of that day to compare with: "").
   QTest::newRow("March, then the day tab") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << true
                                            << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
-                                           << "march_2026.csv" << "qor_data_analysis 20263.csv";
+                                           << "" << "qor_data_analysis 10052026.csv";
 }
 
 void TstQorPages::csvFiles() {
@@ -156,6 +158,8 @@ void TstQorPages::csvFiles() {
   for (int i = 0; i < daysBack; ++i) tapOn(named(page, "previousDay"));
   if (monthRow >= 0) {
     tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    QTRY_VERIFY(loaded(page));
+    rig.takeQorRequests();
     chooseOnDrum<DrumSelector>(rig.root.get(), named(page, "billingMonth"), monthRow);
   }
   if (daysBack > 0 || monthRow >= 0) {
@@ -164,11 +168,17 @@ void TstQorPages::csvFiles() {
     asked = rig.takeQorRequests().value(0);
   }
   QCOMPARE(asked, request);
-  if (switchBack) tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+  if (switchBack) {
+    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+    QTRY_VERIFY(loaded(page));
+    QCOMPARE(rig.takeQorRequests().value(0),
+             QStringLiteral(R"({"fy":2026,"fm":5,"fd":10,"ty":2026,"tm":5,"td":11,"points":["ac1","zz9"]})"));
+  }
   tapOn(named(rig.root.get(), "csvButton"));
   QTRY_VERIFY(dialogText(rig.root.get()).contains(fileName));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{fileName});
+  if (expected.isEmpty()) return;
   const QByteArray got = readFile(downloads() + u'/' + fileName);
   const QByteArray want = readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/") + expected);
   QVERIFY(!want.isEmpty());
@@ -188,12 +198,18 @@ void TstQorPages::billingMonthRequests() {
   QCOMPARE(page->model().yearProvider.value(), QDate(2025, 1, 1));
   QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
   rig.takeQorRequests();
+  // The month tab loads its month without "show": the day's chart never stands under it.
   tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
   QVERIFY(named(page, "billingYear") && !named(page, "dayField"));
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("25/12  - 24/1 "));
-  tapOn(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
+  QCOMPARE(page->model().exportPeriod->kind, 1);
+  // Back on the day tab: the day again.
+  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+  QTRY_VERIFY(loaded(page));
+  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2026,"fm":1,"fd":10,"ty":2026,"tm":1,"td":11,"points":["ac1"]})"});
+  QCOMPARE(page->model().exportPeriod->kind, 0);
 
   // Start day 30: 2028 is a leap year, 2027 not; the labels follow the year of the load.
   rig.root.reset();
@@ -202,8 +218,9 @@ void TstQorPages::billingMonthRequests() {
   rig.root = shownRoot({1280, 720});
   page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":30})"));
   QTRY_VERIFY(loaded(page));
-  rig.takeQorRequests();
   tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+  QTRY_VERIFY(loaded(page));
+  rig.takeQorRequests();
   page->model().billingMonthProvider.set(QStringLiteral("0"));
   tapOn(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
@@ -222,6 +239,38 @@ void TstQorPages::billingMonthRequests() {
   QTRY_VERIFY(loaded(page));
   QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 28/2 "));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
+}
+
+void TstQorPages::figuresTable() {
+  // The chart's figures as a table a screen reader reads cell by cell: a row per point, its
+  // five states and their total, as the bars add them.
+  QorFakeRig rig;
+  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
+  rig.answerRows(qorObject(R"({"ac1":[["202601100000",1.5,0,0.25,0,0],["202601100015",1,0,0,0,0]],
+                               "ac2":[["202601100000",0,2,0,0.5,0.125]]})"));
+  qor::setClock([] { return QDateTime(QDate(2026, 1, 10), QTime(8, 0)); });
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get());
+  QTRY_VERIFY(loaded(page));
+  settle();
+  QTableWidget* table = page->figures();
+  QVERIFY(table && table->isVisible());
+  QCOMPARE(table->accessibleName(), rsys().getWord("qor_figures"));
+  QCOMPARE(table->columnCount(), 7);
+  QCOMPARE(table->horizontalHeaderItem(1)->text(), rsys().getWord("cool") + " [kWh]");
+  QCOMPARE(table->horizontalHeaderItem(6)->text(), rsys().getWord("total") + " [kWh]");
+  QCOMPARE(table->rowCount(), 2);
+  auto row = [&](int r) {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c) out << table->item(r, c)->text();
+    return out;
+  };
+  QCOMPARE(row(0), (QStringList{"Unit 1", "2.500", "0.000", "0.250", "0.000", "0.000", "2.750"}));
+  QCOMPARE(row(1), (QStringList{"Unit 2", "0.000", "2.000", "0.000", "0.500", "0.125", "2.625"}));
+  // Read only, and every row in sight without a scroll of its own.
+  QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+  QVERIFY(table->height() >= table->rowHeight(0) * 2);
 }
 
 void TstQorPages::nothingToAnalyse_data() {

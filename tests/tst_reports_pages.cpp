@@ -400,9 +400,9 @@ void TstReportsPages::wireForms() {
     got.erase("points");
   }
   QCOMPARE(json::writeQ(got), argument);
-  // The page shows and exports the last day, not the "to" day.
-  if (period == 1) QCOMPARE(page->lastDay(), QDate(2026, 1, 24));
-  if (period == 2) QCOMPARE(page->lastDay(), QDate(2026, 4, 24));
+  // The page shows and exports the last day it holds: the period's records stop at today
+  // (10/01), not at its end (24/01, 24/04) nor at the "to" day.
+  if (period == 1 || period == 2) QCOMPARE(page->lastDay(), QDate(2026, 1, 10));
 }
 
 void TstReportsPages::daySteps_data() {
@@ -532,8 +532,9 @@ void TstReportsPages::csvFiles_data() {
                                          QString::fromUtf8("機器名"), QString::fromUtf8("運転時間"))
                                     .toUtf8() +
                                 "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n" + jp + ",01:00";
-  QByteArray err("\xEF\xBB\xBF" "Error report\r\nPeriod,01/03/2026,-,31/03/2026\r\n\r\nDevice name,Error code,Occurrences\r\n");
-  QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-31032026.csv" << err;
+  // March on 15 March: the report holds the days up to today, and says so.
+  QByteArray err("\xEF\xBB\xBF" "Error report\r\nPeriod,01/03/2026,-,15/03/2026\r\n\r\nDevice name,Error code,Occurrences\r\n");
+  QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-15032026.csv" << err;
 }
 
 void TstReportsPages::csvFiles() {

@@ -47,7 +47,8 @@ QString caseFolded(const QString& name) {
 QStringList billCsvWordKeys() {
   return QStringList{QStringLiteral("period"), QStringLiteral("total"), QStringLiteral("timezone"),
                      QStringLiteral("power_consumption"), QStringLiteral("unit_price"), QStringLiteral("price"),
-                     QStringLiteral("name"), QStringLiteral("weekday"), QStringLiteral("holiday")} +
+                     QStringLiteral("name"), QStringLiteral("weekday"), QStringLiteral("holiday"),
+                     QStringLiteral("to_date")} +
          billNoteWordKeys();
 }
 
@@ -273,13 +274,15 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
     for (const PointRow& p : t.points) points << pointName(p.id);
   }
 
+  QString lastText = periodEndText(*shared, datePattern, [&](const QString& k) { return words.value(k, k); });
+
   // One pool job makes and writes the files in the order of the tenants, a run of files at a
   // time in rooms reused from run to run, so that no more than a run's bytes are held. A whole
   // run is made before it is written: the writes' system calls leave the processor's caches
   // cold, and a file made between two writes took longer to make.
   co_return co_await QtConcurrent::run([shared, words = std::move(words), names, fileNames = billCsvFileNames(*shared),
                                         first = shared->first.toString(datePattern),
-                                        last = shared->last.toString(datePattern), folder = paths::downloadsDir()] {
+                                        last = std::move(lastText), folder = paths::downloadsDir()] {
     const WordLookup wordOf = [&](const QString& k) { return words.value(k, k); };
     BillExportResult result;
     result.incomplete = shared->incomplete();

@@ -61,7 +61,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     frame.runs({{word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)},
                 {table.first.toString(in.datePattern), frame.font(12, true)},
                 {QStringLiteral(" - "), frame.font(12)},
-                {table.last.toString(in.datePattern), frame.font(12, true)}},
+                {periodEndText(table, in.datePattern, word), frame.font(12, true)}},
                QStringLiteral("period"));
   };
   auto title = [&](const TenantBill& t) { heading(t.tenant, QStringLiteral("title")); };

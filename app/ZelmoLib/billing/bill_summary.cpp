@@ -47,7 +47,7 @@ BillSummary billSummary(const BillTable& table) {
 
 QStringList billSummaryWordKeys() {
   return {QStringLiteral("bill_summary"), QStringLiteral("period"), QStringLiteral("tenant"),
-          QStringLiteral("power_consumption"), QStringLiteral("price"), QStringLiteral("total"),
+          QStringLiteral("power_consumption"), QStringLiteral("price"), QStringLiteral("total"), QStringLiteral("to_date"),
           QStringLiteral("bill_incomplete_mark")};
 }
 
@@ -57,7 +57,7 @@ CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(c
   CsvRows rows;
   rows.push_back({CsvCell::text(word(QStringLiteral("bill_summary")))});
   rows.push_back({CsvCell::text(word(QStringLiteral("period"))), CsvCell::text(table.first.toString(datePattern)),
-                  CsvCell::text(table.last.toString(datePattern))});
+                  CsvCell::text(periodEndText(table, datePattern, word))});
   rows.push_back({CsvCell::text(word(QStringLiteral("tenant"))),
                   CsvCell::text(word(QStringLiteral("power_consumption")) + QStringLiteral(" [kWh]")),
                   CsvCell::text(word(QStringLiteral("price"))), CsvCell::text(QString()), CsvCell::text(QString())});

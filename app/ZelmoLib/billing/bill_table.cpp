@@ -346,6 +346,12 @@ QString amountText(const QString& currency, const QString& number) {
   return sign ? c + number : c + u' ' + number;
 }
 
+QString periodEndText(const BillTable& table, const QString& datePattern,
+                      const std::function<QString(const QString&)>& word) {
+  const QString date = table.last.toString(datePattern);
+  return table.toDate ? date + QStringLiteral(" (") + word(QStringLiteral("to_date")) + u')' : date;
+}
+
 QStringList billNoteWordKeys() {
   return {QStringLiteral("bill_incomplete"), QStringLiteral("bill_hours_uncovered"),
           QStringLiteral("bill_zone_missing"), QStringLiteral("no_readings")};

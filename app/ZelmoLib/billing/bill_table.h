@@ -141,6 +141,9 @@ struct BillTable {
   std::vector<TenantBill> tenants;
   QStringList failed;
   std::vector<UncoveredHours> uncovered = {};
+  // The period runs up to today: its last day had not ended when the bill was asked for, so
+  // the bill holds the figures so far.
+  bool toDate = false;
   bool empty() const { return tenants.empty(); }
   // Whether the bills leave anything out: a failed tenant, uncovered hours, or a tenant's
   // bill that is incomplete.
@@ -159,6 +162,11 @@ struct BillReply {
 // load (no zone is then billed).
 ZELMO_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, const boost::json::object& tenantMap,
                                       const boost::json::object& tariff, QDate first, QDate last);
+
+// The last day of the period as written in a bill: the date in `datePattern`, followed by
+// " (to date)" in the reader's words while the period has not ended.
+ZELMO_EXPORT QString periodEndText(const BillTable& table, const QString& datePattern,
+                                   const std::function<QString(const QString&)>& word);
 
 // The label of a zone row: the word of its day kind, a blank, the zone's name.
 ZELMO_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);

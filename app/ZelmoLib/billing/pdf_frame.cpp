@@ -188,18 +188,34 @@ QFont PdfFrame::font(double size, bool bold) const { return cachedFont(size, bol
 
 QFont PdfFrame::standardFont(double size, bool bold) const { return cachedFont(size, bold, true); }
 
+void PdfFrame::endPage() {
+  if (m_dry || !m_painter || !m_pageOpen) return;
+  m_pageOpen = false;
+  drawPageFoot();
+  if (m_footBlockTop) {
+    m_painter->setPen(Qt::black);
+    double y = *m_footBlockTop;
+    for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
+      m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
+      y += m_footHeights[i];
+    }
+    m_footBlockTop.reset();
+  }
+}
+
 void PdfFrame::newPage(double reserveFoot) {
   if (m_dry) {
     // Counting pages only: nothing is written.
   } else if (!m_painter) {
     m_painter = std::make_unique<QPainter>(m_writer.get());
   } else {
+    endPage();
     m_writer->newPage();
   }
   ++m_pages;
   m_footReserve = reserveFoot;
   m_y = kMargin;
-  if (!m_dry) drawPageFoot();
+  m_pageOpen = !m_dry;
   if (m_header && !m_header->isNull()) {
     const QRectF box(kMargin, kMargin, kHeaderBoxWidth, kHeaderBoxHeight);
     QSizeF size = m_header->size();
@@ -549,17 +565,14 @@ void PdfFrame::footBlock(const std::vector<std::pair<QString, QFont>>& lines) {
   }
   double height = 0;
   for (double h : m_footHeights) height += h;
-  double y = kMargin + kTextHeight - height;
-  if (!m_dry) m_painter->setPen(Qt::black);
-  const double top = y;
-  for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
-    if (!m_dry) m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
-    y += m_footHeights[i];
-  }
-  place(QRectF(kMargin, top, kTextWidth, y - top), QStringLiteral("owner"));
+  const double top = kMargin + kTextHeight - height;
+  // Drawn when the page ends, after the page's body.
+  if (!m_dry) m_footBlockTop = top;
+  place(QRectF(kMargin, top, kTextWidth, height), QStringLiteral("owner"));
 }
 
 QByteArray PdfFrame::finish() {
+  endPage();
   if (m_painter && m_painter->isActive()) m_painter->end();
   m_painter.reset();
   m_writer.reset();

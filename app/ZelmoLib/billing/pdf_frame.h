@@ -126,6 +126,9 @@ class ZELMO_EXPORT PdfFrame {
   void place(const QRectF& r, const QString& what);
 
   void drawPageFoot();
+  // Draws the page's foot and foot block last, so that the document's text runs in the order
+  // a reader reads the page: the body first, the footer after it.
+  void endPage();
 
   QStringList m_families;
   bool m_dry = false;
@@ -149,6 +152,9 @@ class ZELMO_EXPORT PdfFrame {
   struct ShapeCache;
   std::unique_ptr<ShapeCache> m_shapes;
   std::vector<double> m_footHeights;
+  // The foot block placed on the open page, drawn when the page ends (at its top).
+  std::optional<double> m_footBlockTop;
+  bool m_pageOpen = false;
 };
 
 // The header image from a "load_image" data text: none when the text is too short, too

@@ -48,12 +48,13 @@ QStringList incompleteNotes(const billing::BillTable& table) {
 
 }  // namespace
 
-BillInfoPage::BillInfoPage(QStringList tenants, QDate start, QDate end, bj::object tenantMap, bj::object tariff,
+BillInfoPage::BillInfoPage(QStringList tenants, QDate start, QDate end, bool toDate, bj::object tenantMap, bj::object tariff,
                            Loaded onLoaded, QWidget* parent)
     : ZelmoPage(parent),
       m_tenants(std::move(tenants)),
       m_start(start),
       m_end(end),
+      m_toDate(toDate),
       m_tenantMap(std::move(tenantMap)),
       m_tariff(std::move(tariff)),
       m_onLoaded(std::move(onLoaded)) {
@@ -141,8 +142,9 @@ QCoro::Task<void> BillInfoPage::load() {
     }
     replies.push_back({tenant, std::move(reply).valueOr({})});
   }
-  m_table = std::make_shared<const billing::BillTable>(
-      billing::buildBillTable(replies, m_tenantMap, m_tariff, m_start, m_end));
+  billing::BillTable table = billing::buildBillTable(replies, m_tenantMap, m_tariff, m_start, m_end);
+  table.toDate = m_toDate;
+  m_table = std::make_shared<const billing::BillTable>(std::move(table));
   if (m_onLoaded) m_onLoaded(this, m_table);
   state.set(State::Loaded);
 }

@@ -22,8 +22,8 @@ class ZELMO_EXPORT BillInfoPage : public ZelmoPage {
   using Loaded = std::function<void(BillInfoPage*, std::shared_ptr<const billing::BillTable>)>;
 
   // `onLoaded` receives the table once every reply is in (not after a load error, and never
-  // once the page has gone).
-  BillInfoPage(QStringList tenants, QDate start, QDate end, boost::json::object tenantMap,
+  // once the page has gone). `toDate`: the period has not ended (its last day is today).
+  BillInfoPage(QStringList tenants, QDate start, QDate end, bool toDate, boost::json::object tenantMap,
                boost::json::object tariff, Loaded onLoaded, QWidget* parent = nullptr);
 
   enum class State { Loading, Failed, Loaded };
@@ -41,6 +41,7 @@ class ZELMO_EXPORT BillInfoPage : public ZelmoPage {
   QStringList m_tenants;
   QDate m_start;
   QDate m_end;
+  bool m_toDate = false;
   boost::json::object m_tenantMap;
   boost::json::object m_tariff;
   Loaded m_onLoaded;

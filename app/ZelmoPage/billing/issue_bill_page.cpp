@@ -37,7 +37,7 @@ void showError(QWidget* page, const QString& key) {
 }  // namespace
 
 IssueBillPage::IssueBillPage(bj::object tenantMap, QDate today, QWidget* parent)
-    : ZelmoPage(parent), m_tenantMap(std::move(tenantMap)) {
+    : ZelmoPage(parent), m_tenantMap(std::move(tenantMap)), m_today(today) {
   title = QStringLiteral("issue_bill");
   setBackButton();
   const QDate firstOfMonth(today.year(), today.month(), 1);
@@ -74,6 +74,7 @@ QWidget* IssueBillPage::build() {
   auto* periodRow = new QHBoxLayout(period);
   periodRow->setContentsMargins(ZelmoMetrics::pagePadding);
   auto* start = new DateSelector(startDate, startDate.value());
+  start->setLastDate(m_today);
   start->setObjectName(QStringLiteral("startDate"));
   nameByLabel(start, rsys().getWord(QStringLiteral("start_date")));  // "Start date: 01/03/2026"
   periodRow->addWidget(start);
@@ -85,6 +86,7 @@ QWidget* IssueBillPage::build() {
         const QDate s = r.watch(startDate);
         r.child(QStringLiteral("end ") + s.toString(Qt::ISODate), [&] {
           auto* end = new DateSelector(endDate, endDate.value(), s);
+          end->setLastDate(m_today);
           end->setObjectName(QStringLiteral("endDate"));
           nameByLabel(end, rsys().getWord(QStringLiteral("end_date")));
           return end;
@@ -92,8 +94,10 @@ QWidget* IssueBillPage::build() {
       },
       Qt::Horizontal));
   periodRow->addStretch(1);
+  // An end before the start moves to the day after it, but never past today: a day that has
+  // not begun has no figures.
   startDate.listen(this, [this](const QDate&, const QDate& s) {
-    if (endDate.value() < s) endDate.set(s.addDays(1));
+    if (endDate.value() < s) endDate.set(std::max(s, std::min(s.addDays(1), m_today)));
   });
 
   std::vector<PopupMenuEntry> entries;
@@ -102,6 +106,7 @@ QWidget* IssueBillPage::build() {
                                   {.hintText = rsys().getWord(QStringLiteral("sel_tenant")), .isKeyword = false,
                                    .margin = ZelmoMetrics::pagePadding, .width = 300});
   menu->setObjectName(QStringLiteral("tenantMenu"));
+  nameByLabel(menu, rsys().getWord(QStringLiteral("tenant")));  // "Tenant: Shop 1"
 
   auto* controls = new QBoxLayout(QBoxLayout::TopToBottom);
   controls->setContentsMargins(0, 0, 0, 0);
@@ -164,6 +169,7 @@ QCoro::Task<void> IssueBillPage::show() {
     showError(this, QStringLiteral("select_tenant"));
     co_return;
   }
+  if (endDate.value() > m_today) endDate.set(std::max(startDate.value(), m_today));
   const QDate start = startDate.value();
   const QDate end = endDate.value();
   if (start.daysTo(end) >= 32) {
@@ -185,7 +191,8 @@ QCoro::Task<void> IssueBillPage::show() {
       qCWarning(lcUi) << "tariff not loaded:" << read.word();
   }
   QPointer<IssueBillPage> self(this);
-  setContent(new BillInfoPage(tenants, start, end, m_tenantMap, tariff,
+  // A period up to today is not over: its bill holds the figures so far and says so.
+  setContent(new BillInfoPage(tenants, start, end, end >= m_today, m_tenantMap, tariff,
                               [self](BillInfoPage* from, std::shared_ptr<const billing::BillTable> t) {
                                 // Only the bill on screen publishes its table.
                                 if (self && self->m_content == from) self->m_table = std::move(t);

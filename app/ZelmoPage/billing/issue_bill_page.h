@@ -27,7 +27,8 @@ class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   static QString tenantKey(const QString& name) { return QStringLiteral("tenant:") + name; }
 
   // `tenantMap`: tenant name -> [point ids], as the controller's tenant list gives it.
-  // `today` sets the default period (the previous calendar month).
+  // `today` sets the default period (the previous calendar month) and the last day a period
+  // can end on.
   explicit IssueBillPage(boost::json::object tenantMap, QDate today = QDate::currentDate(), QWidget* parent = nullptr);
 
   Observable<QDate> startDate;
@@ -53,6 +54,7 @@ class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   void setContent(BillInfoPage* page);
 
   boost::json::object m_tenantMap;
+  QDate m_today;
   std::vector<std::pair<QString, QString>> m_menu;
   std::shared_ptr<const billing::BillTable> m_table = std::make_shared<const billing::BillTable>();
   QPointer<BillInfoPage> m_content;

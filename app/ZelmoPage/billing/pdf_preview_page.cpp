@@ -157,11 +157,13 @@ QWidget* PdfPreviewPage::build() {
                                                               {QStringLiteral("Letter"), QStringLiteral("Letter")}},
                                        {.isKeyword = false, .width = 120});
   paperMenu->setObjectName(QStringLiteral("paperMenu"));
+  nameByLabel(paperMenu, rsys().getWord(QStringLiteral("paper_size")));  // "Paper size: A4"
   auto* orientationMenu = new ZelmoPopupMenu(orientation, orientation.value(),
                                              {{QStringLiteral("portrait"), QStringLiteral("portrait")},
                                               {QStringLiteral("landscape"), QStringLiteral("landscape")}},
                                              {.width = 160});
   orientationMenu->setObjectName(QStringLiteral("orientationMenu"));
+  nameByLabel(orientationMenu, rsys().getWord(QStringLiteral("orientation")));
   row->addWidget(printButton);
   row->addWidget(shareButton);
   row->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -19,7 +20,8 @@ QString pointIconAsset(const QString& iconValue) {
   return QStringLiteral("assets/icons/question.svg");
 }
 
-QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries) {
+QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries,
+                                   int maxTicks, QString limitWord) {
   Observable<SelectionMap> ticks;
   SelectionMap start;
   ChoiceData data;
@@ -29,11 +31,23 @@ QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vec
         {"label", json::fromQ(e.label)}, {"icon", json::fromQ(pointIconAsset(e.pointIcon))}, {"selected", e.selected}};
   }
   ticks.set(start);
-  auto* list = new MultiSelection(ticks, data);
+  auto* list = new MultiSelection(ticks, data, {.maxTicks = maxTicks});
   list->setObjectName(QStringLiteral("choiceList"));
+  QWidget* content = list;
+  if (!limitWord.isEmpty()) {
+    content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* limit = ZelmoStyle::text(rsys().getWord(limitWord), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
+    limit->setObjectName(QStringLiteral("choiceLimit"));
+    limit->setWordWrap(true);
+    col->addWidget(limit);
+    col->addWidget(list, 1);
+    list->view()->setAccessibleDescription(limit->text());
+  }
   auto* title = ZelmoStyle::text(rsys().getWord(titleWord), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   BottomSheetOptions options;
-  options.content = list;
+  options.content = content;
   options.heightFactor = ZelmoMetrics::sheetHalf;
   options.middleTitle = title;
   co_await ZelmoBottomSheet::show(context, std::move(options));

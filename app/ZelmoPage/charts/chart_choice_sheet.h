@@ -23,8 +23,10 @@ struct ChoiceEntry {
 
 using Ticks = std::vector<std::pair<QString, bool>>;
 
-// Completes when the sheet closes, with the ticks in entry order.
-ZELMO_EXPORT QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries);
+// Completes when the sheet closes, with the ticks in entry order. `maxTicks` (0: any number)
+// stops the ticking at that many, and `limitWord` says the limit beside the list.
+ZELMO_EXPORT QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries,
+                                                int maxTicks = 0, QString limitWord = {});
 
 // The asset of a point's icon value ("assets/icons/question.svg" when it has none).
 ZELMO_EXPORT QString pointIconAsset(const QString& iconValue);

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -75,6 +76,7 @@ QWidget* BarChart::periodRow() {
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
+  nameByLabel(dayField, rsys().getWord(QStringLiteral("date")));  // "Day: 16/12/2026"
   dayField->setObjectName(QStringLiteral("dayField"));
   stepDaysUpToToday(day, back, next, dayField);
   auto* yearField = new MonthYearSelector(m_model->monthYearProvider, m_model->monthYearProvider.value());

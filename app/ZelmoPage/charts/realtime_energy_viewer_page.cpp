@@ -146,7 +146,7 @@ class RtEnergyContent : public QWidget {
                              rsys().getWord(QStringLiteral("today")) + kwh,
                              rsys().getWord(QStringLiteral("this_month")) + kwh},
                             kSemiBold);
-    m_totalRow = new TableRow(nullptr, {rsys().getWord(QStringLiteral("total")), "0", "0", "0"}, kSemiBold);
+    m_totalRow = new TableRow(nullptr, {rsys().getWord(QStringLiteral("rt_total_net")), "0", "0", "0"}, kSemiBold);
     m_totalRow->setObjectName(QStringLiteral("totalRow"));
     m_rows = new KeyedRegion([this](KeyedRegion& r) {
       for (const rtenergy::Entry& e : m_view.entries) r.child(e.key, [] { return new EntryRow; })->set(e);
@@ -235,7 +235,7 @@ class RtEnergyContent : public QWidget {
       m_pies[1]->setSlices(rtenergy::pieSlices(view, rtenergy::Period::Day, gen));
       m_pies[2]->setSlices(rtenergy::pieSlices(view, rtenergy::Period::Month, gen));
     }
-    m_totalRow->setTexts({rsys().getWord(QStringLiteral("total")), view.total.hour, view.total.day, view.total.month});
+    m_totalRow->setTexts({rsys().getWord(QStringLiteral("rt_total_net")), view.total.hour, view.total.day, view.total.month});
     m_rows->rebuild();
   }
 

@@ -206,7 +206,10 @@ void TimeAxis::placeChart() {
 QCoro::Task<void> TimeAxis::selectDevices(QString tab) {
   std::vector<ChoiceEntry> entries;
   for (const auto& item : m_model->openChoice(tab)) entries.push_back({item.id, item.label, item.icon, item.selected});
-  const Ticks ticks = co_await alive(openChoiceSheet(this, QStringLiteral("select_devices"), std::move(entries)));
+  // The limit is said and kept while choosing: no tick is thrown away on closing.
+  const Ticks ticks = co_await alive(openChoiceSheet(this, QStringLiteral("select_devices"), std::move(entries),
+                                                     TimeAxisModel::kMaxSeriesChoice,
+                                                     QStringLiteral("selected device cannot exceed 4")));
   SelectionMap chosen;
   for (const auto& [id, ticked] : ticks) chosen.insert(id, ticked);
   m_model->selectionMapProvider.set(chosen);

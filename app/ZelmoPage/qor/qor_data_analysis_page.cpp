@@ -1,6 +1,8 @@
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -119,6 +122,10 @@ QWidget* QorDataAnalysisPage::build() {
   col->addLayout(inner, 1);
 
   zelmo::bind(m_model->resultProvider, this, [this](const qor::AnalysisLoad& load) { showResult(load); });
+  // A tab shows its own period: the other tab's chart would stand under this tab's selectors.
+  m_model->periodProvider.listen(this, [this](const int& before, const int& now) {
+    if (before != now) requestLoad();
+  });
   m_model->start();
   body = page;
   return body;
@@ -133,6 +140,7 @@ QWidget* QorDataAnalysisPage::selectorRow() {
   next->setObjectName(QStringLiteral("nextDay"));
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* dayField = new DateSelector(day, day.value());
+  nameByLabel(dayField, rsys().getWord(QStringLiteral("date")));
   dayField->setObjectName(QStringLiteral("dayField"));
   stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
   auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
@@ -156,10 +164,8 @@ QWidget* QorDataAnalysisPage::selectorRow() {
       },
       Qt::Horizontal);
   auto* show = new ZelmoTextButton(QStringLiteral("show"),
-                                   {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active), .onTap = [this] {
-                                      auto& load = m_model->loadProvider;
-                                      load.set(std::max(QDateTime::currentMSecsSinceEpoch(), load.value() + 1));
-                                    }});
+                                   {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
+                                    .onTap = [this] { requestLoad(); }});
   show->setObjectName(QStringLiteral("showButton"));
 
   auto* row = new QWidget;
@@ -201,10 +207,27 @@ QWidget* QorDataAnalysisPage::resultArea() {
               [this](const QPointF& offset) { m_chart->chartPainter().setScOffset(offset); });
 
   m_area = new ChartDataArea(m_strip);
+  // The chart's figures as a table under it, shown with the chart: a reader that cannot see
+  // the bars reads the same numbers cell by cell.
+  m_figures = new QTableWidget;
+  m_figures->setObjectName(QStringLiteral("qorFigures"));
+  m_figures->setAccessibleName(rsys().getWord(QStringLiteral("qor_figures")));
+  m_figures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_figures->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_figures->verticalHeader()->hide();
+  m_figures->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  if (QLayout* data = m_strip->parentWidget() ? m_strip->parentWidget()->layout() : nullptr)
+    data->addWidget(m_figures);
   m_column = qorResultColumn(m_area, m_strip);
   // The chart takes the height the column shows under the legend.
   m_column->viewport()->installEventFilter(this);
   return m_column;
+}
+
+void QorDataAnalysisPage::requestLoad() {
+  auto& load = m_model->loadProvider;
+  load.set(std::max(QDateTime::currentMSecsSinceEpoch(), load.value() + 1));
 }
 
 bool QorDataAnalysisPage::eventFilter(QObject* watched, QEvent* e) {
@@ -251,6 +274,7 @@ void QorDataAnalysisPage::showResult(const qor::AnalysisLoad& load) {
   qorFitLegend(m_column, m_area);
   m_chart->chartPainter().setDateData(dateDataOf(*m_model->exportPeriod));
   m_chart->setSeries(m_shown);
+  fillFigures();
   m_area->setState(State::Data);
   placeChart();
   // A chart that comes back from a detail page starts where the tap was; a new one at 0.
@@ -259,6 +283,38 @@ void QorDataAnalysisPage::showResult(const qor::AnalysisLoad& load) {
   QTimer::singleShot(0, m_strip, [strip = m_strip, x] {
     if (strip) strip->horizontalScrollBar()->setValue(x);
   });
+}
+
+void QorDataAnalysisPage::fillFigures() {
+  const std::vector<qor::PointTotal> totals = qor::pointTotals(m_model->exportData);
+  QStringList headers{rsys().getWord(QStringLiteral("name"))};
+  for (const char* state : qor::kStateWords) headers << rsys().getWord(QString::fromLatin1(state)) + QStringLiteral(" [kWh]");
+  headers << rsys().getWord(QStringLiteral("total")) + QStringLiteral(" [kWh]");
+  m_figures->clear();
+  m_figures->setColumnCount(int(headers.size()));
+  m_figures->setHorizontalHeaderLabels(headers);
+  m_figures->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_figures->setRowCount(int(totals.size()));
+  for (int r = 0; r < int(totals.size()); ++r) {
+    const qor::PointTotal& t = totals[std::size_t(r)];
+    const std::optional<QString> name = m_model->pointName ? m_model->pointName(t.id) : std::nullopt;
+    m_figures->setItem(r, 0, new QTableWidgetItem(name && !name->isEmpty() ? *name : t.id));
+    double sum = 0;
+    for (int s = 0; s < qor::kStateCount; ++s) {
+      sum += t.values[std::size_t(s)];
+      auto* cell = new QTableWidgetItem(QString::number(t.values[std::size_t(s)], 'f', 3));
+      cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      m_figures->setItem(r, s + 1, cell);
+    }
+    auto* total = new QTableWidgetItem(QString::number(sum, 'f', 3));
+    total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_figures->setItem(r, qor::kStateCount + 1, total);
+  }
+  // Every row in sight: the page's column scrolls, the table does not.
+  m_figures->resizeRowsToContents();
+  int height = m_figures->horizontalHeader()->sizeHint().height() + 2 * m_figures->frameWidth();
+  for (int r = 0; r < m_figures->rowCount(); ++r) height += m_figures->rowHeight(r);
+  m_figures->setFixedHeight(height);
 }
 
 QSize QorDataAnalysisPage::windowSize() const {

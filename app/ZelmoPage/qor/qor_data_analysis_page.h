@@ -20,6 +20,7 @@
 #include "app_export.h"
 
 #include <QScrollArea>
+#include <QTableWidget>
 
 namespace zelmo {
 
@@ -57,6 +58,8 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   ChartBar* chart() const { return m_chart; }
   ChartLegendList* legend() const;
   QScrollArea* chartStrip() const { return m_strip; }
+  // The chart's figures, shown with the chart.
+  QTableWidget* figures() const { return m_figures; }
   // The chart's size for a window of `window` and `points` bars.
   static QSize chartSize(QSize window, int points, double heightShare = 2.8);
   // The least height of the chart, however short the room under the legend.
@@ -72,6 +75,10 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   QWidget* selectorRow();
   QWidget* resultArea();
   void showResult(const qor::AnalysisLoad& load);
+  // The figures table: one row per point, its five states and their total.
+  void fillFigures();
+  // Loads the period the selectors show.
+  void requestLoad();
   void placeChart();
   QSize windowSize() const;
 
@@ -80,6 +87,7 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   QPointer<ChartBar> m_chart;
   QPointer<QScrollArea> m_strip;
   QPointer<QScrollArea> m_column;
+  QPointer<QTableWidget> m_figures;
   ChartSeries m_shown;
   int m_shownPoints = 0;
 };

@@ -38,6 +38,7 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
       m_load(this, [this](quint64 generation) { startLoad(generation); }),
       m_first(today.date()),
       m_last(today.date()),
+      m_today(today.date()),
       m_type(std::move(typeWord)) {
   day.set(today.date());
   billingYear.set(m_periods.preselectedBillingYear());

@@ -4,6 +4,7 @@
 // them (only the newest reply is shown; the report is empty from the moment a request
 // starts), the result area (spinner, no-data screen, table) and the print and save actions.
 #include <QDate>
+#include <algorithm>
 #include <QPointer>
 #include <boost/json.hpp>
 #include <memory>
@@ -70,9 +71,10 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
 
   // Whether load `generation` is still the newest; sets the period of the request.
   bool isNewest(quint64 generation) const { return m_load.isNewest(generation); }
+  // A period that runs on past today holds the days up to today: it is labelled so.
   void setRequestedPeriod(const QDate& first, const QDate& last) {
     m_first = first;
-    m_last = last;
+    m_last = std::max(first, std::min(last, m_today));
   }
   // The newest load's reply is in (`failed` for an error): shows it.
   void finish(bool failed);
@@ -86,6 +88,7 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   NewestLoad m_load;
   QDate m_first;
   QDate m_last;
+  QDate m_today;
   QString m_type;
   QPointer<QWidget> m_spinner;
   QPointer<QWidget> m_empty;

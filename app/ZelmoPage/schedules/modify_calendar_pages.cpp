@@ -13,6 +13,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -370,6 +371,7 @@ QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
         selectedCalendarId, selectedCalendarId.value(), ZelmoPopupMenu::entriesOf(calendarItems),
         {.hintText = rsys().getWord(QStringLiteral("sel_calendar")), .isKeyword = false, .width = 250});
     menu->setObjectName(QStringLiteral("calendarMenu"));
+    nameByLabel(menu, rsys().getWord(QStringLiteral("sel_calendar")));
     auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addCalendar(); }, 28,
                                   ZelmoColors::active);
     add->setObjectName(QStringLiteral("addCalendar"));

@@ -48,6 +48,7 @@ SelectLanguagePage::SelectLanguagePage(QWidget* parent)
   m_selector = new ZelmoPopupMenu(language, language.value(), std::move(entries),
                                   {.hintText = rsys().getWord(QStringLiteral("lang")), .isKeyword = false, .width = 300});
   m_selector->setObjectName(QStringLiteral("languageSelector"));
+  nameByLabel(m_selector, rsys().getWord(QStringLiteral("lang")));  // "Language: English"
   col->addWidget(m_selector, 0, Qt::AlignHCenter);
   col->addSpacing(8);
   m_next = new ZelmoButton(QStringLiteral("next"),

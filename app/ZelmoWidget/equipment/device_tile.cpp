@@ -193,14 +193,24 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
       look.state = rsys().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("closed"));
   }
   if (comm) {
+    bool error = false, alert = false;
     if (const bj::object* errors = json::getObject(S, "error"))
       for (const auto& kv : *errors)
-        if (kv.value().is_bool() && kv.value().get_bool())
+        if (kv.value().is_bool() && kv.value().get_bool()) {
+          error = true;
           look.warnings.push_back(chip(kWarningIcon, json::toQ(kv.key()), {}, chipcolors::errorBg, ZelmoColors::alert));
+        }
     if (const bj::object* alerts = json::getObject(S, "alert"))
       for (const auto& kv : *alerts)
-        if (kv.value().is_bool() && kv.value().get_bool())
+        if (kv.value().is_bool() && kv.value().get_bool()) {
+          alert = true;
           look.warnings.push_back(chip(kWarningIcon, rsys().getWord(json::toQ(kv.key())), {}, chipcolors::alertBg, chipcolors::alertFg));
+        }
+    // An error or an alert colours the icon, running or not: a leak never looks like "on".
+    if (error)
+      look.iconColor = ZelmoColors::alert;
+    else if (alert)
+      look.iconColor = chipcolors::alertFg;
   }
   look.tappable = comm && equip::isOperable(type, I, admin);
   return look;

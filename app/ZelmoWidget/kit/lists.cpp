@@ -163,7 +163,18 @@ class KitListModel : public QAbstractListModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     Qt::ItemFlags f = QAbstractListModel::flags(index) & ~Qt::ItemIsEditable;
     if (m_checkable) f |= Qt::ItemIsUserCheckable;
+    // A full list: the rows not ticked cannot be.
+    if (m_locked && index.isValid() && index.row() < int(m_rows.size()) && !m_rows[size_t(index.row())].mark)
+      f &= ~Qt::ItemIsEnabled;
     return f;
+  }
+  void setLocked(bool locked) {
+    if (m_locked == locked || m_rows.empty()) {
+      m_locked = locked;
+      return;
+    }
+    m_locked = locked;
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
   }
 
   const KitRow& at(int row) const { return m_rows[size_t(row)]; }
@@ -197,6 +208,7 @@ class KitListModel : public QAbstractListModel {
   }
 
  private:
+  bool m_locked = false;
   std::vector<KitRow> m_rows;
   QString m_texts;
   bool m_checkable;
@@ -514,7 +526,7 @@ const int MultiSelection::IconColorRole = zelmo::IconColorRole;
 
 MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options,
                                QWidget* parent)
-    : QWidget(parent), m_holder(&holder) {
+    : QWidget(parent), m_maxTicks(options.maxTicks), m_holder(&holder) {
   static const bool factoryInstalled = (QAccessible::installFactory(checkListFactory), true);
   Q_UNUSED(factoryInstalled);
   KitRows rows(data.size());
@@ -541,6 +553,17 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
   wrapView(this, m_view, options.margin);
   markSpansRow(this);
   connect(m_view, &KitListView::rowTapped, this, &MultiSelection::toggle);
+  updateLock();
+}
+
+int MultiSelection::tickCount() const {
+  int n = 0;
+  for (int i = 0; i < m_model->rowCount(); ++i) n += m_model->at(i).mark ? 1 : 0;
+  return n;
+}
+
+void MultiSelection::updateLock() {
+  if (m_maxTicks > 0) m_model->setLocked(tickCount() >= m_maxTicks);
 }
 
 const SelectionMap& MultiSelection::selection() const {
@@ -556,9 +579,11 @@ const SelectionMap& MultiSelection::selection() const {
 void MultiSelection::toggle(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
   const bool next = !m_model->at(row).mark;
+  if (next && m_maxTicks > 0 && tickCount() >= m_maxTicks) return;
   selection();
   m_selection->insert(m_model->key(row), next);
   m_model->setMark(row, next);
+  updateLock();
   if (QAccessible::isActive())
     if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_view))
       if (QAccessibleInterface* item = list->child(row)) {

@@ -67,6 +67,8 @@ struct MultiSelectionOptions {
   bool heart = false;
   QMargins margin = {};
   bool isKeyword = true;  // labels are word keys; false: names shown as they are
+  // The most rows that can be ticked (0: any number); at that many the others cannot be.
+  int maxTicks = 0;
 };
 
 // Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional),
@@ -84,9 +86,14 @@ class ZELMO_EXPORT MultiSelection : public QWidget {
   const SelectionMap& selection() const;
   KitListView* view() const { return m_view; }
   // Toggles a row and writes the whole selection into the page's holder.
+  // Unticking always goes; ticking a row beyond `maxTicks` does nothing.
   void toggle(int row);
+  int tickCount() const;
 
  private:
+  void updateLock();
+
+  int m_maxTicks = 0;
   // A holder that goes before the list (its owner was rebuilt away) is written no more.
   QPointer<Observable<SelectionMap>> m_holder;
   mutable std::optional<SelectionMap> m_selection;

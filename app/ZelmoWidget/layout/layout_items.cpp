@@ -51,6 +51,14 @@ QColor faded(QColor c) {
   return c;
 }
 
+// The disc under a point's or group's icon: an error or an alert in its own colour, whether
+// the unit runs or not (a leak must not look like a unit running fine); otherwise on or off.
+QColor stateFill(bool on, bool error, bool alert) {
+  if (error) return faded(ZelmoColors::alert);
+  if (alert) return faded(kAlertFg);
+  return faded(on ? ZelmoColors::onColor : ZelmoColors::disable);
+}
+
 bool is(const bj::object& o, std::string_view key, const char* text) {
   const auto s = json::getString(o, key);
   return s && *s == QLatin1String(text);
@@ -144,7 +152,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
       l.iconColor = kGreyIcon;
       return l;
     }
-    l.fill = faded(is(S, "stat", "on") ? ZelmoColors::onColor : ZelmoColors::disable);
+    l.fill = stateFill(is(S, "stat", "on"), anyTrue(S, "error"), anyTrue(S, "alert"));
     l.iconColor = Qt::black;
     l.badgeSize = sz.pointBadge();
     if (anyTrue(S, "error")) l.badges.push_back({kErrorBg, ZelmoColors::alert});
@@ -264,7 +272,8 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     l.shape = LayoutItemLook::Shape::IconBox;
     l.box = sz.icon();
     l.radius = 20 * sz.z;
-    l.fill = faded(is(S, "stat", "on") ? ZelmoColors::onColor : ZelmoColors::disable);
+    l.fill = stateFill(is(S, "stat", "on"), json::getBool(S, "error").value_or(false),
+                       json::getBool(S, "alert").value_or(false));
     l.icon = ZelmoIcons::groupIconMap().value(json::stringOr(T, "icon")).value_or(kQuestion);
     const bool anyComm = std::any_of(members.begin(), members.end(),
                                      [&](const QString& id) { return pointCommunicates(in.controller, id); });
