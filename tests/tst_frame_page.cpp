@@ -471,12 +471,16 @@ void TstFramePage::wideWithEmptyStack() {
   auto* pane = test::visibleChild<QWidget>(hub, "rightPane");
   QVERIFY(pane);
   QVERIFY(pane->findChildren<ZelmoPage*>().isEmpty());
-  QCOMPARE(pane->grab().toImage().pixelColor(pane->width() / 2, pane->height() / 2), ZelmoColors::background);
+  // Before a pick the empty pane says what to do.
+  auto* hint = test::visibleChild<QLabel>(pane, "paneHint");
+  QVERIFY(hint);
+  QCOMPARE(hint->text(), rsys().getWord("pane_hint"));
   auto* page = new PanePage;
   rsys().pushPage(page);
   settle();
   QVERIFY(pane = test::visibleChild<QWidget>(hub, "rightPane"));
   QVERIFY(pane->isAncestorOf(page));
+  QVERIFY(!hint->isVisible());
   QVERIFY(test::visibleChild<ZelmoSideMenu>(hub));
 }
 

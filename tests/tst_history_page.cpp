@@ -2,11 +2,13 @@
 // reverse of the reply's order, filters ticked in the filter sheet, day steps across the
 // daylight-saving changes, the order toggle without a request, and failed or overtaken
 // loads (addresses 127.B.27.10 and up).
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <ctime>
 
 #include "ZelmoLib/timing.h"
+#include "ZelmoPage/shell/alert_sheet.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -86,6 +88,9 @@ class TstHistoryPage : public QObject {
   void overtakenLoadIsNotShown();
   void nextDayStopsAtToday();
   void rowsFollowTheWindowWidth();
+  void alertSheetListsWhatActed_data();
+  void alertSheetListsWhatActed();
+  void alertSheetLeadsToThePointsHistory();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -358,4 +363,63 @@ void TstHistoryPage::rowsFollowTheWindowWidth() {
 }
 
 QTEST_MAIN(TstHistoryPage)
+// An alert's sheet lists the runs that acted on points from the time the flag was seen; one
+// already set at the first reading counts from the day's last record that raised it.
+void TstHistoryPage::alertSheetListsWhatActed_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("since");
+  QTest::addColumn<bool>("atStart");
+  QTest::addColumn<QStringList>("times");
+  QTest::newRow("seen as it came") << "al1" << "09:16" << false << QStringList{"09:30", "10:10", "11:00"};
+  QTest::newRow("seen early") << "al1" << "06:00" << false << QStringList{"06:30", "09:30", "10:10", "11:00"};
+  // al1's last raise is at 11:31: nothing ran after it.
+  QTest::newRow("set before, last raise") << "al1" << "12:00" << true << QStringList{};
+  // No record raised ac1's flag this day: the whole day counts.
+  QTest::newRow("set before, no raise") << "ac1" << "12:00" << true << QStringList{"06:30", "09:30", "10:10", "11:00"};
+}
+
+void TstHistoryPage::alertSheetListsWhatActed() {
+  QFETCH(QString, point);
+  QFETCH(QString, since);
+  QFETCH(bool, atStart);
+  QFETCH(QStringList, times);
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  ActiveAlert alert{.kind = ActiveAlert::Kind::Point, .id = point, .name = point, .alerts = {"alert"},
+                    .since = QDateTime(QDate::currentDate(), QTime::fromString(since, "HH:mm")), .seenAtStart = atStart};
+  openAlertSheet(rig.root.get(), alert);
+  settle();
+  auto* content = visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent");
+  QVERIFY(content);
+  auto* note = content->findChild<QLabel*>("alertActedNote");
+  QTRY_VERIFY(note->text() != rsys().getWord("loading"));
+  QStringList shown;
+  for (const QString& t : content->actedTexts()) shown << t.left(5);
+  QCOMPARE(shown, times);
+  QCOMPARE(note->isVisibleTo(content), times.isEmpty());
+  if (times.isEmpty()) QCOMPARE(note->text(), rsys().getWord("alert_nothing_acted"));
+}
+
+void TstHistoryPage::alertSheetLeadsToThePointsHistory() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  ActiveAlert alert{.kind = ActiveAlert::Kind::Point, .id = "al1", .name = "Water leak", .alerts = {"alert"},
+                    .since = QDateTime(QDate::currentDate(), QTime(9, 16))};
+  openAlertSheet(rig.root.get(), alert);
+  settle();
+  auto* button = visibleChild<QAbstractButton>(rig.root.get(), "alertHistory");
+  QVERIFY(button);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  settle();
+  HistoryPage* page = nullptr;
+  waitUntil([&] { return (page = visibleChild<HistoryPage>(rig.root.get(), "historyPage")) != nullptr; });
+  QVERIFY(page);
+  waitUntil([&] { return page->load.value() == int(HistoryPage::Load::Done); });
+  settle();
+  QCOMPARE(page->filters.target, QStringList{"al1"});
+  QCOMPARE(timesOf(page), QStringList({"11:31", "09:16"}));
+  // The sheet made way for the page.
+  QVERIFY(!visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent"));
+}
+
 #include "tst_history_page.moc"

@@ -189,13 +189,13 @@ void TstQorTariff::weekdayOrder_data() {
   QTest::addColumn<QString>("change");  // the sheet's days, "0110000" = Monday and Tuesday
   QTest::addColumn<QString>("dow");
   QTest::addColumn<QString>("summaryAfter");
-  QTest::newRow("stored order, then ascending") << R"({"dow":[6,0]})" << "s_sat,s_sun" << "1000001" << "[0,6]"
-                                                 << "s_sun,s_sat";
-  QTest::newRow("all cleared") << R"({"dow":[6,0]})" << "s_sat,s_sun" << "0000000" << "[]" << "";
+  QTest::newRow("stored order, then ascending") << R"({"dow":[6,0]})" << "s_sat, s_sun" << "1000001" << "[0,6]"
+                                                 << "s_sun, s_sat";
+  QTest::newRow("all cleared") << R"({"dow":[6,0]})" << "s_sat, s_sun" << "0000000" << "[]" << "";
   QTest::newRow("no dow") << "{}" << "" << "0100000" << "[1]" << "s_mon";
   QTest::newRow("null dow") << R"({"dow":null})" << "" << "0000010" << "[5]" << "s_fri";
-  QTest::newRow("out of range and duplicates skipped") << R"({"dow":[3,9,-1,"2",3,1.0]})" << "s_wed,s_mon"
-                                                       << "0101000" << "[1,3]" << "s_mon,s_wed";
+  QTest::newRow("out of range and duplicates skipped") << R"({"dow":[3,9,-1,"2",3,1.0]})" << "s_wed, s_mon"
+                                                       << "0101000" << "[1,3]" << "s_mon, s_wed";
 }
 
 void TstQorTariff::weekdayOrder() {

@@ -86,7 +86,7 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QCOMPARE(page->zone(0, 0).start.value(), QStringLiteral("08:00"));
   QVERIFY(!block(page, 0)->isNarrow());
   QCOMPARE(named(page, "weekdaySummary") ? static_cast<QLabel*>(named(page, "weekdaySummary"))->text() : QString(),
-           QStringLiteral("Sun,Sat"));
+           QStringLiteral("Sun, Sat"));
 
   // Currency: every keystroke, and the unit labels follow on both tabs.
   typeInto(named<ZelmoTextInput>(page, "currencyInput"), QStringLiteral("JPY"));
@@ -142,7 +142,7 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(1).center());
   settle();
   QCOMPARE(json::writeQ(calendar->at("dow")), QStringLiteral("[0,1,6]"));
-  QCOMPARE(static_cast<QLabel*>(named(page, "weekdaySummary"))->text(), QStringLiteral("Sun,Mon,Sat"));
+  QCOMPARE(static_cast<QLabel*>(named(page, "weekdaySummary"))->text(), QStringLiteral("Sun, Mon, Sat"));
   closeTopSheet(rig.root.get());
 
   // The holiday calendar: a tap on 4 July marks it by date.

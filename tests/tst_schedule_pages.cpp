@@ -2,6 +2,7 @@
 // programs created, edited, enabled and deleted from the list; day patterns with several
 // timed entries; what the site stores compared as JSON text, member order included; the
 // refusals of the site leaving the site and the user's edits as they were.
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -408,9 +409,15 @@ void TstSchedulePages::patternWithSeveralEntries() {
   auto* page = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
   QVERIFY(page);
   QVERIFY(waitFor(page, "addPattern"));
+  // Named for what it adds, not as the editor's button that adds a timed action.
+  QCOMPARE(page->findChild<QWidget*>("addPattern")->accessibleName(), rsys().getWord("add_act_set"));
   QVERIFY(clickNamed(page, "addPattern"));
   QTRY_VERIFY(page->patternEditor() && page->patternEditor()->isVisible());
   ModifyScheduleActionPage* editor = page->patternEditor();
+  // Focus goes on to the new pattern's name, not back to the top of the page.
+  QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget()->objectName() == "patternName" ||
+                                              editor->findChild<QWidget*>("patternName")->isAncestorOf(
+                                                  QApplication::focusWidget())));
   QVERIFY(!visibleChild<QWidget>(page, "patternMenu"));
   QVERIFY(!visibleChild<QWidget>(page, "deletePattern"));
   typeInto(editor, "patternName", "Late shift");

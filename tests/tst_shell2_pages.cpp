@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoPage/shell/password_page.h"
@@ -400,10 +401,30 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   QVERIFY(strip->findChild<ActiveAlertRow*>("activeAlert:p1")->accessibleName().startsWith(
       "Office 1: " + rsys().getWord("alert")));
 
-  // A row opens the point's sheet.
+  // A full-screen page above the main page keeps the count in sight on its bar.
+  auto* history = new HistoryPage;
+  root->navigator()->pushRoute(history);
+  settle();
+  auto* mark = history->findChild<AlertCountMark*>("alertCountMark");
+  QVERIFY(mark);
+  QTRY_VERIFY(mark->isVisible());
+  QCOMPARE(mark->count(), 2);
+  QCOMPARE(mark->accessibleName(), rsys().getWord("active_alerts_count").arg(2));
+  // Not inside the main page, whose bar shows it already.
+  for (auto* inMain : page->findChildren<AlertCountMark*>()) QVERIFY(!inMain->isVisible());
+  history->leave();
+  settle();
+
+  // A row opens the alert's sheet: what is flagged now, since when, and the point's own
+  // operation below.
   QTest::mouseClick(strip->findChild<ActiveAlertRow*>("activeAlert:p2"), Qt::LeftButton);
   QTRY_VERIFY(root->findChild<QWidget*>("sheetName"));
   QCOMPARE(root->findChild<QLabel*>("sheetName")->text(), QString("Office 2"));
+  auto* sheet = root->findChild<QWidget*>("alertSheetContent");
+  QVERIFY(sheet);
+  QCOMPARE(sheet->findChild<QLabel*>("alertState")->text(), QString("E01"));
+  QCOMPARE(sheet->findChild<QLabel*>("alertSince")->text(), ActiveAlertRow::sinceText(row->alert()));
+  QVERIFY(sheet->findChild<DeviceOperationPage*>());
 
   // A point that stops communicating shows no flag, as its tile; a cleared flag leaves.
   m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"comm_stat", false}}}}});
@@ -435,6 +456,14 @@ void TstShell2Pages::activeSitesOnTheManager() {
   QVERIFY2(strip->rows().first()->accessibleName().startsWith(
                "North: " + rsys().getWord("error") + ", " + rsys().getWord("alert")),
            qPrintable(strip->rows().first()->accessibleName()));
+  // New lists (a site entered and left) keep the time the flag was first seen.
+  const QDateTime since = strip->rows().first()->alert().since;
+  QTest::qWait(20);
+  Q_EMIT rsys().current()->listsReloaded();
+  settle();
+  QTRY_COMPARE(strip->rows().size(), 1);
+  QCOMPARE(strip->rows().first()->alert().since, since);
+  QVERIFY(!strip->rows().first()->alert().seenAtStart);
   m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
                                                                         {"error", false}, {"alert", false}}}}}}});
   QTRY_COMPARE(homeItem->badge(), 0);

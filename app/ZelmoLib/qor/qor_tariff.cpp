@@ -214,7 +214,7 @@ const ZoneState& TariffModel::zone(int tab, int zone) const { return m_zones.at(
 QString TariffModel::weekdaySummary(const std::function<QString(const QString&)>& word) const {
   QStringList words;
   for (int n : m_selectedWeekdays) words << word(QString::fromLatin1(kDayShortWords[n]));
-  return words.join(QLatin1Char(','));
+  return words.join(QStringLiteral(", "));
 }
 
 bj::object& TariffModel::zoneRecord(int tab, int zone) {

@@ -77,13 +77,25 @@ void ActiveAlerts::update(std::size_t index, bool atStart) {
       flagged = stat && (json::isTrue(*stat, "error") || json::isTrue(*stat, "alert"));
     }
   }
+  const QString key = keyOf(w);
   if (!flagged) {
     w.since = {};
     w.seenAtStart = false;
+    m_firstSeen.remove(key);
   } else if (!w.since.isValid()) {
-    w.since = QDateTime::currentDateTime();
-    w.seenAtStart = atStart;
+    if (auto seen = m_firstSeen.constFind(key); seen != m_firstSeen.cend()) {
+      w.since = seen->first;
+      w.seenAtStart = seen->second;
+    } else {
+      w.since = QDateTime::currentDateTime();
+      w.seenAtStart = atStart;
+      m_firstSeen.insert(key, {w.since, w.seenAtStart});
+    }
   }
+}
+
+QString ActiveAlerts::keyOf(const Watched& w) {
+  return (w.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + w.id;
 }
 
 void ActiveAlerts::publish() {

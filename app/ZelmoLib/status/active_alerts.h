@@ -3,12 +3,14 @@
 // now, read live from their status holders: what the home page lists and the navigation
 // bar counts, so that an alert is seen wherever the point is placed, or on no page at all.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ZelmoLib/observable.h"
@@ -69,8 +71,14 @@ class ZELMO_EXPORT ActiveAlerts : public QObject {
   void update(std::size_t index, bool atStart);
   void publish();
 
+  static QString keyOf(const Watched& w);
+
   QPointer<ZelmoController> m_controller;
   std::vector<Watched> m_watched;
+  // When each entry flagged now was first seen, kept across new lists: an entry the new
+  // lists leave out (a manager's sites while a site is entered) keeps its time until it is
+  // seen again without a flag.
+  QHash<QString, std::pair<QDateTime, bool>> m_firstSeen;
   std::vector<std::unique_ptr<QObject>> m_guards;
   Observable<QList<ActiveAlert>> m_list;
   Observable<int> m_count{0};

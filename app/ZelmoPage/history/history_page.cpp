@@ -173,6 +173,14 @@ void HistoryPage::listArea(KeyedRegion& r) {
   list->setRecords(std::move(kept));
 }
 
+void HistoryPage::showTarget(const QString& pointId, const QDate& day) {
+  // The target filter ticks the point's name, as the filter sheet would.
+  targetGroup.selection = SelectionMap{{checkPointName(pointId), true}};
+  filters.target = {pointId};
+  if (day.isValid() && day <= QDate::currentDate() && day != selectedDate) dateProvider.set(day);
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
 void HistoryPage::stepDay(int days) {
   const QDate next = selectedDate.addDays(days);
   if (days > 0 && next > QDate::currentDate()) return;  // no records after today

@@ -54,6 +54,8 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
 
   // The filter sheet; gives its content (for tests).
   QWidget* openFilterSheet();
+  // Shows the records of `pointId` on `day` (the way from an alert to its point's history).
+  void showTarget(const QString& pointId, const QDate& day);
   void stepDay(int days);
   // Shows a day's records as if they had just arrived.
   void showDay(boost::json::array records);

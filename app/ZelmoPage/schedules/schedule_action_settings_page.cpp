@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -59,6 +60,7 @@ void ScheduleActionSettingsPage::addPattern() {
   m_editorPattern.clear();
   ++m_editorSerial;
   addingPattern = true;
+  m_focusEditor = true;
   m_documentRefresh.bump();
 }
 
@@ -118,7 +120,7 @@ QWidget* ScheduleActionSettingsPage::content() {
     auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addPattern(); }, 26,
                                   ZelmoColors::active);
     add->setObjectName(QStringLiteral("addPattern"));
-    add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
+    add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_set")));
     row->addWidget(add);
     col->addWidget(header);
     col->addWidget(schedules::divider());
@@ -137,6 +139,13 @@ QWidget* ScheduleActionSettingsPage::content() {
       }(this, id));
     });
     col->addWidget(m_editor, 1);
+    if (std::exchange(m_focusEditor, false)) {
+      // The button pressed has gone with the old content: the user goes on with the name.
+      QTimer::singleShot(0, m_editor, [editor = QPointer<QWidget>(m_editor)] {
+        if (QWidget* name = editor ? editor->findChild<QWidget*>(QStringLiteral("patternName")) : nullptr)
+          name->setFocus(Qt::OtherFocusReason);
+      });
+    }
   } else {
     col->addStretch(1);
   }

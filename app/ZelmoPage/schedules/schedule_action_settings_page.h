@@ -50,6 +50,7 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
   int m_reads = 0;
   bool m_busy = false;
   bool m_focusMenu = false;
+  bool m_focusEditor = false;
 };
 
 }  // namespace zelmo

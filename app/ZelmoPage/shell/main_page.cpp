@@ -36,7 +36,8 @@ MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
   setObjectName(QStringLiteral("mainPage"));
   if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
   if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();
-  m_alerts = std::make_unique<ActiveAlerts>(rsys().current());
+  // A child, so that full-screen pages pushed above find the count to show.
+  m_alerts = std::make_unique<ActiveAlerts>(rsys().current(), this);
   ZelmoPage::setLogInRoute([](QWidget* context) { LoginPage::showInPlaceOf(context, false); });
   // A login the connection makes on its own (after a lost link) that the controller refuses
   // ends the session: the login page says why, and asks for the password again.

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 
+#include <QLabel>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -228,12 +229,21 @@ void SetpointHead::apply(const StateMap& live) {
     m_panel = new SetpointPanel(m_holder, m_id);
     m_panel->setEditable(m_editable && m_allowSpOp);
     col->addWidget(m_panel, 0, Qt::AlignHCenter);
+    if (!m_allowSpOp) {
+      // The gauge has no buttons for this account: say why.
+      m_noRight = ZelmoStyle::text(rsys().getWord(QStringLiteral("sp_no_right")), ZelmoStyle::std, ZelmoColors::inactive);
+      m_noRight->setObjectName(QStringLiteral("spNoRight"));
+      m_noRight->setWordWrap(true);
+      m_noRight->setAlignment(Qt::AlignHCenter);
+      col->addWidget(m_noRight, 0, Qt::AlignHCenter);
+    }
   }
   if (!panel && !m_icon) {
     m_icon = new PointIconView(m_id, 230);
     col->addWidget(m_icon, 0, Qt::AlignHCenter);
   }
   // The gauge is kept (with a held button) while it is hidden; it follows the live mode.
+  if (m_noRight) m_noRight->setVisible(panel);
   if (m_panel) {
     m_panel->setVisible(panel);
     if (panel) m_panel->refresh();

@@ -14,6 +14,7 @@
 #include "app_export.h"
 
 class QAbstractButton;
+class QLabel;
 
 namespace zelmo {
 
@@ -79,6 +80,8 @@ class ZELMO_EXPORT SetpointHead : public QWidget {
   bool m_editable = true;
   QPointer<SetpointPanel> m_panel;
   QPointer<QWidget> m_icon;
+  // Why the gauge has no buttons, for an account that may not change set points.
+  QPointer<QLabel> m_noRight;
 };
 
 // The point icon of the operation page, lit while the point is on (a level above 0).

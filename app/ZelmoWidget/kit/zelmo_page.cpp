@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 
 namespace zelmo {
 
@@ -488,7 +489,10 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
     setAccessibleName(shown->text());
   else if (!title.isEmpty())
     setAccessibleName(rsys().getWord(title));
-  return new AppBar(titleWidget, lead, options.actions);
+  // Full-screen pages hide the home page's alerts: their bar keeps the count in sight.
+  QList<QWidget*> actions = options.actions;
+  actions.prepend(new AlertCountMark);
+  return new AppBar(titleWidget, lead, actions);
 }
 
 void ZelmoPage::QuickBuild(const std::function<void()>& prepare, const QList<QWidget*>& bodyItems,

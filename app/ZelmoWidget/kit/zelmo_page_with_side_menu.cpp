@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -176,6 +177,12 @@ QWidget* ZelmoPageWithSideMenu::build() {
   m_pane->setObjectName(QStringLiteral("rightPane"));
   auto* paneLayout = new QVBoxLayout(m_pane);
   paneLayout->setContentsMargins(ZelmoMetrics::panePadding);
+  // What an empty pane says before a pick.
+  m_hint = ZelmoStyle::text(rsys().getWord(QStringLiteral("pane_hint")), ZelmoStyle::std, ZelmoColors::inactive);
+  m_hint->setObjectName(QStringLiteral("paneHint"));
+  m_hint->setAlignment(Qt::AlignCenter);
+  m_hint->setWordWrap(true);
+  paneLayout->addWidget(m_hint);
   row->addWidget(m_pane, 1);
 
   bind(rsys().pageProvider(), [this](const PageHandle& top) {
@@ -227,6 +234,7 @@ void ZelmoPageWithSideMenu::arrange() {
   }
   m_divider->setVisible(isWide);
   m_pane->setVisible(isWide || top);
+  m_hint->setVisible(!top);
   m_pane->layout()->setContentsMargins(isWide ? ZelmoMetrics::panePadding : QMargins());
 }
 

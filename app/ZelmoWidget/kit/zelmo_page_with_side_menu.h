@@ -4,6 +4,9 @@
 // the side menu alone while the stack is empty. The frame is built once: a resize only
 // shows, hides and sizes its parts, and the top page is placed once, when it comes on top.
 #include <QList>
+#include <QPointer>
+
+class QLabel;
 
 #include "ZelmoLib/page_controller.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -67,6 +70,7 @@ class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   QPointer<ZelmoSideMenu> m_menu;
   QPointer<QWidget> m_divider;
   QPointer<QWidget> m_pane;
+  QPointer<QLabel> m_hint;
   bool m_menuWide = false;
   bool m_built = false;
   int m_menuBuilds = 0;

@@ -22,6 +22,11 @@ namespace zelmo {
 namespace {
 constexpr int kAlertRowHeight = 30;
 constexpr int kShownRows = 4;  // more scroll
+
+ActiveAlertsStrip::PointOpener& pointOpener() {
+  static ActiveAlertsStrip::PointOpener opener;
+  return opener;
+}
 }  // namespace
 
 ActiveAlertRow::ActiveAlertRow(QWidget* parent) : QAbstractButton(parent) {
@@ -132,7 +137,81 @@ void ActiveAlertsStrip::open(const ActiveAlert& alert) {
     if (m_openSite) m_openSite(alert);
     return;
   }
+  if (const PointOpener& opener = pointOpener()) {
+    opener(this, alert);
+    return;
+  }
   SheetRoutes::open(SheetRoute::Point, this, alert.id);
+}
+
+void ActiveAlertsStrip::setPointOpener(PointOpener opener) { pointOpener() = std::move(opener); }
+
+}  // namespace zelmo
+
+namespace zelmo {
+
+AlertCountMark::AlertCountMark(QWidget* parent) : QAbstractButton(parent) {
+  setObjectName(QStringLiteral("alertCountMark"));
+  setFocusPolicy(Qt::StrongFocus);
+  setFont(ZelmoStyle::std.font());
+}
+
+bool AlertCountMark::event(QEvent* e) {
+  // Hidden while it knows no count: the bar it is placed on finds the alerts as it shows.
+  if (e->type() == QEvent::ParentChange && parentWidget()) parentWidget()->installEventFilter(this);
+  return QAbstractButton::event(e);
+}
+
+bool AlertCountMark::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == parentWidget() && e->type() == QEvent::Show) follow();
+  return QAbstractButton::eventFilter(watched, e);
+}
+
+QSize AlertCountMark::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 40, 32}; }
+
+void AlertCountMark::follow() {
+  if (m_alerts) return;
+  // The topmost main page's alerts (pages above come later in the window); none when this
+  // bar is inside that page.
+  const QList<ActiveAlerts*> all = window()->findChildren<ActiveAlerts*>();
+  ActiveAlerts* alerts = all.isEmpty() ? nullptr : all.last();
+  auto* owner = alerts ? qobject_cast<QWidget*>(alerts->parent()) : nullptr;
+  if (!alerts || (owner && owner->isAncestorOf(this))) {
+    setVisible(false);
+    return;
+  }
+  m_alerts = alerts;
+  connect(&alerts->count(), &ObservableBase::changed, this, [this] {
+    if (m_alerts) showCount(m_alerts->count().value());
+  });
+  showCount(alerts->count().value());
+}
+
+void AlertCountMark::showCount(int count) {
+  m_count = count;
+  const QString text = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
+  setText(QString::number(count));
+  setAccessibleName(text);
+  setToolTip(text);
+  updateGeometry();
+  setVisible(count > 0);
+  update();
+}
+
+void AlertCountMark::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).adjusted(1, 2, -1, -2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(chipcolors::errorBg);
+  p.drawRoundedRect(face, 8, 8);
+  if (hasFocus()) ControlPaint::focusRing(p, face, 8);
+  const int icon = 18;
+  p.drawPixmap(QPointF(6, (height() - icon) / 2.0),
+               ZelmoIcons::pixmap(kWarningIcon, {icon, icon}, ZelmoColors::alert, devicePixelRatioF()));
+  p.setPen(ZelmoColors::alert);
+  p.setFont(font());
+  p.drawText(QRect(6 + icon + 4, 0, width() - (6 + icon + 4) - 6, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 }  // namespace zelmo

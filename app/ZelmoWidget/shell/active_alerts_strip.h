@@ -35,6 +35,29 @@ class ZELMO_EXPORT ActiveAlertRow : public QAbstractButton {
   ActiveAlert m_alert;
 };
 
+// The count of active alerts on the title bar of a full-screen page, where neither the strip
+// nor the navigation bar shows: it follows the alerts of the main page under the route
+// (the topmost one), hides at none and inside the main page itself.
+class ZELMO_EXPORT AlertCountMark : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit AlertCountMark(QWidget* parent = nullptr);
+  int count() const { return m_count; }
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void follow();
+  void showCount(int count);
+
+  QPointer<ActiveAlerts> m_alerts;
+  int m_count = 0;
+};
+
 class ZELMO_EXPORT ActiveAlertsStrip : public QWidget {
   Q_OBJECT
  public:
@@ -43,6 +66,10 @@ class ZELMO_EXPORT ActiveAlertsStrip : public QWidget {
 
   // The rows in the order shown.
   QList<ActiveAlertRow*> rows() const;
+
+  // What a point's row opens (the page layer's alert sheet); without one, the point's sheet.
+  using PointOpener = std::function<void(QWidget* context, const ActiveAlert& alert)>;
+  static void setPointOpener(PointOpener opener);
 
  private:
   void open(const ActiveAlert& alert);

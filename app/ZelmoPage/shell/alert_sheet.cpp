@@ -1,0 +1,175 @@
+#include "ZelmoPage/shell/alert_sheet.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoPage/equipment/point_sheet.h"
+#include "ZelmoPage/history/history_page.h"
+#include "ZelmoWidget/history/history_filter.h"
+#include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+// The runs that act on points by themselves.
+bool actsOnPoints(const bj::array& record) {
+  if (HistoryRecord::element(record, 1) != QLatin1String("func")) return false;
+  const QString action = HistoryRecord::element(record, 2);
+  return action == QLatin1String("interlock") || action == QLatin1String("em_stop") ||
+         action == QLatin1String("scene") || action == QLatin1String("schedule");
+}
+
+// Whether a record raises an error or alert flag of `id`.
+bool raises(const bj::array& record, const QString& id) {
+  const QString type = HistoryRecord::element(record, 1);
+  if ((type != QLatin1String("alert") && type != QLatin1String("error")) || HistoryRecord::element(record, 3) != id)
+    return false;
+  const bj::value* detail = json::at(record, 4);
+  const bj::object* flags = detail && detail->is_object() ? json::getObject(detail->get_object(), json::toStd(type)) : nullptr;
+  if (!flags) return false;
+  for (const auto& kv : *flags)
+    if (kv.value().is_bool() && kv.value().get_bool()) return true;
+  return false;
+}
+
+// The flags of a point's state now, as the strip words them; empty when none is set.
+QString flagsNow(const QString& id) {
+  ZelmoController* c = rsys().current();
+  std::shared_ptr<PointStatus> holder = c ? c->getPointStatusProvider(id) : nullptr;
+  const StateMap state = holder ? holder->state() : StateMap{};
+  if (!state) return {};
+  ActiveAlert now;
+  for (const char* key : {"error", "alert"})
+    if (const bj::object* flags = json::getObject(*state, key))
+      for (const auto& kv : *flags)
+        if (kv.value().is_bool() && kv.value().get_bool())
+          (key[0] == 'e' ? now.errors : now.alerts) << json::toQ(kv.key());
+  return ActiveAlertRow::flagsText(now);
+}
+
+}  // namespace
+
+AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) : QWidget(parent), m_alert(alert) {
+  setObjectName(QStringLiteral("alertSheetContent"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(16, 8, 16, 8);
+  col->setSpacing(6);
+  m_state = ZelmoStyle::text(QString(), ZelmoStyle::titleS, ZelmoColors::alert);
+  m_state->setObjectName(QStringLiteral("alertState"));
+  col->addWidget(m_state);
+  auto* since = ZelmoStyle::text(ActiveAlertRow::sinceText(alert), ZelmoStyle::std);
+  since->setObjectName(QStringLiteral("alertSince"));
+  col->addWidget(since);
+  col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("alert_acted_on")), ZelmoStyle::titleS));
+  m_acted = new QVBoxLayout;
+  m_acted->setSpacing(2);
+  col->addLayout(m_acted);
+  m_actedNote = ZelmoStyle::text(rsys().getWord(QStringLiteral("loading")), ZelmoStyle::std, ZelmoColors::inactive);
+  m_actedNote->setObjectName(QStringLiteral("alertActedNote"));
+  m_acted->addWidget(m_actedNote);
+  auto* history = new ZelmoTextButton(QStringLiteral("alert_point_history"),
+                                      {.chevron = true, .onTap = [this] { openHistory(); }});
+  history->setObjectName(QStringLiteral("alertHistory"));
+  col->addWidget(history, 0, Qt::AlignLeft);
+  // The point's own operation below.
+  col->addWidget(makePointSheetContent(alert.id), 1);
+
+  if (ZelmoController* c = rsys().current())
+    if (std::shared_ptr<PointStatus> holder = c->getPointStatusProvider(alert.id))
+      connect(holder.get(), &ObservableBase::changed, this, [this] { showState(); });
+  showState();
+  launch(readActed());
+}
+
+void AlertSheetContent::showState() {
+  const QString flags = flagsNow(m_alert.id);
+  m_state->setText(flags.isEmpty() ? rsys().getWord(QStringLiteral("alert_cleared")) : flags);
+  m_state->setAccessibleName(m_state->text());
+}
+
+QStringList AlertSheetContent::actedTexts() const {
+  QStringList out;
+  for (int i = 0; i < m_acted->count(); ++i)
+    if (auto* label = qobject_cast<QLabel*>(m_acted->itemAt(i)->widget()); label && label != m_actedNote)
+      out << label->text();
+  return out;
+}
+
+QCoro::Task<void> AlertSheetContent::readActed() {
+  QPointer<AlertSheetContent> self = this;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  const QDate day = m_alert.since.date();
+  Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
+  if (c) read = co_await c->data().readHistory(day.year(), day.month(), day.day());
+  if (!self) co_return;
+  if (!read) {
+    m_actedNote->setText(rsys().getWord(QStringLiteral("read_failed")));
+    co_return;
+  }
+  // From the minute the flag was seen; a flag already set when the lists were read counts
+  // from the day's last record that raised it.
+  QString from = DataCommands::timeStamp(m_alert.since);
+  std::vector<bj::array> records;
+  for (const bj::value& entry : *read) records.push_back(historyRecordOf(entry));
+  if (m_alert.seenAtStart) {
+    from.clear();
+    for (const bj::array& r : records)
+      if (raises(r, m_alert.id)) from = std::max(from, HistoryRecord::element(r, 0));
+  }
+  int shown = 0;
+  for (const bj::array& r : records) {
+    if (!actsOnPoints(r) || HistoryRecord::element(r, 0) < from) continue;
+    const HistoryRowText text = HistoryRecord(r).text();
+    auto* row = ZelmoStyle::text(text.time + QStringLiteral("  ") + text.title + QStringLiteral(": ") + text.detail,
+                                 ZelmoStyle::std);
+    row->setObjectName(QStringLiteral("alertActed"));
+    m_acted->addWidget(row);
+    ++shown;
+  }
+  m_actedNote->setText(rsys().getWord(QStringLiteral("alert_nothing_acted")));
+  m_actedNote->setVisible(shown == 0);
+}
+
+void AlertSheetContent::openHistory() {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  auto* page = new HistoryPage;
+  page->showTarget(m_alert.id, m_alert.since.date());
+  Navigator::pop(this);
+  nav->pushRoute(page);
+}
+
+void openAlertSheet(QWidget* context, const ActiveAlert& alert) {
+  if (!Navigator::of(context)) return;
+  auto* content = new AlertSheetContent(alert);
+  auto* name = ZelmoStyle::text(alert.name, ZelmoStyle::title);
+  name->setObjectName(QStringLiteral("sheetName"));
+  launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = 0.9, .middleTitle = header});
+  }(context, content, name));
+}
+
+namespace {
+// The strip's rows open this sheet.
+const bool kAlertSheetSet = [] {
+  ActiveAlertsStrip::setPointOpener(openAlertSheet);
+  return true;
+}();
+}  // namespace
+
+}  // namespace zelmo
