@@ -10,9 +10,9 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "support/test_key.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
@@ -389,9 +389,7 @@ class TstEquipPages : public QObject {
 void TstEquipPages::initTestCase() {
   m_env = test::isolateEnvironment("equip-pages");
   QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = test::equipLoopback(1);
   config.broadcastTarget = test::equipLoopback(2).toString();
