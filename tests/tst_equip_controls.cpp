@@ -30,10 +30,15 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 
 using namespace zelmo;
+using zelmo::test::click;
+using zelmo::test::dragThumb;
+using zelmo::test::openOperationPage;
+using zelmo::test::shownNamed;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
@@ -43,40 +48,7 @@ using namespace std::chrono_literals;
 // This program's own loopback addresses: 127.B.203.N.
 QHostAddress controlsLoopback(int n) { return test::loopbackAddress(203, n); }
 
-template <class W>
-W* named(QWidget* in, const QString& name) {
-  for (W* w : in->findChildren<W*>(name))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-DeviceOperationPage* openPage(RootView* root, const QString& id) {
-  openPointSheet(root, id);
-  settle();
-  return root->findChild<DeviceOperationPage*>();
-}
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
-// How many dialogs show the word of `key` now.
-int dialogsShowing(QWidget* root, const char* key) {
-  int n = 0;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    n += l->isVisible() && l->text().contains(rsys().getWord(key));
-  return n;
-}
-
 QString macOf(int n) { return QStringLiteral("02:00:00:34:00:%1").arg(n, 2, 16, QChar('0')); }
-
-// Drags a slider's thumb to `x` and lets go.
-void dragTo(RangeSlider* s, size_t thumb, double x, bool release = true) {
-  const QPoint from = s->thumbCenter(thumb).toPoint();
-  QTest::mousePress(s, Qt::LeftButton, {}, from);
-  QMouseEvent move(QEvent::MouseMove, QPointF(x, from.y()), s->mapToGlobal(QPointF(x, from.y())), Qt::NoButton,
-                   Qt::LeftButton, {});
-  QApplication::sendEvent(s, &move);
-  if (release) QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(int(x), from.y()));
-}
 
 // A chip as "icon/value/unit/background/foreground", "-" for what it has not; the icon by
 // its file's base name.
@@ -360,7 +332,7 @@ void TstEquipControls::setpointGaugeStepsAndSends() {
   test::EquipRig rig(controlsLoopback(9), macOf(9));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   auto* panel = page->findChild<SetpointPanel*>();
   QVERIFY(panel && panel->isVisible());
   QCOMPARE(panel->gauge().lower, 16.0);
@@ -389,11 +361,11 @@ void TstEquipControls::levelSliderSendsLastValueAfterRelease() {
   test::EquipRig rig(controlsLoopback(10), macOf(10));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "v1");
-  auto* slider = named<ValueSlider>(page, "slider:av");
+  auto* page = openOperationPage(root.get(), "v1");
+  auto* slider = shownNamed<ValueSlider>(page, "slider:av");
   QVERIFY(slider);
   RangeSlider* control = slider->control();
-  dragTo(control, 0, control->xOf(30), false);
+  dragThumb(control, 0, control->xOf(30), false);
   QMouseEvent move(QEvent::MouseMove, QPointF(control->xOf(60), control->thumbCenter(0).y()), QPointF(),
                    Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(control, &move);
@@ -453,10 +425,10 @@ void TstEquipControls::rangeSliderNeverWritesEqualEnds() {
   RangeSlider* c = slider.control();
   QCOMPARE(c->values(), (std::vector<double>{16, 32}));  // shown within the bounds
   QCOMPARE(range.value(), (RangeValueSlider::Pair{10.0, 40.0}));
-  dragTo(c, 0, c->xOf(32));  // onto the upper thumb: it stops one step before it
+  dragThumb(c, 0, c->xOf(32));  // onto the upper thumb: it stops one step before it
   QCOMPARE(c->values(), (std::vector<double>{31, 32}));
   QCOMPARE(range.value(), (RangeValueSlider::Pair{31.0, 32.0}));
-  dragTo(c, 0, c->xOf(20));
+  dragThumb(c, 0, c->xOf(20));
   QCOMPARE(range.value(), (RangeValueSlider::Pair{20.0, 32.0}));
   range.set({18.0, 30.0});
   StateRef ref(&slider, [] {});
@@ -513,7 +485,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   // Opened in cooling, the unit then heats: the gauge shows and sends the heating set point.
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   auto* panel = page->findChild<SetpointPanel*>();
   QVERIFY(panel);
   rig.push(R"({"a1":{"mode":"H","actual_mode":"H"}})");
@@ -529,7 +501,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   rig.ctrl.clearReceived();
   rig.push(R"({"a1":{"mode":"D","actual_mode":"D"}})");
   QTRY_COMPARE(json::stringOr(*rig.conn->pointData("a1"), "actual_mode"), QString("D"));
-  page = openPage(root.get(), "a1");
+  page = openOperationPage(root.get(), "a1");
   QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
   rig.push(R"({"a1":{"mode":"C","actual_mode":"C"}})");
   QTRY_VERIFY(page->findChild<SetpointPanel*>() && page->findChild<SetpointPanel*>()->isVisible());

@@ -26,6 +26,7 @@
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
+using zelmo::test::click;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
@@ -39,8 +40,6 @@ W* named(QWidget* in, const QString& name) {
     if (w->isVisible()) return w;
   return nullptr;
 }
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 // A simulated site of this test's own address, logged in through `login(name, password)`.
 struct Site : test::SiteSession {

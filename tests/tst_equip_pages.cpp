@@ -31,30 +31,20 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 
 using namespace zelmo;
+using zelmo::test::click;
+using zelmo::test::dragThumb;
+using zelmo::test::openOperationPage;
+using zelmo::test::shownNamed;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
 namespace {
 using namespace std::chrono_literals;
-
-template <class W>
-W* named(QWidget* in, const QString& name) {
-  for (W* w : in->findChildren<W*>(name))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-DeviceOperationPage* openPage(RootView* root, const QString& id) {
-  openPointSheet(root, id);
-  settle();
-  return root->findChild<DeviceOperationPage*>();
-}
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 // How many dialogs show the word of `key` now.
 int dialogsShowing(QWidget* root, const char* key) {
@@ -65,16 +55,6 @@ int dialogsShowing(QWidget* root, const char* key) {
 }
 
 QString macOf(int n) { return QStringLiteral("02:00:00:34:00:%1").arg(n, 2, 16, QChar('0')); }
-
-// Drags a slider's thumb to `x` and lets go.
-void dragTo(RangeSlider* s, size_t thumb, double x, bool release = true) {
-  const QPoint from = s->thumbCenter(thumb).toPoint();
-  QTest::mousePress(s, Qt::LeftButton, {}, from);
-  QMouseEvent move(QEvent::MouseMove, QPointF(x, from.y()), s->mapToGlobal(QPointF(x, from.y())), Qt::NoButton,
-                   Qt::LeftButton, {});
-  QApplication::sendEvent(s, &move);
-  if (release) QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(int(x), from.y()));
-}
 
 QString tableMac(int n) { return QStringLiteral("02:00:00:3e:00:%1").arg(n, 2, 16, QChar('0')); }
 
@@ -217,9 +197,9 @@ void TstEquipPages::statSendsAtOnce() {
   test::EquipRig rig(3);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  auto* stat = named<IconStateButton>(page, "ctl:stat");
+  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
   QVERIFY(stat && !stat->holder().value());
   click(stat);
   QVERIFY(stat->holder().value());  // lit before any push arrives
@@ -231,10 +211,10 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   test::EquipRig rig(4);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
-  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
-  auto* flap = named<IconSelectButton>(page, "ctl:flap");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
+  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
+  auto* flap = shownNamed<IconSelectButton>(page, "ctl:flap");
   QVERIFY(mode && fan && flap);
   for (int i = 0; i < 3; ++i) click(mode);  // C -> H -> F -> D
   click(fan);                               // L -> M
@@ -257,9 +237,9 @@ void TstEquipPages::pendingSendSurvivesClosedSheet() {
   test::EquipRig rig(5);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QPointer<DeviceOperationPage> guard = page;
-  click(named<IconSelectButton>(page, "ctl:mode"));
+  click(shownNamed<IconSelectButton>(page, "ctl:mode"));
   QTest::qWait(100);
   Route::of(page)->close();
   settle();
@@ -273,15 +253,15 @@ void TstEquipPages::apuModeShowsFanStep() {
   test::EquipRig rig(6);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "u1");
-  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
-  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
+  auto* page = openOperationPage(root.get(), "u1");
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  click(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
   settle();
-  QTRY_VERIFY(!named<IconSelectButton>(page, "ctl:fanstep"));
-  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
-  QTRY_VERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  QTRY_VERIFY(!shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  click(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
+  QTRY_VERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
   // The air cleaner's fan steps have no automatic step: L, M, H.
-  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
+  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
   click(fan);
   click(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
@@ -295,11 +275,11 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   test::EquipRig rig(7, "User", bj::object{{"mode_proh", true}, {"sp_proh", true}});
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  QVERIFY(!named<IconSelectButton>(page, "ctl:mode"));
-  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
-  QVERIFY(named<IconSelectButton>(page, "ctl:flap"));
+  QVERIFY(!shownNamed<IconSelectButton>(page, "ctl:mode"));
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:flap"));
   // The room and the set point stay in sight, on a gauge that cannot be changed.
   auto* gauge = page->findChild<SetpointPanel*>();
   QVERIFY(gauge && gauge->isVisible());
@@ -307,7 +287,7 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   for (QAbstractButton* b : gauge->findChildren<QAbstractButton*>()) QVERIFY(!b->isVisible());
   QVERIFY2(gauge->accessibleName().contains("24.0"), qPrintable(gauge->accessibleName()));
   QVERIFY2(gauge->accessibleDescription().contains("25.5"), qPrintable(gauge->accessibleDescription()));
-  QVERIFY(!named<StdSwitch>(page, QString()));  // no off timer for a User account
+  QVERIFY(!shownNamed<StdSwitch>(page, QString()));  // no off timer for a User account
   // A refrigeration point opens no sheet for a User account, even with "op_cap".
   QVERIFY(!equip::isOperable("Refrige", *rig.conn->pointData("r1"), false));
 }
@@ -316,8 +296,8 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   test::EquipRig rig(8);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* lock = openPage(root.get(), "l1");
-  auto* button = named<IconStateButton>(lock, "ctl:lock");
+  auto* lock = openOperationPage(root.get(), "l1");
+  auto* button = shownNamed<IconStateButton>(lock, "ctl:lock");
   QVERIFY(button && button->holder().value());
   QCOMPARE(button->shownLabelKey(), QString("open"));
   click(button);
@@ -326,8 +306,8 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   Route::of(lock)->close();
   settle();
 
-  auto* fridge = openPage(root.get(), "r1");
-  auto* defrost = named<IconStateButton>(fridge, "ctl:defrost");
+  auto* fridge = openOperationPage(root.get(), "r1");
+  auto* defrost = shownNamed<IconStateButton>(fridge, "ctl:defrost");
   QVERIFY(defrost);
   click(defrost);
   click(defrost);
@@ -338,16 +318,16 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   settle();
 
   // "off_timer" held as a boolean is sent as a boolean; the Apu's text form as a text.
-  auto* ac = openPage(root.get(), "a1");
-  auto* sw = named<StdSwitch>(ac, QString());
+  auto* ac = openOperationPage(root.get(), "a1");
+  auto* sw = shownNamed<StdSwitch>(ac, QString());
   QVERIFY(sw);
   click(sw);
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"off_timer":true}})"));
   Route::of(ac)->close();
   settle();
-  auto* apu = openPage(root.get(), "u1");
-  click(named<StdSwitch>(apu, QString()));
+  auto* apu = openOperationPage(root.get(), "u1");
+  click(shownNamed<StdSwitch>(apu, QString()));
   QVERIFY(rig.ctrl.waitForReceived("op", 5));
   QCOMPARE(rig.ops().last(), QString(R"({"u1":{"off_timer":"on"}})"));
 }
@@ -391,7 +371,7 @@ void TstEquipPages::groupListAndOperation() {
   QVERIFY(page->sectionList().contains("ac"));
   // The fan steps of Ac and Apu members.
   QCOMPARE(page->rowsOf("ac").contains("fanstep"), true);
-  auto* on = named<QAbstractButton>(page, "on");
+  auto* on = shownNamed<QAbstractButton>(page, "on");
   QVERIFY(on);
   click(on);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));  // a1 and u1; the refrigeration unit is left out
@@ -399,14 +379,14 @@ void TstEquipPages::groupListAndOperation() {
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"stat":"on"}})", R"({"u1":{"stat":"on"}})"}));
   // A slider change is sent 500 ms later, after the sheet closed.
   rig.ctrl.clearReceived();
-  auto* sp = named<ValueSlider>(page, "slider:sp");
+  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
   if (!sp) {
     // Narrow layout: the set point is on the "ac" tab.
     page->tab.set(int(page->sectionList().indexOf("ac")));
-    QTRY_VERIFY(named<ValueSlider>(page, "slider:sp"));
-    sp = named<ValueSlider>(page, "slider:sp");
+    QTRY_VERIFY(shownNamed<ValueSlider>(page, "slider:sp"));
+    sp = shownNamed<ValueSlider>(page, "slider:sp");
   }
-  dragTo(sp->control(), 0, sp->control()->xOf(26));
+  dragThumb(sp->control(), 0, sp->control()->xOf(26));
   Route::of(page)->close();
   settle();
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
@@ -426,7 +406,7 @@ void TstEquipPages::groupOperationLayoutSwitch() {
     auto* page = new GroupOperationPage(sections);
     root->setScreen(page);
     settle();
-    QCOMPARE(named<TabSelection>(page, "tabs") == nullptr, width >= 1080);
+    QCOMPARE(shownNamed<TabSelection>(page, "tabs") == nullptr, width >= 1080);
   }
 }
 
@@ -492,9 +472,9 @@ void TstEquipPages::operationFailureShownAndReverted() {
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* stat = named<IconStateButton>(page, "ctl:stat");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
   QVERIFY(stat && mode);
   const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
   Timing& t = Timing::current();
@@ -521,8 +501,8 @@ void TstEquipPages::reconnectionShowsTheControllersValues() {
   const Timing saved = t;
   t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
   QVERIFY(mode);
   QCOMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C")));
   // The unit is switched to heating while the connection is away; the sheet stays open.
@@ -544,7 +524,7 @@ void TstEquipPages::groupOperationFailureShown() {
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
   root->setScreen(page);
   settle();
-  click(named<QAbstractButton>(page, "on"));
+  click(shownNamed<QAbstractButton>(page, "on"));
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
 }
@@ -579,8 +559,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
       json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
   root->setScreen(page);
   settle();
-  auto* slider = named<ValueSlider>(page, "slider:sp");
-  auto* duration = named<TimeSelector>(page, "duration");
+  auto* slider = shownNamed<ValueSlider>(page, "slider:sp");
+  auto* duration = shownNamed<TimeSelector>(page, "duration");
   QVERIFY(slider && duration);
   RangeSlider* thumb = slider->control();
   const bool sp = control == "sp";
@@ -589,7 +569,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   // The set point by dragging its thumb; the duration as its confirmed drum writes it.
   auto choose = [&](double degrees, const char* hm) {
     if (sp)
-      dragTo(thumb, 0, thumb->xOf(degrees));
+      dragThumb(thumb, 0, thumb->xOf(degrees));
     else
       page->duration.set(QString::fromLatin1(hm));
   };
@@ -660,7 +640,7 @@ void TstEquipPages::groupOperationRowsWrap() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = named<QScrollArea>(page, "section:" + section);
+    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QWidget* vp = column->viewport();
     QList<QWidget*> controls;
@@ -675,7 +655,7 @@ void TstEquipPages::groupOperationRowsWrap() {
   }
   if (width >= 1080) {
     // Between 1080 and 1620 pixels the five air-cleaner modes stand three a row.
-    auto y = [&](const char* name) { return named<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
+    auto y = [&](const char* name) { return shownNamed<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
     QCOMPARE(y("apu_mode:AA"), y("apu_mode:MA"));
     QCOMPARE(y("apu_mode:ECO"), y("apu_mode:MA"));
     QVERIFY(y("apu_mode:PET") > y("apu_mode:MA"));
@@ -724,14 +704,14 @@ void TstEquipPages::groupOperationControlsByKinds() {
   auto* page = root->findChild<GroupOperationPage*>();
   QVERIFY(page);
   auto rowsIn = [&](const char* section) {
-    auto* column = named<QScrollArea>(page, QStringLiteral("section:") + section);
+    auto* column = shownNamed<QScrollArea>(page, QStringLiteral("section:") + section);
     return column ? namesIn(column, "row:") : QString();
   };
   QCOMPARE(rowsIn("ac"), acRows);
   QCOMPARE(rowsIn("hrv"), hrvRows);
-  auto* fan = named<QWidget>(page, "row:fanstep");
+  auto* fan = shownNamed<QWidget>(page, "row:fanstep");
   QCOMPARE(fan ? namesIn(fan, "fanstep:") : QString(), fanSteps);
-  auto* sp = named<ValueSlider>(page, "slider:sp");
+  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
   QCOMPARE(sp ? QStringLiteral("%1-%2").arg(sp->min()).arg(sp->max()) : QString(), spBounds);
 }
 
@@ -793,9 +773,9 @@ void TstEquipPages::groupOperationSends() {
   settle();
   for (const QString& step : action.split(';')) {
     if (step.startsWith("row:")) {
-      auto* row = named<QWidget>(page, step.section('/', 0, 0));
+      auto* row = shownNamed<QWidget>(page, step.section('/', 0, 0));
       QVERIFY2(row, qPrintable(step));
-      auto* button = named<QAbstractButton>(row, step.section('/', 1));
+      auto* button = shownNamed<QAbstractButton>(row, step.section('/', 1));
       QVERIFY2(button, qPrintable(step));
       click(button);
     } else {
@@ -853,7 +833,7 @@ void TstEquipPages::groupOperationSheetFilled() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = named<QScrollArea>(page, "section:" + section);
+    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QVERIFY2(!column->verticalScrollBar()->isVisible(), qPrintable(section));
   }
@@ -874,7 +854,7 @@ void TstEquipPages::deviceSheetRowsInside() {
   test::EquipRig rig(test::tableLoopback(n), tableMac(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot(window);
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
   auto* scroll = page->findChild<QScrollArea*>();
   QVERIFY(scroll);

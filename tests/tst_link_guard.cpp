@@ -94,30 +94,6 @@ void typeAndLogin(LoginPage* page, bool remember) {
   click(page->findChild<QAbstractButton*>("login"));
 }
 
-QWidget* shownDialog(QWidget* root) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  return panel;
-}
-
-QString dialogText(QWidget* root) {
-  QWidget* panel = shownDialog(root);
-  auto* label = panel ? panel->findChild<QLabel*>(QStringLiteral("dialogText")) : nullptr;
-  return label ? label->text() : QString();
-}
-
-void answerDialog(QWidget* root, const QString& button) {
-  QWidget* panel = shownDialog(root);
-  QVERIFY(panel);
-  QAbstractButton* found = nullptr;
-  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(button))
-    if (b->isVisible()) found = b;
-  QVERIFY(found);
-  click(found);
-  settle();
-}
-
 }  // namespace
 
 class TstLinkGuard : public QObject {
@@ -443,7 +419,7 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   QTRY_VERIFY(!dialogText(root.get()).isEmpty());
   QVERIFY(dialogText(root.get()).contains(relay));
   QCOMPARE(ctrl.count("login"), 1);  // nothing sent before the answer
-  answerDialog(root.get(), QStringLiteral("cancel"));
+  QVERIFY(answerDialog(root.get(), QStringLiteral("cancel")));
   waitForPage<MainPage>(root.get());
   QVERIFY(!rsys().current()->identity().cloud);
   QCOMPARE(storedText("url"), QString());
@@ -455,7 +431,7 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   page = waitForPage<LoginPage>(root.get());
   typeAndLogin(page, false);
   QTRY_VERIFY(!dialogText(root.get()).isEmpty());
-  answerDialog(root.get(), QStringLiteral("ok"));
+  QVERIFY(answerDialog(root.get(), QStringLiteral("ok")));
   QTRY_COMPARE(storedText("url"), relay);
   QCOMPARE(storedText(LocalSettings::kRelayNew), QString());
   QTRY_VERIFY(rsys().current() && rsys().current()->identity().cloud);

@@ -29,8 +29,6 @@ namespace {
 
 int nextAddress = 2;
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
 ScheduleSettingsPage* openList(ScheduleRig& rig) {
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);

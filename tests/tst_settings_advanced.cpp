@@ -76,8 +76,6 @@ StdSwitch* switchOf(QWidget* page, const QString& key) {
   return r->findChild<StdSwitch*>("prohibition");
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
 // Drags the thumbs of a range slider to the shown values `lo` and `hi` in one movement
 // each, without letting go in between.
 void dragRange(RangeSlider* s, double lo, double hi) {

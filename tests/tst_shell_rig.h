@@ -99,9 +99,4 @@ P* waitForPage(RootView* root, int timeoutMs = 8000) {
   return page;
 }
 
-inline void click(QAbstractButton* b) {
-  QVERIFY(b);
-  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-}
-
 }  // namespace zelmo::test
