@@ -54,7 +54,7 @@ struct ClockedSite {
   bool login() {
     if (!site->start()) return false;
     conn = site->connection();
-    return test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+    return SimulatedSite::logIn(*conn);
   }
   // The payload of a [family, [sub-command, argument]] request as the simulator sends it.
   bj::value ask(const char* family, const char* sub, bj::value arg = nullptr) {

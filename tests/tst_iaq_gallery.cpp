@@ -57,7 +57,7 @@ class TstIaqGallery : public QObject {
     fixtures::SimulatedSite site(galleryAddress(size.width() > 800 ? 200 : 201));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    QVERIFY(SimulatedSite::logIn(*conn));
     rsys().setCurrent(conn);
     test::await(conn->sites().loadRoomIaqData());
     test::await(rsys().setTempUnit(unit));
@@ -131,7 +131,7 @@ class TstIaqGallery : public QObject {
     fixtures::SimulatedSite site(galleryAddress(210 + m_fitRuns++));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    QVERIFY(SimulatedSite::logIn(*conn));
     rsys().setCurrent(conn);
     test::await(conn->sites().loadRoomIaqData());
     // Values of the widest kind: decimals and three digits.

@@ -117,7 +117,7 @@ class QorSimRig {
   bool start() {
     if (!site.start()) return false;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
     rsys().setCurrent(conn);
     return true;
   }

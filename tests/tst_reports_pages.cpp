@@ -155,7 +155,7 @@ bool TstReportsPages::login(const std::optional<QStringList>& features) {
   rsys().setCurrent(nullptr);
   if (m_conn) m_conn->logout();
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  if (!await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
+  if (!SimulatedSite::logIn(*m_conn)) return false;
   rsys().setCurrent(m_conn);
   return true;
 }
