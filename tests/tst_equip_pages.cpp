@@ -37,6 +37,7 @@
 
 using namespace zelmo;
 using zelmo::test::click;
+using zelmo::test::dialogsShowing;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
 using zelmo::test::shownNamed;
@@ -45,14 +46,6 @@ namespace bj = boost::json;
 
 namespace {
 using namespace std::chrono_literals;
-
-// How many dialogs show the word of `key` now.
-int dialogsShowing(QWidget* root, const char* key) {
-  int n = 0;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    n += l->isVisible() && l->text().contains(rsys().getWord(key));
-  return n;
-}
 
 QString macOf(int n) { return QStringLiteral("02:00:00:34:00:%1").arg(n, 2, 16, QChar('0')); }
 

@@ -48,12 +48,6 @@ namespace {
 
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(30, n); }
 
-void closeDialog(QWidget* root) {
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) clickNamed(p, QStringLiteral("ok"));
-  settle();
-}
-
 QWidget* topPage() { return rsys().pageProvider().value().data(); }
 
 // The box of everything not white on a page rendered at one pixel per point.
@@ -321,7 +315,7 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   QVERIFY(!page->reportTable()->isVisible());
   QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   // "Retry" reads the same day again, and it answers.
   QVERIFY(clickNamed(page, "retryRead"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
@@ -551,7 +545,7 @@ void TstReportsPages::csvFiles() {
   // The notice names the file and its folder.
   QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(file), ZELMO_TEST_WAIT_MS);
   QVERIFY(dialogText(m_root.get()).contains(QDir::toNativeSeparators(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"))));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
   QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
   QCOMPARE(f.readAll(), bytes);
@@ -569,10 +563,10 @@ void TstReportsPages::nodataWhileLoading() {
   QVERIFY(page->rows().empty());
   QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   QVERIFY(clickNamed(page, "printReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   QVERIFY(rsys().pageController.pages().empty());
 }
 

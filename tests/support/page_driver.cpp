@@ -72,6 +72,13 @@ bool dialogShows(QWidget* root, const QString& key) {
   return true;
 }
 
+int dialogsShowing(QWidget* root, const QString& key) {
+  int n = 0;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    n += l->isVisible() && l->text().contains(rsys().getWord(key));
+  return n;
+}
+
 bool answerDialog(QWidget* root, const QString& key) {
   QWidget* panel = shownDialog(root);
   if (!panel) return false;

@@ -32,6 +32,9 @@ QString dialogText(QWidget* root);
 // whatever item it names.
 bool dialogShows(QWidget* root, const QString& key);
 
+// How many shown dialogs hold the word of `key` now (a dialog said twice shows twice).
+int dialogsShowing(QWidget* root, const QString& key);
+
 // Answers the dialog on top with its button `key` ("ok", "cancel", "delete"); without a key,
 // with its yes: "ok", or "delete" or "discard" in a question that asks for one. Settles.
 bool answerDialog(QWidget* root, const QString& key = QString());
