@@ -35,7 +35,7 @@
 #include "frame_support.h"
 
 using namespace zelmo;
-using zelmo::test::click;
+using zelmo::test::clickWithoutSettling;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
 using zelmo::test::shownNamed;
@@ -337,9 +337,9 @@ void TstEquipControls::setpointGaugeStepsAndSends() {
   QVERIFY(panel && panel->isVisible());
   QCOMPARE(panel->gauge().lower, 16.0);
   QCOMPARE(panel->gauge().upper, 32.0);
-  click(panel->plusButton());
-  click(panel->plusButton());
-  click(panel->minusButton());
+  clickWithoutSettling(panel->plusButton());
+  clickWithoutSettling(panel->plusButton());
+  clickWithoutSettling(panel->minusButton());
   QCOMPARE(panel->shownSetpoint(), 24.5);
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QTest::qWait(100);
@@ -475,7 +475,7 @@ void TstEquipControls::lostCommunicationGreysTheTile() {
   QCOMPARE(tile->look().nameColor, ZelmoColors::inactive);
   QVERIFY(tile->look().monitoring.empty());
   QVERIFY(!tile->look().tappable);
-  click(tile);
+  clickWithoutSettling(tile);
   settle();
   QVERIFY(!root->findChild<DeviceOperationPage*>());  // a tap does nothing
 }
@@ -491,7 +491,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   rig.push(R"({"a1":{"mode":"H","actual_mode":"H"}})");
   QTRY_VERIFY(panel->gauge().mode == equip::GaugeMode::Heat);
   QTRY_COMPARE(panel->shownSetpoint(), 20.0);
-  click(panel->plusButton());
+  clickWithoutSettling(panel->plusButton());
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"hsp":20.5}})"});
@@ -508,7 +508,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   panel = page->findChild<SetpointPanel*>();
   QTRY_COMPARE(panel->shownSetpoint(), 24.0);
   QVERIFY(panel->plusButton()->isVisible());
-  click(panel->plusButton());
+  clickWithoutSettling(panel->plusButton());
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});

@@ -36,7 +36,7 @@
 #include "frame_support.h"
 
 using namespace zelmo;
-using zelmo::test::click;
+using zelmo::test::clickWithoutSettling;
 using zelmo::test::dialogsShowing;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
@@ -194,7 +194,7 @@ void TstEquipPages::statSendsAtOnce() {
   QVERIFY(page);
   auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
   QVERIFY(stat && !stat->holder().value());
-  click(stat);
+  clickWithoutSettling(stat);
   QVERIFY(stat->holder().value());  // lit before any push arrives
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"stat":"on"}})"});
@@ -209,19 +209,19 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
   auto* flap = shownNamed<IconSelectButton>(page, "ctl:flap");
   QVERIFY(mode && fan && flap);
-  for (int i = 0; i < 3; ++i) click(mode);  // C -> H -> F -> D
-  click(fan);                               // L -> M
+  for (int i = 0; i < 3; ++i) clickWithoutSettling(mode);  // C -> H -> F -> D
+  clickWithoutSettling(fan);                               // L -> M
   QTest::qWait(200);
   QVERIFY(rig.ops().isEmpty());
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"mode":"D"}})", R"({"a1":{"fanstep":"M"}})"}));
   // Flap positions travel as integers, the other keys as texts: 2 -> 3 -> 4 -> S -> A.
-  for (int i = 0; i < 4; ++i) click(flap);
+  for (int i = 0; i < 4; ++i) clickWithoutSettling(flap);
   QVERIFY(rig.ctrl.waitForReceived("op", 3));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"flap":"A"}})"));
-  click(flap);
-  click(flap);  // A -> 0 -> 1
+  clickWithoutSettling(flap);
+  clickWithoutSettling(flap);  // A -> 0 -> 1
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"flap":1}})"));
 }
@@ -232,7 +232,7 @@ void TstEquipPages::pendingSendSurvivesClosedSheet() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
   QPointer<DeviceOperationPage> guard = page;
-  click(shownNamed<IconSelectButton>(page, "ctl:mode"));
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:mode"));
   QTest::qWait(100);
   Route::of(page)->close();
   settle();
@@ -248,15 +248,15 @@ void TstEquipPages::apuModeShowsFanStep() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "u1");
   QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
-  click(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
   settle();
   QTRY_VERIFY(!shownNamed<IconSelectButton>(page, "ctl:fanstep"));
-  click(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
   QTRY_VERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
   // The air cleaner's fan steps have no automatic step: L, M, H.
   auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
-  click(fan);
-  click(fan);
+  clickWithoutSettling(fan);
+  clickWithoutSettling(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
   QTest::qWait(50);
   QVERIFY(rig.ops().contains(R"({"u1":{"fanstep":"L"}})"));
@@ -293,7 +293,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   auto* button = shownNamed<IconStateButton>(lock, "ctl:lock");
   QVERIFY(button && button->holder().value());
   QCOMPARE(button->shownLabelKey(), QString("open"));
-  click(button);
+  clickWithoutSettling(button);
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops().last(), QString(R"({"l1":{"lock":"close"}})"));
   Route::of(lock)->close();
@@ -302,8 +302,8 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   auto* fridge = openOperationPage(root.get(), "r1");
   auto* defrost = shownNamed<IconStateButton>(fridge, "ctl:defrost");
   QVERIFY(defrost);
-  click(defrost);
-  click(defrost);
+  clickWithoutSettling(defrost);
+  clickWithoutSettling(defrost);
   QVERIFY(rig.ctrl.waitForReceived("op", 3));
   QVERIFY(defrost->holder().value());
   QCOMPARE(rig.ops().mid(1), (QStringList{R"({"r1":{"defrost":"on"}})", R"({"r1":{"defrost":"on"}})"}));
@@ -314,13 +314,13 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   auto* ac = openOperationPage(root.get(), "a1");
   auto* sw = shownNamed<StdSwitch>(ac, QString());
   QVERIFY(sw);
-  click(sw);
+  clickWithoutSettling(sw);
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"off_timer":true}})"));
   Route::of(ac)->close();
   settle();
   auto* apu = openOperationPage(root.get(), "u1");
-  click(shownNamed<StdSwitch>(apu, QString()));
+  clickWithoutSettling(shownNamed<StdSwitch>(apu, QString()));
   QVERIFY(rig.ctrl.waitForReceived("op", 5));
   QCOMPARE(rig.ops().last(), QString(R"({"u1":{"off_timer":"on"}})"));
 }
@@ -366,7 +366,7 @@ void TstEquipPages::groupListAndOperation() {
   QCOMPARE(page->rowsOf("ac").contains("fanstep"), true);
   auto* on = shownNamed<QAbstractButton>(page, "on");
   QVERIFY(on);
-  click(on);
+  clickWithoutSettling(on);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));  // a1 and u1; the refrigeration unit is left out
   QTest::qWait(100);
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"stat":"on"}})", R"({"u1":{"stat":"on"}})"}));
@@ -473,8 +473,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
   Timing& t = Timing::current();
   const auto replyTimeout = t.replyTimeout;
   failNextOperation(rig, how, false);
-  click(stat);  // off -> on, sent at once
-  click(mode);  // C -> H, sent 500 ms later
+  clickWithoutSettling(stat);  // off -> on, sent at once
+  clickWithoutSettling(mode);  // C -> H, sent 500 ms later
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
   QVERIFY(mode->shownAsset() != cooling);
   // Both controls go back to what the controller reported; the outcome shows once.
@@ -517,7 +517,7 @@ void TstEquipPages::groupOperationFailureShown() {
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
   root->setScreen(page);
   settle();
-  click(shownNamed<QAbstractButton>(page, "on"));
+  clickWithoutSettling(shownNamed<QAbstractButton>(page, "on"));
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
 }
@@ -770,7 +770,7 @@ void TstEquipPages::groupOperationSends() {
       QVERIFY2(row, qPrintable(step));
       auto* button = shownNamed<QAbstractButton>(row, step.section('/', 1));
       QVERIFY2(button, qPrintable(step));
-      click(button);
+      clickWithoutSettling(button);
     } else {
       const QString holder = step.section('=', 0, 0);
       const QStringList v = step.section('=', 1).split(',');

@@ -25,6 +25,11 @@ void click(QWidget* w, QPoint at) {
   settle();
 }
 
+void clickWithoutSettling(QWidget* w) {
+  QVERIFY(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
 bool clickNamed(QWidget* in, const QString& name) {
   QAbstractButton* found = nullptr;
   for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))

@@ -14,6 +14,10 @@ void settle();
 // Clicks `w` at `at` (its centre by default) and settles.
 void click(QWidget* w, QPoint at = QPoint());
 
+// Clicks `w` at its centre and returns at once: what the click sends has not been answered
+// and nothing it queued has run yet.
+void clickWithoutSettling(QWidget* w);
+
 // Clicks the visible, enabled button named `name` under `in` (the last one made, if several);
 // false when there is none.
 bool clickNamed(QWidget* in, const QString& name);
