@@ -17,9 +17,9 @@ namespace zelmo::test {
 
 // 127.B.14.n: the equipment tests (tst_equip_pages 1-29, tst_equip_gallery 30-39, tst_atspi_reading 60-62).
 inline QHostAddress equipLoopback(int n) { return zelmo::test::loopbackAddress(14, n); }
-// 127.B.52.n: the operation outcome, gauge and layout tests of tst_equip_pages.
+// 127.B.52.n: the operation outcome and layout tests of tst_equip_pages.
 inline QHostAddress operationLoopback(int n) { return zelmo::test::loopbackAddress(52, n); }
-// 127.B.62.n: the tile chip and group send tables of tst_equip_pages.
+// 127.B.62.n: the group send tables of tst_equip_pages.
 inline QHostAddress tableLoopback(int n) { return zelmo::test::loopbackAddress(62, n); }
 
 inline fixtures::ControllerLists equipLists() {

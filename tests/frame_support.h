@@ -8,16 +8,9 @@
 
 #include "ZelmoWidget/kit/navigator.h"
 #include "root_view.h"
+#include "support/page_driver.h"
 
 namespace zelmo::test {
-
-// Runs what the last changes queued: rebuilds, route results, deferred deletes.
-inline void settle() {
-  for (int i = 0; i < 4; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 // How long a test waits for a state it needs: generous, for loaded two-core machines.
 inline constexpr int kWaitMs = ZELMO_TEST_WAIT_MS;

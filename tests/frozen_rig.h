@@ -73,7 +73,7 @@ struct FreezingSite {
       proxy.restore();
       shortKeepAlive.reset();
     });
-    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
+    if (!fixtures::SimulatedSite::logIn(*conn))
       return false;
     rsys().setCurrent(conn);
     rsys().localSettings.ctrl[json::toStd(mac)] =

@@ -27,11 +27,6 @@ struct Shown {
   }
 };
 
-inline void click(QWidget* w, QPoint at = QPoint()) {
-  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
-  settle();
-}
-
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
   const QPointF local(pos);
   QMouseEvent e(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,

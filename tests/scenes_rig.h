@@ -13,10 +13,10 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -30,9 +30,7 @@ inline std::unique_ptr<QTemporaryDir> prepareScenesProcess(const char* tag, int 
   using namespace std::chrono_literals;
   auto env = test::isolateEnvironment(tag);
   if (!test::await(rsys().load())) qFatal("settings not loaded");
-  const auto pem = rsa::generatePrivateKeyPem();
-  if (!pem) qFatal("no key pair");
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = scenesLoopback(discovery);
   config.broadcastTarget = scenesLoopback(discovery + 1).toString();

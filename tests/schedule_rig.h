@@ -92,14 +92,6 @@ bool reloadsAfter(Page* page, F act) {
   return ended;
 }
 
-inline void typeInto(QWidget* in, const QString& inputName, const QString& text) {
-  auto* input = visibleChild<ZelmoTextInput>(in, inputName);
-  QVERIFY(input);
-  input->editor()->selectAll();
-  QTest::keyClick(input->editor(), Qt::Key_Delete);
-  QTest::keyClicks(input->editor(), text);
-}
-
 // Opens the popup menu named `menuName` and taps its entry `key`.
 inline bool choose(QWidget* in, const QString& menuName, const QString& key) {
   auto* menu = waitForChild<ZelmoPopupMenu>(in, menuName);

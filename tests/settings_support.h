@@ -63,29 +63,6 @@ struct SettingsRig {
   std::unique_ptr<RootView> root;
 };
 
-// The text of the dialog on top, empty when none shows.
-inline QString dialogText(QWidget* root) {
-  QString text;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    if (l->isVisible()) text = l->text();
-  return text;
-}
-
-// Whether the dialog on top shows the word of `key`; a word that names an item ("%1") matches
-// whatever item it names.
-inline bool dialogShows(QWidget* root, const QString& key) {
-  const QString text = dialogText(root);
-  if (text.isEmpty()) return false;
-  const QStringList parts = rsys().getWord(key).split(QStringLiteral("%1"));
-  qsizetype at = 0;
-  for (const QString& part : parts) {
-    at = text.indexOf(part, at);
-    if (at < 0) return false;
-    at += part.size();
-  }
-  return true;
-}
-
 // Whether the dialog on top asks to delete something: it answers with "delete".
 inline bool deleteAsked(QWidget* root) {
   QLabel* shown = nullptr;
@@ -97,30 +74,5 @@ inline bool deleteAsked(QWidget* root) {
   return false;
 }
 
-// Clicks the visible button named `name` (the last one made, if several).
-inline bool clickNamed(QWidget* in, const QString& name) {
-  QAbstractButton* found = nullptr;
-  for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
-    if (b->isVisible() && b->isEnabled()) found = b;
-  if (!found) return false;
-  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
-  return true;
-}
-
-// Answers the dialog on top with its button `key` ("ok", "cancel", "delete"); without a key,
-// with its yes: "ok", or "delete" in a question that deletes.
-inline bool answerDialog(QWidget* root, const QString& key = QString()) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  if (!panel) return false;
-  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) ||
-                                           clickNamed(panel, QStringLiteral("delete")) ||
-                                           clickNamed(panel, QStringLiteral("discard"))
-                                     : clickNamed(panel, key);
-  if (!clicked) return false;
-  settle();
-  return true;
-}
 
 }  // namespace zelmo::test

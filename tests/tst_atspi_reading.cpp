@@ -15,13 +15,13 @@
 
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoWidget/equipment/device_screen.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
@@ -131,9 +131,7 @@ void TstAtspiReading::initTestCase() {
     QSKIP("needs the accessibility registry of tests/atspi/with_registry.sh");
   m_env = test::isolateEnvironment("atspi-reading");
   QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = test::equipLoopback(61);
   config.broadcastTarget = test::equipLoopback(62).toString();

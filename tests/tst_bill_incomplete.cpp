@@ -30,6 +30,7 @@
 
 using namespace zelmo;
 using namespace std::chrono_literals;
+using zelmo::test::dialogText;
 using fixtures::SimulatedSite;
 namespace bj = boost::json;
 
@@ -38,13 +39,6 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(111, n); }
 
 const QString kLateHours = QStringLiteral("22:00\u201324:00");
-
-QString dialogText(RootView* root) {
-  Route* r = root->navigator()->top();
-  if (!r || r->kind() != Route::Kind::Modal || !r->isOpen()) return {};
-  auto* label = r->findChild<QLabel*>(QStringLiteral("dialogText"));
-  return label ? label->text() : QString();
-}
 
 QString word(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
 
@@ -81,7 +75,7 @@ void TstBillIncomplete::init() {
   m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(test::await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  QVERIFY(SimulatedSite::logIn(*m_conn));
   rsys().setCurrent(m_conn);
   m_root = test::shownRoot({1280, 800});
   QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();

@@ -18,7 +18,6 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/billing/bill_info_page.h"
 #include "ZelmoPage/billing/bill_owner_page.h"
@@ -31,6 +30,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
@@ -125,9 +125,7 @@ void TstBillPages::initTestCase() {
   m_env = test::isolateEnvironment(QStringLiteral("bill-pages"));
   QVERIFY(test::await(rsys().load()));
   rsys().localSettings.language = QStringLiteral("EN");
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = loopback(1);
   config.broadcastTarget = loopback(2).toString();

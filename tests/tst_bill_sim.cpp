@@ -103,7 +103,7 @@ void TstBillSim::init() {
   m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(test::await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  QVERIFY(SimulatedSite::logIn(*m_conn));
   rsys().setCurrent(m_conn);
   m_root = test::shownRoot({1280, 720});
   QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();

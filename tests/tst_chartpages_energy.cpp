@@ -22,6 +22,7 @@ using namespace zelmo;
 using namespace std::chrono_literals;
 namespace bj = boost::json;
 using test::jsonObject;
+using test::click;
 using test::settle;
 
 namespace {
@@ -36,12 +37,6 @@ const char* kCategories = R"({"start_day":1,"start_month":3,"categories":{
   "is_show_energy_categories":true,"is_energy_generator_enabled":true,
   "energy":{"100":{"is_enabled":true,"name":"Lights","points":["m1"]}},
   "energy_generator":{"points":["m2"]}}})";
-
-void click(QWidget* w, QPoint at = {}) {
-  QVERIFY2(w, "nothing to click");
-  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
-  settle();
-}
 
 // Hourly values k + 1 for every requested meter (24 each).
 fixtures::Steps hourlyReply(const fixtures::Received& r) {

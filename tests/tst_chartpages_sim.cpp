@@ -70,7 +70,7 @@ void TstChartPagesSim::initTestCase() {
   setClock(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
   QVERIFY(m_site->start());
   m_conn = m_site->connection();
-  QVERIFY(test::await(m_conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  QVERIFY(fixtures::SimulatedSite::logIn(*m_conn));
   rsys().setCurrent(m_conn);
 }
 

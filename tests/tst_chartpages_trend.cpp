@@ -21,6 +21,7 @@
 using namespace zelmo;
 using namespace std::chrono_literals;
 namespace bj = boost::json;
+using test::click;
 using test::settle;
 
 namespace {
@@ -78,12 +79,6 @@ QString requestedDay(const QString& request) {
       .arg(*json::getInt(o->get_object(), "fm"))
       .arg(*json::getInt(o->get_object(), "fd"))
       .arg(*json::getInt(o->get_object(), "fh"));
-}
-
-void click(QWidget* w, QPoint at = {}) {
-  QVERIFY2(w, "nothing to click");
-  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
-  settle();
 }
 
 }  // namespace

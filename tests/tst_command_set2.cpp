@@ -12,13 +12,13 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/connection/request_timeout.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/outcome_text.h"
 #include "support/test_support.h"
@@ -79,9 +79,7 @@ struct Rig {
 class Bench {
  public:
   bool start() {
-    const auto pem = rsa::generatePrivateKeyPem();
-    if (!pem) return false;
-    rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+    rsys().localSettings.privateKey = test::testPrivateKeyPem();
     auto& config = LinkConfig::current();
     config.discoveryAddress = loopback(10);
     config.broadcastTarget = loopback(11).toString();

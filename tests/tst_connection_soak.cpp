@@ -15,13 +15,13 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/connection/request_timeout.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/link/zelmo_ws.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
+#include "support/test_key.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -142,9 +142,7 @@ class TstConnectionSoak : public QObject {
 
 void TstConnectionSoak::initTestCase() {
   m_env = test::isolateEnvironment("soak");
-  auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   m_ca = std::make_unique<TestCa>();
   QVERIFY(m_ca->isValid());
   auto& config = LinkConfig::current();

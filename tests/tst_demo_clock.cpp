@@ -1,12 +1,10 @@
 // The demo as a site would keep it, at an early and a late time of the site's clock: nothing
 // the simulator serves lies after its clock, every energy figure of a meter is the same on
 // every page (real-time energy, energy management by hour, day and month, QOR records), water
-// use is an office's, and the manager demo has the sites the README names, each its own
+// use is an office's, and the manager demo serves the sites of its own records, each its own
 // (addresses 127.B.94.N).
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +17,6 @@
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
-#include "support/test_paths.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -57,7 +54,7 @@ struct ClockedSite {
   bool login() {
     if (!site->start()) return false;
     conn = site->connection();
-    return test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+    return SimulatedSite::logIn(*conn);
   }
   // The payload of a [family, [sub-command, argument]] request as the simulator sends it.
   bj::value ask(const char* family, const char* sub, bj::value arg = nullptr) {
@@ -123,7 +120,7 @@ class TstDemoClock : public QObject {
   void everyPageHasTheSameMeters();
   void waterIsAnOfficesUse();
   void airQualityKindsHaveOneNumberForm();
-  void managerHasTheReadmeSites();
+  void managerServesItsOwnSites();
   void errorReportAndHistoryAgree_data() { clocks_data(); }
   void errorReportAndHistoryAgree();
   void managerSitesUseTheirOwnMetersAndArea_data();
@@ -315,27 +312,23 @@ void TstDemoClock::airQualityKindsHaveOneNumberForm() {
   for (const auto& [kind, forms] : decimals.asKeyValueRange()) QVERIFY2(forms.size() == 1, qPrintable(kind));
 }
 
-// The manager demo as the simulator program serves it: the sites the README names, each a
+// The manager demo as the simulator program serves it: every site of its own records, each a
 // site of its own, every reachable one with figures of its own.
-void TstDemoClock::managerHasTheReadmeSites() {
+void TstDemoClock::managerServesItsOwnSites() {
   bj::object manager = sim::area_msm::managerSite();
   sim::area_msmreport::addDemoReports(manager);
+  QSet<QString> recorded;
+  for (const auto& [id, rec] : manager.at("msm").at("sites").as_object())
+    recorded << json::stringOr(rec.as_object(), "name");
   ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), std::move(manager));
   QVERIFY(s.login());
   const bj::object sites = s.conn->getSiteList();
-  QFile readme(zelmo::test::readmeFile());
-  QVERIFY(readme.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(readme.readAll());
-  const QString section = text.mid(text.indexOf("`bash scripts/run.sh --manager`"));
-  QSet<QString> named;
-  static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
-  for (const auto& m : quoted.globalMatch(section.left(section.indexOf("\n\n")))) named << m.captured(1);
   QSet<QString> names, locations, figures;
   for (const auto& [id, v] : sites) {
     const bj::object& attr = v.at("attr").as_object();
     const bj::object& stat = v.at("stat").as_object();
     const QString name = json::stringOr(attr, "name");
-    QVERIFY2(named.contains(name), qPrintable(name + " is not in the README"));
+    QVERIFY2(recorded.contains(name), qPrintable(name + " is not a site of the simulator's"));
     names << name;
     locations << json::stringOr(attr, "location");
     if (json::isTrue(stat, "connection")) {
@@ -343,10 +336,10 @@ void TstDemoClock::managerHasTheReadmeSites() {
       figures << json::writeQ(stat.at("energy")) + json::writeQ(stat.at("temp")) + json::writeQ(stat.at("ac"));
     }
   }
+  QCOMPARE(names, recorded);
   QCOMPARE(names.size(), int(sites.size()));
   QCOMPARE(locations.size(), int(sites.size()));
   QCOMPARE(figures.size(), 2);
-  QVERIFY(section.contains(QStringLiteral("%1 sites").arg(sites.size() == 3 ? "three" : "?")));
 }
 
 // Today's error report counts the faults that today's event history raises: the same units

@@ -26,6 +26,7 @@
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
+using zelmo::test::clickWithoutSettling;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
@@ -39,8 +40,6 @@ W* named(QWidget* in, const QString& name) {
     if (w->isVisible()) return w;
   return nullptr;
 }
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 // A simulated site of this test's own address, logged in through `login(name, password)`.
 struct Site : test::SiteSession {
@@ -88,10 +87,10 @@ void TstEquipE2e::operateAirConditioner() {
   auto* mode = named<IconSelectButton>(page, "ctl:mode");
   auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
   QVERIFY(mode && fan);
-  click(mode);  // C -> H
-  click(mode);  // H -> F
-  click(fan);   // M -> H
-  click(fan);   // H -> A
+  clickWithoutSettling(mode);  // C -> H
+  clickWithoutSettling(mode);  // H -> F
+  clickWithoutSettling(fan);   // M -> H
+  clickWithoutSettling(fan);   // H -> A
   if (closeFirst) {
     Route::of(page)->close();
     settle();
@@ -118,7 +117,7 @@ void TstEquipE2e::setpointFromTheGauge() {
   auto* panel = root->findChild<SetpointPanel*>();
   QVERIFY(panel && panel->isVisible());
   const double start = panel->shownSetpoint();
-  for (int i = 0; i < 3; ++i) click(panel->plusButton());
+  for (int i = 0; i < 3; ++i) clickWithoutSettling(panel->plusButton());
   const double target = panel->shownSetpoint();
   QVERIFY(target > start);
   QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 1, ZELMO_TEST_WAIT_MS);
@@ -139,7 +138,7 @@ void TstEquipE2e::operateGroup() {
   QVERIFY(page);
   auto* on = named<QAbstractButton>(page, "on");
   QVERIFY(on);
-  click(on);
+  clickWithoutSettling(on);
   // Every member of the lighting group is switched on.
   for (const char* id : {"sw1", "sw3", "ls1", "ls2", "rgb1"}) QTRY_COMPARE(s.point(id, "stat"), QString(R"("on")"));
   QCOMPARE(s.count("op"), 5);

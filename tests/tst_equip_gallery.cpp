@@ -11,7 +11,6 @@
 #include "text_fit_audit.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
@@ -30,6 +29,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
@@ -143,9 +143,7 @@ class TstEquipGallery : public QObject {
 void TstEquipGallery::initTestCase() {
   m_env = test::isolateEnvironment("equip-gallery");
   QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = test::equipLoopback(30);
   config.broadcastTarget = test::equipLoopback(31).toString();

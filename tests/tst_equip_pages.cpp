@@ -1,6 +1,6 @@
-// The equipment view against a fake controller, driven as a user drives it: the device
-// operation page and its debounce (also after the sheet closed), the set-point gauge, the
-// sliders, the tiles and lists under pushes, the group operation page and the scenes.
+// The equipment pages against a fake controller, driven as a user drives it: the device
+// operation page and its debounce (also after the sheet closed), the device and scene lists,
+// the group operation page and its failures.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
@@ -10,9 +10,9 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "support/test_key.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
@@ -31,264 +31,25 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 
 using namespace zelmo;
+using zelmo::test::clickWithoutSettling;
+using zelmo::test::dialogsShowing;
+using zelmo::test::dragThumb;
+using zelmo::test::openOperationPage;
+using zelmo::test::shownNamed;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
 namespace {
 using namespace std::chrono_literals;
 
-template <class W>
-W* named(QWidget* in, const QString& name) {
-  for (W* w : in->findChildren<W*>(name))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-DeviceOperationPage* openPage(RootView* root, const QString& id) {
-  openPointSheet(root, id);
-  settle();
-  return root->findChild<DeviceOperationPage*>();
-}
-
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
-// How many dialogs show the word of `key` now.
-int dialogsShowing(QWidget* root, const char* key) {
-  int n = 0;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    n += l->isVisible() && l->text().contains(rsys().getWord(key));
-  return n;
-}
-
 QString macOf(int n) { return QStringLiteral("02:00:00:34:00:%1").arg(n, 2, 16, QChar('0')); }
 
-// Drags a slider's thumb to `x` and lets go.
-void dragTo(RangeSlider* s, size_t thumb, double x, bool release = true) {
-  const QPoint from = s->thumbCenter(thumb).toPoint();
-  QTest::mousePress(s, Qt::LeftButton, {}, from);
-  QMouseEvent move(QEvent::MouseMove, QPointF(x, from.y()), s->mapToGlobal(QPointF(x, from.y())), Qt::NoButton,
-                   Qt::LeftButton, {});
-  QApplication::sendEvent(s, &move);
-  if (release) QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(int(x), from.y()));
-}
-
-// A chip as "icon/value/unit/background/foreground", "-" for what it has not; the icon by
-// its file's base name.
-QString chipText(const Chip& c) {
-  auto or_ = [](const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; };
-  auto colour = [](const QColor& q) { return q.isValid() ? q.name() : QStringLiteral("-"); };
-  return QStringList{or_(QFileInfo(c.icon).completeBaseName()), or_(c.value), or_(c.unit), colour(c.background),
-                     colour(c.foreground)}
-      .join('/');
-}
-
-QString chipsText(const std::vector<Chip>& chips) {
-  QStringList out;
-  for (const Chip& c : chips) out << chipText(c);
-  return out.join(' ');
-}
-
-QString colourName(const QColor& c) {
-  if (c == ZelmoColors::active) return "active";
-  if (c == ZelmoColors::fontBlack) return "black";
-  if (c == ZelmoColors::inactive) return "inactive";
-  if (c == ZelmoColors::alert) return "alert";
-  return c.name();
-}
-
 QString tableMac(int n) { return QStringLiteral("02:00:00:3e:00:%1").arg(n, 2, 16, QChar('0')); }
-
-// One point of the tile table: how the controller lists it, a change pushed after the lists
-// were read (or none), and what its tile shows.
-struct TileCase {
-  const char* name;
-  const char* entry;
-  const char* push;
-  bool fahrenheit;
-  const char* monitoring;
-  const char* warnings;
-  const char* colours;  // icon colour, name colour
-};
-
-const std::vector<TileCase>& tileCases() {
-  static const std::vector<TileCase> cases = {
-      {"av of a temperature", R"({"type":"Value","usage":"temp","unit":"DEG","av":22})", nullptr, false,
-       "-/22.0/DEG/#e0e4eb/-", "", "black,black"},
-      {"av of a temperature in F", R"({"type":"Value","usage":"temp","unit":"DEG","av":22})", nullptr, true,
-       "-/71.6/DEG/#e0e4eb/-", "", "black,black"},
-      {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-",
-       "", "black,black"},
-      {"av integer", R"({"type":"Value","unit":"%","av":40})", nullptr, false, "-/40/%/#e0e4eb/-", "", "black,black"},
-      {"meter then value", R"({"type":"SMeter","unit":"m3","sub_unit":"L","meter":420,"value":12.5})", nullptr, false,
-       "-/420/m3/#e0e4eb/- -/12.5/L/#e0e4eb/-", "", "black,black"},
-      {"selection", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"2"})", false,
-       "-/Night/-/#e0e4eb/-", "", "black,black"},
-      {"selection inactive", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", nullptr, false, "", "",
-       "black,black"},
-      {"changeover master, filter", R"({"type":"Ac","stat":"off","ch_master":true,"filter":"on"})", nullptr, false,
-       "ch_master/-/-/-/- clean_filter/-/-/-/-", "", "black,black"},
-      {"cooling", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"C"})", nullptr, false,
-       "cooling/24.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"cooling, stopped", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"off","mode":"C"})", nullptr,
-       false, "cooling/24.0/DEG/#e0e4eb/-", "", "black,black"},
-      {"cooling in F", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"C"})", nullptr, true,
-       "cooling/75.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"cooling in setback", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","sb_stat":"on","mode":"C"})",
-       nullptr, false, "cooling/24.0/DEG/#0094ff/#131314", "", "active,black"},
-      {"cooling without sp_cap", R"({"type":"Ac","sp_cap":false,"csp":24.0,"stat":"on","mode":"C"})", nullptr, false,
-       "cooling/-/-/#0094ff/#ffffff", "", "active,black"},
-      {"heating", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"H"})", nullptr, false,
-       "sun/20.0/DEG/#ff5977/#ffffff", "", "active,black"},
-      {"dry", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"D"})", nullptr, false,
-       "dry/-/-/#0094ff/#ffffff", "", "active,black"},
-      {"fan", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"F"})", nullptr, false,
-       "fan_1/-/-/#00d5a0/#ffffff", "", "active,black"},
-      {"auto, cooling", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"C"})",
-       nullptr, false, "auto_default/24.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"auto, heating", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"H"})",
-       nullptr, false, "auto_default/20.0/DEG/#ff5977/#ffffff", "", "active,black"},
-      {"auto, fan", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A","actual_mode":"F"})",
-       nullptr, false, "auto_default/20.0/DEG/#71cd26/#ffffff", "", "active,black"},
-      {"auto without actual mode", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"A"})",
-       nullptr, false, "auto_default/-/-/#e0e4eb/-", "", "active,black"},
-      {"unknown mode", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","mode":"X"})", nullptr, false,
-       "cooling/-/-/#e0e4eb/-", "", "active,black"},
-      {"refrigeration without sp_cap", R"({"type":"Refrige","stat":"on","mode":"H","csp":-20.0,"op_cap":true})",
-       nullptr, false, "", "", "active,black"},
-      {"refrigeration with sp_cap",
-       R"({"type":"Refrige","stat":"on","mode":"H","sp_cap":true,"csp":-20.0,"hsp":5.0,"op_cap":true})", nullptr,
-       false, "cooling/-20.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"air cleaner auto", R"({"type":"Apu","stat":"on","apu_mode":"AA","fanstep":"M","fanstep_cap":{"S":3}})",
-       nullptr, false, "auto/-/-/#e0e4eb/-", "", "active,black"},
-      {"air cleaner manual", R"({"type":"Apu","stat":"on","apu_mode":"MA","fanstep":"M","fanstep_cap":{"S":3}})",
-       nullptr, false, "fan_1/-/-/#e0e4eb/- fan3_2/-/-/#e0e4eb/-", "", "active,black"},
-      {"air cleaner beside a mode", R"({"type":"Apu","stat":"on","mode":"C","apu_mode":"ECO"})", nullptr, false,
-       "cooling/-/-/#0094ff/#ffffff econo_mode/-/-/#0094ff/-", "", "active,black"},
-      {"five fan steps", R"({"type":"Ac","fanstep":"MH","fanstep_cap":{"S":5}})", nullptr, false,
-       "fan5_4/-/-/#e0e4eb/-", "", "black,black"},
-      {"fan step without a kind", R"({"type":"Ac","fanstep":"M"})", nullptr, false, "-/-/-/#e0e4eb/-", "",
-       "black,black"},
-      {"flaps", R"({"type":"Ac","flap":2,"flap2":"S"})", nullptr, false,
-       "flap2_2/-/-/#e0e4eb/- horizontal_flap_S/-/-/#e0e4eb/-", "", "black,black"},
-      {"temperatures", R"({"type":"Ac","temp":25.5,"wtemp":40})", nullptr, false,
-       "thermometer/25.5/DEG/#e0e4eb/- thermometer/40.0/DEG/#e0e4eb/-", "", "black,black"},
-      {"ventilation, fresh air", R"({"type":"Hrv","stat":"on","freshup":"on","vmode":"HX","vamount":"H"})", nullptr,
-       false, "HRV_ex/-/-/#71cd26/- fan2_2/-/-/#e0e4eb/-", "", "active,black"},
-      {"ventilation stopped", R"({"type":"Hrv","stat":"off","freshup":"on","vmode":"S","vamount":"L"})", nullptr,
-       false, "HRV_bypass/-/-/#e0e4eb/- fan2_1/-/-/#e0e4eb/-", "", "black,black"},
-      {"humidity", R"({"type":"Dehumi","hum_sp":55})", nullptr, false, "humid/55/%/#0094ff/#ffffff", "",
-       "black,black"},
-      {"refrigeration humidity without hum_cap", R"({"type":"Refrige","hum_sp":55})", nullptr, false, "", "",
-       "black,black"},
-      {"refrigeration humidity with hum_cap", R"({"type":"Refrige","hum_sp":55,"hum_cap":true})", nullptr, false,
-       "humid/55/%/#0094ff/#ffffff", "", "black,black"},
-      {"defrost", R"({"type":"Refrige","defrost":"on"})", nullptr, false, "defrost/-/-/#e0e0e0/-", "", "black,black"},
-      {"no defrost", R"({"type":"Refrige","defrost":"off"})", nullptr, false, "", "", "black,black"},
-      {"battery 91", R"({"type":"Status","bat":91})", nullptr, false, "battery_100/91/%/-/-", "", "black,black"},
-      {"battery 90", R"({"type":"Status","bat":90})", nullptr, false, "battery_80/90/%/-/-", "", "black,black"},
-      {"battery 71", R"({"type":"Status","bat":71})", nullptr, false, "battery_80/71/%/-/-", "", "black,black"},
-      {"battery 70", R"({"type":"Status","bat":70})", nullptr, false, "battery_50/70/%/-/-", "", "black,black"},
-      {"battery 41", R"({"type":"Status","bat":41})", nullptr, false, "battery_50/41/%/-/-", "", "black,black"},
-      {"battery 40", R"({"type":"Status","bat":40})", nullptr, false, "battery_20/40/%/-/-", "", "black,black"},
-      {"battery 21", R"({"type":"Status","bat":21})", nullptr, false, "battery_20/21/%/-/-", "", "black,black"},
-      {"battery 20", R"({"type":"Status","bat":20})", nullptr, false, "battery_0/20/%/-/#f14444", "", "black,black"},
-      {"battery 0", R"({"type":"Status","bat":0})", nullptr, false, "battery_0/0/%/-/#f14444", "", "black,black"},
-      {"errors and alerts",
-       R"({"type":"Switch","stat":"off","error":{"E1":true,"E2":false,"U4":true},"alert":{"mail_alert":true,"alert":false}})",
-       nullptr, false, "",
-       "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900",
-       "black,black"},
-      {"lost communication",
-       R"({"type":"Ac","stat":"on","foff":"on","mode":"C","temp":25,"comm_stat":false,"error":{"E1":true}})", nullptr,
-       false, "", "", "inactive,inactive"},
-      {"forced off", R"({"type":"Switch","stat":"on","foff":"on"})", nullptr, false, "", "", "active,alert"},
-      {"level at 0", R"({"type":"Level","av":0,"unit":"%"})", nullptr, false, "-/0/%/#e0e4eb/-", "", "black,black"},
-      {"level at 1", R"({"type":"Level","av":1,"unit":"%"})", nullptr, false, "-/1/%/#e0e4eb/-", "", "active,black"},
-      {"lock open", R"({"type":"Lock","lock":"open"})", nullptr, false, "", "", "active,black"},
-  };
-  return cases;
-}
-
-// One group of the group tile table, with its own points.
-struct GroupCase {
-  const char* name;
-  const char* group;
-  const char* points;
-  const char* chips;
-  const char* look;  // the name shown, the icon colour
-  bool operable;     // a tap on the icon opens the operation sheet
-};
-
-const std::vector<GroupCase>& groupCases() {
-  static const std::vector<GroupCase> cases = {
-      {"member error", R"({"name":"Error","mp":["ge1","ge2"]})",
-       R"({"ge1":{"type":"Switch","stat":"on","error":{"E1":true}},"ge2":{"type":"Switch","stat":"off"}})",
-       "warning/-/-/#fcd0d0/#f14444", "Error,active", true},
-      {"member alert", R"({"name":"Alert","mp":["ga1"]})",
-       R"({"ga1":{"type":"Switch","stat":"off","alert":{"mail_alert":true}}})", "warning/-/-/#ffebd1/#ff5900",
-       "Alert,black", true},
-      {"one member lost", R"({"name":"Lost","mp":["gl1","gl2"]})",
-       R"({"gl1":{"type":"Switch","stat":"off","comm_stat":false},"gl2":{"type":"Switch","stat":"off"}})",
-       "warning/-/-/#b7d7fd/#0016d0", "Lost,black", true},
-      {"every member lost", R"({"name":"All lost","mp":["gx1"]})",
-       R"({"gx1":{"type":"Switch","stat":"off","comm_stat":false}})", "warning/-/-/#b7d7fd/#0016d0",
-       "All lost,black", false},
-      {"filter sign", R"({"name":"Filter","mp":["gf1"]})", R"({"gf1":{"type":"Ac","stat":"off","filter":"on"}})",
-       "clean_filter/-/-/-/-", "Filter,black", true},
-      {"every sign in order", R"({"name":"All","mp":["gs1","gs2","gs3","gs4"]})",
-       R"({"gs1":{"type":"Switch","stat":"off","comm_stat":false},"gs2":{"type":"Ac","stat":"off","filter":"on"},
-           "gs3":{"type":"Switch","stat":"off","alert":{"mail_alert":true}},
-           "gs4":{"type":"Switch","stat":"off","error":{"E1":true}}})",
-       "warning/-/-/#fcd0d0/#f14444 warning/-/-/#ffebd1/#ff5900 warning/-/-/#b7d7fd/#0016d0 clean_filter/-/-/-/-",
-       "All,black", true},
-      {"temperature of a sensor", R"({"name":"Sensor","mp":["gt1"],"temp_targ":"gt2"})",
-       R"({"gt1":{"type":"Switch","stat":"off"},"gt2":{"type":"Value","usage":"temp","av":21.5,"temp":30}})",
-       "-/21.5/DEG/#e0e4eb/#5f676c", "Sensor,black", true},
-      {"temperature of a unit", R"({"name":"Unit","mp":["gu1"],"temp_targ":"gu1"})",
-       R"({"gu1":{"type":"Ac","stat":"on","temp":26}})", "-/26.0/DEG/#e0e4eb/#5f676c", "Unit,active", true},
-      {"temperature target lost", R"({"name":"Target lost","mp":["gd1"],"temp_targ":"gd2"})",
-       R"({"gd1":{"type":"Switch","stat":"off"},"gd2":{"type":"Ac","temp":26,"comm_stat":false}})", "",
-       "Target lost,black", true},
-      {"value with unit", R"({"name":"Value","mp":["gv1"],"value_targ":"gv2"})",
-       R"({"gv1":{"type":"Switch","stat":"off"},"gv2":{"type":"Value","av":230,"unit":"V"}})",
-       "-/230/V/#e0e4eb/#5f676c", "Value,black", true},
-      {"value without unit", R"({"name":"Bare value","mp":["gw1"],"value_targ":"gw2"})",
-       R"({"gw1":{"type":"Switch","stat":"off"},"gw2":{"type":"Value","av":7.5}})", "-/7.5/-/#e0e4eb/#5f676c",
-       "Bare value,black", true},
-      {"name is a word key", R"({"name":"general","mp":["gn1"]})", R"({"gn1":{"type":"Switch","stat":"off"}})", "",
-       "General,black", true},
-      {"monitored points only", R"({"name":"Sensors","mp":["gm1"]})", R"({"gm1":{"type":"Value","av":1}})", "",
-       "Sensors,black", false},
-  };
-  return cases;
-}
-
-// The controller of the tile tables: one point per tile case ("p<row>") and the groups of
-// the group cases with their points.
-fixtures::ControllerLists chipLists() {
-  fixtures::ControllerLists l;
-  const auto& tiles = tileCases();
-  for (size_t i = 0; i < tiles.size(); ++i) {
-    bj::object entry = json::parseObject(tiles[i].entry).value();
-    entry["name"] = tiles[i].name;
-    l.points[std::string("p") + std::to_string(i)] = std::move(entry);
-  }
-  const auto& groups = groupCases();
-  for (size_t i = 0; i < groups.size(); ++i) {
-    const bj::object points = json::parseObject(groups[i].points).value();
-    for (const auto& kv : points) {
-      bj::object entry = kv.value().as_object();
-      entry["name"] = kv.key();
-      l.points[kv.key()] = std::move(entry);
-    }
-    l.groups[std::string("gc") + std::to_string(i)] = json::parseObject(groups[i].group).value();
-  }
-  return l;
-}
 
 // Points of every kind the group page tells apart, and groups of them.
 fixtures::ControllerLists groupKindLists() {
@@ -343,18 +104,10 @@ class TstEquipPages : public QObject {
   void apuModeShowsFanStep();
   void userWithoutRightsSeesNoModeAndAReadOnlyGauge();
   void lockDefrostAndTimerForms();
-  void setpointGaugeStepsAndSends();
-  void levelSliderSendsLastValueAfterRelease();
-  void sliderUnits_data();
-  void sliderUnits();
-  void rangeSliderNeverWritesEqualEnds();
-  void deviceListRepaintsOnlyPushedTiles();
-  void lostCommunicationGreysTheTile();
   void favouriteOrderAndEmptyViews();
   void groupListAndOperation();
   void groupOperationLayoutSwitch();
   void scenesRunAndRefresh();
-  void gaugeFollowsTheActualMode();
   void operationFailureShownAndReverted_data();
   void operationFailureShownAndReverted();
   void reconnectionShowsTheControllersValues();
@@ -363,10 +116,6 @@ class TstEquipPages : public QObject {
   void groupFailurePutsTheMembersValueBack();
   void groupOperationRowsWrap_data();
   void groupOperationRowsWrap();
-  void deviceTileChips_data();
-  void deviceTileChips();
-  void groupTileChips_data();
-  void groupTileChips();
   void groupOperationControlsByKinds_data();
   void groupOperationControlsByKinds();
   void groupOperationSends_data();
@@ -376,22 +125,15 @@ class TstEquipPages : public QObject {
   void groupSheetOpensAtTheMembersValues();
   void deviceSheetRowsInside_data();
   void deviceSheetRowsInside();
-  void cleanupTestCase();
 
  private:
-  // The controller of the tile tables, kept across their rows.
-  test::EquipRig& chipRig();
-
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<test::EquipRig> m_chipRig;
 };
 
 void TstEquipPages::initTestCase() {
   m_env = test::isolateEnvironment("equip-pages");
   QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = test::equipLoopback(1);
   config.broadcastTarget = test::equipLoopback(2).toString();
@@ -439,25 +181,6 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   QVERIFY(!mixed->text().contains(rsys().getWord("mixed_values")));
 }
 
-void TstEquipPages::cleanupTestCase() { m_chipRig.reset(); }
-
-test::EquipRig& TstEquipPages::chipRig() {
-  if (!m_chipRig) {
-    m_chipRig = std::make_unique<test::EquipRig>(test::tableLoopback(1), tableMac(1), QStringLiteral("Admin"),
-                                                 bj::object{}, chipLists());
-    const auto& tiles = tileCases();
-    for (size_t i = 0; i < tiles.size(); ++i)
-      if (tiles[i].push) {
-        bj::object changes;
-        changes[std::string("p") + std::to_string(i)] = json::parseObject(tiles[i].push).value();
-        m_chipRig->ctrl.push(bj::array{"cos", changes});
-      }
-    (void)test::await(m_chipRig->conn->updateGroup());
-  }
-  rsys().setCurrent(m_chipRig->conn);
-  return *m_chipRig;
-}
-
 void TstEquipPages::cleanup() {
   test::await(rsys().setTempUnit("C"));
   settle();
@@ -467,11 +190,11 @@ void TstEquipPages::statSendsAtOnce() {
   test::EquipRig rig(3);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  auto* stat = named<IconStateButton>(page, "ctl:stat");
+  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
   QVERIFY(stat && !stat->holder().value());
-  click(stat);
+  clickWithoutSettling(stat);
   QVERIFY(stat->holder().value());  // lit before any push arrives
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"stat":"on"}})"});
@@ -481,24 +204,24 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   test::EquipRig rig(4);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
-  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
-  auto* flap = named<IconSelectButton>(page, "ctl:flap");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
+  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
+  auto* flap = shownNamed<IconSelectButton>(page, "ctl:flap");
   QVERIFY(mode && fan && flap);
-  for (int i = 0; i < 3; ++i) click(mode);  // C -> H -> F -> D
-  click(fan);                               // L -> M
+  for (int i = 0; i < 3; ++i) clickWithoutSettling(mode);  // C -> H -> F -> D
+  clickWithoutSettling(fan);                               // L -> M
   QTest::qWait(200);
   QVERIFY(rig.ops().isEmpty());
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"mode":"D"}})", R"({"a1":{"fanstep":"M"}})"}));
   // Flap positions travel as integers, the other keys as texts: 2 -> 3 -> 4 -> S -> A.
-  for (int i = 0; i < 4; ++i) click(flap);
+  for (int i = 0; i < 4; ++i) clickWithoutSettling(flap);
   QVERIFY(rig.ctrl.waitForReceived("op", 3));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"flap":"A"}})"));
-  click(flap);
-  click(flap);  // A -> 0 -> 1
+  clickWithoutSettling(flap);
+  clickWithoutSettling(flap);  // A -> 0 -> 1
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"flap":1}})"));
 }
@@ -507,9 +230,9 @@ void TstEquipPages::pendingSendSurvivesClosedSheet() {
   test::EquipRig rig(5);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QPointer<DeviceOperationPage> guard = page;
-  click(named<IconSelectButton>(page, "ctl:mode"));
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:mode"));
   QTest::qWait(100);
   Route::of(page)->close();
   settle();
@@ -523,17 +246,17 @@ void TstEquipPages::apuModeShowsFanStep() {
   test::EquipRig rig(6);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "u1");
-  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
-  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
+  auto* page = openOperationPage(root.get(), "u1");
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
   settle();
-  QTRY_VERIFY(!named<IconSelectButton>(page, "ctl:fanstep"));
-  click(named<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
-  QTRY_VERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  QTRY_VERIFY(!shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
+  QTRY_VERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
   // The air cleaner's fan steps have no automatic step: L, M, H.
-  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
-  click(fan);
-  click(fan);
+  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
+  clickWithoutSettling(fan);
+  clickWithoutSettling(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
   QTest::qWait(50);
   QVERIFY(rig.ops().contains(R"({"u1":{"fanstep":"L"}})"));
@@ -545,11 +268,11 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   test::EquipRig rig(7, "User", bj::object{{"mode_proh", true}, {"sp_proh", true}});
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  QVERIFY(!named<IconSelectButton>(page, "ctl:mode"));
-  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
-  QVERIFY(named<IconSelectButton>(page, "ctl:flap"));
+  QVERIFY(!shownNamed<IconSelectButton>(page, "ctl:mode"));
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:flap"));
   // The room and the set point stay in sight, on a gauge that cannot be changed.
   auto* gauge = page->findChild<SetpointPanel*>();
   QVERIFY(gauge && gauge->isVisible());
@@ -557,7 +280,7 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   for (QAbstractButton* b : gauge->findChildren<QAbstractButton*>()) QVERIFY(!b->isVisible());
   QVERIFY2(gauge->accessibleName().contains("24.0"), qPrintable(gauge->accessibleName()));
   QVERIFY2(gauge->accessibleDescription().contains("25.5"), qPrintable(gauge->accessibleDescription()));
-  QVERIFY(!named<StdSwitch>(page, QString()));  // no off timer for a User account
+  QVERIFY(!shownNamed<StdSwitch>(page, QString()));  // no off timer for a User account
   // A refrigeration point opens no sheet for a User account, even with "op_cap".
   QVERIFY(!equip::isOperable("Refrige", *rig.conn->pointData("r1"), false));
 }
@@ -566,21 +289,21 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   test::EquipRig rig(8);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* lock = openPage(root.get(), "l1");
-  auto* button = named<IconStateButton>(lock, "ctl:lock");
+  auto* lock = openOperationPage(root.get(), "l1");
+  auto* button = shownNamed<IconStateButton>(lock, "ctl:lock");
   QVERIFY(button && button->holder().value());
   QCOMPARE(button->shownLabelKey(), QString("open"));
-  click(button);
+  clickWithoutSettling(button);
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QCOMPARE(rig.ops().last(), QString(R"({"l1":{"lock":"close"}})"));
   Route::of(lock)->close();
   settle();
 
-  auto* fridge = openPage(root.get(), "r1");
-  auto* defrost = named<IconStateButton>(fridge, "ctl:defrost");
+  auto* fridge = openOperationPage(root.get(), "r1");
+  auto* defrost = shownNamed<IconStateButton>(fridge, "ctl:defrost");
   QVERIFY(defrost);
-  click(defrost);
-  click(defrost);
+  clickWithoutSettling(defrost);
+  clickWithoutSettling(defrost);
   QVERIFY(rig.ctrl.waitForReceived("op", 3));
   QVERIFY(defrost->holder().value());
   QCOMPARE(rig.ops().mid(1), (QStringList{R"({"r1":{"defrost":"on"}})", R"({"r1":{"defrost":"on"}})"}));
@@ -588,170 +311,18 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   settle();
 
   // "off_timer" held as a boolean is sent as a boolean; the Apu's text form as a text.
-  auto* ac = openPage(root.get(), "a1");
-  auto* sw = named<StdSwitch>(ac, QString());
+  auto* ac = openOperationPage(root.get(), "a1");
+  auto* sw = shownNamed<StdSwitch>(ac, QString());
   QVERIFY(sw);
-  click(sw);
+  clickWithoutSettling(sw);
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
   QCOMPARE(rig.ops().last(), QString(R"({"a1":{"off_timer":true}})"));
   Route::of(ac)->close();
   settle();
-  auto* apu = openPage(root.get(), "u1");
-  click(named<StdSwitch>(apu, QString()));
+  auto* apu = openOperationPage(root.get(), "u1");
+  clickWithoutSettling(shownNamed<StdSwitch>(apu, QString()));
   QVERIFY(rig.ctrl.waitForReceived("op", 5));
   QCOMPARE(rig.ops().last(), QString(R"({"u1":{"off_timer":"on"}})"));
-}
-
-void TstEquipPages::setpointGaugeStepsAndSends() {
-  test::EquipRig rig(9);
-  QVERIFY(rig.loggedIn);
-  auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* panel = page->findChild<SetpointPanel*>();
-  QVERIFY(panel && panel->isVisible());
-  QCOMPARE(panel->gauge().lower, 16.0);
-  QCOMPARE(panel->gauge().upper, 32.0);
-  click(panel->plusButton());
-  click(panel->plusButton());
-  click(panel->minusButton());
-  QCOMPARE(panel->shownSetpoint(), 24.5);
-  QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
-  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
-  // Holding plus repeats until the bound, and one request follows the last step.
-  rig.ctrl.clearReceived();
-  QTest::mousePress(panel->plusButton(), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(panel->shownSetpoint(), 32.0, ZELMO_TEST_WAIT_MS);
-  QTest::mouseRelease(panel->plusButton(), Qt::LeftButton);
-  QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
-  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":32.0}})"});
-  // Dry mode: the point icon takes the gauge's place.
-  rig.push(R"({"a1":{"mode":"D"}})");
-  QTRY_VERIFY(!panel->isVisible());
-}
-
-void TstEquipPages::levelSliderSendsLastValueAfterRelease() {
-  test::EquipRig rig(10);
-  QVERIFY(rig.loggedIn);
-  auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "v1");
-  auto* slider = named<ValueSlider>(page, "slider:av");
-  QVERIFY(slider);
-  RangeSlider* control = slider->control();
-  dragTo(control, 0, control->xOf(30), false);
-  QMouseEvent move(QEvent::MouseMove, QPointF(control->xOf(60), control->thumbCenter(0).y()), QPointF(),
-                   Qt::NoButton, Qt::LeftButton, {});
-  QApplication::sendEvent(control, &move);
-  QTest::qWait(600);
-  QVERIFY(rig.ops().isEmpty());  // nothing while the thumb is held
-  QTest::mouseRelease(control, Qt::LeftButton, {}, control->thumbCenter(0).toPoint());
-  QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
-  QCOMPARE(rig.ops().size(), 1);
-  const auto sent = json::parseObject(rig.ops().first().toStdString());
-  const double av = json::getNumber(*json::getObject(*sent, "v1"), "av").value_or(-1);
-  QVERIFY2(std::fabs(av - 60) < 1, qPrintable(rig.ops().first()));
-}
-
-void TstEquipPages::sliderUnits_data() {
-  QTest::addColumn<QString>("unit");
-  QTest::addColumn<QString>("usage");
-  QTest::addColumn<double>("step");
-  QTest::addColumn<double>("min");
-  QTest::addColumn<double>("max");
-  QTest::addColumn<QString>("lowText");
-  QTest::addColumn<QString>("subtitle");
-  QTest::newRow("sp °C") << "C" << "sp" << 0.5 << 16.0 << 32.0 << QString("16.0°C") << QString("24.0°C");
-  QTest::newRow("sp °F") << "F" << "sp" << 0.5 << 16.0 << 32.0 << QString("61.0°F") << QString("75°F");
-  QTest::newRow("sp °F formula") << "F" << "sp" << 0.5 << -10.0 << 65.0 << QString("14.0°F") << QString("75°F");
-  QTest::newRow("percent step 1") << "C" << "" << 1.0 << 0.0 << 100.0 << QString("0.0%") << QString("24%");
-  QTest::newRow("percent step 0.05") << "C" << "" << 0.05 << 0.0 << 100.0 << QString("0.0%") << QString("24.00%");
-  QTest::newRow("percent step 0.001") << "C" << "" << 0.001 << 0.0 << 100.0 << QString("0.0%") << QString("24.0%");
-}
-
-void TstEquipPages::sliderUnits() {
-  QFETCH(QString, unit);
-  QFETCH(QString, usage);
-  QFETCH(double, step);
-  QFETCH(double, min);
-  QFETCH(double, max);
-  QFETCH(QString, lowText);
-  QFETCH(QString, subtitle);
-  test::await(rsys().setTempUnit(unit));
-  Observable<double> value{24.0};
-  const QString unitKey = usage == "sp" ? "DEG" : "%";
-  ValueSlider slider(value, unitKey, min, max, {.stepSize = step, .usage = usage});
-  slider.ensureBuilt();
-  QCOMPARE(SliderUnits::boundText(slider.min(), unitKey), lowText);
-  StateRef ref(&slider, [] {});
-  QCOMPARE(slider.getSubtitleOutput(ref), subtitle);
-  if (unit == "F") QCOMPARE(slider.stepSize(), 1.0);
-}
-
-void TstEquipPages::rangeSliderNeverWritesEqualEnds() {
-  Observable<RangeValueSlider::Pair> range{{10.0, 40.0}};
-  RangeValueSlider slider(range, 16, 32);
-  slider.resize(400, 80);
-  slider.show();
-  slider.ensureBuilt();
-  settle();
-  RangeSlider* c = slider.control();
-  QCOMPARE(c->values(), (std::vector<double>{16, 32}));  // shown within the bounds
-  QCOMPARE(range.value(), (RangeValueSlider::Pair{10.0, 40.0}));
-  dragTo(c, 0, c->xOf(32));  // onto the upper thumb: it stops one step before it
-  QCOMPARE(c->values(), (std::vector<double>{31, 32}));
-  QCOMPARE(range.value(), (RangeValueSlider::Pair{31.0, 32.0}));
-  dragTo(c, 0, c->xOf(20));
-  QCOMPARE(range.value(), (RangeValueSlider::Pair{20.0, 32.0}));
-  range.set({18.0, 30.0});
-  StateRef ref(&slider, [] {});
-  QCOMPARE(slider.getSubtitleOutput(ref), QString("18°C - 30°C"));
-  // A tooltip for "5" is 40 wide; pushed against the left bound its box starts there.
-  const auto box = SliderTooltipShape::layout({8, 16}, 12, -10, 300);
-  QCOMPARE(box.box.width(), 40.0);
-  QCOMPARE(box.box.left(), -10.0);
-}
-
-void TstEquipPages::deviceListRepaintsOnlyPushedTiles() {
-  test::EquipRig rig(11);
-  QVERIFY(rig.loggedIn);
-  auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(rig.conn->pointIdList());
-  root->setScreen(screen);
-  settle();
-  QCOMPARE(screen->tileIds(), (QStringList{"a1", "u1", "l1", "v1", "r1", "t1"}));
-  TileListModel* model = screen->list()->tileModel();
-  const int before = model->repaintsSignalled();
-  const int widgets = QApplication::allWidgets().size();
-  for (int i = 0; i < 50; ++i) rig.push(i % 2 ? R"({"a1":{"temp":26.0}})" : R"({"a1":{"temp":25.0}})");
-  QTRY_COMPARE(json::getNumber(*rig.conn->getPointStatusProvider("a1")->state(), "temp").value_or(0), 26.0);
-  settle();
-  QTest::qWait(40);
-  const int repaints = model->repaintsSignalled() - before;
-  QVERIFY2(repaints >= 1 && repaints < 50, qPrintable(QString::number(repaints)));  // coalesced per frame
-  QCOMPARE(QApplication::allWidgets().size(), widgets);                                // no tile widgets made
-  auto* source = static_cast<PointTileSource*>(screen->list()->source());
-  QCOMPARE(source->look(0).monitoring.back().value, QString("26.0"));
-}
-
-void TstEquipPages::lostCommunicationGreysTheTile() {
-  test::EquipRig rig(12);
-  QVERIFY(rig.loggedIn);
-  auto root = test::shownRoot({700, 700});
-  auto* tile = new DeviceTile("a1");
-  root->setScreen(tile);
-  settle();
-  QVERIFY(tile->look().tappable);
-  QCOMPARE(tile->look().iconColor, ZelmoColors::fontBlack);
-  rig.push(R"({"a1":{"comm_stat":false,"stat":"on"}})");
-  QTRY_COMPARE(tile->look().iconColor, ZelmoColors::inactive);
-  QCOMPARE(tile->look().nameColor, ZelmoColors::inactive);
-  QVERIFY(tile->look().monitoring.empty());
-  QVERIFY(!tile->look().tappable);
-  click(tile);
-  settle();
-  QVERIFY(!root->findChild<DeviceOperationPage*>());  // a tap does nothing
 }
 
 void TstEquipPages::favouriteOrderAndEmptyViews() {
@@ -793,22 +364,22 @@ void TstEquipPages::groupListAndOperation() {
   QVERIFY(page->sectionList().contains("ac"));
   // The fan steps of Ac and Apu members.
   QCOMPARE(page->rowsOf("ac").contains("fanstep"), true);
-  auto* on = named<QAbstractButton>(page, "on");
+  auto* on = shownNamed<QAbstractButton>(page, "on");
   QVERIFY(on);
-  click(on);
+  clickWithoutSettling(on);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));  // a1 and u1; the refrigeration unit is left out
   QTest::qWait(100);
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"stat":"on"}})", R"({"u1":{"stat":"on"}})"}));
   // A slider change is sent 500 ms later, after the sheet closed.
   rig.ctrl.clearReceived();
-  auto* sp = named<ValueSlider>(page, "slider:sp");
+  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
   if (!sp) {
     // Narrow layout: the set point is on the "ac" tab.
     page->tab.set(int(page->sectionList().indexOf("ac")));
-    QTRY_VERIFY(named<ValueSlider>(page, "slider:sp"));
-    sp = named<ValueSlider>(page, "slider:sp");
+    QTRY_VERIFY(shownNamed<ValueSlider>(page, "slider:sp"));
+    sp = shownNamed<ValueSlider>(page, "slider:sp");
   }
-  dragTo(sp->control(), 0, sp->control()->xOf(26));
+  dragThumb(sp->control(), 0, sp->control()->xOf(26));
   Route::of(page)->close();
   settle();
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
@@ -828,7 +399,7 @@ void TstEquipPages::groupOperationLayoutSwitch() {
     auto* page = new GroupOperationPage(sections);
     root->setScreen(page);
     settle();
-    QCOMPARE(named<TabSelection>(page, "tabs") == nullptr, width >= 1080);
+    QCOMPARE(shownNamed<TabSelection>(page, "tabs") == nullptr, width >= 1080);
   }
 }
 
@@ -858,40 +429,6 @@ void TstEquipPages::scenesRunAndRefresh() {
   QCOMPARE(rig.ctrl.lastReceived("scene")->payloadText, QString(R"(["exec","s1"])"));
   QTRY_COMPARE(refresh.value(), qint64(1));
   QTRY_VERIFY(root->navigator()->routes().size() > 1);  // the outcome dialog
-}
-
-void TstEquipPages::gaugeFollowsTheActualMode() {
-  test::EquipRig rig(test::operationLoopback(1), macOf(1));
-  QVERIFY(rig.loggedIn);
-  auto root = test::shownRoot({1000, 700});
-  // Opened in cooling, the unit then heats: the gauge shows and sends the heating set point.
-  auto* page = openPage(root.get(), "a1");
-  auto* panel = page->findChild<SetpointPanel*>();
-  QVERIFY(panel);
-  rig.push(R"({"a1":{"mode":"H","actual_mode":"H"}})");
-  QTRY_VERIFY(panel->gauge().mode == equip::GaugeMode::Heat);
-  QTRY_COMPARE(panel->shownSetpoint(), 20.0);
-  click(panel->plusButton());
-  QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
-  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"hsp":20.5}})"});
-  Route::of(page)->close();
-  settle();
-  // Opened in dry mode (no set point), the unit then cools: the gauge takes the cooling one.
-  rig.ctrl.clearReceived();
-  rig.push(R"({"a1":{"mode":"D","actual_mode":"D"}})");
-  QTRY_COMPARE(json::stringOr(*rig.conn->pointData("a1"), "actual_mode"), QString("D"));
-  page = openPage(root.get(), "a1");
-  QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
-  rig.push(R"({"a1":{"mode":"C","actual_mode":"C"}})");
-  QTRY_VERIFY(page->findChild<SetpointPanel*>() && page->findChild<SetpointPanel*>()->isVisible());
-  panel = page->findChild<SetpointPanel*>();
-  QTRY_COMPARE(panel->shownSetpoint(), 24.0);
-  QVERIFY(panel->plusButton()->isVisible());
-  click(panel->plusButton());
-  QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
-  QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
 }
 
 // Makes the next operation fail as `how` says: "refused" (the controller answers NG),
@@ -928,16 +465,16 @@ void TstEquipPages::operationFailureShownAndReverted() {
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* stat = named<IconStateButton>(page, "ctl:stat");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
   QVERIFY(stat && mode);
   const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
   Timing& t = Timing::current();
   const auto replyTimeout = t.replyTimeout;
   failNextOperation(rig, how, false);
-  click(stat);  // off -> on, sent at once
-  click(mode);  // C -> H, sent 500 ms later
+  clickWithoutSettling(stat);  // off -> on, sent at once
+  clickWithoutSettling(mode);  // C -> H, sent 500 ms later
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
   QVERIFY(mode->shownAsset() != cooling);
   // Both controls go back to what the controller reported; the outcome shows once.
@@ -957,8 +494,8 @@ void TstEquipPages::reconnectionShowsTheControllersValues() {
   const Timing saved = t;
   t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
   auto root = test::shownRoot({1000, 700});
-  auto* page = openPage(root.get(), "a1");
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
+  auto* page = openOperationPage(root.get(), "a1");
+  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
   QVERIFY(mode);
   QCOMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C")));
   // The unit is switched to heating while the connection is away; the sheet stays open.
@@ -980,7 +517,7 @@ void TstEquipPages::groupOperationFailureShown() {
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
   root->setScreen(page);
   settle();
-  click(named<QAbstractButton>(page, "on"));
+  clickWithoutSettling(shownNamed<QAbstractButton>(page, "on"));
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
 }
@@ -1015,8 +552,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
       json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
   root->setScreen(page);
   settle();
-  auto* slider = named<ValueSlider>(page, "slider:sp");
-  auto* duration = named<TimeSelector>(page, "duration");
+  auto* slider = shownNamed<ValueSlider>(page, "slider:sp");
+  auto* duration = shownNamed<TimeSelector>(page, "duration");
   QVERIFY(slider && duration);
   RangeSlider* thumb = slider->control();
   const bool sp = control == "sp";
@@ -1025,7 +562,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   // The set point by dragging its thumb; the duration as its confirmed drum writes it.
   auto choose = [&](double degrees, const char* hm) {
     if (sp)
-      dragTo(thumb, 0, thumb->xOf(degrees));
+      dragThumb(thumb, 0, thumb->xOf(degrees));
     else
       page->duration.set(QString::fromLatin1(hm));
   };
@@ -1096,7 +633,7 @@ void TstEquipPages::groupOperationRowsWrap() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = named<QScrollArea>(page, "section:" + section);
+    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QWidget* vp = column->viewport();
     QList<QWidget*> controls;
@@ -1111,60 +648,11 @@ void TstEquipPages::groupOperationRowsWrap() {
   }
   if (width >= 1080) {
     // Between 1080 and 1620 pixels the five air-cleaner modes stand three a row.
-    auto y = [&](const char* name) { return named<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
+    auto y = [&](const char* name) { return shownNamed<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
     QCOMPARE(y("apu_mode:AA"), y("apu_mode:MA"));
     QCOMPARE(y("apu_mode:ECO"), y("apu_mode:MA"));
     QVERIFY(y("apu_mode:PET") > y("apu_mode:MA"));
   }
-}
-
-void TstEquipPages::deviceTileChips_data() {
-  QTest::addColumn<int>("row");
-  const auto& cases = tileCases();
-  for (size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << int(i);
-}
-
-// What a point's tile shows for its information and status as the controller sends them.
-void TstEquipPages::deviceTileChips() {
-  QFETCH(int, row);
-  const TileCase& c = tileCases()[size_t(row)];
-  test::EquipRig& rig = chipRig();
-  QVERIFY(rig.loggedIn);
-  const QString id = QStringLiteral("p%1").arg(row);
-  if (c.push) {
-    const auto pushed = json::parseObject(c.push).value();
-    QTRY_VERIFY(std::all_of(pushed.begin(), pushed.end(), [&](const auto& kv) {
-      const bj::value* held = json::member(*rig.conn->getPointStatusProvider(id)->state(), kv.key());
-      return held && *held == kv.value();
-    }));
-  }
-  if (c.fahrenheit) test::await(rsys().setTempUnit("F"));
-  DeviceTile tile(id);
-  QVERIFY(!tile.look().empty);
-  QCOMPARE(chipsText(tile.look().monitoring), QString(c.monitoring));
-  QCOMPARE(chipsText(tile.look().warnings), QString(c.warnings));
-  QCOMPARE(colourName(tile.look().iconColor) + "," + colourName(tile.look().nameColor), QString(c.colours));
-}
-
-void TstEquipPages::groupTileChips_data() {
-  QTest::addColumn<int>("row");
-  const auto& cases = groupCases();
-  for (size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << int(i);
-}
-
-// A group's tile sums up its members and shows its temperature and value targets.
-void TstEquipPages::groupTileChips() {
-  QFETCH(int, row);
-  const GroupCase& c = groupCases()[size_t(row)];
-  test::EquipRig& rig = chipRig();
-  QVERIFY(rig.loggedIn);
-  const QString id = QStringLiteral("gc%1").arg(row);
-  GroupTileSource source(rig.conn.get(), {id});
-  const GroupTileLook& look = source.look(0);
-  QVERIFY(!look.empty);
-  QCOMPARE(chipsText(look.chips), QString(c.chips));
-  QCOMPARE(look.name + "," + colourName(look.iconColor), QString(c.look));
-  QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->groupData(id)), c.operable);
 }
 
 void TstEquipPages::groupOperationControlsByKinds_data() {
@@ -1209,14 +697,14 @@ void TstEquipPages::groupOperationControlsByKinds() {
   auto* page = root->findChild<GroupOperationPage*>();
   QVERIFY(page);
   auto rowsIn = [&](const char* section) {
-    auto* column = named<QScrollArea>(page, QStringLiteral("section:") + section);
+    auto* column = shownNamed<QScrollArea>(page, QStringLiteral("section:") + section);
     return column ? namesIn(column, "row:") : QString();
   };
   QCOMPARE(rowsIn("ac"), acRows);
   QCOMPARE(rowsIn("hrv"), hrvRows);
-  auto* fan = named<QWidget>(page, "row:fanstep");
+  auto* fan = shownNamed<QWidget>(page, "row:fanstep");
   QCOMPARE(fan ? namesIn(fan, "fanstep:") : QString(), fanSteps);
-  auto* sp = named<ValueSlider>(page, "slider:sp");
+  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
   QCOMPARE(sp ? QStringLiteral("%1-%2").arg(sp->min()).arg(sp->max()) : QString(), spBounds);
 }
 
@@ -1278,11 +766,11 @@ void TstEquipPages::groupOperationSends() {
   settle();
   for (const QString& step : action.split(';')) {
     if (step.startsWith("row:")) {
-      auto* row = named<QWidget>(page, step.section('/', 0, 0));
+      auto* row = shownNamed<QWidget>(page, step.section('/', 0, 0));
       QVERIFY2(row, qPrintable(step));
-      auto* button = named<QAbstractButton>(row, step.section('/', 1));
+      auto* button = shownNamed<QAbstractButton>(row, step.section('/', 1));
       QVERIFY2(button, qPrintable(step));
-      click(button);
+      clickWithoutSettling(button);
     } else {
       const QString holder = step.section('=', 0, 0);
       const QStringList v = step.section('=', 1).split(',');
@@ -1338,7 +826,7 @@ void TstEquipPages::groupOperationSheetFilled() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = named<QScrollArea>(page, "section:" + section);
+    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QVERIFY2(!column->verticalScrollBar()->isVisible(), qPrintable(section));
   }
@@ -1359,7 +847,7 @@ void TstEquipPages::deviceSheetRowsInside() {
   test::EquipRig rig(test::tableLoopback(n), tableMac(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot(window);
-  auto* page = openPage(root.get(), "a1");
+  auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
   auto* scroll = page->findChild<QScrollArea*>();
   QVERIFY(scroll);

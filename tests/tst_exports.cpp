@@ -91,7 +91,7 @@ void TstExports::initTestCase() {
   m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  QVERIFY(SimulatedSite::logIn(*m_conn));
   rsys().setCurrent(m_conn);
   // The desktop's file manager is this test: it records what it is asked to open.
   QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");

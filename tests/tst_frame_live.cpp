@@ -14,7 +14,6 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -25,6 +24,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -152,9 +152,7 @@ class TstFrameLive : public QObject {
 void TstFrameLive::initTestCase() {
   m_env = test::isolateEnvironment("frame-live");
   QVERIFY(test::await(rsys().load()));
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = loopback(1);
   config.broadcastTarget = loopback(2).toString();

@@ -58,7 +58,7 @@ class TstGuestGallery : public QObject {
     fixtures::SimulatedSite site(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    QVERIFY(SimulatedSite::logIn(*conn));
     rsys().setCurrent(conn);
     auto root = shownRoot(size);
 

@@ -24,7 +24,7 @@ struct SiteRig {
   bool start(QSize size = {1280, 720}) {
     if (!site.start()) return false;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
+    if (!fixtures::SimulatedSite::logIn(*conn))
       return false;
     rsys().setCurrent(conn);
     root = shownRoot(size);

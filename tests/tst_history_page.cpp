@@ -162,7 +162,7 @@ void TstHistoryPage::filters() {
   // ac5 takes the name of ac8.
   rig.model()["points"].as_object()["ac5"].as_object()["name"] = "Reception";
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
-  QVERIFY(test::await(rig.conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  QVERIFY(fixtures::SimulatedSite::logIn(*rig.conn));
   rig.model()["history"] = bj::array{};
   rsys().setCurrent(rig.conn);
   rig.root = shownRoot({1280, 720});

@@ -53,7 +53,7 @@ void TstHistoryRecords::initTestCase() {
   QVERIFY(m_rig->site.start());
   m_rig->model()["points"].as_object()["ac5"].as_object()["name"] = "Reception";
   m_rig->conn = std::shared_ptr<ZelmoController>(m_rig->site.connection().release());
-  QVERIFY(test::await(m_rig->conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)));
+  QVERIFY(fixtures::SimulatedSite::logIn(*m_rig->conn));
   rsys().setCurrent(m_rig->conn);
 }
 

@@ -92,7 +92,7 @@ struct HistoryRig {
   bool start(QSize size = {1280, 720}) {
     if (!site.start()) return false;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
+    if (!fixtures::SimulatedSite::logIn(*conn))
       return false;
     // The tests read their own day: the record of this log-in is not part of it.
     model()["history"] = boost::json::array{};

@@ -58,7 +58,7 @@ class TstIaqGallery : public QObject {
     fixtures::SimulatedSite site(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    QVERIFY(SimulatedSite::logIn(*conn));
     rsys().setCurrent(conn);
     test::await(conn->sites().loadRoomIaqData());
     test::await(rsys().setTempUnit(unit));
@@ -132,7 +132,7 @@ class TstIaqGallery : public QObject {
     fixtures::SimulatedSite site(galleryAddress(210 + m_fitRuns++));
     QVERIFY(site.start());
     std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+    QVERIFY(SimulatedSite::logIn(*conn));
     rsys().setCurrent(conn);
     test::await(conn->sites().loadRoomIaqData());
     // Values of the widest kind: decimals and three digits.

@@ -6,13 +6,13 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "fixtures/stream_recorder.h"
+#include "support/test_key.h"
 #include "support/timing_scope.h"
 #include "support/test_support.h"
 
@@ -95,9 +95,7 @@ class TstLinkCloud : public QObject {
 
 void TstLinkCloud::initTestCase() {
   m_env = test::isolateEnvironment("link-cloud");
-  auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   m_ca = std::make_unique<TestCa>();
   QVERIFY(m_ca->isValid());
   auto& config = LinkConfig::current();

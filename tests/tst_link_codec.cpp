@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_frame.h"
-#include "ZelmoLib/link/rsa_key.h"
+#include "support/test_key.h"
 #include "ZelmoLib/link/secure_data.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
@@ -50,9 +50,8 @@ class TstLinkCodec : public QObject {
 };
 
 void TstLinkCodec::initTestCase() {
-  m_privatePem = QString::fromLatin1(rsa::generatePrivateKeyPem().value_or(QByteArray()));
-  m_otherPrivatePem = QString::fromLatin1(rsa::generatePrivateKeyPem().value_or(QByteArray()));
-  QVERIFY(!m_privatePem.isEmpty() && !m_otherPrivatePem.isEmpty());
+  m_privatePem = test::testPrivateKeyPem();
+  m_otherPrivatePem = test::otherTestPrivateKeyPem();
   m_key = crypto::randomBytes(16);
 }
 

@@ -27,6 +27,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "fixtures/controller_lists.h"
+#include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/link_rig.h"
 #include "frame_support.h"
@@ -57,91 +58,6 @@ QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array
   const auto outcome = co_await conn->sendSync(std::move(message));
   *reply = outcome.isUnknown() ? QStringLiteral("unanswered") : test::replyText(outcome);
 }
-
-// A TCP proxy in front of a controller: bytes from the controller to the application can be
-// paced (so many bytes per tick) and raw bytes can be put before them, on the first
-// connection only.
-class StallProxy : public QObject {
- public:
-  StallProxy() {
-    QObject::connect(&m_server, &QTcpServer::newConnection, this, &StallProxy::onNewConnection);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-      for (auto& pair : m_pairs) drain(*pair);
-    });
-  }
-  ~StallProxy() override {
-    for (auto& pair : m_pairs)
-      for (QTcpSocket* s : {pair->client.data(), pair->server.data()}) {
-        if (!s) continue;
-        QObject::disconnect(s, nullptr, this, nullptr);
-        s->abort();
-        delete s;
-      }
-  }
-  bool listen(const QHostAddress& at, quint16 port, const QHostAddress& target, quint16 targetPort) {
-    m_target = target;
-    m_targetPort = targetPort;
-    return m_server.listen(at, port);
-  }
-  // `bytes` per `tick` from now on; 0 lets everything through.
-  void pace(qint64 bytes, std::chrono::milliseconds tick) {
-    m_paceBytes = bytes;
-    if (bytes > 0)
-      m_timer.start(tick);
-    else
-      m_timer.stop();
-    for (auto& pair : m_pairs) drain(*pair);
-  }
-  // Writes raw bytes to the application on the latest connection.
-  void inject(const QByteArray& bytes) {
-    if (!m_pairs.empty() && m_pairs.back()->client) m_pairs.back()->client->write(bytes);
-  }
-  int connections() const { return int(m_pairs.size()); }
-
- private:
-  struct Pair {
-    QPointer<QTcpSocket> client;
-    QPointer<QTcpSocket> server;
-    QByteArray pending;
-  };
-  void onNewConnection() {
-    while (QTcpSocket* client = m_server.nextPendingConnection()) {
-      client->setParent(nullptr);
-      auto pair = std::make_unique<Pair>();
-      Pair* p = pair.get();
-      p->client = client;
-      p->server = new QTcpSocket;
-      QObject::connect(client, &QTcpSocket::readyRead, this, [p] {
-        if (p->server) p->server->write(p->client->readAll());
-      });
-      QObject::connect(p->server, &QTcpSocket::readyRead, this, [this, p] {
-        p->pending += p->server->readAll();
-        if (m_paceBytes == 0) drain(*p);
-      });
-      for (QTcpSocket* s : {client, p->server.data()})
-        QObject::connect(s, &QTcpSocket::disconnected, this, [p] {
-          p->pending.clear();
-          for (QTcpSocket* end : {p->client.data(), p->server.data()})
-            if (end && end->state() == QAbstractSocket::ConnectedState) end->disconnectFromHost();
-        });
-      p->server->connectToHost(m_target, m_targetPort);
-      m_pairs.push_back(std::move(pair));
-    }
-  }
-  void drain(Pair& p) {
-    if (p.pending.isEmpty() || !p.client || p.client->state() != QAbstractSocket::ConnectedState) return;
-    const qint64 n = m_paceBytes > 0 ? std::min<qint64>(m_paceBytes, p.pending.size()) : p.pending.size();
-    p.client->write(p.pending.left(n));
-    p.pending.remove(0, n);
-  }
-
-  QTcpServer m_server;
-  QTimer m_timer;
-  QHostAddress m_target;
-  quint16 m_targetPort = 0;
-  std::vector<std::unique_ptr<Pair>> m_pairs;
-  qint64 m_paceBytes = 0;
-};
 
 template <class W>
 W* shownTab(MainPage* page) {
@@ -179,30 +95,6 @@ void typeAndLogin(LoginPage* page, bool remember) {
   settle();
   QCOMPARE(page->remember.value(), remember);
   click(page->findChild<QAbstractButton*>("login"));
-}
-
-QWidget* shownDialog(QWidget* root) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  return panel;
-}
-
-QString dialogText(QWidget* root) {
-  QWidget* panel = shownDialog(root);
-  auto* label = panel ? panel->findChild<QLabel*>(QStringLiteral("dialogText")) : nullptr;
-  return label ? label->text() : QString();
-}
-
-void answerDialog(QWidget* root, const QString& button) {
-  QWidget* panel = shownDialog(root);
-  QVERIFY(panel);
-  QAbstractButton* found = nullptr;
-  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(button))
-    if (b->isVisible()) found = b;
-  QVERIFY(found);
-  click(found);
-  settle();
 }
 
 }  // namespace
@@ -286,7 +178,7 @@ void TstLinkGuard::stalledMessageEndsTheLink() {
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", Steps{Step::reply(bj::array{"get_big", bj::object{{"data", std::string(8000, 'd')}}})});
   QVERIFY(ctrl.listen());
-  StallProxy proxy;
+  CutProxy proxy;
   const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, at.toString());
@@ -557,7 +449,7 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   QTRY_VERIFY(!dialogText(root.get()).isEmpty());
   QVERIFY(dialogText(root.get()).contains(relay));
   QCOMPARE(ctrl.count("login"), 1);  // nothing sent before the answer
-  answerDialog(root.get(), QStringLiteral("cancel"));
+  QVERIFY(answerDialog(root.get(), QStringLiteral("cancel")));
   waitForPage<MainPage>(root.get());
   QVERIFY(!rsys().current()->identity().cloud);
   QCOMPARE(storedText("url"), QString());
@@ -569,7 +461,7 @@ void TstLinkGuard::newRelayWaitsForTheUser() {
   page = waitForPage<LoginPage>(root.get());
   typeAndLogin(page, false);
   QTRY_VERIFY(!dialogText(root.get()).isEmpty());
-  answerDialog(root.get(), QStringLiteral("ok"));
+  QVERIFY(answerDialog(root.get(), QStringLiteral("ok")));
   QTRY_COMPARE(storedText("url"), relay);
   QCOMPARE(storedText(LocalSettings::kRelayNew), QString());
   QTRY_VERIFY(rsys().current() && rsys().current()->identity().cloud);

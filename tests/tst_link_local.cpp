@@ -7,12 +7,12 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "fixtures/discovery_responder.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/stream_recorder.h"
+#include "support/test_key.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -90,9 +90,7 @@ class TstLinkLocal : public QObject {
 
 void TstLinkLocal::initTestCase() {
   m_env = test::isolateEnvironment("link-local");
-  auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = loopback(kSelf);
   config.broadcastTarget = loopback(kResponder).toString();

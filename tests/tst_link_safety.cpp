@@ -17,6 +17,7 @@
 #include "ZelmoLib/link/ws_local.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
+#include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "fixtures/link_rig.h"
@@ -56,108 +57,6 @@ QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array
   // Unknown: sent, and the link went before the answer.
   *reply = outcome.isUnknown() ? bj::array{"unanswered"} : outcome.valueOr(bj::array{"fail"});
 }
-
-// A TCP proxy whose bytes from the server to the client can be paced or held: `pace` lets
-// them pass at so many bytes per tick, `pauseAfter` holds them for a while once so many
-// more have passed (inside a frame, when a frame is on its way). Bytes from the client pass
-// at once.
-class PacedProxy : public QObject {
- public:
-  PacedProxy() {
-    QObject::connect(&m_server, &QTcpServer::newConnection, this, &PacedProxy::onNewConnection);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-      for (auto& pair : m_pairs) drain(*pair);
-    });
-    m_clock.start();
-    m_timer.start(5);
-  }
-  ~PacedProxy() override {
-    for (auto& pair : m_pairs)
-      for (QTcpSocket* s : {pair->client.data(), pair->server.data()}) {
-        if (!s) continue;
-        QObject::disconnect(s, nullptr, this, nullptr);
-        s->abort();
-        delete s;
-      }
-  }
-  bool listen(const QHostAddress& at, quint16 port, const QHostAddress& target, quint16 targetPort) {
-    m_target = target;
-    m_targetPort = targetPort;
-    return m_server.listen(at, port);
-  }
-  quint16 port() const { return m_server.serverPort(); }
-  void pace(qint64 bytes, std::chrono::milliseconds tick) {
-    m_paceBytes = bytes;
-    m_tick = tick.count();
-  }
-  void pauseAfter(qint64 bytes, std::chrono::milliseconds pause) {
-    m_budget = bytes;
-    m_pause = pause.count();
-  }
-  bool paused() const { return m_clock.elapsed() < m_pausedUntil; }
-
- private:
-  struct Pair {
-    QPointer<QTcpSocket> client;
-    QPointer<QTcpSocket> server;
-    QByteArray pending;
-    qint64 nextAt = 0;
-  };
-  void onNewConnection() {
-    while (QTcpSocket* client = m_server.nextPendingConnection()) {
-      client->setParent(nullptr);
-      auto pair = std::make_unique<Pair>();
-      Pair* p = pair.get();
-      p->client = client;
-      p->server = new QTcpSocket;
-      QObject::connect(client, &QTcpSocket::readyRead, this, [p] {
-        if (p->server) p->server->write(p->client->readAll());
-      });
-      QObject::connect(p->server, &QTcpSocket::readyRead, this, [this, p] {
-        p->pending += p->server->readAll();
-        drain(*p);
-      });
-      for (QTcpSocket* s : {client, p->server.data()})
-        QObject::connect(s, &QTcpSocket::disconnected, this, [p] {
-          for (QTcpSocket* end : {p->client.data(), p->server.data()})
-            if (end && end->state() == QAbstractSocket::ConnectedState) end->disconnectFromHost();
-        });
-      p->server->connectToHost(m_target, m_targetPort);
-      m_pairs.push_back(std::move(pair));
-    }
-  }
-  void drain(Pair& p) {
-    const qint64 now = m_clock.elapsed();
-    if (p.pending.isEmpty() || !p.client || now < m_pausedUntil || now < p.nextAt) return;
-    qint64 n = p.pending.size();
-    if (m_paceBytes > 0) {
-      n = std::min(n, m_paceBytes);
-      p.nextAt = now + m_tick;
-    }
-    if (m_budget >= 0) {
-      n = std::min(n, m_budget);
-      m_budget -= n;
-      if (m_budget == 0) {
-        m_budget = -1;
-        m_pausedUntil = now + m_pause;
-      }
-    }
-    p.client->write(p.pending.left(n));
-    p.pending.remove(0, n);
-  }
-
-  QTcpServer m_server;
-  QTimer m_timer;
-  QElapsedTimer m_clock;
-  QHostAddress m_target;
-  quint16 m_targetPort = 0;
-  std::vector<std::unique_ptr<Pair>> m_pairs;
-  qint64 m_paceBytes = 0;
-  qint64 m_tick = 0;
-  qint64 m_budget = -1;
-  qint64 m_pause = 0;
-  qint64 m_pausedUntil = 0;
-};
 
 // A reply of about `size` bytes of data.
 Steps bigReply(const QString& word, int size) {
@@ -421,7 +320,7 @@ void TstLinkSafety::pauseInsideAMessageIsLoggedAsSuch() {
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 8000));
   QVERIFY(ctrl.listen());
-  PacedProxy proxy;
+  CutProxy proxy;
   const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, false, at.toString());
@@ -456,7 +355,7 @@ void TstLinkSafety::pauseInsideAMessageLongerThanFiveSecondsIsKept() {
   FakeController& ctrl = *owned;
   ctrl.script().on("get_big", bigReply("get_big", 8000));
   QVERIFY(ctrl.listen());
-  PacedProxy proxy;
+  CutProxy proxy;
   const QHostAddress at = g_rig.nextAddress();
   QVERIFY(proxy.listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
   auto conn = connectionFor(ctrl, false, at.toString());
@@ -489,7 +388,7 @@ void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
   // The relay behind the proxy.
   auto relay = g_rig.relayFor(ctrl);
   QVERIFY(relay);
-  PacedProxy proxy;
+  CutProxy proxy;
   QVERIFY(relayThrough(proxy, *relay, ctrl));
   ctrl.setHoldKeyExchange(true);  // the local link waits: the relay's link logs in
   QVERIFY(ctrl.listen());

@@ -46,15 +46,6 @@ P* waitVisible(QWidget* in, const QString& name = {}) {
   return found;
 }
 
-// Replaces the text of a form's input as typing does.
-void typeInto(QWidget* in, const QString& name, const QString& text) {
-  auto* input = in->findChild<ZelmoTextInput*>(name);
-  QVERIFY2(input, qPrintable(name));
-  input->editor()->selectAll();
-  QTest::keyClick(input->editor(), Qt::Key_Backspace);
-  QTest::keyClicks(input->editor(), text);
-}
-
 void tapRow(KitListView* view, int row) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
   settle();

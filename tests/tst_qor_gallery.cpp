@@ -137,8 +137,8 @@ class TstQorGallery : public QObject {
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
-    tapOn(named(page, "previousDay"));
-    tapOn(named(page, "showButton"));
+    click(named(page, "previousDay"));
+    click(named(page, "showButton"));
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
@@ -150,10 +150,10 @@ class TstQorGallery : public QObject {
       QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday_names.png"));
       column->verticalScrollBar()->setValue(0);
     }
-    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
     const int month = page->model().billingMonthProvider.value().toInt();
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
-    tapOn(named(page, "showButton"));
+    click(named(page, "showButton"));
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
     settle();
     QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));

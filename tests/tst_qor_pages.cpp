@@ -155,26 +155,26 @@ void TstQorPages::csvFiles() {
   auto* page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":1,"start_month":0})"));
   QTRY_VERIFY(loaded(page));
   QString asked = rig.takeQorRequests().value(0);
-  for (int i = 0; i < daysBack; ++i) tapOn(named(page, "previousDay"));
+  for (int i = 0; i < daysBack; ++i) click(named(page, "previousDay"));
   if (monthRow >= 0) {
-    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
     QTRY_VERIFY(loaded(page));
     rig.takeQorRequests();
     chooseOnDrum<DrumSelector>(rig.root.get(), named(page, "billingMonth"), monthRow);
   }
   if (daysBack > 0 || monthRow >= 0) {
-    tapOn(named(page, "showButton"));
+    click(named(page, "showButton"));
     QTRY_VERIFY(loaded(page));
     asked = rig.takeQorRequests().value(0);
   }
   QCOMPARE(asked, request);
   if (switchBack) {
-    tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+    click(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
     QTRY_VERIFY(loaded(page));
     QCOMPARE(rig.takeQorRequests().value(0),
              QStringLiteral(R"({"fy":2026,"fm":5,"fd":10,"ty":2026,"tm":5,"td":11,"points":["ac1","zz9"]})"));
   }
-  tapOn(named(rig.root.get(), "csvButton"));
+  click(named(rig.root.get(), "csvButton"));
   QTRY_VERIFY(dialogText(rig.root.get()).contains(fileName));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList{fileName});
@@ -199,14 +199,14 @@ void TstQorPages::billingMonthRequests() {
   QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
   rig.takeQorRequests();
   // The month tab loads its month without "show": the day's chart never stands under it.
-  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+  click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
   QVERIFY(named(page, "billingYear") && !named(page, "dayField"));
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("25/12  - 24/1 "));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
   QCOMPARE(page->model().exportPeriod->kind, 1);
   // Back on the day tab: the day again.
-  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
+  click(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2026,"fm":1,"fd":10,"ty":2026,"tm":1,"td":11,"points":["ac1"]})"});
   QCOMPARE(page->model().exportPeriod->kind, 0);
@@ -218,16 +218,16 @@ void TstQorPages::billingMonthRequests() {
   rig.root = shownRoot({1280, 720});
   page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":30})"));
   QTRY_VERIFY(loaded(page));
-  tapOn(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+  click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
   QTRY_VERIFY(loaded(page));
   rig.takeQorRequests();
   page->model().billingMonthProvider.set(QStringLiteral("0"));
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 29/2 "));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":1,"fd":30,"ty":2028,"tm":3,"td":1,"points":["ac1"]})"});
   page->model().billingMonthProvider.set(QStringLiteral("1"));
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":3,"fd":1,"ty":2028,"tm":3,"td":30,"points":["ac1"]})"});
   QCOMPARE(page->model().monthStart, QDateTime(QDate(2028, 3, 1), QTime(0, 0)));
@@ -235,7 +235,7 @@ void TstQorPages::billingMonthRequests() {
   // The year selector's drum offers this year and the two before it; 2027 is set as it writes.
   page->model().yearProvider.set(QDate(2027, 1, 1));
   page->model().billingMonthProvider.set(QStringLiteral("0"));
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 28/2 "));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
@@ -300,7 +300,7 @@ void TstQorPages::nothingToAnalyse() {
   QVERIFY(named(page, "noData"));
   QVERIFY(!page->chart()->isVisible());
   // Nothing to export: "nodata", no file, no waiting screen left.
-  tapOn(named(rig.root.get(), "csvButton"));
+  click(named(rig.root.get(), "csvButton"));
   QTRY_VERIFY(dialogText(rig.root.get()).contains(rsys().getWord("nodata")));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!page->isWaiting);
@@ -325,7 +325,7 @@ void TstQorPages::silentControllerShowsNoData() {
   const auto saved = Timing::current().replyTimeout;
   const auto restore = qScopeGuard([saved] { Timing::current().replyTimeout = saved; });
   Timing::current().replyTimeout = std::chrono::milliseconds(1500);
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_VERIFY(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Failed);
   settle();
   QVERIFY(named(page, "noData"));
@@ -352,9 +352,9 @@ void TstQorPages::onlyTheNewestLoadShows() {
                               {"result", "OK"}, {"data", qorObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
                                               .after(std::chrono::milliseconds(900))});
   rig.takeQorRequests();
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_COMPARE(rig.qorRequests().size(), 1);
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   // The first load's answer comes while the second runs: the spinner stays.
   QTest::qWait(750);
   QVERIFY(!loaded(page));
@@ -420,14 +420,14 @@ void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
   QVERIFY(detail->findChild<QLabel*>("pointName")->text() == json::stringOr(*rig.conn->pointData(id), "name"));
   // Back: the analysis page again, where it was, without a new load.
   const int requests = int(rig.qor()["log"].as_array().size());
-  tapOn(named(detail, "backButton"));
+  click(named(detail, "backButton"));
   QTRY_COMPARE(rsys().pageProvider().value().data(), static_cast<QWidget*>(page));
   QCOMPARE(qor::savedChartOffset(), std::optional<QPointF>(QPointF(200, 0)));
   QTRY_VERIFY(page->chartStrip()->isVisible());
   QCOMPARE(page->chartStrip()->horizontalScrollBar()->value(), 200);
   QCOMPARE(int(rig.qor()["log"].as_array().size()), requests);
   // "show" loads anew and starts the chart at 0.
-  tapOn(named(page, "showButton"));
+  click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   settle();
   QVERIFY(!qor::savedChartOffset());
@@ -469,7 +469,7 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   const bj::array& log = rig.qor()["log"].as_array();
   QCOMPARE(json::writeQ(log.back()), QStringLiteral(R"({"from":"20260416","to":"20260516","points":1})"));
   // Back from a detail page reached without a tap leaves its (zero) offset.
-  tapOn(named(month, "backButton"));
+  click(named(month, "backButton"));
   QCOMPARE(qor::savedChartOffset(), std::optional<QPointF>(QPointF(0, 0)));
 }
 

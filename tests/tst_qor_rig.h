@@ -117,7 +117,7 @@ class QorSimRig {
   bool start() {
     if (!site.start()) return false;
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
     rsys().setCurrent(conn);
     return true;
   }
@@ -147,44 +147,16 @@ inline bj::object acPoints(int n) {
 
 // ---- input helpers of the QOR page tests ----
 
-inline void tapOn(QWidget* w) {
-  QVERIFY2(w, "nothing to click");
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  settle();
-}
-
 template <class W = QWidget>
 W* named(QWidget* in, const char* name) {
   return visibleChild<W>(in, QString::fromLatin1(name));
 }
 
-// The text of the dialog on top, empty when none shows.
-inline QString dialogText(QWidget* root) {
-  QString text;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    if (l->isVisible()) text = l->text();
-  return text;
-}
-
-// Answers the dialog on top with "ok".
-inline bool answerDialog(QWidget* root) {
-  QWidget* panel = nullptr;
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) panel = p;
-  if (!panel) return false;
-  for (QAbstractButton* b : panel->findChildren<QAbstractButton*>(QStringLiteral("ok")))
-    if (b->isVisible()) {
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-      settle();
-      return true;
-    }
-  return false;
-}
 
 // Chooses row `row` on the drum sheet that a click on `field` opens.
 template <class Drum>
 void chooseOnDrum(RootView* root, QWidget* field, int row) {
-  tapOn(field);
+  click(field);
   auto* drum = onTop<Drum>(root);
   QVERIFY(drum);
   drum->wheel()->turnTo(row, false);
@@ -197,7 +169,7 @@ void chooseOnDrum(RootView* root, QWidget* field, int row) {
 inline void closeTopSheet(RootView* root) {
   Route* top = root->navigator()->top();
   QVERIFY(top);
-  tapOn(top->findChild<QAbstractButton*>(QStringLiteral("sheetClose")));
+  click(top->findChild<QAbstractButton*>(QStringLiteral("sheetClose")));
 }
 
 }  // namespace zelmo::test

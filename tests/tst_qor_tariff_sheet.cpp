@@ -110,7 +110,7 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Backspace);
   settle();
   QVERIFY(!block(page, 3)->priceNote()->isVisible());
-  tapOn(block(page, 3)->enableSwitch());
+  click(block(page, 3)->enableSwitch());
   QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("enable")), QStringLiteral("true"));
   chooseOnDrum<InputDrumSelector>(rig.root.get(), block(page, 3)->endField(), 48);  // 12:00
   QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("period")), QStringLiteral("[0,1200]"));
@@ -126,17 +126,17 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QCOMPARE(json::writeQ(info->at("weekday").at("zone1").at("period")), QStringLiteral("[800,1800]"));
 
   // The holiday tab: its zone blocks, and the unit still follows the currency.
-  tapOn(page->findChild<TabSelection*>("tariffTabs")->tabs()[1]);
+  click(page->findChild<TabSelection*>("tariffTabs")->tabs()[1]);
   settle();
   QCOMPARE(block(page, 0)->objectName(), QStringLiteral("zoneBlock:zone1"));
   QCOMPARE(block(page, 0)->nameInput()->editor()->text(), QStringLiteral("All day"));
   typeInto(named<ZelmoTextInput>(page, "currencyInput"), QStringLiteral("EUR"));
   QCOMPARE(block(page, 4)->unitLabel()->text(), QStringLiteral("EUR/kWh"));
-  tapOn(block(page, 1)->enableSwitch());
+  click(block(page, 1)->enableSwitch());
   QCOMPARE(page->timeBar()->spans().size(), std::size_t(2));
 
   // The weekday sheet: Monday too.
-  tapOn(named(page, "weekdayRow"));
+  click(named(page, "weekdayRow"));
   auto* list = onTop<MultiSelection>(rig.root.get());
   QVERIFY(list);
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(1).center());
@@ -146,7 +146,7 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   closeTopSheet(rig.root.get());
 
   // The holiday calendar: a tap on 4 July marks it by date.
-  tapOn(named(page, "holidayCalendarButton"));
+  click(named(page, "holidayCalendarButton"));
   auto* cal = onTop<Calendar>(rig.root.get());
   QVERIFY(cal);
   const QDate july4(2026, 7, 4);
@@ -201,7 +201,7 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
   QCOMPARE(block(page, 0)->nameInput()->width(), 240);
   QCOMPARE(page->zone(0, 0).end.value(), QStringLiteral("00:00"));
   // Switching a zone on makes both zone sets; that zone alone is on, and the bar shows.
-  tapOn(block(page, 2)->enableSwitch());
+  click(block(page, 2)->enableSwitch());
   QCOMPARE(zoneText(*info, "weekday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":true})"));
   QCOMPARE(zoneText(*info, "holiday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":false})"));
   QCOMPARE(page->zone(0, 2).end.value(), QStringLiteral("24:00"));
@@ -209,14 +209,14 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
   QVERIFY(page->timeBar()->height() > 0);
   QCOMPARE(page->timeBar()->spans(), (std::vector<qor::BarSpan>{{"zone3", 0, 1}}));
   // Weekdays chosen on an empty calendar: only "dow"; the calendar opens without rules.
-  tapOn(named(page, "weekdayRow"));
+  click(named(page, "weekdayRow"));
   auto* list = onTop<MultiSelection>(root.get());
   QVERIFY(list);
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(3).center());
   settle();
   closeTopSheet(root.get());
   QCOMPARE(json::writeQ(*calendar), QStringLiteral(R"({"dow":[3]})"));
-  tapOn(named(page, "holidayCalendarButton"));
+  click(named(page, "holidayCalendarButton"));
   auto* cal = onTop<Calendar>(root.get());
   QVERIFY(cal);
   QVERIFY(cal->rules().dateRules().empty());

@@ -53,7 +53,7 @@ void TstReportsGallery::initTestCase() {
   m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
   QVERIFY(m_site->start());
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  QVERIFY(SimulatedSite::logIn(*m_conn));
   rsys().setCurrent(m_conn);
 }
 

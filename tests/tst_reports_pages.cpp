@@ -49,28 +49,6 @@ namespace {
 
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(30, n); }
 
-QString dialogText(QWidget* root) {
-  QString text;
-  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
-    if (l->isVisible()) text = l->text();
-  return text;
-}
-
-bool click(QWidget* in, const QString& name) {
-  QAbstractButton* found = nullptr;
-  for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
-    if (b->isVisible() && b->isEnabled()) found = b;
-  if (!found) return false;
-  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
-  return true;
-}
-
-void closeDialog(QWidget* root) {
-  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
-    if (p->isVisible()) click(p, QStringLiteral("ok"));
-  settle();
-}
-
 QWidget* topPage() { return rsys().pageProvider().value().data(); }
 
 // The box of everything not white on a page rendered at one pixel per point.
@@ -172,7 +150,7 @@ bool TstReportsPages::login(const std::optional<QStringList>& features) {
   rsys().setCurrent(nullptr);
   if (m_conn) m_conn->logout();
   m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  if (!await(m_conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return false;
+  if (!SimulatedSite::logIn(*m_conn)) return false;
   rsys().setCurrent(m_conn);
   return true;
 }
@@ -273,7 +251,7 @@ void TstReportsPages::entriesOpenTheirPages() {
   auto* menu = new ReportPage;
   m_root->setScreen(menu);
   settle();
-  QVERIFY(click(m_root.get(), "entry:" + entry));
+  QVERIFY(clickNamed(m_root.get(), "entry:" + entry));
   QTRY_VERIFY_WITH_TIMEOUT(topPage() != nullptr, ZELMO_TEST_WAIT_MS);
   QWidget* top = topPage();
   const QString cls = QString::fromLatin1(top->metaObject()->className()).section(QStringLiteral("::"), -1);
@@ -304,14 +282,14 @@ void TstReportsPages::lastTapWins() {
   m_root->setScreen(menu);
   settle();
   // The trend graph has no waiting screen; a report tapped meanwhile is what stays.
-  QVERIFY(click(m_root.get(), "entry:trend_graph"));
+  QVERIFY(clickNamed(m_root.get(), "entry:trend_graph"));
   launch(menu->open(QStringLiteral("err_report")));
   QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   QTest::qWait(200);
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   QVERIFY(qobject_cast<ErrorReportPage*>(topPage()));
   // "report_settings" replaces a report at once.
-  QVERIFY(click(m_root.get(), "entry:report_settings"));
+  QVERIFY(clickNamed(m_root.get(), "entry:report_settings"));
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   QVERIFY(!qobject_cast<ErrorReportPage*>(topPage()));
 }
@@ -325,7 +303,7 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   // Settings refused: the report counts from start day 1, start month 0.
   m_site->sim().model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
   m_site->sim().model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
-  QVERIFY(click(m_root.get(), "entry:op_report"));
+  QVERIFY(clickNamed(m_root.get(), "entry:op_report"));
   QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   auto* page = qobject_cast<OperationReportPage*>(topPage());
   QCOMPARE(page->billingPeriods().startDay(), 1);
@@ -336,16 +314,16 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   QTRY_VERIFY(page->findChild<QWidget*>("readFailed")->isVisible());
   QVERIFY(!page->findChild<QWidget*>("noData")->isVisible());
   QVERIFY(!page->reportTable()->isVisible());
-  QVERIFY(click(page, "saveReport"));
+  QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   // "Retry" reads the same day again, and it answers.
-  QVERIFY(click(page, "retryRead"));
+  QVERIFY(clickNamed(page, "retryRead"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
   QVERIFY(!page->findChild<QWidget*>("readFailed")->isVisible());
   QVERIFY(page->reportTable()->isVisible());
   // The day before answers too (today is the last day there is).
-  QVERIFY(click(page, "previousDay"));
+  QVERIFY(clickNamed(page, "previousDay"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
 }
 
@@ -430,7 +408,7 @@ void TstReportsPages::daySteps() {
     m_root->setScreen(page);
     settle();
     for (int i = 0; i < std::abs(steps); ++i) {
-      QVERIFY(click(page, steps < 0 ? "previousDay" : "nextDay"));
+      QVERIFY(clickNamed(page, steps < 0 ? "previousDay" : "nextDay"));
       settle();
     }
     QCOMPARE(page->day.value(), shown);
@@ -463,11 +441,11 @@ void TstReportsPages::dayStopsAtToday() {
     settle();
     QCOMPARE(page->day.value(), today);
     // A day back, and forward again to today, but no further.
-    QVERIFY(click(page, "previousDay"));
+    QVERIFY(clickNamed(page, "previousDay"));
     settle();
     QCOMPARE(page->day.value(), today.addDays(-1));
     QVERIFY(next->isEnabled());
-    QVERIFY(click(page, "nextDay"));
+    QVERIFY(clickNamed(page, "nextDay"));
     settle();
     QCOMPARE(page->day.value(), today);
     QVERIFY(!next->isEnabled());
@@ -565,11 +543,11 @@ void TstReportsPages::csvFiles() {
     bytes.chop(2);
     QVERIFY(bytes.contains("\"Floor 2, east\",P1,3\r\n"));
   }
-  QVERIFY(click(page, "saveReport"));
+  QVERIFY(clickNamed(page, "saveReport"));
   // The notice names the file and its folder.
   QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(file), ZELMO_TEST_WAIT_MS);
   QVERIFY(dialogText(m_root.get()).contains(QDir::toNativeSeparators(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"))));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
   QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
   QCOMPARE(f.readAll(), bytes);
@@ -585,12 +563,12 @@ void TstReportsPages::nodataWhileLoading() {
   page->periodIndex.set(1);
   // The report is empty from the moment the period changed until the new reply is shown.
   QVERIFY(page->rows().empty());
-  QVERIFY(click(page, "saveReport"));
+  QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
-  QVERIFY(click(page, "printReport"));
+  answerDialog(m_root.get(), QStringLiteral("ok"));
+  QVERIFY(clickNamed(page, "printReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
-  closeDialog(m_root.get());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
   QVERIFY(rsys().pageController.pages().empty());
 }
 
@@ -600,11 +578,11 @@ void TstReportsPages::printOpensPreview() {
     auto* menu = new ReportPage;
     m_root->setScreen(menu);
     settle();
-    QVERIFY(click(m_root.get(), error ? "entry:err_report" : "entry:op_report"));
+    QVERIFY(clickNamed(m_root.get(), error ? "entry:err_report" : "entry:op_report"));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportPeriodPage*>(topPage()), ZELMO_TEST_WAIT_MS);
     auto* page = qobject_cast<ReportPeriodPage*>(topPage());
     QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
-    QVERIFY(click(page, "printReport"));
+    QVERIFY(clickNamed(page, "printReport"));
     QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
     auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
     QCOMPARE(preview->typeWord(), error ? QStringLiteral("err") : QStringLiteral("op"));
@@ -628,11 +606,11 @@ PdfPreviewPage* TstReportsPages::openOpReportPreview() {
   m_root = shownRoot({1280, 720});
   m_root->setScreen(new ReportPage);
   settle();
-  if (!click(m_root.get(), "entry:op_report")) return nullptr;
+  if (!clickNamed(m_root.get(), "entry:op_report")) return nullptr;
   if (!QTest::qWaitFor([] { return qobject_cast<ReportPeriodPage*>(topPage()); }, 5000)) return nullptr;
   auto* page = qobject_cast<ReportPeriodPage*>(topPage());
   if (!QTest::qWaitFor([page] { return page->state.value() == ReportPeriodPage::State::Data; }, 5000)) return nullptr;
-  if (!click(page, "printReport")) return nullptr;
+  if (!clickNamed(page, "printReport")) return nullptr;
   if (!QTest::qWaitFor([] { return qobject_cast<PdfPreviewPage*>(topPage()); }, 5000)) return nullptr;
   auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
   const bool shown = QTest::qWaitFor([preview] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 20000);

@@ -102,8 +102,8 @@ W* visible(QWidget* in, const QString& name) {
   return found;
 }
 
-// Types into the visible text field `name`, key by key.
-void typeInto(QWidget* in, const QString& name, const QString& text) {
+// Types at the end of the visible text field `name`, key by key.
+void typeAtEnd(QWidget* in, const QString& name, const QString& text) {
   auto* input = visible<ZelmoTextInput>(in, name);
   QVERIFY2(input, qPrintable(name));
   input->editor()->setFocus();
@@ -138,7 +138,7 @@ void addCategory(SettingsRig& rig, ReportSettingsPage* page, const QString& name
   QVERIFY(expand(page, "showCatTile"));
   QVERIFY(clickNamed(page, "addCategory"));
   settle();
-  typeInto(rig.root.get(), "categoryName", name);
+  typeAtEnd(rig.root.get(), "categoryName", name);
   closeSheet(rig);
 }
 
@@ -470,11 +470,11 @@ void TstRepsetPages::categorySheetOutlivesLateLoad() {
   QVERIFY(expand(page, "showCatTile"));
   QVERIFY(clickNamed(page, "addCategory"));
   settle();
-  typeInto(rig.root.get(), "categoryName", "Kit");
+  typeAtEnd(rig.root.get(), "categoryName", "Kit");
   // The load ends under the open sheet; typing goes on and closing applies the entry.
   QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, kWaitMs);
   settle();
-  typeInto(rig.root.get(), "categoryName", "chen");
+  typeAtEnd(rig.root.get(), "categoryName", "chen");
   closeSheet(rig);
   const bj::object& energy = page->settings().at("categories").at("energy").as_object();
   QCOMPARE(json::writeQ(energy), QStringLiteral(R"({"100":{"is_enabled":true,"name":"Lights","points":["em1"]},)"
@@ -691,7 +691,7 @@ void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
   QStringList shown;
   for (auto* l : unbilled->findChildren<QLabel*>()) shown << l->text();
   QVERIFY2(shown.contains("Main") && shown.contains(rsys().getWord("not_billed")), qPrintable(shown.join('|')));
-  typeInto(rig.root.get(), "tenantName", " 2");
+  typeAtEnd(rig.root.get(), "tenantName", " 2");
   closeSheet(rig);
   QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","em1"],"Bank":["ac5"]})"));
   // A billed point added: the unbilled one stays behind the chosen ones.

@@ -3,6 +3,7 @@
 // reply time-out (addresses 127.B.2.64 to 127.B.2.127).
 #include <QTest>
 
+#include "support/test_key.h"
 #include "support/outcome_text.h"
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/connection_state.h"
@@ -10,7 +11,6 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/connection/request_timeout.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
@@ -97,9 +97,7 @@ class TstRequestReply : public QObject {
 
 void TstRequestReply::initTestCase() {
   m_env = test::isolateEnvironment("request-reply");
-  auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = connLoopback(kSelf);
   config.broadcastTarget = connLoopback(kSelf + 1).toString();

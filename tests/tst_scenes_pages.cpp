@@ -25,26 +25,6 @@ namespace {
 
 int g_next = 122;
 
-Route* topModal(RootView* root) {
-  Route* r = root->navigator()->top();
-  return r && r->kind() == Route::Kind::Modal ? r : nullptr;
-}
-
-QString dialogText(RootView* root) {
-  Route* r = topModal(root);
-  auto* label = r ? r->findChild<QLabel*>("dialogText") : nullptr;
-  return label ? label->text() : QString();
-}
-
-void answer(RootView* root, const char* button) {
-  Route* r = topModal(root);
-  QVERIFY(r);
-  auto* b = r->findChild<QAbstractButton*>(button);
-  QVERIFY(b);
-  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-  settle();
-}
-
 Steps reply(const char* sub, const char* result) {
   return Steps{Step::reply(bj::array{"scene", bj::array{sub, bj::object{{"result", result}}}})};
 }
@@ -136,7 +116,7 @@ void TstScenesPages::editSavesWhatItCouldNotShow() {
   QCOMPARE(framesOf(rig, "modify_scene"),
            QStringList{R"(["modify_scene",{"scen1":{"name":"Morning 2","icon":"Wakeup.png","owner":"Admin",)"
                        R"("action":{"sw1":{"stat":"on","notify":true},"gone":{"stat":"off"}}}}])"});
-  answer(s.root.get(), "ok");
+  QVERIFY(answerDialog(s.root.get(), "ok"));
   QTRY_VERIFY(rsys().pageController.pages().empty());
 }
 
@@ -166,7 +146,7 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
   // No answer is no refusal: the change may have been made, and the page says so.
   QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
-  answer(s.root.get(), silent ? "ok" : "cancel");
+  QVERIFY(answerDialog(s.root.get(), silent ? "ok" : "cancel"));
   QVERIFY(alive);
   QCOMPARE(editor->name.value(), QString("Renamed"));
   QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
@@ -190,7 +170,7 @@ void TstScenesPages::userSaveKeepsHiddenActions() {
   QCOMPARE(framesOf(rig, "modify_scene"),
            QStringList{R"(["modify_scene",{"scen2":{"name":"Mine","icon":"Nope.png","owner":"7","action":)"
                        R"({"hidden1":{"stat":"on"},"lk1":{"lock":"close"},"hidden2":{"lock":"open"}}}}])"});
-  answer(s.root.get(), "ok");
+  QVERIFY(answerDialog(s.root.get(), "ok"));
 }
 
 void TstScenesPages::newSceneRules() {
@@ -202,11 +182,11 @@ void TstScenesPages::newSceneRules() {
   QCOMPARE(editor->icon.value(), QString("DefaultScene.png"));
   s.save(editor);
   QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_name"));
-  answer(s.root.get(), "ok");
+  QVERIFY(answerDialog(s.root.get(), "ok"));
   editor->name.set("Evening");
   s.save(editor);
   QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_action"));
-  answer(s.root.get(), "ok");
+  QVERIFY(answerDialog(s.root.get(), "ok"));
   QVERIFY(framesOf(rig, "add_scene").isEmpty());
 }
 
@@ -238,7 +218,7 @@ void TstScenesPages::addedActionIsSaved() {
   QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("succeed"));
   QCOMPARE(framesOf(rig, "add_scene"),
            QStringList{R"(["add_scene",{"name":"Evening","icon":"DefaultScene.png","action":{"sw1":{"stat":"on"}}}])"});
-  answer(s.root.get(), "ok");
+  QVERIFY(answerDialog(s.root.get(), "ok"));
 }
 
 void TstScenesPages::nameLengthInCodePoints_data() {
@@ -264,7 +244,7 @@ void TstScenesPages::nameLengthInCodePoints() {
   QTRY_VERIFY(!dialogText(s.root.get()).isEmpty());
   QCOMPARE(dialogText(s.root.get()), rsys().getWord(sent ? "succeed" : "set_fail"));
   QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
-  answer(s.root.get(), sent ? "ok" : "cancel");
+  QVERIFY(answerDialog(s.root.get(), sent ? "ok" : "cancel"));
 }
 
 QTEST_MAIN(TstScenesPages)

@@ -281,7 +281,7 @@ void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   CalendarRig rig;
   QVERIFY(rig.site.start());
   rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
-  QVERIFY(test::await(rig.conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)));
+  QVERIFY(SimulatedSite::logIn(*rig.conn));
   rsys().setCurrent(rig.conn);
   rig.root = shownRoot({1280, 720});
   rig.root->navigator()->pushRoute(new CalendarHost);

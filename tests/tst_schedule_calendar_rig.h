@@ -63,7 +63,7 @@ struct CalendarRig {
     calendars()["cald"] = jobj(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
     calendars()["calg"] = jobj(R"({"name":"Both marks","date":{"3":[10,24]},"dow":{"3":{"2":[3],"last":[1]}}})");
     conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
     rsys().setCurrent(conn);
     root = shownRoot(size);
     root->navigator()->pushRoute(new CalendarHost);

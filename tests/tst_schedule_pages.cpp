@@ -30,8 +30,6 @@ namespace {
 
 int nextAddress = 2;
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
 ScheduleSettingsPage* openList(ScheduleRig& rig) {
   auto* page = new ScheduleSettingsPage;
   rig.root->setScreen(page);
@@ -45,7 +43,7 @@ ScheduleSettingsPage* openList(ScheduleRig& rig) {
 ModifySchedulePage* openEditor(ScheduleRig& rig, const QString& tile) {
   QWidget* root = rig.root.get();
   if (!QTest::qWaitFor([&] { return visibleChild<QWidget>(root, tile) != nullptr; }, kWaitMs)) return nullptr;
-  click(visibleChild<QWidget>(root, tile));
+  clickWithoutSettling(visibleChild<QWidget>(root, tile));
   ModifySchedulePage* editor = nullptr;
   if (!QTest::qWaitFor([&] { return (editor = visibleChild<ModifySchedulePage>(root)) != nullptr; }, kWaitMs))
     return nullptr;
@@ -85,12 +83,12 @@ void includeState(QWidget* in, const QString& row, int taps) {
   QVERIFY(tile);
   auto* sw = tile->findChild<StdSwitch*>();
   QVERIFY(sw);
-  if (!sw->value()) click(sw);
+  if (!sw->value()) clickWithoutSettling(sw);
   tile->setExpanded(true);
   settle();
   auto* button = tile->findChild<OperationStateButton*>();
   QVERIFY(button);
-  for (int i = 0; i < taps; ++i) click(button->button());
+  for (int i = 0; i < taps; ++i) clickWithoutSettling(button->button());
   settle();
 }
 
@@ -160,7 +158,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   auto* sw = waitFor<StdSwitch>(list, "enable_prog2");
   QVERIFY(sw && !sw->value());
   // The answer rereads the list; the new login below must not cut that read.
-  QVERIFY(reloadsAfter(list, [&] { click(sw); }));
+  QVERIFY(reloadsAfter(list, [&] { clickWithoutSettling(sw); }));
   QTRY_COMPARE(rig.stored("program", "prog2").contains(R"("exec":true)"), true);
   QTRY_VERIFY(visibleChild<StdSwitch>(list, "enable_prog2") && visibleChild<StdSwitch>(list, "enable_prog2")->value());
   QCOMPARE(dialogText(rig.root.get()), QString());
@@ -292,7 +290,7 @@ void TstSchedulePages::enableRefusedShowsStoredSwitch() {
   rig.site.sim().model().failOnce("enable", Failure::Refuse);
   auto* sw = waitFor<StdSwitch>(list, "enable_prog1");
   QVERIFY(sw && sw->value());
-  click(sw);
+  clickWithoutSettling(sw);
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.stored("program", "prog1"), before);
   QVERIFY(answerDialog(rig.root.get()));
@@ -306,7 +304,7 @@ void TstSchedulePages::saveSendsExecStoredNow() {
   auto* list = openList(rig);
   auto* editor = openEditor(rig, "program_prog1");
   QVERIFY(editor);
-  click(waitFor<StdSwitch>(list, "enable_prog1"));
+  clickWithoutSettling(waitFor<StdSwitch>(list, "enable_prog1"));
   QTRY_VERIFY(rig.stored("program", "prog1").contains(R"("exec":false)"));
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
@@ -462,7 +460,7 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   QVERIFY(waitFor(page, "deletePattern"));
   auto* tile = waitFor<ScheduleActionTile>(editor, "actionTile_08:00");
   QVERIFY(tile);
-  click(tile);
+  clickWithoutSettling(tile);
   auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
   QVERIFY(day);
   QCOMPARE(day->time.value(), "08:00");

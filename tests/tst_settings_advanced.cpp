@@ -76,8 +76,6 @@ StdSwitch* switchOf(QWidget* page, const QString& key) {
   return r->findChild<StdSwitch*>("prohibition");
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-
 // Drags the thumbs of a range slider to the shown values `lo` and `hi` in one movement
 // each, without letting go in between.
 void dragRange(RangeSlider* s, double lo, double hi) {
@@ -204,7 +202,7 @@ void TstSettingsAdvanced::offDurationSent() {
   QCOMPARE(field->text(), QString("01:30"));
   QCOMPARE(field->minuteData().size(), std::size_t(12));
   // 01:30 -> 02:05: one hour down the left wheel, seven steps of five minutes back.
-  click(field);
+  clickWithoutSettling(field);
   settle();
   TwinDrumSelector* twin = nullptr;
   QTRY_VERIFY((twin = rig.root->navigator()->top()->findChild<TwinDrumSelector*>()) != nullptr);
@@ -253,7 +251,7 @@ void TstSettingsAdvanced::limitSwitchSendsValidOnly() {
   auto* page = showPage(rig, "ac1");
   StdSwitch* sw = switchOf(page, "csp_limit");
   QVERIFY(sw && sw->value());
-  click(sw);
+  clickWithoutSettling(sw);
   QTRY_COMPARE(storedValue(rig, "ac1", "csp_limit_valid"), QString("false"));
   QCOMPARE(operations(rig, "ac1"), QStringList{R"({"csp_limit_valid":false})"});
   QTest::qWait(600);
@@ -269,10 +267,10 @@ void TstSettingsAdvanced::setbackOnAndOff() {
   QVERIFY(sw && !sw->value());
   auto* tile = qobject_cast<ExpandSwitchTile*>(row(page, "sb_csp"));
   QCOMPARE(tile->subtitle(), QString());
-  click(sw);
+  clickWithoutSettling(sw);
   QTRY_COMPARE(storedValue(rig, "ac2", "sb_csp"), json::writeQ(bj::value(28.0)));
   QTRY_VERIFY(tile->subtitle().startsWith("28"));
-  click(sw);
+  clickWithoutSettling(sw);
   QTRY_COMPARE(storedValue(rig, "ac2", "sb_csp"), QString(R"("--")"));
   QCOMPARE(operations(rig, "ac2"), QStringList({json::writeQ(bj::object{{"sb_csp", 28.0}}), R"({"sb_csp":"--"})"}));
 }
@@ -285,13 +283,13 @@ void TstSettingsAdvanced::prohibitionsInTheirStoredForm() {
   QCOMPARE(single->rows().filter("proh"), QStringList{"rop_proh"});
   StdSwitch* rop = switchOf(single, "rop_proh");
   QCOMPARE(rop->accessibleName(), rsys().getWord("rc_proh"));
-  click(rop);
+  clickWithoutSettling(rop);
   QTRY_COMPARE(storedValue(rig, "ac2", "rop_proh"), QString(R"("on")"));
   auto* four = showPage(rig, "ac1");
   QCOMPARE(four->rows().filter("proh"), QStringList({"rop_proh", "rsp_proh", "rmode_proh", "rfan_proh"}));
   QVERIFY(switchOf(four, "rmode_proh")->value());
   QCOMPARE(switchOf(four, "rop_proh")->accessibleName(), rsys().getWord("rop_proh"));
-  click(switchOf(four, "rop_proh"));
+  clickWithoutSettling(switchOf(four, "rop_proh"));
   QTRY_COMPARE(storedValue(rig, "ac1", "rop_proh"), QString("true"));
   QCOMPARE(operations(rig, "ac1"), QStringList{R"({"rop_proh":true})"});
 }
@@ -318,7 +316,7 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
     // Short only for the change left unanswered.
     test::TimingScope shorter;
     if (silent) shorter->replyTimeout = 1500ms;
-    click(sw);
+    clickWithoutSettling(sw);
   }
   QVERIFY(sw->value());  // the switch moves at once ...
   // Without an answer the value may have been taken: said so, and nothing is put back.
@@ -335,7 +333,7 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
   auto* again = showPage(rig, "ac1");
   QVERIFY(!switchOf(again, "rfan_proh")->value());
   // The next change goes through.
-  click(switchOf(again, "rfan_proh"));
+  clickWithoutSettling(switchOf(again, "rfan_proh"));
   QTRY_COMPARE(storedValue(rig, "ac1", "rfan_proh"), QString("true"));
 }
 
@@ -397,7 +395,7 @@ void TstSettingsAdvanced::pointSheetTabs() {
     return;
   }
   QVERIFY(tabs && !adv->isVisible());
-  click(tabs->tabs().at(1));
+  clickWithoutSettling(tabs->tabs().at(1));
   settle();
   QVERIFY(adv->isVisible() && !op->isVisible());
   QVERIFY(visibleChild<QWidget>(adv, "adv:off_duration"));

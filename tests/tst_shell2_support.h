@@ -11,7 +11,6 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/shell/main_page.h"
@@ -20,6 +19,7 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -33,8 +33,7 @@ inline QHostAddress shellLoopback(int n) { return zelmo::test::loopbackAddress(1
 // at 2), a key pair, short reconnection delays.
 inline void configureShell() {
   using namespace std::chrono_literals;
-  const auto pem = rsa::generatePrivateKeyPem();
-  if (pem) rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = shellLoopback(1);
   config.broadcastTarget = shellLoopback(2).toString();

@@ -13,11 +13,11 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
+#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -46,9 +46,7 @@ inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int d
 inline void loadSettings() {
   if (!rsys().localSettings.initialized) QVERIFY(test::await(rsys().load()));
   if (rsys().localSettings.privateKey.isEmpty()) {
-    const auto pem = rsa::generatePrivateKeyPem();
-    QVERIFY(pem);
-    rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+    rsys().localSettings.privateKey = test::testPrivateKeyPem();
   }
 }
 
@@ -99,11 +97,6 @@ P* waitForPage(RootView* root, int timeoutMs = 8000) {
   [&] { QTRY_VERIFY_WITH_TIMEOUT((page = topPage<P>(root)) != nullptr, timeoutMs); }();
   settle();
   return page;
-}
-
-inline void click(QAbstractButton* b) {
-  QVERIFY(b);
-  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }
 
 }  // namespace zelmo::test

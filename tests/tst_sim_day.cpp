@@ -431,7 +431,7 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   {
     auto other = s.site->connection();
     QVERIFY(!test::await(other->login(SimulatedSite::kUser, QStringLiteral("wrong"))));
-    QVERIFY(test::await(other->login(SimulatedSite::kUser, SimulatedSite::kUserPassword)));
+    QVERIFY(SimulatedSite::logIn(*other, SimulatedSite::kUser, SimulatedSite::kUserPassword));
   }
   // The schedule's 08:00 run and the leak alert with its interlock.
   for (unsigned i = 1; i <= sim::SiteModel::kAlertEvery; ++i) s.to(start.addSecs(3 * i));

@@ -8,7 +8,7 @@
 #include <QWebSocket>
 
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link/rsa_key.h"
+#include "support/test_key.h"
 #include "ZelmoLib/link/secure_data.h"
 #include "sim/simulator.h"
 #include "support/loopback.h"
@@ -80,9 +80,7 @@ class TstSimFrames : public QObject {
 };
 
 void TstSimFrames::initTestCase() {
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  m_privateKey = QString::fromLatin1(*pem);
+  m_privateKey = test::testPrivateKeyPem();
 }
 
 void TstSimFrames::unreadableFramesAreRefused_data() {

@@ -616,7 +616,7 @@ void TstSimSite::programAnswersEveryCommand() {
   const auto connect = [&] {
     auto conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
     for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
-      if (test::await(conn->login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword))) return conn;
+      if (SimulatedSite::logIn(*conn)) return conn;
       QTest::qWait(100);
     }
     return std::unique_ptr<ZelmoController>();

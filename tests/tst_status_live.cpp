@@ -9,12 +9,12 @@
 #include <map>
 #include <set>
 
+#include "support/test_key.h"
 #include "support/outcome_text.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/connection/request_timeout.h"
-#include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/rt_energy_status.h"
@@ -302,9 +302,7 @@ class TstStatusLive : public QObject {
 
 void TstStatusLive::initTestCase() {
   m_env = test::isolateEnvironment("status-live");
-  const auto pem = rsa::generatePrivateKeyPem();
-  QVERIFY(pem);
-  rsys().localSettings.privateKey = QString::fromLatin1(*pem);
+  rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
   config.discoveryAddress = liveLoopback(kSelf);
   config.broadcastTarget = liveLoopback(kSelf + 1).toString();

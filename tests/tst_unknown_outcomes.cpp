@@ -71,15 +71,6 @@ P* waitVisible(QWidget* in, const QString& name = {}) {
   return found;
 }
 
-void typeInto(QWidget* in, const QString& name, const QString& text) {
-  auto* input = in->findChild<ZelmoTextInput*>(name);
-  QVERIFY2(input, qPrintable(name));
-  input->editor()->selectAll();
-  QTest::keyClick(input->editor(), Qt::Key_Backspace);
-  QTest::keyClicks(input->editor(), text);
-  settle();
-}
-
 // The demo site behind a proxy that freezes mid-save, on this program's addresses.
 struct FrozenRig : FreezingSite {
   FrozenRig()

@@ -17,8 +17,6 @@ QString qorExpectedDir() { return QStringLiteral(ZELMO_QOR_EXPECTED_DIR); }
 
 QString reportsSiteFile() { return QStringLiteral(ZELMO_REPORTS_SITE); }
 
-QString readmeFile() { return QStringLiteral(ZELMO_README); }
-
 QString atspiReader() { return QStringLiteral(ZELMO_ATSPI_READER); }
 
 QString simulatorProgram() { return QStringLiteral(ZELMO_SIM_EXE); }

@@ -18,9 +18,6 @@ QString qorExpectedDir();
 // The points and reports the report tests add to the demo site (tests/data).
 QString reportsSiteFile();
 
-// The project's README.md.
-QString readmeFile();
-
 // The script that reads the accessibility tree over AT-SPI (tests/atspi).
 QString atspiReader();
 

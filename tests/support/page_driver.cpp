@@ -1,0 +1,99 @@
+#include "support/page_driver.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/text_input.h"
+
+namespace zelmo::test {
+
+void settle() {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void click(QWidget* w, QPoint at) {
+  QVERIFY(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+  settle();
+}
+
+void clickWithoutSettling(QWidget* w) {
+  QVERIFY(w);
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+bool clickNamed(QWidget* in, const QString& name) {
+  QAbstractButton* found = nullptr;
+  for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
+    if (b->isVisible() && b->isEnabled()) found = b;
+  if (!found) return false;
+  QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+  return true;
+}
+
+void typeInto(QWidget* in, const QString& name, const QString& text) {
+  ZelmoTextInput* input = nullptr;
+  for (ZelmoTextInput* candidate : in->findChildren<ZelmoTextInput*>(name))
+    if (!input || (candidate->isVisible() && !input->isVisible())) input = candidate;
+  QVERIFY2(input, qPrintable(name));
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Backspace);
+  QTest::keyClicks(input->editor(), text);
+  settle();
+}
+
+QWidget* shownDialog(QWidget* root) {
+  QWidget* panel = nullptr;
+  for (QWidget* p : root->findChildren<QWidget*>(QStringLiteral("dialogPanel")))
+    if (p->isVisible()) panel = p;
+  return panel;
+}
+
+QString dialogText(QWidget* root) {
+  QString text;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    if (l->isVisible()) text = l->text();
+  return text;
+}
+
+bool dialogShows(QWidget* root, const QString& key) {
+  const QString text = dialogText(root);
+  if (text.isEmpty()) return false;
+  const QStringList parts = rsys().getWord(key).split(QStringLiteral("%1"));
+  qsizetype at = 0;
+  for (const QString& part : parts) {
+    at = text.indexOf(part, at);
+    if (at < 0) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+int dialogsShowing(QWidget* root, const QString& key) {
+  int n = 0;
+  for (QLabel* l : root->findChildren<QLabel*>(QStringLiteral("dialogText")))
+    n += l->isVisible() && l->text().contains(rsys().getWord(key));
+  return n;
+}
+
+bool answerDialog(QWidget* root, const QString& key) {
+  QWidget* panel = shownDialog(root);
+  if (!panel) return false;
+  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) ||
+                                           clickNamed(panel, QStringLiteral("delete")) ||
+                                           clickNamed(panel, QStringLiteral("discard"))
+                                     : clickNamed(panel, key);
+  if (!clicked) return false;
+  settle();
+  return true;
+}
+
+}  // namespace zelmo::test

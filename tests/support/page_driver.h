@@ -1,0 +1,46 @@
+#pragma once
+// Driving pages as a user does: clicking, typing into named fields, reading and answering the
+// dialog on top, and letting the event loop run what the last step queued.
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace zelmo::test {
+
+// Runs what the last changes queued: rebuilds, route results, deferred deletes.
+void settle();
+
+// Clicks `w` at `at` (its centre by default) and settles.
+void click(QWidget* w, QPoint at = QPoint());
+
+// Clicks `w` at its centre and returns at once: what the click sends has not been answered
+// and nothing it queued has run yet.
+void clickWithoutSettling(QWidget* w);
+
+// Clicks the visible, enabled button named `name` under `in` (the last one made, if several);
+// false when there is none.
+bool clickNamed(QWidget* in, const QString& name);
+
+// Replaces the text of the text field named `name` under `in` (a visible one first) as typing
+// does, and settles.
+void typeInto(QWidget* in, const QString& name, const QString& text);
+
+// The dialog panel on top, none when no dialog shows.
+QWidget* shownDialog(QWidget* root);
+
+// The text of the dialog on top, empty when none shows.
+QString dialogText(QWidget* root);
+
+// Whether the dialog on top shows the word of `key`; a word that names an item ("%1") matches
+// whatever item it names.
+bool dialogShows(QWidget* root, const QString& key);
+
+// How many shown dialogs hold the word of `key` now (a dialog said twice shows twice).
+int dialogsShowing(QWidget* root, const QString& key);
+
+// Answers the dialog on top with its button `key` ("ok", "cancel", "delete"); without a key,
+// with its yes: "ok", or "delete" or "discard" in a question that asks for one. Settles.
+bool answerDialog(QWidget* root, const QString& key = QString());
+
+}  // namespace zelmo::test
