@@ -156,7 +156,6 @@ class Bench {
 
 // ---- Results as JSON values, so that every row compares one text -----------------------------
 
-bj::value toValue(bool b) { return b; }
 bj::value toValue(const bj::object& o) { return o; }
 bj::value toValue(const bj::array& a) { return a; }
 bj::value toValue(const QStringList& l) { return json::fromStringList(l); }
