@@ -52,7 +52,9 @@ std::optional<double> driftAt(const bj::object& point, double n) {
 
 // 0 to 1, the same for the same point, key and number.
 double unitHash(std::string_view id, char key, qint64 n) {
-  const std::size_t h = std::hash<std::string_view>{}(id) ^ std::hash<qint64>{}((n * 131 + key) * 2654435761LL);
+  // Unsigned arithmetic: the mix wraps, where a signed product would overflow for late times.
+  const quint64 mixed = (static_cast<quint64>(n) * 131u + static_cast<quint64>(static_cast<unsigned char>(key))) * 2654435761ULL;
+  const std::size_t h = std::hash<std::string_view>{}(id) ^ std::hash<quint64>{}(mixed);
   return static_cast<double>(h % 10007) / 10006.0;
 }
 
