@@ -65,6 +65,18 @@ const QString kBadReply = QStringLiteral("bad_reply");
 
 bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String("Admin"); }
 
+// A reply's payload or data read as an object: refused "bad_reply" when it is none, refused
+// with the controller's word when it refuses, else answered with it.
+Outcome<bj::object> objectOf(const bj::value* v, bool errorKey) {
+  const auto* o = v ? v->if_object() : nullptr;
+  if (!o) return Outcome<bj::object>::refused(kBadReply);
+  if (auto refusal = refusalOf(*o, errorKey); !refusal.isEmpty()) return Outcome<bj::object>::refused(refusal);
+  return Outcome<bj::object>::answered(*o);
+}
+
+// An answered command brings nothing to read.
+Done done(bj::object) { return {}; }
+
 }  // namespace
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
@@ -73,22 +85,15 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return R(reply);
   if (wordOf(*reply) != word) co_return R::refused(kBadReply);
-  const auto* payload = json::at(*reply, 1);
-  const auto* o = payload ? payload->if_object() : nullptr;
-  if (!o) co_return R::refused(kBadReply);
-  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return R::refused(refusal);
-  co_return R::answered(*o);
+  co_return objectOf(json::at(*reply, 1), false);
 }
 
 QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return Sent(reply);
-  const auto* payload = json::at(*reply, 1);
-  const auto* o = payload ? payload->if_object() : nullptr;
-  if (wordOf(*reply) != word || !o) co_return Sent::refused(kBadReply);
-  if (auto refusal = refusalOf(*o, true); !refusal.isEmpty()) co_return Sent::refused(refusal);
-  co_return Sent::answered({});
+  if (wordOf(*reply) != word) co_return Sent::refused(kBadReply);
+  co_return objectOf(json::at(*reply, 1), true).then(done);
 }
 
 QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool classCheck) {
@@ -107,20 +112,13 @@ QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool class
 QCoro::Task<Sent> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
   auto data = co_await funcReply(std::move(message), classCheck);
   if (!data) co_return Sent(data);
-  const auto* o = data->if_object();
-  if (!o) co_return Sent::refused(kBadReply);
-  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return Sent::refused(refusal);
-  co_return Sent::answered({});
+  co_return objectOf(&*data, false).then(done);
 }
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
-  using R = Outcome<bj::object>;
   auto data = co_await funcReply(std::move(message), classCheck);
-  if (!data) co_return R(data);
-  const auto* o = data->if_object();
-  if (!o) co_return R::refused(kBadReply);
-  if (auto refusal = refusalOf(*o, false); !refusal.isEmpty()) co_return R::refused(refusal);
-  co_return R::answered(*o);
+  if (!data) co_return Outcome<bj::object>(data);
+  co_return objectOf(&*data, false);
 }
 
 QCoro::Task<Outcome<bj::array>> ApiImpl::_requestFuncDataList(bj::array message) {
@@ -128,9 +126,10 @@ QCoro::Task<Outcome<bj::array>> ApiImpl::_requestFuncDataList(bj::array message)
   auto data = co_await funcReply(std::move(message), false);
   if (!data) co_return R(data);
   if (const auto* list = data->if_array()) co_return R::answered(*list);
-  // A refusal comes as an object where the list is expected.
-  if (const auto* o = data->if_object(); o && !refusalOf(*o, false).isEmpty()) co_return R::refused(refusalOf(*o, false));
-  co_return R::refused(kBadReply);
+  // A refusal comes as an object where the list is expected; any other object is no list.
+  const auto* o = data->if_object();
+  const QString refusal = o ? refusalOf(*o, false) : QString();
+  co_return R::refused(refusal.isEmpty() ? kBadReply : refusal);
 }
 
 }  // namespace zelmo
