@@ -175,7 +175,7 @@ const std::vector<TileCase>& tileCases() {
        R"({"type":"Switch","stat":"off","error":{"E1":true,"E2":false,"U4":true},"alert":{"mail_alert":true,"alert":false}})",
        nullptr, false, "",
        "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900",
-       "black,black"},
+       "alert,black"},
       {"lost communication",
        R"({"type":"Ac","stat":"on","foff":"on","mode":"C","temp":25,"comm_stat":false,"error":{"E1":true}})", nullptr,
        false, "", "", "inactive,inactive"},

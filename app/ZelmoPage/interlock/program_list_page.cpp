@@ -252,7 +252,7 @@ void ProgramEditor::close() {
   if (list) list->listRefresh.bump();
 }
 
-QCoro::Task<void> ProgramEditor::finishSave(const Sent& outcome, const QString& failure) {
+QCoro::Task<void> ProgramEditor::finishSave(Sent outcome, QString failure) {
   auto told = tell(outcome, QStringLiteral("succeed"), failure);
   co_await std::move(told);
   if (outcome) close();

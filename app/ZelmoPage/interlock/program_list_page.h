@@ -100,7 +100,8 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   QCoro::Task<void> removeWith(std::function<QCoro::Task<Sent>()> send, bool tellSuccess, QString question,
                                QString programName);
   // Says how a save ended (`failure` for a refusal); one made closes the editor and the list reloads.
-  QCoro::Task<void> finishSave(const Sent& outcome, const QString& failure = QStringLiteral("set_fail"));
+  // By value: a coroutine outlives the temporaries its caller passes.
+  QCoro::Task<void> finishSave(Sent outcome, QString failure = QStringLiteral("set_fail"));
   // The editor closes and the list reloads.
   void close();
   // After an unanswered save or delete: the programs read again. The editor is replaced by

@@ -215,6 +215,7 @@ QWidget* QorDataAnalysisPage::resultArea() {
   m_figures->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_figures->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  enableDragScroll(m_figures);
   m_figures->verticalHeader()->hide();
   m_figures->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   if (QLayout* data = m_strip->parentWidget() ? m_strip->parentWidget()->layout() : nullptr)

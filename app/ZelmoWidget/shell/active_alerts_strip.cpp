@@ -167,7 +167,9 @@ bool AlertCountMark::eventFilter(QObject* watched, QEvent* e) {
   return QAbstractButton::eventFilter(watched, e);
 }
 
-QSize AlertCountMark::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 40, 32}; }
+QSize AlertCountMark::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(QString::number(m_count)) + 40, 32};
+}
 
 void AlertCountMark::follow() {
   if (m_alerts) return;
@@ -190,7 +192,7 @@ void AlertCountMark::follow() {
 void AlertCountMark::showCount(int count) {
   m_count = count;
   const QString text = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
-  setText(QString::number(count));
+  // The figure is drawn, not the button's text: the name a reader hears is the whole sentence.
   setAccessibleName(text);
   setToolTip(text);
   updateGeometry();
@@ -211,7 +213,8 @@ void AlertCountMark::paintEvent(QPaintEvent*) {
                ZelmoIcons::pixmap(kWarningIcon, {icon, icon}, ZelmoColors::alert, devicePixelRatioF()));
   p.setPen(ZelmoColors::alert);
   p.setFont(font());
-  p.drawText(QRect(6 + icon + 4, 0, width() - (6 + icon + 4) - 6, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+  p.drawText(QRect(6 + icon + 4, 0, width() - (6 + icon + 4) - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
+             QString::number(m_count));
 }
 
 }  // namespace zelmo
