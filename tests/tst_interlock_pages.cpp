@@ -486,7 +486,9 @@ void TstInterlockPages::waysOutOfAnEditor() {
       case WayOut::OtherRow: {
         auto* tile = visibleChild<ProgramTile>(list, interlock ? "program_il2" : "program_es2");
         QVERIFY(tile);
-        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+        auto* name = tile->findChild<ZelmoTextButton*>();
+        QVERIFY(name);
+        QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
         break;
       }
       case WayOut::Add: {
