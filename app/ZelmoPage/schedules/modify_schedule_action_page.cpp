@@ -1,7 +1,5 @@
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 
-#include <QTimer>
-
 #include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -91,9 +89,7 @@ QWidget* ModifyScheduleActionPage::build() {
       const bj::object shown = entry ? *entry : bj::object{};
       // A changed entry is a new tile; an unchanged one stays.
       r.child(t + QChar('\n') + json::writeQ(shown), [&] {
-        auto* tile = new ScheduleActionTile(shown, [this, t] { deleteEntry(t); }, [this, t] { openEditor(t); }, t);
-        tile->setObjectName(QStringLiteral("entry_") + t);
-        return tile;
+        return new ScheduleActionTile(shown, [this, t] { deleteEntry(t); }, [this, t] { openEditor(t); }, t);
       });
     }
   });
@@ -113,22 +109,14 @@ QWidget* ModifyScheduleActionPage::build() {
 
 ModifyActionDayPage* ModifyScheduleActionPage::openEditor(const QString& time) {
   auto* editor = new ModifyActionDayPage(tilesRefresh, m_entries, time);
-  launch([](QPointer<ModifyScheduleActionPage> self, QPointer<ModifyActionDayPage> editor,
-            QString time) -> QCoro::Task<void> {
+  launch([](QPointer<ModifyScheduleActionPage> self, QWidget* editor) -> QCoro::Task<void> {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
         self, {.content = editor,
                .heightFactor = 0.75,
                .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_act_of_the_day")), ZelmoStyle::title)});
     co_await std::move(task);
-    if (!self) co_return;
-    // The keyboard goes to the entry's tile (as the sheet left it), else to the tiles.
-    if (editor) time = editor->time.value();
-    QTimer::singleShot(0, self, [self, time] {
-      QWidget* tile = self->findChild<QWidget*>(QStringLiteral("entry_") + time);
-      ZelmoPage::moveFocus(tile ? tile : self->findChild<QWidget*>(QStringLiteral("entryTiles")));
-    });
-  }(this, editor, time));
+  }(this, editor));
   return editor;
 }
 

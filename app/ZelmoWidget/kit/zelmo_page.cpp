@@ -458,6 +458,11 @@ void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then) {
 }
 
 void ZelmoPage::leave() {
+  // The page's own changes; a hub that shows an editor asks for it where it lets it go.
+  if (!hasUnsavedChanges()) {
+    leaveUnasked();
+    return;
+  }
   whenDiscarded(this, [this] { leaveUnasked(); });
 }
 
@@ -476,7 +481,7 @@ void ZelmoPage::guardModal() {
   if (!route || route->kind() != Route::Kind::Modal || route == m_guardedModal) return;
   m_guardedModal = route;
   route->addDismissGuard(this, [this] {
-    if (!scopeHoldsChanges(this)) return false;
+    if (!hasUnsavedChanges()) return false;
     leave();
     return true;
   });
