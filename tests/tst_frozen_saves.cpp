@@ -224,7 +224,8 @@ void TstFrozenSaves::guestLocationAddedWhileFrozen() {
 }
 
 // The report settings go out in five saves; the controller froze on the second. The page
-// names the two that went out, reads everything again, and the next save goes out whole.
+// names the two that went out, reads everything again but keeps the entries of the parts
+// that never went out, and the next save goes out whole.
 void TstFrozenSaves::reportSettingsNameTheStepsSent() {
   FrozenRig rig;
   QVERIFY(rig.start());
@@ -233,6 +234,10 @@ void TstFrozenSaves::reportSettingsNameTheStepsSent() {
   QVERIFY(waitUntil([&] { return !page->loadsRunning(); }));
   settle();
   QVERIFY(page->offers("qor") || page->offers("qor_billing"));
+  // A change of a part that never goes out: the reread keeps it as the user left it.
+  const bool recycled = !page->recycledWater.value();
+  page->recycledWater.set(recycled);
+  settle();
   rig.freezeOn("bill", 1);
   launch(page->save());
   QVERIFY(waitUntil([&] { return dialogShows(rig.root.get(), "save_unknown"); }));
@@ -244,6 +249,12 @@ void TstFrozenSaves::reportSettingsNameTheStepsSent() {
   QVERIFY(waitUntil([&] { return rig.conn->loginStatus().value() == QLatin1String("login"); }));
   QVERIFY(waitUntil([&] { return !page->saveUnsure.value(); }));
   QVERIFY(!page->loadsRunning());
+  settle();
+  QCOMPARE(page->recycledWater.value(), recycled);
+  QVERIFY(json::isTrue(*json::getObject(page->settings(), "categories"), "is_recycled_water_enabled") == recycled);
+  QVERIFY(page->hasUnsavedChanges());
+  // The parts that went out were sent as the controller holds them: none is named replaced.
+  QVERIFY2(!dialogShows(rig.root.get(), "reread_replaced"), qPrintable(dialogText(rig.root.get())));
   launch(page->save());
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
 }

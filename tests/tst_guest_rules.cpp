@@ -181,7 +181,10 @@ void TstGuestRules::locationNames_data() {
   QTest::newRow("own name") << "2F" << 1 << false;
   QTest::newRow("another location's name") << "2F" << 0 << true;
   QTest::newRow("new with a used name") << "1F" << -1 << true;
-  QTest::newRow("letter case differs") << "1f" << -1 << false;
+  // Names are told apart as the user reads them: not by case or blanks.
+  QTest::newRow("letter case differs") << "1f" << -1 << true;
+  QTest::newRow("blanks differ") << " 1F " << -1 << true;
+  QTest::newRow("own name in other case") << "2f" << 1 << false;
   QTest::newRow("empty, not used") << "" << -1 << false;
   QTest::newRow("own name that another has too") << "1F" << 2 << false;
   QTest::newRow("name of the second of one name") << "1F" << 1 << true;

@@ -2,6 +2,7 @@
 // driven as a user does: the program the site keeps after each save, as exact JSON text;
 // refusals and time-outs that leave the site unchanged and the editor open with its edits;
 // the condition and action sheets' checks (addresses 127.B.22.N).
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -103,6 +104,10 @@ class TstInterlockPages : public QObject {
   void failedReReadIsMarked();
   void nFollowsTheConditions();
   void deleteProgram();
+  void waysOutOfAnEditor_data();
+  void waysOutOfAnEditor();
+  void endOfASaveOrDelete_data();
+  void endOfASaveOrDelete();
 
   void conditionChecks_data();
   void conditionChecks();
@@ -425,6 +430,162 @@ void TstInterlockPages::deleteProgram() {
   QTRY_VERIFY(rsys().pageController.pages().empty());
   waitLoaded(list);
   QVERIFY(!visibleChild<ProgramTile>(list, "program_il1"));
+}
+
+// The ways out of a program editor beside its list.
+enum class WayOut { OwnBack, ListBack, OtherRow, Add, Escape };
+
+void TstInterlockPages::waysOutOfAnEditor_data() {
+  QTest::addColumn<QString>("kind");  // "interlock" or "em_stop"
+  QTest::addColumn<int>("way");
+  const std::pair<WayOut, const char*> ways[] = {{WayOut::OwnBack, "own back arrow"},
+                                                 {WayOut::ListBack, "list's back arrow"},
+                                                 {WayOut::OtherRow, "another row"},
+                                                 {WayOut::Add, "add button"},
+                                                 {WayOut::Escape, "escape"}};
+  for (const char* kind : {"interlock", "em_stop"})
+    for (const auto& [way, tag] : ways) QTest::addRow("%s, %s", kind, tag) << QString(kind) << int(way);
+}
+
+// Every way out of an editor that holds changes asks "discard_changes": its default (Enter)
+// keeps the edit and the editor; "discard" takes that way.
+void TstInterlockPages::waysOutOfAnEditor() {
+  QFETCH(QString, kind);
+  QFETCH(int, way);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  const bool interlock = kind == "interlock";
+  if (interlock) {
+    bj::object other = rig.section("interlock")["program"].as_object()["il1"].as_object();
+    other["name"] = "Other";
+    rig.section("interlock")["program"].as_object()["il2"] = other;
+  } else {
+    rig.section("em_stop")["es2"] = bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
+  }
+  ProgramListPage* list = interlock ? static_cast<ProgramListPage*>(rig.show(new InterlockPage))
+                                    : static_cast<ProgramListPage*>(rig.show(new EmergencyStopPage));
+  QPointer<ProgramListPage> listAlive(list);
+  waitLoaded(list);
+  list->openEditor(interlock ? "il1" : "es1");
+  QPointer<ZelmoPage> editor = rig.top<ZelmoPage>();
+  QVERIFY(editor);
+  type(editor, "programName", " B");
+  const QString edited = visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text();
+  QVERIFY(editor->hasUnsavedChanges());
+  const auto takeWay = [&] {
+    switch (WayOut(way)) {
+      case WayOut::OwnBack:
+        click(editor, "backButton");
+        break;
+      case WayOut::ListBack: {
+        auto* back = qobject_cast<QAbstractButton*>(list->leading.data());
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        break;
+      }
+      case WayOut::OtherRow: {
+        auto* tile = visibleChild<ProgramTile>(list, interlock ? "program_il2" : "program_es2");
+        QVERIFY(tile);
+        auto* name = tile->findChild<ZelmoTextButton*>();
+        QVERIFY(name);
+        QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+        break;
+      }
+      case WayOut::Add: {
+        auto* add = qobject_cast<QAbstractButton*>(list->actions.value(0).data());
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        break;
+      }
+      case WayOut::Escape:
+        QTest::keyClick(visibleChild<ZelmoTextInput>(editor, "programName")->editor(), Qt::Key_Escape);
+        break;
+    }
+    settle();
+  };
+  takeWay();
+  QTRY_VERIFY2(dialogShows(rig.root.get(), "discard_changes"), qPrintable(dialogText(rig.root.get())));
+  // The keyboard is on the question's default, which keeps the edit.
+  QVERIFY(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  QCOMPARE(dialogText(rig.root.get()), QString());
+  QCOMPARE(rig.top<ZelmoPage>(), editor.data());
+  QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), edited);
+  QVERIFY(listAlive && list->isVisible());
+  takeWay();
+  QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+  QVERIFY(answerDialog(rig.root.get(), "discard"));
+  switch (WayOut(way)) {
+    case WayOut::OwnBack:
+    case WayOut::Escape:
+      QTRY_VERIFY(rsys().pageController.pages().empty());
+      QVERIFY(listAlive && list->isVisible());
+      break;
+    case WayOut::ListBack:
+      QTRY_VERIFY(!listAlive || !list->isVisible());
+      break;
+    case WayOut::OtherRow:
+    case WayOut::Add:
+      QTRY_VERIFY(!editor || rig.top<ZelmoPage>() != editor.data());
+      QVERIFY(rig.top<ZelmoPage>());
+      QVERIFY(!rig.top<ZelmoPage>()->hasUnsavedChanges());
+      break;
+  }
+}
+
+void TstInterlockPages::endOfASaveOrDelete_data() {
+  QTest::addColumn<bool>("remove");  // else a save of a changed name
+  QTest::addColumn<bool>("silent");  // the site does not answer it
+  QTest::newRow("save answered") << false << false;
+  QTest::newRow("delete answered") << true << false;
+  QTest::newRow("save unanswered") << false << true;
+  QTest::newRow("delete unanswered") << true << true;
+}
+
+// A save or delete shows the waiting screen while it is out; answered, the editor closes,
+// the list is read once and the keyboard goes to the program's row or the list; unanswered,
+// "save_unknown" is said and the editor stays with its entries.
+void TstInterlockPages::endOfASaveOrDelete() {
+  QFETCH(bool, remove);
+  QFETCH(bool, silent);
+  ShortTimeout shortTimeout;
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  list->openEditor("il1");
+  QPointer<ModifyInterlockPage> editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  if (!remove) type(editor, "programName", " B");
+  auto words = std::make_shared<QStringList>();
+  connect(&rig.site.sim(), &sim::Simulator::requestHandled, list,
+          [words](int, const QString& word) { *words << word; });
+  const char* word = remove ? "delete_program" : "modify_program";
+  if (silent) rig.site.sim().model().failOnce(word, Failure::Silent);
+  click(editor, remove ? "delete" : "save");
+  if (remove) QVERIFY(answerDialog(rig.root.get(), "delete"));
+  QVERIFY(waitUntil([&] { return editor && editor->isWaiting; }));
+  const QString said = silent ? "save_unknown" : "succeed";
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), said), ZELMO_TEST_WAIT_MS);
+  QVERIFY(answerDialog(rig.root.get()));
+  settle();
+  if (silent) {
+    QCOMPARE(rig.top<ModifyInterlockPage>(), editor.data());
+    QVERIFY(!editor->isWaiting);
+    if (!remove) QVERIFY(editor->hasUnsavedChanges());
+    return;
+  }
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+  waitLoaded(list);
+  settle();
+  // The change and one reading of the programs.
+  QCOMPARE(words->size(), 2);
+  // The keyboard is on the list (the program's row when it is still listed).
+  auto* programs = visibleChild<QWidget>(list, "programList");
+  QVERIFY(programs);
+  QTRY_VERIFY(QApplication::focusWidget() &&
+              (QApplication::focusWidget() == programs || programs->isAncestorOf(QApplication::focusWidget())));
 }
 
 // ---- condition and action sheets --------------------------------------------------------------
@@ -779,6 +940,9 @@ void TstInterlockPages::emergencyStopRefusals_data() {
   QTest::newRow("no input signal") << "" << "Gas" << "" << true << "" << "no_input_signal";
   QTest::newRow("no target") << "" << "Gas" << "st2" << false << "" << "no_target";
   QTest::newRow("name of a program") << "" << "Fire stop" << "st2" << true << "" << "same_name";
+  QTest::newRow("name of a program in capitals") << "" << "FIRE STOP" << "st2" << true << "" << "same_name";
+  QTest::newRow("name of a program with blanks") << "" << " Fire  stop " << "st2" << true << "" << "same_name";
+  QTest::newRow("another's name in other case") << "es1" << "other " << "-" << false << "" << "same_name";
   QTest::newRow("add refused") << "" << "Gas" << "st2" << true << "add_program" << "set_fail";
   QTest::newRow("input signal gone") << "es1" << "Fire stop B" << "-" << false << "" << "no_input_signal";
   QTest::newRow("name of another program") << "es1" << "Other" << "-" << false << "" << "same_name";

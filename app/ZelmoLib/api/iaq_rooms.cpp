@@ -1,6 +1,7 @@
 #include "ZelmoLib/api/iaq_rooms.h"
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/same_name.h"
 
 namespace zelmo {
 
@@ -66,13 +67,12 @@ QStringList IaqRoomMap::keys() const {
 const bj::object* IaqRoomMap::room(const QString& key) const { return json::getObject(m_rooms, json::toStd(key)); }
 
 bool IaqRoomMap::nameTaken(const QString& name, const QString& exceptKey) const {
-  const std::string n = json::toStd(name);
   const std::string except = json::toStd(exceptKey);
   for (const auto& [key, room] : m_rooms) {
     if (!exceptKey.isEmpty() && key == except) continue;
     const auto* r = room.if_object();
     const auto* roomName = r ? json::member(*r, "name") : nullptr;
-    if (roomName && roomName->is_string() && roomName->get_string() == n) return true;
+    if (roomName && roomName->is_string() && sameName(json::toQ(roomName->get_string()), name)) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/same_name.h"
 #include "ZelmoLib/logging.h"
 
 namespace zelmo::guest {
@@ -243,9 +244,10 @@ bool deleteLocation(bj::object& doc, int index) {
 }
 
 bool locationNameTaken(const bj::object& doc, const QString& name, const std::optional<int>& editing) {
-  if (editing && locationAt(doc, *editing) && name == locationNameAt(doc, *editing)) return false;
+  if (editing && locationAt(doc, *editing) && sameName(name, locationNameAt(doc, *editing))) return false;
   for (int i : locationEntries(doc))
-    if (i != editing && json::getString(*locationAt(doc, i), "name") == name) return true;
+    if (const auto other = json::getString(*locationAt(doc, i), "name"); i != editing && other && sameName(*other, name))
+      return true;
   return false;
 }
 

@@ -278,7 +278,7 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   if (!c || !readable()) co_return;
   const QString entered = name.value();
   for (const QString& id : c->sites().roomIaqList())
-    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId && json::stringOr(*room, "name") == entered) {
+    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId && sameName(json::stringOr(*room, "name"), entered)) {
       co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
       co_return;
     }
@@ -289,12 +289,12 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
   const std::optional<QString> id = selectedId;
-  co_await store([c, id, entered, data]() -> QCoro::Task<Sent> {
+  co_await alive(editFlow(steps([c, id, entered, data]() -> QCoro::Task<Sent> {
     if (id) return c->sites().modifyRoomIaq(*id, entered, data);
     return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
       co_return (co_await std::move(added)).then([](QString) { return Done{}; });
     }(c->sites().addRoomIaq(entered, data));
-  });
+  })));
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
@@ -303,24 +303,14 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_iaq_room"), name.value()));
   if (answer != true) co_return;
-  co_await store([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); });
+  co_await alive(editFlow(steps([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); })));
 }
 
-QCoro::Task<void> ModifyIaqMonitoringSettingsPage::store(std::function<QCoro::Task<Sent>()> change) {
-  Sent stored = Sent::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    stored = co_await alive(send(std::move(change)));
-  }
-  if (!stored) {
-    // The editor stays with what was entered.
-    const bool taken = stored.isNotSent() && stored.word() == QLatin1String(not_sent::kNameTaken);
-    co_await alive(tell(stored, {}, taken ? QStringLiteral("same_name") : QStringLiteral("set_fail")));
-    co_return;
-  }
-  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  if (m_listRefresh) m_listRefresh->bump();
-  rsys().popPage();
+EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>()> change) {
+  // A change made closes the editor and the list is read again; otherwise the editor stays
+  // with what was entered.
+  QPointer<RefreshHolder> list = m_listRefresh;
+  return {.send = std::move(change), .reread = [list] { if (list) list->bump(); }};
 }
 
 // ---- the device card -------------------------------------------------------------------

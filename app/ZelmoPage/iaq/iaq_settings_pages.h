@@ -71,9 +71,8 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   // The name and the devices with their thresholds, as the editor holds them.
   boost::json::array entries() const;
   boost::json::array m_opened;
-  // Sends a room change and waits for it with the waiting screen up; "succeed" and back to
-  // the list, or "set_fail" with the editor as it is.
-  QCoro::Task<void> store(std::function<QCoro::Task<Sent>()> change);
+  // A room change through `editFlow`: made, the editor closes and the list is read again.
+  EditSteps steps(std::function<QCoro::Task<Sent>()> change);
   // After a change without answer: the rooms the controller holds, read again for the
   // name check of the next save.
   QCoro::Task<bool> rereadStored() override;

@@ -289,16 +289,14 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
   for (const auto& m : weights) p.weight[m.key()] = weightOf(&m.value());
   const bool enable = listed() && json::isTrue(*listed(), "enable");
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p, enable]() -> QCoro::Task<Sent> {
+  auto sent = alive(editFlow(programSteps([c, id, p, enable]() -> QCoro::Task<Sent> {
     if (id) return c->programs().modifyChangeOverProgram(*id, enable, p);
     return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<Sent> {
       auto task = c->programs().addChangeOverProgram(std::move(p));
       co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
-  }, p.name);
-  const Sent outcome = co_await std::move(sent);
-  auto done = finishSave(outcome);
-  co_await std::move(done);
+  }, p.name)));
+  co_await std::move(sent);
 }
 
 QCoro::Task<void> ModifyChangeoverPage::remove() {
@@ -306,7 +304,7 @@ QCoro::Task<void> ModifyChangeoverPage::remove() {
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  auto task = removeWith([c, id] { return c->programs().deleteChangeOverProgram(id); }, false, QStringLiteral("conf_del_changeover"),
+  auto task = removeProgram([c, id] { return c->programs().deleteChangeOverProgram(id); }, QString(), QStringLiteral("conf_del_changeover"),
                          name.value());
   co_await std::move(task);
 }

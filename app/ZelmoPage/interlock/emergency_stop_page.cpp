@@ -225,7 +225,7 @@ QWidget* ModifyEmergencyStopPage::openTargetSheet() {
   launch([](QPointer<ModifyEmergencyStopPage> self, QWidget* list) -> QCoro::Task<void> {
     if (!self) co_return;
     auto task = ZelmoBottomSheet::show(
-        self, {.content = list, .leftTitle = ZelmoStyle::text(word(QStringLiteral("no_target")), ZelmoStyle::title)});
+        self, {.content = list, .leftTitle = ZelmoStyle::text(word(QStringLiteral("target")), ZelmoStyle::title)});
     co_await std::move(task);
   }(this, list));
   return list;
@@ -353,9 +353,8 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
     co_await std::move(told);
     co_return;
   }
-  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
-    { auto waiting = waitingScreen(); }
-    auto told = finishSave(Sent::notSent(QString::fromLatin1(not_sent::kNameTaken)), QStringLiteral("same_name"));
+  if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_await std::move(told);
     co_return;
   }
@@ -363,23 +362,21 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   const bool exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p, exec]() -> QCoro::Task<Sent> {
+  auto sent = alive(editFlow(programSteps([c, id, p, exec]() -> QCoro::Task<Sent> {
     if (id) return c->programs().modifyEmergencyStopProgram(*id, exec, p);
     return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<Sent> {
       auto task = c->programs().addEmergencyStopProgram(std::move(p));
       co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
-  }, nm);
-  const Sent outcome = co_await std::move(sent);
-  auto done = finishSave(outcome);
-  co_await std::move(done);
+  }, nm)));
+  co_await std::move(sent);
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->programs().deleteEmergencyStopProgram(id); }, true, QStringLiteral("conf_del_em_stop"),
+  auto task = removeProgram([c, id] { return c->programs().deleteEmergencyStopProgram(id); }, QStringLiteral("succeed"), QStringLiteral("conf_del_em_stop"),
                          name.value());
   co_await std::move(task);
 }

@@ -458,9 +458,8 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  if (names.contains(nm) && (!m_id || nm != m_storedName)) {
-    { auto waiting = waitingScreen(); }
-    auto told = finishSave(Sent::notSent(QString::fromLatin1(not_sent::kNameTaken)), QStringLiteral("same_name"));
+  if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
+    auto told = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_await std::move(told);
     co_return;
   }
@@ -475,23 +474,21 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   p.exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = guarded([c, id, p]() -> QCoro::Task<Sent> {
+  auto sent = alive(editFlow(programSteps([c, id, p]() -> QCoro::Task<Sent> {
     if (id) return c->programs().modifyInterlockProgram(*id, p);
     return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<Sent> {
       auto task = c->programs().addInterlockProgram(std::move(p));
       co_return (co_await std::move(task)).then([](QString) { return Done{}; });
     }(c, p);
-  }, nm);
-  const Sent outcome = co_await std::move(sent);
-  auto done = finishSave(outcome);
-  co_await std::move(done);
+  }, nm)));
+  co_await std::move(sent);
 }
 
 QCoro::Task<void> ModifyInterlockPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeWith([c, id] { return c->programs().deleteInterlockProgram(id); }, true, QStringLiteral("conf_del_interlock"),
+  auto task = removeProgram([c, id] { return c->programs().deleteInterlockProgram(id); }, QStringLiteral("succeed"), QStringLiteral("conf_del_interlock"),
                          name.value());
   co_await std::move(task);
 }

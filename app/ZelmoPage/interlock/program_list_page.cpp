@@ -1,5 +1,7 @@
 #include "ZelmoPage/interlock/program_list_page.h"
 
+#include <QTimer>
+
 #include <QFrame>
 #include <algorithm>
 #include <QLabel>
@@ -33,12 +35,15 @@ QFrame* programDivider(Qt::Orientation orientation) {
 ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
     : ZelmoPageWithSideMenu(parent), m_flag(flag) {
   title = titleKey;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+  // The list goes with the editor beside it: asked first when that holds changes.
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
+                                 [this] { whenDiscarded(this, [this] { Navigator::pop(this); }); },
                                  {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"),
+                                 [this] { whenDiscarded(this, [this] { add(); }); },
                                  {.size = 26, .color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
   actions = {plus};
@@ -88,7 +93,8 @@ QList<QWidget*> ProgramListPage::contentPages() {
       const bool on = json::isTrue(*record, m_flag);
       r.child(id + QChar('\n') + name + (on ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
         auto* tile = new ProgramTile(
-            name, on, [this, id] { openEditor(id); }, [this, id](bool enabled) { launch(enable(id, enabled)); });
+            name, on, [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); },
+            [this, id](bool enabled) { launch(enable(id, enabled)); });
         tile->setObjectName(QStringLiteral("program_") + id);
         return tile;
       });
@@ -96,6 +102,19 @@ QList<QWidget*> ProgramListPage::contentPages() {
   });
   list->setObjectName(QStringLiteral("programList"));
   return {list};
+}
+
+QCoro::Task<void> ProgramListPage::reloadAndFocus(std::optional<QString> id) {
+  auto task = alive(reloadNow());
+  co_await std::move(task);
+  // (after the rows were made)
+  QTimer::singleShot(0, this, [this, id] { moveFocus(listFocus(id)); });
+}
+
+QWidget* ProgramListPage::listFocus(const std::optional<QString>& id) const {
+  if (id)
+    if (auto* tile = findChild<QWidget*>(QStringLiteral("program_") + *id)) return tile;
+  return findChild<QWidget*>(QStringLiteral("programList"));
 }
 
 QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
@@ -154,7 +173,7 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
     auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(send(true)); },
                                                            .color = ZelmoColors::alert,
                                                            .width = 200,
-                                                           .height = ZelmoMetrics::largeButtonHeight,
+                                                           .height = 44,
                                                            .labelStyle = ZelmoStyle::buttonLabel});
     del->setObjectName(QStringLiteral("delete"));
     // Read with the program it deletes.
@@ -203,14 +222,23 @@ QCoro::Task<void> ProgramEditor::send(bool remove) {
   co_await std::move(task);
 }
 
-QCoro::Task<Sent> ProgramEditor::guarded(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
-  auto waiting = waitingScreen();
-  m_listedAtSend.clear();
-  if (m_list)
-    for (const auto& m : m_list->programs) m_listedAtSend.append(json::toQ(m.key()));
-  m_sentName = sentName;
-  m_recordAtSend = listed() ? bj::value(*listed()) : bj::value();
-  co_return co_await ZelmoPage::send(std::move(send));
+EditSteps ProgramEditor::programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
+  QPointer<ProgramEditor> self = this;
+  EditSteps steps;
+  steps.send = [self, send = std::move(send), sentName]() -> QCoro::Task<Sent> {
+    if (self) {
+      self->m_listedAtSend.clear();
+      if (self->m_list)
+        for (const auto& m : self->m_list->programs) self->m_listedAtSend.append(json::toQ(m.key()));
+      self->m_sentName = sentName;
+      self->m_recordAtSend = self->listed() ? bj::value(*self->listed()) : bj::value();
+    }
+    co_return co_await send();
+  };
+  steps.after = [self](const Sent& outcome) {
+    if (self && outcome) self->close();
+  };
+  return steps;
 }
 
 QCoro::Task<bool> ProgramEditor::rereadStored() {
@@ -248,26 +276,20 @@ QCoro::Task<bool> ProgramEditor::rereadStored() {
 
 void ProgramEditor::close() {
   QPointer<ProgramListPage> list = m_list;
+  const std::optional<QString> id = m_id;
   rsys().popPage();
-  if (list) list->listRefresh.bump();
+  if (list) launch(list->reloadAndFocus(id));
 }
 
-QCoro::Task<void> ProgramEditor::finishSave(Sent outcome, QString failure) {
-  auto told = tell(outcome, QStringLiteral("succeed"), failure);
-  co_await std::move(told);
-  if (outcome) close();
-}
-
-QCoro::Task<void> ProgramEditor::removeWith(std::function<QCoro::Task<Sent>()> send, bool tellSuccess,
-                                           QString question, QString programName) {
+QCoro::Task<void> ProgramEditor::removeProgram(std::function<QCoro::Task<Sent>()> send, QString done,
+                                              QString question, QString programName) {
   if (!m_id) co_return;
   auto asked = alive(ZelmoDialog::confirmDelete(this, question, programName));
   if (co_await std::move(asked) != true) co_return;
-  auto sent = guarded(std::move(send));
-  const Sent outcome = co_await std::move(sent);
-  auto told = tell(outcome, tellSuccess ? QStringLiteral("succeed") : QString());
-  co_await std::move(told);
-  if (outcome) close();
+  EditSteps steps = programSteps(std::move(send));
+  steps.done = std::move(done);
+  auto sent = alive(editFlow(std::move(steps)));
+  co_await std::move(sent);
 }
 
 }  // namespace zelmo

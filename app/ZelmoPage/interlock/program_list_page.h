@@ -41,6 +41,10 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   virtual void add() { openEditor(std::nullopt); }
   // Reads the programs again; false when the read failed (the programs of the last read stay).
   QCoro::Task<bool> reloadNow();
+  // Where the keyboard goes once an editor of the list closes: the program's row, else the list.
+  QWidget* listFocus(const std::optional<QString>& id) const;
+  // Reads the programs again, then gives the keyboard to the row of `id` (else the list).
+  QCoro::Task<void> reloadAndFocus(std::optional<QString> id);
 
  protected:
   // `flag`: the record member the switch shows ("exec" or "enable").
@@ -90,19 +94,15 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // whenever the body's parts were made: through each column of the body (children named
   // "tabColumn", from the left) from top to bottom.
   bool focusNextPrevChild(bool next) override;
-  // `send` behind the waiting screen, through `ZelmoPage::send`: when no answer comes, the
-  // page reads the programs again once the link answers.
+  // A save or delete of the program through `editFlow`: the list as it was is kept when
+  // `send` goes out (the reread after an unknown outcome tells by it what was made), a change
+  // made closes the editor and the list reloads, the keyboard goes back to the list.
   // `sentName`: the name a new program is sent with, by which the read finds it.
-  QCoro::Task<Sent> guarded(std::function<QCoro::Task<Sent>()> send, const QString& sentName = QString());
-  // Asks `question` naming the program, then deletes with `send` and says how it ended; a
-  // delete not made leaves the editor open, one made closes it ("succeed" first when
-  // `tellSuccess`). `question` names the program: its word key and the program's name.
-  QCoro::Task<void> removeWith(std::function<QCoro::Task<Sent>()> send, bool tellSuccess, QString question,
-                               QString programName);
-  // Says how a save ended (`failure` for a refusal); one made closes the editor and the list reloads.
-  // By value: a coroutine outlives the temporaries its caller passes.
-  QCoro::Task<void> finishSave(Sent outcome, QString failure = QStringLiteral("set_fail"));
-  // The editor closes and the list reloads.
+  EditSteps programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName = QString());
+  // Asks `question` naming the program (`programName`), then deletes it with `send`.
+  QCoro::Task<void> removeProgram(std::function<QCoro::Task<Sent>()> send, QString done, QString question,
+                                  QString programName);
+  // The editor closes and the list reloads; the keyboard goes back to the list.
   void close();
   // After an unanswered save or delete: the programs read again. The editor is replaced by
   // one of what the controller holds now when the request was carried out (the program the

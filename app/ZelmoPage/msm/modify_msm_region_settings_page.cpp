@@ -1,5 +1,6 @@
 #include "ZelmoPage/msm/modify_msm_region_settings_page.h"
 
+#include <QLineEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -83,6 +84,8 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   const int width = std::max(160, pageSize().width() / 2 - 20);
   auto* nameInput = new ZelmoTextInput(regionName.value(), &regionName, {.hintText = QStringLiteral("no_name"), .width = width});
   nameInput->setObjectName(QStringLiteral("regionName"));
+  // The field is known by its label, not by the hint it shows while empty.
+  nameInput->editor()->setAccessibleName(rsys().getWord(QStringLiteral("name")));
   auto* header = new LabeledWidget(QStringLiteral("name"), {.child = nameInput, .padding = {4, 4, 4, 4}});
 
   auto* addRow = new QWidget;

@@ -159,6 +159,7 @@ void ReportSettingsPage::startLoads() {
 QCoro::Task<bool> ReportSettingsPage::rereadStored() {
   // Everything is read again, as when the page opened; the page shows what comes.
   QPointer<ReportSettingsPage> self(this);
+  const bj::array held = entries();
   for (auto& load : m_load) load = Load::Running;
   m_started = false;
   m_structure.bump();
@@ -169,7 +170,42 @@ QCoro::Task<bool> ReportSettingsPage::rereadStored() {
   if (!self) throw PageGone();
   for (const Load load : m_load)
     if (load != Load::Done) co_return false;
+  const QStringList replaced = keepUnsent(held);
+  if (!replaced.isEmpty()) {
+    QStringList words;
+    for (const QString& key : replaced) words << rsys().getWord(key);
+    ZelmoDialog::tell(this, rsys().getWord(QStringLiteral("reread_replaced")).arg(words.join(QStringLiteral(", "))));
+  }
   co_return true;
+}
+
+QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
+  if (!m_wentOut) return {};
+  const QStringList wentOut = *std::exchange(m_wentOut, std::nullopt);
+  // What the controller holds is what the page opened with from now on.
+  m_opened = entries();
+  const bj::array read = *m_opened;
+  // The parts in the order of `entries`, with the step that sends each.
+  const char* steps[] = {"report_settings", "tenant_settings", "owner_settings", "unit_price_settings", "holiday"};
+  QStringList replaced;
+  for (int i = 0; i < 5; ++i) {
+    const bool sent = wentOut.contains(QLatin1String(steps[i]));
+    if (sent) {
+      if (held[i] != read[i]) replaced << QString::fromLatin1(steps[i]);
+      continue;
+    }
+    const bj::object* mine = held[i].if_object();
+    if (!mine || held[i] == read[i]) continue;
+    switch (i) {
+      case 0: showSettings(*mine); break;
+      case 1: m_tenants = *mine; m_tenantRows.bump(); break;
+      case 2: *m_owner = *mine; break;
+      case 3: *m_tariffs = *mine; break;
+      case 4: *m_calendar = *mine; break;
+    }
+  }
+  m_structure.bump();
+  return replaced;
 }
 
 void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded) {
@@ -177,7 +213,12 @@ void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded
     finish(Settings, false);
     return;
   }
-  m_settings = rs::normalized(*loaded);
+  showSettings(rs::normalized(*loaded));
+  finish(Settings, true);
+}
+
+void ReportSettingsPage::showSettings(const bj::object& settings) {
+  m_settings = settings;
   const bj::object& cats = m_settings["categories"].as_object();
   // The day first, so that the month's rule checks the loaded day.
   startDay.set(textOf(m_settings, "start_day"));
@@ -188,7 +229,6 @@ void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded
   showCategories.set(json::isTrue(cats, "is_show_energy_categories"));
   waterConsumption.set(json::isTrue(cats, "is_water_consumption_enabled"));
   recycledWater.set(json::isTrue(cats, "is_recycled_water_enabled"));
-  finish(Settings, true);
 }
 
 void ReportSettingsPage::finish(Item item, bool ok) {
@@ -714,6 +754,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
     // again once the link is back (`send` marked it unsure).
     qCWarning(lcUi) << "report settings: save not answered:" << outcome.word();
     sent << sending;
+    m_wentOut = sent;
     QStringList words;
     for (const QString& key : sent) words << rsys().getWord(key);
     const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +

@@ -88,6 +88,12 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
  private:
   void startLoads();
   void settingsArrived(const std::optional<boost::json::object>& loaded);
+  // Shows `settings` (a normalized report settings document) in the page's fields.
+  void showSettings(const boost::json::object& settings);
+  // After a reread that followed an unanswered save: the entries of the parts that never
+  // went out are put back as the user left them (`held`, as `entries` gave them before the
+  // reread); the word keys of the parts that went out and now show otherwise are given.
+  QStringList keepUnsent(const boost::json::array& held);
   void finish(Item item, bool ok);
   void monthChanged(const QString& month);
   void switchChanged(const char* key, bool on);
@@ -106,6 +112,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
   bool m_started = false;
   boost::json::object m_settings;
+  // The parts (word keys of their steps) that went out in a save without answer, until the
+  // page has read what the controller holds; none when no such save is pending.
+  std::optional<QStringList> m_wentOut;
   boost::json::object m_tenants;
   std::shared_ptr<boost::json::object> m_owner = std::make_shared<boost::json::object>();
   std::shared_ptr<boost::json::object> m_tariffs = std::make_shared<boost::json::object>();

@@ -146,6 +146,8 @@ void ReportPage::recompose() {
 }
 
 QCoro::Task<void> ReportPage::open(QString entry) {
+  // Another report replaces the one shown: one that holds changes (report settings) asks first.
+  if (!co_await alive(mayDiscard(this))) co_return;
   const quint64 sequence = ++m_sequence;
   auto c = rsys().currentShared();
   rsys().clearPages();

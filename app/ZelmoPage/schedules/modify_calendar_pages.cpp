@@ -257,36 +257,25 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;  // declined: nothing changes
   const QString name = nameHolder.value();
-  if (name.trimmed().isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
-    co_await std::move(told);
-    co_return;
-  }
   const bj::object record = calendarHolder.value();
   const bj::object date = objectOr(record, "date");
   const bj::object dow = objectOr(record, "dow");
-  if (date.empty() && dow.empty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_date")));
-    co_await std::move(told);
-    co_return;
-  }
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) {
-    auto waiting = waitingScreen();
-    auto sent = send([c, id = calendarId, name, date, dow]() -> QCoro::Task<Sent> {
-      if (!id.isEmpty()) return c->programs().modifyCalendar(id, {name, date, dow});
-      return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
-        co_return (co_await std::move(added)).then([](QString) { return Done{}; });
-      }(c->programs().addCalendar({name, date, dow}));
-    });
-    outcome = co_await std::move(sent);
-  }
   // One not made leaves the page with the user's edits for another try.
-  if (outcome && m_listRefresh) m_listRefresh->bump();
-  auto told = tell(outcome);
-  co_await std::move(told);
-  if (outcome) rsys().popPage();
+  auto sent = alive(editFlow({
+      .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
+        if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
+        co_return none ? QStringLiteral("no_date") : QString();
+      },
+      .send = [id = calendarId, name, date, dow]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
+        co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
+      },
+      .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
+      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+  }));
+  co_await std::move(sent);
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
@@ -440,16 +429,16 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
   auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_calendar"),
                                                 item ? json::stringOr(*item, "label") : QString()));
   if (co_await std::move(asked) != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) {
-    auto waiting = waitingScreen();
-    auto sent = send([c, id] { return c->programs().deleteCalendar(id); });
-    outcome = co_await std::move(sent);
-  }
-  auto told = tell(outcome, QStringLiteral("succeed"), QStringLiteral("del_fail"));
-  co_await std::move(told);
-  if (outcome) rsys().popPage();
+  auto sent = alive(editFlow({
+      .send = [id]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->programs().deleteCalendar(id);
+      },
+      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .refused = QStringLiteral("del_fail"),
+  }));
+  co_await std::move(sent);
 }
 
 }  // namespace zelmo

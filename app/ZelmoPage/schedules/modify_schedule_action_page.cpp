@@ -126,33 +126,26 @@ void ModifyScheduleActionPage::deleteEntry(const QString& time) {
 }
 
 QCoro::Task<void> ModifyScheduleActionPage::save() {
-  if (m_busy) co_return;  // a request of this page is still out
+  if (isEditing()) co_return;  // a request of this page is still out
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString n = name.value();
-  if (n.trimmed().isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
-    co_await std::move(told);
-    co_return;
-  }
-  if (m_entries->empty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_action")));
-    co_await std::move(told);
-    co_return;
-  }
   const QString id = m_id;
   const bj::object entries = *m_entries;
-  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<Sent> {
-    if (!id.isEmpty()) {
-      auto modify = c.programs().modifyActions(id, {n, entries});
-      co_return co_await std::move(modify);
-    }
-    auto add = c.programs().addActions({n, entries});
-    co_return (co_await std::move(add)).then([](QString) { return Done{}; });
+  auto sent = alive(editFlow({
+      .validate = [n, empty = entries.empty()]() -> QCoro::Task<QString> {
+        if (n.trimmed().isEmpty()) co_return QStringLiteral("no_name");
+        co_return empty ? QStringLiteral("no_action") : QString();
+      },
+      .send = [id, n, entries]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        if (!id.isEmpty()) co_return co_await c->programs().modifyActions(id, {n, entries});
+        co_return (co_await c->programs().addActions({n, entries})).then([](QString) { return Done{}; });
+      },
+      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
   }));
-  const Sent outcome = co_await std::move(sent);
-  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
-  co_await std::move(told);
+  co_await std::move(sent);
 }
 
 QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {

@@ -49,7 +49,6 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
  private:
   QString m_id;
   std::shared_ptr<boost::json::object> m_entries;
-  bool m_busy = false;
   QString m_openedName;
   boost::json::object m_openedEntries;
 };

@@ -418,7 +418,7 @@ QWidget* ModifySchedulePage::openCalendarSheet() {
 }
 
 QCoro::Task<void> ModifySchedulePage::save() {
-  if (m_busy) co_return;  // a request of this page is still out
+  if (isEditing()) co_return;  // a request of this page is still out
   const QString name = programName.value();
   if (name.trimmed().isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
@@ -440,7 +440,10 @@ QCoro::Task<void> ModifySchedulePage::save() {
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
-  auto sent = alive(schedules::covered(this, m_busy, [&](ZelmoController& c) -> QCoro::Task<Sent> {
+  auto sent = alive(editFlow({.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> held = rsys().currentShared();
+    if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    ZelmoController& c = *held;
     if (id.isEmpty()) {
       auto add = c.programs().addScheduleProgram({name, ids, action});
       co_return (co_await std::move(add)).then([](QString) { return Done{}; });
@@ -457,11 +460,10 @@ QCoro::Task<void> ModifySchedulePage::save() {
     const bool exec = json::getBool(*stored, "exec").value_or(false);
     auto modify = c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
     co_return co_await std::move(modify);
-  }));
-  const Sent outcome = co_await std::move(sent);
-  if (outcome && m_listRefresh) m_listRefresh->bump();
-  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
-  co_await std::move(told);
+  },
+                              .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
+                              .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); }}));
+  co_await std::move(sent);
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
@@ -488,7 +490,7 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
 }
 
 QCoro::Task<void> ModifySchedulePage::remove() {
-  if (m_busy) co_return;  // a request of this page is still out
+  if (isEditing()) co_return;  // a request of this page is still out
   if (!isEditMode()) co_return;
   const bj::object* programs = json::getObject(m_settings, "program");
   const bj::object* stored = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
@@ -496,12 +498,17 @@ QCoro::Task<void> ModifySchedulePage::remove() {
                                                 stored ? json::stringOr(*stored, "name") : programName.value()));
   if (co_await std::move(asked) != true) co_return;
   const QString id = m_id;
-  auto sent = alive(schedules::covered(
-      this, m_busy, [id](ZelmoController& c) { return c.programs().deleteScheduleProgram(id); }));
-  const Sent outcome = co_await std::move(sent);
-  if (outcome && m_listRefresh) m_listRefresh->bump();
-  auto told = alive(schedules::report(this, outcome, QStringLiteral("del_fail")));
-  co_await std::move(told);
+  auto sent = alive(editFlow({
+      .send = [id]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->programs().deleteScheduleProgram(id);
+      },
+      .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
+      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .refused = QStringLiteral("del_fail"),
+  }));
+  co_await std::move(sent);
 }
 
 }  // namespace zelmo

@@ -79,7 +79,6 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
   QString m_id;
   boost::json::object m_settings;
   boost::json::object m_interlocks;
-  bool m_busy = false;
   // The entries once the program was read (none before).
   std::optional<QStringList> m_opened;
   int m_serial = 0;

@@ -162,7 +162,7 @@ QWidget* ScheduleActionSettingsPage::content() {
 }
 
 QCoro::Task<void> ScheduleActionSettingsPage::remove() {
-  if (m_busy) co_return;  // a request of this page is still out
+  if (isEditing()) co_return;  // a request of this page is still out
   const QString id = selectedPattern.value();
   if (id.isEmpty()) co_return;
   const bj::object patterns = patternMap();
@@ -170,11 +170,15 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
   auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_pattern"),
                                                 pattern ? json::stringOr(*pattern, "name") : id));
   if (co_await std::move(asked) != true) co_return;
-  auto sent = alive(
-      schedules::covered(this, m_busy, [id](ZelmoController& c) { return c.programs().deleteActions(id); }));
-  const Sent outcome = co_await std::move(sent);
-  auto told = alive(schedules::report(this, outcome, QStringLiteral("set_fail")));
-  co_await std::move(told);
+  auto sent = alive(editFlow({
+      .send = [id]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->programs().deleteActions(id);
+      },
+      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+  }));
+  co_await std::move(sent);
 }
 
 }  // namespace zelmo

@@ -48,7 +48,6 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
   int m_editorSerial = 0;
   QPointer<ModifyScheduleActionPage> m_editor;
   int m_reads = 0;
-  bool m_busy = false;
   bool m_focusMenu = false;
   bool m_focusEditor = false;
 };

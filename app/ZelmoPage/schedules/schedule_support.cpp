@@ -46,32 +46,4 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
   load.set(int(got ? ListLoad::Done : ListLoad::Failed));
 }
 
-QCoro::Task<Sent> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<Sent>(ZelmoController&)> send) {
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (busy) co_return Sent::notSent(QStringLiteral("busy"));
-  QPointer<ZelmoPage> guard(page);
-  busy = true;
-  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  {
-    auto waiting = page->waitingScreen();
-    auto task = page->send([&send, c] { return send(*c); });
-    outcome = co_await std::move(task);
-  }
-  if (guard) busy = false;
-  co_return outcome;
-}
-
-QCoro::Task<void> report(ZelmoPage* page, Sent outcome, QString failKey) {
-  if (outcome) {
-    ZelmoDialog::tell(page, QStringLiteral("succeed"));
-    rsys().popPage();
-    co_return;
-  }
-  // A page busy with an earlier send says nothing of the second.
-  if (outcome.isNotSent() && outcome.word() == QLatin1String("busy")) co_return;
-  auto told = page->tell(outcome, QString(), failKey);
-  co_await std::move(told);
-}
-
 }  // namespace zelmo::schedules

@@ -34,11 +34,5 @@ enum class ListLoad { Running, Failed, Done };
 // or Failed, `doc` unchanged, when it was not read; the answer to an older reading than the
 // page's last (`reads` counts them) is dropped.
 QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc);
-// Sends under the page's waiting screen with `ZelmoPage::send`. Not sent when there is no
-// connection ("offline") or another send of the page is still out (`busy`: "busy").
-QCoro::Task<Sent> covered(ZelmoPage* page, bool& busy, std::function<QCoro::Task<Sent>(ZelmoController&)> send);
-// The end of a save or delete: "succeed" shown while the side-menu page stack pops, or what
-// `ZelmoPage::tell` says of it (`failKey` for a refusal) over the page, which stays.
-QCoro::Task<void> report(ZelmoPage* page, Sent outcome, QString failKey);
 
 }  // namespace zelmo::schedules

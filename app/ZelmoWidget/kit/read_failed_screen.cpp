@@ -1,10 +1,12 @@
 #include "ZelmoWidget/kit/read_failed_screen.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -16,17 +18,23 @@ ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<in
     : WindowWidthShare(0.8, parent) {
   setObjectName(QStringLiteral("readFailed"));
   setExplicitWidth(width);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(ZelmoMetrics::gapMedium);
   auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/no_data.svg"), {.color = ZelmoColors::alert, .width = 80});
+  // The icon keeps its own height: the words go below it, never over it.
+  icon->setFixedSize(icon->sizeHint());
   col->addWidget(icon, 0, Qt::AlignHCenter);
   auto* text = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::title,
                                 ZelmoColors::fontBlack, Qt::AlignCenter);
   text->setObjectName(QStringLiteral("loadFailed"));
   text->setWordWrap(true);
   col->addWidget(text);
+  setAccessibleName(text->text());
+  setAccessibleRole(this, QAccessible::AlertMessage);
   m_retry = new ZelmoButton(QStringLiteral("retry"), {.callback = std::move(retry)});
   m_retry->setObjectName(QStringLiteral("retryRead"));
   col->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -43,8 +51,17 @@ QWidget* ReadFailedScreen::placed(std::function<void()> retry, int top) {
 
 QSize ReadFailedScreen::sizeHint() const {
   const int w = shareWidth();
-  const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : QWidget::sizeHint().height();
-  return {w, h};
+  return {w, heightForWidth(w)};
+}
+
+int ReadFailedScreen::heightForWidth(int width) const {
+  return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+}
+
+void ReadFailedScreen::showEvent(QShowEvent* e) {
+  WindowWidthShare::showEvent(e);
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace zelmo

@@ -16,12 +16,19 @@ class ZELMO_EXPORT ReadFailedScreen : public WindowWidthShare {
   Q_OBJECT
  public:
   // Named "readFailed", its words "loadFailed"; its button "retryRead" runs `retry`.
+  // Known to screen readers as an alert named by its words.
   explicit ReadFailedScreen(std::function<void()> retry, std::optional<int> width = std::nullopt,
                             QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
   ZelmoButton* retryButton() const { return m_retry; }
   // The screen centred in a column, `top` pixels under its top.
   static QWidget* placed(std::function<void()> retry, int top);
+
+ protected:
+  // Screen readers are told as soon as it shows, as of an alert.
+  void showEvent(QShowEvent* e) override;
 
  private:
   ZelmoButton* m_retry;

@@ -1,7 +1,9 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -306,6 +308,78 @@ QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString do
   co_await std::move(told);
 }
 
+QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
+  if (m_editing) co_return Sent::notSent(QStringLiteral("busy"));
+  QPointer<ZelmoPage> self(this);
+  if (steps.validate) {
+    auto checked = alive(steps.validate());
+    const QString wrong = co_await std::move(checked);
+    if (!wrong.isEmpty()) {
+      auto told = alive(ZelmoDialog::error(this, wrong));
+      co_await std::move(told);
+      if (self) moveFocus(steps.focus ? steps.focus() : nullptr);
+      co_return Sent::notSent(QString::fromLatin1(not_sent::kInvalid));
+    }
+  }
+  m_editing = true;
+  Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  {
+    auto waiting = waitingScreen();
+    auto sent = send(steps.send);
+    try {
+      outcome = co_await std::move(sent);
+    } catch (...) {
+      if (self) m_editing = false;
+      throw;
+    }
+  }
+  if (!self) throw PageGone();
+  m_editing = false;
+  const bool taken = outcome.isNotSent() && outcome.word() == QLatin1String(not_sent::kNameTaken);
+  if (outcome && steps.reread) steps.reread();
+  if (outcome) {
+    // The notice outlives the editor; the keyboard goes on where the user goes on.
+    if (!steps.done.isEmpty()) ZelmoDialog::tell(this, steps.done);
+    QWidget* next = steps.focus ? steps.focus() : nullptr;
+    if (steps.after)
+      steps.after(outcome);  // (may close the page)
+    else
+      leaveUnasked();
+    moveFocus(next);
+    co_return outcome;
+  }
+  auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
+  co_await std::move(told);
+  if (steps.after) steps.after(outcome);
+  if (self) moveFocus(steps.focus ? steps.focus() : this);
+  co_return outcome;
+}
+
+bool ZelmoPage::nameTaken(const QStringList& names, const QString& name, const QString& own) {
+  if (!own.isNull() && zelmo::sameName(name, own)) return false;
+  return std::any_of(names.begin(), names.end(), [&](const QString& n) { return zelmo::sameName(n, name); });
+}
+
+void ZelmoPage::moveFocus(QWidget* target) {
+  if (!target) return;
+  QPointer<QWidget> to(target);
+  // After the dialog's layer has gone, which gives the keyboard back where it was.
+  QTimer::singleShot(0, target, [to] {
+    if (!to || !to->isVisible()) return;
+    QWidget* take = to->focusPolicy() != Qt::NoFocus ? to.data() : nullptr;
+    if (!take)
+      for (QWidget* w : to->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+          take = w;
+          break;
+        }
+    if (!take) take = to;
+    take->setFocus(Qt::OtherFocusReason);
+    QAccessibleEvent focused(take, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+  });
+}
+
 void ZelmoPage::markUnsure() {
   saveUnsure.set(true);
   // The link that timed out reconnects; its lists are read again at the login, and the page
@@ -382,19 +456,64 @@ void ZelmoPage::setBackButton() {
   setLent(back);
 }
 
+namespace {
+
+// The pages shown inside `scope` (itself included) that hold unsaved changes.
+bool scopeHoldsChanges(QWidget* scope) {
+  if (!scope) return false;
+  if (auto* page = qobject_cast<ZelmoPage*>(scope); page && page->hasUnsavedChanges()) return true;
+  const QList<ZelmoPage*> pages = scope->findChildren<ZelmoPage*>();
+  return std::any_of(pages.begin(), pages.end(),
+                     [](ZelmoPage* p) { return p->isVisible() && p->hasUnsavedChanges(); });
+}
+
+// The scopes that ask now: a second way out while the question shows asks nothing more.
+QList<QPointer<QWidget>>& discardQuestionScopes() {
+  static QList<QPointer<QWidget>> scopes;
+  scopes.removeAll(nullptr);
+  return scopes;
+}
+
+}  // namespace
+
+QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope) {
+  if (!scopeHoldsChanges(scope)) co_return true;
+  QPointer<QWidget> guard(scope);
+  if (discardQuestionScopes().contains(guard)) co_return false;
+  discardQuestionScopes().append(guard);
+  const std::optional<bool> answer = co_await ZelmoDialog::confirm(scope, QStringLiteral("discard_changes"));
+  discardQuestionScopes().removeAll(guard);
+  co_return guard && answer == true;
+}
+
+void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then) {
+  if (!scopeHoldsChanges(scope)) {
+    then();
+    return;
+  }
+  launch([](QPointer<QWidget> scope, std::function<void()> then) -> QCoro::Task<void> {
+    const bool may = co_await mayDiscard(scope);
+    if (may && scope) then();
+  }(scope, std::move(then)));
+}
+
 void ZelmoPage::leave() {
+  // The page's own changes; a hub that shows an editor asks for it where it lets it go.
   if (!hasUnsavedChanges()) {
     leaveUnasked();
     return;
   }
-  // One question at a time: a second tap on the back arrow while it shows asks nothing more.
-  if (m_askingToLeave) return;
-  m_askingToLeave = true;
-  launch([](ZelmoPage* page) -> QCoro::Task<void> {
-    const std::optional<bool> answer = co_await page->alive(ZelmoDialog::confirm(page, QStringLiteral("discard_changes")));
-    page->m_askingToLeave = false;
-    if (answer == true) page->leaveUnasked();
-  }(this));
+  whenDiscarded(this, [this] { leaveUnasked(); });
+}
+
+void ZelmoPage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && leading) {
+    // A page with a back arrow: Escape is that arrow.
+    e->accept();
+    leave();
+    return;
+  }
+  BuiltWidget::keyPressEvent(e);
 }
 
 void ZelmoPage::guardModal() {

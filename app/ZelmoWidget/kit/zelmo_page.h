@@ -62,6 +62,7 @@
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/same_name.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/built_widget.h"
 #include "ZelmoWidget/kit/keyed_region.h"
@@ -75,6 +76,28 @@ class QScrollArea;
 namespace zelmo {
 
 class ZelmoPage;
+
+// The parts of one save or delete of an editor that differ from editor to editor; the rest is
+// `ZelmoPage::editFlow`.
+struct EditSteps {
+  // Checks the entries before anything goes out: empty when they may go, else the word key
+  // of what is wrong, said as an error (nothing is sent then). None: nothing to check.
+  std::function<QCoro::Task<QString>()> validate = {};
+  // Starts the request.
+  std::function<QCoro::Task<Sent>()> send;
+  // Reads again what the change touched (the list beside or behind the editor): once, after
+  // a change that was made. An unknown change is read once the link answers again instead.
+  std::function<void()> reread = {};
+  // What the page does once the outcome was said; none: a change that was made closes the
+  // editor (`leaveUnasked`), anything else leaves it open with its entries.
+  std::function<void(const Sent&)> after = {};
+  // Where the keyboard goes on afterwards (the changed row, the list, the first field);
+  // none: the page itself while it stays open.
+  std::function<QWidget*()> focus = {};
+  // Said when the change was made (nothing when empty), and when the controller refused it.
+  QString done = QStringLiteral("succeed");
+  QString refused = QStringLiteral("set_fail");
+};
 
 // Named arguments of `createAppBar`.
 struct AppBarOptions {
@@ -190,6 +213,21 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   }
   QCoro::Task<void> tellKind(OutcomeKind kind, QString word, QString done, QString refused);
 
+  // ---- the editor flow ----
+  // Every save and delete of an editor: the entries checked (`steps.validate`), the waiting
+  // screen while `steps.send` goes out through `send`, its outcome said with `tell` (a name
+  // already taken as "same_name"), one reread of what it touched when it was made, then the
+  // editor closes or stays (`steps.after`) and the keyboard goes on (`steps.focus`). A second
+  // save or delete while one is out sends nothing ("busy", not said). Gives the outcome.
+  QCoro::Task<Sent> editFlow(EditSteps steps);
+  // True while `editFlow` is sending.
+  bool isEditing() const { return m_editing; }
+  // Moves the keyboard to `target` and lets screen readers know.
+  static void moveFocus(QWidget* target);
+  // Whether `name` is among `names` as the user reads names (`sameName`), `own` (the edited
+  // item's stored name) excepted.
+  static bool nameTaken(const QStringList& names, const QString& name, const QString& own = QString());
+
   // ---- frame ----
   void showWaitingScreen();
   void closeWaitingScreen();
@@ -202,6 +240,13 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   void leave();
   // Leaves at once, whatever the page holds.
   void leaveUnasked();
+  // Whether what `scope` shows may go: true at once when no page shown inside it (`scope`
+  // itself included) holds unsaved changes, else once "discard_changes" was answered yes
+  // (its default keeps the edits). Every way out of an editor asks it first: another row of
+  // the list beside it, the list's back arrow, a navigation tab, Escape.
+  static QCoro::Task<bool> mayDiscard(QWidget* scope);
+  // Runs `then` once `mayDiscard(scope)` said yes, while `scope` lives; one question at a time.
+  static void whenDiscarded(QWidget* scope, std::function<void()> then);
   // Whether the page holds edits that leaving would drop. Editors that keep entries until a
   // save give their own answer; the default has none.
   virtual bool hasUnsavedChanges() const { return false; }
@@ -261,6 +306,8 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   void watchedChanged() override { refreshProvider.bump(); }
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  // Escape leaves the page as its back arrow does (asking first when it holds changes).
+  void keyPressEvent(QKeyEvent* e) override;
   void setLent(QWidget* w);
   // Reads again what the page shows of the controller and takes it in; false when the read
   // failed. A page may replace itself by a fresh one of the same item. The default has
@@ -295,7 +342,7 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QMetaObject::Connection m_statusBinding;
   QMetaObject::Connection m_rereadOnReturn;
   bool m_rereading = false;
-  bool m_askingToLeave = false;
+  bool m_editing = false;
 };
 
 template <class F>

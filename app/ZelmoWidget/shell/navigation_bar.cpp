@@ -10,12 +10,14 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
+#include "ZelmoLib/page_controller.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -165,6 +167,12 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     m_provs->loading.set(false);
   }
   if (index == m_siteIndex) co_return;
+  // A tab leaves every editor open in the window: one with changes asks first.
+  if (index != m_tabIndex.value() || !rsys().pageController.pages().empty()) {
+    QPointer<ZelmoNavigationBar> self(this);
+    const bool may = co_await ZelmoPage::mayDiscard(window());
+    if (!self || !may || serial != m_taps) co_return;
+  }
   m_homeView.set(QStringLiteral("favorite"));
   rsys().clearPages();
   if (index == m_tabIndex.value()) co_return;
