@@ -126,7 +126,7 @@ void ModifyScheduleActionPage::deleteEntry(const QString& time) {
 }
 
 QCoro::Task<void> ModifyScheduleActionPage::save() {
-  if (isEditing()) co_return;  // a request of this page is still out
+  if (isSending()) co_return;  // a request of this page is still out
   auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (co_await std::move(asked) != true) co_return;
   const QString n = name.value();

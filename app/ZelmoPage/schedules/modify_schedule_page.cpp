@@ -418,7 +418,7 @@ QWidget* ModifySchedulePage::openCalendarSheet() {
 }
 
 QCoro::Task<void> ModifySchedulePage::save() {
-  if (isEditing()) co_return;  // a request of this page is still out
+  if (isSending()) co_return;  // a request of this page is still out
   const QString name = programName.value();
   if (name.trimmed().isEmpty()) {
     auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
@@ -490,7 +490,7 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
 }
 
 QCoro::Task<void> ModifySchedulePage::remove() {
-  if (isEditing()) co_return;  // a request of this page is still out
+  if (isSending()) co_return;  // a request of this page is still out
   if (!isEditMode()) co_return;
   const bj::object* programs = json::getObject(m_settings, "program");
   const bj::object* stored = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;

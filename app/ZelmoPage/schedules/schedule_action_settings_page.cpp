@@ -162,7 +162,7 @@ QWidget* ScheduleActionSettingsPage::content() {
 }
 
 QCoro::Task<void> ScheduleActionSettingsPage::remove() {
-  if (isEditing()) co_return;  // a request of this page is still out
+  if (isSending()) co_return;  // a request of this page is still out
   const QString id = selectedPattern.value();
   if (id.isEmpty()) co_return;
   const bj::object patterns = patternMap();

@@ -309,7 +309,7 @@ QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString do
 }
 
 QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
-  if (m_editing) co_return Sent::notSent(QStringLiteral("busy"));
+  if (m_sending) co_return Sent::notSent(QStringLiteral("busy"));
   QPointer<ZelmoPage> self(this);
   if (steps.validate) {
     auto checked = alive(steps.validate());
@@ -321,7 +321,7 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
       co_return Sent::notSent(QString::fromLatin1(not_sent::kInvalid));
     }
   }
-  m_editing = true;
+  m_sending = true;
   Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
@@ -329,12 +329,12 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     try {
       outcome = co_await std::move(sent);
     } catch (...) {
-      if (self) m_editing = false;
+      if (self) m_sending = false;
       throw;
     }
   }
   if (!self) throw PageGone();
-  m_editing = false;
+  m_sending = false;
   const bool taken = outcome.isNotSent() && outcome.word() == QLatin1String(not_sent::kNameTaken);
   if (outcome && steps.reread) steps.reread();
   if (outcome) {

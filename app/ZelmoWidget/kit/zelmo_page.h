@@ -220,8 +220,8 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   // editor closes or stays (`steps.after`) and the keyboard goes on (`steps.focus`). A second
   // save or delete while one is out sends nothing ("busy", not said). Gives the outcome.
   QCoro::Task<Sent> editFlow(EditSteps steps);
-  // True while `editFlow` is sending.
-  bool isEditing() const { return m_editing; }
+  // True while `editFlow` is sending (a second save waits for it).
+  bool isSending() const { return m_sending; }
   // Moves the keyboard to `target` and lets screen readers know.
   static void moveFocus(QWidget* target);
   // Whether `name` is among `names` as the user reads names (`sameName`), `own` (the edited
@@ -342,7 +342,7 @@ class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
   QMetaObject::Connection m_statusBinding;
   QMetaObject::Connection m_rereadOnReturn;
   bool m_rereading = false;
-  bool m_editing = false;
+  bool m_sending = false;
 };
 
 template <class F>
