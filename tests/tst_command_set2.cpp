@@ -234,7 +234,7 @@ const QString kQorNg = R"(["data",["get_qor",{"result":"NG"}]])";
 
 Call qorCall(int count) {
   return [count](ZelmoController& c) {
-    return asOutcome(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(count)));
+    return asOutcome(c.billing().getQorData(QDate(2024, 1, 1), QDate(2024, 2, 1), qorPoints(count)));
   };
 }
 
@@ -327,7 +327,9 @@ void TstCommandSet2::dataQueries_data() {
   addColumns();
 
   const Call trend = [](ZelmoController& c) {
-    return asValue(c.data().getTrendData(2024, 1, 15, 8, 0, 2024, 1, 15, 8, 15, arr(R"([["t1","temp"],["ac1","sp"]])")));
+    return asValue(c.data().getTrendData(QDateTime(QDate(2024, 1, 15), QTime(8, 0)),
+                                         QDateTime(QDate(2024, 1, 15), QTime(8, 15)),
+                                         arr(R"([["t1","temp"],["ac1","sp"]])")));
   };
   const QString trendFrame =
       R"([["data",["get_trend",{"fy":2024,"fm":1,"fd":15,"fh":8,"fmin":0,"ty":2024,"tm":1,"td":15,"th":8,"tmin":15,)"
@@ -365,7 +367,7 @@ void TstCommandSet2::dataQueries_data() {
   row("QOR points without the features", "bare", qorList, "[]", "[]", R"("not sent no_feature")");
 
   const Call daily = [](ZelmoController& c) {
-    return asValue(c.data().getDailyOpReportData(2024, 3, 5, QStringList{"ac1"}));
+    return asValue(c.data().getDailyOpReportData(QDate(2024, 3, 5), QStringList{"ac1"}));
   };
   const QString dailyFrame = R"([["data",["hourly_op_time",{"year":2024,"month":3,"day":5,"points":["ac1"]}]]])";
   row("daily operation time", "user", daily, dailyFrame,
@@ -377,13 +379,13 @@ void TstCommandSet2::dataQueries_data() {
   row("daily operation time without the feature", "bare", daily, "[]", "[]", "\"not sent no_feature\"");
 
   const Call monthly = [](ZelmoController& c) {
-    return asValue(c.data().getMonthlyOpReportData(2024, 1, 16, 2024, 2, 16, QStringList{"ac1"}));
+    return asValue(c.data().getMonthlyOpReportData(QDate(2024, 1, 16), QDate(2024, 2, 16), QStringList{"ac1"}));
   };
   row("monthly operation time", "admin", monthly,
       R"([["data",["daily_op_time",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":16,"points":["ac1"]}]]])",
       R"([["data",["daily_op_time",{"result":"OK","data":{"ac1":{"20240116":60}}}]]])", R"({"ac1":{"20240116":60}})");
   const Call yearly = [](ZelmoController& c) {
-    return asValue(c.data().getYearlyOpReportData(2023, 4, 1, 2024, 3, 31, QStringList{"ac1"}));
+    return asValue(c.data().getYearlyOpReportData(QDate(2023, 4, 1), QDate(2024, 3, 31), QStringList{"ac1"}));
   };
   row("yearly operation time", "admin", yearly,
       R"([["data",["monthly_op_time",{"fy":2023,"fm":4,"fd":1,"ty":2024,"tm":3,"td":31,"points":["ac1"]}]]])",
@@ -392,16 +394,18 @@ void TstCommandSet2::dataQueries_data() {
   row("total operation time", "admin", total, R"([["data",["total_op_time",{"points":["ac1","t1"]}]]])",
       R"([["data",["total_op_time",{"data":{"ac1":99}}]]])", R"({"ac1":99})");
 
-  const Call errDaily = [](ZelmoController& c) { return asValue(c.data().getErrReportDailyData(2024, 3, 5)); };
+  const Call errDaily = [](ZelmoController& c) { return asValue(c.data().getErrReportDailyData(QDate(2024, 3, 5))); };
   row("daily errors", "admin", errDaily, R"([["data",["daily_error_info",{"year":2024,"month":3,"day":5}]]])",
       R"([["data",["daily_error_info",{"result":"OK","data":{"ac1":{"E01":2}}}]]])", R"({"ac1":{"E01":2}})");
   row("daily errors without the feature", "bare", errDaily, "[]", "[]", "\"not sent no_feature\"");
-  const Call errMonthly = [](ZelmoController& c) { return asValue(c.data().getErrReportMonthlyData(2024, 1, 16, 2024, 13, 16)); };
-  row("monthly errors, dates as given", "admin", errMonthly,
-      R"([["data",["monthly_error_info",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":13,"td":16}]]])",
+  const Call errMonthly = [](ZelmoController& c) {
+    return asValue(c.data().getErrReportMonthlyData(QDate(2024, 12, 16), QDate(2025, 1, 16)));
+  };
+  row("monthly errors, across the year's end", "admin", errMonthly,
+      R"([["data",["monthly_error_info",{"fy":2024,"fm":12,"fd":16,"ty":2025,"tm":1,"td":16}]]])",
       R"([["data",["monthly_error_info",{"result":"OK","data":{}}]]])", "{}");
 
-  const Call history = [](ZelmoController& c) { return asValue(c.data().readHistory(2024, 3, 5)); };
+  const Call history = [](ZelmoController& c) { return asValue(c.data().readHistory(QDate(2024, 3, 5))); };
   const QString historyFrame = R"([["data",["get_history",{"year":2024,"month":3,"day":5}]]])";
   row("history", "user", history, historyFrame,
       R"([["data",["get_history",[["202403050800","op","on","ac1",{},"admin"]]]]])",
@@ -443,7 +447,9 @@ void TstCommandSet2::qorBatches_data() {
 
 void TstCommandSet2::energyGrids_data() {
   addColumns();
-  const Call hourly = [](ZelmoController& c) { return asValue(c.data().getDailyEnergyData(2024, 3, 5, QStringList{"m1", "m2"})); };
+  const Call hourly = [](ZelmoController& c) {
+    return asValue(c.data().getDailyEnergyData(QDate(2024, 3, 5), QStringList{"m1", "m2"}));
+  };
   const QString hourlyFrame = R"([["data",["hourly_meter",{"year":2024,"month":3,"day":5,"points":["m1","m2"]}]]])";
   const QString zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
   row("hours: reply replaces, meters not asked for too", "admin", hourly, hourlyFrame,
@@ -457,7 +463,7 @@ void TstCommandSet2::energyGrids_data() {
   row("hours: without the feature", "bare", hourly, "[]", "[]", "\"not sent no_feature\"");
 
   const Call days = [](ZelmoController& c) {
-    return asValue(c.data().getMonthlyEnergyData(2024, 2, 28, 2024, 3, 2, QStringList{"m1", "m2"}));
+    return asValue(c.data().getMonthlyEnergyData(QDate(2024, 2, 28), QDate(2024, 3, 2), QStringList{"m1", "m2"}));
   };
   const QString daysFrame =
       R"([["data",["daily_meter",{"fy":2024,"fm":2,"fd":28,"ty":2024,"tm":3,"td":2,"points":["m1","m2"]}]]])";
@@ -468,7 +474,7 @@ void TstCommandSet2::energyGrids_data() {
       "\"refused NG\"");
 
   const Call billingMonth = [](ZelmoController& c) {
-    return asValue(c.data().getMonthlyEnergyData(2024, 1, 16, 2024, 2, 16, QStringList{"m1"}));
+    return asValue(c.data().getMonthlyEnergyData(QDate(2024, 1, 16), QDate(2024, 2, 16), QStringList{"m1"}));
   };
   QStringList dayKeys;
   for (QDate d(2024, 1, 16); d < QDate(2024, 2, 16); d = d.addDays(1)) dayKeys << "\"" + d.toString("yyyyMMdd") + "\":0";
@@ -477,7 +483,7 @@ void TstCommandSet2::energyGrids_data() {
       R"([["data",["daily_meter",{"data":{}}]]])", "{\"m1\":{" + dayKeys.join(',') + "}}");
 
   const Call months = [](ZelmoController& c) {
-    return asValue(c.data().getYearlyEnergyData(2023, 12, 20, 2024, 3, 19, QStringList{"m1"}));
+    return asValue(c.data().getYearlyEnergyData(QDate(2023, 12, 20), QDate(2024, 3, 19), QStringList{"m1"}));
   };
   const QString monthsFrame =
       R"([["data",["monthly_meter",{"fy":2023,"fm":12,"fd":20,"ty":2024,"tm":3,"td":19,"points":["m1"]}]]])";
@@ -487,7 +493,7 @@ void TstCommandSet2::energyGrids_data() {
   row("months: failed read", "admin", months, monthsFrame, R"([["data",["monthly_meter",{"result":"NG"}]]])",
       "\"refused NG\"");
   const Call fiscal = [](ZelmoController& c) {
-    return asValue(c.data().getYearlyEnergyData(2023, 4, 15, 2024, 3, 31, QStringList{"m1"}));
+    return asValue(c.data().getYearlyEnergyData(QDate(2023, 4, 15), QDate(2024, 3, 31), QStringList{"m1"}));
   };
   row("months: day 15 keeps the start month", "admin", fiscal,
       R"([["data",["monthly_meter",{"fy":2023,"fm":4,"fd":15,"ty":2024,"tm":3,"td":31,"points":["m1"]}]]])",
@@ -851,15 +857,19 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   c.setAccountInfo(loginReply("admin"));
   DataCommands& data = c.data();
   const QString offline = QStringLiteral("not sent offline");
-  QCOMPARE(test::outcomeText(test::await(data.getTrendData(2024, 1, 1, 0, 0, 2024, 1, 1, 1, 0, arr(R"([["p","temp"]])")))),
+  QCOMPARE(test::outcomeText(
+               test::await(data.getTrendData(QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                                             QDateTime(QDate(2024, 1, 1), QTime(1, 0)), arr(R"([["p","temp"]])")))),
            offline);
-  QCOMPARE(test::outcomeText(test::await(data.getDailyEnergyData(2024, 1, 1, {"m1"}))), offline);
-  QCOMPARE(test::outcomeText(test::await(data.getMonthlyEnergyData(2024, 1, 1, 2024, 2, 1, {"m1"}))), offline);
-  QCOMPARE(test::outcomeText(test::await(data.getYearlyEnergyData(2024, 1, 1, 2024, 12, 31, {"m1"}))), offline);
-  QCOMPARE(test::outcomeText(test::await(data.readHistory(2024, 1, 1))), offline);
+  QCOMPARE(test::outcomeText(test::await(data.getDailyEnergyData(QDate(2024, 1, 1), {"m1"}))), offline);
+  QCOMPARE(test::outcomeText(test::await(data.getMonthlyEnergyData(QDate(2024, 1, 1), QDate(2024, 2, 1), {"m1"}))),
+           offline);
+  QCOMPARE(test::outcomeText(test::await(data.getYearlyEnergyData(QDate(2024, 1, 1), QDate(2024, 12, 31), {"m1"}))),
+           offline);
+  QCOMPARE(test::outcomeText(test::await(data.readHistory(QDate(2024, 1, 1)))), offline);
   // QOR and bills: nothing goes out without a link, and the reason is said.
   const auto isOffline = [](const auto& o) { return o.isNotSent() && o.word() == QLatin1String(not_sent::kOffline); };
-  QVERIFY(isOffline(test::await(c.billing().getQorData(2024, 1, 1, 2024, 2, 1, qorPoints(150)))));
+  QVERIFY(isOffline(test::await(c.billing().getQorData(QDate(2024, 1, 1), QDate(2024, 2, 1), qorPoints(150)))));
   QVERIFY(isOffline(test::await(c.billing().loadPriceInfo())));
   QVERIFY(isOffline(test::await(c.billing().loadTenantInfo())));
   QVERIFY(isOffline(test::await(c.billing().loadOwnerInfo())));

@@ -443,7 +443,8 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   const QDate day(2026, 1, 12);
   // What the site sends for that day: its own rows and the first hour of the next day, of
   // the chiller plant, which runs through the night (a unit that is off uses nothing).
-  const bj::object reply = await(rig.conn->billing().getQorData(2026, 1, 12, 2026, 1, 13, {"ch1"})).valueOr({});
+  const bj::object reply =
+      await(rig.conn->billing().getQorData(QDate(2026, 1, 12), QDate(2026, 1, 13), {"ch1"})).valueOr({});
   double own = 0, next = 0;
   for (const auto& r : reply.at("ch1").as_array()) {
     const QString stamp = *json::asString(r.as_array()[0]);

@@ -72,9 +72,7 @@ struct Site {
     const bj::object* d = payload.is_object() ? json::getObject(payload.get_object(), "data") : nullptr;
     return d ? *d : bj::object{};
   }
-  bj::array history(QDate day) {
-    return test::await(conn->data().readHistory(day.year(), day.month(), day.day())).valueOr({});
-  }
+  bj::array history(QDate day) { return test::await(conn->data().readHistory(day)).valueOr({}); }
 
   std::unique_ptr<SimulatedSite> site;
   std::unique_ptr<ZelmoController> conn;
@@ -125,9 +123,8 @@ PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
   for (const char* id : {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"}) units.push_back(id);
   bj::array all;
   for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
-  const bj::object qor = test::await(s.conn->billing().getQorData(day.year(), day.month(), day.day(), day.addDays(1).year(),
-                                                         day.addDays(1).month(), day.addDays(1).day(),
-                                                         json::toStringList(units))).valueOr({});
+  const bj::object qor =
+      test::await(s.conn->billing().getQorData(day, day.addDays(1), json::toStringList(units))).valueOr({});
   for (const auto& [id, rows] : qor)
     for (const auto& r : rows.as_array())
       if (const QString stamp = text(r.as_array().at(0));
@@ -166,8 +163,7 @@ using Rows = QMap<QString, QMap<QString, std::array<double, 5>>>;
 
 Rows qorRows(Site& s, QDate from, QDate to, const QStringList& units = kHvacUnits) {
   Rows out;
-  const bj::object qor =
-      test::await(s.conn->billing().getQorData(from.year(), from.month(), from.day(), to.year(), to.month(), to.day(), units)).valueOr({});
+  const bj::object qor = test::await(s.conn->billing().getQorData(from, to, units)).valueOr({});
   for (const auto& [id, rows] : qor)
     for (const auto& r : rows.as_array()) {
       std::array<double, 5> v{};
@@ -247,9 +243,8 @@ bj::object liveRecord(Site& s, const char* key) {
 // The PM2.5 sensor's day chart from `from` to `to`, as the air-quality page asks for it.
 std::vector<std::pair<QString, double>> dust(Site& s, const QDateTime& from, const QDateTime& to) {
   const bj::object trend =
-      test::await(s.conn->data().getTrendData(from.date().year(), from.date().month(), from.date().day(), from.time().hour(),
-                                       from.time().minute(), to.date().year(), to.date().month(), to.date().day(),
-                                       to.time().hour(), to.time().minute(), bj::array{bj::value(bj::array{"iaq_pm25_1", "av"})})).valueOr({});
+      test::await(s.conn->data().getTrendData(from, to, bj::array{bj::value(bj::array{"iaq_pm25_1", "av"})}))
+          .valueOr({});
   std::vector<std::pair<QString, double>> out;
   const bj::object* byPoint = json::getObject(trend, "iaq_pm25_1");
   if (const bj::array* series = byPoint ? json::getArray(*byPoint, "av") : nullptr)
@@ -367,8 +362,10 @@ void TstSimDay::roomsStayBelievableOverADay() {
   QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
   // The trend's last sample is what the tile shows; the day's samples hold no jumps.
   for (const auto& [point, attr] : {std::pair{"ac1", "temp"}, {"ac8", "temp"}, {"v1", "av"}}) {
-    const bj::object trend = test::await(s.conn->data().getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 5,
-                                                              bj::array{bj::value(bj::array{point, attr})})).valueOr({});
+    const bj::object trend = test::await(s.conn->data().getTrendData(QDateTime(QDate(2026, 12, 15), QTime(0, 0)),
+                                                                     QDateTime(QDate(2026, 12, 16), QTime(0, 5)),
+                                                                     bj::array{bj::value(bj::array{point, attr})}))
+                                 .valueOr({});
     const bj::array* series = json::getArray(*json::getObject(trend, point), attr);
     // Every five minutes of the day, and the slot the clock is in.
     QVERIFY(series && series->size() == 289);
@@ -564,7 +561,8 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
   Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)));
   QVERIFY(s.login());
   const bj::object rows =
-      test::await(s.conn->billing().getQorData(2026, 12, 15, 2026, 12, 16, {"ac1", "ac2", "ch1", "hrv1"})).valueOr({});
+      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1", "ac2", "ch1", "hrv1"}))
+          .valueOr({});
   const auto sums = [&rows](const char* id) {
     std::array<double, 5> out{};
     for (const auto& r : rows.at(id).as_array())
@@ -643,7 +641,8 @@ void TstSimDay::thePastStaysPastAcrossOperations() {
   QCOMPARE(hours.size(), std::size_t(22));
   QCOMPARE(json::asInt(hours[20]).value_or(-1), 18 * 60);
   QCOMPARE(json::asInt(hours[21]).value_or(-1), 9 * 60);
-  const bj::object qor = test::await(s.conn->billing().getQorData(2026, 12, 15, 2026, 12, 16, {"ac1"})).valueOr({});
+  const bj::object qor =
+      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1"})).valueOr({});
   QString cooling;
   for (const auto& r : qor.at("ac1").as_array())
     if (num(json::at(r.as_array(), 1)) > 0) cooling = text(r.as_array().at(0)).mid(8);
@@ -811,7 +810,10 @@ void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
   QVERIFY2(co2 != 0, "the CO2 sensor reads");
   for (const bj::array& pairs : {bj::array{bj::array{"v3", "non"}, bj::array{"v2", "non"}},
                                  bj::array{bj::array{"iaq_co2_1", "non"}, bj::array{"iaq_humi_1", "non"}}}) {
-    const bj::object trend = test::await(s.conn->data().getTrendData(2026, 12, 15, 0, 0, 2026, 12, 16, 0, 0, pairs)).valueOr({});
+    const bj::object trend =
+        test::await(s.conn->data().getTrendData(QDateTime(QDate(2026, 12, 15), QTime(0, 0)),
+                                                QDateTime(QDate(2026, 12, 16), QTime(0, 0)), pairs))
+            .valueOr({});
     for (const auto& p : pairs) {
       const std::string id(json::asStringView(p.as_array()[0]).value_or(""));
       const bj::array* series = json::getArray(*json::getObject(trend, id), "non");
@@ -828,9 +830,10 @@ void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
     }
   }
   // The CO2 sensor moves over the morning.
-  const bj::object trend = test::await(
-      s.conn->data().getTrendData(2026, 12, 15, 10, 0, 2026, 12, 15, 11, 30, bj::array{bj::value(bj::array{"v3", "av"})}))
-      .valueOr({});
+  const bj::object trend = test::await(s.conn->data().getTrendData(QDateTime(QDate(2026, 12, 15), QTime(10, 0)),
+                                                                   QDateTime(QDate(2026, 12, 15), QTime(11, 30)),
+                                                                   bj::array{bj::value(bj::array{"v3", "av"})}))
+                               .valueOr({});
   QSet<QString> values;
   for (const auto& slot : trend.at("v3").at("av").as_array()) values << json::writeQ(slot.as_array()[1]);
   QVERIFY2(values.size() > 3, qPrintable(QString::number(values.size())));

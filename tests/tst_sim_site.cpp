@@ -358,7 +358,8 @@ void TstSimSite::recordsFillThePagesGrids() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   // Every 5-minute slot of the trend has a reading, 08:00 to 14:00: 72 slots.
-  const bj::object trend = test::await(s.conn->data().getTrendData(2026, 3, 2, 8, 0, 2026, 3, 2, 14, 0,
+  const bj::object trend = test::await(s.conn->data().getTrendData(QDateTime(QDate(2026, 3, 2), QTime(8, 0)),
+                                                                   QDateTime(QDate(2026, 3, 2), QTime(14, 0)),
                                                                    bj::array{bj::value(bj::array{"ac1", "temp"})}))
                                .valueOr({});
   const auto* series = trend.at("ac1").at("temp").if_array();
@@ -367,18 +368,21 @@ void TstSimSite::recordsFillThePagesGrids() {
   for (const auto& slot : *series) QVERIFY(slot.as_array()[1].is_number());
   // Meters by hour, day and month; the same query gives the same figures.
   DataCommands& data = s.conn->data();
-  const bj::object hours = test::await(data.getDailyEnergyData(2026, 3, 2, {"m1", "m2"})).valueOr({});
+  const bj::object hours = test::await(data.getDailyEnergyData(QDate(2026, 3, 2), {"m1", "m2"})).valueOr({});
   QCOMPARE(hours.at("m1").as_array().size(), std::size_t(24));
   QVERIFY(*json::asNumber(hours.at("m1").as_array()[10]) > 0);
-  QCOMPARE(json::writeQ(test::await(data.getDailyEnergyData(2026, 3, 2, {"m1", "m2"})).valueOr({})), json::writeQ(hours));
-  const bj::object days = test::await(data.getMonthlyEnergyData(2026, 1, 16, 2026, 2, 16, {"m1"})).valueOr({});
+  QCOMPARE(json::writeQ(test::await(data.getDailyEnergyData(QDate(2026, 3, 2), {"m1", "m2"})).valueOr({})),
+           json::writeQ(hours));
+  const bj::object days =
+      test::await(data.getMonthlyEnergyData(QDate(2026, 1, 16), QDate(2026, 2, 16), {"m1"})).valueOr({});
   QCOMPARE(days.at("m1").as_object().size(), std::size_t(31));
-  const bj::object months = test::await(data.getYearlyEnergyData(2025, 4, 1, 2026, 3, 31, {"m1"})).valueOr({});
+  const bj::object months =
+      test::await(data.getYearlyEnergyData(QDate(2025, 4, 1), QDate(2026, 3, 31), {"m1"})).valueOr({});
   QCOMPARE(months.at("m1").as_object().size(), std::size_t(12));
   // An operation is in the day's history.
   QVERIFY(test::await(s.conn->equipment().operate("sw2", jo(R"({"stat":"on"})"))));
   const QDate today = QDate::currentDate();
-  const bj::array history = test::await(data.readHistory(today.year(), today.month(), today.day())).valueOr({});
+  const bj::array history = test::await(data.readHistory(today)).valueOr({});
   QVERIFY(!history.empty());
   QCOMPARE(json::writeQ(history.back().as_array()[3]), QString("\"sw2\""));
 }
@@ -547,7 +551,8 @@ void TstSimSite::trendEndsAtTheSiteClock() {
   (*content)["time"] = bj::object{{"date", "2026-03-02"}, {"time", "00:30:00"}};
   Site s(ownAddress(2), std::move(content));
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const bj::object trend = test::await(s.conn->data().getTrendData(2026, 2, 28, 0, 0, 2026, 3, 3, 0, 0,
+  const bj::object trend = test::await(s.conn->data().getTrendData(QDateTime(QDate(2026, 2, 28), QTime(0, 0)),
+                                                                   QDateTime(QDate(2026, 3, 3), QTime(0, 0)),
                                                                    bj::array{bj::value(bj::array{"ac1", "temp"})}))
                                .valueOr({});
   const auto* series = trend.at("ac1").at("temp").if_array();
@@ -652,25 +657,26 @@ void TstSimSite::programAnswersEveryCommand() {
   // Charts and reports.
   DataCommands& data = c.data();
   QVERIFY(!test::await(data.getPointListTrend()).valueOr({}).empty());
-  QVERIFY(nonEmpty(test::await(data.getTrendData(py, pm, pd, 0, 0, y, m, d, 0, 0,
-                                                 bj::array{bj::value(bj::array{"ac1", "temp"})}))
-                       .valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getDailyEnergyData(y, m, d, meters)).valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getMonthlyEnergyData(py, pm, pd, y, m, d, meters)).valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getYearlyEnergyData(y - 1, m, 1, y, m, 1, meters)).valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getDailyOpReportData(y, m, d, units)).valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getMonthlyOpReportData(py, pm, pd, y, m, d, units)).valueOr({})));
-  QVERIFY(nonEmpty(test::await(data.getYearlyOpReportData(y - 1, m, 1, y, m, 1, units)).valueOr({})));
+  QVERIFY(nonEmpty(
+      test::await(data.getTrendData(QDateTime(QDate(py, pm, pd), QTime(0, 0)), QDateTime(QDate(y, m, d), QTime(0, 0)),
+                                    bj::array{bj::value(bj::array{"ac1", "temp"})}))
+          .valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getDailyEnergyData(QDate(y, m, d), meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getMonthlyEnergyData(QDate(py, pm, pd), QDate(y, m, d), meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getYearlyEnergyData(QDate(y - 1, m, 1), QDate(y, m, 1), meters)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getDailyOpReportData(QDate(y, m, d), units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getMonthlyOpReportData(QDate(py, pm, pd), QDate(y, m, d), units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(data.getYearlyOpReportData(QDate(y - 1, m, 1), QDate(y, m, 1), units)).valueOr({})));
   QVERIFY(nonEmpty(test::await(data.getTotalOpTime(units)).valueOr({})));
-  QVERIFY(test::await(data.getErrReportDailyData(y, m, d)).isAnswered());
-  QVERIFY(test::await(data.getErrReportMonthlyData(py, pm, pd, y, m, d)).isAnswered());
-  QVERIFY(!test::await(data.readHistory(y, m, d)).valueOr({}).empty());
+  QVERIFY(test::await(data.getErrReportDailyData(QDate(y, m, d))).isAnswered());
+  QVERIFY(test::await(data.getErrReportMonthlyData(QDate(py, pm, pd), QDate(y, m, d))).isAnswered());
+  QVERIFY(!test::await(data.readHistory(QDate(y, m, d))).valueOr({}).empty());
   QVERIFY(nonEmpty(test::await(c.billing().loadReportSettings()).valueOr({})));
   QVERIFY(test::await(c.initRtData()));
   QVERIFY(!c.getRtEnergyData()->empty());
   // QOR and bills.
   QVERIFY(!test::await(c.billing().getPointListQor()).valueOr({}).isEmpty());
-  QVERIFY(nonEmpty(test::await(c.billing().getQorData(py, pm, pd, y, m, d, units)).valueOr({})));
+  QVERIFY(nonEmpty(test::await(c.billing().getQorData(QDate(py, pm, pd), QDate(y, m, d), units)).valueOr({})));
   QVERIFY(nonEmpty(test::await(c.billing().loadPriceInfo()).valueOr({})));
   QVERIFY(test::await(c.billing().loadHolidayCalendar()).isAnswered());
   const bj::object tenants = test::await(c.billing().loadTenantInfo()).valueOr({});

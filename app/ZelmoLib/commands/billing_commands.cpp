@@ -16,9 +16,14 @@ const QString kBadReply = QStringLiteral("bad_reply");
 
 // Built outside the coroutines: a braced list of string literals does not belong in a
 // coroutine frame.
-bj::object qorArgument(int fy, int fm, int fd, int ty, int tm, int td, const QStringList& batch) {
-  return bj::object{{"fy", fy}, {"fm", fm}, {"fd", fd},
-                    {"ty", ty}, {"tm", tm}, {"td", td}, {"points", json::fromStringList(batch)}};
+bj::object qorArgument(QDate from, QDate to, const QStringList& batch) {
+  return bj::object{{"fy", from.year()},
+                    {"fm", from.month()},
+                    {"fd", from.day()},
+                    {"ty", to.year()},
+                    {"tm", to.month()},
+                    {"td", to.day()},
+                    {"points", json::fromStringList(batch)}};
 }
 
 // A load whose empty answer is kept as {} rather than turned into an empty memory form.
@@ -34,13 +39,11 @@ bool BillingCommands::offersQor() const {
   return m_api.isAvailable(QStringLiteral("qor")) || m_api.isAvailable(QStringLiteral("qor_billing"));
 }
 
-QCoro::Task<ObjectOutcome> BillingCommands::getQorData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                       QStringList points) {
+QCoro::Task<ObjectOutcome> BillingCommands::getQorData(QDate from, QDate to, QStringList points) {
   if (!offersQor()) co_return ObjectOutcome::notSent(not_sent::kNoFeature);
   bj::object merged;
   for (const QStringList& batch : grids::qorBatches(points)) {
-    auto read = co_await m_api._requestFuncData(
-        ApiImpl::funcMessage("data", "get_qor", qorArgument(fy, fm, fd, ty, tm, td, batch)));
+    auto read = co_await m_api._requestFuncData(ApiImpl::funcMessage("data", "get_qor", qorArgument(from, to, batch)));
     if (!read) co_return read;
     const auto* data = json::getObject(*read, "data");
     if (!data) co_return ObjectOutcome::refused(kBadReply);

@@ -3,6 +3,7 @@
 //
 // Each read gives the one outcome of its request; the QOR reads need the feature word "qor"
 // or "qor_billing" and are otherwise not sent ("no_feature").
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,7 @@ class ZELMO_EXPORT BillingCommands {
   // Point id -> records. Sent in batches of 64 points, one after the other; the first batch
   // that is not answered with a "data" map ends the call with its outcome, so that a result
   // missing some points never passes for complete. No points: answered {} without sending.
-  QCoro::Task<Outcome<boost::json::object>> getQorData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                       QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getQorData(QDate from, QDate to, QStringList points);
   // The QOR point ids; members that are not texts are left out.
   QCoro::Task<Outcome<QStringList>> getPointListQor();
 

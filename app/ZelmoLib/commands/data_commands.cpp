@@ -13,12 +13,13 @@ namespace bj = boost::json;
 namespace {
 namespace data_query {
 
-// The arguments of the queries.
-bj::object period(int fy, int fm, int fd, int ty, int tm, int td) {
-  return bj::object{{"fy", fy}, {"fm", fm}, {"fd", fd}, {"ty", ty}, {"tm", tm}, {"td", td}};
+// The arguments of the queries: a period's first and last day.
+bj::object period(QDate from, QDate to) {
+  return bj::object{{"fy", from.year()}, {"fm", from.month()}, {"fd", from.day()},
+                    {"ty", to.year()},   {"tm", to.month()},   {"td", to.day()}};
 }
 
-bj::object oneDay(int year, int month, int day) { return bj::object{{"year", year}, {"month", month}, {"day", day}}; }
+bj::object oneDay(QDate day) { return bj::object{{"year", day.year()}, {"month", day.month()}, {"day", day.day()}}; }
 
 bj::object withPoints(bj::object argument, const QStringList& points) {
   argument["points"] = json::fromStringList(points);
@@ -43,13 +44,22 @@ QCoro::Task<DataRead> DataCommands::readData(const char* feature, std::string_vi
   co_return DataRead::answered(*data);
 }
 
-QCoro::Task<DataRead> DataCommands::getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm, int td,
-                                                 int th, int tmin, bj::array points) {
+QCoro::Task<DataRead> DataCommands::getTrendData(QDateTime from, QDateTime to, bj::array points) {
   if (!m_api.isAvailable(QStringLiteral("trend_graph"))) co_return data_query::noFeature();
-  grids::TrendGrid grid =
-      grids::makeTrendGrid(rolledDateTime(fy, fm, fd, fh, fmin), rolledDateTime(ty, tm, td, th, tmin), points);
-  bj::object argument{{"fy", fy}, {"fm", fm}, {"fd", fd}, {"fh", fh},   {"fmin", fmin}, {"ty", ty},
-                      {"tm", tm}, {"td", td}, {"th", th}, {"tmin", tmin}, {"points", std::move(points)}};
+  grids::TrendGrid grid = grids::makeTrendGrid(from, to, points);
+  const QDate fd = from.date(), td = to.date();
+  const QTime ft = from.time(), tt = to.time();
+  bj::object argument{{"fy", fd.year()},
+                      {"fm", fd.month()},
+                      {"fd", fd.day()},
+                      {"fh", ft.hour()},
+                      {"fmin", ft.minute()},
+                      {"ty", td.year()},
+                      {"tm", td.month()},
+                      {"td", td.day()},
+                      {"th", tt.hour()},
+                      {"tmin", tt.minute()},
+                      {"points", std::move(points)}};
   DataRead data = co_await readData("trend_graph", "get_trend", std::move(argument));
   if (!data) co_return data;
   grids::fillTrendGrid(grid, *data);
@@ -63,69 +73,63 @@ QCoro::Task<Outcome<bj::array>> DataCommands::getPointListTrend() {
 }
 
 // A failed meter read is never a grid of zeros, which would chart as no consumption at all.
-QCoro::Task<DataRead> DataCommands::getDailyEnergyData(int year, int month, int day, QStringList meters) {
+QCoro::Task<DataRead> DataCommands::getDailyEnergyData(QDate day, QStringList meters) {
   bj::object grid = grids::hourlyMeterGrid(meters);
-  DataRead data = co_await readData("energy_graph", "hourly_meter",
-      data_query::withPoints(data_query::oneDay(year, month, day), meters));
+  DataRead data =
+      co_await readData("energy_graph", "hourly_meter", data_query::withPoints(data_query::oneDay(day), meters));
   if (!data) co_return data;
   grids::mergeHourlyMeters(grid, *data);
   co_return DataRead::answered(std::move(grid));
 }
 
-QCoro::Task<DataRead> DataCommands::getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                         QStringList meters) {
-  bj::object grid = grids::dailyMeterGrid(rolledDate(fy, fm, fd), rolledDate(ty, tm, td), meters);
-  DataRead data = co_await readData("energy_graph", "daily_meter",
-      data_query::withPoints(data_query::period(fy, fm, fd, ty, tm, td), meters));
+QCoro::Task<DataRead> DataCommands::getMonthlyEnergyData(QDate from, QDate to, QStringList meters) {
+  bj::object grid = grids::dailyMeterGrid(from, to, meters);
+  DataRead data =
+      co_await readData("energy_graph", "daily_meter", data_query::withPoints(data_query::period(from, to), meters));
   if (!data) co_return data;
   grids::mergeMeterGrid(grid, *data);
   co_return DataRead::answered(std::move(grid));
 }
 
-QCoro::Task<DataRead> DataCommands::getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                        QStringList meters) {
-  bj::object grid = grids::monthlyMeterGrid(fy, fm, fd, ty, tm, meters);
-  DataRead data = co_await readData("energy_graph", "monthly_meter",
-      data_query::withPoints(data_query::period(fy, fm, fd, ty, tm, td), meters));
+QCoro::Task<DataRead> DataCommands::getYearlyEnergyData(QDate from, QDate to, QStringList meters) {
+  bj::object grid = grids::monthlyMeterGrid(from.year(), from.month(), from.day(), to.year(), to.month(), meters);
+  DataRead data =
+      co_await readData("energy_graph", "monthly_meter", data_query::withPoints(data_query::period(from, to), meters));
   if (!data) co_return data;
   grids::mergeMeterGrid(grid, *data);
   co_return DataRead::answered(std::move(grid));
 }
 
-QCoro::Task<DataRead> DataCommands::getDailyOpReportData(int year, int month, int day, QStringList points) {
-  co_return co_await readData("op_report", "hourly_op_time",
-      data_query::withPoints(data_query::oneDay(year, month, day), points));
+QCoro::Task<DataRead> DataCommands::getDailyOpReportData(QDate day, QStringList points) {
+  co_return co_await readData("op_report", "hourly_op_time", data_query::withPoints(data_query::oneDay(day), points));
 }
 
-QCoro::Task<DataRead> DataCommands::getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                           QStringList points) {
+QCoro::Task<DataRead> DataCommands::getMonthlyOpReportData(QDate from, QDate to, QStringList points) {
   co_return co_await readData("op_report", "daily_op_time",
-      data_query::withPoints(data_query::period(fy, fm, fd, ty, tm, td), points));
+                              data_query::withPoints(data_query::period(from, to), points));
 }
 
-QCoro::Task<DataRead> DataCommands::getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                          QStringList points) {
+QCoro::Task<DataRead> DataCommands::getYearlyOpReportData(QDate from, QDate to, QStringList points) {
   co_return co_await readData("op_report", "monthly_op_time",
-      data_query::withPoints(data_query::period(fy, fm, fd, ty, tm, td), points));
+                              data_query::withPoints(data_query::period(from, to), points));
 }
 
 QCoro::Task<DataRead> DataCommands::getTotalOpTime(QStringList points) {
   co_return co_await readData("op_report", "total_op_time", data_query::withPoints(bj::object{}, points));
 }
 
-QCoro::Task<DataRead> DataCommands::getErrReportDailyData(int year, int month, int day) {
-  co_return co_await readData("err_report", "daily_error_info", data_query::oneDay(year, month, day));
+QCoro::Task<DataRead> DataCommands::getErrReportDailyData(QDate day) {
+  co_return co_await readData("err_report", "daily_error_info", data_query::oneDay(day));
 }
 
-QCoro::Task<DataRead> DataCommands::getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td) {
-  co_return co_await readData("err_report", "monthly_error_info", data_query::period(fy, fm, fd, ty, tm, td));
+QCoro::Task<DataRead> DataCommands::getErrReportMonthlyData(QDate from, QDate to) {
+  co_return co_await readData("err_report", "monthly_error_info", data_query::period(from, to));
 }
 
-QCoro::Task<Outcome<bj::array>> DataCommands::readHistory(int year, int month, int day) {
+QCoro::Task<Outcome<bj::array>> DataCommands::readHistory(QDate day) {
   if (!m_api.isAvailable(QStringLiteral("history")))
     co_return Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kNoFeature));
-  co_return co_await m_api._requestFuncDataList(
-      ApiImpl::funcMessage("data", "get_history", data_query::oneDay(year, month, day)));
+  co_return co_await m_api._requestFuncDataList(ApiImpl::funcMessage("data", "get_history", data_query::oneDay(day)));
 }
 
 }  // namespace zelmo

@@ -27,31 +27,26 @@ class ZELMO_EXPORT DataCommands {
 
   // Point id -> attribute -> one slot [stamp, value] per 5 minutes from the start up to
   // excluding the end; a slot the controller did not report stays [stamp, null].
-  QCoro::Task<Outcome<boost::json::object>> getTrendData(int fy, int fm, int fd, int fh, int fmin, int ty, int tm,
-                                                         int td, int th, int tmin, boost::json::array points);
+  QCoro::Task<Outcome<boost::json::object>> getTrendData(QDateTime from, QDateTime to, boost::json::array points);
   // [point id, attribute] pairs that keep a trend.
   QCoro::Task<Outcome<boost::json::array>> getPointListTrend();
   // Meter id -> 24 hourly readings.
-  QCoro::Task<Outcome<boost::json::object>> getDailyEnergyData(int year, int month, int day, QStringList meters);
+  QCoro::Task<Outcome<boost::json::object>> getDailyEnergyData(QDate day, QStringList meters);
   // Meter id -> day key -> reading, every day of the period present.
-  QCoro::Task<Outcome<boost::json::object>> getMonthlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                                 QStringList meters);
+  QCoro::Task<Outcome<boost::json::object>> getMonthlyEnergyData(QDate from, QDate to, QStringList meters);
   // Meter id -> month key -> reading; the first month is the one after the start month
   // when the period starts on day 16 or later.
-  QCoro::Task<Outcome<boost::json::object>> getYearlyEnergyData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                                QStringList meters);
+  QCoro::Task<Outcome<boost::json::object>> getYearlyEnergyData(QDate from, QDate to, QStringList meters);
   // Operation times: the payload's "data" map as it came.
-  QCoro::Task<Outcome<boost::json::object>> getDailyOpReportData(int year, int month, int day, QStringList points);
-  QCoro::Task<Outcome<boost::json::object>> getMonthlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                                   QStringList points);
-  QCoro::Task<Outcome<boost::json::object>> getYearlyOpReportData(int fy, int fm, int fd, int ty, int tm, int td,
-                                                                  QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getDailyOpReportData(QDate day, QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getMonthlyOpReportData(QDate from, QDate to, QStringList points);
+  QCoro::Task<Outcome<boost::json::object>> getYearlyOpReportData(QDate from, QDate to, QStringList points);
   QCoro::Task<Outcome<boost::json::object>> getTotalOpTime(QStringList points);
   // Error counts: point id -> error code -> count.
-  QCoro::Task<Outcome<boost::json::object>> getErrReportDailyData(int year, int month, int day);
-  QCoro::Task<Outcome<boost::json::object>> getErrReportMonthlyData(int fy, int fm, int fd, int ty, int tm, int td);
+  QCoro::Task<Outcome<boost::json::object>> getErrReportDailyData(QDate day);
+  QCoro::Task<Outcome<boost::json::object>> getErrReportMonthlyData(QDate from, QDate to);
   // The event records of one day.
-  QCoro::Task<Outcome<boost::json::array>> readHistory(int year, int month, int day);
+  QCoro::Task<Outcome<boost::json::array>> readHistory(QDate day);
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);
 

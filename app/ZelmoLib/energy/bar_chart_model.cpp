@@ -141,7 +141,7 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
   DataCommands& data = controller->data();
   std::optional<Outcome<bj::object>> read;
   if (p.period == energy::kDay) {
-    read.emplace(co_await data.getDailyEnergyData(p.day.year(), p.day.month(), p.day.day(), points));
+    read.emplace(co_await data.getDailyEnergyData(p.day, points));
   } else {
     const PeriodRange r = p.period == energy::kMonth ? periods.monthRange(p.billingMonth, p.billingYear)
                                                      : periods.fiscalYearRange(fiscalYearProvider.value());
@@ -149,11 +149,9 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
     const QDate& f = r.first;
     const QDate& t = r.dayAfter;
     if (p.period == energy::kMonth)
-      read.emplace(
-          co_await data.getMonthlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points));
+      read.emplace(co_await data.getMonthlyEnergyData(f, t, points));
     else
-      read.emplace(
-          co_await data.getYearlyEnergyData(f.year(), f.month(), f.day(), t.year(), t.month(), t.day(), points));
+      read.emplace(co_await data.getYearlyEnergyData(f, t, points));
   }
   if (!self) co_return;
   // Refused, not sent or unanswered: a failed load, never a period without consumption.

@@ -288,9 +288,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
     monthEnd = QDateTime(p.to, QTime(0, 0));
   }
   Outcome<bj::object> data = Outcome<bj::object>::answered(bj::object{});
-  if (!pointIds.isEmpty())
-    data = co_await controller->billing().getQorData(p.first.year(), p.first.month(), p.first.day(), p.to.year(),
-                                                     p.to.month(), p.to.day(), pointIds);
+  if (!pointIds.isEmpty()) data = co_await controller->billing().getQorData(p.first, p.to, pointIds);
   if (!self || !m_loads.isNewest(generation)) co_return;
   if (!data) {
     qCWarning(lcUi) << "QOR records not read:" << data.word();

@@ -94,9 +94,7 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
   if (!currentTab.isEmpty()) candidates(currentTab).set(narrowed);
   bj::array pairs =
       trend::requestPairs(currentTab, currentTab.isEmpty() ? QStringList{} : selection(currentTab).value(), attributes);
-  Outcome<bj::object> data = co_await controller->data().getTrendData(
-      from.date().year(), from.date().month(), from.date().day(), from.time().hour(), from.time().minute(),
-      to.date().year(), to.date().month(), to.date().day(), to.time().hour(), to.time().minute(), std::move(pairs));
+  Outcome<bj::object> data = co_await controller->data().getTrendData(from, to, std::move(pairs));
   if (!self) co_return;
   // Refused, not sent or unanswered: a failed load, never a period without values.
   if (!data) {

@@ -26,15 +26,4 @@ QDate rolledDate(int year, int month, int day) {
   return first.addDays(static_cast<qint64>(day) - 1);
 }
 
-QDateTime rolledDateTime(int year, int month, int day, int hour, int minute) {
-  const std::int64_t minutes = static_cast<std::int64_t>(hour) * 60 + minute;
-  const std::int64_t days = floorDiv(minutes, 24 * 60);
-  const std::int64_t rest = minutes - days * 24 * 60;
-  const QDate date = rolledDate(year, month, 1);
-  if (!date.isValid()) return {};
-  const QDate dayDate = date.addDays(static_cast<qint64>(day) - 1 + days);
-  if (!dayDate.isValid()) return {};
-  return QDateTime(dayDate, QTime(static_cast<int>(rest / 60), static_cast<int>(rest % 60)), Qt::LocalTime);
-}
-
 }  // namespace zelmo

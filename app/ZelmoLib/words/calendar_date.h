@@ -13,7 +13,4 @@ namespace zelmo {
 // last day of the previous month, day 32 of January is 1 February. Calendar arithmetic only.
 ZELMO_CORE_EXPORT QDate rolledDate(int year, int month, int day);
 
-// The same for a local wall-clock date and time; hour 24 is 00 of the next day.
-ZELMO_CORE_EXPORT QDateTime rolledDateTime(int year, int month, int day, int hour, int minute);
-
 }  // namespace zelmo

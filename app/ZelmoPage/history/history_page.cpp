@@ -193,7 +193,7 @@ QCoro::Task<void> HistoryPage::loadDay(QDate day) {
   load.set(int(Load::Running));
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) read = co_await alive(c->data().readHistory(day.year(), day.month(), day.day()));
+  if (c) read = co_await alive(c->data().readHistory(day));
   if (request != m_request) co_return;
   // Refused, not sent or unanswered: a day that was not read, never a day without records.
   if (!read) {

@@ -396,11 +396,9 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
       DataCommands& reads = ctrl->data();
       std::optional<Outcome<bj::object>> data;
       if (periodIndex == 0)
-        data.emplace(co_await reads.getErrReportDailyData(day.year(), day.month(), day.day()));
+        data.emplace(co_await reads.getErrReportDailyData(day));
       else
-        data.emplace(co_await reads.getErrReportMonthlyData(month.first.year(), month.first.month(),
-                                                            month.first.day(), month.end.year(), month.end.month(),
-                                                            month.end.day()));
+        data.emplace(co_await reads.getErrReportMonthlyData(month.first, month.end));
       if (!current()) co_return;
       // A site that did not answer ends the load: nothing read so far is shown as the whole.
       if (data->isUnknown()) {

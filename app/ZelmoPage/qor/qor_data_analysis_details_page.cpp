@@ -99,8 +99,7 @@ QCoro::Task<void> QorDataAnalysisDetailsPage::request() {
   }
   QStringList points;
   points << m_pointId;
-  auto data = co_await alive(controller->billing().getQorData(from.year(), from.month(), from.day(), to.year(),
-                                                               to.month(), to.day(), points));
+  auto data = co_await alive(controller->billing().getQorData(from, to, points));
   if (!data) {
     qCWarning(lcUi) << "QOR detail load failed:" << data.word();
     m_state.set(State::Failed);

@@ -28,10 +28,9 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   if (auto c = rsys().currentShared()) {
     DataCommands& data = c->data();
     if (period == kDay)
-      read.emplace(co_await alive(data.getErrReportDailyData(p.first.year(), p.first.month(), p.first.day())));
+      read.emplace(co_await alive(data.getErrReportDailyData(p.first)));
     else
-      read.emplace(co_await alive(data.getErrReportMonthlyData(p.first.year(), p.first.month(), p.first.day(),
-                                                               p.to.year(), p.to.month(), p.to.day())));
+      read.emplace(co_await alive(data.getErrReportMonthlyData(p.first, p.to)));
   }
   // Refused, not sent or unanswered: a failed read, never a period without errors.
   const bool failed = !read || !*read;

@@ -34,13 +34,11 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   if (auto c = rsys().currentShared()) {
     DataCommands& data = c->data();
     if (period == kDay)
-      read.emplace(co_await alive(data.getDailyOpReportData(p.first.year(), p.first.month(), p.first.day(), m_points)));
+      read.emplace(co_await alive(data.getDailyOpReportData(p.first, m_points)));
     else if (period == kMonth)
-      read.emplace(co_await alive(data.getMonthlyOpReportData(p.first.year(), p.first.month(), p.first.day(),
-                                                              p.to.year(), p.to.month(), p.to.day(), m_points)));
+      read.emplace(co_await alive(data.getMonthlyOpReportData(p.first, p.to, m_points)));
     else if (period == kYear)
-      read.emplace(co_await alive(data.getYearlyOpReportData(p.first.year(), p.first.month(), p.first.day(),
-                                                             p.to.year(), p.to.month(), p.to.day(), m_points)));
+      read.emplace(co_await alive(data.getYearlyOpReportData(p.first, p.to, m_points)));
     else
       read.emplace(co_await alive(data.getTotalOpTime(m_points)));
   }

@@ -115,7 +115,7 @@ QCoro::Task<void> AlertSheetContent::readActed() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   const QDate day = m_alert.since.date();
   Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) read = co_await c->data().readHistory(day.year(), day.month(), day.day());
+  if (c) read = co_await c->data().readHistory(day);
   if (!self) co_return;
   if (!read) {
     m_actedNote->setText(rsys().getWord(QStringLiteral("read_failed")));

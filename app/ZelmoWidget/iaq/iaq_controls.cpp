@@ -371,9 +371,8 @@ void IaqExpandInfo::load() {
   points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});
   launch([](QPointer<IaqExpandInfo> self, ZelmoController* c, iaq::DayWindow w, bj::array points,
             int generation) -> QCoro::Task<void> {
-    Outcome<bj::object> read = co_await c->data().getTrendData(
-        w.from.date().year(), w.from.date().month(), w.from.date().day(), 0, 0, w.to.date().year(),
-        w.to.date().month(), w.to.date().day(), w.to.time().hour(), w.to.time().minute(), std::move(points));
+    Outcome<bj::object> read =
+        co_await c->data().getTrendData(QDateTime(w.from.date(), QTime(0, 0)), w.to, std::move(points));
     if (!read) qCWarning(lcUi) << "air quality: day chart not read:" << read.word();
     const bj::object data = std::move(read).valueOr(bj::object{});
     // A reply to an expansion that another has followed since is dropped.
