@@ -9,6 +9,7 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
+#include "fixtures/clocked_site.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "sim/energy.h"
@@ -39,10 +40,7 @@ class TstChartPagesSim : public QObject {
   void pushesOfTheSimulatedSite();
 
  private:
-  void setClock(const QDateTime& t) {
-    m_site->sim().model().site()["time"] = bj::object{{"date", json::fromQ(t.toString("yyyy-MM-dd"))},
-                                                      {"time", json::fromQ(t.toString("HH:mm:ss"))}};
-  }
+  void setClock(const QDateTime& t) { fixtures::ClockedSite::setClock(m_site->sim().model().site(), t); }
   // The row of a real-time record as the site's meters have it now.
   QStringList expected(const char* key) {
     const auto& model = m_site->sim().model();

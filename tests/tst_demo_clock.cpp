@@ -13,7 +13,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/clocked_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
@@ -44,31 +44,9 @@ double num(const bj::value& v) { return json::asNumber(v).value_or(std::nan(""))
 QString stampOf(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmm")); }
 
 // The demo site with its clock at `now`, and a connection logged in as the administrator.
-struct ClockedSite {
+struct ClockedSite : fixtures::ClockedSite {
   explicit ClockedSite(const QDateTime& now, std::optional<bj::object> content = sim::Simulator::demoSite())
-      : clock(now) {
-    (*content)["time"] = bj::object{{"date", json::fromQ(now.toString(QStringLiteral("yyyy-MM-dd")))},
-                                    {"time", json::fromQ(now.toString(QStringLiteral("HH:mm:ss")))}};
-    site = std::make_unique<SimulatedSite>(address(g_next++), std::move(content));
-  }
-  bool login() {
-    if (!site->start()) return false;
-    conn = site->connection();
-    return SimulatedSite::logIn(*conn);
-  }
-  // The payload of a [family, [sub-command, argument]] request as the simulator sends it.
-  bj::value ask(const char* family, const char* sub, bj::value arg = nullptr) {
-    bj::array inner{sub};
-    if (!arg.is_null()) inner.push_back(std::move(arg));
-    const bj::array reply = test::await(conn->sendSync(bj::array{family, std::move(inner)})).valueOr({});
-    const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
-    return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
-  }
-  bj::object data(const char* sub, bj::object arg) {
-    const bj::value payload = ask("data", sub, std::move(arg));
-    const bj::object* d = payload.is_object() ? json::getObject(payload.get_object(), "data") : nullptr;
-    return d ? *d : bj::object{};
-  }
+      : fixtures::ClockedSite(address(g_next++), now, std::move(content)), clock(now) {}
   // Hourly readings of a day for meters.
   bj::object hours(QDate d, const QStringList& meters) {
     bj::object arg = day(d);
@@ -82,8 +60,6 @@ struct ClockedSite {
   }
 
   QDateTime clock;
-  std::unique_ptr<SimulatedSite> site;
-  std::unique_ptr<ZelmoController> conn;
 };
 
 // The meters of each real-time key the report settings sum up, and each meter by itself.

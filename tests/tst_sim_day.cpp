@@ -24,7 +24,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/clocked_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
@@ -39,44 +39,12 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(114, n); }
 int g_next = 2;
 
-void setClock(bj::object& site, const QDateTime& t) {
-  site["time"] = bj::object{{"date", json::fromQ(t.toString(QStringLiteral("yyyy-MM-dd")))},
-                            {"time", json::fromQ(t.toString(QStringLiteral("HH:mm:ss")))}};
-}
-
 double num(const bj::value* v) { return v ? json::asNumber(*v).value_or(std::nan("")) : std::nan(""); }
 
 // A site served at `start` on its clock, with a connection logged in as the administrator.
-struct Site {
-  explicit Site(const QDateTime& start, std::optional<bj::object> content = sim::Simulator::demoSite()) {
-    setClock(*content, start);
-    site = std::make_unique<SimulatedSite>(address(g_next++), std::move(content));
-  }
-  bool login(const QString& name = SimulatedSite::kAdmin, const QString& password = SimulatedSite::kAdminPassword) {
-    if (!started && !(started = site->start())) return false;
-    conn = site->connection();
-    return test::await(conn->login(name, password));
-  }
-  bj::object& model() { return site->sim().model().site(); }
-  void to(const QDateTime& t) {
-    setClock(model(), t);
-    site->sim().tick();
-  }
-  bj::value ask(const char* family, const char* sub, bj::value arg) {
-    const bj::array reply = test::await(conn->sendSync(bj::array{family, bj::array{sub, std::move(arg)}})).valueOr({});
-    const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
-    return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
-  }
-  bj::object data(const char* sub, bj::object arg) {
-    const bj::value payload = ask("data", sub, std::move(arg));
-    const bj::object* d = payload.is_object() ? json::getObject(payload.get_object(), "data") : nullptr;
-    return d ? *d : bj::object{};
-  }
-  bj::array history(QDate day) { return test::await(conn->data().readHistory(day)).valueOr({}); }
-
-  std::unique_ptr<SimulatedSite> site;
-  std::unique_ptr<ZelmoController> conn;
-  bool started = false;
+struct Site : fixtures::ClockedSite {
+  explicit Site(const QDateTime& start, std::optional<bj::object> content = sim::Simulator::demoSite())
+      : ClockedSite(address(g_next++), start, std::move(content)) {}
 };
 
 bj::object dayArg(QDate d) { return bj::object{{"year", d.year()}, {"month", d.month()}, {"day", d.day()}}; }

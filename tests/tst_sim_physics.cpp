@@ -12,7 +12,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/clocked_site.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -25,11 +25,6 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(124, n); }
 int g_next = 2;
 
-void setClock(bj::object& site, const QDateTime& t) {
-  site["time"] = bj::object{{"date", json::fromQ(t.toString(QStringLiteral("yyyy-MM-dd")))},
-                            {"time", json::fromQ(t.toString(QStringLiteral("HH:mm:ss")))}};
-}
-
 // The demo as `zelmo-sim` serves it (starting as its made-up days leave it), or as its file has it.
 std::optional<bj::object> demo(bool madeUp = true) {
   auto site = sim::Simulator::demoSite();
@@ -38,32 +33,10 @@ std::optional<bj::object> demo(bool madeUp = true) {
 }
 
 // A site served at `start` on its clock, with a connection logged in.
-struct Site {
-  explicit Site(const QDateTime& start, std::optional<bj::object> content = demo()) {
-    setClock(*content, start);
-    site = std::make_unique<SimulatedSite>(address(g_next++), std::move(content));
-  }
-  bool login(const QString& name = SimulatedSite::kAdmin, const QString& password = SimulatedSite::kAdminPassword) {
-    if (!started && !(started = site->start())) return false;
-    conn = site->connection();
-    return test::await(conn->login(name, password));
-  }
-  bj::object& model() { return site->sim().model().site(); }
+struct Site : fixtures::ClockedSite {
+  explicit Site(const QDateTime& start, std::optional<bj::object> content = demo())
+      : ClockedSite(address(g_next++), start, std::move(content)) {}
   bj::object& point(const char* id) { return model().at("points").at(id).as_object(); }
-  void to(const QDateTime& t) {
-    setClock(model(), t);
-    site->sim().tick();
-  }
-  bj::array send(bj::array message) { return test::await(conn->sendSync(std::move(message))).valueOr({}); }
-  bj::value ask(const char* family, const char* sub, bj::value arg) {
-    const bj::array reply = send(bj::array{family, bj::array{sub, std::move(arg)}});
-    const auto* pair = reply.size() == 2 ? reply[1].if_array() : nullptr;
-    return pair && pair->size() == 2 ? (*pair)[1] : bj::value();
-  }
-  bj::array history(QDate day) {
-    const bj::value reply = ask("data", "get_history", bj::object{{"year", day.year()}, {"month", day.month()}, {"day", day.day()}});
-    return reply.is_array() ? reply.get_array() : bj::array{};
-  }
   // The trend of one point's attribute from `from` to `to`: slot start -> value (null slots left out).
   std::map<QDateTime, double> trend(const char* id, const char* attr, const QDateTime& from, const QDateTime& to) {
     const bj::value reply =
@@ -83,10 +56,6 @@ struct Site {
             out[QDateTime::fromString(json::asString((*slot)[0]).value_or(QString()), QStringLiteral("yyyyMMddHHmm"))] = *v;
     return out;
   }
-
-  std::unique_ptr<SimulatedSite> site;
-  std::unique_ptr<ZelmoController> conn;
-  bool started = false;
 };
 
 QString text(const bj::value& v) { return json::asString(v).value_or(json::writeQ(v)); }

@@ -27,6 +27,7 @@
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/rt_energy_status.h"
+#include "fixtures/clocked_site.h"
 #include "fixtures/simulated_site.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
@@ -58,10 +59,7 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
 QHostAddress ownAddress(int n) { return zelmo::test::loopbackAddress(56, n); }
 
 // Sets the site's clock to `t`: the meters count up to it.
-void setClock(SimulatedSite& site, const QDateTime& t) {
-  site.sim().model().site()["time"] = bj::object{{"date", json::fromQ(t.toString("yyyy-MM-dd"))},
-                                                 {"time", json::fromQ(t.toString("HH:mm:ss"))}};
-}
+void setClock(SimulatedSite& site, const QDateTime& t) { fixtures::ClockedSite::setClock(site.sim().model().site(), t); }
 
 // A simulator of its own and a connection to it.
 struct Site {
