@@ -19,3 +19,15 @@
 #else
 #define ZELMO_LINK_EXPORT Q_DECL_IMPORT
 #endif
+
+#if defined(ZELMO_MODEL_LIBRARY)
+#define ZELMO_MODEL_EXPORT Q_DECL_EXPORT
+#else
+#define ZELMO_MODEL_EXPORT Q_DECL_IMPORT
+#endif
+
+#if defined(ZELMO_KIT_LIBRARY)
+#define ZELMO_KIT_EXPORT Q_DECL_EXPORT
+#else
+#define ZELMO_KIT_EXPORT Q_DECL_IMPORT
+#endif

@@ -25,7 +25,7 @@ class ChartState;
 // The reason word of the last logout; "" after a logout by the user.
 using LogoutReason = Observable<QString>;
 
-class ZELMO_EXPORT GlobalAccess {
+class ZELMO_MODEL_EXPORT GlobalAccess {
  public:
   static constexpr const char* kTempConversionPath = ":/assets/tempConversion.json";
 
@@ -124,6 +124,6 @@ class ZELMO_EXPORT GlobalAccess {
 };
 
 // The application-wide instance, created on first use.
-ZELMO_EXPORT GlobalAccess& rsys();
+ZELMO_MODEL_EXPORT GlobalAccess& rsys();
 
 }  // namespace zelmo

@@ -14,7 +14,7 @@ namespace zelmo {
 // some other way, so nothing is ever deleted twice.
 using PageHandle = QPointer<QWidget>;
 
-class ZELMO_EXPORT PageController {
+class ZELMO_MODEL_EXPORT PageController {
  public:
   PageController() = default;
   ~PageController();

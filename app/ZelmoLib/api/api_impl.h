@@ -37,7 +37,7 @@ class RtEnergyStatusProvider;
 template <class T>
 class StatusRegistry;
 
-class ZELMO_EXPORT ApiImpl : public QObject {
+class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   Q_OBJECT
  public:
   explicit ApiImpl(ZelmoController& controller);

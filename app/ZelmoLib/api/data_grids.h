@@ -18,7 +18,7 @@ namespace zelmo::grids {
 namespace bj = boost::json;
 
 // Year in decimal, then month, day, hour and minute as two digits each ("202401150805").
-ZELMO_EXPORT QString timeStamp(const QDateTime& t);
+ZELMO_MODEL_EXPORT QString timeStamp(const QDateTime& t);
 
 // Trend series: point id -> attribute -> one [stamp, value] slot per 5 minutes.
 struct TrendGrid {
@@ -29,31 +29,31 @@ struct TrendGrid {
 
 // Empty series for every [point id, attribute] pair of `pairs`, with slots [stamp, null]
 // from `start` (included) to `end` (excluded) in steps of 300 seconds of elapsed time.
-ZELMO_EXPORT TrendGrid makeTrendGrid(const QDateTime& start, const QDateTime& end, const bj::array& pairs);
+ZELMO_MODEL_EXPORT TrendGrid makeTrendGrid(const QDateTime& start, const QDateTime& end, const bj::array& pairs);
 
 // Places every record of the reply's "data" whose stamp names a slot of a requested series.
-ZELMO_EXPORT void fillTrendGrid(TrendGrid& grid, const bj::object& data);
+ZELMO_MODEL_EXPORT void fillTrendGrid(TrendGrid& grid, const bj::object& data);
 
 // Meter id -> 24 zeros, hour 0 first.
-ZELMO_EXPORT bj::object hourlyMeterGrid(const QStringList& meters);
+ZELMO_MODEL_EXPORT bj::object hourlyMeterGrid(const QStringList& meters);
 // Every member of `data` replaces the grid's entry of that key (meters not asked for too).
-ZELMO_EXPORT void mergeHourlyMeters(bj::object& grid, const bj::object& data);
+ZELMO_MODEL_EXPORT void mergeHourlyMeters(bj::object& grid, const bj::object& data);
 
 // Meter id -> day key ("yyyyMMdd") -> 0, for every day from `start` up to excluding `end`.
-ZELMO_EXPORT bj::object dailyMeterGrid(const QDate& start, const QDate& end, const QStringList& meters);
+ZELMO_MODEL_EXPORT bj::object dailyMeterGrid(const QDate& start, const QDate& end, const QStringList& meters);
 
 // Meter id -> month key ("yyyyMM") -> 0: from the start month (the month after it when the
 // start day is 16 or later) through the end month, which is always included.
-ZELMO_EXPORT bj::object monthlyMeterGrid(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth,
+ZELMO_MODEL_EXPORT bj::object monthlyMeterGrid(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth,
                                          const QStringList& meters);
 
 // Writes every (key, reading) of each requested meter of `data` into that meter's map;
 // meters not asked for are ignored.
-ZELMO_EXPORT void mergeMeterGrid(bj::object& grid, const bj::object& data);
+ZELMO_MODEL_EXPORT void mergeMeterGrid(bj::object& grid, const bj::object& data);
 
 // A QOR request carries at most this many points.
 inline constexpr qsizetype kQorBatchSize = 64;
 // Consecutive slices of at most 64 points, the last one shorter.
-ZELMO_EXPORT std::vector<QStringList> qorBatches(const QStringList& points);
+ZELMO_MODEL_EXPORT std::vector<QStringList> qorBatches(const QStringList& points);
 
 }  // namespace zelmo::grids

@@ -19,7 +19,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT IaqRoomMap {
+class ZELMO_MODEL_EXPORT IaqRoomMap {
  public:
   // One room as it was before a change, to be put back when the change is not stored.
   struct Undo {

@@ -11,6 +11,6 @@ namespace zelmo {
 
 // The image bytes of a "load_image" reply's data; none when it is not a text, carries no
 // bytes or is not base64.
-ZELMO_EXPORT std::optional<QByteArray> decodeImageData(const boost::json::value& data);
+ZELMO_MODEL_EXPORT std::optional<QByteArray> decodeImageData(const boost::json::value& data);
 
 }  // namespace zelmo

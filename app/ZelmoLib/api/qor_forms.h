@@ -49,27 +49,27 @@ struct Tariffs {
 
 // Tariffs: wire {"currency", "zone": {"weekday", "holiday"}} <-> memory
 // {"currency", "weekday", "holiday"}; a missing zone set reads as an empty map.
-ZELMO_EXPORT bj::object priceInfoFromWire(const bj::object& payload);
-ZELMO_EXPORT bj::object priceInfoToWire(const QString& currency, const ZoneSet& weekday, const ZoneSet& holiday);
+ZELMO_MODEL_EXPORT bj::object priceInfoFromWire(const bj::object& payload);
+ZELMO_MODEL_EXPORT bj::object priceInfoToWire(const QString& currency, const ZoneSet& weekday, const ZoneSet& holiday);
 
 // Holiday calendar: wire {"dow", "calendar": {"date", "dow"}} <-> memory {"dow", "cdate", "cdow"}.
-ZELMO_EXPORT bj::object holidayCalendarFromWire(const bj::object& payload);
-ZELMO_EXPORT bj::object holidayCalendarToWire(const bj::array& dow, const bj::object& date, const bj::object& week);
+ZELMO_MODEL_EXPORT bj::object holidayCalendarFromWire(const bj::object& payload);
+ZELMO_MODEL_EXPORT bj::object holidayCalendarToWire(const bj::array& dow, const bj::object& date, const bj::object& week);
 
 // Tenants: wire {name: {"points": [ids]}} <-> memory {name: [ids]}; a tenant without a
 // "points" list is skipped, ids that are not texts are left out.
-ZELMO_EXPORT bj::object tenantsFromWire(const bj::object& payload);
-ZELMO_EXPORT bj::object tenantsToWire(const bj::object& tenants);
+ZELMO_MODEL_EXPORT bj::object tenantsFromWire(const bj::object& payload);
+ZELMO_MODEL_EXPORT bj::object tenantsToWire(const bj::object& tenants);
 
 // Owner: every member as text, null as "".
-ZELMO_EXPORT bj::object ownerFromWire(const bj::object& payload);
+ZELMO_MODEL_EXPORT bj::object ownerFromWire(const bj::object& payload);
 // The seven keys in their fixed order, members left out as null.
-ZELMO_EXPORT bj::object ownerToWire(const OwnerInfo& owner);
+ZELMO_MODEL_EXPORT bj::object ownerToWire(const OwnerInfo& owner);
 
-ZELMO_EXPORT bj::object reportSettingsToWire(const ReportSettings& settings);
+ZELMO_MODEL_EXPORT bj::object reportSettingsToWire(const ReportSettings& settings);
 
 // {"fy", "fm", "fd", "ty", "tm", "td", "tenant"}; none unless both dates hold three numbers.
-ZELMO_EXPORT std::optional<bj::object> billDataArgument(const QList<int>& from, const QList<int>& to,
+ZELMO_MODEL_EXPORT std::optional<bj::object> billDataArgument(const QList<int>& from, const QList<int>& to,
                                                         const QString& tenant);
 
 }  // namespace zelmo::qor

@@ -17,19 +17,19 @@ using WordLookup = std::function<QString(const QString&)>;
 using PointNameLookup = std::function<QString(const QString&)>;
 
 // The word keys a bill file is written with (the day kinds' words besides).
-ZELMO_EXPORT QStringList billCsvWordKeys();
+ZELMO_MODEL_EXPORT QStringList billCsvWordKeys();
 
 // The rows of one tenant's file; the period is the bill's own, written with `datePattern`.
 // An incomplete bill says under its total what it does not account for (`billNotes`, with
 // the hours in no zone of `uncovered`).
-ZELMO_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
+ZELMO_MODEL_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
                                  const QString& datePattern, const PointNameLookup& pointName,
                                  const std::vector<UncoveredHours>& uncovered = {});
 
 // The bytes of one tenant's file, the same as csvBytes(billCsvRows(...)) written directly;
 // the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the
 // order of the bill's zones and points.
-ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
+ZELMO_MODEL_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
                                      const WordLookup& word, const QStringList& zoneLabels,
                                      const QStringList& pointNames, const std::vector<UncoveredHours>& uncovered = {});
 
@@ -40,7 +40,7 @@ ZELMO_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firs
 // "_" after the device word, and a name beginning with "." (a hidden file) has "_" in its
 // place. Names that would meet another of the same export get " (2)",
 // " (3)", ... before ".csv".
-ZELMO_EXPORT QStringList billCsvFileNames(const BillTable& table);
+ZELMO_MODEL_EXPORT QStringList billCsvFileNames(const BillTable& table);
 
 struct BillExportResult {
   QStringList written;   // paths
@@ -50,7 +50,7 @@ struct BillExportResult {
 
 // Writes the files one after the other into the downloads folder.
 // The table is shared, not copied: a building of hundreds of tenants is a large table.
-ZELMO_EXPORT QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> table, WordLookup word,
+ZELMO_MODEL_EXPORT QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> table, WordLookup word,
                                                          QString datePattern, PointNameLookup pointName);
 
 }  // namespace zelmo::billing

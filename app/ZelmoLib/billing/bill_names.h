@@ -11,7 +11,7 @@
 
 namespace zelmo::billing {
 
-ZELMO_EXPORT DocumentNames billDocumentNames(const BillTable& table, const QString& billWord,
+ZELMO_MODEL_EXPORT DocumentNames billDocumentNames(const BillTable& table, const QString& billWord,
                                              const QString& allTenantsWord, const std::optional<QString>& language);
 
 }  // namespace zelmo::billing

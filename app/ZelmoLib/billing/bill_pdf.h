@@ -34,20 +34,20 @@ struct BillPdfInput {
 };
 
 // The word keys the bill prints.
-ZELMO_EXPORT QStringList billWordKeys();
+ZELMO_MODEL_EXPORT QStringList billWordKeys();
 // The seven owner texts in print order; "" for a missing or non-text value.
-ZELMO_EXPORT QStringList ownerLines(const boost::json::object& owner);
+ZELMO_MODEL_EXPORT QStringList ownerLines(const boost::json::object& owner);
 
 // Lays out the document; `boxes` receives every block placed (for layout checks).
-ZELMO_EXPORT QByteArray renderBillPdf(const BillPdfInput& input, std::vector<PlacedBox>* boxes = nullptr);
+ZELMO_MODEL_EXPORT QByteArray renderBillPdf(const BillPdfInput& input, std::vector<PlacedBox>* boxes = nullptr);
 
 // The shared loads of the three documents from the current controller: the header image
 // "BillHeader.png" (none when missing or not usable) and the font families of the language.
-ZELMO_EXPORT QCoro::Task<std::optional<QImage>> loadPdfHeaderImage();
-ZELMO_EXPORT QStringList loadPdfBodyFont();
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<QImage>> loadPdfHeaderImage();
+ZELMO_MODEL_EXPORT QStringList loadPdfBodyFont();
 
 // Loads the owner, the header image and the font, looks up words and point names, and lays
 // the document out on a worker thread.
-ZELMO_EXPORT QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table);
 
 }  // namespace zelmo::billing

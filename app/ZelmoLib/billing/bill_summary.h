@@ -32,24 +32,24 @@ struct BillSummary {
 };
 
 // A table of more than one tenant gets a summary (a single bill is its own summary).
-ZELMO_EXPORT bool hasBillSummary(const BillTable& table);
-ZELMO_EXPORT BillSummary billSummary(const BillTable& table);
+ZELMO_MODEL_EXPORT bool hasBillSummary(const BillTable& table);
+ZELMO_MODEL_EXPORT BillSummary billSummary(const BillTable& table);
 // The decimals of the summary's kWh and amount columns: the most that a tenant's figure or a
 // total shows, so that the rows and the totals read alike.
-ZELMO_EXPORT int summaryKwhDecimals(const BillSummary& summary);
-ZELMO_EXPORT int summaryAmountDecimals(const BillSummary& summary);
+ZELMO_MODEL_EXPORT int summaryKwhDecimals(const BillSummary& summary);
+ZELMO_MODEL_EXPORT int summaryAmountDecimals(const BillSummary& summary);
 
 // The word keys the summary is written with.
-ZELMO_EXPORT QStringList billSummaryWordKeys();
+ZELMO_MODEL_EXPORT QStringList billSummaryWordKeys();
 // The rows of the summary file: the title, the period, the heading, one row per tenant
 // ("incomplete" marked), the total.
-ZELMO_EXPORT CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(const QString&)>& word,
+ZELMO_MODEL_EXPORT CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(const QString&)>& word,
                                         const QString& datePattern);
 // "Bill summary yyyyMMdd-yyyyMMdd.csv", in the language's words.
-ZELMO_EXPORT QString billSummaryFileName(const BillTable& table, const QString& summaryWord);
+ZELMO_MODEL_EXPORT QString billSummaryFileName(const BillTable& table, const QString& summaryWord);
 
 // Writes the summary file into the downloads folder; its path, or "" when it failed.
-ZELMO_EXPORT QCoro::Task<QString> exportBillSummaryCsv(std::shared_ptr<const BillTable> table,
+ZELMO_MODEL_EXPORT QCoro::Task<QString> exportBillSummaryCsv(std::shared_ptr<const BillTable> table,
                                                        std::function<QString(const QString&)> word,
                                                        QString datePattern);
 

@@ -20,7 +20,7 @@
 namespace zelmo::billing {
 
 // A number as the controller or the tariff gave it: an integer stays an integer.
-class ZELMO_EXPORT BillNumber {
+class ZELMO_MODEL_EXPORT BillNumber {
  public:
   BillNumber() = default;
   static BillNumber integer(qint64 v);
@@ -57,7 +57,7 @@ class ZELMO_EXPORT BillNumber {
 // as the digits of its shortest text, scaled to the most decimals among the values, so 86.69 +
 // 75.6 + 25.92 is 188.21 and not the double-precision 188.20999999999998. A sum beyond 18
 // decimals or 64-bit digits is the double-precision sum in the order of adding.
-class ZELMO_EXPORT BillSum {
+class ZELMO_MODEL_EXPORT BillSum {
  public:
   void add(const BillNumber& n);
   BillNumber result() const;
@@ -80,8 +80,8 @@ class ZELMO_EXPORT BillSum {
 
 // A figure in the decimals of its column, so that a column and its total read alike ("8.00"
 // above "7.88" and "15.88"); a column of integers (0 decimals) writes its integers plain.
-ZELMO_EXPORT QString columnText(const BillNumber& n, int decimals);
-ZELMO_EXPORT QString columnText(const BillSum& sum, int decimals);
+ZELMO_MODEL_EXPORT QString columnText(const BillNumber& n, int decimals);
+ZELMO_MODEL_EXPORT QString columnText(const BillSum& sum, int decimals);
 
 // One billed zone of a tenant.
 struct ZoneRow {
@@ -160,38 +160,38 @@ struct BillReply {
 // Builds the table from the replies in tenant order. `tenantMap`: tenant -> [point ids];
 // `tariff`: {"currency", "weekday": {zone key: zone}, "holiday": {...}}, empty when it did not
 // load (no zone is then billed).
-ZELMO_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, const boost::json::object& tenantMap,
+ZELMO_MODEL_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, const boost::json::object& tenantMap,
                                       const boost::json::object& tariff, QDate first, QDate last);
 
 // The last day of the period as written in a bill: the date in `datePattern`, followed by
 // " (to date)" in the reader's words while the period has not ended.
-ZELMO_EXPORT QString periodEndText(const BillTable& table, const QString& datePattern,
+ZELMO_MODEL_EXPORT QString periodEndText(const BillTable& table, const QString& datePattern,
                                    const std::function<QString(const QString&)>& word);
 
 // The label of a zone row: the word of its day kind, a blank, the zone's name.
-ZELMO_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);
+ZELMO_MODEL_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);
 
 // Totals of a tenant: decimal sums (as `BillSum`) of the zone rows, as doubles.
-ZELMO_EXPORT double totalKwh(const TenantBill& bill);
-ZELMO_EXPORT double totalAmount(const TenantBill& bill);
+ZELMO_MODEL_EXPORT double totalKwh(const TenantBill& bill);
+ZELMO_MODEL_EXPORT double totalAmount(const TenantBill& bill);
 // The same sums, to be written in the form of their rows.
-ZELMO_EXPORT BillSum kwhSum(const TenantBill& bill);
-ZELMO_EXPORT BillSum amountSum(const TenantBill& bill);
+ZELMO_MODEL_EXPORT BillSum kwhSum(const TenantBill& bill);
+ZELMO_MODEL_EXPORT BillSum amountSum(const TenantBill& bill);
 // The decimals of the unit-price column of the bill's zones.
-ZELMO_EXPORT int unitPriceDecimals(const TenantBill& bill);
+ZELMO_MODEL_EXPORT int unitPriceDecimals(const TenantBill& bill);
 // An amount with its currency: a currency sign stands before the number ("€349.97"), a
 // currency code or word apart from it ("EUR 349.97"); the number alone without a currency.
-ZELMO_EXPORT QString amountText(const QString& currency, const QString& number);
+ZELMO_MODEL_EXPORT QString amountText(const QString& currency, const QString& number);
 
 // The word keys of the notes of an incomplete bill and of its cells without readings.
-ZELMO_EXPORT QStringList billNoteWordKeys();
+ZELMO_MODEL_EXPORT QStringList billNoteWordKeys();
 // What a tenant's bill cannot account for, one sentence each: the hours in no zone, the
 // zones without figures, the points without readings (by `pointName`, given the point's
 // index in `bill.points`). Empty for a complete bill.
-ZELMO_EXPORT QStringList billNotes(const std::vector<UncoveredHours>& uncovered, const TenantBill& bill,
+ZELMO_MODEL_EXPORT QStringList billNotes(const std::vector<UncoveredHours>& uncovered, const TenantBill& bill,
                                    const std::function<QString(const QString&)>& word,
                                    const std::function<QString(std::size_t)>& pointName);
 // The per-zone column sums over the points (integer while every value is).
-ZELMO_EXPORT std::vector<BillSum> zoneColumnSums(const TenantBill& bill);
+ZELMO_MODEL_EXPORT std::vector<BillSum> zoneColumnSums(const TenantBill& bill);
 
 }  // namespace zelmo::billing

@@ -12,10 +12,10 @@
 namespace zelmo::billing {
 
 // The resource paths of the shipped font files.
-ZELMO_EXPORT QStringList documentFontFiles();
+ZELMO_MODEL_EXPORT QStringList documentFontFiles();
 
 // Registers every shipped font once (later calls do nothing); false when one could not be
 // registered. Safe from any thread.
-ZELMO_EXPORT bool registerDocumentFonts();
+ZELMO_MODEL_EXPORT bool registerDocumentFonts();
 
 }  // namespace zelmo::billing

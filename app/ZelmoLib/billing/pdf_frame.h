@@ -36,7 +36,7 @@ inline constexpr double kHeaderBoxHeight = 100;
 
 // Font families in fallback order: the body font of the language first, then the shipped
 // faces that draw what it cannot. Only the module's own faces are named.
-ZELMO_EXPORT QStringList pdfFontFamilies(const QString& languageCode);
+ZELMO_MODEL_EXPORT QStringList pdfFontFamilies(const QString& languageCode);
 
 // One cell of a table.
 struct PdfCell {
@@ -74,7 +74,7 @@ struct PlacedBox {
   QString what;
 };
 
-class ZELMO_EXPORT PdfFrame {
+class ZELMO_MODEL_EXPORT PdfFrame {
  public:
   PdfFrame(QStringList families, std::optional<QImage> header);
   ~PdfFrame();
@@ -159,6 +159,6 @@ class ZELMO_EXPORT PdfFrame {
 
 // The header image from a "load_image" data text: none when the text is too short, too
 // long, not base64 or not a readable image of at most 4096 x 4096 pixels.
-ZELMO_EXPORT std::optional<QImage> headerImageFromData(const QString& dataUrl);
+ZELMO_MODEL_EXPORT std::optional<QImage> headerImageFromData(const QString& dataUrl);
 
 }  // namespace zelmo::billing

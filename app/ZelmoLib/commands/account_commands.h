@@ -17,7 +17,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT AccountCommands {
+class ZELMO_MODEL_EXPORT AccountCommands {
  public:
   explicit AccountCommands(ApiImpl& api) : m_api(api) {}
   AccountCommands(const AccountCommands&) = delete;

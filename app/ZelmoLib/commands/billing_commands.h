@@ -19,7 +19,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT BillingCommands {
+class ZELMO_MODEL_EXPORT BillingCommands {
  public:
   explicit BillingCommands(ApiImpl& api) : m_api(api) {}
   BillingCommands(const BillingCommands&) = delete;

@@ -19,7 +19,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT DataCommands {
+class ZELMO_MODEL_EXPORT DataCommands {
  public:
   explicit DataCommands(ApiImpl& api) : m_api(api) {}
   DataCommands(const DataCommands&) = delete;

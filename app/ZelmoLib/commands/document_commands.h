@@ -12,7 +12,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT DocumentCommands {
+class ZELMO_MODEL_EXPORT DocumentCommands {
  public:
   explicit DocumentCommands(ApiImpl& api) : m_api(api) {}
   DocumentCommands(const DocumentCommands&) = delete;

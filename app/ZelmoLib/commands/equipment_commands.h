@@ -22,7 +22,7 @@ struct GroupOperation {
   bool operator==(const GroupOperation&) const = default;
 };
 
-class ZELMO_EXPORT EquipmentCommands {
+class ZELMO_MODEL_EXPORT EquipmentCommands {
  public:
   explicit EquipmentCommands(ApiImpl& api) : m_api(api) {}
   EquipmentCommands(const EquipmentCommands&) = delete;

@@ -20,7 +20,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT ProgramCommands {
+class ZELMO_MODEL_EXPORT ProgramCommands {
  public:
   explicit ProgramCommands(ApiImpl& api) : m_api(api) {}
   ProgramCommands(const ProgramCommands&) = delete;

@@ -15,7 +15,7 @@ namespace zelmo {
 
 class ApiImpl;
 
-class ZELMO_EXPORT SiteCommands {
+class ZELMO_MODEL_EXPORT SiteCommands {
  public:
   explicit SiteCommands(ApiImpl& api) : m_api(api) {}
   SiteCommands(const SiteCommands&) = delete;

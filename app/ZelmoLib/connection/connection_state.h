@@ -20,7 +20,7 @@ namespace zelmo {
 class ZelmoController;
 class ZelmoWs;
 
-class ZELMO_EXPORT ConnectionState {
+class ZELMO_MODEL_EXPORT ConnectionState {
  public:
   enum class Kind { Logout, Loggingin, Preparing, Ready };
 
@@ -74,12 +74,12 @@ class ZELMO_EXPORT ConnectionState {
   std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>> m_waiters;
 };
 
-class ZELMO_EXPORT StateLogout : public ConnectionState {
+class ZELMO_MODEL_EXPORT StateLogout : public ConnectionState {
  public:
   explicit StateLogout(ZelmoController& connection) : ConnectionState(connection, Kind::Logout) {}
 };
 
-class ZELMO_EXPORT StateLoggingin : public ConnectionState {
+class ZELMO_MODEL_EXPORT StateLoggingin : public ConnectionState {
  public:
   // `attemptLimit` 0 means retrying without end; `attemptCount` failed attempts are
   // already counted.
@@ -108,7 +108,7 @@ class ZELMO_EXPORT StateLoggingin : public ConnectionState {
   QPointer<ZelmoWs> m_exchangeLink;
 };
 
-class ZELMO_EXPORT StatePreparing : public ConnectionState {
+class ZELMO_MODEL_EXPORT StatePreparing : public ConnectionState {
  public:
   // Carries the attempt limit and count of the logging in that led here: lists that never
   // come count as a failed attempt of that logging in.
@@ -125,7 +125,7 @@ class ZELMO_EXPORT StatePreparing : public ConnectionState {
   int m_attemptCount = 0;
 };
 
-class ZELMO_EXPORT StateReady : public ConnectionState {
+class ZELMO_MODEL_EXPORT StateReady : public ConnectionState {
  public:
   explicit StateReady(ZelmoController& connection) : ConnectionState(connection, Kind::Ready) {}
   std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;

@@ -15,7 +15,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::array>> {
+class ZELMO_MODEL_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::array>> {
  public:
   ReplyWaiter() = default;
   ~ReplyWaiter() override;

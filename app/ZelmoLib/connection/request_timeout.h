@@ -9,14 +9,14 @@
 namespace zelmo {
 
 // Sent, and no answer came: the link was lost, closed or reset, or the reply was no answer.
-class ZELMO_EXPORT RequestUnanswered : public std::runtime_error {
+class ZELMO_MODEL_EXPORT RequestUnanswered : public std::runtime_error {
  public:
   RequestUnanswered() : std::runtime_error("no answer from the controller") {}
   explicit RequestUnanswered(const char* what) : std::runtime_error(what) {}
 };
 
 // Sent, and the reply did not come in time.
-class ZELMO_EXPORT RequestTimeout : public RequestUnanswered {
+class ZELMO_MODEL_EXPORT RequestTimeout : public RequestUnanswered {
  public:
   RequestTimeout() : RequestUnanswered("no reply from the controller in time") {}
 };

@@ -43,7 +43,7 @@ using LogoutReason = Observable<QString>;
 // The name of the connection state: "logout", "waiting" or "login".
 using LoginStatus = Observable<QString>;
 
-class ZELMO_EXPORT ZelmoController : public QObject {
+class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   Q_OBJECT
  public:
   static constexpr const char* kAppVersion = ZelmoAppInfo::kAppVersion;

@@ -33,7 +33,7 @@ struct EnergyLoad {
   bool operator==(const EnergyLoad& o) const { return state == o.state && generation == o.generation; }
 };
 
-class ZELMO_EXPORT BarChartModel : public QObject {
+class ZELMO_MODEL_EXPORT BarChartModel : public QObject {
   Q_OBJECT
  public:
   // `reportSettings`: the document of `loadReportSettings` (empty when refused).

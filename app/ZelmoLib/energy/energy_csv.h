@@ -38,11 +38,11 @@ struct EnergyCsvInput {
 // total has a unit when every column has the same) and one row per slot up to now, labelled in
 // the language's date form: the day's hours as date and time, the days of a billing month as
 // dates, the months of a fiscal year as months.
-ZELMO_EXPORT CsvRows energyCsvRows(const EnergyCsvInput& input);
+ZELMO_MODEL_EXPORT CsvRows energyCsvRows(const EnergyCsvInput& input);
 
 // "Energy_Management_Report_" + kind + "_" + the period, zero-padded: the day "yyyyMMdd", the
 // billing month "yyyyMM" (billing year, key + 1), the fiscal year its first year; ".csv".
-ZELMO_EXPORT QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear,
+ZELMO_MODEL_EXPORT QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear,
                                        int billingMonthKey, int fiscalYear);
 
 }  // namespace zelmo::energy

@@ -25,7 +25,7 @@ inline constexpr const char* kWaterConsumptionKey = "water_consumption";
 inline constexpr const char* kRecycledWaterKey = "recycled_water";
 
 // The 13 series colours; bars take the first ten, the total the last.
-ZELMO_EXPORT const std::vector<QColor>& colorsList();
+ZELMO_MODEL_EXPORT const std::vector<QColor>& colorsList();
 
 // One value of a column: the reply's key ("0".."23" by hour, "yyyyMMdd", "yyyyMM").
 struct Slot {
@@ -39,7 +39,7 @@ using SlotValues = std::vector<Slot>;
 
 // The values of one reply entry: a list by hour, or a map by day or month key, in order.
 // Values that are no numbers are valueless slots; any other shape gives no slots.
-ZELMO_EXPORT SlotValues slotValues(const boost::json::value& entry);
+ZELMO_MODEL_EXPORT SlotValues slotValues(const boost::json::value& entry);
 
 // An enabled energy category of the report settings.
 struct EnergyCategory {
@@ -93,17 +93,17 @@ struct EnergySeries {
   std::vector<CategoryTotal> totals;
 };
 
-ZELMO_EXPORT EnergySeries buildEnergySeries(const EnergySeriesInput& input);
+ZELMO_MODEL_EXPORT EnergySeries buildEnergySeries(const EnergySeriesInput& input);
 
 // `value` cut to whole hundredths toward zero on its decimal text (0.57 stays 0.57).
-ZELMO_EXPORT double cutHundredths(double value);
+ZELMO_MODEL_EXPORT double cutHundredths(double value);
 
 // Whether the slot `key` of `period` ("0".."23" of `day`, "yyyyMMdd", "yyyyMM") begins
 // after `now`.
-ZELMO_EXPORT bool slotAfter(int period, const QString& key, const QDate& day, const QDateTime& now);
+ZELMO_MODEL_EXPORT bool slotAfter(int period, const QString& key, const QDate& day, const QDateTime& now);
 
 // The year-view slots the chart shows: with a first day of 1 to 15 the 13th month (the
 // next fiscal year's first) is left out.
-ZELMO_EXPORT bool yearSlotShown(const QString& key, const QDate& fiscalYearStart);
+ZELMO_MODEL_EXPORT bool yearSlotShown(const QString& key, const QDate& fiscalYearStart);
 
 }  // namespace zelmo::energy

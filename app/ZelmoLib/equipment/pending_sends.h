@@ -21,7 +21,7 @@ namespace zelmo {
 
 class ZelmoController;
 
-class ZELMO_EXPORT PendingSends : public QObject {
+class ZELMO_MODEL_EXPORT PendingSends : public QObject {
   Q_OBJECT
  public:
   using Send = std::function<void(ZelmoController&)>;

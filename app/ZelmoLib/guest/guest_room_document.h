@@ -31,11 +31,11 @@ inline const QString kDefaultIcon = QStringLiteral("Single.png");
 
 // The document: none when the read failed, was refused or gave something other than an
 // object; an empty object when the controller holds none. A time-out throws.
-ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> readDocument(ZelmoController& c);
-ZELMO_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::object document);
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> readDocument(ZelmoController& c);
+ZELMO_MODEL_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::object document);
 // What the guest-room pages load: the document and the units (the units first with
 // `unitsFirst`). None when either failed or was not answered in time.
-ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
 
 // ---- reading ----
 // A location is an object entry of "locations"; it is known by its place in that list,
@@ -43,20 +43,20 @@ ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(Zelmo
 // that are no object are no location: nothing here shows, moves or deletes them.
 // The places of the locations in "locations", in list order ("locations" missing or not a
 // list: none).
-ZELMO_EXPORT QList<int> locationEntries(const boost::json::object& doc);
+ZELMO_MODEL_EXPORT QList<int> locationEntries(const boost::json::object& doc);
 // The "name" of the location at `index`; "" when it has no text "name" or is no location.
-ZELMO_EXPORT QString locationNameAt(const boost::json::object& doc, int index);
+ZELMO_MODEL_EXPORT QString locationNameAt(const boost::json::object& doc, int index);
 // The "room_order" of the location at `index`; none when there is no location there.
-ZELMO_EXPORT std::optional<QStringList> locationRoomsAt(const boost::json::object& doc, int index);
+ZELMO_MODEL_EXPORT std::optional<QStringList> locationRoomsAt(const boost::json::object& doc, int index);
 // The location names in list order ("locations" missing or not a list: none).
-ZELMO_EXPORT QStringList locationNames(const boost::json::object& doc);
+ZELMO_MODEL_EXPORT QStringList locationNames(const boost::json::object& doc);
 // The "room_order" of the first location named `name`; none when there is no such location.
-ZELMO_EXPORT std::optional<QStringList> locationRooms(const boost::json::object& doc, const QString& name);
+ZELMO_MODEL_EXPORT std::optional<QStringList> locationRooms(const boost::json::object& doc, const QString& name);
 // The stored icon name of a room: its room object's "icon"; "Single.png" when the document
 // has no room object for it; "" when the object has no text "icon".
-ZELMO_EXPORT QString storedIcon(const boost::json::object& doc, const QString& unit);
+ZELMO_MODEL_EXPORT QString storedIcon(const boost::json::object& doc, const QString& unit);
 // Whether the document has a room object for the unit.
-ZELMO_EXPORT bool hasRoomObject(const boost::json::object& doc, const QString& unit);
+ZELMO_MODEL_EXPORT bool hasRoomObject(const boost::json::object& doc, const QString& unit);
 
 // One group of tiles of the overview: a location with its heading, or the rooms without one.
 struct OverviewSection {
@@ -67,38 +67,38 @@ struct OverviewSection {
 // without locations lists "roomOrder" (entries that are units), then the rest of
 // `units`; else one section per location with its rooms that are units. `units` are the units
 // the controller reported a status for.
-ZELMO_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units);
+ZELMO_MODEL_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units);
 // The room list of the room settings: "roomOrder" entries that are units, then the other
 // units in `units` order, less `removed`.
-ZELMO_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,
+ZELMO_MODEL_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,
                                        const QStringList& removed);
 // The rooms a location editor offers: `units` that no location lists, then the rooms of
 // the location at `editing` (when given and found).
-ZELMO_EXPORT QStringList candidateRooms(const boost::json::object& doc, const QStringList& units,
+ZELMO_MODEL_EXPORT QStringList candidateRooms(const boost::json::object& doc, const QStringList& units,
                                         const std::optional<int>& editing);
 
 // ---- changes (each keeps every member it does not change) ----
 // Sets "icon" in the room's object (made when missing; "rooms" made when missing or null).
-ZELMO_EXPORT void setRoomIcon(boost::json::object& doc, const QString& unit, const QString& icon);
-ZELMO_EXPORT void setRoomOrder(boost::json::object& doc, const QStringList& order);
+ZELMO_MODEL_EXPORT void setRoomIcon(boost::json::object& doc, const QString& unit, const QString& icon);
+ZELMO_MODEL_EXPORT void setRoomOrder(boost::json::object& doc, const QStringList& order);
 // A deleted unit: out of "roomOrder", "rooms" and every location's "room_order".
-ZELMO_EXPORT void forgetRoom(boost::json::object& doc, const QString& unit);
+ZELMO_MODEL_EXPORT void forgetRoom(boost::json::object& doc, const QString& unit);
 // The locations in the order of `order`, places as `locationEntries` gives them, each
 // once: the locations fill the places that locations held, in the new order, and every
 // other entry keeps its place. False, and nothing changed, when `order` is not the
 // document's locations in some order.
-ZELMO_EXPORT bool reorderLocations(boost::json::object& doc, const QList<int>& order);
+ZELMO_MODEL_EXPORT bool reorderLocations(boost::json::object& doc, const QList<int>& order);
 // Removes the location at `index`; false when there is none (an entry that is no location
 // is never removed).
-ZELMO_EXPORT bool deleteLocation(boost::json::object& doc, int index);
+ZELMO_MODEL_EXPORT bool deleteLocation(boost::json::object& doc, int index);
 // Whether `name` is taken by a location other than the one at `editing`. A location that
 // keeps the name it is stored with keeps it, even where another location has it too.
-ZELMO_EXPORT bool locationNameTaken(const boost::json::object& doc, const QString& name,
+ZELMO_MODEL_EXPORT bool locationNameTaken(const boost::json::object& doc, const QString& name,
                                     const std::optional<int>& editing);
 // Stores a location: the one at `editing` gets the name and rooms (its other members
 // stay); without `editing` a new one is appended ("locations" made when missing). False
 // when there is no location at `editing`.
-ZELMO_EXPORT bool putLocation(boost::json::object& doc, const std::optional<int>& editing, const QString& name,
+ZELMO_MODEL_EXPORT bool putLocation(boost::json::object& doc, const std::optional<int>& editing, const QString& name,
                               const QStringList& rooms);
 
 }  // namespace guest

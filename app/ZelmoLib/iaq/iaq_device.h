@@ -33,11 +33,11 @@ struct Device {
 };
 
 // `point`: the point's information map (empty for a point the list does not hold).
-ZELMO_EXPORT Device deviceOf(const boost::json::object& point);
+ZELMO_MODEL_EXPORT Device deviceOf(const boost::json::object& point);
 
 // A value's level: 0 (green), 1 (yellow), 2 (orange). Comparisons are strict; the bounds
 // kind never gives 2. `first` and `second` are the threshold pair, in the value's unit.
-ZELMO_EXPORT int levelOf(ThresholdKind kind, double value, double first, double second);
+ZELMO_MODEL_EXPORT int levelOf(ThresholdKind kind, double value, double first, double second);
 
 // One judged value: its level (none: cannot be judged, shown "NA") and its text.
 struct Judged {
@@ -47,21 +47,21 @@ struct Judged {
 // Judges a device's raw value (°C for temperatures) against its °C thresholds: converted
 // to the display unit first when the device is a temperature (`fahrenheit`), then compared
 // as rounded; written with `decimals`. No value, or no link, is "NA".
-ZELMO_EXPORT Judged judge(const Device& device, std::optional<double> value, bool linked, double first, double second,
+ZELMO_MODEL_EXPORT Judged judge(const Device& device, std::optional<double> value, bool linked, double first, double second,
                           int decimals, bool fahrenheit);
 
 // A temperature in the display unit: °F = °C x 1.8 + 32 rounded to one decimal.
-ZELMO_EXPORT double displayTemperature(double celsius, bool fahrenheit);
+ZELMO_MODEL_EXPORT double displayTemperature(double celsius, bool fahrenheit);
 
 // The day chart's window: from 00:00 of `now`'s day to `now` + 1 hour.
 struct DayWindow {
   QDateTime from;
   QDateTime to;
 };
-ZELMO_EXPORT DayWindow dayWindow(const QDateTime& now);
+ZELMO_MODEL_EXPORT DayWindow dayWindow(const QDateTime& now);
 
 // A threshold as the cards and the editor write it: one decimal, in the display unit for
 // temperatures.
-ZELMO_EXPORT QString thresholdText(const Device& device, double stored, bool fahrenheit);
+ZELMO_MODEL_EXPORT QString thresholdText(const Device& device, double stored, bool fahrenheit);
 
 }  // namespace zelmo::iaq

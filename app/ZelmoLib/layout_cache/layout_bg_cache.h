@@ -21,7 +21,7 @@ namespace zelmo {
 
 class ZelmoController;
 
-class ZELMO_EXPORT LayoutBgCache {
+class ZELMO_MODEL_EXPORT LayoutBgCache {
  public:
   static constexpr const char* kVersionFile = "layout_bg_version.json";
 

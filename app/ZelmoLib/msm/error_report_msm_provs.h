@@ -12,7 +12,7 @@
 namespace zelmo {
 
 // The loading flag is set while the report steps through the sites in site mode.
-struct ZELMO_EXPORT ErrorReportMsmPageProvs {
+struct ZELMO_MODEL_EXPORT ErrorReportMsmPageProvs {
   Observable<bool> loading{false};
   // Site id -> error code -> count: the last result.
   Observable<boost::json::object> errorData;

@@ -33,15 +33,15 @@ struct Documents {
 // Reads both documents. A document the controller does not have is an empty map; a read
 // that failed (no answer, a refusal, not a map) gives none, so that nothing is written
 // over what could not be read.
-ZELMO_EXPORT QCoro::Task<std::optional<Documents>> readDocuments(std::shared_ptr<ZelmoController> controller);
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<Documents>> readDocuments(std::shared_ptr<ZelmoController> controller);
 // The region document alone, in the same way.
-ZELMO_EXPORT QCoro::Task<std::optional<boost::json::object>> readRegions(std::shared_ptr<ZelmoController> controller);
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> readRegions(std::shared_ptr<ZelmoController> controller);
 
 // Whether the search hides a site with the attributes `attr` ("name", "location"; a null
 // or missing text counts as ""): by "name" when the text is not empty and the name does not
 // hold it, by "location" when the location does not hold it, in any mix of case; any other
 // field hides nothing.
-ZELMO_EXPORT bool isSearchedMsm(const boost::json::object& attr, const QString& field, const QString& text);
+ZELMO_MODEL_EXPORT bool isSearchedMsm(const boost::json::object& attr, const QString& field, const QString& text);
 
 // One section of the overview: a region's sites, or (`region` empty) the sites outside
 // regions under the word "sites".
@@ -53,7 +53,7 @@ struct Section {
 // site list holds and the search does not hide (each site once per region), a region without
 // a shown site left out; then the remaining sites of `siteIds` that no region named, by their
 // place in "not_registered_sites" (those it does not name last, in site-list order).
-ZELMO_EXPORT std::vector<Section> sections(const Documents& documents, const QStringList& siteIds,
+ZELMO_MODEL_EXPORT std::vector<Section> sections(const Documents& documents, const QStringList& siteIds,
                                            const boost::json::object& siteList,
                                            const std::function<bool(const QString&)>& hidden);
 
@@ -63,23 +63,23 @@ struct SettingsLists {
   boost::json::object regions;
   QStringList order;
 };
-ZELMO_EXPORT SettingsLists settingsLists(const Documents& documents, const QStringList& currentIds);
+ZELMO_MODEL_EXPORT SettingsLists settingsLists(const Documents& documents, const QStringList& currentIds);
 // The "attr" "name" of a site of a site list; "" when it has none.
-ZELMO_EXPORT QString siteName(const boost::json::object& siteList, const QString& siteId);
+ZELMO_MODEL_EXPORT QString siteName(const boost::json::object& siteList, const QString& siteId);
 // The region holding `siteId` first, in map order; "" when none does.
-ZELMO_EXPORT QString regionOf(const boost::json::object& regions, const QString& siteId);
+ZELMO_MODEL_EXPORT QString regionOf(const boost::json::object& regions, const QString& siteId);
 // Every region's list less `siteId`.
-ZELMO_EXPORT boost::json::object withoutSite(const boost::json::object& regions, const QString& siteId);
+ZELMO_MODEL_EXPORT boost::json::object withoutSite(const boost::json::object& regions, const QString& siteId);
 // A region's members after the list of the sites it shows was put in the order `shown`: the
 // shown sites take the places that shown sites held, in that order; members the list does not
 // show (sites the manager does not report) keep theirs. A site listed twice is listed once.
-ZELMO_EXPORT QStringList arrangedMembers(const QStringList& members, const QStringList& shown);
+ZELMO_MODEL_EXPORT QStringList arrangedMembers(const QStringList& members, const QStringList& shown);
 // The sites no region of `regions` holds, in `siteIds` order.
-ZELMO_EXPORT QStringList freeSites(const boost::json::object& regions, const QStringList& siteIds);
+ZELMO_MODEL_EXPORT QStringList freeSites(const boost::json::object& regions, const QStringList& siteIds);
 
 // A new map of the entries of `map` in their order, the entry under `oldKey` stored under
 // `newKey`; an entry the result already holds is overwritten in its first place.
-ZELMO_EXPORT boost::json::object renameMapKey(const boost::json::object& map, const QString& oldKey,
+ZELMO_MODEL_EXPORT boost::json::object renameMapKey(const boost::json::object& map, const QString& oldKey,
                                               const QString& newKey);
 
 // The floor area of a typed text: "" gives no size (sent as null), a text of digits only
@@ -88,7 +88,7 @@ struct FloorArea {
   bool valid = false;
   std::optional<int> size;
 };
-ZELMO_EXPORT FloorArea parseFloorArea(const QString& text);
+ZELMO_MODEL_EXPORT FloorArea parseFloorArea(const QString& text);
 
 // What a site tile shows for a record {"mac", "attr", "stat"} (the tile's own attributes
 // taken when it was made, `attr`, with "size" and "location" of the record when not null).
@@ -110,7 +110,7 @@ struct TileTexts {
   QString state;       // word key of a greyed tile's state: "connection_timeout" (never reached), "disconnected"
   bool panel = false;  // the status panel shows
 };
-ZELMO_EXPORT TileTexts tileTexts(const boost::json::object& attr, const boost::json::object& record);
+ZELMO_MODEL_EXPORT TileTexts tileTexts(const boost::json::object& attr, const boost::json::object& record);
 
 }  // namespace msm
 }  // namespace zelmo

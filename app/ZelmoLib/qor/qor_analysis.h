@@ -32,25 +32,25 @@
 namespace zelmo::qor {
 
 // "Now" of the QOR pages; tests set it.
-ZELMO_EXPORT QDateTime now();
+ZELMO_MODEL_EXPORT QDateTime now();
 // None restores the system clock.
-ZELMO_EXPORT void setClock(std::function<QDateTime()> clock);
+ZELMO_MODEL_EXPORT void setClock(std::function<QDateTime()> clock);
 
 // The analysis chart's scroll offset that the detail page's back arrow leaves for the
 // analysis chart to reopen at; cleared by every analysis load.
-ZELMO_EXPORT std::optional<QPointF>& savedChartOffset();
+ZELMO_MODEL_EXPORT std::optional<QPointF>& savedChartOffset();
 
 // The twelve series colours; the QOR pages use the first five.
-ZELMO_EXPORT const std::vector<QColor>& colorsList();
+ZELMO_MODEL_EXPORT const std::vector<QColor>& colorsList();
 inline constexpr int kStateCount = 5;
 inline constexpr std::array<const char*, kStateCount> kStateWords{"cool", "heat", "standby", "fan", "heater"};
 
 using StateValues = std::array<double, kStateCount>;
 
 // A row's stamp as twelve digits, whether it came as text or as a number; none otherwise.
-ZELMO_EXPORT std::optional<QString> rowStamp(const boost::json::value& row);
+ZELMO_MODEL_EXPORT std::optional<QString> rowStamp(const boost::json::value& row);
 // The five values of a row (no number counts 0); none for a row that is no list.
-ZELMO_EXPORT std::optional<StateValues> rowValues(const boost::json::value& row);
+ZELMO_MODEL_EXPORT std::optional<StateValues> rowValues(const boost::json::value& row);
 
 struct PointTotal {
   QString id;
@@ -58,10 +58,10 @@ struct PointTotal {
   bool operator==(const PointTotal&) const = default;
 };
 // One total per point of the result, in the result's order.
-ZELMO_EXPORT std::vector<PointTotal> pointTotals(const boost::json::object& result);
+ZELMO_MODEL_EXPORT std::vector<PointTotal> pointTotals(const boost::json::object& result);
 
 // Five series (colour i and state word i), one point per total labelled with the point id.
-ZELMO_EXPORT SeriesList analysisSeries(const std::vector<PointTotal>& totals, const QStringList& stateNames);
+ZELMO_MODEL_EXPORT SeriesList analysisSeries(const std::vector<PointTotal>& totals, const QStringList& stateNames);
 
 // The period of one analysis load.
 struct AnalysisPeriod {
@@ -74,8 +74,8 @@ struct AnalysisPeriod {
   QDate to;              // the day after the last: the request's "to"
   bool operator==(const AnalysisPeriod&) const = default;
 };
-ZELMO_EXPORT AnalysisPeriod dayPeriod(const QDate& day);
-ZELMO_EXPORT AnalysisPeriod monthPeriod(const BillingPeriods& periods, int billingYear, const QString& key);
+ZELMO_MODEL_EXPORT AnalysisPeriod dayPeriod(const QDate& day);
+ZELMO_MODEL_EXPORT AnalysisPeriod monthPeriod(const BillingPeriods& periods, int billingYear, const QString& key);
 
 struct CsvInput {
   const boost::json::object* data = nullptr;
@@ -92,7 +92,7 @@ struct CsvExport {
 };
 // The rows and the file name of the export; one row per quarter hour from the period's
 // first moment up to its end (or now, when that comes first).
-ZELMO_EXPORT CsvExport analysisCsv(const CsvInput& in);
+ZELMO_MODEL_EXPORT CsvExport analysisCsv(const CsvInput& in);
 
 // The detail page's series of one period: 24 hourly buckets of `day` (kind 0) or one per
 // day from `first` to the day before `to` (kind 1), labelled "00".."23" or "dd/MM"
@@ -106,7 +106,7 @@ struct DetailInput {
   std::optional<QString> language;
   QStringList stateNames;
 };
-ZELMO_EXPORT SeriesList detailSeries(const DetailInput& in);
+ZELMO_MODEL_EXPORT SeriesList detailSeries(const DetailInput& in);
 
 // The state of the newest analysis load.
 struct AnalysisLoad {
@@ -116,7 +116,7 @@ struct AnalysisLoad {
   bool operator==(const AnalysisLoad&) const = default;
 };
 
-class ZELMO_EXPORT QorAnalysisModel : public QObject {
+class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
   Q_OBJECT
  public:
   // `reportSettings`: the document of `loadReportSettings` (empty when refused); only its

@@ -37,30 +37,30 @@ inline constexpr std::array<const char*, 7> kDayShortWords{"s_sun", "s_mon", "s_
 
 // The decimal text of an HHMM value as "HH:MM", by its length: 1 digit "00:00", 2 digits
 // "00:" and the digits, 3 digits "0H:MM", 4 or more the first four as "HH:MM".
-ZELMO_EXPORT QString convertPriceInfoToTime(const QString& text);
+ZELMO_MODEL_EXPORT QString convertPriceInfoToTime(const QString& text);
 // "HH:MM" as HH x 100 + MM; 0 for a text of another form.
-ZELMO_EXPORT int convertTimeToPriceInfo(const QString& time);
+ZELMO_MODEL_EXPORT int convertTimeToPriceInfo(const QString& time);
 // Minutes after midnight of an HHMM value (2400 gives 1440); none unless it is a time of
 // day from 0 to 2400 with minutes below 60.
-ZELMO_EXPORT std::optional<int> hhmmMinutes(std::int64_t hhmm);
+ZELMO_MODEL_EXPORT std::optional<int> hhmmMinutes(std::int64_t hhmm);
 // The "HH:MM" text a stored period item reads as: whole numbers that are times of day by
 // their text form, "00:00" for anything else.
-ZELMO_EXPORT QString periodItemText(const boost::json::value* item);
+ZELMO_MODEL_EXPORT QString periodItemText(const boost::json::value* item);
 
 // A stored price as the input shows it: an integer as its digits, a real number as its
 // shortest text with at least one decimal ("12.0", "12.5"); empty for anything else.
-ZELMO_EXPORT QString priceText(const boost::json::value* price);
+ZELMO_MODEL_EXPORT QString priceText(const boost::json::value* price);
 // What a typed price writes: the integer 0 for an empty text; a finite number
 // (optional sign, digits with an optional point and exponent, blanks around ignored) as a
 // real number, below 0 for a credit zone; none for any other text.
-ZELMO_EXPORT std::optional<boost::json::value> priceValue(const QString& text);
+ZELMO_MODEL_EXPORT std::optional<boost::json::value> priceValue(const QString& text);
 // Whether a text that is no price yet can still become one as typing goes on: a sign, a
 // point or an exponent waiting for its digits ("-", ".", "-.", "1e", "1e-").
-ZELMO_EXPORT bool pricePending(const QString& text);
+ZELMO_MODEL_EXPORT bool pricePending(const QString& text);
 
 // A fresh record of the default tariff: {"name": "", "period": [0, 2400], "price": [0.0,
 // 0.0], "enable": false}, each call a new one.
-ZELMO_EXPORT boost::json::object defaultZone();
+ZELMO_MODEL_EXPORT boost::json::object defaultZone();
 
 // The working values of one zone, as its controls show them.
 struct ZoneState {
@@ -84,24 +84,24 @@ struct BarSpan {
 // The spans of the enabled zones of set `tab` (0 weekday, other holiday), in the set's key
 // order (the first drawn on top). A zone whose period is not two times of day, or whose end
 // is not after its start, has no span.
-ZELMO_EXPORT std::vector<BarSpan> timeBarSpans(const boost::json::object& priceInfo, int tab);
+ZELMO_MODEL_EXPORT std::vector<BarSpan> timeBarSpans(const boost::json::object& priceInfo, int tab);
 
 // The parts of the day, as minutes [start, end) in order, that no enabled zone of set `tab`
 // covers (the whole day when none is enabled): the hours a bill leaves out. None when an
 // enabled zone's period cannot be read as two times of day, the first not after the second:
 // what that zone covers is not known.
-ZELMO_EXPORT std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const boost::json::object& priceInfo,
+ZELMO_MODEL_EXPORT std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const boost::json::object& priceInfo,
                                                                             int tab);
 // The minutes of a zone's stored period as [start, end); none unless both are times of day
 // and the end is after the start.
-ZELMO_EXPORT std::optional<std::pair<int, int>> zoneMinutes(const boost::json::object& zone);
+ZELMO_MODEL_EXPORT std::optional<std::pair<int, int>> zoneMinutes(const boost::json::object& zone);
 // Spans of minutes as "HH:MM–HH:MM" joined by ", " ("22:00–24:00").
-ZELMO_EXPORT QString hoursText(const std::vector<std::pair<int, int>>& spans);
+ZELMO_MODEL_EXPORT QString hoursText(const std::vector<std::pair<int, int>>& spans);
 
 // The price texts typed into the sheet that the map does not hold (a text that is no
 // price, or not one yet), by tab and zone. They outlive the sheet: opened again it shows
 // them, and the report settings refuse to save while one is left.
-struct ZELMO_EXPORT PriceDrafts {
+struct ZELMO_MODEL_EXPORT PriceDrafts {
   std::array<std::array<std::optional<QString>, kZoneCount>, kTabCount> text{};
   // The first zone holding one as {tab, zone}, the weekday tab and "zone1" first.
   std::optional<std::pair<int, int>> first() const;
@@ -109,10 +109,10 @@ struct ZELMO_EXPORT PriceDrafts {
 
 // Where a price stands, for a message: the tab's word, then the zone's word with the zone's
 // name in brackets when it has one ("Weekday, Zone 1 (Peak)").
-ZELMO_EXPORT QString zonePlace(const boost::json::object& priceInfo, int tab, int zone,
+ZELMO_MODEL_EXPORT QString zonePlace(const boost::json::object& priceInfo, int tab, int zone,
                                const std::function<QString(const QString&)>& word);
 
-class ZELMO_EXPORT TariffModel {
+class ZELMO_MODEL_EXPORT TariffModel {
  public:
   enum class Bound { Start, End };
 

@@ -25,34 +25,34 @@ inline constexpr const char* kSwitchKeys[4] = {"is_show_energy_categories", "is_
 inline constexpr const char* kGroupKeys[3] = {"energy_generator", "water_consumption", "recycled_water"};
 
 // January, day 1, every switch off, no categories, empty meter groups.
-ZELMO_EXPORT boost::json::object defaultSettings();
+ZELMO_MODEL_EXPORT boost::json::object defaultSettings();
 // A loaded settings map in the page's form: an empty map gives the default settings; a
 // member of another form (a month outside 0..11, a day outside 1..31, a switch that is
 // not a boolean, a map that is not a map) reads as the default settings' member; the
 // month and day become decimal text. Other members are kept.
-ZELMO_EXPORT boost::json::object normalized(const boost::json::object& loaded);
+ZELMO_MODEL_EXPORT boost::json::object normalized(const boost::json::object& loaded);
 
 // Days of a month (0 = January) by the fixed table: February has 28.
-ZELMO_EXPORT int monthLength(int month);
+ZELMO_MODEL_EXPORT int monthLength(int month);
 // "1" .. monthLength -> {"label": the same text}.
-ZELMO_EXPORT boost::json::object dayChoices(int month);
+ZELMO_MODEL_EXPORT boost::json::object dayChoices(int month);
 // The start day once the start month is `month`: kept when the month has it, else the
 // month's last day.
-ZELMO_EXPORT QString startDayFor(const QString& day, int month);
+ZELMO_MODEL_EXPORT QString startDayFor(const QString& day, int month);
 // The month or day text as an integer; `fallback` when it is not a decimal integer.
-ZELMO_EXPORT int toInt(const boost::json::value* v, int fallback);
+ZELMO_MODEL_EXPORT int toInt(const boost::json::value* v, int fallback);
 
 // A new category's key: the highest numeric key plus one, "100" for a map without one.
-ZELMO_EXPORT QString nextCategoryKey(const boost::json::object& energy);
+ZELMO_MODEL_EXPORT QString nextCategoryKey(const boost::json::object& energy);
 // The "points" of a member of "categories" (a category or a meter group); [] when absent.
-ZELMO_EXPORT QStringList pointsOf(const boost::json::value* record);
+ZELMO_MODEL_EXPORT QStringList pointsOf(const boost::json::value* record);
 // The "points" of every category but `except`.
-ZELMO_EXPORT QStringList categoryPoints(const boost::json::object& energy, const QString& except = QString());
+ZELMO_MODEL_EXPORT QStringList categoryPoints(const boost::json::object& energy, const QString& except = QString());
 
 // The meters among `pointIds` (type "Meter" or "SMeter") of `usage` ("emeter", "wmeter"),
 // in the given order; `info` gives a point's information map (empty when unknown).
 using PointInfo = std::function<boost::json::object(const QString&)>;
-ZELMO_EXPORT QStringList metersOf(const QStringList& pointIds, const PointInfo& info, const QString& usage);
+ZELMO_MODEL_EXPORT QStringList metersOf(const QStringList& pointIds, const PointInfo& info, const QString& usage);
 
 // What a meter-group list offers: the meters (known to `info`) that are not `excluded`,
 // then the group's own saved meters (known to `info`), those chosen. Keys in that order.
@@ -60,26 +60,26 @@ struct Offer {
   QStringList keys;
   SelectionMap selection;
 };
-ZELMO_EXPORT Offer offerFor(const QStringList& meters, const QStringList& excluded, const QStringList& own,
+ZELMO_MODEL_EXPORT Offer offerFor(const QStringList& meters, const QStringList& excluded, const QStringList& own,
                             const PointInfo& info);
 // The chosen keys of `selection`, in the order of `keys`.
-ZELMO_EXPORT QStringList chosen(const QStringList& keys, const SelectionMap& selection);
+ZELMO_MODEL_EXPORT QStringList chosen(const QStringList& keys, const SelectionMap& selection);
 // Replaces a meter group's points, keeping its "name" (null when it had none).
-ZELMO_EXPORT void setGroupPoints(boost::json::object& settings, const char* group, const QStringList& points);
+ZELMO_MODEL_EXPORT void setGroupPoints(boost::json::object& settings, const char* group, const QStringList& points);
 
 // Tenants: name -> [point ids], in order.
 enum class TenantChange { Applied, Duplicate, Ignored };
 // Appends a tenant; a name already there is a duplicate, an empty name is ignored.
-ZELMO_EXPORT TenantChange addTenant(boost::json::object& tenants, const QString& name, const QStringList& points);
+ZELMO_MODEL_EXPORT TenantChange addTenant(boost::json::object& tenants, const QString& name, const QStringList& points);
 // Renames / re-assigns a tenant in its place; another tenant's name is a duplicate. The
 // new name may be empty (saving then refuses).
-ZELMO_EXPORT TenantChange editTenant(boost::json::object& tenants, const QString& oldName, const QString& newName,
+ZELMO_MODEL_EXPORT TenantChange editTenant(boost::json::object& tenants, const QString& oldName, const QString& newName,
                                      const QStringList& points);
 // The first tenant with an empty name, if any.
-ZELMO_EXPORT bool hasEmptyTenantName(const boost::json::object& tenants);
+ZELMO_MODEL_EXPORT bool hasEmptyTenantName(const boost::json::object& tenants);
 
 // "currency" "" and five disabled zones 00:00-24:00 under "weekday" and "holiday".
-ZELMO_EXPORT boost::json::object defaultTariffMap();
+ZELMO_MODEL_EXPORT boost::json::object defaultTariffMap();
 
 // The holiday-calendar map as "save_holiday_calendar" takes it: the weekday list, the date
 // rules and the weekday rules, all as integers ([] / {} for what the map lacks).
@@ -88,6 +88,6 @@ struct HolidayCalendarSave {
   boost::json::object date;
   boost::json::object week;
 };
-ZELMO_EXPORT HolidayCalendarSave holidayCalendarForSave(const boost::json::object& map);
+ZELMO_MODEL_EXPORT HolidayCalendarSave holidayCalendarForSave(const boost::json::object& map);
 
 }  // namespace zelmo::report_settings

@@ -15,13 +15,13 @@
 namespace zelmo {
 
 // True for the languages that write the year (or the month) first: "JP", "CH", "TW", "HK".
-ZELMO_EXPORT bool isYearFirstLanguage(const std::optional<QString>& language);
+ZELMO_MODEL_EXPORT bool isYearFirstLanguage(const std::optional<QString>& language);
 
 // The short day-month text followed by one blank: "4/1 " (month first) for the year-first
 // languages, "1/4 " for the others; no leading zeros. No language counts as "EN".
-ZELMO_EXPORT QString getMonthStringFormat(const QDate& date, const std::optional<QString>& language);
+ZELMO_MODEL_EXPORT QString getMonthStringFormat(const QDate& date, const std::optional<QString>& language);
 // The same in the current language setting.
-ZELMO_EXPORT QString getMonthStringFormat(const QDate& date);
+ZELMO_MODEL_EXPORT QString getMonthStringFormat(const QDate& date);
 
 // One entry of a period selector.
 struct PeriodEntry {
@@ -42,7 +42,7 @@ struct PeriodRange {
   bool operator==(const PeriodRange&) const = default;
 };
 
-class ZELMO_EXPORT BillingPeriods {
+class ZELMO_MODEL_EXPORT BillingPeriods {
  public:
   // `settings`: the report settings document ("start_day", "start_month"); empty when it
   // failed to load. `openedAt` is "today" for every decision; `language` sets the labels.

@@ -14,7 +14,7 @@ namespace zelmo {
 
 // One field. Text cells come from people and controllers and are guarded against being run
 // as spreadsheet formulas; number cells are written bare.
-class ZELMO_EXPORT CsvCell {
+class ZELMO_MODEL_EXPORT CsvCell {
  public:
   CsvCell() = default;
   static CsvCell text(QString text);
@@ -40,19 +40,19 @@ using CsvRow = std::vector<CsvCell>;
 using CsvRows = std::vector<CsvRow>;
 
 // "-3.5", "12", "+0.25": an optional sign, digits, an optional point with digits.
-ZELMO_EXPORT bool isPlainDecimal(const QString& text);
+ZELMO_MODEL_EXPORT bool isPlainDecimal(const QString& text);
 
 // A field as it stands in the file: a text starting with =, +, -, @, tab or CR gets a leading
 // apostrophe unless it is a plain decimal number or a lone "-" or "+"; then quotes when the text holds a comma, a
 // double quote, CR or LF, with inner quotes doubled.
-ZELMO_EXPORT QString csvField(const CsvCell& cell);
+ZELMO_MODEL_EXPORT QString csvField(const CsvCell& cell);
 
 // EF BB BF, then the rows joined by CR LF (none after the last), fields joined by ",".
-ZELMO_EXPORT QByteArray csvBytes(const CsvRows& rows);
+ZELMO_MODEL_EXPORT QByteArray csvBytes(const CsvRows& rows);
 
 // The same bytes written cell by cell, for exports that make many files: no cell is made
 // as a text of its own before it goes into the file.
-class ZELMO_EXPORT CsvWriter {
+class ZELMO_MODEL_EXPORT CsvWriter {
  public:
   CsvWriter();
   // Starts the next row (rows are joined by CR LF; the first needs no call).
@@ -96,10 +96,10 @@ struct CsvSaveResult {
 // when that name is taken; an existing file is never replaced. Creates a missing folder.
 // Fails on an empty folder, a name holding a path separator, or any error of the write, and
 // then leaves no partial file. Writes run one at a time (from any thread).
-ZELMO_EXPORT CsvSaveResult writeNewFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
+ZELMO_MODEL_EXPORT CsvSaveResult writeNewFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
 
 // Builds the bytes and writes them into the downloads folder (`paths::downloadsDir`) on a
 // worker thread; the caller shows the result word in a dialog.
-ZELMO_EXPORT QCoro::Task<CsvSaveResult> saveCsvToDownloads(CsvRows rows, QString fileName);
+ZELMO_MODEL_EXPORT QCoro::Task<CsvSaveResult> saveCsvToDownloads(CsvRows rows, QString fileName);
 
 }  // namespace zelmo

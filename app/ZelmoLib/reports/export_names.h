@@ -10,23 +10,23 @@
 namespace zelmo {
 
 // Characters that file systems refuse in names (\ / : * ? " < > |): replaced by "_".
-ZELMO_EXPORT bool unsafeInFileName(QChar c);
+ZELMO_MODEL_EXPORT bool unsafeInFileName(QChar c);
 // Control characters, and the bidirectional controls that would show a name in another order
 // than it has (U+202E turns "txt.exe" around): left out of names.
-ZELMO_EXPORT bool droppedFromFileName(QChar c);
+ZELMO_MODEL_EXPORT bool droppedFromFileName(QChar c);
 // `text` with the unsafe characters replaced and the dropped ones left out.
-ZELMO_EXPORT QString fileNameSafe(const QString& text);
+ZELMO_MODEL_EXPORT QString fileNameSafe(const QString& text);
 // The longest start of `name` in whole characters (grapheme clusters) whose UTF-8 form takes
 // at most `bytes` bytes.
-ZELMO_EXPORT QString cutToUtf8Bytes(const QString& name, qsizetype bytes);
+ZELMO_MODEL_EXPORT QString cutToUtf8Bytes(const QString& name, qsizetype bytes);
 // Whether Windows takes a file name for a device (CON, NUL, COM1, ...): by the part before the
 // first dot, trailing blanks left out, in any case.
-ZELMO_EXPORT bool isDeviceFileName(const QString& name);
+ZELMO_MODEL_EXPORT bool isDeviceFileName(const QString& name);
 
 // A file name from a free text and an extension (".pdf"): safe characters, cut to the 255
 // bytes of a name with room for a " (n)" that the folder may add, visible (a leading "."
 // becomes "_") and never a device name.
-ZELMO_EXPORT QString documentFileName(const QString& stem, const QString& extension);
+ZELMO_MODEL_EXPORT QString documentFileName(const QString& stem, const QString& extension);
 
 // The title a document carries and the name of its file.
 struct DocumentNames {
@@ -43,7 +43,7 @@ namespace zelmo::reports {
 // "Operation time report (01/03/2026 - 31/03/2026)", "Operation time report (Lifetime)"; the
 // file name in the date form of the reports' file names, "Error report 15032026.pdf",
 // "Operation time report 01032026-31032026.pdf", "Operation time report Lifetime.pdf".
-ZELMO_EXPORT DocumentNames reportDocumentNames(const QString& reportName, const QDate& first, const QDate& last,
+ZELMO_MODEL_EXPORT DocumentNames reportDocumentNames(const QString& reportName, const QDate& first, const QDate& last,
                                                int period, const QString& lifetimeWord,
                                                const std::optional<QString>& language);
 

@@ -42,31 +42,31 @@ using ErrReport = std::vector<ErrRow>;
 // The name of a point of the point list; none for a point the list lacks.
 using PointName = std::function<std::optional<QString>(const QString& id)>;
 // The names of the current controller's point list (a point without a name shows its id).
-ZELMO_EXPORT PointName currentPointNames();
+ZELMO_MODEL_EXPORT PointName currentPointNames();
 
 // Whether the point list holds a point, by its id as a reply spells it.
 using PointKnown = std::function<bool(std::string_view id)>;
 // The points of the current controller's point list.
-ZELMO_EXPORT PointKnown currentPointsKnown();
+ZELMO_MODEL_EXPORT PointKnown currentPointsKnown();
 // Those of them that have an operation time (`hasOperationTime` of their type).
-ZELMO_EXPORT PointKnown currentOperatedPoints();
+ZELMO_MODEL_EXPORT PointKnown currentOperatedPoints();
 
 // Hours with at least two digits, ":", minutes in two: 5 -> "00:05", 6000 -> "100:00".
-ZELMO_EXPORT QString durationToString(qint64 minutes);
+ZELMO_MODEL_EXPORT QString durationToString(qint64 minutes);
 
 // The operating seconds of one reply entry for the period: the sum of a day's list, of a
 // month's or year's map, or the lifetime number. What is not a number counts 0; the sum is
 // made whole (and never below 0).
-ZELMO_EXPORT qint64 operatingSeconds(const boost::json::value& entry, int period);
+ZELMO_MODEL_EXPORT qint64 operatingSeconds(const boost::json::value& entry, int period);
 
 // The rows of a reply's "data" in its order; points the point list lacks are left out.
-ZELMO_EXPORT OpReport opReportRows(const boost::json::object& data, int period, const PointName& names);
+ZELMO_MODEL_EXPORT OpReport opReportRows(const boost::json::object& data, int period, const PointName& names);
 
 // The rows of an operation-time reply as a table shows them: which entries are rows is settled
 // when the reply arrives, while each row (its name looked up, its time written) is made only
 // when it is read, so a report of thousands of points costs little more to show than a short
 // one. The same rows as `opReportRows`.
-class ZELMO_EXPORT OpReportRows {
+class ZELMO_MODEL_EXPORT OpReportRows {
  public:
   OpReportRows() = default;
   OpReportRows(std::shared_ptr<const boost::json::object> data, int period, const PointKnown& known, PointName names);
@@ -85,7 +85,7 @@ class ZELMO_EXPORT OpReportRows {
   PointName m_names;
 };
 
-ZELMO_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names);
+ZELMO_MODEL_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names);
 
 // The period of a request: its first and last day, and what the request carries as "to".
 struct RequestPeriod {
@@ -99,13 +99,13 @@ struct RequestPeriod {
 // language's date form; for the lifetime its word), an empty row, the column headings (the
 // operation time with its unit, "(HH:mm)"), then the rows.
 using ReportWord = std::function<QString(const QString& key)>;
-ZELMO_EXPORT CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
+ZELMO_MODEL_EXPORT CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
                                  const std::optional<QString>& language, const ReportWord& word);
-ZELMO_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
+ZELMO_MODEL_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
                                   const std::optional<QString>& language, const ReportWord& word);
 // "op_report 01032026-31032026.csv", "op_report all.csv", "err_report 15032026.csv"; dates
 // "yyyyMMdd" for the year-first languages, "ddMMyyyy" for the others.
-ZELMO_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
+ZELMO_MODEL_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
                                     const std::optional<QString>& language);
 
 }  // namespace zelmo::reports

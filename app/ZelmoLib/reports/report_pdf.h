@@ -34,17 +34,17 @@ struct ReportPdfInput {
 };
 
 // The word keys the two documents print.
-ZELMO_EXPORT QStringList reportPdfWordKeys();
+ZELMO_MODEL_EXPORT QStringList reportPdfWordKeys();
 
 // Lay the documents out; `boxes` receives every block placed (for layout checks).
-ZELMO_EXPORT QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& input,
+ZELMO_MODEL_EXPORT QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& input,
                                           std::vector<billing::PlacedBox>* boxes = nullptr);
-ZELMO_EXPORT QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& input,
+ZELMO_MODEL_EXPORT QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& input,
                                            std::vector<billing::PlacedBox>* boxes = nullptr);
 
 // Load the header image and the font of the current controller and language, look the words
 // up, and lay the document out on a worker thread.
-ZELMO_EXPORT QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period);
-ZELMO_EXPORT QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period);
 
 }  // namespace zelmo::reports

@@ -10,7 +10,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT CredentialStore {
+class ZELMO_MODEL_EXPORT CredentialStore {
  public:
   explicit CredentialStore(QString service);
 

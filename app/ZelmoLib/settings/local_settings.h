@@ -20,7 +20,7 @@ namespace zelmo {
 
 using ControllerList = std::vector<std::pair<QString, QString>>;  // MAC -> display name, in order
 
-class ZELMO_EXPORT LocalSettings {
+class ZELMO_MODEL_EXPORT LocalSettings {
  public:
   // Defaults come from the environment overrides of `paths`.
   LocalSettings();

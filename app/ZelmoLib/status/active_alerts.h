@@ -38,7 +38,7 @@ struct ActiveAlert {
   bool operator==(const ActiveAlert&) const = default;
 };
 
-class ZELMO_EXPORT ActiveAlerts : public QObject {
+class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
   Q_OBJECT
  public:
   // Follows the controller's points, and its sites while no site is entered; the lists are

@@ -22,7 +22,7 @@ struct GroupAccess {
   bool setback = false;
 };
 
-class ZELMO_EXPORT GroupStatus : public StatusNotifier {
+class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {
   Q_OBJECT
  public:
   // Computes the flags, capability sets and state from the members held by `points` and,
@@ -80,7 +80,7 @@ class ZELMO_EXPORT GroupStatus : public StatusNotifier {
 
 // Group identifier -> the group's notifier; the default notifier "non" listens to nothing
 // and its state stays {"comm_stat": true, "error": false, "alert": false}.
-class ZELMO_EXPORT GroupStatusProvider : public StatusProvider<GroupStatus> {
+class ZELMO_MODEL_EXPORT GroupStatusProvider : public StatusProvider<GroupStatus> {
  public:
   GroupStatusProvider();
   // Registers the notifier under its identifier, replacing the earlier one; null is ignored.

@@ -13,7 +13,7 @@ namespace zelmo {
 
 class GroupStatus;
 
-class ZELMO_EXPORT PointStatus : public StatusNotifier {
+class ZELMO_MODEL_EXPORT PointStatus : public StatusNotifier {
   Q_OBJECT
  public:
   // `info` is the point's entry of the point list; `state` its live status. Nothing is
@@ -59,7 +59,7 @@ class ZELMO_EXPORT PointStatus : public StatusNotifier {
 };
 
 // Point identifier -> the point's notifier; "non" with empty maps for any other identifier.
-class ZELMO_EXPORT PointStatusProvider : public StatusProvider<PointStatus> {
+class ZELMO_MODEL_EXPORT PointStatusProvider : public StatusProvider<PointStatus> {
  public:
   PointStatusProvider();
   // Registers the notifier under its identifier, replacing the earlier one.

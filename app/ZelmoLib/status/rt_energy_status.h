@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT RtEnergyStatus : public StatusNotifier {
+class ZELMO_MODEL_EXPORT RtEnergyStatus : public StatusNotifier {
   Q_OBJECT
  public:
   RtEnergyStatus();
@@ -22,7 +22,7 @@ class ZELMO_EXPORT RtEnergyStatus : public StatusNotifier {
 };
 
 // The one energy notifier of a connection.
-class ZELMO_EXPORT RtEnergyStatusProvider {
+class ZELMO_MODEL_EXPORT RtEnergyStatusProvider {
  public:
   RtEnergyStatusProvider();
   const std::shared_ptr<RtEnergyStatus>& get() const { return m_status; }

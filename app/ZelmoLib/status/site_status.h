@@ -10,7 +10,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT SiteStatus : public StatusNotifier {
+class ZELMO_MODEL_EXPORT SiteStatus : public StatusNotifier {
   Q_OBJECT
  public:
   // `entry` is the site's entry of the site list: {"attr": map, "stat": map, "mac": text,
@@ -31,7 +31,7 @@ class ZELMO_EXPORT SiteStatus : public StatusNotifier {
 };
 
 // Site identifier -> the site's notifier; "non" with an empty state for any other.
-class ZELMO_EXPORT SiteStatusProvider : public StatusProvider<SiteStatus> {
+class ZELMO_MODEL_EXPORT SiteStatusProvider : public StatusProvider<SiteStatus> {
  public:
   SiteStatusProvider();
   // Registers the notifier under its identifier, replacing the earlier one; null is ignored.

@@ -8,9 +8,9 @@ namespace zelmo::status {
 
 // Whether two controller values are the same value: numbers compare by value whatever their
 // JSON kind (25 and 25.0 are one temperature), maps and lists compare member by member.
-ZELMO_EXPORT bool sameValue(const boost::json::value& a, const boost::json::value& b);
+ZELMO_MODEL_EXPORT bool sameValue(const boost::json::value& a, const boost::json::value& b);
 // As above, where a missing member (null pointer) counts as null.
-ZELMO_EXPORT bool sameValue(const boost::json::value* a, const boost::json::value& b);
+ZELMO_MODEL_EXPORT bool sameValue(const boost::json::value* a, const boost::json::value& b);
 
 // Whether `v` is the text `word`.
 inline bool isWord(const boost::json::value* v, std::string_view word) {

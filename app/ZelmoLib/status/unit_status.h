@@ -9,7 +9,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT UnitStatus : public StatusNotifier {
+class ZELMO_MODEL_EXPORT UnitStatus : public StatusNotifier {
   Q_OBJECT
  public:
   // `status` is the unit's status map as the controller gave it; nothing is published.
@@ -28,7 +28,7 @@ class ZELMO_EXPORT UnitStatus : public StatusNotifier {
 };
 
 // Unit identifier -> the unit's notifier; "non" with an empty state for any other.
-class ZELMO_EXPORT UnitStatusProvider : public StatusProvider<UnitStatus> {
+class ZELMO_MODEL_EXPORT UnitStatusProvider : public StatusProvider<UnitStatus> {
  public:
   UnitStatusProvider();
   // Registers the notifier only when its identifier has no state holder yet.

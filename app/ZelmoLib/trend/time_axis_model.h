@@ -37,7 +37,7 @@ struct TrendLoad {
   bool operator==(const TrendLoad& o) const { return state == o.state && generation == o.generation; }
 };
 
-class ZELMO_EXPORT TimeAxisModel : public QObject {
+class ZELMO_MODEL_EXPORT TimeAxisModel : public QObject {
   Q_OBJECT
  public:
   static constexpr int kMaxSeriesChoice = 4;

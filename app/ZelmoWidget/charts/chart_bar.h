@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ChartBar : public QWidget {
+class ZELMO_KIT_EXPORT ChartBar : public QWidget {
   Q_OBJECT
  public:
   ChartBar(ChartSeries series, QString unit, QSize size, ChartBarOptions options = {}, QWidget* parent = nullptr);

@@ -38,7 +38,7 @@ struct ChartBarOptions {
   std::optional<QPointF> scOffset = std::nullopt;
 };
 
-class ZELMO_EXPORT ChartBarPainter : public QObject {
+class ZELMO_KIT_EXPORT ChartBarPainter : public QObject {
   Q_OBJECT
  public:
   // The delay between a tap below an analysis column and the opening of its page.

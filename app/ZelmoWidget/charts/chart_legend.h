@@ -14,7 +14,7 @@ class QLabel;
 
 namespace zelmo {
 
-class ZELMO_EXPORT ChartLegend : public QWidget {
+class ZELMO_KIT_EXPORT ChartLegend : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWidth = 300;
@@ -38,7 +38,7 @@ class ZELMO_EXPORT ChartLegend : public QWidget {
   bool m_pressed = false;
 };
 
-class ZELMO_EXPORT ChartLegendList : public QWidget {
+class ZELMO_KIT_EXPORT ChartLegendList : public QWidget {
   Q_OBJECT
  public:
   explicit ChartLegendList(const ChartSeries& series, QWidget* parent = nullptr);

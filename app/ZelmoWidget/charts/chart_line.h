@@ -11,7 +11,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ChartLine : public QWidget {
+class ZELMO_KIT_EXPORT ChartLine : public QWidget {
   Q_OBJECT
  public:
   ChartLine(ChartSeries series, int spanHours, QSize size, QDateTime startTime, ChartLineOptions options = {},

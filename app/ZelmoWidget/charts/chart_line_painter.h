@@ -30,7 +30,7 @@ struct ChartLineOptions {
   QDateTime until = {};
 };
 
-class ZELMO_EXPORT ChartLinePainter {
+class ZELMO_KIT_EXPORT ChartLinePainter {
  public:
   ChartLinePainter(ChartSeries series, int spanHours, QDateTime startTime, ChartLineOptions options = {});
 

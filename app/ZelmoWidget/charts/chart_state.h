@@ -17,7 +17,7 @@ using ChartOffset = std::optional<QPointF>;
 // A cursor position of exactly (0, 0), or none, means no cursor.
 inline bool isChartTap(const ChartOffset& p) { return p && !(p->x() == 0 && p->y() == 0); }
 
-class ZELMO_EXPORT ChartState {
+class ZELMO_KIT_EXPORT ChartState {
  public:
   // The highlighted series: its position in the series list, none for no highlight.
   Observable<std::optional<int>> timeChartLegendClickProvider{std::nullopt};
@@ -36,7 +36,7 @@ class ZELMO_EXPORT ChartState {
 
 // The series colours of the chart pages, in order; pages that colour by position take
 // colour i modulo the count they use.
-struct ZELMO_EXPORT ChartPalette {
+struct ZELMO_KIT_EXPORT ChartPalette {
   static constexpr std::array<QColor, 12> colors{
       QColor(0x17, 0x9B, 0xE0), QColor(0xFD, 0x4F, 0x4D), QColor(0x7A, 0xCD, 0x26), QColor(0x8A, 0xB3, 0xF0),
       QColor(0xFD, 0x95, 0x1C), QColor(0x00, 0xD4, 0xA0), QColor(0xE8, 0xC6, 0x18), QColor(0x74, 0x4C, 0xCB),

@@ -22,7 +22,7 @@ struct PieSlice {
   bool operator==(const PieSlice&) const = default;
 };
 
-class ZELMO_EXPORT PieChart : public QWidget {
+class ZELMO_KIT_EXPORT PieChart : public QWidget {
   Q_OBJECT
  public:
   static constexpr QColor kEmptyColor{0xD4, 0xD8, 0xE0};

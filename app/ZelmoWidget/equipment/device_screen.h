@@ -18,7 +18,7 @@ class PointStatus;
 class ZelmoController;
 
 // The device tiles of a list of point ids for the list view.
-class ZELMO_EXPORT PointTileSource : public TileSource {
+class ZELMO_KIT_EXPORT PointTileSource : public TileSource {
   Q_OBJECT
  public:
   PointTileSource(ZelmoController* controller, QStringList ids, QObject* parent = nullptr);
@@ -43,7 +43,7 @@ class ZELMO_EXPORT PointTileSource : public TileSource {
   std::vector<char> m_stale;
 };
 
-class ZELMO_EXPORT DeviceScreen : public QWidget {
+class ZELMO_KIT_EXPORT DeviceScreen : public QWidget {
   Q_OBJECT
  public:
   explicit DeviceScreen(const QStringList& pointIds, bool favorite = false, QWidget* parent = nullptr);

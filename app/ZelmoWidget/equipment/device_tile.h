@@ -36,7 +36,7 @@ struct DeviceTileLook {
   QString accessibleText() const;
 };
 
-struct ZELMO_EXPORT DeviceTileLooks {
+struct ZELMO_KIT_EXPORT DeviceTileLooks {
   // The look of a point from its information, its live status and the account.
   static DeviceTileLook of(const boost::json::object& info, const StateMap& status, bool admin);
   // The monitoring chips of a point, in their order; none unless the point communicates.
@@ -45,7 +45,7 @@ struct ZELMO_EXPORT DeviceTileLooks {
   static bool communicates(const boost::json::object& status);
 };
 
-struct ZELMO_EXPORT DeviceTilePainter {
+struct ZELMO_KIT_EXPORT DeviceTilePainter {
   static constexpr int kHeight = 90;
   static constexpr int kWideWidth = 235;
   // Paints the tile into `r` (its face), wide or narrow.
@@ -53,7 +53,7 @@ struct ZELMO_EXPORT DeviceTilePainter {
 };
 
 // The tile of one point as a widget (favourites, group members, galleries).
-class ZELMO_EXPORT DeviceTile : public QWidget {
+class ZELMO_KIT_EXPORT DeviceTile : public QWidget {
   Q_OBJECT
  public:
   explicit DeviceTile(QString pointId, QWidget* parent = nullptr);

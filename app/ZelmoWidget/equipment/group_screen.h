@@ -32,7 +32,7 @@ struct GroupTileLook {
   QString accessibleText() const;
 };
 
-struct ZELMO_EXPORT GroupTileLooks {
+struct ZELMO_KIT_EXPORT GroupTileLooks {
   // `c` gives the point information and live status of the temperature and value targets.
   static GroupTileLook of(ZelmoController* c, const boost::json::object& group, const boost::json::object& status);
   static std::vector<Chip> getMonitoringItems(ZelmoController* c, const boost::json::object& group,
@@ -42,7 +42,7 @@ struct ZELMO_EXPORT GroupTileLooks {
   static bool operable(ZelmoController* c, const boost::json::object& group);
 };
 
-struct ZELMO_EXPORT GroupTilePainter {
+struct ZELMO_KIT_EXPORT GroupTilePainter {
   static constexpr int kHeight = 100;
   static constexpr int kWideWidth = 250;
   static void paint(QPainter& p, const QRectF& face, const GroupTileLook& look, bool pressed = false);
@@ -50,7 +50,7 @@ struct ZELMO_EXPORT GroupTilePainter {
   static QRectF iconRect(const QRectF& face);
 };
 
-class ZELMO_EXPORT GroupTileSource : public TileSource {
+class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
   Q_OBJECT
  public:
   GroupTileSource(ZelmoController* controller, QStringList ids, QObject* parent = nullptr);
@@ -74,7 +74,7 @@ class ZELMO_EXPORT GroupTileSource : public TileSource {
   std::vector<char> m_stale;
 };
 
-class ZELMO_EXPORT GroupScreen : public QWidget {
+class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
   Q_OBJECT
  public:
   enum class Phase { Loading, Failed, Done };

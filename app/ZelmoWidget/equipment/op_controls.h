@@ -12,7 +12,7 @@
 namespace zelmo {
 
 // An icon button on a raised square face (shutter, group mode buttons).
-class ZELMO_EXPORT IconFaceButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT IconFaceButton : public QAbstractButton {
   Q_OBJECT
  public:
   IconFaceButton(QString icon, double side, QString name, QWidget* parent = nullptr);
@@ -27,7 +27,7 @@ class ZELMO_EXPORT IconFaceButton : public QAbstractButton {
 };
 
 // A label of at most `lines` lines in a text style, the last cut with an ellipsis.
-class ZELMO_EXPORT FitLabel : public QWidget {
+class ZELMO_KIT_EXPORT FitLabel : public QWidget {
   Q_OBJECT
  public:
   FitLabel(QString text, int lines, QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ class ZELMO_EXPORT FitLabel : public QWidget {
 
 // A framed row: an icon, the word of a label, and a trailing control; tappable when
 // `onTap` is set.
-class ZELMO_EXPORT LabeledRow : public QWidget {
+class ZELMO_KIT_EXPORT LabeledRow : public QWidget {
   Q_OBJECT
  public:
   LabeledRow(const QString& icon, const QString& labelKey, QWidget* trailing = nullptr, QWidget* parent = nullptr);

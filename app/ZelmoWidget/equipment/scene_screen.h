@@ -16,7 +16,7 @@ namespace zelmo {
 
 class ZelmoController;
 
-struct ZELMO_EXPORT SceneTilePainter {
+struct ZELMO_KIT_EXPORT SceneTilePainter {
   static constexpr int kHeight = 100;
   static constexpr int kWideWidth = 250;
   static void paint(QPainter& p, const QRectF& face, const QString& name, const QString& icon, bool pressed);
@@ -24,7 +24,7 @@ struct ZELMO_EXPORT SceneTilePainter {
   static QRectF executeRect(const QRectF& face);
 };
 
-class ZELMO_EXPORT SceneTileSource : public TileSource {
+class ZELMO_KIT_EXPORT SceneTileSource : public TileSource {
   Q_OBJECT
  public:
   SceneTileSource(QStringList ids, RefreshHolder& refresh, QObject* parent = nullptr);
@@ -48,7 +48,7 @@ class ZELMO_EXPORT SceneTileSource : public TileSource {
   int m_width = SceneTilePainter::kWideWidth;
 };
 
-class ZELMO_EXPORT SceneScreen : public QWidget {
+class ZELMO_KIT_EXPORT SceneScreen : public QWidget {
   Q_OBJECT
  public:
   SceneScreen(RefreshHolder& refresh, bool favorite = false, QWidget* parent = nullptr);
@@ -72,7 +72,7 @@ class ZELMO_EXPORT SceneScreen : public QWidget {
 // One point of a scene's action list: its name, a delete button, and one line per entry key.
 // Removes from the caller's entry the prohibitions a point with the single remote-controller
 // prohibition does not have.
-class ZELMO_EXPORT SceneAction : public QWidget {
+class ZELMO_KIT_EXPORT SceneAction : public QWidget {
   Q_OBJECT
  public:
   SceneAction(QString pointId, boost::json::object& entry, std::function<void()> onDelete,

@@ -20,7 +20,7 @@ namespace zelmo {
 
 class ZelmoController;
 
-class ZELMO_EXPORT SetpointPanel : public QWidget {
+class ZELMO_KIT_EXPORT SetpointPanel : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kRepeatMs = 64;
@@ -62,7 +62,7 @@ class ZELMO_EXPORT SetpointPanel : public QWidget {
 
 // The head of the operation page of a point with a set point: the gauge while the live
 // status offers one (and the account may change set points), else the point icon.
-class ZELMO_EXPORT SetpointHead : public QWidget {
+class ZELMO_KIT_EXPORT SetpointHead : public QWidget {
   Q_OBJECT
  public:
   SetpointHead(Observable<double>& holder, QString pointId, bool allowSpOp, QWidget* parent = nullptr);
@@ -85,7 +85,7 @@ class ZELMO_EXPORT SetpointHead : public QWidget {
 };
 
 // The point icon of the operation page, lit while the point is on (a level above 0).
-class ZELMO_EXPORT PointIconView : public QWidget {
+class ZELMO_KIT_EXPORT PointIconView : public QWidget {
   Q_OBJECT
  public:
   explicit PointIconView(QString pointId, int height = 230, QWidget* parent = nullptr);

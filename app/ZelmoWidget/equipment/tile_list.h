@@ -28,7 +28,7 @@ struct TileButton {
 };
 
 // What a list of tiles shows: one row per tile.
-class ZELMO_EXPORT TileSource : public QObject {
+class ZELMO_KIT_EXPORT TileSource : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
@@ -57,7 +57,7 @@ class ZELMO_EXPORT TileSource : public QObject {
   void reset();
 };
 
-class ZELMO_EXPORT TileListModel : public QAbstractListModel {
+class ZELMO_KIT_EXPORT TileListModel : public QAbstractListModel {
   Q_OBJECT
  public:
   explicit TileListModel(TileSource* source, QObject* parent = nullptr);
@@ -76,7 +76,7 @@ class ZELMO_EXPORT TileListModel : public QAbstractListModel {
   int m_signalled = 0;
 };
 
-class ZELMO_EXPORT TileListView : public QListView {
+class ZELMO_KIT_EXPORT TileListView : public QListView {
   Q_OBJECT
  public:
   static constexpr int kGap = 5;

@@ -47,7 +47,7 @@ inline Chip makeChip(QString icon, QString value, QString unit, QColor bg, QColo
   return c;
 }
 
-struct ZELMO_EXPORT ChipPainter {
+struct ZELMO_KIT_EXPORT ChipPainter {
   // The chip's size with its margin.
   static QSizeF size(const Chip& chip);
   // Paints the chip with its margin's top left corner at `at`; returns its width.
@@ -58,7 +58,7 @@ struct ZELMO_EXPORT ChipPainter {
   static QString spoken(const Chip& chip);
 };
 
-class ZELMO_EXPORT ValueIcon : public QWidget {
+class ZELMO_KIT_EXPORT ValueIcon : public QWidget {
   Q_OBJECT
  public:
   explicit ValueIcon(Chip chip, QWidget* parent = nullptr);
@@ -75,7 +75,7 @@ class ZELMO_EXPORT ValueIcon : public QWidget {
 
 // Name and model, version, and the network addresses of one controller (its IP and MAC
 // addresses, and the relay's address when it has one).
-class ZELMO_EXPORT ControllerInfo : public QWidget {
+class ZELMO_KIT_EXPORT ControllerInfo : public QWidget {
   Q_OBJECT
  public:
   struct Fields {

@@ -15,7 +15,7 @@
 namespace zelmo {
 
 // Stored <-> shown by usage: "sp" set points, "temp" temperatures, anything else unchanged.
-struct ZELMO_EXPORT SliderUnits {
+struct ZELMO_KIT_EXPORT SliderUnits {
   static double toShown(const QString& usage, double stored);
   static double toStored(const QString& usage, double shown);
   // Decimals of a step: 0 from 1 up, 1 from 0.1, 2 from 0.01, else 1.
@@ -30,7 +30,7 @@ struct ValueSliderOptions {
   QString usage = QString();
 };
 
-class ZELMO_EXPORT ValueSlider : public ZelmoWidget {
+class ZELMO_KIT_EXPORT ValueSlider : public ZelmoWidget {
   Q_OBJECT
  public:
   using Options = ValueSliderOptions;
@@ -65,7 +65,7 @@ class ZELMO_EXPORT ValueSlider : public ZelmoWidget {
   RangeSlider* m_control = nullptr;
 };
 
-class ZELMO_EXPORT RangeValueSlider : public ZelmoWidget {
+class ZELMO_KIT_EXPORT RangeValueSlider : public ZelmoWidget {
   Q_OBJECT
  public:
   using Pair = std::pair<double, double>;

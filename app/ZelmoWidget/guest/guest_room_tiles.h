@@ -38,17 +38,17 @@ struct TileState {
   bool occupied = false;
   bool button = false;  // the check-in/check-out button is offered
 };
-ZELMO_EXPORT TileState tileStateOf(const boost::json::object& status);
+ZELMO_KIT_EXPORT TileState tileStateOf(const boost::json::object& status);
 
 // The icon asset of a stored guest-room icon name; the question mark for a name the table lacks.
-ZELMO_EXPORT QString roomIconAsset(const QString& storedName);
+ZELMO_KIT_EXPORT QString roomIconAsset(const QString& storedName);
 
 struct TileSection {
   std::optional<QString> heading;
   std::vector<std::pair<QString, QString>> rooms;  // unit id, icon asset
 };
 
-class ZELMO_EXPORT GuestRoomTileModel : public QAbstractListModel {
+class ZELMO_KIT_EXPORT GuestRoomTileModel : public QAbstractListModel {
   Q_OBJECT
  public:
   enum class Kind { Heading, Tile, Divider };
@@ -77,7 +77,7 @@ class ZELMO_EXPORT GuestRoomTileModel : public QAbstractListModel {
   std::vector<Item> m_items;
 };
 
-class ZELMO_EXPORT GuestRoomTileView : public QListView {
+class ZELMO_KIT_EXPORT GuestRoomTileView : public QListView {
   Q_OBJECT
  public:
   static constexpr int kTileHeight = 85;

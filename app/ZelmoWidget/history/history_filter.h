@@ -21,7 +21,7 @@ namespace zelmo {
 
 class MultiSelection;
 
-struct ZELMO_EXPORT HistoryFilters {
+struct ZELMO_KIT_EXPORT HistoryFilters {
   QStringList type;
   QStringList action;
   QStringList target;    // point identifiers, or labels of targets the point list lacks
@@ -36,21 +36,21 @@ struct ZELMO_EXPORT HistoryFilters {
 };
 
 // A day's entry as a record list.
-ZELMO_EXPORT boost::json::array historyRecordOf(const boost::json::value& entry);
+ZELMO_KIT_EXPORT boost::json::array historyRecordOf(const boost::json::value& entry);
 
 // The ticked values of a written selection: in the order the options offered them, then any
 // other ticked key.
-ZELMO_EXPORT QStringList tickedValues(const boost::json::object& options, const SelectionMap& selection);
+ZELMO_KIT_EXPORT QStringList tickedValues(const boost::json::object& options, const SelectionMap& selection);
 
 // The target filter of ticked target labels: for each label the identifiers of every point
 // of the current controller bearing that name, in point-list order, or the label itself
 // when no point bears it.
-ZELMO_EXPORT QStringList targetFilterOf(const QStringList& labels);
+ZELMO_KIT_EXPORT QStringList targetFilterOf(const QStringList& labels);
 
 // A raised panel titled by a word, with a one-line summary under the title and a
 // multiple-choice list that a tap on the head shows or hides. The summary follows `summary`
 // whenever `changed` changes.
-class ZELMO_EXPORT ExpandFilterTile : public ZelmoWidget {
+class ZELMO_KIT_EXPORT ExpandFilterTile : public ZelmoWidget {
   Q_OBJECT
  public:
   ExpandFilterTile(const QString& titleKey, std::function<QString()> summary, Observable<int>& changed,

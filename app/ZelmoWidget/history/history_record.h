@@ -16,7 +16,7 @@
 namespace zelmo {
 
 // The attribute keys the detail of a change of state or an operation treats apart.
-struct ZELMO_EXPORT HistoryKeySets {
+struct ZELMO_KIT_EXPORT HistoryKeySets {
   QSet<QString> tempKeys;    // temperatures, in the display unit
   QSet<QString> spKeys;      // set points, in the display unit ("--": setback off)
   QSet<QString> avKeys;      // analogue values, with the point's unit
@@ -31,7 +31,7 @@ struct HistoryRowText {
   QString typeLabel;
 };
 
-class ZELMO_EXPORT HistoryRecord {
+class ZELMO_KIT_EXPORT HistoryRecord {
  public:
   explicit HistoryRecord(boost::json::array record, const HistoryKeySets& keys = HistoryKeySets::standard());
 
@@ -55,7 +55,7 @@ class ZELMO_EXPORT HistoryRecord {
 };
 
 // The list model: the kept records; the texts of a row are made when it is first asked for.
-class ZELMO_EXPORT HistoryListModel : public QAbstractListModel {
+class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
   Q_OBJECT
  public:
   using QAbstractListModel::QAbstractListModel;
@@ -78,7 +78,7 @@ class ZELMO_EXPORT HistoryListModel : public QAbstractListModel {
 // lines 75 high otherwise. A title or detail longer than its room scrolls sideways within its
 // row: a horizontal wheel (or Shift with the wheel), a sideways drag, or Left and Right on the
 // current row. The whole text is also the row's tooltip and accessible text.
-class ZELMO_EXPORT HistoryListView : public QListView {
+class ZELMO_KIT_EXPORT HistoryListView : public QListView {
   Q_OBJECT
  public:
   explicit HistoryListView(QWidget* parent = nullptr);

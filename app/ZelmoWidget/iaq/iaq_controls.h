@@ -25,11 +25,11 @@ namespace zelmo {
 
 namespace iaq {
 // The colour of a level (none: grey).
-ZELMO_EXPORT QColor levelColor(std::optional<int> level);
+ZELMO_KIT_EXPORT QColor levelColor(std::optional<int> level);
 }  // namespace iaq
 
 // A value in the large value style followed on its baseline by its unit.
-class ZELMO_EXPORT IaqValue : public QWidget {
+class ZELMO_KIT_EXPORT IaqValue : public QWidget {
   Q_OBJECT
  public:
   IaqValue(const QString& value, const QString& unit, QWidget* parent = nullptr);
@@ -42,7 +42,7 @@ class ZELMO_EXPORT IaqValue : public QWidget {
 };
 
 // One value cell of a tile: a colour bar, the quantity's word over the value and its unit.
-class ZELMO_EXPORT IaqInfo : public QWidget {
+class ZELMO_KIT_EXPORT IaqInfo : public QWidget {
   Q_OBJECT
  public:
   IaqInfo(QWidget* parent = nullptr);
@@ -62,7 +62,7 @@ class ZELMO_EXPORT IaqInfo : public QWidget {
 // The tile of one room (360 wide, 140 high or as high as its rows of cells need): its level's
 // colour, the room name as the controller gives it, and a cell per device. A tap, Enter or Space opens the room sheet; the arrows
 // move to the next tile. For screen readers it is an item of the list of rooms.
-class ZELMO_EXPORT IaqTile : public QWidget {
+class ZELMO_KIT_EXPORT IaqTile : public QWidget {
   Q_OBJECT
  public:
   explicit IaqTile(QString roomId, QWidget* parent = nullptr);
@@ -101,7 +101,7 @@ class ZELMO_EXPORT IaqTile : public QWidget {
 // One device of the room sheet: its level, label, name and value; a tap (or Enter, Space)
 // expands the day chart of the point (loaded again at every expansion; a reply to an older
 // one is dropped).
-class ZELMO_EXPORT IaqExpandInfo : public QWidget {
+class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
   Q_OBJECT
  public:
   // The trend graph's clock: the moment the day window is taken from.
@@ -150,7 +150,7 @@ class ZELMO_EXPORT IaqExpandInfo : public QWidget {
 
 // Tiles of a fixed width in centred rows that wrap with the width; each row as high as its
 // highest tile needs, its tiles all of that height.
-class ZELMO_EXPORT IaqTileFlow : public QWidget {
+class ZELMO_KIT_EXPORT IaqTileFlow : public QWidget {
   Q_OBJECT
  public:
   explicit IaqTileFlow(QWidget* parent = nullptr);

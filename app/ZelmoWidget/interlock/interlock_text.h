@@ -13,7 +13,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT InterlockText {
+struct ZELMO_KIT_EXPORT InterlockText {
   using PointLookup = std::function<std::shared_ptr<const boost::json::object>(const QString&)>;
 
   // The summary after the tile's leading blanks; "" for a type that shows the point alone;

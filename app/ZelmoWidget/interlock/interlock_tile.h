@@ -14,7 +14,7 @@ class QWidget;
 
 namespace zelmo {
 
-ZELMO_EXPORT QWidget* interlockTile(const QString& icon, const QString& title,
+ZELMO_KIT_EXPORT QWidget* interlockTile(const QString& icon, const QString& title,
                                     const std::vector<InterlockText::Line>& lines, std::function<void()> onTap,
                                     std::function<void()> onDelete);
 

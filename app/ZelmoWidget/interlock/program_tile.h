@@ -11,7 +11,7 @@ namespace zelmo {
 
 class StdSwitch;
 
-class ZELMO_EXPORT ProgramTile : public Frame {
+class ZELMO_KIT_EXPORT ProgramTile : public Frame {
   Q_OBJECT
  public:
   ProgramTile(const QString& name, bool on, std::function<void()> onTap, std::function<void(bool)> onSwitch,

@@ -14,7 +14,7 @@ namespace zelmo {
 
 // A 56-pixel title bar: leading control, title, actions at the end. Leading and action
 // controls are lent by the page and go back to it when the bar is discarded.
-class ZELMO_EXPORT AppBar : public QWidget {
+class ZELMO_KIT_EXPORT AppBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 56;
@@ -31,7 +31,7 @@ class ZELMO_EXPORT AppBar : public QWidget {
 // A title in its one size: on one line when the width it gets allows, else broken at words
 // onto two (every title of the application has the same size, so a long word is never
 // drawn smaller to fit).
-class ZELMO_EXPORT FittedLabel : public QWidget {
+class ZELMO_KIT_EXPORT FittedLabel : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kMaxLines = 2;
@@ -53,7 +53,7 @@ class ZELMO_EXPORT FittedLabel : public QWidget {
 };
 
 // The spinning progress arc of the waiting screen.
-class ZELMO_EXPORT ProgressSpinner : public QWidget {
+class ZELMO_KIT_EXPORT ProgressSpinner : public QWidget {
   Q_OBJECT
  public:
   explicit ProgressSpinner(QWidget* parent = nullptr);

@@ -16,9 +16,9 @@ namespace zelmo {
 
 // Scrolls `area` to `offset` now or, when its content is not laid out yet, as soon as the
 // content is large enough.
-ZELMO_EXPORT void scrollToOffset(QAbstractScrollArea* area, QPoint offset);
+ZELMO_KIT_EXPORT void scrollToOffset(QAbstractScrollArea* area, QPoint offset);
 
-class ZELMO_EXPORT BuiltWidget : public QWidget {
+class ZELMO_KIT_EXPORT BuiltWidget : public QWidget {
   Q_OBJECT
  public:
   explicit BuiltWidget(QWidget* parent = nullptr);

@@ -37,7 +37,7 @@ struct StdIconButtonOptions {
 
 // A raised button with fully rounded ends showing the word of a key. Without a callback
 // it is drawn in `inactive` and does not react.
-class ZELMO_EXPORT ZelmoButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT ZelmoButton : public QAbstractButton {
   Q_OBJECT
  public:
   using Options = ZelmoButtonOptions;
@@ -61,7 +61,7 @@ class ZELMO_EXPORT ZelmoButton : public QAbstractButton {
 };
 
 // An icon on a transparent surface with a round press highlight.
-class ZELMO_EXPORT StdIconButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT StdIconButton : public QAbstractButton {
   Q_OBJECT
  public:
   using Options = StdIconButtonOptions;
@@ -98,7 +98,7 @@ struct ZelmoTextButtonOptions {
 
 // A row on the `background` face (radius 5) that acts as a button: an optional leading
 // control, the left-aligned label cut with an ellipsis, and an optional chevron.
-class ZELMO_EXPORT ZelmoTextButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT ZelmoTextButton : public QAbstractButton {
   Q_OBJECT
  public:
   using Options = ZelmoTextButtonOptions;
@@ -126,7 +126,7 @@ class ZELMO_EXPORT ZelmoTextButton : public QAbstractButton {
 
 // A checkable button over a boolean holder (given, or its own starting at `init`). It
 // follows the holder in place; a tap writes the negation of the value it shows.
-class ZELMO_EXPORT BoolHolderButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT BoolHolderButton : public QAbstractButton {
   Q_OBJECT
  public:
   BoolHolderButton(Observable<bool>* holder, bool init, QWidget* parent = nullptr);
@@ -151,7 +151,7 @@ struct IconStateButtonOptions {
 
 // A square on/off icon button: on, an `active` face with the icon and label in white; off,
 // a `background` face in `fontBlack`. The label takes up to two lines under the icon.
-class ZELMO_EXPORT IconStateButton : public BoolHolderButton {
+class ZELMO_KIT_EXPORT IconStateButton : public BoolHolderButton {
   Q_OBJECT
  public:
   using Options = IconStateButtonOptions;
@@ -185,7 +185,7 @@ struct IconSelectButtonOptions {
 
 // A square icon button that steps through the keys of an icon map: a tap writes the next
 // key (after the last, the first) into the holder and then calls `onTap` with it.
-class ZELMO_EXPORT IconSelectButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT IconSelectButton : public QAbstractButton {
   Q_OBJECT
  public:
   using Options = IconSelectButtonOptions;

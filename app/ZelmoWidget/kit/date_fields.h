@@ -12,7 +12,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT DateSelector : public PickerField {
+class ZELMO_KIT_EXPORT DateSelector : public PickerField {
   Q_OBJECT
  public:
   // Shows `date` until the holder changes; the picker offers `firstDate` (default: today
@@ -46,10 +46,10 @@ class ZELMO_EXPORT DateSelector : public PickerField {
 // Steps a day holder with a previous and a next button, never past `today` (by default
 // the machine's date): the next button is disabled on that day, and the field's picker
 // offers no later day. A holder already past it (a controller clock ahead) stays where it is.
-ZELMO_EXPORT void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next,
+ZELMO_KIT_EXPORT void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next,
                                     DateSelector* field, std::function<QDate()> today = {});
 
-class ZELMO_EXPORT MonthYearSelector : public PickerField {
+class ZELMO_KIT_EXPORT MonthYearSelector : public PickerField {
   Q_OBJECT
  public:
   // Shows the year of `date`; the drum offers the current year and the two before it and
@@ -72,7 +72,7 @@ class ZELMO_EXPORT MonthYearSelector : public PickerField {
   Observable<QString> m_key;
 };
 
-class ZELMO_EXPORT TimeSelector : public PickerField {
+class ZELMO_KIT_EXPORT TimeSelector : public PickerField {
   Q_OBJECT
  public:
   // `initial` "HH:MM" ("00:00" when none); `interval` is the minute wheel's step (at least 1).

@@ -23,7 +23,7 @@ struct DatePickerOptions {
 };
 
 // The dialog's panel. Enter, a double click or "ok" picks the marked day.
-class ZELMO_EXPORT DatePickerPanel : public QWidget {
+class ZELMO_KIT_EXPORT DatePickerPanel : public QWidget {
   Q_OBJECT
  public:
   explicit DatePickerPanel(const DatePickerOptions& options, QWidget* parent = nullptr);
@@ -36,6 +36,6 @@ class ZELMO_EXPORT DatePickerPanel : public QWidget {
   QCalendarWidget* m_calendar;
 };
 
-ZELMO_EXPORT QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOptions options);
+ZELMO_KIT_EXPORT QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOptions options);
 
 }  // namespace zelmo

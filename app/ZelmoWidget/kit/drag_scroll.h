@@ -20,16 +20,16 @@ namespace zelmo {
 
 // Installs drag scrolling on `area`'s viewport. `ownsDrag`, when given, names the points
 // of the viewport where a drag means something else (a reorder handle).
-ZELMO_EXPORT void enableDragScroll(QAbstractScrollArea* area, std::function<bool(QPoint)> ownsDrag = {});
+ZELMO_KIT_EXPORT void enableDragScroll(QAbstractScrollArea* area, std::function<bool(QPoint)> ownsDrag = {});
 // Whether `area` scrolls by dragging.
-ZELMO_EXPORT bool hasDragScroll(const QAbstractScrollArea* area);
+ZELMO_KIT_EXPORT bool hasDragScroll(const QAbstractScrollArea* area);
 
 // A frameless scroll area on the background of what holds it, scrolling by the wheel and by
 // dragging along `scrolls` (the other direction shows no bar), its
 // widget resized to the area.
-ZELMO_EXPORT QScrollArea* scrollArea(const QString& objectName = {}, Qt::Orientations scrolls = Qt::Vertical);
+ZELMO_KIT_EXPORT QScrollArea* scrollArea(const QString& objectName = {}, Qt::Orientations scrolls = Qt::Vertical);
 // One line (a long name) that keeps its own width and scrolls sideways within the room it
 // is given, without a bar; as high as the line.
-ZELMO_EXPORT QScrollArea* sidewaysLine(QWidget* line);
+ZELMO_KIT_EXPORT QScrollArea* sidewaysLine(QWidget* line);
 
 }  // namespace zelmo

@@ -33,7 +33,7 @@ using ChoiceData = boost::json::object;
 
 // The value field of the pickers: the text centred at 14 px in a rounded box (radius 5).
 // A click, Space or Enter opens the picker; a disabled field opens nothing.
-class ZELMO_EXPORT PickerField : public QAbstractButton {
+class ZELMO_KIT_EXPORT PickerField : public QAbstractButton {
   Q_OBJECT
  public:
   explicit PickerField(int width = -1, QMargins margin = {}, QWidget* parent = nullptr);
@@ -57,7 +57,7 @@ class ZELMO_EXPORT PickerField : public QAbstractButton {
   QMargins m_margin;
 };
 
-class ZELMO_EXPORT DrumSelector : public QWidget {
+class ZELMO_KIT_EXPORT DrumSelector : public QWidget {
   Q_OBJECT
  public:
   DrumSelector(const std::optional<QString>& initialKey, const ChoiceData& data, Observable<QString>* holder,
@@ -82,7 +82,7 @@ class ZELMO_EXPORT DrumSelector : public QWidget {
   DrumPicker* m_wheel;
 };
 
-class ZELMO_EXPORT TwinDrumSelector : public QWidget {
+class ZELMO_KIT_EXPORT TwinDrumSelector : public QWidget {
   Q_OBJECT
  public:
   TwinDrumSelector(const std::optional<QString>& initialText, const ChoiceData& left, const ChoiceData& right,
@@ -114,7 +114,7 @@ struct InputDrumOptions {
   bool looping = false;
 };
 
-class ZELMO_EXPORT InputDrumSelector : public QWidget {
+class ZELMO_KIT_EXPORT InputDrumSelector : public QWidget {
   Q_OBJECT
  public:
   using Options = InputDrumOptions;
@@ -142,7 +142,7 @@ struct InputSelectorOptions {
   int selectorHeight = 150;
 };
 
-class ZELMO_EXPORT InputSelector : public PickerField {
+class ZELMO_KIT_EXPORT InputSelector : public PickerField {
   Q_OBJECT
  public:
   using Options = InputSelectorOptions;

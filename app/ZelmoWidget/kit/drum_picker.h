@@ -19,7 +19,7 @@ struct DrumPickerOptions {
   int height = 250;
 };
 
-class ZELMO_EXPORT DrumPicker : public QWidget {
+class ZELMO_KIT_EXPORT DrumPicker : public QWidget {
   Q_OBJECT
  public:
   using Options = DrumPickerOptions;

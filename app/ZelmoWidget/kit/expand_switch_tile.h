@@ -19,7 +19,7 @@ namespace zelmo {
 class IconView;
 class StdSwitch;
 
-class ZELMO_EXPORT ExpandSwitchTile : public ZelmoWidget {
+class ZELMO_KIT_EXPORT ExpandSwitchTile : public ZelmoWidget {
   Q_OBJECT
  public:
   ExpandSwitchTile(const QString& title, ZelmoWidget* content, Observable<bool>& include, QMargins margin = {},

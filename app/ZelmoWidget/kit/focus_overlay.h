@@ -12,6 +12,6 @@ namespace zelmo {
 
 // Draws the kit's focus ring over `control`, inside it by `inset`, while the focus is on it or
 // on a widget inside it.
-ZELMO_EXPORT void focusRingOnTop(QWidget* control, double radius, QMarginsF inset = {});
+ZELMO_KIT_EXPORT void focusRingOnTop(QWidget* control, double radius, QMarginsF inset = {});
 
 }  // namespace zelmo

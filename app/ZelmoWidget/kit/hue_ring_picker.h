@@ -10,7 +10,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT HueRingPicker : public QWidget {
+class ZELMO_KIT_EXPORT HueRingPicker : public QWidget {
   Q_OBJECT
  public:
   explicit HueRingPicker(const QColor& start, QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ namespace zelmo {
 // reset forgets them, as they name rows that may be gone. Without it the children are the
 // rows of the model the view shows at the time, kept for the list's life.
 // childAt and focusChild answer through the view's own index.
-class ZELMO_EXPORT ItemViewAccessible : public QAccessibleWidget {
+class ZELMO_KIT_EXPORT ItemViewAccessible : public QAccessibleWidget {
  public:
   using ItemFactory = std::function<QAccessibleInterface*(int row)>;
 
@@ -44,7 +44,7 @@ class ZELMO_EXPORT ItemViewAccessible : public QAccessibleWidget {
 
 // The keys of a tile as its accessible description says them: that Enter opens it, and
 // "Ctrl+Enter: <button>" for the button drawn in it (each only when given).
-ZELMO_EXPORT QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes);
+ZELMO_KIT_EXPORT QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes);
 
 // A row of a painted view, or a part drawn inside a row, that `Owner` (the view or the
 // widget around it) paints. It has no object of its own; by default it has no children,

@@ -28,7 +28,7 @@ namespace zelmo {
 
 // Tells whether the user is in the middle of an interaction with a widget: a mouse button
 // held down on it (a press, a drag) or input-method text being composed in it.
-class ZELMO_EXPORT InteractionTracker : public QObject {
+class ZELMO_KIT_EXPORT InteractionTracker : public QObject {
   Q_OBJECT
  public:
   static InteractionTracker& instance();
@@ -49,7 +49,7 @@ class ZELMO_EXPORT InteractionTracker : public QObject {
   QPointer<QWidget> m_composing;
 };
 
-class ZELMO_EXPORT KeyedRegion : public QWidget {
+class ZELMO_KIT_EXPORT KeyedRegion : public QWidget {
   Q_OBJECT
  public:
   using Builder = std::function<void(KeyedRegion&)>;

@@ -16,21 +16,21 @@ namespace zelmo {
 // Called first in a constructor: a screen reader that has already asked about the widget
 // keeps the description it was given. Later calls change the role in place. A widget with
 // the push-button role that is not a button is pressed through its slot `accessiblePress()`.
-ZELMO_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+ZELMO_KIT_EXPORT void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 // Moves the keyboard focus from `from` to the nearest shown, focusable sibling of the same
 // class in the direction of arrow `key`, as the arrows move between the tiles of a list
 // built from one widget per tile. False (focus unchanged) for another key or no such tile.
-ZELMO_EXPORT bool focusNeighbour(QWidget* from, int key);
+ZELMO_KIT_EXPORT bool focusNeighbour(QWidget* from, int key);
 
 // Puts the Tab chain through `parts` in order, and through each part as it shows its
 // controls: row by row from the top, left to right in a row. The first control keeps its
 // place in the chain; the others follow it.
-ZELMO_EXPORT void tabInShownOrder(const QList<QWidget*>& parts);
+ZELMO_KIT_EXPORT void tabInShownOrder(const QList<QWidget*>& parts);
 
 // Names `control` (and the widget that takes its focus, such as a text input's editor) by
 // `name`, the label shown beside it, unless it has an accessible name of its own.
-ZELMO_EXPORT void nameByLabel(QWidget* control, const QString& name);
+ZELMO_KIT_EXPORT void nameByLabel(QWidget* control, const QString& name);
 
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
@@ -38,23 +38,23 @@ inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 // Gives a kit control (made with setAccessibleRole) a number that screen readers read and
 // set through the value interface, as they do a slider's: its value, bounds and step. A
 // control that takes a value set this way has a slot `accessibleSetValue(double)`.
-ZELMO_EXPORT void setAccessibleNumber(QWidget* widget, double value, double min, double max, double step);
+ZELMO_KIT_EXPORT void setAccessibleNumber(QWidget* widget, double value, double min, double max, double step);
 // Takes the number away again (a control that shows no single number).
-ZELMO_EXPORT void clearAccessibleNumber(QWidget* widget);
+ZELMO_KIT_EXPORT void clearAccessibleNumber(QWidget* widget);
 
 // A widget property that makes a kit control an expandable head: true while what it heads
 // is shown, false while it is collapsed.
 inline constexpr const char* kAccessibleExpandedProperty = "zelmoAccessibleExpanded";
 // Sets that property and tells screen readers that the head opened or closed.
-ZELMO_EXPORT void setAccessibleExpanded(QWidget* head, bool expanded);
+ZELMO_KIT_EXPORT void setAccessibleExpanded(QWidget* head, bool expanded);
 
 // Names `widget` (given a role by setAccessibleRole) by the accessible name `source` has at
 // the time it is asked, while `widget` has no name of its own: a dialog by its panel.
-ZELMO_EXPORT void nameAfter(QWidget* widget, QWidget* source);
+ZELMO_KIT_EXPORT void nameAfter(QWidget* widget, QWidget* source);
 
 // The text a title control shows: its accessible name, a label's text, or the texts of the
 // labels inside it (a title row of an icon and a name), joined by spaces.
-ZELMO_EXPORT QString shownTitle(const QWidget* title);
+ZELMO_KIT_EXPORT QString shownTitle(const QWidget* title);
 
 // A text from the controller (an account or program name, a value it keeps) as it goes
 // into an accessible name or description: on one line (line breaks and other control
@@ -62,6 +62,6 @@ ZELMO_EXPORT QString shownTitle(const QWidget* title);
 // words; characters that hide or turn text are removed) and at most `kMaxReadText` characters, a longer text cut with "…". Never joined with
 // the application's words in one name: those go into the description.
 inline constexpr qsizetype kMaxReadText = 64;
-ZELMO_EXPORT QString readableControllerText(const QString& text);
+ZELMO_KIT_EXPORT QString readableControllerText(const QString& text);
 
 }  // namespace zelmo

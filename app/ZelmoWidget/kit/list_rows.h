@@ -17,7 +17,7 @@ class StdIconButton;
 
 // One line of text that scrolls sideways (wheel or drag) when it is wider than its room,
 // with a fade at the cut edge; the whole text is its tooltip and accessible name.
-class ZELMO_EXPORT SideScrollLabel : public QWidget {
+class ZELMO_KIT_EXPORT SideScrollLabel : public QWidget {
   Q_OBJECT
  public:
   SideScrollLabel(const QString& text, const TextStyle& style, QColor color, QWidget* parent = nullptr);
@@ -53,7 +53,7 @@ struct ListItemOptions {
   QColor valueColor = ZelmoColors::fontGray;
 };
 
-class ZELMO_EXPORT ListItem : public QWidget {
+class ZELMO_KIT_EXPORT ListItem : public QWidget {
   Q_OBJECT
  public:
   using Options = ListItemOptions;
@@ -70,7 +70,7 @@ struct LabeledWidgetOptions {
   std::optional<TextStyle> style = std::nullopt;
 };
 
-class ZELMO_EXPORT LabeledWidget : public QWidget {
+class ZELMO_KIT_EXPORT LabeledWidget : public QWidget {
   Q_OBJECT
  public:
   using Options = LabeledWidgetOptions;
@@ -79,7 +79,7 @@ class ZELMO_EXPORT LabeledWidget : public QWidget {
 
 // A row that runs `onTap` when it is clicked (pressed and released inside it); the controls
 // it holds (a switch, a button) take their own clicks.
-class ZELMO_EXPORT TapRow : public QWidget {
+class ZELMO_KIT_EXPORT TapRow : public QWidget {
   Q_OBJECT
  public:
   explicit TapRow(std::function<void()> onTap, const QString& objectName = QString(), QWidget* parent = nullptr);
@@ -105,7 +105,7 @@ class ZELMO_EXPORT TapRow : public QWidget {
 };
 
 // A full-width flat button with the word of its key at the left, cut with an ellipsis.
-class ZELMO_EXPORT ListButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT ListButton : public QAbstractButton {
   Q_OBJECT
  public:
   ListButton(const QString& labelKey, std::function<void()> onPress, QColor textColor = ZelmoColors::fontBlack,
@@ -122,14 +122,14 @@ class ZELMO_EXPORT ListButton : public QAbstractButton {
 };
 
 // The name in the title style on the left, an icon button on the right.
-class ZELMO_EXPORT ListItemButton : public QWidget {
+class ZELMO_KIT_EXPORT ListItemButton : public QWidget {
   Q_OBJECT
  public:
   ListItemButton(const QString& name, StdIconButton* button, QWidget* parent = nullptr);
 };
 
 // The word of the label, cut with an ellipsis, and a control at the right end.
-class ZELMO_EXPORT OperatableListItem : public QWidget {
+class ZELMO_KIT_EXPORT OperatableListItem : public QWidget {
   Q_OBJECT
  public:
   OperatableListItem(const QString& labelKey, QColor textColor, QWidget* control, QWidget* parent = nullptr);

@@ -28,13 +28,13 @@ class KitListModel;
 // A control whose rows span the whole width it is given: containers that centre their
 // content (the expandable tiles) give it the full row instead. The lists mark themselves;
 // a control that only wraps a list marks itself too.
-ZELMO_EXPORT void markSpansRow(QWidget* w);
-ZELMO_EXPORT bool spansRow(const QWidget* w);
+ZELMO_KIT_EXPORT void markSpansRow(QWidget* w);
+ZELMO_KIT_EXPORT bool spansRow(const QWidget* w);
 
 // The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
 // page it is as tall as all its rows and the page scrolls; in a box of fixed height it
 // takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter.
-class ZELMO_EXPORT KitListView : public QListView {
+class ZELMO_KIT_EXPORT KitListView : public QListView {
   Q_OBJECT
  public:
   explicit KitListView(int rowHeight, QWidget* parent = nullptr);
@@ -73,7 +73,7 @@ struct MultiSelectionOptions {
 
 // Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional),
 // "iconColor": colour name of the icon (optional; `fontBlack` without)}.
-class ZELMO_EXPORT MultiSelection : public QWidget {
+class ZELMO_KIT_EXPORT MultiSelection : public QWidget {
   Q_OBJECT
  public:
   using Options = MultiSelectionOptions;
@@ -102,7 +102,7 @@ class ZELMO_EXPORT MultiSelection : public QWidget {
 };
 
 // Entries: key -> {"label": text shown unchanged}.
-class ZELMO_EXPORT SelectableList : public QWidget {
+class ZELMO_KIT_EXPORT SelectableList : public QWidget {
   Q_OBJECT
  public:
   SelectableList(Observable<QString>& holder, const std::optional<QString>& selectedKey, const ChoiceData& data,
@@ -135,7 +135,7 @@ class ArrangeableView;
 // Screen readers see a list of cards, each named by its text; inside a card its drag handle
 // ("Move <card>", with the actions Move up and Move down, Alt+Up and Alt+Down) and its
 // delete button ("Delete <card>", the Delete key).
-class ZELMO_EXPORT ArrangeableList2 : public QWidget {
+class ZELMO_KIT_EXPORT ArrangeableList2 : public QWidget {
   Q_OBJECT
  public:
   using Options = ArrangeableListOptions;

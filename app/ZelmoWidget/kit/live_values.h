@@ -14,8 +14,8 @@ namespace zelmo {
 class ZelmoController;
 
 // `control` shows live values of `connection` from now on, for as long as it lives.
-ZELMO_EXPORT void followLiveness(QWidget* control, ZelmoController* connection);
+ZELMO_KIT_EXPORT void followLiveness(QWidget* control, ZelmoController* connection);
 // Whether `control` shows its values as live (true for a control that follows nothing).
-ZELMO_EXPORT bool showsLiveValues(const QWidget* control);
+ZELMO_KIT_EXPORT bool showsLiveValues(const QWidget* control);
 
 }  // namespace zelmo

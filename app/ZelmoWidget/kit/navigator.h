@@ -46,7 +46,7 @@ QCoro::Task<std::optional<T>> typedResult(QCoro::Task<RouteResult> task) {
 
 // One navigator entry: a widget covering the root view that holds the content. It takes
 // ownership of the content and deletes it when closed.
-class ZELMO_EXPORT Route : public QWidget {
+class ZELMO_KIT_EXPORT Route : public QWidget {
   Q_OBJECT
  public:
   enum class Kind { Page, Modal };
@@ -147,7 +147,7 @@ class ZELMO_EXPORT Route : public QWidget {
   std::vector<DismissGuard> m_dismissGuards;
 };
 
-class ZELMO_EXPORT Navigator : public QObject {
+class ZELMO_KIT_EXPORT Navigator : public QObject {
   Q_OBJECT
  public:
   explicit Navigator(QWidget* host);

@@ -22,7 +22,7 @@ class QVBoxLayout;
 namespace zelmo {
 
 // Tracks the window width for controls whose default width is a share of it.
-class ZELMO_EXPORT WindowWidthShare : public QWidget {
+class ZELMO_KIT_EXPORT WindowWidthShare : public QWidget {
   Q_OBJECT
  public:
   explicit WindowWidthShare(double share, QWidget* parent = nullptr) : QWidget(parent), m_share(share) {}
@@ -51,7 +51,7 @@ struct FrameOptions {
 // Its shades fall outside the face, onto whatever is under the frame: its parent paints
 // them (after its own drawing, before the frame's face), so that they show even where the
 // frame has no margin to hold them.
-class ZELMO_EXPORT Frame : public WindowWidthShare {
+class ZELMO_KIT_EXPORT Frame : public WindowWidthShare {
   Q_OBJECT
  public:
   explicit Frame(const QList<QWidget*>& children, FrameOptions options = {}, QWidget* parent = nullptr);
@@ -95,7 +95,7 @@ class ZELMO_EXPORT Frame : public WindowWidthShare {
 
 // A 30 x 30 round raised face with its child (an icon button) in the centre, and 8 pixels
 // of space under it.
-class ZELMO_EXPORT FrameCircle : public QWidget {
+class ZELMO_KIT_EXPORT FrameCircle : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kFace = 30;
@@ -118,7 +118,7 @@ class ZELMO_EXPORT FrameCircle : public QWidget {
 };
 
 // A 55 x 55 round well, 8 pixels in from the left and right, with an icon in its middle.
-class ZELMO_EXPORT IndentCircle : public QWidget {
+class ZELMO_KIT_EXPORT IndentCircle : public QWidget {
   Q_OBJECT
  public:
   IndentCircle(const QString& asset, int iconHeight = 35, QColor iconColor = ZelmoColors::fontBlack, int size = 55,
@@ -138,7 +138,7 @@ class ZELMO_EXPORT IndentCircle : public QWidget {
 };
 
 // The centred icon and words of an empty list.
-class ZELMO_EXPORT EmptyScreen : public WindowWidthShare {
+class ZELMO_KIT_EXPORT EmptyScreen : public WindowWidthShare {
   Q_OBJECT
  public:
   EmptyScreen(const QString& asset, const QString& titleKey, const QString& messageKey = QString(),
@@ -148,12 +148,12 @@ class ZELMO_EXPORT EmptyScreen : public WindowWidthShare {
 
 // The notice above a list that could not be read again: the rows below are the last ones
 // read. Named "reReadFailed".
-ZELMO_EXPORT QLabel* reReadFailedNotice();
+ZELMO_KIT_EXPORT QLabel* reReadFailedNotice();
 
 // A full-width row that holds `w` at its own width, centred.
-ZELMO_EXPORT QWidget* centredRow(QWidget* w);
+ZELMO_KIT_EXPORT QWidget* centredRow(QWidget* w);
 
 // A frameless area on the page's own background that scrolls its widget vertically only.
-ZELMO_EXPORT QScrollArea* verticalScrollArea(const QString& objectName);
+ZELMO_KIT_EXPORT QScrollArea* verticalScrollArea(const QString& objectName);
 
 }  // namespace zelmo

@@ -14,9 +14,9 @@ namespace zelmo {
 // the view's own parts, are the lines of its document's pages in the order the pages hold
 // them, each a paragraph. They follow the document as it loads anew. Called before
 // anything tells a screen reader about the view.
-ZELMO_EXPORT void readPdfText(QPdfView* view);
+ZELMO_KIT_EXPORT void readPdfText(QPdfView* view);
 
 // The lines of text of every page of `document`, page after page, without empty lines.
-ZELMO_EXPORT QStringList pdfTextLines(QPdfDocument* document);
+ZELMO_KIT_EXPORT QStringList pdfTextLines(QPdfDocument* document);
 
 }  // namespace zelmo

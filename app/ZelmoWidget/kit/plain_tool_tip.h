@@ -14,8 +14,8 @@ namespace zelmo {
 // The tooltip text that shows `text` exactly: `text` itself when Qt would take it for plain
 // text, else its escaped form as rich text that keeps spaces and line breaks and wraps
 // nowhere else, as a plain tooltip does.
-ZELMO_EXPORT QString plainToolTip(const QString& text);
+ZELMO_KIT_EXPORT QString plainToolTip(const QString& text);
 // Sets `widget`'s tooltip to show `text` exactly.
-ZELMO_EXPORT void setPlainToolTip(QWidget* widget, const QString& text);
+ZELMO_KIT_EXPORT void setPlainToolTip(QWidget* widget, const QString& text);
 
 }  // namespace zelmo

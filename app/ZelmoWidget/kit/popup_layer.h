@@ -33,10 +33,10 @@ struct AnchoredMenuOptions {
 };
 
 // Opens the menu; none when the anchor is in no root view or there are no rows.
-ZELMO_EXPORT Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows,
+ZELMO_KIT_EXPORT Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows,
                                      const AnchoredMenuOptions& options);
 // The chosen key, or none when the menu was dismissed (or could not open).
-ZELMO_EXPORT QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,
+ZELMO_KIT_EXPORT QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,
                                                                    AnchoredMenuOptions options);
 
 }  // namespace zelmo

@@ -36,7 +36,7 @@ struct ZelmoPopupMenuOptions {
   std::optional<int> width = std::nullopt;  // of the closed control and of the menu
 };
 
-class ZELMO_EXPORT ZelmoPopupMenu : public Frame {
+class ZELMO_KIT_EXPORT ZelmoPopupMenu : public Frame {
   Q_OBJECT
  public:
   using Options = ZelmoPopupMenuOptions;

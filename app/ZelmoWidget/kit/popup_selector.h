@@ -29,7 +29,7 @@ struct PopupSelectorOptions {
   std::optional<int> width = std::nullopt;
 };
 
-class ZELMO_EXPORT PopupSelector : public QAbstractButton {
+class ZELMO_KIT_EXPORT PopupSelector : public QAbstractButton {
   Q_OBJECT
  public:
   using Options = PopupSelectorOptions;

@@ -17,13 +17,13 @@ class QStackedLayout;
 namespace zelmo {
 
 // One boolean that turns true once and stays so: watchers hear only that first change.
-class ZELMO_EXPORT UrlNotifier : public Observable<bool> {
+class ZELMO_KIT_EXPORT UrlNotifier : public Observable<bool> {
  public:
   UrlNotifier() : Observable<bool>(false) {}
   void set() { Observable<bool>::set(true); }
 };
 
-class ZELMO_EXPORT QrWebView : public QWidget {
+class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   Q_OBJECT
  public:
   // `isGallery`: the image-upload variant ("qr_image.html" under the scanner address);

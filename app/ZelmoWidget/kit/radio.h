@@ -15,7 +15,7 @@ namespace zelmo {
 
 // One tile: raised and tappable while it can be chosen and is not; outlined in `active`
 // once chosen; sunken in `disable` and inert when it cannot be chosen.
-class ZELMO_EXPORT RadioTile : public QAbstractButton {
+class ZELMO_KIT_EXPORT RadioTile : public QAbstractButton {
   Q_OBJECT
  public:
   enum class Look { Raised, Selected, Disabled };
@@ -55,7 +55,7 @@ struct RadioEntry {
 };
 
 // The tiles of the entries in one column, 10 pixels in from the left and right.
-class ZELMO_EXPORT RadioButtons : public QWidget {
+class ZELMO_KIT_EXPORT RadioButtons : public QWidget {
   Q_OBJECT
  public:
   RadioButtons(Observable<QString>& holder, const std::vector<RadioEntry>& entries, QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ class ZELMO_EXPORT RadioButtons : public QWidget {
 
 // A row of entries: a ring holding a dot when its key is the chosen one, then the key's
 // word. A tap anywhere on an entry writes its key.
-class ZELMO_EXPORT RadioSelector : public ZelmoWidget {
+class ZELMO_KIT_EXPORT RadioSelector : public ZelmoWidget {
   Q_OBJECT
  public:
   RadioSelector(const QStringList& keys, Observable<QString>& holder, QWidget* parent = nullptr);

@@ -29,7 +29,7 @@ struct SliderTheme {
 // The rounded value box with a pointer drawn above a thumb. Coordinates have their origin
 // at the thumb centre, y growing downwards; `left` and `right` are the bounds the box must
 // stay inside, relative to the thumb.
-struct ZELMO_EXPORT SliderTooltipShape {
+struct ZELMO_KIT_EXPORT SliderTooltipShape {
   struct Box {
     QPainterPath outline;
     QRectF box;       // the rectangle part
@@ -39,7 +39,7 @@ struct ZELMO_EXPORT SliderTooltipShape {
   static Box layout(QSizeF textSize, double tipDistance, double left, double right);
 };
 
-class ZELMO_EXPORT RangeSlider : public QWidget {
+class ZELMO_KIT_EXPORT RangeSlider : public QWidget {
   Q_OBJECT
  public:
   // The room above the track that the tooltips take.

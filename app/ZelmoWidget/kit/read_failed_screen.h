@@ -12,7 +12,7 @@ namespace zelmo {
 
 class ZelmoButton;
 
-class ZELMO_EXPORT ReadFailedScreen : public WindowWidthShare {
+class ZELMO_KIT_EXPORT ReadFailedScreen : public WindowWidthShare {
   Q_OBJECT
  public:
   // Named "readFailed", its words "loadFailed"; its button "retryRead" runs `retry`.

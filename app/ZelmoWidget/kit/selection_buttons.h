@@ -21,7 +21,7 @@ class Route;
 // on once the user has chosen, and its key is written into the holder. The row starts from
 // `initialKey` and does not follow the holder afterwards. A row in a sheet may outlive the
 // page that holds its holder: a tap then writes nothing and closes the sheet.
-class ZELMO_EXPORT SelectionButtons : public ZelmoWidget {
+class ZELMO_KIT_EXPORT SelectionButtons : public ZelmoWidget {
   Q_OBJECT
  public:
   SelectionButtons(Observable<QString>& holder, const IconMap& icons, const QString& initialKey,
@@ -51,7 +51,7 @@ class ZELMO_EXPORT SelectionButtons : public ZelmoWidget {
 
 // A 60 x 60 raised tile with a dot of the holder's colour and the word "color"; a tap opens
 // the colour picker, which writes every change into the holder at full opacity.
-class ZELMO_EXPORT RgbButton : public ZelmoWidget {
+class ZELMO_KIT_EXPORT RgbButton : public ZelmoWidget {
   Q_OBJECT
  public:
   explicit RgbButton(Observable<QColor>& holder, QWidget* parent = nullptr);

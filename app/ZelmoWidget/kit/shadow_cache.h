@@ -20,7 +20,7 @@ struct BoxShadow {
   double spread = 0;
 };
 
-struct ZELMO_EXPORT ShadowCache {
+struct ZELMO_KIT_EXPORT ShadowCache {
   // Paints the shadows of the box `rect` with corner radius `radius` (under its face).
   static void paint(QPainter& painter, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows);
   // Space the shadows reach beyond the box, per side.

@@ -24,7 +24,7 @@ enum class SheetRoute {
   LayoutGroup,
 };
 
-struct ZELMO_EXPORT SheetRoutes {
+struct ZELMO_KIT_EXPORT SheetRoutes {
   // Makes the sheet of `id` over the window of `context`; none when it shows nothing.
   using Opener = std::function<Route*(QWidget* context, const QString& id)>;
 

@@ -18,7 +18,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT StateRef {
+class ZELMO_KIT_EXPORT StateRef {
  public:
   // `rebuild` is called (at most once per change) when a watched holder changes; it is
   // expected to coalesce the calls of one event-loop turn.

@@ -12,7 +12,7 @@ class QVariantAnimation;
 
 namespace zelmo {
 
-class ZELMO_EXPORT StdSwitch : public QAbstractButton {
+class ZELMO_KIT_EXPORT StdSwitch : public QAbstractButton {
   Q_OBJECT
  public:
   StdSwitch(std::function<void(bool)> onChange, bool initial, QWidget* parent = nullptr);

@@ -17,7 +17,7 @@ namespace zelmo {
 // half is true, the right half false. A tap on a half writes its value into the switch's
 // own holder and then calls the change function with it, also when it was chosen already.
 // Left and Right choose a half from the keyboard, Space the other one.
-class ZELMO_EXPORT ZelmoSwitch : public QAbstractButton {
+class ZELMO_KIT_EXPORT ZelmoSwitch : public QAbstractButton {
   Q_OBJECT
  public:
   static constexpr int kWidth = 120;
@@ -57,7 +57,7 @@ class ZELMO_EXPORT ZelmoSwitch : public QAbstractButton {
 };
 
 // A 16 x 16 box with an `active` border, ticked: filled `active` with a white tick.
-class ZELMO_EXPORT CheckBox : public BoolHolderButton {
+class ZELMO_KIT_EXPORT CheckBox : public BoolHolderButton {
   Q_OBJECT
  public:
   static constexpr int kSide = 16;
@@ -77,7 +77,7 @@ class ZELMO_EXPORT CheckBox : public BoolHolderButton {
 };
 
 // The 24 x 24 favourite heart in `green`: filled when true, an outline when false.
-class ZELMO_EXPORT HeartBox : public BoolHolderButton {
+class ZELMO_KIT_EXPORT HeartBox : public BoolHolderButton {
   Q_OBJECT
  public:
   static constexpr int kSide = 24;

@@ -16,7 +16,7 @@ class QScrollArea;
 
 namespace zelmo {
 
-class ZELMO_EXPORT TabSelection : public QWidget {
+class ZELMO_KIT_EXPORT TabSelection : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kScrollFrom = 5;

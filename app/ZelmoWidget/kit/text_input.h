@@ -36,7 +36,7 @@ struct ZelmoTextInputOptions {
   bool storedPassword = false;
 };
 
-class ZELMO_EXPORT ZelmoTextInput : public QWidget {
+class ZELMO_KIT_EXPORT ZelmoTextInput : public QWidget {
   Q_OBJECT
  public:
   using Options = ZelmoTextInputOptions;
@@ -88,7 +88,7 @@ class ZELMO_EXPORT ZelmoTextInput : public QWidget {
 // A 100 x 25 field for a value, right-aligned, on `inputArea` with an outline that turns
 // `active` while it has the focus. It writes every change into the holder and shows a
 // value written into the holder from elsewhere.
-class ZELMO_EXPORT ValueInput : public QWidget {
+class ZELMO_KIT_EXPORT ValueInput : public QWidget {
   Q_OBJECT
  public:
   ValueInput(Observable<QString>& holder, const QString& start, int maxCharacters, QWidget* parent = nullptr);

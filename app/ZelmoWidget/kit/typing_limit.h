@@ -12,7 +12,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT TypingLimit : public QValidator {
+class ZELMO_KIT_EXPORT TypingLimit : public QValidator {
   Q_OBJECT
  public:
   // Installs the limit on `edit` (which owns it) and returns it.

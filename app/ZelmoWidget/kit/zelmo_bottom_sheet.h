@@ -22,7 +22,7 @@ struct SafeSheetOptions {
   QColor backgroundColor = ZelmoColors::background;
 };
 
-ZELMO_EXPORT QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options);
+ZELMO_KIT_EXPORT QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options);
 template <class T>
 QCoro::Task<std::optional<T>> showSafeModalBottomSheet(SafeSheetOptions options) {
   return typedResult<T>(showSafeModalBottomSheet(std::move(options)));
@@ -37,7 +37,7 @@ struct BottomSheetOptions {
   QWidget* rightTitle = nullptr;
 };
 
-struct ZELMO_EXPORT ZelmoBottomSheet {
+struct ZELMO_KIT_EXPORT ZelmoBottomSheet {
   static QCoro::Task<RouteResult> show(QWidget* context, BottomSheetOptions options = {});
   // The value the content closes the sheet with, as a `T` (none when it is not one).
   template <class T>

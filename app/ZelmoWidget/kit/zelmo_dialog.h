@@ -16,7 +16,7 @@ class QWidget;
 
 namespace zelmo {
 
-struct ZELMO_EXPORT ZelmoDialog {
+struct ZELMO_KIT_EXPORT ZelmoDialog {
   // The word of `key`; "ok" answers true.
   static QCoro::Task<std::optional<bool>> message(QWidget* context, QString key);
   // The same notice, not awaited: for the result of a save or delete whose page closes in

@@ -17,7 +17,7 @@
 namespace zelmo {
 
 // Draws one SVG asset at a fixed size, in its own colours or painted in one colour.
-class ZELMO_EXPORT IconView : public QWidget {
+class ZELMO_KIT_EXPORT IconView : public QWidget {
   Q_OBJECT
  public:
   IconView(const QString& asset, QSize size, QColor color = QColor(), QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ struct IconOptions {
 };
 
 // Drawing, over the icon name tables.
-struct ZELMO_EXPORT ZelmoIcons : IconNames {
+struct ZELMO_KIT_EXPORT ZelmoIcons : IconNames {
   using Options = IconOptions;
 
   static IconView* icon(const QString& asset, const Options& options = {});

@@ -107,7 +107,7 @@ struct AppBarOptions {
 };
 
 // Keeps the waiting screen of a page up for its own lifetime.
-class ZELMO_EXPORT WaitingScreen {
+class ZELMO_KIT_EXPORT WaitingScreen {
  public:
   explicit WaitingScreen(ZelmoPage* page);
   ~WaitingScreen();
@@ -120,7 +120,7 @@ class ZELMO_EXPORT WaitingScreen {
   QPointer<ZelmoPage> m_page;
 };
 
-class ZELMO_EXPORT ZelmoPage : public BuiltWidget {
+class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   Q_OBJECT
  public:
   explicit ZelmoPage(QWidget* parent = nullptr);

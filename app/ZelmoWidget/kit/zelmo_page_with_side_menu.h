@@ -16,7 +16,7 @@ namespace zelmo {
 
 // The page that draws a side menu: its entries in a centred column in a vertical scroll
 // view, under its app bar.
-class ZELMO_EXPORT ZelmoSideMenu : public ZelmoPage {
+class ZELMO_KIT_EXPORT ZelmoSideMenu : public ZelmoPage {
   Q_OBJECT
  public:
   ZelmoSideMenu(QList<QWidget*> menuItems, QWidget* appBar, QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ class ZELMO_EXPORT ZelmoSideMenu : public ZelmoPage {
   int m_generation = 0;
 };
 
-class ZELMO_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
+class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   Q_OBJECT
  public:
   static constexpr int kMenuWidth = 300;

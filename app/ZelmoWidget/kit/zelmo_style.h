@@ -20,13 +20,13 @@ struct TextStyle {
   QColor color = QColor();
 
   // The body font at this size and weight.
-  ZELMO_EXPORT QFont font() const;
+  ZELMO_KIT_EXPORT QFont font() const;
   // The same style in another colour.
   constexpr TextStyle withColor(QColor c) const { return {size, weight, c}; }
   constexpr TextStyle withWeight(int w) const { return {size, w, color}; }
 };
 
-struct ZELMO_EXPORT ZelmoStyle {
+struct ZELMO_KIT_EXPORT ZelmoStyle {
   static constexpr TextStyle std{14, 400};
   static constexpr TextStyle message{12, 400};
   static constexpr TextStyle title{17, 500};

@@ -14,7 +14,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ZelmoWidget : public BuiltWidget {
+class ZELMO_KIT_EXPORT ZelmoWidget : public BuiltWidget {
   Q_OBJECT
  public:
   explicit ZelmoWidget(QWidget* parent = nullptr);

@@ -40,12 +40,12 @@ struct Screen {
 inline constexpr double kMaxCoordinate = 100000;
 inline constexpr double kMaxSize = 50;
 
-ZELMO_EXPORT Screen parseScreen(const QString& id, const boost::json::value& doc);
+ZELMO_KIT_EXPORT Screen parseScreen(const QString& id, const boost::json::value& doc);
 // [width, height] as two decimal texts (or numbers), both positive and in range; none else.
-ZELMO_EXPORT std::optional<QSizeF> sizePair(const boost::json::value* v);
+ZELMO_KIT_EXPORT std::optional<QSizeF> sizePair(const boost::json::value* v);
 // The drawing extents of the elements (visible or not) against a background of `bg`.
-ZELMO_EXPORT QSizeF extents(const std::vector<Element>& elements, QSizeF bg);
+ZELMO_KIT_EXPORT QSizeF extents(const std::vector<Element>& elements, QSizeF bg);
 // Logs the skipped parts of a screen, once per screen identifier and process.
-ZELMO_EXPORT void logSkipped(const Screen& screen);
+ZELMO_KIT_EXPORT void logSkipped(const Screen& screen);
 
 }  // namespace zelmo::layout

@@ -79,7 +79,7 @@ struct LookInput {
   ZelmoController* controller = nullptr;
 };
 
-struct ZELMO_EXPORT LayoutItemLooks {
+struct ZELMO_KIT_EXPORT LayoutItemLooks {
   static LayoutItemLook of(const LookInput& in);
   // The point types whose items open the point sheet; "Refrige" only with "op_cap" true for
   // an administrator.
@@ -90,7 +90,7 @@ struct ZELMO_EXPORT LayoutItemLooks {
 }  // namespace layout
 
 // One element of a layout screen as a widget, a child of the viewer's canvas.
-class ZELMO_EXPORT NewLayoutItems : public QWidget {
+class ZELMO_KIT_EXPORT NewLayoutItems : public QWidget {
   Q_OBJECT
  public:
   NewLayoutItems(layout::Element element, Observable<QString>* screenHolder, double zoom, QWidget* parent = nullptr);

@@ -14,7 +14,7 @@ class ZelmoController;
 
 // The "op" pill: shown only when a capability section of the group offers something and a
 // member point communicates; a tap opens the group operation sheet.
-class ZELMO_EXPORT LayoutGrpOperationButton : public QWidget {
+class ZELMO_KIT_EXPORT LayoutGrpOperationButton : public QWidget {
   Q_OBJECT
  public:
   LayoutGrpOperationButton(QString groupId, boost::json::object groupRecord, QWidget* parent = nullptr);

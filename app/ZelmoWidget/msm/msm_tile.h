@@ -17,7 +17,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT MSMTile : public QWidget {
+class ZELMO_KIT_EXPORT MSMTile : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWideWidth = 360;

@@ -17,7 +17,7 @@ class QTableView;
 
 namespace zelmo {
 
-class ZELMO_EXPORT ReusableTable : public QWidget {
+class ZELMO_KIT_EXPORT ReusableTable : public QWidget {
   Q_OBJECT
  public:
   // `headerTexts`: word keys (a text that is no key shows as itself); `bodyRows`: the cells'

@@ -26,10 +26,10 @@ class ZelmoTextInput;
 
 // The colour of a zone key ("zone1" red, "zone2" yellow, "zone3" purple, "zone4" green,
 // "zone5" pink); transparent for any other key.
-ZELMO_EXPORT QColor qorZoneColor(const QString& zone);
+ZELMO_KIT_EXPORT QColor qorZoneColor(const QString& zone);
 
 // The zone holders of one zone block.
-struct ZELMO_EXPORT QorZoneHolders {
+struct ZELMO_KIT_EXPORT QorZoneHolders {
   Observable<QString> name;
   Observable<QString> price;
   Observable<bool> enabled{false};
@@ -43,7 +43,7 @@ struct ZELMO_EXPORT QorZoneHolders {
 // A bar `width` wide and 20 high with the spans in their zones' colours (the first span on
 // top), and the labels 00:00, 08:00, 16:00 and 24:00 under it. Without a tariff it shows
 // nothing and keeps no room.
-class ZELMO_EXPORT QorTimeBar : public QWidget {
+class ZELMO_KIT_EXPORT QorTimeBar : public QWidget {
   Q_OBJECT
  public:
   explicit QorTimeBar(QWidget* parent = nullptr);
@@ -70,7 +70,7 @@ class ZELMO_EXPORT QorTimeBar : public QWidget {
 // the price input and "<currency>/kWh" under it, with "invalid_input" under the price while
 // its text is no price; the period beside the price in a wide window and in a row of its
 // own in a narrow one.
-class ZELMO_EXPORT QorZoneBlock : public QWidget {
+class ZELMO_KIT_EXPORT QorZoneBlock : public QWidget {
   Q_OBJECT
  public:
   // `tab` 0 weekday, 1 holiday: the inputs are named by their tab and zone for a reader.

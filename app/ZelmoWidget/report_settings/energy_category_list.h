@@ -22,7 +22,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
+class ZELMO_KIT_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   Q_OBJECT
  public:
   CreateEnergyCategoryList(boost::json::object& settings, QStringList energyMeters, RefreshHolder& pageRefresh,

@@ -12,7 +12,7 @@
 namespace zelmo::report_settings {
 
 // The point information of the current controller's point list ({} when unknown).
-ZELMO_EXPORT boost::json::object pointInfo(const QString& id);
-ZELMO_EXPORT boost::json::object choiceRows(const QStringList& keys, const SelectionMap& selection);
+ZELMO_KIT_EXPORT boost::json::object pointInfo(const QString& id);
+ZELMO_KIT_EXPORT boost::json::object choiceRows(const QStringList& keys, const SelectionMap& selection);
 
 }  // namespace zelmo::report_settings

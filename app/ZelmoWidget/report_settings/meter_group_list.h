@@ -16,7 +16,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT MeterGroupList : public ZelmoWidget {
+class ZELMO_KIT_EXPORT MeterGroupList : public ZelmoWidget {
   Q_OBJECT
  public:
   // `group`: "energy_generator", "water_consumption" or "recycled_water".
@@ -45,19 +45,19 @@ class ZELMO_EXPORT MeterGroupList : public ZelmoWidget {
 };
 
 // The three lists under their own names.
-class ZELMO_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
+class ZELMO_KIT_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
   Q_OBJECT
  public:
   CreateEnergyGeneratorList(boost::json::object& settings, QStringList energyMeters, QWidget* parent = nullptr);
 };
 
-class ZELMO_EXPORT CreateWaterComsumptionList : public MeterGroupList {
+class ZELMO_KIT_EXPORT CreateWaterComsumptionList : public MeterGroupList {
   Q_OBJECT
  public:
   CreateWaterComsumptionList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);
 };
 
-class ZELMO_EXPORT CreateWaterRecycleList : public MeterGroupList {
+class ZELMO_KIT_EXPORT CreateWaterRecycleList : public MeterGroupList {
   Q_OBJECT
  public:
   CreateWaterRecycleList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);

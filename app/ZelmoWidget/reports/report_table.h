@@ -25,7 +25,7 @@ struct ReportTableOptions {
   std::vector<int> stretch = {};  // relative column widths (none: equal)
 };
 
-class ZELMO_EXPORT ReportTable : public QWidget {
+class ZELMO_KIT_EXPORT ReportTable : public QWidget {
   Q_OBJECT
  public:
   using Options = ReportTableOptions;

@@ -16,7 +16,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ActionState {
+class ZELMO_KIT_EXPORT ActionState {
  public:
   // `entry` is the target's current action entry (empty for a new action).
   explicit ActionState(boost::json::object entry = {});

@@ -22,7 +22,7 @@ class ValueInput;
 
 // A 55-pixel square button over a boolean holder with an icon and, when `activeKey` is
 // given, the word of the state under it; a tap writes the negation of what it shows.
-class ZELMO_EXPORT OperationStateButton : public ZelmoWidget {
+class ZELMO_KIT_EXPORT OperationStateButton : public ZelmoWidget {
   Q_OBJECT
  public:
   OperationStateButton(Observable<bool>& state, QString icon, QString activeKey = {}, QString inactiveKey = {},
@@ -43,7 +43,7 @@ class ZELMO_EXPORT OperationStateButton : public ZelmoWidget {
 // The remote-controller prohibitions: kind "Ac" four check boxes (operation, set point,
 // mode, fan), "ACs" one for the whole prohibition, any other kind one for the operation.
 // A change writes a new list into the list holder.
-class ZELMO_EXPORT RcProh : public ZelmoWidget {
+class ZELMO_KIT_EXPORT RcProh : public ZelmoWidget {
   Q_OBJECT
  public:
   RcProh(Observable<QList<bool>>& list, QString kind, QWidget* parent = nullptr);
@@ -63,7 +63,7 @@ class ZELMO_EXPORT RcProh : public ZelmoWidget {
 };
 
 // The level input: at most 20 characters, then the point's unit as stored.
-class ZELMO_EXPORT ValueInputOperation : public ZelmoWidget {
+class ZELMO_KIT_EXPORT ValueInputOperation : public ZelmoWidget {
   Q_OBJECT
  public:
   ValueInputOperation(Observable<QString>& value, QString unit, QWidget* parent = nullptr);
@@ -81,7 +81,7 @@ class ZELMO_EXPORT ValueInputOperation : public ZelmoWidget {
 
 // The attribute rows. Each gives an expandable switch tile named "row_<attribute>", or
 // none where the point cannot have the row.
-class ZELMO_EXPORT OperationPanel {
+class ZELMO_KIT_EXPORT OperationPanel {
  public:
   using Info = boost::json::object;
   struct Bounds {

@@ -12,7 +12,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT OperationScreen : public ZelmoWidget {
+class ZELMO_KIT_EXPORT OperationScreen : public ZelmoWidget {
   Q_OBJECT
  public:
   OperationScreen(QString targetId, boost::json::object entry, QWidget* parent = nullptr);

@@ -14,7 +14,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT OperationScreen2 : public ZelmoWidget {
+class ZELMO_KIT_EXPORT OperationScreen2 : public ZelmoWidget {
   Q_OBJECT
  public:
   // `kind` 0: a single point; otherwise the targets are the member points of one group.

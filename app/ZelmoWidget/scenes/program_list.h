@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT ProgramList {
+struct ZELMO_KIT_EXPORT ProgramList {
   // One spinner 16 pixels from the top while `running`, else the read-failed screen whose
   // button runs `retry`.
   static void loadStateChild(KeyedRegion& r, bool running, std::function<void()> retry);

@@ -27,7 +27,7 @@ namespace zelmo {
 
 class StdIconButton;
 
-class ZELMO_EXPORT CalendarRules {
+class ZELMO_KIT_EXPORT CalendarRules {
  public:
   enum class Mark { None, ByDate, ByWeekday };
 
@@ -70,7 +70,7 @@ class ZELMO_EXPORT CalendarRules {
 
 class CalendarMonthGrid;
 
-class ZELMO_EXPORT Calendar : public QWidget {
+class ZELMO_KIT_EXPORT Calendar : public QWidget {
   Q_OBJECT
  public:
   // Edits the rules of `calendarMap`, which the caller owns and keeps alive as long as the
@@ -110,7 +110,7 @@ class ZELMO_EXPORT Calendar : public QWidget {
 
 // The painted month: weekday headings, then the days in rows of weeks starting on Sunday.
 // Cells of the neighbouring months stay empty and inert; a horizontal swipe changes month.
-class ZELMO_EXPORT CalendarMonthGrid : public QWidget {
+class ZELMO_KIT_EXPORT CalendarMonthGrid : public QWidget {
   Q_OBJECT
  public:
   explicit CalendarMonthGrid(Calendar* calendar);

@@ -11,7 +11,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT RunRules {
+struct ZELMO_KIT_EXPORT RunRules {
   // Pattern id per weekday, Sunday (0) to Saturday (6); "" for none.
   QStringList weekdays = QStringList(7, QString());
   // Calendar id -> pattern id ("" for none), in the order the rules first name them.

@@ -13,7 +13,7 @@
 
 namespace zelmo {
 
-class ZELMO_EXPORT ScheduleActionTile : public QWidget {
+class ZELMO_KIT_EXPORT ScheduleActionTile : public QWidget {
   Q_OBJECT
  public:
   // An icon, or a value chip when `value` is set.

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace zelmo {
 
-class ZELMO_EXPORT NameRow : public TapRow {
+class ZELMO_KIT_EXPORT NameRow : public TapRow {
   Q_OBJECT
  public:
   NameRow(const QString& name, const QString& icon = {}, QWidget* trailing = nullptr,

@@ -17,7 +17,7 @@
 
 namespace zelmo {
 
-struct ZELMO_EXPORT TimedKey {
+struct ZELMO_KIT_EXPORT TimedKey {
   enum class Form {
     OnOff,    // "on" / "off"
     Flag,     // true / false
@@ -47,7 +47,7 @@ struct ZELMO_EXPORT TimedKey {
   static bool siteHasChiller();
 };
 
-class ZELMO_EXPORT TimedEntry {
+class ZELMO_KIT_EXPORT TimedEntry {
  public:
   // The entry stored under the time being edited, or an empty one for a new time.
   explicit TimedEntry(boost::json::object entry = {});

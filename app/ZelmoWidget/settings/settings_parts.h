@@ -24,17 +24,17 @@ namespace settings {
 inline const QString kQuestionIcon = QStringLiteral("assets/icons/question.svg");
 
 // The asset of a stored icon name, the question mark when the table lacks it.
-ZELMO_EXPORT QString assetOf(const IconMap& map, const QString& key);
+ZELMO_KIT_EXPORT QString assetOf(const IconMap& map, const QString& key);
 
 // The current time in milliseconds, written into refresh holders.
-ZELMO_EXPORT qint64 nowMs();
+ZELMO_KIT_EXPORT qint64 nowMs();
 
 // The app bar's text action in the active colour ("save").
-ZELMO_EXPORT QWidget* textAction(const QString& key, std::function<void()> onTap);
+ZELMO_KIT_EXPORT QWidget* textAction(const QString& key, std::function<void()> onTap);
 
 // A 90-pixel tile showing the held icon, with a circular 40-pixel pencil at its lower
 // right; a tap on either runs `onTap`.
-class ZELMO_EXPORT LargeIconTile : public QWidget {
+class ZELMO_KIT_EXPORT LargeIconTile : public QWidget {
   Q_OBJECT
  public:
   LargeIconTile(Observable<QString>& icon, const IconMap& map, int iconSize, std::function<void()> onTap,
@@ -57,7 +57,7 @@ class ZELMO_EXPORT LargeIconTile : public QWidget {
 // active colour, the others black. A tap writes the icon's key into the holder. The holder
 // belongs to the editor that opened the sheet and may go while the sheet is open: a tap
 // then writes nothing and closes the sheet.
-class ZELMO_EXPORT IconChooser : public QWidget {
+class ZELMO_KIT_EXPORT IconChooser : public QWidget {
   Q_OBJECT
  public:
   IconChooser(Observable<QString>& icon, const IconMap& map, QWidget* parent = nullptr);
@@ -82,7 +82,7 @@ class ZELMO_EXPORT IconChooser : public QWidget {
 };
 
 // Opens the icon sheet (height factor 0.5, middle title "sel_icon") over `context`.
-ZELMO_EXPORT void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& map);
+ZELMO_KIT_EXPORT void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& map);
 
 // What a list page's side menu shows while its list loads.
 enum class LoadState { Loading, Failed, Done };
@@ -90,7 +90,7 @@ enum class LoadState { Loading, Failed, Done };
 // The side-menu content of a loading list: a spinner while it loads, the read-failed
 // screen (whose button runs `retry`) when the load failed, else what `rows` builds.
 // Follows `state`.
-ZELMO_EXPORT KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows,
+ZELMO_KIT_EXPORT KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows,
                                      bool spinnerAtTop, std::function<void()> retry);
 
 }  // namespace settings

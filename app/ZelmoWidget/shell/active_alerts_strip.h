@@ -16,7 +16,7 @@ namespace zelmo {
 class KeyedRegion;
 
 // One row: a warning mark, the name, what is flagged and since when.
-class ZELMO_EXPORT ActiveAlertRow : public QAbstractButton {
+class ZELMO_KIT_EXPORT ActiveAlertRow : public QAbstractButton {
   Q_OBJECT
  public:
   explicit ActiveAlertRow(QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ class ZELMO_EXPORT ActiveAlertRow : public QAbstractButton {
 // The count of active alerts on the title bar of a full-screen page, where neither the strip
 // nor the navigation bar shows: it follows the alerts of the main page under the route
 // (the topmost one), hides at none and inside the main page itself.
-class ZELMO_EXPORT AlertCountMark : public QAbstractButton {
+class ZELMO_KIT_EXPORT AlertCountMark : public QAbstractButton {
   Q_OBJECT
  public:
   explicit AlertCountMark(QWidget* parent = nullptr);
@@ -58,7 +58,7 @@ class ZELMO_EXPORT AlertCountMark : public QAbstractButton {
   int m_count = 0;
 };
 
-class ZELMO_EXPORT ActiveAlertsStrip : public QWidget {
+class ZELMO_KIT_EXPORT ActiveAlertsStrip : public QWidget {
   Q_OBJECT
  public:
   // `open` runs for a site's row; a point's row opens the point's sheet.

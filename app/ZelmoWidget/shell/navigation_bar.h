@@ -29,7 +29,7 @@ struct NavItem {
   bool site = false;
 };
 
-class ZELMO_EXPORT NavItemButton : public QAbstractButton {
+class ZELMO_KIT_EXPORT NavItemButton : public QAbstractButton {
   Q_OBJECT
  public:
   explicit NavItemButton(NavItem item, QWidget* parent = nullptr);
@@ -53,7 +53,7 @@ class ZELMO_EXPORT NavItemButton : public QAbstractButton {
   int m_badge = 0;
 };
 
-class ZELMO_EXPORT ZelmoNavigationBar : public QWidget {
+class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 64;

@@ -28,41 +28,41 @@ struct TextFieldOptions {
   int length = 30;
   std::function<void()> onSubmit = {};
 };
-ZELMO_EXPORT QWidget* textField(Observable<QString>& holder, TextFieldOptions options);
+ZELMO_KIT_EXPORT QWidget* textField(Observable<QString>& holder, TextFieldOptions options);
 // The line editor inside a field made by `textField`.
-ZELMO_EXPORT QLineEdit* editorOf(QWidget* field);
+ZELMO_KIT_EXPORT QLineEdit* editorOf(QWidget* field);
 
 // A row of tabs, one per word key, over the index holder.
-ZELMO_EXPORT QWidget* tabRow(const QStringList& keys, Observable<int>& index);
+ZELMO_KIT_EXPORT QWidget* tabRow(const QStringList& keys, Observable<int>& index);
 
 // A menu row: an icon (20 pixels, active colour), the word of the key and, with `chevron`,
 // the chevron at the right end. A tap runs `onTap`.
-ZELMO_EXPORT QAbstractButton* menuRow(const QString& key, const QString& icon, bool chevron,
+ZELMO_KIT_EXPORT QAbstractButton* menuRow(const QString& key, const QString& icon, bool chevron,
                                       std::function<void()> onTap);
 
 // One line: the word of `labelKey` at the left, `value` (shown unchanged) at the right.
-ZELMO_EXPORT QWidget* labelValueRow(const QString& labelKey, const QString& value);
+ZELMO_KIT_EXPORT QWidget* labelValueRow(const QString& labelKey, const QString& value);
 
 // A full-width flat button with the word of its key.
-ZELMO_EXPORT QAbstractButton* listButton(const QString& key, std::function<void()> onTap);
+ZELMO_KIT_EXPORT QAbstractButton* listButton(const QString& key, std::function<void()> onTap);
 
 // A choice between the words of `keys`, writing the chosen key into `holder`.
-ZELMO_EXPORT QWidget* choice(const QStringList& keys, Observable<QString>& holder);
+ZELMO_KIT_EXPORT QWidget* choice(const QStringList& keys, Observable<QString>& holder);
 
 // The app bar's text action: the word of `key` in the active colour.
-ZELMO_EXPORT QAbstractButton* textAction(const QString& key, std::function<void()> onTap);
+ZELMO_KIT_EXPORT QAbstractButton* textAction(const QString& key, std::function<void()> onTap);
 
 // A line showing the word of `holder`'s key in `color`, hidden while `shown` is false (or,
 // without `shown`, while the key is empty).
-ZELMO_EXPORT QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor color, int pixelSize,
+ZELMO_KIT_EXPORT QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor color, int pixelSize,
                               int weight, QObject* context);
 
 // A frameless vertical scroll view over `inner`, on the page's own background.
-ZELMO_EXPORT QScrollArea* verticalScroll(QWidget* inner, const QString& name);
+ZELMO_KIT_EXPORT QScrollArea* verticalScroll(QWidget* inner, const QString& name);
 
 // Keeps `widget` at `percent` of the window width of `page`'s navigator (of its window
 // without one).
-ZELMO_EXPORT void followWindowWidth(QWidget* page, QWidget* widget, int percent);
+ZELMO_KIT_EXPORT void followWindowWidth(QWidget* page, QWidget* widget, int percent);
 
 // Holds `flag` true while it lives; a page coroutine's guard against a second run. The flag
 // is left alone when its owner went meanwhile.

@@ -12,7 +12,7 @@ namespace zelmo {
 
 class IconView;
 
-class ZELMO_EXPORT TabTitleLabel : public QLabel {
+class ZELMO_KIT_EXPORT TabTitleLabel : public QLabel {
   Q_OBJECT
  public:
   explicit TabTitleLabel(QWidget* parent = nullptr);
@@ -25,7 +25,7 @@ class ZELMO_EXPORT TabTitleLabel : public QLabel {
   void fit();
 };
 
-class ZELMO_EXPORT TabTitle : public QWidget {
+class ZELMO_KIT_EXPORT TabTitle : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 60;
