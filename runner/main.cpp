@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
   host::win32::attachConsole();
   const bool com = host::win32::enterComApartment();
 #endif
-  // The QR scanner page's embedded browser shares the window's graphics context.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // No graphics context is shared with a web engine (Qt::AA_ShareOpenGLContexts): the QR scanner's
+  // browser is a plug-in that most starts never load (see qr_web_view.cpp).
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelmoOffice"));
   QApplication::setOrganizationName(QStringLiteral("ZelmoOffice"));

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the connection soak test and the page-flow test (routes, dialogs, sheets) with
-# AddressSanitizer and UBSan (clang 16) into build-asan/, shared with the fuzz targets, and
-# runs each once: a crash, a use after free or a leaked socket, timer or waiting request
-# fails the run.
+# AddressSanitizer and UBSan (clang 16; the preset "sanitizer") into build-asan/, shared with
+# the fuzz targets, and runs each once: a crash, a use after free or a leaked socket, timer or
+# waiting request fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
-bash "$here/scripts/configure-asan.sh" "$build"
+cmake -S "$here" --preset sanitizer -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tst_connection_soak tst_route_flows
 source "$here/scripts/test-net.sh"
 export QT_QPA_PLATFORM=offscreen ZELMO_TEST_TMP="$build/tests/tmp" QT_LOGGING_RULES="zelmo.*.debug=false"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build-rel/, or $ZELMO_BENCH_BUILD_DIR), runs each program
-# three times pinned to one CPU and prints, per goal, the median of the runs against the goal
-# as a Markdown table: the README's benchmark table is this output. Exits non-zero when a goal
+# Builds the benchmarks in Release (the preset "benchmarks": build-rel/, or $ZELMO_BENCH_BUILD_DIR),
+# runs each program three times pinned to one CPU and prints, per goal, the median of the runs
+# against the goal as a Markdown table: the README's benchmark table is this output. Exits non-zero when a goal
 # is not met or was not measured. Not part of CI: time is measured here only.
 #
 #   bash scripts/bench.sh                      (every bench_* program)
@@ -21,8 +21,7 @@ else
 fi
 
 # The simulator benchmarks need the test fixtures: the tests are configured, not built.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Release \
-  -DZELMO_BUILD_TESTS=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
+cmake -S "$here" --preset benchmarks -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target "${programs[@]}" >&2
 
 # The simulator benchmarks listen on loopback addresses of their own for this run.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) into build-asan/,
-# the sanitizer build that scripts/asan-soak.sh shares, and runs each one for a bounded
-# number of inputs over its seed corpus.
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on; the preset "fuzz") into
+# build-asan/, the sanitizer build that scripts/asan-soak.sh shares, and runs each one for a
+# bounded number of inputs over its seed corpus.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 runs="${ZELMO_FUZZ_RUNS:-20000}"
-bash "$here/scripts/configure-asan.sh" "$build"
+cmake -S "$here" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target fuzz_all
 status=0
 for exe in "$build"/fuzz/fuzz_*; do

@@ -1,17 +1,23 @@
 // The QR web view against pages served on loopback by the test itself (127.B.10.N): the
 // camera is granted to a page under the scanner address; the microphone, and the camera for
-// a page elsewhere, are denied; the view goes nowhere outside the scanner's origin.
+// a page elsewhere, are denied; the view goes nowhere outside the scanner's origin. The test
+// links the module only, as the host does: the browser comes from its plug-in, and the test
+// reaches it through its properties and that plug-in.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/loopback.h"
+#include "support/test_paths.h"
 #include "support/test_support.h"
 #include "web_pages.h"
 
@@ -41,6 +47,29 @@ QByteArray requestPage(const char* constraints) {
 QString g_elsewhere;
 int g_elsewhereRequests = 0;
 
+QString titleOf(const QrWebView& view) { return view.webView()->property("title").toString(); }
+QUrl urlOf(const QrWebView& view) { return view.webView()->property("url").toUrl(); }
+// Loads as the view does: through the browser plug-in beside the module (writing the view's
+// "url" would take the new address before the page refused to go there).
+void load(QrWebView& view, const QUrl& url) {
+  static QrBrowser* browser = qobject_cast<QrBrowser*>(
+      QPluginLoader(QFileInfo(test::hostProgram()).dir().filePath("data/zelmo_qr_browser")).instance());
+  QVERIFY(browser);
+  browser->load(view.webView(), url);
+}
+qint64 renderProcessOf(const QrWebView& view) {
+  for (QObject* child : view.webView()->children())
+    if (child->inherits("QWebEnginePage")) return child->property("renderProcessPid").toLongLong();
+  return 0;
+}
+
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool mapsLibrary(const QByteArray& name) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/maps");
+  return maps.readAll().contains("/" + name);
+}
+
 QByteArray scannerPages(const QByteArray& path) {
   if (path.endsWith("go.html"))
     return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
@@ -57,6 +86,7 @@ class TstQrWebView : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
+  void webEngineComesWithTheFirstView();
   void permits_data();
   void permits();
   void scannerAddressSetting_data();
@@ -88,20 +118,34 @@ void TstQrWebView::initTestCase() {
   qputenv("ZELMO_QR_SCANNER_URL", m_scanner->base().toUtf8());
 }
 
+// The host and the module start without the web engine: the first scanner view loads it, with
+// the browser plug-in from beside the module.
+void TstQrWebView::webEngineComesWithTheFirstView() {
+#ifdef Q_OS_LINUX
+  QVERIFY(!mapsLibrary("libQt6WebEngineCore"));
+  QVERIFY(!mapsLibrary("libzelmo_qr_browser"));
+  QrWebView view(false, "qr_scan_msg");
+  QVERIFY(view.isInitialised());
+  QVERIFY(view.webView()->inherits("QWebEngineView"));
+  QVERIFY(mapsLibrary("libQt6WebEngineCore"));
+  QVERIFY(mapsLibrary("libzelmo_qr_browser"));
+#else
+  QSKIP("reads the process's mapped files");
+#endif
+}
+
 void TstQrWebView::permits_data() {
   QTest::addColumn<QString>("page");
   QTest::addColumn<QString>("origin");
-  QTest::addColumn<int>("feature");
+  QTest::addColumn<BrowserFeature>("feature");
   QTest::addColumn<bool>("granted");
-  const int camera = QWebEnginePage::MediaVideoCapture;
+  const BrowserFeature camera = BrowserFeature::Camera;
   QTest::newRow("camera, scanner page") << "https://s.test/QRscan/" << "https://s.test/" << camera << true;
   QTest::newRow("camera, page below it") << "https://s.test/QRscan/a/b.html?x=1" << "https://s.test" << camera << true;
-  QTest::newRow("microphone") << "https://s.test/QRscan/" << "https://s.test/" << int(QWebEnginePage::MediaAudioCapture)
-                              << false;
+  QTest::newRow("microphone") << "https://s.test/QRscan/" << "https://s.test/" << BrowserFeature::Microphone << false;
   QTest::newRow("camera and microphone") << "https://s.test/QRscan/" << "https://s.test/"
-                                         << int(QWebEnginePage::MediaAudioVideoCapture) << false;
-  QTest::newRow("location") << "https://s.test/QRscan/" << "https://s.test/" << int(QWebEnginePage::Geolocation)
-                            << false;
+                                         << BrowserFeature::CameraAndMicrophone << false;
+  QTest::newRow("location") << "https://s.test/QRscan/" << "https://s.test/" << BrowserFeature::Other << false;
   QTest::newRow("camera, other host") << "https://evil.test/QRscan/" << "https://evil.test/" << camera << false;
   QTest::newRow("camera, frame of other origin") << "https://s.test/QRscan/" << "https://evil.test/" << camera << false;
   QTest::newRow("camera, sibling path") << "https://s.test/QRscanX/" << "https://s.test/" << camera << false;
@@ -113,7 +157,7 @@ void TstQrWebView::permits_data() {
 void TstQrWebView::permits() {
   QFETCH(QString, page);
   QFETCH(QString, origin);
-  QFETCH(int, feature);
+  QFETCH(BrowserFeature, feature);
   QFETCH(bool, granted);
   QCOMPARE(QrWebView::permits(QUrl("https://s.test/QRscan/"), QUrl(page), QUrl(origin), feature), granted);
 }
@@ -152,14 +196,13 @@ void TstQrWebView::cameraFromTheScannerPageIsGranted() {
   QSignalSpy shown(&view.urlNotifier(), &ObservableBase::changed);
   QCOMPARE(view.pageAddress().toString(), m_scanner->base());
   QVERIFY(decided.wait(kWebWaitMs));
-  QCOMPARE(decided.first().at(1).toInt(), int(QWebEnginePage::MediaVideoCapture));
+  QCOMPARE(decided.first().at(1).value<BrowserFeature>(), BrowserFeature::Camera);
   QCOMPARE(decided.first().at(2).toBool(), true);
-  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QString("granted"), kWebWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(titleOf(view), QString("granted"), kWebWaitMs);
   QVERIFY(view.isShowingPage());
   // More navigations change nothing on the control: the notifier changed once.
-  view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
-  QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title().isEmpty() || view.webView()->url().path().endsWith("qr_image.html"),
-                            true, kWebWaitMs);
+  load(view, QUrl(m_scanner->base() + "qr_image.html"));
+  QTRY_COMPARE_WITH_TIMEOUT(titleOf(view).isEmpty() || urlOf(view).path().endsWith("qr_image.html"), true, kWebWaitMs);
   QCoreApplication::processEvents();
   QCOMPARE(shown.count(), 1);
 }
@@ -168,11 +211,11 @@ void TstQrWebView::microphoneIsDenied() {
   QrWebView view(false, "qr_scan_msg");
   view.show();
   QSignalSpy decided(&view, &QrWebView::permissionDecided);
-  view.webView()->load(QUrl(m_scanner->base() + "mic.html"));
+  load(view, QUrl(m_scanner->base() + "mic.html"));
   QVERIFY(decided.wait(kWebWaitMs));
-  QCOMPARE(decided.last().at(1).toInt(), int(QWebEnginePage::MediaAudioCapture));
+  QCOMPARE(decided.last().at(1).value<BrowserFeature>(), BrowserFeature::Microphone);
   QCOMPARE(decided.last().at(2).toBool(), false);
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->title().startsWith("denied"), kWebWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(titleOf(view).startsWith("denied"), kWebWaitMs);
 }
 
 void TstQrWebView::navigationElsewhereIsRefused_data() {
@@ -192,16 +235,16 @@ void TstQrWebView::navigationElsewhereIsRefused() {
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
   g_elsewhereRequests = 0;
   if (how == QLatin1String("load"))
-    view.webView()->load(QUrl(g_elsewhere));
+    load(view, QUrl(g_elsewhere));
   else
-    view.webView()->load(QUrl(m_scanner->base() + how));
+    load(view, QUrl(m_scanner->base() + how));
   QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, kWebWaitMs);
   QCOMPARE(g_elsewhereRequests, 0);
   QCOMPARE(refused.last().at(0).toUrl().host(), test::loopbackHost(10, 2));
-  QCOMPARE(view.webView()->url().host(), test::loopbackHost(10, 1));
+  QCOMPARE(urlOf(view).host(), test::loopbackHost(10, 1));
   // Within the scanner's origin the view goes on as before.
-  view.webView()->load(QUrl(m_scanner->base() + "qr_image.html"));
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->url().path().endsWith("qr_image.html"), kWebWaitMs);
+  load(view, QUrl(m_scanner->base() + "qr_image.html"));
+  QTRY_VERIFY_WITH_TIMEOUT(urlOf(view).path().endsWith("qr_image.html"), kWebWaitMs);
 }
 
 void TstQrWebView::galleryVariantAndClose() {
@@ -266,8 +309,8 @@ void TstQrWebView::endedPageProcessShowsTheFailure() {
   view.resize(400, 500);
   view.show();
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(view.webView()->page()->renderProcessPid() > 0, kWebWaitMs);
-  QCOMPARE(::kill(pid_t(view.webView()->page()->renderProcessPid()), SIGKILL), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(renderProcessOf(view) > 0, kWebWaitMs);
+  QCOMPARE(::kill(pid_t(renderProcessOf(view)), SIGKILL), 0);
   QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
   QVERIFY(!view.isShowingPage());
   QVERIFY(view.findChild<QLabel*>("qrPageFailure")->isVisible());
@@ -280,7 +323,6 @@ void TstQrWebView::endedPageProcessShowsTheFailure() {
 // The child of `startsWithoutSandboxFlagsAsRoot`: exit code 0 once the page shows, 3 when it
 // never does.
 int viewChild(int argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QrWebView view(false, "qr_scan_msg");
   view.show();

@@ -36,12 +36,12 @@ class LoopbackPages : public QTcpServer {
 };
 
 // Runs the test object `T` with the embedded browser able to start offscreen and, as root
-// in CI, without its sandbox; a fake camera stands in for a real one.
+// in CI, without its sandbox; a fake camera stands in for a real one. As in the host, nothing
+// is shared with the browser's graphics: it comes from a plug-in once a scanner view opens.
 template <class T>
 int webEngineTestMain(int argc, char** argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --use-fake-device-for-media-stream");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   T t;
   return QTest::qExec(&t, argc, argv);

@@ -1,17 +1,28 @@
 #include "ZelmoWidget/kit/qr_web_view.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QPluginLoader>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #ifdef Q_OS_UNIX
+#include <dlfcn.h>
 #include <unistd.h>
+#endif
+
+#if QT_CONFIG(opengl)
+// Qt's own setter of the application-wide shared context (QtGui exports it; the web engine
+// declares and calls it the same way).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 #endif
 
 #include "ZelmoLib/global_access.h"
@@ -57,24 +68,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
          a.port(defA) == b.port(defB);
 }
 
-// The scanner's page, kept to the scanner's origin.
-class ScannerPage : public QWebEnginePage {
- public:
-  ScannerPage(QUrl scanner, QrWebView* view, QObject* parent) : QWebEnginePage(parent), m_scanner(std::move(scanner)), m_view(view) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-    if (QrWebView::mayNavigate(m_scanner, url, isMainFrame)) return true;
-    qCWarning(lcUi) << "scanner view: navigation refused to" << url.toDisplayString();
-    if (m_view) Q_EMIT m_view->navigationRefused(url);
-    return false;
-  }
-
- private:
-  QUrl m_scanner;
-  QPointer<QrWebView> m_view;
-};
-
 // The web engine refuses to start its sandbox for a process that runs as root and then ends
 // the whole process; as root it runs without its sandbox instead (read by the engine when the
 // first web view starts it).
@@ -87,6 +80,69 @@ void allowWebEngineForRoot() {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   qCWarning(lcUi) << "running as root: the web view starts without its sandbox";
 #endif
+}
+
+// The folder of this module, where its plug-ins lie.
+QString moduleFolder() {
+#ifdef Q_OS_UNIX
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&moduleFolder), &info) != 0 && info.dli_fname)
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+#endif
+  // Elsewhere the module lies where the host loads it from: data/ beside the program.
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+}
+
+// The web engine (Qt 6.4) renders through one graphics context that the whole application
+// shares, and it needs it: without one it warns that it was "initialized from a plugin" and
+// then crashes when the first view starts it. Qt makes that context in QApplication's
+// constructor when Qt::AA_ShareOpenGLContexts is set, on every start, for a page that most starts
+// never open; the host does not set it, and the context is made here instead, as Qt makes it,
+// before the first scanner view loads the web engine. (QtWebEngineQuick::initialize() would
+// make it too, but it belongs to the Qt Quick side and warns when called after QApplication.)
+void shareGraphicsContextWithWebEngine() {
+#if QT_CONFIG(opengl)
+  if (QOpenGLContext::globalShareContext()) return;
+  static QOpenGLContext* context = nullptr;
+  context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  // Without a context of the window system's (as offscreen) the engine composes its pages in
+  // software.
+  if (!context->create()) qCInfo(lcUi) << "no shared graphics context for the web view";
+  qt_gl_set_global_share_context(context);
+  // Given back before the application's end, after the web engine (registered later) is gone.
+  qAddPostRoutine([] {
+    if (QOpenGLContext::globalShareContext() == context) qt_gl_set_global_share_context(nullptr);
+    delete std::exchange(context, nullptr);
+  });
+#endif
+}
+
+// The browser plug-in beside the module, loaded by the first view that needs it; null (and
+// `error` says why) when it cannot be loaded.
+QrBrowser* browserPlugin(QString* error) {
+  static QrBrowser* loaded = nullptr;
+  if (loaded) return loaded;
+  allowWebEngineForRoot();
+  shareGraphicsContextWithWebEngine();
+  QPluginLoader loader(QDir(moduleFolder()).filePath(QStringLiteral("zelmo_qr_browser")));
+  loaded = qobject_cast<QrBrowser*>(loader.instance());
+  if (!loaded) *error = loader.errorString();
+  return loaded;
+}
+
+const char* featureName(BrowserFeature feature) {
+  switch (feature) {
+    case BrowserFeature::Camera:
+      return "camera";
+    case BrowserFeature::Microphone:
+      return "microphone";
+    case BrowserFeature::CameraAndMicrophone:
+      return "camera and microphone";
+    case BrowserFeature::Other:
+      break;
+  }
+  return "other";
 }
 
 }  // namespace
@@ -108,8 +164,8 @@ QUrl QrWebView::scannerAddress() {
   return normalisedScanner(QString::fromLatin1(kDefaultScanner));
 }
 
-bool QrWebView::permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, int feature) {
-  if (feature != QWebEnginePage::MediaVideoCapture || !scanner.isValid()) return false;
+bool QrWebView::permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature) {
+  if (feature != BrowserFeature::Camera || !scanner.isValid()) return false;
   if (!sameOrigin(origin, scanner) || !sameOrigin(pageUrl, scanner)) return false;
   // Dot segments are resolved so that "/QRscan/../admin/" does not pass as under "/QRscan/".
   const QString path = QUrl(pageUrl).adjusted(QUrl::NormalizePathSegments).path();
@@ -173,48 +229,51 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
 QrWebView::~QrWebView() { close(); }
 
 void QrWebView::initView() {
-  allowWebEngineForRoot();
-  auto* view = new QWebEngineView;
+  QString error;
+  m_browser = browserPlugin(&error);
+  if (!m_browser) {
+    qCWarning(lcUi) << "QR scanner page: the browser cannot be loaded:" << error;
+    m_stack->setCurrentWidget(m_failure);
+    return;
+  }
+  const QUrl scanner = scannerAddress();
+  QrBrowserHooks hooks;
+  hooks.mayNavigate = [this, scanner](const QUrl& target, bool mainFrame) {
+    if (mayNavigate(scanner, target, mainFrame)) return true;
+    qCWarning(lcUi) << "scanner view: navigation refused to" << target.toDisplayString();
+    Q_EMIT navigationRefused(target);
+    return false;
+  };
+  hooks.permits = [this](const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature) {
+    const bool granted = permits(scannerAddress(), pageUrl, origin, feature);
+    qCInfo(lcUi) << "web page permission" << featureName(feature) << "for" << origin.toString()
+                 << (granted ? "granted" : "denied");
+    Q_EMIT permissionDecided(origin, feature, granted);
+    return granted;
+  };
+  // The first reported page address shows the page; later navigations change nothing here.
+  hooks.addressArrived = [this] { m_urlNotifier.set(); };
+  // A page that cannot be loaded, or a browser process that ends, leaves the words of the
+  // failure in place of the page; a later page that loads shows again.
+  hooks.loadEnded = [this](const QString& failure) {
+    if (!failure.isEmpty())
+      showFailure(failure);
+    else if (m_webView)
+      m_stack->setCurrentWidget(m_webView);
+  };
+  hooks.processEnded = [this](const QString& why) { showFailure(why); };
+
+  QWidget* view = m_browser->create(std::move(hooks));
   m_webView = view;
   view->setObjectName(QStringLiteral("qrWebPage"));
   view->setAccessibleName(rsys().getWord(m_message));
-  view->setPage(new ScannerPage(scannerAddress(), this, view));
   // The page takes the keys inside the view, which shows where they went.
   focusRingOnTop(view, 4);
   m_stack->addWidget(view);
-  QWebEnginePage* page = view->page();
-  connect(page, &QWebEnginePage::featurePermissionRequested, this,
-          [this, page](const QUrl& origin, QWebEnginePage::Feature feature) {
-            const bool granted = permits(scannerAddress(), page->url(), origin, feature);
-            qCInfo(lcUi) << "web page permission" << feature << "for" << origin.toString()
-                         << (granted ? "granted" : "denied");
-            page->setFeaturePermission(origin, feature,
-                                       granted ? QWebEnginePage::PermissionGrantedByUser
-                                               : QWebEnginePage::PermissionDeniedByUser);
-            Q_EMIT permissionDecided(origin, int(feature), granted);
-          });
-  // The first reported page address shows the page; later navigations change nothing here.
-  connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl&) { m_urlNotifier.set(); });
   bind(m_urlNotifier, this, [this](bool shown) {
     if (shown && m_webView && !hasFailed()) m_stack->setCurrentWidget(m_webView);
   });
-  // A page that cannot be loaded, or a browser process that ends, leaves the words of the
-  // failure in place of the page; a later page that loads shows again.
-  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-      showFailure(QStringLiteral("load of %1 failed: %2 %3")
-                      .arg(info.url().toString(), QString::number(info.errorCode()), info.errorString()));
-    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && m_webView)
-      m_stack->setCurrentWidget(m_webView);
-  });
-  connect(page, &QWebEnginePage::renderProcessTerminated, this,
-          [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-            if (status == QWebEnginePage::NormalTerminationStatus) return;
-            showFailure(QStringLiteral("the page's process ended (status %1, exit code %2)")
-                            .arg(int(status))
-                            .arg(exitCode));
-          });
-  view->load(m_address);
+  m_browser->load(view, m_address);
 }
 
 bool QrWebView::isShowingPage() const { return m_webView && m_stack->currentWidget() == m_webView; }
@@ -228,9 +287,9 @@ void QrWebView::showFailure(const QString& why) {
 
 void QrWebView::close() {
   if (!m_webView) return;
-  QWebEngineView* view = m_webView;
+  QWidget* view = m_webView;
   m_webView = nullptr;
-  view->stop();
+  m_browser->stop(view);
   m_stack->setCurrentIndex(0);
   m_stack->removeWidget(view);
   delete view;

@@ -2,13 +2,14 @@
 // The embedded browser that shows the QR scanner page: the instruction above it, the page
 // (or a spinner until the page reports its address) and a note below. The page may use the
 // camera, and only the camera, and only while it lies under the configured scanner address.
-// The view has no address bar, so it goes nowhere but the scanner's own origin.
+// The view has no address bar, so it goes nowhere but the scanner's own origin. The browser is
+// a plug-in (qr_browser.h), loaded when the first view opens.
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/qr_browser.h"
 #include "app_export.h"
 
 class QStackedLayout;
@@ -35,9 +36,9 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   // file, else the built-in address; always ending in "/". Plain http is accepted only for
   // loopback hosts.
   static QUrl scannerAddress();
-  // Whether a request for `feature` (a QWebEnginePage::Feature) from `origin`, made by the
-  // page at `pageUrl`, is granted: the camera alone, from a page under `scanner`.
-  static bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, int feature);
+  // Whether a request for `feature` from `origin`, made by the page at `pageUrl`, is granted:
+  // the camera alone, from a page under `scanner`.
+  static bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature);
   // Whether the view may go to `target`: an address of the scanner page's origin; a frame
   // inside the page may also be blank.
   static bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
@@ -45,14 +46,15 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   // What this view loads.
   QUrl pageAddress() const { return m_address; }
   bool isGallery() const { return m_isGallery; }
-  // Whether the embedded browser exists (and has not been closed).
+  // Whether the embedded browser exists (its plug-in loaded, and the view not closed).
   bool isInitialised() const { return !m_webView.isNull(); }
   // Whether the page is on screen (the first page address has arrived).
   bool isShowingPage() const;
-  // Whether the view shows that the page could not be loaded or its browser process ended;
-  // the application goes on either way.
+  // Whether the view shows that the browser could not be loaded, the page could not be loaded
+  // or its browser process ended; the application goes on either way.
   bool hasFailed() const;
-  QWebEngineView* webView() const { return m_webView; }
+  // The browser view (a QWebEngineView), null when it is closed or could not be loaded.
+  QWidget* webView() const { return m_webView; }
   UrlNotifier& urlNotifier() { return m_urlNotifier; }
 
   // Stops loading when the browser is up, then disposes it. The view shows the spinner
@@ -61,7 +63,7 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
 
  Q_SIGNALS:
   // Every permission request and its answer, for the debug console and the tests.
-  void permissionDecided(const QUrl& origin, int feature, bool granted);
+  void permissionDecided(const QUrl& origin, zelmo::BrowserFeature feature, bool granted);
   // A navigation of the view (or of a frame in it) that was refused.
   void navigationRefused(const QUrl& target);
 
@@ -73,7 +75,8 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   QString m_message;
   QUrl m_address;
   UrlNotifier m_urlNotifier;
-  QPointer<QWebEngineView> m_webView;
+  QrBrowser* m_browser = nullptr;
+  QPointer<QWidget> m_webView;
   QStackedLayout* m_stack = nullptr;
   QWidget* m_spinner = nullptr;
   QWidget* m_failure = nullptr;
