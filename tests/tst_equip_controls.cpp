@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_key.h"
@@ -283,6 +284,7 @@ class TstEquipControls : public QObject {
   void deviceTileChips();
   void groupTileChips_data();
   void groupTileChips();
+  void groupTileCountsMembersOn();
   void cleanupTestCase();
 
  private:
@@ -561,6 +563,35 @@ void TstEquipControls::groupTileChips() {
   QCOMPARE(chipsText(look.chips), QString(c.chips));
   QCOMPARE(look.name + "," + colourName(look.iconColor), QString(c.look));
   QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->groupData(id)), c.operable);
+}
+
+// A group tile says how many of its members that switch are on, and follows their pushes; a
+// member whose link is down counts for neither side.
+void TstEquipControls::groupTileCountsMembersOn() {
+  test::EquipRig& rig = chipRig();
+  QVERIFY(rig.loggedIn);
+  const auto row = [](const char* name) {
+    const auto& cases = groupCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+      if (QLatin1String(cases[i].name) == QLatin1String(name)) return QStringLiteral("gc%1").arg(i);
+    return QString();
+  };
+  const QString w = rsys().getWord("group_members_on");
+  GroupTileSource error(rig.conn.get(), {row("member error")});
+  QCOMPARE(error.look(0).running, w.arg(1).arg(2));
+  QVERIFY(error.accessibleText(0).contains(w.arg(1).arg(2)));
+  GroupTileSource lost(rig.conn.get(), {row("one member lost")});
+  QCOMPARE(lost.look(0).running, w.arg(0).arg(1));
+  // Points that do not switch: nothing to count.
+  GroupTileSource sensors(rig.conn.get(), {row("monitored points only")});
+  QCOMPARE(sensors.look(0).running, QString());
+  // A member switched on: the tile counts it, though the group as a whole was on already.
+  QSignalSpy changed(&error, &TileSource::rowChanged);
+  rig.push(R"({"ge2":{"stat":"on"}})");
+  QTRY_VERIFY(!changed.isEmpty());
+  QCOMPARE(error.look(0).running, w.arg(2).arg(2));
+  rig.push(R"({"ge2":{"stat":"off"}})");
+  QTRY_COMPARE(error.look(0).running, w.arg(1).arg(2));
 }
 
 QTEST_MAIN(TstEquipControls)
