@@ -98,6 +98,11 @@ const std::vector<TileCase>& tileCases() {
       {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-",
        "", "black,black"},
       {"av integer", R"({"type":"Value","unit":"%","av":40})", nullptr, false, "-/40/%/#e0e4eb/-", "", "black,black"},
+      // The point's own decimals, as the air-quality pages write the same value.
+      {"av with no decimals", R"({"type":"Value","usage":"co2","unit":"ppm","ndp":0,"av":714.0})", nullptr, false,
+       "-/714/ppm/#e0e4eb/-", "", "black,black"},
+      {"av with one decimal", R"({"type":"Value","usage":"humi","unit":"%","ndp":1,"av":48})", nullptr, false,
+       "-/48.0/%/#e0e4eb/-", "", "black,black"},
       {"meter then value", R"({"type":"SMeter","unit":"m3","sub_unit":"L","meter":420,"value":12.5})", nullptr, false,
        "-/420/m3/#e0e4eb/- -/12.5/L/#e0e4eb/-", "", "black,black"},
       {"selection", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"2"})", false,

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
@@ -42,6 +43,8 @@ QTableWidget* figuresTable(const QString& objectName, const QString& accessibleN
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   enableDragScroll(table);
+  // Reached by Tab: the focus shows around the whole table.
+  focusRingOnTop(table, 4);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   return table;

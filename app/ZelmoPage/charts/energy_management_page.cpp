@@ -164,15 +164,24 @@ void BarChart::showFigures() {
                                      : period == energy::kMonth ? QStringLiteral("day")
                                                                 : QStringLiteral("month"))};
   QList<QStringList> rows;
+  QList<bool> held;  // a row with a value at all (hours after now have none)
   for (const ChartProperty& series : m_shown) {
     headers << series.name.value_or(QString()) + (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + u']');
     for (std::size_t i = 0; i < series.points.size(); ++i) {
-      if (rows.size() <= qsizetype(i)) rows << QStringList{series.points[i].label};
+      if (rows.size() <= qsizetype(i)) {
+        rows << QStringList{series.points[i].label};
+        held << false;
+      }
       const std::optional<double> value = series.points[i].finiteValue();
-      rows[qsizetype(i)] << (value ? QString::fromStdString(fixedText(*value, 2)) : QString());
+      held[qsizetype(i)] = held[qsizetype(i)] || value.has_value();
+      // A value that is missing is said so, never an empty cell.
+      rows[qsizetype(i)] << (value ? QString::fromStdString(fixedText(*value, 2)) : QStringLiteral("\u2014"));
     }
   }
-  fillFigures(m_figures, headers, rows);
+  QList<QStringList> shown;
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (held[i]) shown << rows[i];
+  fillFigures(m_figures, headers, shown);
 }
 
 QSize BarChart::chartSize() const {

@@ -85,7 +85,7 @@ std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const b
     const QString id = json::stringOr(G, "value_targ");
     const auto info = c->pointData(id);
     if (const bj::value* av = json::member(*info, "av"); av && targetCommunicates(c, id))
-      out.push_back(groupChip({}, equip::valueText(av), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
+      out.push_back(groupChip({}, equip::avText(av, *info), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
                               ZelmoColors::fontGray));
   }
   return out;
