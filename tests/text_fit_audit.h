@@ -182,8 +182,10 @@ struct LanguageScope {
 
 // Every text of `root` that is cut with an ellipsis or drawn outside its control, one
 // line per fault (empty when everything fits).
-inline QStringList textFitFaults(QWidget* root) {
-  using namespace fit_detail;
+namespace fit_detail {
+
+// Every run of text `root` and its children draw, with the control that drew it.
+inline std::vector<DrawnText> drawnRuns(QWidget* root) {
   TextDevice device(root->size());
   PaintTracker tracker(device.engine);
   qApp->installEventFilter(&tracker);
@@ -192,8 +194,22 @@ inline QStringList textFitFaults(QWidget* root) {
     root->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
   }
   qApp->removeEventFilter(&tracker);
+  return std::move(device.engine.drawn);
+}
+
+}  // namespace fit_detail
+
+// The texts `w` and its children draw on screen, in the order they are drawn.
+inline QStringList drawnTexts(QWidget* w) {
+  QStringList out;
+  for (const fit_detail::DrawnText& d : fit_detail::drawnRuns(w)) out << d.text;
+  return out;
+}
+
+inline QStringList textFitFaults(QWidget* root) {
+  using namespace fit_detail;
   QStringList faults;
-  for (const DrawnText& d : device.engine.drawn) {
+  for (const DrawnText& d : drawnRuns(root)) {
     QWidget* w = d.widget;
     if (!w) continue;
     if (d.text.contains(QChar(0x2026)) && !wordHolds(d.text.trimmed()))

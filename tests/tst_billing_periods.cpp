@@ -3,8 +3,10 @@
 #include <QTest>
 #include <ctime>
 
+#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -38,6 +40,9 @@ class TstBillingPeriods : public QObject {
   void initTestCase() {
     qputenv("TZ", "Europe/Berlin");
     tzset();
+    // The word table: a period that holds today says "to date".
+    m_env = test::isolateEnvironment("billing-periods");
+    QVERIFY(test::await(rsys().load()));
   }
   void monthStringFormat_data();
   void monthStringFormat();
@@ -49,10 +54,15 @@ class TstBillingPeriods : public QObject {
   void monthLabels();
   void monthsUpToToday_data();
   void monthsUpToToday();
+  void monthHoldingTodaySaysToDate_data();
+  void monthHoldingTodaySaysToDate();
   void fiscalYears_data();
   void fiscalYears();
   void settingsForms_data();
   void settingsForms();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
 };
 
 void TstBillingPeriods::monthStringFormat_data() {
@@ -218,6 +228,30 @@ void TstBillingPeriods::monthsUpToToday() {
   QCOMPARE(month.value(), kept);
 }
 
+void TstBillingPeriods::monthHoldingTodaySaysToDate_data() {
+  QTest::addColumn<int>("startDay");
+  QTest::addColumn<QDateTime>("today");
+  QTest::addColumn<QString>("lang");
+  QTest::addColumn<QString>("labels");
+  QTest::newRow("d1 16 December") << 1 << at(2026, 12, 16) << "EN"
+                                  << "1/10  - 31/10 |1/11  - 30/11 |1/12  - 16/12 (to date) ";
+  QTest::newRow("d1 JP last day of the month") << 1 << at(2026, 12, 31, 23) << "JP"
+                                               << "10/1  - 10/31 |11/1  - 11/30 |12/1  - 12/31 (to date) ";
+  QTest::newRow("d20 first day of the month") << 20 << at(2026, 12, 20, 0) << "EN"
+                                              << "20/10  - 19/11 |20/11  - 19/12 |20/12  - 20/12 (to date) ";
+}
+
+// The month that holds today has records up to today: its label ends there and says so.
+void TstBillingPeriods::monthHoldingTodaySaysToDate() {
+  QFETCH(int, startDay);
+  QFETCH(QDateTime, today);
+  QFETCH(QString, lang);
+  QFETCH(QString, labels);
+  const BillingPeriods p(settings(startDay), today, lang);
+  const auto list = p.monthList(2026, p.preselectedMonth());
+  QCOMPARE(::labels({list.end() - 3, list.end()}), labels);
+}
+
 void TstBillingPeriods::fiscalYears_data() {
   QTest::addColumn<int>("startDay");
   QTest::addColumn<int>("startMonth");
@@ -227,24 +261,24 @@ void TstBillingPeriods::fiscalYears_data() {
   QTest::addColumn<QString>("selected");
   QTest::addColumn<QString>("range1");
   QTest::newRow("April, 10 Feb 2026 JP") << 1 << 3 << at(2026, 2, 10) << "JP"
-                                         << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/03/31 |2024/04/01 - 2025/03/31 "
+                                         << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/02/10 (to date) |2024/04/01 - 2025/03/31 "
                                          << "1" << "2025-04-01 2026-03-31 2026-04-01";
   QTest::newRow("April, 31 Mar 2026") << 1 << 3 << at(2026, 3, 31, 23) << "JP"
-                                      << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/03/31 |2024/04/01 - 2025/03/31 "
+                                      << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/03/31 (to date) |2024/04/01 - 2025/03/31 "
                                       << "1" << "2025-04-01 2026-03-31 2026-04-01";
   QTest::newRow("April, 1 Apr 2026") << 1 << 3 << at(2026, 4, 1, 0) << "EN"
-                                     << "01/04/2026 - 31/03/2027 |01/04/2025 - 31/03/2026 |01/04/2024 - 31/03/2025 "
+                                     << "01/04/2026 - 01/04/2026 (to date) |01/04/2025 - 31/03/2026 |01/04/2024 - 31/03/2025 "
                                      << "0" << "2025-04-01 2026-03-31 2026-04-01";
   QTest::newRow("January, 31 Dec 2026") << 1 << 0 << at(2026, 12, 31, 23) << "JP"
-                                        << "2026/01/01 - 2026/12/31 |2025/01/01 - 2025/12/31 |2024/01/01 - 2024/12/31 "
+                                        << "2026/01/01 - 2026/12/31 (to date) |2025/01/01 - 2025/12/31 |2024/01/01 - 2024/12/31 "
                                         << "0" << "2025-01-01 2025-12-31 2026-01-01";
   // The last day is the calendar day before the next start, also where summer time begins
   // on that next start (31 March 2024 in Europe): never "next start minus 24 hours".
   QTest::newRow("31 March across summer time") << 31 << 2 << at(2024, 6, 1) << "EN"
-                                               << "31/03/2024 - 30/03/2025 |31/03/2023 - 30/03/2024 |31/03/2022 - 30/03/2023 "
+                                               << "31/03/2024 - 01/06/2024 (to date) |31/03/2023 - 30/03/2024 |31/03/2022 - 30/03/2023 "
                                                << "0" << "2023-03-31 2024-03-30 2024-03-31";
   QTest::newRow("20 April") << 20 << 3 << at(2025, 4, 19) << "EN"
-                            << "20/04/2025 - 19/04/2026 |20/04/2024 - 19/04/2025 |20/04/2023 - 19/04/2024 "
+                            << "20/04/2025 - 19/04/2026 |20/04/2024 - 19/04/2025 (to date) |20/04/2023 - 19/04/2024 "
                             << "1" << "2024-04-20 2025-04-19 2025-04-20";
 }
 

@@ -4,7 +4,9 @@
 // writes the chart on show into the test's downloads folder.
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 
 #include "ZelmoPage/reports/report_page.h"
@@ -65,6 +67,7 @@ class TstChartPagesEnergy : public QObject {
 
   void dayArrowsMoveCalendarDays();
   void todayEndsNow();
+  void figuresBesideTheChart();
   void periodTabsPickTheRequest_data();
   void periodTabsPickTheRequest();
   void meterChoiceOfTheKindOnShow();
@@ -166,6 +169,35 @@ void TstChartPagesEnergy::todayEndsNow() {
     if (bar.column < points) continue;
     QVERIFY2(!bar.point.rect || bar.point.rect->height() == 0, qPrintable(*bar.point.label));
   }
+}
+
+// The chart's figures as a table under it, named for a screen reader: an hour a row, a
+// column for each meter and the running total.
+void TstChartPagesEnergy::figuresBesideTheChart() {
+  BarChart* page = show();
+  QVERIFY(page);
+  page->model().dayProvider.set(QDate::currentDate().addDays(-1));
+  QVERIFY(loaded(page));
+  QTableWidget* table = page->figures();
+  QVERIFY(table);
+  QTRY_VERIFY(table->isVisible());
+  QCOMPARE(table->accessibleName(), rsys().getWord("energy_figures"));
+  QCOMPARE(table->rowCount(), 24);
+  QCOMPARE(table->columnCount(), 4);
+  const auto header = [&](int c) { return table->horizontalHeaderItem(c)->text(); };
+  QCOMPARE(header(0), rsys().getWord("hour"));
+  QVERIFY2(header(1).startsWith("Main [") && header(2).startsWith("Lab ["), qPrintable(header(1) + '|' + header(2)));
+  QVERIFY(header(3).startsWith(rsys().getWord("total")));
+  // Hour 03: 4 on each meter, 2 + 4 + 6 + 8 so far.
+  QCOMPARE(table->item(3, 0)->text(), QStringLiteral("03"));
+  QCOMPARE(table->item(3, 1)->text(), QStringLiteral("4.00"));
+  QCOMPARE(table->item(3, 2)->text(), QStringLiteral("4.00"));
+  QCOMPARE(table->item(3, 3)->text(), QStringLiteral("20.00"));
+  // Another day: the same table, its figures replaced.
+  click(page->findChild<QWidget*>("previousDay"));
+  QVERIFY(loaded(page));
+  QCOMPARE(page->figures(), table);
+  QCOMPARE(table->rowCount(), 24);
 }
 
 void TstChartPagesEnergy::periodTabsPickTheRequest_data() {

@@ -118,7 +118,8 @@ void TstEnergyData::periodsOnOpening() {
   QCOMPARE(model.billingMonthProvider.value(), QString("1"));
   QCOMPARE(model.monthYearProvider.value(), QDate(2024, 1, 1));
   QCOMPARE(model.fiscalYearProvider.value(), QString("1"));
-  QCOMPARE(model.billingMonths()[1].label, QString("15/2  - 14/3 "));
+  // The month that holds today (10 March) runs up to today, and says so.
+  QCOMPARE(model.billingMonths()[1].label, "15/2  - 10/3 (" + rsys().getWord("to_date") + ") ");
   QVERIFY(model.billingMonths()[1].selected);
   // The month list follows the year field: start day 1, February of a leap year.
   BarChartModel leap(obj(R"({"start_day":1})"), kNow);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_key.h"
@@ -97,6 +98,11 @@ const std::vector<TileCase>& tileCases() {
       {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-",
        "", "black,black"},
       {"av integer", R"({"type":"Value","unit":"%","av":40})", nullptr, false, "-/40/%/#e0e4eb/-", "", "black,black"},
+      // The point's own decimals, as the air-quality pages write the same value.
+      {"av with no decimals", R"({"type":"Value","usage":"co2","unit":"ppm","ndp":0,"av":714.0})", nullptr, false,
+       "-/714/ppm/#e0e4eb/-", "", "black,black"},
+      {"av with one decimal", R"({"type":"Value","usage":"humi","unit":"%","ndp":1,"av":48})", nullptr, false,
+       "-/48.0/%/#e0e4eb/-", "", "black,black"},
       {"meter then value", R"({"type":"SMeter","unit":"m3","sub_unit":"L","meter":420,"value":12.5})", nullptr, false,
        "-/420/m3/#e0e4eb/- -/12.5/L/#e0e4eb/-", "", "black,black"},
       {"selection", R"({"type":"Selection","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"2"})", false,
@@ -283,6 +289,7 @@ class TstEquipControls : public QObject {
   void deviceTileChips();
   void groupTileChips_data();
   void groupTileChips();
+  void groupTileCountsMembersOn();
   void cleanupTestCase();
 
  private:
@@ -561,6 +568,35 @@ void TstEquipControls::groupTileChips() {
   QCOMPARE(chipsText(look.chips), QString(c.chips));
   QCOMPARE(look.name + "," + colourName(look.iconColor), QString(c.look));
   QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->groupData(id)), c.operable);
+}
+
+// A group tile says how many of its members that switch are on, and follows their pushes; a
+// member whose link is down counts for neither side.
+void TstEquipControls::groupTileCountsMembersOn() {
+  test::EquipRig& rig = chipRig();
+  QVERIFY(rig.loggedIn);
+  const auto row = [](const char* name) {
+    const auto& cases = groupCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+      if (QLatin1String(cases[i].name) == QLatin1String(name)) return QStringLiteral("gc%1").arg(i);
+    return QString();
+  };
+  const QString w = rsys().getWord("group_members_on");
+  GroupTileSource error(rig.conn.get(), {row("member error")});
+  QCOMPARE(error.look(0).running, w.arg(1).arg(2));
+  QVERIFY(error.accessibleText(0).contains(w.arg(1).arg(2)));
+  GroupTileSource lost(rig.conn.get(), {row("one member lost")});
+  QCOMPARE(lost.look(0).running, w.arg(0).arg(1));
+  // Points that do not switch: nothing to count.
+  GroupTileSource sensors(rig.conn.get(), {row("monitored points only")});
+  QCOMPARE(sensors.look(0).running, QString());
+  // A member switched on: the tile counts it, though the group as a whole was on already.
+  QSignalSpy changed(&error, &TileSource::rowChanged);
+  rig.push(R"({"ge2":{"stat":"on"}})");
+  QTRY_VERIFY(!changed.isEmpty());
+  QCOMPARE(error.look(0).running, w.arg(2).arg(2));
+  rig.push(R"({"ge2":{"stat":"off"}})");
+  QTRY_COMPARE(error.look(0).running, w.arg(1).arg(2));
 }
 
 QTEST_MAIN(TstEquipControls)

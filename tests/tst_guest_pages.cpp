@@ -18,6 +18,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "a11y_audit.h"
 #include "settings_support.h"
+#include "text_fit_audit.h"
 #include "support/loopback.h"
 #include "tst_guest_rig.h"
 
@@ -169,11 +170,20 @@ void TstGuestPages::checkInAndOut() {
   QTRY_COMPARE(json::stringOr(rig.unit("103"), "rent_stat"), QString("on"));
   // The push repaints the tile: the button follows the unit's current state.
   QTRY_VERIFY(view->tileModel()->stateAt(view->tileModel()->rowOf("103")).rented);
+  // The tile says its state in words under the room's name, not by icon and colour alone.
+  const auto wordsOf = [&](const QString& unit) {
+    const QStringList drawn = test::drawnTexts(view->viewport());
+    const int at = int(drawn.indexOf(unit));
+    return at >= 0 ? drawn.mid(at, 3) : QStringList();
+  };
+  QCOMPARE(wordsOf("103").value(1), rsys().getWord("rented"));
+  QCOMPARE(wordsOf("203").value(1), rsys().getWord("disconnected"));
   tapButtonOf(view, "103");
   QTRY_VERIFY(dialogShows(rig.root.get(), "check_out"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_COMPARE(json::stringOr(rig.unit("103"), "rent_stat"), QString("off"));
   QTRY_VERIFY(!view->tileModel()->stateAt(view->tileModel()->rowOf("103")).rented);
+  QTRY_COMPARE(wordsOf("103").value(1), rsys().getWord("unrent"));
   // The controller takes the remote operation away: the button goes with the push.
   rig.site.sim().push(bj::array{"cos", bj::object{{"unit_manage", bj::object{{"102", bj::object{{"rem_rent_op", false}}}}}}});
   QTRY_VERIFY(view->buttonRect("102").isEmpty());

@@ -2,11 +2,14 @@
 // reverse of the reply's order, filters ticked in the filter sheet, day steps across the
 // daylight-saving changes, the order toggle without a request, and failed or overtaken
 // loads (addresses 127.B.27.10 and up).
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <ctime>
 
+#include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/shell/alert_sheet.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -81,6 +84,7 @@ class TstHistoryPage : public QObject {
   void filterKeptAcrossDays();
   void daySteps_data();
   void daySteps();
+  void rangeOfDaysSavedAsCsv();
   void orderToggleSendsNothing();
   void accessibleTextsInTheLanguage();
   void failedLoadSaysUnread_data();
@@ -252,6 +256,61 @@ void TstHistoryPage::daySteps() {
   }
   // The date field follows the steps.
   QTRY_COMPARE(page->findChild<DateSelector*>("historyDate")->shownDate(), start.addDays(3 * step));
+}
+
+// A range of days: the records of every day, each row's time with its day, and the rows
+// shown (filters and order as on screen) saved as a CSV file with its headings.
+void TstHistoryPage::rangeOfDaysSavedAsCsv() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  rig.model()["history"] = bj::array{bj::value(record("202603010900", "system", "Admin")),
+                                     bj::value(record("202603021000", "system", "User")),
+                                     bj::value(record("202603031100", "func", "")),
+                                     bj::value(record("202603041200", "system", "Admin"))};
+  HistoryPage* page = rig.open();
+  page->dateProvider.set(QDate(2026, 3, 1));
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QTRY_COMPARE(shownRows(page).size(), 1);
+  // One day: the time alone.
+  QCOMPARE(page->listView()->historyModel()->rowText(0).time, QString("09:00"));
+  auto* last = page->findChild<DateSelector*>("historyLastDate");
+  QVERIFY(last && last->isVisible());
+  QCOMPARE(last->firstDate(), QDate(2026, 3, 1));
+  QCOMPARE(last->lastDate(), QDate(2026, 3, 31));
+  page->lastDateProvider.set(QDate(2026, 3, 3));
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QTRY_COMPARE(shownRows(page).size(), 3);
+  QCOMPARE(last->shownDate(), QDate(2026, 3, 3));
+  QStringList times;
+  for (int r = 0; r < 3; ++r) times << page->listView()->historyModel()->rowText(r).time;
+  QCOMPARE(times, QStringList({"3/3 11:00", "2/3 10:00", "1/3 09:00"}));
+  // The CSV file holds what the list shows: the filter leaves out the function record.
+  page->openFilterSheet();
+  settle();
+  tick(rig.root.get(), page, "type", "system");
+  Route* sheet = rig.root->navigator()->top();
+  QVERIFY(sheet && clickNamed(sheet, "sheetClose"));
+  settle();
+  QTRY_COMPARE(shownRows(page).size(), 2);
+  QVERIFY(clickNamed(page, "csvButton"));
+  QTRY_VERIFY(rig.root->navigator()->top() != Route::of(page));
+  QFile file(QDir(paths::downloadsDir()).filePath("event_history 01032026-03032026.csv"));
+  QTRY_VERIFY(file.exists() && file.size() > 0);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList rows = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+  QCOMPARE(rows.size(), 3);
+  QCOMPARE(rows[0], QStringList({rsys().getWord("time"), rsys().getWord("type"), rsys().getWord("action"),
+                                 rsys().getWord("hist_detail"), rsys().getWord("target"), rsys().getWord("operator")})
+                        .join(','));
+  QVERIFY2(rows[1].startsWith("02/03/2026 10:00,") && rows[1].endsWith(",User"),
+           qPrintable(rows[1]));
+  QVERIFY2(rows[2].startsWith("01/03/2026 09:00,") && rows[2].endsWith(",Admin"), qPrintable(rows[2]));
+  rig.root->navigator()->top()->close(true);
+  settle();
+  // A new first day shows that day alone again.
+  page->dateProvider.set(QDate(2026, 3, 4));
+  QTRY_COMPARE(page->lastDateProvider.value(), QDate(2026, 3, 4));
+  QTRY_COMPARE(shownRows(page).size(), 1);
 }
 
 void TstHistoryPage::orderToggleSendsNothing() {

@@ -106,6 +106,7 @@ class TstKeyboardReading : public QObject {
   void dropDownsReadTheirLabel_data();
   void dropDownsReadTheirLabel();
   void billPreviewHoldsTheBill();
+  void billPreviewReadsThaiAsTyped();
   void drumOffersItsValue();
   void navigationItemsAreTabs();
   void chosenCardStaysATabStop();
@@ -373,7 +374,8 @@ void TstKeyboardReading::billPreviewHoldsTheBill() {
   QStringList lines;
   names(doc, lines);
   const QString all = lines.join(QLatin1Char('\n'));
-  QCOMPARE(lines, pdfTextLines(preview->document()));
+  // The text as the bill was typed, line by line.
+  QCOMPARE(lines, billing::typedText(preview->bytes()).value_or(QStringList()));
   // 36.25 + 9.5 + 8 = 53.75
   const auto lineWith = [&](const QString& text) {
     for (int i = 0; i < lines.size(); ++i)
@@ -402,6 +404,39 @@ void TstKeyboardReading::billPreviewHoldsTheBill() {
 
 // The off timer's drums: spin buttons with a value interface and a text interface that hold
 // the row in the centre, which a screen reader can also set; a turn is announced.
+// Thai names in the bill on screen reach a screen reader as they were typed: marks above
+// and below their letters stay in the word, not split off or moved.
+void TstKeyboardReading::billPreviewReadsThaiAsTyped() {
+  const QString tenant = QStringLiteral("ห้องประชุมใหญ่ ชั้นสี่");
+  const QString zone = QStringLiteral("ช่วงกลางวัน ที่นั่งพิเศษ");
+  auto table = std::make_shared<billing::BillTable>();
+  table->first = QDate(2027, 1, 1);
+  table->last = QDate(2027, 1, 31);
+  billing::TenantBill bill{tenant, "THB", {}, {}};
+  bill.zones.push_back({"weekday", "zone1", zone, billing::BillNumber::decimal(0.3), billing::BillNumber::integer(120),
+                        billing::BillNumber::decimal(36.25)});
+  table->tenants.push_back(bill);
+  auto root = test::shownRoot({1280, 900});
+  auto* preview = new PdfPreviewPage(
+      [table]() -> QCoro::Task<QByteArray> {
+        billing::BillPdfInput in;
+        in.table = table;
+        for (const QString& k : billing::billWordKeys()) in.words.insert(k, rsys().getWord(k));
+        in.owner = {"บริษัท ตัวอย่าง จำกัด", "1 Main Street", "", "100-0001", "", "03-0000", "owner@example.com"};
+        in.fontFamilies = billing::pdfFontFamilies(QStringLiteral("THAI"));
+        co_return billing::renderBillPdf(in);
+      },
+      QStringLiteral("op"));
+  root->setScreen(preview);
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, test::kWaitMs);
+  settle();
+  QStringList lines;
+  names(QAccessible::queryAccessibleInterface(preview->findChild<QPdfView*>("pdfView")), lines);
+  const QString all = lines.join(QLatin1Char('\n'));
+  for (const QString& typed : {tenant, zone, QStringLiteral("บริษัท ตัวอย่าง จำกัด")})
+    QVERIFY2(all.contains(typed), qPrintable(typed + QStringLiteral(" in\n") + all));
+}
+
 void TstKeyboardReading::drumOffersItsValue() {
   auto root = test::shownRoot({800, 600});
   Observable<QString> holder(QStringLiteral("01:30"));

@@ -14,6 +14,7 @@
 using namespace zelmo;
 using namespace zelmo::test;
 
+
 class TstKitDrums : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -68,6 +69,7 @@ void TstKitDrums::pickerComesToRestOnARow() {
   wheel.show();
   QSignalSpy changed(&wheel, &DrumPicker::rowChanged);
   QSignalSpy tapped(&wheel, &DrumPicker::tapped);
+  QSignalSpy said(&wheel, &DrumPicker::announced);
   const QString kind = gesture.section(':', 0, 0), arg = gesture.section(':', 1);
   const QPoint mid(100, 125);
   if (kind == "drag") {
@@ -84,6 +86,9 @@ void TstKitDrums::pickerComesToRestOnARow() {
   QCOMPARE(wheel.centreRow(), expected);
   QVERIFY(!changed.isEmpty());
   QCOMPARE(changed.last().at(0).toInt(), expected);
+  // A screen reader hears the row the wheel rests on, not the rows it passes on the way.
+  QCOMPARE(said.count(), 1);
+  QCOMPARE(said.first().at(0).toInt(), expected);
   // Turning is never a tap.
   QCOMPARE(tapped.count(), 0);
   QTest::keyClick(&wheel, Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -77,6 +78,8 @@ class TstLayoutViewer : public QObject {
   void selectionThatNamesNoScreen();
   void holdingZoomRepeats();
   void backgroundDecodedOffTheEventLoop();
+  void planFitsUnderWhatStandsAbove_data();
+  void planFitsUnderWhatStandsAbove();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -108,8 +111,9 @@ void TstLayoutViewer::backgroundAndItemsAtTheirPositions() {
   QVERIFY(v.page->canvas()->hasImage());
   QCOMPARE(v.page->backgroundSize(), QSizeF(800, 500));
   QCOMPARE(v.page->canvas()->backgroundLayer(), QSize(qCeil(800 * z - 1e-6), qCeil(500 * z - 1e-6)));
-  // The visible window: the window's height less 175.
-  QCOMPARE(v.page->scrollArea()->parentWidget()->height(), window.height() - 175);
+  // The visible window: the page's height under its header, down to the page's end.
+  QWidget* shown = v.page->scrollArea()->parentWidget();
+  QCOMPARE(shown->mapTo(v.page, QPoint(0, shown->height())).y(), v.page->height());
 
   const QImage shot = v.grab();
   // The background: the cached image scaled to the screen, where no item lies.
@@ -314,6 +318,41 @@ void TstLayoutViewer::backgroundDecodedOffTheEventLoop() {
   v.waitForBackground();
   QVERIFY(v.page->canvas()->hasImage());
   QCOMPARE(v.page->backgroundSize(), QSizeF(800, 500));
+}
+
+void TstLayoutViewer::planFitsUnderWhatStandsAbove_data() {
+  QTest::addColumn<int>("above");  // the height of what stands above the page (alerts strip)
+  QTest::newRow("nothing above") << 0;
+  QTest::newRow("an alerts strip") << 160;
+}
+
+// The plan's window ends inside the page, whatever stands above the page on the home page:
+// nothing of its bottom is hidden, the drawing scrolls within it.
+void TstLayoutViewer::planFitsUnderWhatStandsAbove() {
+  QFETCH(int, above);
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  auto root = shownRoot({1280, 720});
+  auto* home = new QWidget;
+  auto* col = new QVBoxLayout(home);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* strip = new QWidget;
+  strip->setFixedHeight(above);
+  col->addWidget(strip);
+  Observable<QString> screen(QStringLiteral("lay1"));
+  auto* page = new LayoutViewerPage(screen, rig.layouts);
+  col->addWidget(page, 1);
+  root->navigator()->replaceAll(home);
+  settle();
+  QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), 10000);
+  settle();
+  auto* window = page->findChild<QWidget*>(QStringLiteral("layoutWindow"));
+  QVERIFY(window && window->isVisible());
+  const QRect onHome(window->mapTo(home, QPoint(0, 0)), window->size());
+  QVERIFY2(onHome.bottom() < home->height(),
+           qPrintable(QStringLiteral("window bottom %1, page height %2").arg(onHome.bottom()).arg(home->height())));
+  QVERIFY(window->height() >= 120);
 }
 
 QTEST_MAIN(TstLayoutViewer)

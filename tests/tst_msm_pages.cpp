@@ -3,6 +3,8 @@
 // sites and regions of the settings page with their editors. After each save the manager's
 // site records and documents are compared with the expected JSON, member order included;
 // refusals leave them as they were (addresses 127.B.32.N).
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -107,6 +109,7 @@ class TstMsmPages : public QObject {
   void returnToLoginReadsDocumentsAgain();
   void enterSiteAndExit_data();
   void enterSiteAndExit();
+  void siteNameLeadsBackToTheManager();
   void failedEntryLeavesSiteModeAndSaysSo();
   void unreadableDocumentsShowTheFailure();
   // sites
@@ -343,6 +346,44 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(!buttons.isEmpty());
   QTest::mouseClick(buttons.first(), Qt::LeftButton);
   QTRY_VERIFY(!rig.conn->siteId());
+}
+
+// Inside a site, the site's name in the navigation bar is the way back to the manager's
+// overview, by a click or by the keyboard.
+void TstMsmPages::siteNameLeadsBackToTheManager() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The manager as the login page keeps it: its model with its entry.
+  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
+      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+  for (const bool byKey : {false, true}) {
+    Overview o;
+    QVERIFY(showOverview(rig, o));
+    MSMTile* harbour = o.tile("Kansai", "s1");
+    QTest::mouseClick(harbour, Qt::LeftButton, {}, harbour->rect().center());
+    QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
+    QAbstractButton* site = nullptr;
+    waitUntil([&] {
+      for (auto* b : rig.root->findChildren<QAbstractButton*>("nav:site"))
+        if (b->isVisible()) site = b;
+      return site != nullptr;
+    });
+    QVERIFY(site);
+    QCOMPARE(site->text(), QString("Harbour tower"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(site);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QCOMPARE(a->text(QAccessible::Description), rsys().getWord("exit"));
+    QVERIFY(site->focusPolicy() & Qt::TabFocus);
+    if (byKey) {
+      site->setFocus();
+      QTest::keyClick(site, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(site, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!rig.conn->siteId());
+    // The manager's overview again, its sites to enter.
+    QTRY_VERIFY(visibleChild<MSMScreen>(rig.root.get()));
+  }
 }
 
 void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {

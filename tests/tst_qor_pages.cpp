@@ -201,7 +201,9 @@ void TstQorPages::billingMonthRequests() {
   // The month tab loads its month without "show": the day's chart never stands under it.
   click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
   QVERIFY(named(page, "billingYear") && !named(page, "dayField"));
-  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("25/12  - 24/1 "));
+  // The month runs up to today, and says so.
+  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(),
+           QStringLiteral("25/12  - 10/1 (") + rsys().getWord("to_date") + QStringLiteral(") "));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
   QCOMPARE(page->model().exportPeriod->kind, 1);

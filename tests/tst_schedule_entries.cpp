@@ -2,6 +2,7 @@
 // holders and put back into a pattern's "action" map; the run rules of a program read and
 // built; the items an entry shows on its tile in either temperature unit. No controller.
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,7 @@
 #include "ZelmoWidget/schedules/timed_entry.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+#include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -90,6 +92,8 @@ class TstScheduleEntries : public QObject {
   void tileItems();
   void controllerTextIsReadApart_data();
   void controllerTextIsReadApart();
+  void nameLongerThanItsRowWraps_data();
+  void nameLongerThanItsRowWraps();
   void buildRunRules_data();
   void buildRunRules();
   void readRunRules_data();
@@ -361,6 +365,40 @@ void TstScheduleEntries::controllerTextIsReadApart() {
            QStringList({w("program") + ": " + w("enable"), w("av") + ": " + read,
                         w("notify") + ": " + w("disable")}));
   QCOMPARE(tile.items().texts.value(1), w("av") + ": " + text);  // shown as it is
+}
+
+void TstScheduleEntries::nameLongerThanItsRowWraps_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("cut");  // a word longer than the row: shown cut with "…"
+  QTest::newRow("two words") << "Public holidays" << false;
+  QTest::newRow("several lines") << "Public holidays of the northern region and the islands" << false;
+  QTest::newRow("one word longer than the row") << QString(40, u'W') << true;
+}
+
+// A calendar's name beside its pattern menu in a narrow column: the name takes the lines it
+// needs instead of being cut ("Public holi…"); only a word no line holds is cut.
+void TstScheduleEntries::nameLongerThanItsRowWraps() {
+  QFETCH(QString, name);
+  QFETCH(bool, cut);
+  QWidget column;
+  auto* box = new QVBoxLayout(&column);
+  auto* menu = new QWidget;
+  menu->setFixedSize(110, 30);
+  auto* row = new NameRow(name, QStringLiteral("assets/icons/holiday_calender.svg"), menu);
+  box->addWidget(row);
+  box->addStretch(1);
+  column.resize(300, 300);
+  column.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&column));
+  test::settle();
+  const QString drawn = test::drawnTexts(row).join(QLatin1Char(' '));
+  QCOMPARE(drawn.contains(QChar(0x2026)), cut);
+  if (!cut) {
+    QCOMPARE(drawn.simplified(), name);
+    // Every line inside the row.
+    QVERIFY2(row->label()->height() >= row->label()->heightForWidth(row->label()->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(row->label()->height()).arg(row->label()->heightForWidth(row->label()->width()))));
+  }
 }
 
 // ---- run rules -----------------------------------------------------------------------------

@@ -591,32 +591,37 @@ void TstShell2Pages::siteRoundsLeaveOneMainPage() {
     QCOMPARE(mainPagesOn(root.get()), 2);
     QCOMPARE(barKeys(site), QStringList({"home", "group", "scene", "sys", "site"}));
     QCOMPARE(site->navigationBar()->buttons().back()->text(), QString("North"));
-    // The site's name is a text: no Tab stop, no check box, nothing to press.
+    // The site's name is the way back to the manager: a button named by the site that says
+    // it leaves it, a Tab stop, no check box.
     NavItemButton* siteItem = site->navigationBar()->buttons().back();
-    QCOMPARE(siteItem->focusPolicy(), Qt::NoFocus);
+    QVERIFY(siteItem->focusPolicy() & Qt::TabFocus);
     QVERIFY(!siteItem->isCheckable());
     QAccessibleInterface* said = QAccessible::queryAccessibleInterface(siteItem);
-    QCOMPARE(said->role(), QAccessible::StaticText);
+    QCOMPARE(said->role(), QAccessible::Button);
     QCOMPARE(said->text(QAccessible::Name), QString("North"));
-    QVERIFY(!said->state().focusable && !said->state().checkable);
-    QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::pressAction()));
+    QCOMPARE(said->text(QAccessible::Description), rsys().getWord("exit"));
+    QVERIFY(said->state().focusable && !said->state().checkable);
+    QVERIFY(actionsOf(said).contains(QAccessibleActionInterface::pressAction()));
     QVERIFY(!actionsOf(said).contains(QAccessibleActionInterface::toggleAction()));
     // The tabs stay what they were: page tabs.
     QCOMPARE(QAccessible::queryAccessibleInterface(site->navigationBar()->buttons().front())->role(),
              QAccessible::PageTab);
-    // The site item does nothing.
-    tapNav(site, "site");
+    if (round % 2 == 0) {
+      // Out by the site's name.
+      tapNav(site, "site");
+    } else {
+      // Out by the system menu.
+      tapNav(site, "sys");
+      QTRY_VERIFY(shownTab<SystemPage>(site));
+      auto* menu = shownTab<SystemPage>(site);
+      QVERIFY(menu->isSiteMode());
+      QCOMPARE(entryKeys(menu),
+               QStringList({"scene", "fav_settings", "passwd", "lang", "term_cond", "ver_info", "exit"}));
+      QTest::mouseClick(menu->findChild<QAbstractButton*>("exit"), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!m_bench->conn()->siteId());
     settle();
-    QCOMPARE(site->tabIndex().value(), 0);
-    tapNav(site, "sys");
-    QTRY_VERIFY(shownTab<SystemPage>(site));
-    auto* menu = shownTab<SystemPage>(site);
-    QVERIFY(menu->isSiteMode());
-    QCOMPARE(entryKeys(menu), QStringList({"scene", "fav_settings", "passwd", "lang", "term_cond", "ver_info", "exit"}));
-    QTest::mouseClick(menu->findChild<QAbstractButton*>("exit"), Qt::LeftButton);
-    settle();
-    QVERIFY(!m_bench->conn()->siteId());
-    QCOMPARE(mainPagesOn(root.get()), 1);
+    QTRY_COMPARE(mainPagesOn(root.get()), 1);
     QCOMPARE(root->navigator()->routes().size(), size_t(1));
   }
   // Back on the manager: its home shows the sites.

@@ -9,7 +9,9 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <QHash>
+#include <QMutex>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <tuple>
 #include <optional>
@@ -115,6 +117,39 @@ QStringList pdfFontFamilies(const QString& languageCode) {
   return families;
 }
 
+namespace {
+
+// The lines of the documents written last, as typed, by their bytes. Documents are written on
+// worker threads.
+struct TypedDocuments {
+  static constexpr std::size_t kKept = 8;
+  QMutex mutex;
+  std::deque<std::pair<QByteArray, QStringList>> documents;
+};
+
+TypedDocuments& typedDocuments() {
+  static TypedDocuments d;
+  return d;
+}
+
+}  // namespace
+
+std::optional<QStringList> typedText(const QByteArray& pdf) {
+  TypedDocuments& d = typedDocuments();
+  const QMutexLocker lock(&d.mutex);
+  for (const auto& [bytes, lines] : d.documents)
+    if (bytes == pdf) return lines;
+  return std::nullopt;
+}
+
+void PdfFrame::typed(const QString& text) {
+  if (m_dry) return;
+  QString t = text;
+  t.replace(QChar::LineSeparator, u'\n');
+  for (const QString& line : t.split(u'\n'))
+    if (const QString s = line.simplified(); !s.isEmpty()) m_typed << s;
+}
+
 PdfFrame::PdfFrame(QStringList families, std::optional<QImage> header)
     : m_families(std::move(families)),
       m_header(std::move(header)),
@@ -157,11 +192,13 @@ void PdfFrame::drawPageFoot() {
   m_painter->setPen(QColor(0x5F, 0x67, 0x6C));
   m_painter->setFont(f);
   if (!m_made.isEmpty()) m_painter->drawText(QPointF(kMargin, base), m_made);
+  typed(m_made);
   if (!m_pageOf.isEmpty()) {
     QString text = m_pageOf;
     text = text.replace(QStringLiteral("%1"), QString::number(m_pages))
                .replace(QStringLiteral("%2"), m_totalPages > 0 ? QString::number(m_totalPages) : QStringLiteral("?"));
     m_painter->drawText(QPointF(kMargin + kTextWidth - fm.horizontalAdvance(text), base), text);
+    typed(text);
   }
 }
 
@@ -197,6 +234,7 @@ void PdfFrame::endPage() {
     double y = *m_footBlockTop;
     for (std::size_t i = 0; i < m_footLayouts.size(); ++i) {
       m_footLayouts[i]->draw(m_painter.get(), QPointF(kMargin, y));
+      typed(m_footLayouts[i]->text());
       y += m_footHeights[i];
     }
     m_footBlockTop.reset();
@@ -243,6 +281,7 @@ void PdfFrame::text(const QString& t, const QFont& f, Qt::Alignment align, bool 
     m_painter->setPen(Qt::black);
     w.layout->draw(m_painter.get(), QPointF(kMargin, m_y));
   }
+  typed(t);
   place(QRectF(kMargin, m_y, kTextWidth, w.height), what);
   m_y += w.height;
 }
@@ -267,6 +306,9 @@ void PdfFrame::runs(const std::vector<std::pair<QString, QFont>>& parts, const Q
   }
   double x = kMargin;
   if (!m_dry) m_painter->setPen(Qt::black);
+  QString line;
+  for (const auto& part : parts) line += part.first;
+  typed(line);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto [advance, ascent] = measured[i];
     if (!m_dry) {
@@ -467,6 +509,12 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
     } else {
       m_painter->drawRect(QRectF(x0, m_y, avail, h));
     }
+    // A row reads as one line, its cells in order, where it begins.
+    if (from == 0) {
+      QStringList cells;
+      for (const Wrapped& cell : l.cells) cells << cell.layout->text().replace(QChar::LineSeparator, u' ');
+      typed(cells.join(u' '));
+    }
     x = x0;
     for (std::size_t c = 0; c < cols; ++c) {
       const Wrapped& cell = l.cells[c];
@@ -576,7 +624,12 @@ QByteArray PdfFrame::finish() {
   if (m_painter && m_painter->isActive()) m_painter->end();
   m_painter.reset();
   m_writer.reset();
-  return m_buffer->data();
+  QByteArray bytes = m_buffer->data();
+  TypedDocuments& d = typedDocuments();
+  const QMutexLocker lock(&d.mutex);
+  d.documents.emplace_back(bytes, m_typed);
+  while (d.documents.size() > TypedDocuments::kKept) d.documents.pop_front();
+  return bytes;
 }
 
 std::optional<QImage> headerImageFromData(const QString& dataUrl) {

@@ -126,6 +126,8 @@ class ZELMO_MODEL_EXPORT PdfFrame {
   void place(const QRectF& r, const QString& what);
 
   void drawPageFoot();
+  // Keeps the lines of a text drawn on the page (not in the dry run), as typed.
+  void typed(const QString& text);
   // Draws the page's foot and foot block last, so that the document's text runs in the order
   // a reader reads the page: the body first, the footer after it.
   void endPage();
@@ -155,7 +157,14 @@ class ZELMO_MODEL_EXPORT PdfFrame {
   // The foot block placed on the open page, drawn when the page ends (at its top).
   std::optional<double> m_footBlockTop;
   bool m_pageOpen = false;
+  QStringList m_typed;
 };
+
+// The text of a document this process wrote with `PdfFrame` (one of the last few), as it was
+// typed, line by line in reading order: a page's blocks, a table's rows (cells joined by a
+// blank), its foot. A reader's extraction from the PDF itself splits and reorders the marks of
+// some scripts (Thai vowels and tone marks) by where their glyphs stand. None for other bytes.
+ZELMO_MODEL_EXPORT std::optional<QStringList> typedText(const QByteArray& pdf);
 
 // The header image from a "load_image" data text: none when the text is too short, too
 // long, not base64 or not a readable image of at most 4096 x 4096 pixels.

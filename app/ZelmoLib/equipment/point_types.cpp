@@ -185,6 +185,13 @@ QString valueText(const bj::value* v) {
   return {};
 }
 
+QString avText(const bj::value* av, const bj::object& info) {
+  const std::optional<double> n = av ? json::asNumber(*av) : std::nullopt;
+  const std::optional<std::int64_t> ndp = json::getInt(info, "ndp");
+  if (!n || !ndp || *ndp < 0 || *ndp > 6 || !std::isfinite(*n)) return valueText(av);
+  return QString::fromStdString(fixedText(*n, int(*ndp)));
+}
+
 QString keyText(const bj::value* v) {
   if (v && v->is_double())
     if (const auto n = wholeNumber(*v)) return QString::number(*n);

@@ -36,6 +36,10 @@ ZELMO_MODEL_EXPORT QString typeOf(const bj::object& info);
 // A value as shown: texts unchanged, integers as they are, reals always with a fraction
 // ("24.0", "18347.0", "2.5"); "" when missing.
 ZELMO_MODEL_EXPORT QString valueText(const bj::value* v);
+// The measured value "av" of a point as every tile, card and plan shows it: with the point's
+// own number of decimals ("ndp", 0 to 6) where it gives one (CO2 714.0 with "ndp" 0 is
+// "714", as the air-quality pages write it), else as `valueText`.
+ZELMO_MODEL_EXPORT QString avText(const bj::value* av, const bj::object& info);
 // A value as an option or table key: like `valueText`, but a whole real is written bare,
 // so that the flap position 2.0 or the step count 3.0 matches the key "2" or "3".
 ZELMO_MODEL_EXPORT QString keyText(const bj::value* v);

@@ -39,6 +39,12 @@ std::optional<int> settingInt(const bj::object& settings, std::string_view key) 
   return std::nullopt;
 }
 
+// A period that holds today has records up to today only: its label ends there and says so.
+QString toDateLabel(const QString& first, const QString& last, bool holdsToday) {
+  return first + QStringLiteral(" - ") + last +
+         (holdsToday ? QStringLiteral("(") + rsys().getWord(QStringLiteral("to_date")) + QStringLiteral(") ") : QString());
+}
+
 }  // namespace
 
 BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& openedAt,
@@ -70,8 +76,9 @@ BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& open
     const PeriodRange r = fiscalYearRange(key);
     const bool holdsToday = r.first <= today && today <= r.last;
     if (holdsToday) m_preselectedFiscalYear = key;
-    m_fiscalYears.push_back(
-        PeriodEntry{key, r.first.toString(pattern) + QStringLiteral(" - ") + r.last.toString(pattern) + u' ', holdsToday});
+    const QDate shownLast = holdsToday ? today : r.last;
+    m_fiscalYears.push_back(PeriodEntry{
+        key, toDateLabel(r.first.toString(pattern), shownLast.toString(pattern) + u' ', holdsToday), holdsToday});
   }
 }
 
@@ -102,9 +109,10 @@ std::vector<PeriodEntry> BillingPeriods::monthList(int billingYear, const QStrin
     // A later month has no records yet.
     if (k > 0 && r.first > today) break;
     const QString key = QString::number(k);
+    const bool holdsToday = r.first <= today && today <= r.last;
     list.push_back(PeriodEntry{key,
-                               getMonthStringFormat(r.first, m_language) + QStringLiteral(" - ") +
-                                   getMonthStringFormat(r.last, m_language),
+                               toDateLabel(getMonthStringFormat(r.first, m_language),
+                                           getMonthStringFormat(holdsToday ? today : r.last, m_language), holdsToday),
                                key == selectedKey});
   }
   return list;

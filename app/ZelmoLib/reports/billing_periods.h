@@ -62,7 +62,8 @@ class ZELMO_MODEL_EXPORT BillingPeriods {
   PeriodRange monthRange(const QString& key, int billingYear) const;
   // The billing months of year B that have begun by today, as the day controls stop at today
   // (month "0" at least, so that a list is never empty), labelled with B's dates (so 29
-  // February shows in a leap year), "selected" on `selectedKey`.
+  // February shows in a leap year), "selected" on `selectedKey`. The month that holds today
+  // is labelled up to today, "(to date)", as its records stop there.
   std::vector<PeriodEntry> monthList(int billingYear, const QString& selectedKey) const;
   // The list of the preselected billing year with the preselected month.
   std::vector<PeriodEntry> monthList() const { return monthList(m_preselectedBillingYear.year(), m_preselectedMonth); }
@@ -74,7 +75,8 @@ class ZELMO_MODEL_EXPORT BillingPeriods {
   void keepMonthOffered(const QObject* owner, Observable<QDate>& year, Observable<QString>& month) const;
 
   // Fiscal year j ("0", "1", "2"), beginning on day d of month s+1 of year Y-j; `last` is the
-  // calendar day before the next fiscal year's first day.
+  // calendar day before the next fiscal year's first day. The list labels the year that holds
+  // today up to today, "(to date)", as the month list does.
   PeriodRange fiscalYearRange(const QString& key) const;
   const std::vector<PeriodEntry>& fiscalYearList() const { return m_fiscalYears; }
 

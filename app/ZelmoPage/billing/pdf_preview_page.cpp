@@ -16,6 +16,7 @@
 
 #include "ZelmoLib/billing/bill_names.h"
 #include "ZelmoLib/billing/bill_pdf.h"
+#include "ZelmoLib/billing/pdf_frame.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/logging.h"
@@ -212,6 +213,8 @@ QCoro::Task<void> PdfPreviewPage::makeDocument() {
   }
   m_document->close();
   m_bytes = std::move(bytes);
+  // A screen reader hears the document as it was typed where this process wrote it.
+  setPdfLines(m_view, billing::typedText(m_bytes).value_or(QStringList()));
   m_buffer = std::make_unique<QBuffer>();
   m_buffer->setData(m_bytes);
   m_buffer->open(QIODevice::ReadOnly);

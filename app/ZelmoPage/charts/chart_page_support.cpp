@@ -1,7 +1,9 @@
 #include "ZelmoPage/charts/chart_page_support.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QTableWidget>
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_legend.h"
@@ -9,6 +11,8 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
@@ -30,6 +34,42 @@ ChartSeries toChartSeries(const SeriesList& list) {
 }
 
 QDateTime chartNow() { return QDateTime::currentDateTime(); }
+
+QTableWidget* figuresTable(const QString& objectName, const QString& accessibleName) {
+  auto* table = new QTableWidget;
+  table->setObjectName(objectName);
+  table->setAccessibleName(accessibleName);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  enableDragScroll(table);
+  // Reached by Tab: the focus shows around the whole table.
+  focusRingOnTop(table, 4);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  return table;
+}
+
+void fillFigures(QTableWidget* table, const QStringList& headers, const QList<QStringList>& rows) {
+  table->clear();
+  table->setColumnCount(int(headers.size()));
+  table->setHorizontalHeaderLabels(headers);
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table->setRowCount(int(rows.size()));
+  for (int r = 0; r < int(rows.size()); ++r) {
+    const QStringList& cells = rows.at(r);
+    for (int c = 0; c < int(cells.size()) && c < int(headers.size()); ++c) {
+      auto* item = new QTableWidgetItem(cells.at(c));
+      if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(r, c, item);
+    }
+  }
+  // Every row in sight: the page's column scrolls, the table does not.
+  table->resizeRowsToContents();
+  int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+  for (int r = 0; r < table->rowCount(); ++r) height += table->rowHeight(r);
+  table->setFixedHeight(height);
+}
 
 FrameThrottle::FrameThrottle(std::function<void()> action, QObject* parent)
     : QObject(parent), m_action(std::move(action)) {

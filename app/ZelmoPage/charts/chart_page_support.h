@@ -19,6 +19,8 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
 
+class QTableWidget;
+
 namespace zelmo {
 class ChartLegendList;
 class DateSelector;
@@ -64,6 +66,14 @@ struct CsvFile {
   QString fileName;
 };
 ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
+
+// The figures of a chart as a table under it, named `accessibleName`: a reader that cannot
+// see the bars reads the same numbers cell by cell. Read only, whole rows selected, dragged
+// to scroll sideways; the page's column scrolls it up and down.
+ZELMO_EXPORT QTableWidget* figuresTable(const QString& objectName, const QString& accessibleName);
+// Fills the table: `headers` over the columns, each row's first cell its name and the rest
+// its figures (right-aligned); the table grows to show every row.
+ZELMO_EXPORT void fillFigures(QTableWidget* table, const QStringList& headers, const QList<QStringList>& rows);
 
 // Now as the chart pages count their days (the clock their day fields open on).
 ZELMO_EXPORT QDateTime chartNow();

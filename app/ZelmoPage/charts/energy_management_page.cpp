@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/words/number_text.h"
 #include "ZelmoPage/charts/chart_choice_sheet.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/charts/chart_bar.h"
@@ -147,7 +149,39 @@ QWidget* BarChart::dataArea() {
     applyData();
   });
   m_area = new ChartDataArea(chartRegion);
+  m_figures = figuresTable(QStringLiteral("energyFigures"), rsys().getWord(QStringLiteral("energy_figures")));
+  if (QLayout* data = chartRegion->parentWidget() ? chartRegion->parentWidget()->layout() : nullptr)
+    data->addWidget(m_figures);
   return m_area;
+}
+
+void BarChart::showFigures() {
+  if (!m_figures) return;
+  // One row per bar of the chart (hour, day or month), one column per series and the total.
+  const int period = m_model->shownPeriod.period;
+  const QString unit = m_unit.value();
+  QStringList headers{rsys().getWord(period == energy::kDay     ? QStringLiteral("hour")
+                                     : period == energy::kMonth ? QStringLiteral("day")
+                                                                : QStringLiteral("month"))};
+  QList<QStringList> rows;
+  QList<bool> held;  // a row with a value at all (hours after now have none)
+  for (const ChartProperty& series : m_shown) {
+    headers << series.name.value_or(QString()) + (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + u']');
+    for (std::size_t i = 0; i < series.points.size(); ++i) {
+      if (rows.size() <= qsizetype(i)) {
+        rows << QStringList{series.points[i].label};
+        held << false;
+      }
+      const std::optional<double> value = series.points[i].finiteValue();
+      held[qsizetype(i)] = held[qsizetype(i)] || value.has_value();
+      // A value that is missing is said so, never an empty cell.
+      rows[qsizetype(i)] << (value ? QString::fromStdString(fixedText(*value, 2)) : QStringLiteral("\u2014"));
+    }
+  }
+  QList<QStringList> shown;
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (held[i]) shown << rows[i];
+  fillFigures(m_figures, headers, shown);
 }
 
 QSize BarChart::chartSize() const {
@@ -175,6 +209,7 @@ void BarChart::showLoad(const EnergyLoad& load) {
   m_area->legend()->setSeries(m_shown);
   m_unit.set(m_model->unitText(m_model->shownPeriod.kind));
   applyData();
+  showFigures();
 }
 
 void BarChart::applyData() {
@@ -218,6 +253,7 @@ QCoro::Task<void> BarChart::exportCsv() {
 }
 
 ChartBar* BarChart::chart() const { return m_chart; }
+QTableWidget* BarChart::figures() const { return m_figures; }
 ChartLegendList* BarChart::legend() const { return m_area ? m_area->legend() : nullptr; }
 
 }  // namespace zelmo

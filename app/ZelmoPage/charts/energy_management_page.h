@@ -4,6 +4,8 @@
 // the loaded meters or categories with its legend and accumulated total; the CSV export of
 // the chart on show. The data side is `BarChartModel`.
 #include <QPointer>
+
+class QTableWidget;
 #include <boost/json.hpp>
 #include <memory>
 
@@ -40,6 +42,8 @@ class ZELMO_EXPORT BarChart : public ZelmoPage {
   // On show (none while not).
   ChartBar* chart() const;
   ChartLegendList* legend() const;
+  // The chart's figures as a table under it (rows as the chart's bars, columns its series).
+  QTableWidget* figures() const;
 
  protected:
   QWidget* build() override;
@@ -51,6 +55,7 @@ class ZELMO_EXPORT BarChart : public ZelmoPage {
   QWidget* dataArea();
   void showLoad(const EnergyLoad& load);
   void applyData();
+  void showFigures();
   void placeChart();
   QSize chartSize() const;
 
@@ -60,6 +65,7 @@ class ZELMO_EXPORT BarChart : public ZelmoPage {
   QPointer<chartpages::ChartDataArea> m_area;
   QPointer<ChartBar> m_chart;
   QPointer<QWidget> m_chartPanel;
+  QPointer<QTableWidget> m_figures;
   Observable<QString> m_unit;
   ChartSeries m_shown;
 };

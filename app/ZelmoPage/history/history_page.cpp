@@ -1,6 +1,7 @@
 #include "ZelmoPage/history/history_page.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -9,7 +10,10 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/file_dates.h"
+#include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -51,15 +55,21 @@ QWidget* dividerLine() {
 
 }  // namespace
 
-HistoryPage::HistoryPage(QWidget* parent) : ZelmoPage(parent), dateProvider(QDate::currentDate()) {
+HistoryPage::HistoryPage(QWidget* parent)
+    : ZelmoPage(parent), dateProvider(QDate::currentDate()), lastDateProvider(QDate::currentDate()) {
   title = QStringLiteral("history");
   setObjectName(QStringLiteral("historyPage"));
   selectedDate = dateProvider.value();
-  // Every change of the day loads that day; filters and the order stay.
+  // Every change of the days loads them; filters and the order stay. A new first day shows
+  // that day alone.
   connect(&dateProvider, &ObservableBase::changed, this, [this] {
     selectedDate = dateProvider.value();
-    launch(loadDay(selectedDate));
+    if (lastDateProvider.value() != selectedDate)
+      lastDateProvider.set(selectedDate);
+    else
+      reload();
   });
+  connect(&lastDateProvider, &ObservableBase::changed, this, [this] { reload(); });
   connect(&typeGroup.provider, &ObservableBase::changed, this, [this] { onTypeSelection(typeGroup.provider.value()); });
   connect(&actionGroup.provider, &ObservableBase::changed, this,
           [this] { onActionSelection(actionGroup.provider.value()); });
@@ -86,7 +96,8 @@ QWidget* HistoryPage::build() {
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {filterButton}});
+  auto* csv = chartpages::csvAction([this] { launch(exportCsv()); });
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {csv, filterButton}});
   col->addWidget(appBar);
 
   // The day: chevrons around the date field.
@@ -98,14 +109,27 @@ QWidget* HistoryPage::build() {
   next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
   auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
   date->setObjectName(QStringLiteral("historyDate"));
+  nameByLabel(date, rsys().getWord(QStringLiteral("start_date")));
   // The history holds nothing after today: the steps and the picker stop there.
   stepDaysUpToToday(dateProvider, back, next, date);
+  // The last day of a range: from the first day up to today, at most kMaxDays days.
+  auto* lastDate = new DateSelector(lastDateProvider, lastDateProvider.value(), dateProvider.value());
+  lastDate->setObjectName(QStringLiteral("historyLastDate"));
+  nameByLabel(lastDate, rsys().getWord(QStringLiteral("end_date")));
+  bind(dateProvider, lastDate, [lastDate](const QDate& first) {
+    lastDate->setFirstDate(first);
+    lastDate->setLastDate(std::min(first.addDays(kMaxDays - 1), QDate::currentDate()));
+  });
+  auto* dash = new QLabel(QStringLiteral("–"));
+  dash->setAccessibleName(QString());
   auto* dayBox = new QWidget;
   auto* dayRow = new QHBoxLayout(dayBox);
   dayRow->setContentsMargins(8, 4, 8, 4);
   dayRow->addWidget(back);
   dayRow->addStretch(1);
   dayRow->addWidget(date);
+  dayRow->addWidget(dash);
+  dayRow->addWidget(lastDate);
   dayRow->addStretch(1);
   dayRow->addWidget(next);
   col->addWidget(new Frame({dayBox}, {.margin = QMargins(8, 8, 8, 4)}), 0, Qt::AlignHCenter);
@@ -127,7 +151,7 @@ QWidget* HistoryPage::build() {
   auto* area = region([this](KeyedRegion& r) { listArea(r); });
   area->setObjectName(QStringLiteral("historyArea"));
   col->addWidget(area, 1);
-  launch(loadDay(dateProvider.value()));
+  reload();
   return page;
 }
 
@@ -150,7 +174,7 @@ void HistoryPage::listArea(KeyedRegion& r) {
   if (state == Load::Failed) {
     // A day that could not be read is no day without records.
     r.child(QStringLiteral("failed"), [this] {
-      return ReadFailedScreen::placed([this] { launch(loadDay(dateProvider.value())); }, 40);
+      return ReadFailedScreen::placed([this] { reload(); }, 40);
     });
     return;
   }
@@ -170,7 +194,7 @@ void HistoryPage::listArea(KeyedRegion& r) {
     if (!m_list) m_list = new HistoryListView;
     return m_list.data();
   });
-  list->setRecords(std::move(kept));
+  list->setRecords(std::move(kept), lastDateProvider.value() != dateProvider.value());
 }
 
 void HistoryPage::showTarget(const QString& pointId, const QDate& day) {
@@ -187,21 +211,66 @@ void HistoryPage::stepDay(int days) {
   dateProvider.set(next);
 }
 
-QCoro::Task<void> HistoryPage::loadDay(QDate day) {
-  // Only the answer for the day asked last is shown.
+void HistoryPage::reload() { launch(loadDays(dateProvider.value(), lastDateProvider.value())); }
+
+QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
+  // Only the answer for the days asked last is shown.
   const int request = ++m_request;
   load.set(int(Load::Running));
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) read = co_await alive(c->data().readHistory(day));
-  if (request != m_request) co_return;
-  // Refused, not sent or unanswered: a day that was not read, never a day without records.
-  if (!read) {
-    historyData.clear();
-    load.set(int(Load::Failed));
-    co_return;
+  last = std::clamp(last, first, first.addDays(kMaxDays - 1));
+  bj::array records;
+  // The controller gives a day at a time: the days one after another, in calendar days.
+  for (QDate day = first; day <= last; day = day.addDays(1)) {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
+    if (c) read = co_await alive(c->data().readHistory(day));
+    if (request != m_request) co_return;
+    // Refused, not sent or unanswered: days that were not read, never days without records.
+    if (!read) {
+      historyData.clear();
+      load.set(int(Load::Failed));
+      co_return;
+    }
+    for (auto& record : *read) records.push_back(std::move(record));
   }
-  showDay(std::move(*read));
+  showDay(std::move(records));
+}
+
+CsvRows HistoryPage::csvRows() const {
+  const std::optional<QString>& language = rsys().localSettings.language;
+  const auto word = [](const char* key) { return CsvCell::text(rsys().getWord(QString::fromLatin1(key))); };
+  CsvRows rows;
+  rows.push_back({word("time"), word("type"), word("action"), word("hist_detail"), word("target"), word("operator")});
+  for (const bj::array& record : filters.kept(historyData, reverseOrder.value())) {
+    const HistoryRowText text = HistoryRecord(record).text();
+    const QString stamp = HistoryRecord::element(record, 0);
+    const QDateTime at = QDateTime::fromString(stamp.left(12), QStringLiteral("yyyyMMddHHmm"));
+    const QString target = HistoryRecord::element(record, 3);
+    const QString op = HistoryRecord::element(record, 5);
+    rows.push_back({CsvCell::text(at.isValid() ? filedates::dateTimeText(at, language) : stamp),
+                    CsvCell::text(text.typeLabel), CsvCell::text(text.title), CsvCell::text(text.detail),
+                    CsvCell::text(target.isEmpty() ? QString() : checkPointName(target)),
+                    CsvCell::text(op.isEmpty() ? QString() : rsys().getWord(op))});
+  }
+  return rows;
+}
+
+QString HistoryPage::csvFileName() const {
+  const QString pattern = filedates::fileNamePattern(rsys().localSettings.language);
+  const QDate first = dateProvider.value();
+  const QDate last = lastDateProvider.value();
+  return QStringLiteral("event_history ") + first.toString(pattern) +
+         (last != first ? QStringLiteral("-") + last.toString(pattern) : QString()) + QStringLiteral(".csv");
+}
+
+QCoro::Task<void> HistoryPage::exportCsv() {
+  // Nothing read, or every record filtered out: nothing to save.
+  std::optional<chartpages::CsvFile> file;
+  if (Load(load.value()) == Load::Done) {
+    CsvRows rows = csvRows();
+    if (rows.size() > 1) file = chartpages::CsvFile{std::move(rows), csvFileName()};
+  }
+  co_await chartpages::exportCsvFile(this, std::move(file));
 }
 
 void HistoryPage::showDay(bj::array records) {

@@ -1,12 +1,14 @@
 #pragma once
-// The controller's event history of one day: day steps and a date field, the order toggle,
-// the filter sheet (type, action, target, operator) and the day's records as a painted list.
+// The controller's event history of a day or a range of days: day steps, the first and the
+// last day's fields, the order toggle, the filter sheet (type, action, target, operator), the
+// records as a painted list and the CSV file of the records shown.
 #include <QDate>
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/history/history_record.h"
@@ -25,10 +27,14 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
   explicit HistoryPage(QWidget* parent = nullptr);
 
   Observable<bool> reverseOrder{true};
+  // The first day shown, and the last (the same day for one day). A new first day shows
+  // that day alone; the last day runs from it up to today, at most kMaxDays days.
   Observable<QDate> dateProvider;
+  Observable<QDate> lastDateProvider;
+  static constexpr int kMaxDays = 31;
   QDate selectedDate;
   Observable<int> load{int(Load::Running)};
-  // The chosen day's records as the controller sent them.
+  // The chosen days' records as the controller sent them, day after day.
   boost::json::array historyData;
   HistoryFilters filters;
 
@@ -60,12 +66,19 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
   // Shows a day's records as if they had just arrived.
   void showDay(boost::json::array records);
   HistoryListView* listView() const { return m_list; }
+  // The records shown (filters and order applied) as the rows of the CSV file: time, type,
+  // event, detail, target, operator, under a heading row; and the file's name.
+  CsvRows csvRows() const;
+  QString csvFileName() const;
+  // The CSV button: saves the records shown into the downloads folder and says where.
+  QCoro::Task<void> exportCsv();
 
  protected:
   QWidget* build() override;
 
  private:
-  QCoro::Task<void> loadDay(QDate day);
+  QCoro::Task<void> loadDays(QDate first, QDate last);
+  void reload();
   ExpandFilterTile* filterTile(const char* titleKey, Group& group, QStringList HistoryFilters::*filter);
   void listArea(KeyedRegion& r);
 

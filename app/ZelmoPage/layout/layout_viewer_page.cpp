@@ -275,6 +275,10 @@ QWidget* LayoutViewerPage::build() {
   m_stack = new QStackedLayout(stackHost);
   m_window = new QWidget;
   m_window->setObjectName(QStringLiteral("layoutWindow"));
+  // The window takes the room the page has under its header, whatever stands above the page
+  // (the alerts strip of the home page); the drawing scrolls inside it.
+  m_window->setMinimumHeight(120);
+  m_window->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   m_window->setAutoFillBackground(true);
   QPalette pal = m_window->palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -384,8 +388,6 @@ bool LayoutViewerPage::eventFilter(QObject* watched, QEvent* e) {
 
 void LayoutViewerPage::placeButtons() {
   if (!m_window) return;
-  const int h = window() ? window()->height() : height();
-  if (m_window->minimumHeight() != std::max(120, h - 175)) m_window->setFixedHeight(std::max(120, h - 175));
   const int w = m_window->width();
   if (m_in) m_in->move(w - 15 - m_in->width(), 10);
   if (m_out) m_out->move(w - 15 - m_out->width(), 10 + 45);

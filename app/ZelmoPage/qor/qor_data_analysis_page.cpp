@@ -209,15 +209,7 @@ QWidget* QorDataAnalysisPage::resultArea() {
   m_area = new ChartDataArea(m_strip);
   // The chart's figures as a table under it, shown with the chart: a reader that cannot see
   // the bars reads the same numbers cell by cell.
-  m_figures = new QTableWidget;
-  m_figures->setObjectName(QStringLiteral("qorFigures"));
-  m_figures->setAccessibleName(rsys().getWord(QStringLiteral("qor_figures")));
-  m_figures->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_figures->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  enableDragScroll(m_figures);
-  m_figures->verticalHeader()->hide();
-  m_figures->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  m_figures = chartpages::figuresTable(QStringLiteral("qorFigures"), rsys().getWord(QStringLiteral("qor_figures")));
   if (QLayout* data = m_strip->parentWidget() ? m_strip->parentWidget()->layout() : nullptr)
     data->addWidget(m_figures);
   m_column = qorResultColumn(m_area, m_strip);
@@ -291,31 +283,19 @@ void QorDataAnalysisPage::fillFigures() {
   QStringList headers{rsys().getWord(QStringLiteral("name"))};
   for (const char* state : qor::kStateWords) headers << rsys().getWord(QString::fromLatin1(state)) + QStringLiteral(" [kWh]");
   headers << rsys().getWord(QStringLiteral("total")) + QStringLiteral(" [kWh]");
-  m_figures->clear();
-  m_figures->setColumnCount(int(headers.size()));
-  m_figures->setHorizontalHeaderLabels(headers);
-  m_figures->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  m_figures->setRowCount(int(totals.size()));
-  for (int r = 0; r < int(totals.size()); ++r) {
-    const qor::PointTotal& t = totals[std::size_t(r)];
+  QList<QStringList> rows;
+  for (const qor::PointTotal& t : totals) {
     const std::optional<QString> name = m_model->pointName ? m_model->pointName(t.id) : std::nullopt;
-    m_figures->setItem(r, 0, new QTableWidgetItem(name && !name->isEmpty() ? *name : t.id));
+    QStringList cells{name && !name->isEmpty() ? *name : t.id};
     double sum = 0;
     for (int s = 0; s < qor::kStateCount; ++s) {
       sum += t.values[std::size_t(s)];
-      auto* cell = new QTableWidgetItem(QString::number(t.values[std::size_t(s)], 'f', 3));
-      cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      m_figures->setItem(r, s + 1, cell);
+      cells << QString::number(t.values[std::size_t(s)], 'f', 3);
     }
-    auto* total = new QTableWidgetItem(QString::number(sum, 'f', 3));
-    total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_figures->setItem(r, qor::kStateCount + 1, total);
+    cells << QString::number(sum, 'f', 3);
+    rows << cells;
   }
-  // Every row in sight: the page's column scrolls, the table does not.
-  m_figures->resizeRowsToContents();
-  int height = m_figures->horizontalHeader()->sizeHint().height() + 2 * m_figures->frameWidth();
-  for (int r = 0; r < m_figures->rowCount(); ++r) height += m_figures->rowHeight(r);
-  m_figures->setFixedHeight(height);
+  chartpages::fillFigures(m_figures, headers, rows);
 }
 
 QSize QorDataAnalysisPage::windowSize() const {

@@ -106,7 +106,16 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
       sw->setAccessibleName(readableControllerText(name));
       auto* tile = new NameRow(name, {}, sw, [this, id] { openProgram(id); });
       tile->setObjectName(QStringLiteral("program_") + id);
-      return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
+      // When it runs, on this page rather than a page deeper.
+      const QStringList times = schedules::programTimes(*program, m_document);
+      if (times.isEmpty()) return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
+      auto* when = ZelmoStyle::text(times.join(QLatin1Char('\n')), ZelmoStyle::message.withColor(ZelmoColors::fontGray));
+      when->setObjectName(QStringLiteral("times_") + id);
+      when->setTextFormat(Qt::PlainText);
+      when->setWordWrap(true);
+      when->setContentsMargins(10, 0, 10, 6);
+      tile->setAccessibleDescription(times.join(QStringLiteral("; ")));
+      return new Frame({tile, when}, {.margin = QMargins(0, 4, 0, 4)});
     });
   }
 }

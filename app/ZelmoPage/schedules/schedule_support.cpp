@@ -1,12 +1,14 @@
 #include "ZelmoPage/schedules/schedule_support.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QPointer>
 #include <QScrollArea>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -14,6 +16,40 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 namespace zelmo::schedules {
+
+QStringList programTimes(const boost::json::object& program, const boost::json::object& document) {
+  static const char* const kShortDays[7] = {"s_sun", "s_mon", "s_tue", "s_wed", "s_thu", "s_fri", "s_sat"};
+  const boost::json::object* uses = json::getObject(program, "action");
+  const boost::json::object* patterns = json::getObject(document, "pattern");
+  const boost::json::object* calendars = json::getObject(document, "calendar");
+  QStringList lines;
+  if (!uses || !patterns) return lines;
+  for (const auto& [patternId, use] : *uses) {
+    const boost::json::object* pattern = json::getObject(*patterns, patternId);
+    const boost::json::object* actions = pattern ? json::getObject(*pattern, "action") : nullptr;
+    const boost::json::object* when = use.if_object();
+    if (!actions || actions->empty() || !when) continue;
+    QStringList times;
+    for (const auto& [time, action] : *actions) times << json::toQ(time);
+    times.sort();
+    QStringList days;
+    if (const boost::json::array* dow = json::getArray(*when, "exec_dow")) {
+      QList<int> numbers;
+      for (const auto& d : *dow)
+        if (const auto n = json::asInt(d); n && *n >= 0 && *n <= 6) numbers << int(*n);
+      std::sort(numbers.begin(), numbers.end());
+      for (int n : numbers) days << rsys().getWord(QString::fromLatin1(kShortDays[n]));
+    }
+    if (const boost::json::array* cal = json::getArray(*when, "exec_cal"))
+      for (const QString& id : json::toStringList(*cal)) {
+        const boost::json::object* c = calendars ? json::getObject(*calendars, json::toStd(id)) : nullptr;
+        days << (c ? json::getString(*c, "name").value_or(id) : id);
+      }
+    if (days.isEmpty()) continue;
+    lines << days.join(QStringLiteral(", ")) + QStringLiteral(": ") + times.join(QStringLiteral(", "));
+  }
+  return lines;
+}
 
 QFrame* divider() {
   auto* line = new QFrame;

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces shared by the schedule pages.
 #include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/observable.h"
+#include "app_export.h"
 
 class QFrame;
 class QScrollArea;
@@ -25,6 +27,12 @@ namespace zelmo::schedules {
 QFrame* divider();
 // `content` in a vertical scroll view without a frame, on the surface under it.
 QScrollArea* verticalScroll(QWidget* content);
+
+// When a program runs, a line per pattern it uses: the days of the week (Sunday first) and
+// the calendars it runs on, then the pattern's times ("Mon, Tue: 08:00, 18:30"). `document`
+// is the schedule settings document (its "pattern" and "calendar" name the rest). Empty for
+// a program that uses no pattern with a time.
+ZELMO_EXPORT QStringList programTimes(const boost::json::object& program, const boost::json::object& document);
 
 // The schedule settings document of the current connection.
 QCoro::Task<Outcome<boost::json::object>> readDocument();

@@ -84,7 +84,9 @@ QList<MainPage::Tab> MainPage::tabs() {
     const ZelmoController* ctrl = rsys().current();
     // The site's name as it is, never looked up as a word.
     const QString name = ctrl ? json::stringOr(ctrl->controllerInfo(), "name") : QString();
-    out << Tab{{QStringLiteral("site"), name, {}, {}, true}, {}};
+    // Shown with the way back to the manager's overview.
+    const QString back = QStringLiteral("assets/icons/arrow_left.svg");
+    out << Tab{{QStringLiteral("site"), name, back, back, true}, {}};
   }
   return out;
 }
@@ -135,6 +137,8 @@ QWidget* MainPage::build() {
     r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
       auto* bar = new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
       bar->showAlertCount(QStringLiteral("home"), m_alerts->count());
+      // On the next turn: the bar that asks goes with this page.
+      bar->setLeaveSite([this] { QMetaObject::invokeMethod(this, [this] { leaveSite(this); }, Qt::QueuedConnection); });
       return bar;
     });
   }, Qt::Vertical, this);
@@ -206,6 +210,13 @@ QWidget* MainPage::tabPage() const {
 
 void MainPage::openForSite(QWidget* context, boost::json::object layouts) {
   if (Navigator* nav = Navigator::of(context)) nav->pushRoute(new MainPage(std::move(layouts)));
+}
+
+void MainPage::leaveSite(QWidget* context) {
+  // Back to the multi-site manager: one main page for it, in place of every page open.
+  rsys().clearPages();
+  if (ZelmoController* ctrl = rsys().current()) ctrl->endSiteCommandMode();
+  replaceAllWith(context, new MainPage(boost::json::object{}));
 }
 
 void MainPage::replaceAllWith(QWidget* context, QWidget* page) {

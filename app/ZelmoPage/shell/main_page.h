@@ -40,6 +40,8 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   // Shows `page` as the only route of the navigator that holds `context`: what was open,
   // this main page among it, goes.
   static void replaceAllWith(QWidget* context, QWidget* page);
+  // Leaves the entered site for the multi-site manager's overview, in place of every page.
+  static void leaveSite(QWidget* context);
 
   // The tabs as the controller and the account allow them now, in bar order.
   QList<Tab> tabs();

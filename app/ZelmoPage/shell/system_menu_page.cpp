@@ -204,14 +204,12 @@ QCoro::Task<void> SystemPage::open(Entry entry) {
 }
 
 void SystemPage::logout() {
-  rsys().clearPages();
-  ZelmoController* ctrl = rsys().current();
   if (m_siteMode) {
-    // Back to the multi-site manager: one main page for it, in place of every page open.
-    if (ctrl) ctrl->endSiteCommandMode();
-    MainPage::replaceAllWith(this, new MainPage(boost::json::object{}));
+    MainPage::leaveSite(this);
     return;
   }
+  rsys().clearPages();
+  ZelmoController* ctrl = rsys().current();
   if (ctrl) ctrl->logout();
   // A password the user did not ask to keep goes with the log-out, before the login page
   // reads the entry.

@@ -114,7 +114,7 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
   const QString type = equip::typeOf(I);
   const QColor area = ZelmoColors::inputArea;
   if (const bj::value* av = json::member(S, "av"))
-    out.push_back(said(chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::valueText(av),
+    out.push_back(said(chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::avText(av, I),
                             json::stringOr(I, "unit"), area),
                        "value"));
   if (const bj::value* v = json::member(S, "meter"))

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
@@ -30,6 +32,26 @@ Chip groupChip(QString icon, QString value, QString unit, QColor bg, QColor fg) 
 
 bool targetCommunicates(ZelmoController* c, const QString& id) {
   return json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+}
+
+// The members of a group that show on or off in their live status, and how many of them
+// are on; none where the group monitors no on/off state or no member shows one. A member
+// whose link is down counts for neither.
+std::optional<std::pair<int, int>> membersOn(ZelmoController* c, const bj::object& group) {
+  const bj::array* mp = json::getArray(group, "mp");
+  if (!json::isTrue(group, "mon") || !mp) return std::nullopt;
+  int on = 0;
+  int switching = 0;
+  for (const QString& id : json::toStringList(*mp)) {
+    const StateMap state = c->getPointStatusProvider(id)->state();
+    if (!state || json::getBool(*state, "comm_stat") == false) continue;
+    const QString stat = json::stringOr(*state, "stat");
+    if (stat != QLatin1String("on") && stat != QLatin1String("off")) continue;
+    ++switching;
+    if (stat == QLatin1String("on")) ++on;
+  }
+  if (switching == 0) return std::nullopt;
+  return std::pair{on, switching};
 }
 
 QStringList words(const bj::object& group, std::string_view section) {
@@ -63,7 +85,7 @@ std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const b
     const QString id = json::stringOr(G, "value_targ");
     const auto info = c->pointData(id);
     if (const bj::value* av = json::member(*info, "av"); av && targetCommunicates(c, id))
-      out.push_back(groupChip({}, equip::valueText(av), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
+      out.push_back(groupChip({}, equip::avText(av, *info), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
                               ZelmoColors::fontGray));
   }
   return out;
@@ -80,6 +102,9 @@ GroupTileLook GroupTileLooks::of(ZelmoController* c, const bj::object& G, const 
   look.iconColor = json::isTrue(G, "mon") && json::stringOr(S, "stat") == QLatin1String("on") ? ZelmoColors::active
                                                                                                : ZelmoColors::fontBlack;
   look.chips = getMonitoringItems(c, G, S);
+  // How many of the members that switch are on: "3 of 4 on".
+  if (const auto running = c ? membersOn(c, G) : std::nullopt)
+    look.running = rsys().getWord(QStringLiteral("group_members_on")).arg(running->first).arg(running->second);
   return look;
 }
 
@@ -99,6 +124,7 @@ bool GroupTileLooks::operable(ZelmoController* c, const bj::object& G) {
 
 QString GroupTileLook::accessibleText() const {
   QStringList parts{name};
+  if (!running.isEmpty()) parts << running;
   for (const Chip& c : chips)
     if (!ChipPainter::spoken(c).isEmpty()) parts << ChipPainter::spoken(c);
   return parts.join(QStringLiteral(", "));
@@ -117,7 +143,10 @@ void GroupTilePainter::paint(QPainter& p, const QRectF& face, const GroupTileLoo
   const TextStyle nameStyle{int(std::lround(ZelmoStyle::message.size * 1.125)), ZelmoStyle::message.weight};
   tilepaint::text(p, QRectF(x, face.top() + 14, face.right() - x - 6, 40), look.name, nameStyle,
                   ZelmoColors::fontBlack, 2, Qt::AlignLeft | Qt::AlignVCenter);
-  tilepaint::chips(p, QPointF(x, face.top() + 14 + 40 + 4), face.right() - 6, look.chips);
+  std::vector<Chip> chips = look.chips;
+  if (!look.running.isEmpty())
+    chips.insert(chips.begin(), groupChip({}, look.running, {}, ZelmoColors::inputArea, ZelmoColors::fontGray));
+  tilepaint::chips(p, QPointF(x, face.top() + 14 + 40 + 4), face.right() - 6, chips);
 }
 
 // ---- the list source ----
@@ -146,6 +175,9 @@ void GroupTileSource::follow() {
     for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
       if (json::isTrue(G, mon) && !m_controller->pointData(json::stringOr(G, targ))->empty())
         watch.push_back(m_controller->getPointStatusProvider(json::stringOr(G, targ)));
+    // And its members, whose count of those on the tile shows.
+    if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
+      for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->getPointStatusProvider(id));
     for (auto& h : watch) {
       connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
         m_stale[size_t(row)] = 1;

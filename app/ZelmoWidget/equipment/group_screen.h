@@ -29,6 +29,7 @@ struct GroupTileLook {
   QString icon;
   QColor iconColor;
   std::vector<Chip> chips;
+  QString running;  // "3 of 4 on": the members that switch and are on; empty where none switch
   QString accessibleText() const;
 };
 

@@ -33,6 +33,14 @@ constexpr int kHeadingHeight = 44;
 constexpr int kDividerHeight = 13;
 constexpr int kSpacing = 6;
 
+// The room's state as the tile says it in words: disconnected, or rented or not and occupied.
+QStringList tileStateWords(const TileState& s) {
+  if (!s.connected) return {rsys().getWord(QStringLiteral("disconnected"))};
+  QStringList words{rsys().getWord(s.rented ? QStringLiteral("rented") : QStringLiteral("unrent"))};
+  if (s.occupied) words << rsys().getWord(QStringLiteral("occupied"));
+  return words;
+}
+
 QRect badgeRect(const QRect& tile) { return {tile.left() + 12, tile.center().y() - 30, 60, 60}; }
 QRect buttonIn(const QRect& tile) { return {tile.right() - 72, tile.center().y() - 30, 60, 60}; }
 
@@ -110,12 +118,28 @@ void paintTile(QPainter& p, const QRect& tile, const QString& unit, const QStrin
                       iconSize.width(), iconSize.height()),
                pm, pm.rect());
 
-  // The unit identifier in the width that is left.
+  // The unit identifier in the width that is left, and under it the room's state in words,
+  // a line each, so that the icons and colours are not the only ones to tell it.
   const QRect button = buttonIn(tile);
   const QRect text(int(badge.right()) + 12, tile.top(), button.left() - int(badge.right()) - 18, tile.height());
+  const QStringList states = tileStateWords(s);
+  const QFont titleFont = ZelmoStyle::tileTitle.font();
+  const QFont stateFont = ZelmoStyle::message.font();
+  const int titleHeight = QFontMetrics(titleFont).height();
+  const int stateHeight = QFontMetrics(stateFont).height();
+  int y = text.center().y() - (titleHeight + stateHeight * int(states.size())) / 2;
   p.setPen(ZelmoColors::fontBlack);
-  p.setFont(ZelmoStyle::tileTitle.font());
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(unit, Qt::ElideRight, text.width()));
+  p.setFont(titleFont);
+  p.drawText(QRect(text.left(), y, text.width(), titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(unit, Qt::ElideRight, text.width()));
+  y += titleHeight;
+  p.setPen(ZelmoColors::fontGray);
+  p.setFont(stateFont);
+  for (const QString& state : states) {
+    p.drawText(QRect(text.left(), y, text.width(), stateHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(state, Qt::ElideRight, text.width()));
+    y += stateHeight;
+  }
 
   // The rent button, or the no-connection mark.
   if (!s.connected || s.button) {
@@ -402,11 +426,7 @@ QVariant GuestRoomTileModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       if (item.kind != Kind::Tile) return item.text;
       const TileState s = stateAt(index.row());
-      QStringList parts{item.text};
-      if (!s.connected) parts << rsys().getWord(QStringLiteral("disconnected"));
-      if (s.connected) parts << rsys().getWord(s.rented ? QStringLiteral("rented") : QStringLiteral("unrent"));
-      if (s.connected && s.occupied) parts << rsys().getWord(QStringLiteral("occupied"));
-      return parts.join(QStringLiteral(", "));
+      return (QStringList{item.text} + tileStateWords(s)).join(QStringLiteral(", "));
     }
     default:
       return {};

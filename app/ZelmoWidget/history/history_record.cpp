@@ -18,6 +18,7 @@
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -220,8 +221,9 @@ HistoryRowText HistoryRecord::text() const {
 
 // ---- list ----------------------------------------------------------------------------------
 
-void HistoryListModel::setRecords(std::vector<bj::array> records) {
+void HistoryListModel::setRecords(std::vector<bj::array> records, bool withDate) {
   beginResetModel();
+  m_withDate = withDate;
   m_records = std::move(records);
   m_texts.assign(m_records.size(), std::nullopt);
   m_made = 0;
@@ -235,7 +237,12 @@ int HistoryListModel::rowCount(const QModelIndex& parent) const {
 const HistoryRowText& HistoryListModel::rowText(int row) const {
   auto& slot = m_texts[std::size_t(row)];
   if (!slot) {
-    slot = HistoryRecord(m_records[std::size_t(row)]).text();
+    const bj::array& record = m_records[std::size_t(row)];
+    slot = HistoryRecord(record).text();
+    if (m_withDate) {
+      const QDate day = QDate::fromString(HistoryRecord::element(record, 0).left(8), QStringLiteral("yyyyMMdd"));
+      if (day.isValid()) slot->time = getMonthStringFormat(day) + slot->time;
+    }
     ++m_made;
   }
   return *slot;
@@ -382,10 +389,10 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(n
   setAccessibleName(rsys().getWord(QStringLiteral("history")));
 }
 
-void HistoryListView::setRecords(std::vector<bj::array> records) {
+void HistoryListView::setRecords(std::vector<bj::array> records, bool withDate) {
   m_offsets.clear();
   m_dragRow = -1;
-  m_model->setRecords(std::move(records));
+  m_model->setRecords(std::move(records), withDate);
 }
 
 int HistoryListView::textOverflow(int row) const {

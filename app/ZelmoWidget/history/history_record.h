@@ -61,7 +61,9 @@ class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
   enum Role { TimeRole = Qt::UserRole + 1, TitleRole, DetailRole, TypeRole };
 
-  void setRecords(std::vector<boost::json::array> records);
+  // `withDate`: the records span several days, and each row's time begins with its day
+  // ("16/12 09:05").
+  void setRecords(std::vector<boost::json::array> records, bool withDate = false);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   const HistoryRowText& rowText(int row) const;
@@ -72,6 +74,7 @@ class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
   std::vector<boost::json::array> m_records;
   mutable std::vector<std::optional<HistoryRowText>> m_texts;
   mutable int m_made = 0;
+  bool m_withDate = false;
 };
 
 // The day's rows: a raised panel each, two lines 45 high in a window wider than 680, three
@@ -83,7 +86,7 @@ class ZELMO_KIT_EXPORT HistoryListView : public QListView {
  public:
   explicit HistoryListView(QWidget* parent = nullptr);
   HistoryListModel* historyModel() const { return m_model; }
-  void setRecords(std::vector<boost::json::array> records);
+  void setRecords(std::vector<boost::json::array> records, bool withDate = false);
   bool isWide() const;
   int rowHeight() const;
 

@@ -26,6 +26,8 @@ class ZELMO_KIT_EXPORT DateSelector : public PickerField {
   QDate lastDate() const { return m_last; }
   // The last day the picker offers (today unless a page says otherwise).
   void setLastDate(QDate last) { m_last = last; }
+  // The first day the picker offers.
+  void setFirstDate(QDate first) { m_first = first; }
 
   // The picker's locale for a language code ("EN", "JP", ... ; anything else: English).
   static QLocale selectLocale(const QString& code);

@@ -142,8 +142,10 @@ DrumPicker::DrumPicker(QStringList rows, int initialIndex, Options options, QWid
   m_offset = clampOffset(initialIndex);
   m_target = m_offset;
   m_lastCentre = centreRow();
+  m_announced = m_lastCentre;
   m_anim->setEasingCurve(QEasingCurve::OutCubic);
   connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setOffset(v.toDouble()); });
+  connect(m_anim, &QVariantAnimation::finished, this, [this] { announce(); });
 }
 
 QSize DrumPicker::sizeHint() const {
@@ -180,15 +182,25 @@ void DrumPicker::setOffset(double offset) {
   update();
   if (row != m_lastCentre && row >= 0) {
     m_lastCentre = row;
-    if (QAccessible::isActive()) {
-      // Said as the number and as the text the row shows.
-      QAccessibleValueChangeEvent ev(this, numericRows(m_rows) ? QVariant(m_rows.at(row).toInt()) : QVariant(row));
-      QAccessible::updateAccessibility(&ev);
-      QAccessibleTextUpdateEvent text(this, 0, QString(), m_rows.at(row));
-      QAccessible::updateAccessibility(&text);
-    }
     Q_EMIT rowChanged(row);
   }
+  announce();
+}
+
+void DrumPicker::announce() {
+  // The rows a turning wheel passes are not said: only the one it comes to rest on.
+  const int row = centreRow();
+  if (isMoving() || row < 0 || row == m_announced) return;
+  const QString before = m_announced >= 0 && m_announced < rowCount() ? m_rows.at(m_announced) : QString();
+  m_announced = row;
+  if (QAccessible::isActive()) {
+    // Said as the number and as the text the row shows.
+    QAccessibleValueChangeEvent ev(this, numericRows(m_rows) ? QVariant(m_rows.at(row).toInt()) : QVariant(row));
+    QAccessible::updateAccessibility(&ev);
+    QAccessibleTextUpdateEvent text(this, 0, before, m_rows.at(row));
+    QAccessible::updateAccessibility(&text);
+  }
+  Q_EMIT announced(row);
 }
 
 void DrumPicker::turnTo(int row, bool animated) {

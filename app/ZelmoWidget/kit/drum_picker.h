@@ -46,8 +46,11 @@ class ZELMO_KIT_EXPORT DrumPicker : public QWidget {
   QSize minimumSizeHint() const override;
 
  Q_SIGNALS:
-  // Another row came to the centre.
+  // Another row came to the centre (also while the wheel turns past it).
   void rowChanged(int row);
+  // The wheel came to rest on another row than the last one screen readers were told of,
+  // and they are told of it now: the rows it passed while turning are not said.
+  void announced(int row);
   // Press and release without dragging, Enter or Space.
   void tapped();
 
@@ -67,12 +70,14 @@ class ZELMO_KIT_EXPORT DrumPicker : public QWidget {
   int wrap(int row) const;
   void setOffset(double offset);   // moves the wheel; tells when the centre row changes
   void settle();                   // animates to the nearest row
+  void announce();                 // tells screen readers the row the wheel rests on, once
 
   QStringList m_rows;
   Options m_options;
   double m_offset;                 // rows from the first row to the centre; fractional while moving
   double m_target;                 // where an animation or the next step heads
   int m_lastCentre;
+  int m_announced;                 // the row screen readers were last told of
   QVariantAnimation* m_anim;
   bool m_pressed = false;
   bool m_dragging = false;

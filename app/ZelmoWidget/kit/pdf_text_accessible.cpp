@@ -14,6 +14,7 @@ namespace zelmo {
 namespace {
 
 const char* const kPdfTextProperty = "zelmoPdfText";
+const char* const kPdfLinesProperty = "zelmoPdfLines";
 
 // One line of a page: a paragraph of the document (its words, not the application's), with
 // no object of its own, shown where the view shows pages.
@@ -91,7 +92,10 @@ class PdfViewAccessible : public QAccessibleWidget {
   const QStringList& lines() const {
     if (!m_read) {
       QPdfDocument* doc = view()->document();
-      m_lines = doc && doc->status() == QPdfDocument::Status::Ready ? pdfTextLines(doc) : QStringList();
+      const QStringList typed = view()->property(kPdfLinesProperty).toStringList();
+      m_lines = !doc || doc->status() != QPdfDocument::Status::Ready ? QStringList()
+                : !typed.isEmpty()                                  ? typed
+                                                                    : pdfTextLines(doc);
       m_read = true;
     }
     return m_lines;
@@ -138,6 +142,8 @@ void readPdfText(QPdfView* view) {
   Q_UNUSED(installed);
   view->setProperty(kPdfTextProperty, true);
 }
+
+void setPdfLines(QPdfView* view, const QStringList& lines) { view->setProperty(kPdfLinesProperty, lines); }
 
 QStringList pdfTextLines(QPdfDocument* document) {
   QStringList out;

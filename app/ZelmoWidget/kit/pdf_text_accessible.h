@@ -16,6 +16,12 @@ namespace zelmo {
 // anything tells a screen reader about the view.
 ZELMO_KIT_EXPORT void readPdfText(QPdfView* view);
 
+// The lines the view's document gives a screen reader in place of what its pages carry: the
+// text as its writer typed it (`readPdfText` otherwise reads the pages, whose extraction can
+// split and reorder the marks of some scripts). Set before the document loads; an empty list
+// reads the pages again.
+ZELMO_KIT_EXPORT void setPdfLines(QPdfView* view, const QStringList& lines);
+
 // The lines of text of every page of `document`, page after page, without empty lines.
 ZELMO_KIT_EXPORT QStringList pdfTextLines(QPdfDocument* document);
 

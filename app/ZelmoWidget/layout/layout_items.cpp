@@ -167,7 +167,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
   if (!comm) return {};
   if (e.name == QLatin1String("av") || e.name == QLatin1String("humi")) {
     if (const bj::value* av = json::member(S, "av")) {
-      const QString value = is(T, "usage", "temp") ? tempText(*av) : equip::valueText(av);
+      const QString value = is(T, "usage", "temp") ? tempText(*av) : equip::avText(av, T);
       std::vector<ItemChip> list{said(plainChip(value + unit), "value")};
       if (type == QLatin1String("Dehumi")) {
         const bj::value* hsp = json::member(S, "hum_sp");
@@ -304,8 +304,12 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     const bool dehumi = json::isTrue(T, "value_mon") && is(*info, "type", "Dehumi");
     const bool shown = dehumi ? json::member(*info, "av") != nullptr : json::member(S, "value") != nullptr;
     const bj::value* v = json::member(S, "value");
+    const bool measured = !v;
     if (!v) v = json::member(*info, "av");
-    if (shown && v) list.push_back(said(plainChip(equip::valueText(v) + unitText(json::stringOr(*info, "unit"))), "value"));
+    if (shown && v)
+      list.push_back(said(plainChip((measured ? equip::avText(v, *info) : equip::valueText(v)) +
+                                    unitText(json::stringOr(*info, "unit"))),
+                          "value"));
   }
   return chips(std::move(list), sz, Tap::GroupSheet);
 }

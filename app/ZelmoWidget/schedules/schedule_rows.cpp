@@ -1,5 +1,7 @@
 #include "ZelmoWidget/schedules/schedule_rows.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,8 +30,10 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
   m_label->setObjectName(QStringLiteral("name"));
   m_label->setTextFormat(Qt::PlainText);
   m_label->setMinimumWidth(20);
+  // A name longer than its room takes more lines, as many as it needs.
+  m_label->setWordWrap(true);
   m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  m_label->installEventFilter(this);  // paints the name cut with an ellipsis
+  m_label->installEventFilter(this);  // cuts a word longer than the row with an ellipsis
   row->addWidget(m_label, 1);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
   setAccessibleName(readableControllerText(name));
@@ -38,12 +42,17 @@ NameRow::NameRow(const QString& name, const QString& icon, QWidget* trailing, st
 
 bool NameRow::eventFilter(QObject* watched, QEvent* e) {
   if (watched != m_label || e->type() != QEvent::Paint) return QWidget::eventFilter(watched, e);
-  // A name longer than the row keeps its full text and shows its beginning with "…".
+  // The label wraps the name at its spaces. Only a word longer than the row, which no
+  // wrapping can place, keeps its full text and shows its beginning with "…".
+  const QRect r = m_label->contentsRect();
+  const QFontMetrics fm = m_label->fontMetrics();
+  const QStringList words = m_label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return fm.horizontalAdvance(w) <= r.width(); }))
+    return QWidget::eventFilter(watched, e);
   QPainter p(m_label);
   p.setFont(m_label->font());
   p.setPen(m_label->palette().color(m_label->foregroundRole()));
-  const QRect r = m_label->contentsRect();
-  p.drawText(r, int(m_label->alignment()), m_label->fontMetrics().elidedText(m_label->text(), Qt::ElideRight, r.width()));
+  p.drawText(r, int(m_label->alignment()), fm.elidedText(m_label->text(), Qt::ElideRight, r.width()));
   return true;
 }
 

@@ -28,22 +28,24 @@ constexpr int kLabel = 12;
 }  // namespace
 
 NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_item(std::move(item)) {
-  // The entered site's name: a text that says where the user is, no tab to go to. (The role
-  // first, before anything tells a screen reader about the item.)
+  // The entered site's name: says where the user is, and leads back to the manager's
+  // overview. (The role first, before anything tells a screen reader about the item.)
   // The others are page tabs, the current one selected.
-  setAccessibleRole(this, m_item.site ? QAccessible::StaticText : QAccessible::PageTab);
+  setAccessibleRole(this, m_item.site ? QAccessible::Button : QAccessible::PageTab);
   setObjectName(QStringLiteral("nav:") + (m_item.site ? QStringLiteral("site") : m_item.key));
   setText(m_item.label);
   setAccessibleName(m_item.label);
   if (m_item.site) {
-    setFocusPolicy(Qt::NoFocus);
+    setAccessibleDescription(rsys().getWord(QStringLiteral("exit")));
+    setToolTip(accessibleDescription());
+    setFocusPolicy(Qt::StrongFocus);
   } else {
     // Checked while current, which assistive tools read as the selected tab; a tap leaves
     // the state to the tab index, and the focus on the tab tapped.
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
   }
-  setCursor(m_item.site ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  setCursor(Qt::PointingHandCursor);
   setFont(TextStyle{kLabel, 500}.font());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -65,8 +67,7 @@ void NavItemButton::setBadge(int count) {
 
 void NavItemButton::keyPressEvent(QKeyEvent* e) {
   // Enter selects a tab as Space does; Left and Right move between the tabs.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_item.site &&
-      (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
     if (!e->isAutoRepeat()) click();
     return;
   }
@@ -111,9 +112,9 @@ void NavItemButton::paintEvent(QPaintEvent*) {
   }
   p.setPen(color);
   p.setFont(font());
-  // The site item has no icon: its label (the site's name) stands in the middle.
-  const QRect labelRect = asset.isEmpty() && m_item.site ? rect().adjusted(4, 0, -4, 0)
-                                                         : QRect(2, top + kIcon + 4, width() - 4, labelHeight);
+  // An item without an icon has its label in the middle.
+  const QRect labelRect = asset.isEmpty() ? rect().adjusted(4, 0, -4, 0)
+                                          : QRect(2, top + kIcon + 4, width() - 4, labelHeight);
   p.drawText(labelRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
 }
 
@@ -166,12 +167,16 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     if (ctrl) ctrl->endSiteCommandMode();
     m_provs->loading.set(false);
   }
-  if (index == m_siteIndex) co_return;
-  // A tab leaves every editor open in the window: one with changes asks first.
-  if (index != m_tabIndex.value() || !rsys().pageController.pages().empty()) {
+  // A tab, or the way back from the site, leaves every editor open in the window: one with
+  // changes asks first.
+  if (index == m_siteIndex || index != m_tabIndex.value() || !rsys().pageController.pages().empty()) {
     QPointer<ZelmoNavigationBar> self(this);
     const bool may = co_await ZelmoPage::mayDiscard(window());
     if (!self || !may || serial != m_taps) co_return;
+  }
+  if (index == m_siteIndex) {
+    if (m_leaveSite) m_leaveSite();
+    co_return;
   }
   m_homeView.set(QStringLiteral("favorite"));
   rsys().clearPages();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The bottom navigation bar of the main page: one item per main tab (icon 30 pixels wide
 // over its label), the current one in the active colour. A tap ends the multi-site error
 // report's walk through the sites, sets the home view back to "favorite", clears the side-
@@ -71,6 +72,9 @@ class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
   int currentIndex() const { return m_current; }
   // The item of `key` carries the count of active alerts, live.
   void showAlertCount(const QString& key, Observable<int>& count);
+  // What the site item does (leave the site for the manager's overview), once every editor
+  // open may be left.
+  void setLeaveSite(std::function<void()> leave) { m_leaveSite = std::move(leave); }
 
   QSize sizeHint() const override;
 
@@ -87,6 +91,7 @@ class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
   int m_siteIndex = -1;
   int m_current = -1;
   int m_taps = 0;
+  std::function<void()> m_leaveSite;
 };
 
 }  // namespace zelmo
