@@ -144,9 +144,9 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
     s.save(editor);
   }
   // No answer is no refusal: the change may have been made, and the page says so.
-  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(s.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
-  QVERIFY(answerDialog(s.root.get(), silent ? "ok" : "cancel"));
+  QVERIFY(answerDialog(s.root.get(), "ok"));
   QVERIFY(alive);
   QCOMPARE(editor->name.value(), QString("Renamed"));
   QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
@@ -181,11 +181,11 @@ void TstScenesPages::newSceneRules() {
   QVERIFY(editor);
   QCOMPARE(editor->icon.value(), QString("DefaultScene.png"));
   s.save(editor);
-  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_name"));
+  QTRY_VERIFY(dialogShows(s.root.get(), "no_name"));
   QVERIFY(answerDialog(s.root.get(), "ok"));
   editor->name.set("Evening");
   s.save(editor);
-  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_action"));
+  QTRY_VERIFY(dialogShows(s.root.get(), "no_action"));
   QVERIFY(answerDialog(s.root.get(), "ok"));
   QVERIFY(framesOf(rig, "add_scene").isEmpty());
 }
@@ -242,9 +242,9 @@ void TstScenesPages::nameLengthInCodePoints() {
   editor->name.set(name);
   s.save(editor);
   QTRY_VERIFY(!dialogText(s.root.get()).isEmpty());
-  QCOMPARE(dialogText(s.root.get()), rsys().getWord(sent ? "succeed" : "set_fail"));
+  QVERIFY2(dialogShows(s.root.get(), sent ? "succeed" : "set_fail"), qPrintable(dialogText(s.root.get())));
   QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
-  QVERIFY(answerDialog(s.root.get(), sent ? "ok" : "cancel"));
+  QVERIFY(answerDialog(s.root.get(), "ok"));
 }
 
 QTEST_MAIN(TstScenesPages)

@@ -374,6 +374,13 @@ void ZelmoPage::moveFocus(QWidget* target) {
           break;
         }
     if (!take) take = to;
+    // A notice still open over the page (the outcome of a save) keeps the keyboard; it goes
+    // on to `take` once the notice closes.
+    if (Navigator* nav = Navigator::of(take))
+      if (Route* top = nav->top(); top && top->kind() == Route::Kind::Modal && !top->isAncestorOf(take)) {
+        top->returnFocusTo(take);
+        return;
+      }
     take->setFocus(Qt::OtherFocusReason);
     QAccessibleEvent focused(take, QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
@@ -481,7 +488,12 @@ QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope) {
   QPointer<QWidget> guard(scope);
   if (discardQuestionScopes().contains(guard)) co_return false;
   discardQuestionScopes().append(guard);
-  const std::optional<bool> answer = co_await ZelmoDialog::confirm(scope, QStringLiteral("discard_changes"));
+  // A scope above the root view (the window, which a navigation tab asks for) asks on the
+  // navigator inside it.
+  QWidget* asker = scope;
+  if (!Navigator::of(scope))
+    if (auto* nav = scope->findChild<Navigator*>()) asker = nav->host();
+  const std::optional<bool> answer = co_await ZelmoDialog::confirm(asker, QStringLiteral("discard_changes"));
   discardQuestionScopes().removeAll(guard);
   co_return guard && answer == true;
 }
