@@ -236,10 +236,13 @@ void TstEditGuards::limitFields_data() {
   QTest::newRow("lower emptied, removed") << "rt_llim" << "" << "delete" << "[null,3E1]";
   QTest::newRow("upper changed") << "rt_ulim" << "28" << "" << "[1.8E1,2.8E1]";
   QTest::newRow("name of blanks") << "nameInput" << "  " << "" << "";
+  // The switch taps ("off"): switched off, both limits the point holds go.
+  QTest::newRow("limits switched off, kept") << "temp_limit" << "off" << "cancel" << "";
+  QTest::newRow("limits switched off, removed") << "temp_limit" << "off" << "delete" << "[1.8E1,3E1]";
 }
 
-// A limit field of blanks is an empty one; emptying a held limit takes it away only once the
-// user has said so; a name of blanks is no name.
+// A limit field of blanks is an empty one; emptying a held limit, or switching the limits
+// off, takes them away only once the user has said so; a name of blanks is no name.
 void TstEditGuards::limitFields() {
   QFETCH(QString, field);
   QFETCH(QString, text);
@@ -249,7 +252,10 @@ void TstEditGuards::limitFields() {
   QVERIFY(rig.start());
   RefreshHolder listRefresh;
   auto* editor = rig.show(new ModifyDeviceSettingsPage(listRefresh, "ac1"));
-  type(editor, qPrintable(field), text);
+  if (text == "off")
+    click(visibleChild<QWidget>(editor, field));
+  else
+    type(editor, qPrintable(field), text);
   QVERIFY(editor->hasUnsavedChanges() || text.trimmed().isEmpty());
   QVERIFY(clickNamed(editor, "saveAction"));
   if (!answer.isEmpty()) {
@@ -274,6 +280,7 @@ void TstEditGuards::limitFields() {
   const bj::object* point = json::getObject(*payload, "ac1");
   QVERIFY(point);
   QCOMPARE(QString::fromStdString(bj::serialize(point->at("temp_limit"))).toUpper(), sent.toUpper());
+  if (text == "off") QVERIFY(point->at("temp_limit_valid") == bj::value(false));
   // Saved: leaving asks nothing.
   QVERIFY(!editor->hasUnsavedChanges());
 }
