@@ -2,6 +2,7 @@
 // the exact "modify_scene" and "add_scene" frames, actions the page could not show saved
 // unchanged, refusals that keep the editor and its edits, and the name rules
 // (addresses 127.B.16.120 to 127.B.16.199).
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -76,6 +77,7 @@ class TstScenesPages : public QObject {
   void addedActionIsSaved();
   void nameLengthInCodePoints_data();
   void nameLengthInCodePoints();
+  void retryWhileTheLinkIsDown();
 };
 
 void TstScenesPages::listShowsEditableScenes_data() {
@@ -245,6 +247,37 @@ void TstScenesPages::nameLengthInCodePoints() {
   QVERIFY2(dialogShows(s.root.get(), sent ? "succeed" : "set_fail"), qPrintable(dialogText(s.root.get())));
   QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
   QVERIFY(answerDialog(s.root.get(), "ok"));
+}
+
+// A list whose re-read got no answer says it could not be read; a Retry while the link is
+// still down says so again, never the old list as if it had been read, and the keyboard
+// goes back to Retry, not to the list's back arrow.
+void TstScenesPages::retryWhileTheLinkIsDown() {
+  using namespace std::chrono_literals;
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  Screen s;
+  QTRY_COMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Done));
+  {
+    test::TimingScope shorter;
+    shorter->replyTimeout = 1000ms;
+    rig.ctrl.script().on("scene", "get_scenes", Steps{});
+    s.list->listRefresh.bump();
+    QTRY_COMPARE_WITH_TIMEOUT(s.list->load.value(), int(SceneSettingsPage::Load::Failed), ZELMO_TEST_WAIT_MS);
+  }
+  rig.ctrl.setAccepting(false);
+  rig.ctrl.closeAll();
+  QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  QAbstractButton* retry = nullptr;
+  QTRY_VERIFY((retry = s.list->findChild<QAbstractButton*>("retryRead")) && retry->isVisible());
+  retry->setFocus();
+  QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+  settle();
+  QTRY_COMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Failed));
+  settle();
+  QCOMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Failed));
+  QVERIFY(!s.list->findChild<QAbstractButton*>("scene_scen1"));
+  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("retryRead"));
 }
 
 QTEST_MAIN(TstScenesPages)

@@ -103,11 +103,7 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
   const Load state = Load(r.watch(load));
   r.watch(listRefresh);
   if (state != Load::Done) {
-    ProgramList::loadStateChild(r, state == Load::Running, [this] {
-      m_focusAfterRead = true;
-      m_listedBefore = listedIds();
-      launch(reload());
-    });
+    ProgramList::loadStateChild(r, state == Load::Running, [this] { launch(reload()); });
     return nullptr;
   }
   ZelmoController* c = rsys().current();

@@ -34,8 +34,8 @@ class ZELMO_EXPORT SceneSettingsPage : public ZelmoPageWithSideMenu {
   // Where the keyboard goes once the list was read again: the row, else the list.
   QWidget* listFocus(const std::optional<QString>& id) const;
 
-  // Set by `rereadAndFocus` and Retry: the next read moves the keyboard; `m_focusId` is the
-  // row it goes to, and `m_listedBefore` tells a scene just added.
+  // Set by `rereadAndFocus`: the next read moves the keyboard; `m_focusId` is the row it goes
+  // to, and `m_listedBefore` tells a scene just added.
   bool m_focusAfterRead = false;
   std::optional<QString> m_focusId;
   QStringList m_listedBefore;

@@ -138,11 +138,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
           return frame;
         });
       },
-      true, [this] {
-        m_focusAfterRead = true;
-        m_listedBefore = groupIds;
-        launch(loadGroups());
-      });
+      true, [this] { launch(loadGroups()); });
   list->setObjectName(QStringLiteral("groupList"));
   return {list};
 }

@@ -42,7 +42,7 @@ class GroupSettingsPage : public ZelmoPageWithSideMenu {
   QWidget* listFocus(const std::optional<QString>& id) const;
   int m_loads = 0;
   bool m_readOnce = false;
-  // Set by `rereadAndFocus` and Retry: the next read moves the keyboard.
+  // Set by `rereadAndFocus`: the next read moves the keyboard.
   bool m_focusAfterRead = false;
   std::optional<QString> m_focusId;
   QStringList m_listedBefore;

@@ -138,10 +138,7 @@ QList<QWidget*> UserAdminPage::contentPages() {
         r.watch(refreshProvider);
         _createAccountList(r);
       },
-      false, [this] {
-        m_focusAfterRead = true;
-        launch(loadAccounts());
-      });
+      false, [this] { launch(loadAccounts()); });
   list->setObjectName(QStringLiteral("accountList"));
   return {list};
 }
