@@ -620,6 +620,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   const QString taken = held();
   QVERIFY(taken != QString(sp ? "24" : "00:05"));
   QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 2, ZELMO_TEST_WAIT_MS);
+  // (Their answers in: the value is the members' before the link goes.)
+  QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("group_op_done"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(shown(), taken);
   rig.ctrl.clearReceived();
   const auto replyTimeout = t.replyTimeout;

@@ -348,8 +348,14 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     moveFocus(next);
     co_return outcome;
   }
-  auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
-  co_await std::move(told);
+  if (outcome.isUnknown() && steps.unknownDetail) {
+    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") + steps.unknownDetail();
+    auto told = alive(ZelmoDialog::message(this, said));
+    co_await std::move(told);
+  } else {
+    auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
+    co_await std::move(told);
+  }
   if (steps.after) steps.after(outcome);
   if (self) moveFocus(steps.focus ? steps.focus() : this);
   co_return outcome;
