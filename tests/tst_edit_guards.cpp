@@ -3,6 +3,7 @@
 // editors compare names), text of blanks taken for no text, a limit taken away only when
 // the user says so, the class a new account starts with, and the question when an editor
 // with changes is left (addresses 127.B.167.N; the first two are the discovery sockets).
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -10,6 +11,10 @@
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_device_settings_page.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
@@ -48,7 +53,7 @@ struct Rig : fixtures::ScriptedRig {
     fixtures::ControllerLists lists;
     lists.points = jsonObject(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
         "sw1":{"name":"Lights","type":"Switch"}})");
-    lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
+    lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]},"g2":{"name":"Roof","mp":["sw1"]}})");
     lists.scenes = jsonObject(R"({"sc1":{"name":"Office time","icon":"DefaultScene.png","owner":"Admin",
         "action":{"sw1":{"stat":"on"}}},
         "sc2":{"name":"Lunch","icon":"DefaultScene.png","owner":"Admin","action":{"sw1":{"stat":"off"}}}})");
@@ -59,6 +64,14 @@ struct Rig : fixtures::ScriptedRig {
         "svc":{"id":"3","name":"svc","class":"Service"}})")})});
     ctrl.script().on("add_account", Steps{Step::reply(bj::array{"add_account", bj::object{{"result", "OK"}}})});
     ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
+    ctrl.script().on("get_point_list", Steps{Step::reply(bj::array{"get_point_list", lists.points})});
+    for (const char* word : {"modify_account", "delete_account"})
+      ctrl.script().on(word, Steps{fixtures::Script::ok(word)});
+    ctrl.script().on("get_favorite",
+                     Steps{Step::reply(bj::array{"get_favorite", jsonObject(R"({"device":[],"group":[],"scene":[]})")})});
+    for (const char* sub : {"add", "modify", "delete"})
+      ctrl.script().on("group", sub, fixtures::subReply("group", sub, bj::object{{"result", "OK"}}));
+    ctrl.script().on("scene", "delete_scene", fixtures::subReply("scene", "delete_scene", bj::object{{"result", "OK"}}));
     ctrl.script().on("scene", "add_scene",
                      fixtures::subReply("scene", "add_scene", jsonObject(R"({"sc9":{"owner":"Admin"}})")));
     ctrl.script().on("scene", "modify_scene", fixtures::subReply("scene", "modify_scene", bj::object{{"result", "OK"}}));
@@ -105,6 +118,10 @@ class TstEditGuards : public QObject {
   void categoryNames();
   void leavingAnEditor_data();
   void leavingAnEditor();
+  void everyWayOutAsks_data();
+  void everyWayOutAsks();
+  void editorFlows_data();
+  void editorFlows();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -172,8 +189,10 @@ void TstEditGuards::sceneNames_data() {
   QTest::newRow("scene renamed as another") << "sc2" << "Office time" << "same_name";
   QTest::newRow("new scene of blanks") << "" << "   " << "no_name";
   QTest::newRow("scene renamed to blanks") << "sc2" << " " << "no_name";
-  // Scene names compare as the group and program names do: exactly.
-  QTest::newRow("new scene in other case") << "" << "office time" << "succeed";
+  // Scene names compare as the user reads them: trimmed, without regard to case.
+  QTest::newRow("new scene in other case") << "" << "office time" << "same_name";
+  QTest::newRow("scene renamed with blanks around another") << "sc2" << " Office time " << "same_name";
+  QTest::newRow("new scene of a name of its own") << "" << "Evening" << "succeed";
   QTest::newRow("scene keeps its name") << "sc2" << "Lunch" << "succeed";
 }
 
@@ -217,10 +236,13 @@ void TstEditGuards::limitFields_data() {
   QTest::newRow("lower emptied, removed") << "rt_llim" << "" << "delete" << "[null,3E1]";
   QTest::newRow("upper changed") << "rt_ulim" << "28" << "" << "[1.8E1,2.8E1]";
   QTest::newRow("name of blanks") << "nameInput" << "  " << "" << "";
+  // The switch taps ("off"): switched off, both limits the point holds go.
+  QTest::newRow("limits switched off, kept") << "temp_limit" << "off" << "cancel" << "";
+  QTest::newRow("limits switched off, removed") << "temp_limit" << "off" << "delete" << "[1.8E1,3E1]";
 }
 
-// A limit field of blanks is an empty one; emptying a held limit takes it away only once the
-// user has said so; a name of blanks is no name.
+// A limit field of blanks is an empty one; emptying a held limit, or switching the limits
+// off, takes them away only once the user has said so; a name of blanks is no name.
 void TstEditGuards::limitFields() {
   QFETCH(QString, field);
   QFETCH(QString, text);
@@ -230,7 +252,10 @@ void TstEditGuards::limitFields() {
   QVERIFY(rig.start());
   RefreshHolder listRefresh;
   auto* editor = rig.show(new ModifyDeviceSettingsPage(listRefresh, "ac1"));
-  type(editor, qPrintable(field), text);
+  if (text == "off")
+    click(visibleChild<QWidget>(editor, field));
+  else
+    type(editor, qPrintable(field), text);
   QVERIFY(editor->hasUnsavedChanges() || text.trimmed().isEmpty());
   QVERIFY(clickNamed(editor, "saveAction"));
   if (!answer.isEmpty()) {
@@ -255,6 +280,7 @@ void TstEditGuards::limitFields() {
   const bj::object* point = json::getObject(*payload, "ac1");
   QVERIFY(point);
   QCOMPARE(QString::fromStdString(bj::serialize(point->at("temp_limit"))).toUpper(), sent.toUpper());
+  if (text == "off") QVERIFY(point->at("temp_limit_valid") == bj::value(false));
   // Saved: leaving asks nothing.
   QVERIFY(!editor->hasUnsavedChanges());
 }
@@ -301,8 +327,80 @@ void TstEditGuards::categoryNames() {
   QCOMPARE(dialogText(rig.root.get()), QString());
 }
 
-enum class Editor { Account, Scene, Device, Group };
+enum class Editor { Account, Scene, Device, Group, Favourites };
 Q_DECLARE_METATYPE(Editor)
+
+namespace {
+
+// An editor opened from its list, as the user opens it, with one change it can hold.
+struct Opened {
+  ZelmoPage* list = nullptr;  // the list beside the editor; none for a page that is its own
+  QPointer<ZelmoPage> editor;
+  std::function<void()> change;
+  QString otherRow;   // another row of the list beside it
+  QString addButton;  // the list's "+"
+};
+
+void openEditor(Rig& rig, Editor which, Opened& o) {
+  switch (which) {
+    case Editor::Scene: {
+      auto* list = rig.show(new SceneSettingsPage);
+      QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
+      list->openEditor(QStringLiteral("sc2"));
+      auto* p = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
+      o = {list, p, [p] { p->icon.set(QStringLiteral("Night.png")); }, "scene_sc1", "addButton"};
+      break;
+    }
+    case Editor::Group: {
+      auto* list = rig.show(new GroupSettingsPage);
+      QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+      list->openEditor(QStringLiteral("g1"));
+      auto* p = qobject_cast<ModifyGroupSettingsPage*>(rsys().pageController.pages().back().data());
+      o = {list, p, [p] { p->name.set(QStringLiteral("Floor 2")); }, "group:g2", "addGroup"};
+      break;
+    }
+    case Editor::Device: {
+      auto* list = rig.show(new DeviceSettingsPage);
+      list->openEditor(QStringLiteral("ac1"));
+      auto* p = qobject_cast<ModifyDeviceSettingsPage*>(rsys().pageController.pages().back().data());
+      o = {list, p, [p] { p->tempUpper.set(QStringLiteral("29.0")); }, "point:sw1", {}};
+      break;
+    }
+    case Editor::Account: {
+      auto* list = rig.show(new UserAdminPage);
+      QTRY_COMPARE(list->accountLoad.value(), settings::LoadState::Done);
+      QVERIFY(clickNamed(list, "account:Night"));
+      settle();
+      auto* p = qobject_cast<ModifyUserPage*>(rsys().pageController.pages().back().data());
+      o = {list, p, [p] { p->mailAlert.set(true); }, "account:Admin", "addAccount"};
+      break;
+    }
+    case Editor::Favourites: {
+      // The favourites are the logged-in account's, the one the selected controller names.
+      rsys().localSettings.selectedController = QStringLiteral("edit-guards");
+      rsys().localSettings.ctrl["edit-guards"] = bj::object{{"user", json::fromQ(rig.conn->accountName())}};
+      auto* p = rig.show(new FavouriteSettingsPage);
+      o = {nullptr, p, [p] {
+             SelectionMap devices = p->selectionHolders[FavouriteSettingsPage::Devices].value();
+             devices.insert(QStringLiteral("sw1"), true);
+             p->selectionHolders[FavouriteSettingsPage::Devices].set(devices);
+           },
+           {}, {}};
+      break;
+    }
+  }
+  QVERIFY(o.editor);
+  QTRY_VERIFY(o.editor->isVisible());
+  settle();
+}
+
+// Whether the keyboard is at `target` or inside it.
+bool focusIn(QWidget* target) {
+  QWidget* f = QApplication::focusWidget();
+  return target && f && (f == target || target->isAncestorOf(f));
+}
+
+}  // namespace
 
 void TstEditGuards::leavingAnEditor_data() {
   QTest::addColumn<Editor>("editor");
@@ -354,6 +452,8 @@ void TstEditGuards::leavingAnEditor() {
       page = p;
       break;
     }
+    case Editor::Favourites:
+      QFAIL("not an editor beside a list");
   }
   QPointer<ZelmoPage> shown(page);
   rsys().pushPage(page);
@@ -378,6 +478,154 @@ void TstEditGuards::leavingAnEditor() {
     QCOMPARE(dialogText(rig.root.get()), QString());
   }
   QTRY_VERIFY(rsys().pageController.pages().empty());
+}
+
+enum class WayOut { OwnBack, ListBack, OtherRow, AddButton, Tab, Escape };
+Q_DECLARE_METATYPE(WayOut)
+
+void TstEditGuards::everyWayOutAsks_data() {
+  QTest::addColumn<Editor>("editor");
+  QTest::addColumn<WayOut>("way");
+  const std::pair<Editor, const char*> editors[] = {{Editor::Scene, "scene editor"}, {Editor::Group, "group editor"},
+                                                    {Editor::Device, "device settings"}, {Editor::Account, "account editor"},
+                                                    {Editor::Favourites, "favourites"}};
+  for (const auto& [editor, name] : editors) {
+    const bool ownPage = editor == Editor::Favourites;
+    if (!ownPage) QTest::addRow("%s, its back arrow", name) << editor << WayOut::OwnBack;
+    if (!ownPage) QTest::addRow("%s, Escape", name) << editor << WayOut::Escape;
+    if (!ownPage) QTest::addRow("%s, another row of the list", name) << editor << WayOut::OtherRow;
+    if (editor != Editor::Device && !ownPage) QTest::addRow("%s, the list's add", name) << editor << WayOut::AddButton;
+    if (editor == Editor::Scene) QTest::addRow("%s, the list's back arrow", name) << editor << WayOut::ListBack;
+    QTest::addRow("%s, a navigation tab", name) << editor << WayOut::Tab;
+  }
+}
+
+// An editor that holds a change asks "discard_changes" on every way out; the question's
+// default (Enter) keeps the editor with its change, and nothing was left.
+void TstEditGuards::everyWayOutAsks() {
+  QFETCH(Editor, editor);
+  QFETCH(WayOut, way);
+  Rig rig;
+  QVERIFY(rig.start());
+  Opened o;
+  openEditor(rig, editor, o);
+  QVERIFY(o.editor);
+  QVERIFY(!o.editor->hasUnsavedChanges());
+  o.change();
+  settle();
+  QVERIFY(o.editor->hasUnsavedChanges());
+  bool left = false;
+  switch (way) {
+    case WayOut::OwnBack: QVERIFY(clickNamed(o.editor, "backButton")); break;
+    case WayOut::ListBack: click(o.list->leading); break;
+    case WayOut::OtherRow: click(o.list->findChild<QWidget*>(o.otherRow)); break;
+    case WayOut::AddButton: click(o.list->findChild<QWidget*>(o.addButton)); break;
+    // What the navigation bar asks before it changes the tab.
+    case WayOut::Tab: ZelmoPage::whenDiscarded(rig.root->window(), [&left] { left = true; }); break;
+    case WayOut::Escape:
+      o.editor->setFocus();
+      QTest::keyClick(o.editor, Qt::Key_Escape);
+      break;
+  }
+  QTRY_VERIFY2(dialogShows(rig.root.get(), "discard_changes"), qPrintable(dialogText(rig.root.get())));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
+  settle();
+  QVERIFY(o.editor && o.editor->isVisible());
+  QVERIFY(o.editor->hasUnsavedChanges());
+  QVERIFY(!left);
+  if (o.list) QCOMPARE(rsys().pageController.pages().back().data(), o.editor.data());
+}
+
+enum class Flow { Save, Delete };
+Q_DECLARE_METATYPE(Flow)
+
+void TstEditGuards::editorFlows_data() {
+  QTest::addColumn<Editor>("editor");
+  QTest::addColumn<Flow>("flow");
+  QTest::addColumn<QString>("button");  // what starts it
+  QTest::addColumn<QString>("word");    // the request, and its sub-command when it has one
+  QTest::addColumn<QString>("sub");
+  QTest::addColumn<QString>("reread");  // the read that follows it, and its sub-command
+  QTest::addColumn<QString>("rereadSub");
+  QTest::addColumn<QString>("focus");   // where the keyboard goes on
+  QTest::newRow("scene saved") << Editor::Scene << Flow::Save << "save" << "scene" << "modify_scene" << "scene"
+                               << "get_scenes" << "scene_sc2";
+  QTest::newRow("scene deleted") << Editor::Scene << Flow::Delete << "delete" << "scene" << "delete_scene" << "scene"
+                                 << "get_scenes" << "sceneList";
+  QTest::newRow("group saved") << Editor::Group << Flow::Save << "saveAction" << "group" << "modify" << "group"
+                               << "get_groups" << "group:g1";
+  QTest::newRow("group deleted") << Editor::Group << Flow::Delete << "deleteButton" << "group" << "delete" << "group"
+                                 << "get_groups" << "groupEntries";
+  // The point's settings are written into its information as they go out: the list shows
+  // them again without a read.
+  QTest::newRow("device saved") << Editor::Device << Flow::Save << "saveAction" << "op" << "" << "" << ""
+                                << "nameInput";
+  QTest::newRow("account saved") << Editor::Account << Flow::Save << "saveAction" << "modify_account" << ""
+                                 << "get_account_list" << "" << "accountList";
+  QTest::newRow("account deleted") << Editor::Account << Flow::Delete << "deleteButton" << "delete_account" << ""
+                                   << "get_account_list" << "" << "accountList";
+  QTest::newRow("favourites saved") << Editor::Favourites << Flow::Save << "saveAction" << "set_favorite" << ""
+                                    << "get_favorite" << "" << "favList:";
+}
+
+// Every save and delete: the waiting screen while it is out, its outcome said once, the list
+// read once, and the keyboard where the user goes on, never on the list's "Back".
+void TstEditGuards::editorFlows() {
+  QFETCH(Editor, editor);
+  QFETCH(Flow, flow);
+  QFETCH(QString, button);
+  QFETCH(QString, word);
+  QFETCH(QString, sub);
+  QFETCH(QString, reread);
+  QFETCH(QString, rereadSub);
+  QFETCH(QString, focus);
+  Rig rig;
+  QVERIFY(rig.start());
+  Opened o;
+  openEditor(rig, editor, o);
+  QVERIFY(o.editor);
+  if (flow == Flow::Save) o.change();
+  settle();
+  const auto count = [&](const QString& w, const QString& s) {
+    return s.isEmpty() ? rig.sent(w).size() : rig.sentSub(w, s).size();
+  };
+  const qsizetype readsBefore = reread.isEmpty() ? 0 : count(reread, rereadSub);
+  QList<bool> waitingAtSend;
+  QPointer<ZelmoPage> page = o.editor;
+  QObject::connect(&rig.ctrl, &fixtures::FakeController::frameReceived, o.editor,
+                   [&, page](const fixtures::Received& r) {
+                     if (r.word() == word && (sub.isEmpty() || r.payloadText.startsWith("[\"" + sub + "\"")))
+                       waitingAtSend << (page && page->isWaiting);
+                   });
+  QVERIFY(clickNamed(o.editor, button));
+  if (flow == Flow::Delete) {
+    QTRY_VERIFY(shownDialog(rig.root.get()));
+    QVERIFY(answerDialog(rig.root.get(), "delete"));
+  }
+  QTRY_VERIFY2(dialogShows(rig.root.get(), "succeed"), qPrintable(dialogText(rig.root.get())));
+  QCOMPARE(waitingAtSend, QList<bool>{true});
+  QCOMPARE(dialogsShowing(rig.root.get(), "succeed"), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
+  const bool stays = editor == Editor::Device || editor == Editor::Favourites;
+  if (!stays) QTRY_VERIFY(!o.editor || !o.editor->isVisible());
+  else QVERIFY(!o.editor->hasUnsavedChanges());
+  QWidget* where = o.list ? o.list : o.editor.data();
+  QWidget* target = nullptr;
+  QTRY_VERIFY(([&] {
+    for (QWidget* w : where->findChildren<QWidget*>())
+      if (w->isVisible() && (w->objectName() == focus || (focus.endsWith(':') && w->objectName().startsWith(focus)))) {
+        target = w;
+        break;
+      }
+    return focusIn(target);
+  }()));
+  QVERIFY(QApplication::focusWidget()->objectName() != QLatin1String("backButton"));
+  // One read of what changed, and no second one later.
+  QTest::qWait(200);
+  settle();
+  if (!reread.isEmpty()) QCOMPARE(count(reread, rereadSub), readsBefore + 1);
 }
 
 QTEST_MAIN(TstEditGuards)

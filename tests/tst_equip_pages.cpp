@@ -112,6 +112,8 @@ class TstEquipPages : public QObject {
   void operationFailureShownAndReverted();
   void reconnectionShowsTheControllersValues();
   void groupOperationFailureShown();
+  void groupSheetNamesTheMembers_data();
+  void groupSheetNamesTheMembers();
   void groupFailurePutsTheMembersValueBack_data();
   void groupFailurePutsTheMembersValueBack();
   void groupOperationRowsWrap_data();
@@ -522,6 +524,52 @@ void TstEquipPages::groupOperationFailureShown() {
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
 }
 
+void TstEquipPages::groupSheetNamesTheMembers_data() {
+  QTest::addColumn<QString>("cleaner");  // how the air cleaner answers; the other member takes it
+  QTest::addColumn<QString>("line");     // the status line's word, naming the air cleaner when it has "%1"
+  QTest::addColumn<int>("n");
+  QTest::newRow("all took it") << "ok" << "group_op_done" << 96;
+  QTest::newRow("one refused") << "refused" << "group_op_failed" << 97;
+  QTest::newRow("one silent") << "silent" << "group_op_unanswered" << 98;
+}
+
+// The group sheet's line over its controls: pending while the members are asked (a silent
+// member does not leave the sheet saying nothing until the time-out), then done, or the
+// members that did not take it or did not answer, by name.
+void TstEquipPages::groupSheetNamesTheMembers() {
+  QFETCH(QString, cleaner);
+  QFETCH(QString, line);
+  QFETCH(int, n);
+  test::EquipRig rig(test::operationLoopback(n), macOf(n));
+  QVERIFY(rig.loggedIn);
+  Timing& t = Timing::current();
+  const Timing saved = t;
+  auto restore = qScopeGuard([&t, saved] { t = saved; });
+  t.replyTimeout = 1500ms;
+  rig.ctrl.script().on("op", [cleaner](const fixtures::Received& r) {
+    if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok") return fixtures::Steps{fixtures::Script::ok("op")};
+    if (cleaner == "refused") return fixtures::Steps{fixtures::Script::ng("op")};
+    return fixtures::Steps{};
+  });
+  auto root = test::shownRoot({1000, 700});
+  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
+  root->setScreen(page);
+  settle();
+  auto* status = page->findChild<QLabel*>("groupOpStatus");
+  QVERIFY(status && !status->isVisible());
+  clickWithoutSettling(shownNamed<QAbstractButton>(page, "on"));
+  if (cleaner == "silent") {
+    QTRY_VERIFY(status->isVisible());
+    QCOMPARE(status->text(), rsys().getWord("group_op_sending"));
+  }
+  const QString said = rsys().getWord(line).arg(QStringLiteral("Air cleaner"));
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), said, ZELMO_TEST_WAIT_MS);
+  QVERIFY(status->isVisible());
+  QVERIFY(!status->text().contains(QLatin1String("Meeting room")));
+  QCOMPARE(status->accessibleName(), said);
+  QCOMPARE(rig.ops().size(), 2);  // every member was asked
+}
+
 void TstEquipPages::groupFailurePutsTheMembersValueBack_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("control");
@@ -572,6 +620,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   const QString taken = held();
   QVERIFY(taken != QString(sp ? "24" : "00:05"));
   QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 2, ZELMO_TEST_WAIT_MS);
+  // (Their answers in: the value is the members' before the link goes.)
+  QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("group_op_done"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(shown(), taken);
   rig.ctrl.clearReceived();
   const auto replyTimeout = t.replyTimeout;

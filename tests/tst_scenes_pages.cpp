@@ -2,6 +2,7 @@
 // the exact "modify_scene" and "add_scene" frames, actions the page could not show saved
 // unchanged, refusals that keep the editor and its edits, and the name rules
 // (addresses 127.B.16.120 to 127.B.16.199).
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -76,6 +77,7 @@ class TstScenesPages : public QObject {
   void addedActionIsSaved();
   void nameLengthInCodePoints_data();
   void nameLengthInCodePoints();
+  void retryWhileTheLinkIsDown();
 };
 
 void TstScenesPages::listShowsEditableScenes_data() {
@@ -144,9 +146,9 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
     s.save(editor);
   }
   // No answer is no refusal: the change may have been made, and the page says so.
-  QTRY_COMPARE_WITH_TIMEOUT(dialogText(s.root.get()), rsys().getWord(silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(s.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(framesOf(rig, "modify_scene").size(), 1);
-  QVERIFY(answerDialog(s.root.get(), silent ? "ok" : "cancel"));
+  QVERIFY(answerDialog(s.root.get(), "ok"));
   QVERIFY(alive);
   QCOMPARE(editor->name.value(), QString("Renamed"));
   QCOMPARE(json::writeQ(*json::getObject(editor->record(), "action")), QString(R"({"lk1":{"lock":"close"}})"));
@@ -181,11 +183,11 @@ void TstScenesPages::newSceneRules() {
   QVERIFY(editor);
   QCOMPARE(editor->icon.value(), QString("DefaultScene.png"));
   s.save(editor);
-  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_name"));
+  QTRY_VERIFY(dialogShows(s.root.get(), "no_name"));
   QVERIFY(answerDialog(s.root.get(), "ok"));
   editor->name.set("Evening");
   s.save(editor);
-  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("no_action"));
+  QTRY_VERIFY(dialogShows(s.root.get(), "no_action"));
   QVERIFY(answerDialog(s.root.get(), "ok"));
   QVERIFY(framesOf(rig, "add_scene").isEmpty());
 }
@@ -242,9 +244,40 @@ void TstScenesPages::nameLengthInCodePoints() {
   editor->name.set(name);
   s.save(editor);
   QTRY_VERIFY(!dialogText(s.root.get()).isEmpty());
-  QCOMPARE(dialogText(s.root.get()), rsys().getWord(sent ? "succeed" : "set_fail"));
+  QVERIFY2(dialogShows(s.root.get(), sent ? "succeed" : "set_fail"), qPrintable(dialogText(s.root.get())));
   QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
-  QVERIFY(answerDialog(s.root.get(), sent ? "ok" : "cancel"));
+  QVERIFY(answerDialog(s.root.get(), "ok"));
+}
+
+// A list whose re-read got no answer says it could not be read; a Retry while the link is
+// still down says so again, never the old list as if it had been read, and the keyboard
+// goes back to Retry, not to the list's back arrow.
+void TstScenesPages::retryWhileTheLinkIsDown() {
+  using namespace std::chrono_literals;
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  Screen s;
+  QTRY_COMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Done));
+  {
+    test::TimingScope shorter;
+    shorter->replyTimeout = 1000ms;
+    rig.ctrl.script().on("scene", "get_scenes", Steps{});
+    s.list->listRefresh.bump();
+    QTRY_COMPARE_WITH_TIMEOUT(s.list->load.value(), int(SceneSettingsPage::Load::Failed), ZELMO_TEST_WAIT_MS);
+  }
+  rig.ctrl.setAccepting(false);
+  rig.ctrl.closeAll();
+  QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  QAbstractButton* retry = nullptr;
+  QTRY_VERIFY((retry = s.list->findChild<QAbstractButton*>("retryRead")) && retry->isVisible());
+  retry->setFocus();
+  QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+  settle();
+  QTRY_COMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Failed));
+  settle();
+  QCOMPARE(s.list->load.value(), int(SceneSettingsPage::Load::Failed));
+  QVERIFY(!s.list->findChild<QAbstractButton*>("scene_scen1"));
+  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("retryRead"));
 }
 
 QTEST_MAIN(TstScenesPages)

@@ -384,6 +384,11 @@ void TstSettingsPages::limitRowsOnlyWhereSent() {
   }
   settle();
   QVERIFY(clickNamed(editor, "saveAction"));
+  if (held && validBefore) {
+    // Switched off, the limits the point holds go: asked first, as an emptied field is.
+    QTRY_VERIFY(dialogShows(rig.root.get(), "conf_remove_limit"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
   const bj::object& after = rig.section("points")[json::toStd(point)].as_object();

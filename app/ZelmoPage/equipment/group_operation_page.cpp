@@ -1,5 +1,6 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -388,8 +389,11 @@ void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
 QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
                                           QString control, bj::object attrs, std::function<void()> taken) {
   const int number = page && taken ? ++page->m_sends[control] : 0;
+  const int runNumber = page ? ++page->m_runs : 0;
+  if (page) page->status.set(rsys().getWord(QStringLiteral("group_op_sending")));
   Outcome<GroupOperation> outcome = Outcome<GroupOperation>::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) outcome = co_await c->equipment().groupOperate(id, std::move(attrs));
+  if (page && page->m_runs == runNumber) page->status.set(statusOf(outcome));
   const bool ok = outcome && outcome->allTook();
   // A member that may have taken the value leaves the outcome unknown: nothing is put back,
   // and the controls show what the members hold once the link is back (`listsReloaded`).
@@ -417,6 +421,27 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
   else
     co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
   page->m_failShown = false;
+}
+
+QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {
+  const auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  if (outcome.isUnknown()) return word("save_unknown");
+  if (!outcome) return word("set_fail");
+  if (outcome->allTook()) return word("group_op_done");
+  // The members by the names the user knows them by.
+  const auto names = [](const QStringList& ids) {
+    ZelmoController* c = rsys().current();
+    QStringList out;
+    for (const QString& id : ids) {
+      const QString name = c ? json::stringOr(*c->pointData(id), "name") : QString();
+      out << (name.isEmpty() ? id : name);
+    }
+    return out.join(QStringLiteral(", "));
+  };
+  QStringList lines;
+  if (!outcome->failed.isEmpty()) lines << word("group_op_failed").arg(names(outcome->failed));
+  if (!outcome->unanswered.isEmpty()) lines << word("group_op_unanswered").arg(names(outcome->unanswered));
+  return lines.join(QChar('\n'));
 }
 
 QWidget* GroupOperationPage::makeRow(const QString& key) {
@@ -649,7 +674,27 @@ QWidget* GroupOperationPage::build() {
     if (!sections.isEmpty())
       r.child("tab:" + sections[index], [this, s = sections[index]] { return sectionColumn(s, false); });
   });
-  body = outer;
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  // Said to screen readers as it changes, as an alert is.
+  auto* line = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
+  line->setObjectName(QStringLiteral("groupOpStatus"));
+  line->setWordWrap(true);
+  line->setContentsMargins(ZelmoMetrics::textInset, 4, ZelmoMetrics::textInset, 4);
+  setAccessibleRole(line, QAccessible::AlertMessage);
+  bind(status, [line](const QString& text) {
+    line->setText(text);
+    line->setAccessibleName(text);
+    line->setVisible(!text.isEmpty());
+    if (text.isEmpty()) return;
+    QAccessibleEvent alert(line, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  });
+  col->addWidget(line);
+  col->addWidget(outer, 1);
+  body = box;
   return body;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <utility>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -52,6 +53,10 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   Observable<double> setbackHeat{18.0};
   Observable<Pair> coolLimit{Pair{16.0, 32.0}};
   Observable<Pair> heatLimit{Pair{16.0, 32.0}};
+  // The line over the controls that says how the last send ended: pending while the members
+  // are asked, then that they all took it, or which members did not take it and which did
+  // not answer. Empty before the first send.
+  Observable<QString> status;
 
  protected:
   QWidget* build() override;
@@ -81,6 +86,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   void showTaken();
   // What marks the value `control` sends now as the members' value; none for a button.
   std::function<void()> sending(const QString& control);
+  // The status line's words for the outcome of a send.
+  static QString statusOf(const Outcome<GroupOperation>& outcome);
   static QCoro::Task<void> run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
                                QString control, boost::json::object attrs, std::function<void()> taken);
 
@@ -101,6 +108,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   QSet<QString> m_unsure;
   bool m_reverting = false;
   QStringList m_mixed;
+  // Sends started: only the latest one writes the status line.
+  int m_runs = 0;
 };
 
 }  // namespace zelmo

@@ -679,96 +679,106 @@ QCoro::Task<void> ReportSettingsPage::save() {
   if (!co_await std::move(ready)) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
   // The parts of the save in the order they go out: those answered, and the one under way.
-  QStringList sent;
-  QString sending;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent outcome = c ? Sent::answered({}) : Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  {
-    auto waiting = waitingScreen();
-    const auto step = [&](const char* word) {
-      if (!sending.isEmpty()) sent << sending;
-      sending = QString::fromLatin1(word);
-    };
-    if (outcome && (offers("qor") || offers("qor_billing"))) {
-      // Only what was read is sent back.
-      if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done) {
-        step("tenant_settings");
-        outcome = co_await send([&] { return c->billing().saveTenantInfo(m_tenants); });
-      }
-      if (outcome && m_load[Owner] == Load::Done && !m_owner->empty()) {
-        qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
-        const std::pair<std::optional<QString>*, const char*> fields[] = {
-            {&owner.addr1, "addr1"},     {&owner.addr2, "addr2"}, {&owner.postalcode, "postalcode"},
-            {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
-        for (const auto& [field, key] : fields)
-          if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
-        step("owner_settings");
-        outcome = co_await send([&] { return c->billing().saveOwnerInfo(std::move(owner)); });
-      }
-      if (outcome && m_load[Calendar] == Load::Done) {
-        rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
-        step("holiday");
-        outcome = co_await send(
-            [&] { return c->billing().saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week)); });
-      }
-      if (outcome && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
-        // A zone the map lacks goes as the default zone.
-        const bj::object defaults = rs::defaultTariffMap();
-        const auto zone = [&](const char* kind, int n) {
-          const std::string z = "zone" + std::to_string(n);
-          const auto* set = json::getObject(*m_tariffs, kind);
-          const auto* rec = set ? json::getObject(*set, z) : nullptr;
-          return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
-        };
-        qor::Tariffs tariffs{json::stringOr(*m_tariffs, "currency"), {}, {}};
-        for (int n = 1; n <= 5; ++n) {
-          tariffs.weekday[n - 1] = zone("weekday", n);
-          tariffs.holiday[n - 1] = zone("holiday", n);
-        }
-        step("unit_price_settings");
-        outcome = co_await send([&] { return c->billing().savePriceInfo(std::move(tariffs)); });
-      }
-    }
-    if (outcome) {
-      const bj::object& cats = m_settings["categories"].as_object();
-      const auto map = [&](const char* key) {
-        const auto* m = json::getObject(cats, key);
-        return m ? *m : bj::object{};
-      };
-      qor::ReportSettings s{rs::toInt(m_settings.if_contains("start_month"), 0),
-                            rs::toInt(m_settings.if_contains("start_day"), 1),
-                            json::isTrue(cats, "is_show_energy_categories"),
-                            json::isTrue(cats, "is_energy_generator_enabled"),
-                            json::isTrue(cats, "is_water_consumption_enabled"),
-                            json::isTrue(cats, "is_recycled_water_enabled"),
-                            map("energy"),
-                            map("energy_generator"),
-                            map("water_consumption"),
-                            map("recycled_water")};
-      step("report_settings");
-      outcome = co_await send([&] { return c->billing().saveReportSettings(std::move(s)); });
-    }
-  }
-  if (outcome.isUnknown()) {
-    // The parts that went out may all have been applied: named; the page reads everything
-    // again once the link is back (`send` marked it unsure).
-    qCWarning(lcUi) << "report settings: save not answered:" << outcome.word();
-    sent << sending;
-    m_wentOut = sent;
+  auto sent = std::make_shared<QStringList>();
+  auto sending = std::make_shared<QString>();
+  QPointer<ReportSettingsPage> self = this;
+  EditSteps steps;
+  steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto task = self->sendParts(c, sent, sending);
+    co_return co_await std::move(task);
+  };
+  // Nothing behind the page shows what it saved: made, it closes.
+  steps.after = [self](const Sent& outcome) {
+    if (!self || !outcome) return;
+    self->m_opened = self->entries();
+    self->leaveUnasked();
+  };
+  // The parts that went out may all have been applied: named; the page reads everything
+  // again once the link is back (`send` marked it unsure).
+  steps.unknownDetail = [self, sent, sending] {
+    *sent << *sending;
+    if (self) self->m_wentOut = *sent;
     QStringList words;
-    for (const QString& key : sent) words << rsys().getWord(key);
-    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
-                         rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", ")));
-    co_await alive(ZelmoDialog::message(this, said));
-    co_return;
+    for (const QString& key : std::as_const(*sent)) words << rsys().getWord(key);
+    return rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", ")));
+  };
+  co_await alive(editFlow(std::move(steps)));
+}
+
+QCoro::Task<Sent> ReportSettingsPage::sendParts(std::shared_ptr<ZelmoController> c, std::shared_ptr<QStringList> sent,
+                                                std::shared_ptr<QString> sending) {
+  Sent outcome = Sent::answered({});
+  const auto step = [&](const char* word) {
+    if (!sending->isEmpty()) *sent << *sending;
+    *sending = QString::fromLatin1(word);
+  };
+  QPointer<ReportSettingsPage> self = this;
+  if (outcome && (offers("qor") || offers("qor_billing"))) {
+    // Only what was read is sent back.
+    if (m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done) {
+      step("tenant_settings");
+      outcome = co_await c->billing().saveTenantInfo(m_tenants);
+      if (!self) throw PageGone();
+    }
+    if (outcome && m_load[Owner] == Load::Done && !m_owner->empty()) {
+      qor::OwnerInfo owner{json::stringOr(*m_owner, "name")};
+      const std::pair<std::optional<QString>*, const char*> fields[] = {
+          {&owner.addr1, "addr1"},     {&owner.addr2, "addr2"}, {&owner.postalcode, "postalcode"},
+          {&owner.contact, "contact"}, {&owner.tel, "tel"},     {&owner.email, "email"}};
+      for (const auto& [field, key] : fields)
+        if (m_owner->contains(key)) *field = json::stringOr(*m_owner, key);
+      step("owner_settings");
+      outcome = co_await c->billing().saveOwnerInfo(std::move(owner));
+      if (!self) throw PageGone();
+    }
+    if (outcome && m_load[Calendar] == Load::Done) {
+      rs::HolidayCalendarSave cal = rs::holidayCalendarForSave(*m_calendar);
+      step("holiday");
+      outcome = co_await c->billing().saveHolidayCalendar(std::move(cal.dow), std::move(cal.date), std::move(cal.week));
+      if (!self) throw PageGone();
+    }
+    if (outcome && m_load[Tariffs] == Load::Done && !m_tariffs->empty()) {
+      // A zone the map lacks goes as the default zone.
+      const bj::object defaults = rs::defaultTariffMap();
+      const auto zone = [&](const char* kind, int n) {
+        const std::string z = "zone" + std::to_string(n);
+        const auto* set = json::getObject(*m_tariffs, kind);
+        const auto* rec = set ? json::getObject(*set, z) : nullptr;
+        return rec ? *rec : defaults.at(kind).as_object().at(z).as_object();
+      };
+      qor::Tariffs tariffs{json::stringOr(*m_tariffs, "currency"), {}, {}};
+      for (int n = 1; n <= 5; ++n) {
+        tariffs.weekday[n - 1] = zone("weekday", n);
+        tariffs.holiday[n - 1] = zone("holiday", n);
+      }
+      step("unit_price_settings");
+      outcome = co_await c->billing().savePriceInfo(std::move(tariffs));
+      if (!self) throw PageGone();
+    }
   }
-  if (!outcome) {
-    co_await tell(outcome);
-    co_return;
+  if (outcome) {
+    const bj::object& cats = m_settings["categories"].as_object();
+    const auto map = [&](const char* key) {
+      const auto* m = json::getObject(cats, key);
+      return m ? *m : bj::object{};
+    };
+    qor::ReportSettings s{rs::toInt(m_settings.if_contains("start_month"), 0),
+                          rs::toInt(m_settings.if_contains("start_day"), 1),
+                          json::isTrue(cats, "is_show_energy_categories"),
+                          json::isTrue(cats, "is_energy_generator_enabled"),
+                          json::isTrue(cats, "is_water_consumption_enabled"),
+                          json::isTrue(cats, "is_recycled_water_enabled"),
+                          map("energy"),
+                          map("energy_generator"),
+                          map("water_consumption"),
+                          map("recycled_water")};
+    step("report_settings");
+    outcome = co_await c->billing().saveReportSettings(std::move(s));
+    if (!self) throw PageGone();
   }
-  m_opened = entries();
-  const std::optional<bool> answered = co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  if (answered == true) rsys().popPage();
+  co_return outcome;
 }
 
 }  // namespace zelmo

@@ -25,6 +25,7 @@ template <class T>
 class Completion;
 
 class ExpandSwitchTile;
+class ZelmoController;
 
 class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   Q_OBJECT
@@ -115,6 +116,10 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   // The parts (word keys of their steps) that went out in a save without answer, until the
   // page has read what the controller holds; none when no such save is pending.
   std::optional<QStringList> m_wentOut;
+  // The parts of a save, one request after the other while each is taken, through `c`;
+  // `sent` gathers those answered and `sending` names the one under way.
+  QCoro::Task<Sent> sendParts(std::shared_ptr<ZelmoController> c, std::shared_ptr<QStringList> sent,
+                              std::shared_ptr<QString> sending);
   boost::json::object m_tenants;
   std::shared_ptr<boost::json::object> m_owner = std::make_shared<boost::json::object>();
   std::shared_ptr<boost::json::object> m_tariffs = std::make_shared<boost::json::object>();

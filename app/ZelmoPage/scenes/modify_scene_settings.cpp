@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -153,13 +154,14 @@ bj::object ModifySceneSettingsPage::entries() const {
 
 bool ModifySceneSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
-bool ModifySceneSettingsPage::nameTaken(const QString& n) const {
+bool ModifySceneSettingsPage::nameClashes(const QString& n) const {
   ZelmoController* c = rsys().current();
-  // A scene that keeps its stored name is not refused for a clash it already had.
-  if (!c || (m_id && n == json::stringOr(m_opened, "name"))) return false;
+  if (!c) return false;
+  QStringList others;
   for (const QString& other : c->sceneIdList())
-    if ((!m_id || other != *m_id) && json::stringOr(c->sceneData(other), "name") == n) return true;
-  return false;
+    if (!m_id || other != *m_id) others << json::stringOr(c->sceneData(other), "name");
+  // A scene that keeps its stored name is not refused for a clash it already had.
+  return nameTaken(others, n, m_id ? json::stringOr(m_opened, "name") : QString());
 }
 
 bj::object& ModifySceneSettingsPage::actionMap() {
@@ -325,63 +327,36 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
 }
 
 QCoro::Task<void> ModifySceneSettingsPage::save() {
-  const QString n = name.value();
-  const QString ic = icon.value();
-  // A name of blanks is no name.
-  if (n.trimmed().isEmpty()) {
-    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_name")));
-    co_await std::move(task);
-    co_return;
-  }
-  const bj::object* actions = json::getObject(m_record, "action");
-  if (!actions || actions->empty()) {
-    auto task = alive(ZelmoDialog::message(this, QStringLiteral("no_action")));
-    co_await std::move(task);
-    co_return;
-  }
-  // Two scenes of one name cannot be told apart in the list, as with groups and programs.
-  if (nameTaken(n)) {
-    auto task = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_await std::move(task);
-    co_return;
-  }
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  {
-    auto waiting = waitingScreen();
-    if (c) {
-      auto read = alive(actionsToSave());
-      const Outcome<bj::object> toSave = co_await std::move(read);
-      if (!toSave) {
-        qCWarning(lcUi) << "scene actions not read before the save:" << toSave.word();
-        sent = Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-      } else {
-        const std::optional<QString> id = m_id;
-        const QString owner = json::stringOr(m_record, "owner");
-        sent = co_await send([c, id, n, ic, owner, actions = *toSave] {
-          return id ? c->equipment().modifyScene(*id, SceneChange{n, ic, owner, actions})
-                    : c->equipment().addScene(SceneDefinition{n, ic, actions});
-        });
-      }
+  QPointer<ModifySceneSettingsPage> self = this;
+  EditSteps steps = sceneSteps([self]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto read = self->actionsToSave();
+    const Outcome<bj::object> toSave = co_await std::move(read);
+    if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    if (!toSave) {
+      qCWarning(lcUi) << "scene actions not read before the save:" << toSave.word();
+      co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
     }
-  }
-  if (sent) {
-    auto told = alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-    co_await std::move(told);
-    rereadAfterChange();
-    rsys().popPage();
-    co_return;
-  }
-  // A refusal (the controller's, or a name or actions it would not take) asks whether to
-  // show the list again; no answer, no link or no right is said as such.
-  const QString why = sent.word();
-  if (sent.isUnknown() || why == QLatin1String(not_sent::kOffline) || why == QLatin1String(not_sent::kNoRight) ||
-      why == QLatin1String(not_sent::kRereadPending)) {
-    co_await tell(sent);
-    co_return;
-  }
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("set_fail")));
-  if (co_await std::move(asked) == true && m_listRefresh) m_listRefresh->bump();
+    const std::optional<QString> id = self->m_id;
+    auto task = id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
+                                                                 json::stringOr(self->m_record, "owner"), *toSave})
+                   : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave});
+    co_return co_await std::move(task);
+  });
+  steps.validate = [self]() -> QCoro::Task<QString> {
+    if (!self) co_return QString();
+    const QString n = self->name.value();
+    // A name of blanks is no name.
+    if (n.trimmed().isEmpty()) co_return QStringLiteral("no_name");
+    const bj::object* actions = json::getObject(self->m_record, "action");
+    if (!actions || actions->empty()) co_return QStringLiteral("no_action");
+    // Two scenes whose names read the same cannot be told apart in the list.
+    if (self->nameClashes(n)) co_return QStringLiteral("same_name");
+    co_return QString();
+  };
+  auto flow = alive(editFlow(std::move(steps)));
+  co_await std::move(flow);
 }
 
 QCoro::Task<void> ModifySceneSettingsPage::remove() {
@@ -389,23 +364,46 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
   auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_scene"), name.value()));
   const std::optional<bool> answer = co_await std::move(asked);
   if (answer != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (c) sent = co_await send([c, id = *m_id] { return c->equipment().deleteScene(id); });
-  if (!sent) {
-    co_await tell(sent, {});
-    co_return;
-  }
-  rereadAfterChange();
-  rsys().popPage();
+  EditSteps steps = sceneSteps([c = rsys().currentShared(), id = *m_id]() -> QCoro::Task<Sent> {
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto task = c->equipment().deleteScene(id);
+    co_return co_await std::move(task);
+  });
+  m_deleting = true;
+  auto flow = alive(editFlow(std::move(steps)));
+  co_await std::move(flow);
+  m_deleting = false;
+}
+
+EditSteps ModifySceneSettingsPage::sceneSteps(std::function<QCoro::Task<Sent>()> send) {
+  QPointer<ModifySceneSettingsPage> self = this;
+  EditSteps steps;
+  steps.send = std::move(send);
+  steps.reread = [self] {
+    if (self) self->rereadAfterChange();
+  };
+  steps.after = [self](const Sent& outcome) {
+    if (self && outcome) rsys().popPage();
+  };
+  return steps;
 }
 
 void ModifySceneSettingsPage::rereadAfterChange() {
-  // The scene list reads the scenes again on the bump; without it, they are read here.
-  if (m_listRefresh)
+  // The scene list beside the editor reads the scenes again and takes the keyboard to the
+  // changed row; a list elsewhere reads them on its holder's bump; without one, they are
+  // read here.
+  if (auto* list = listBeside())
+    list->rereadAndFocus(m_deleting ? std::nullopt : m_id);
+  else if (m_listRefresh)
     m_listRefresh->bump();
   else
     rereadScenes();
+}
+
+SceneSettingsPage* ModifySceneSettingsPage::listBeside() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* list = qobject_cast<SceneSettingsPage*>(w)) return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
+  return nullptr;
 }
 
 QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {

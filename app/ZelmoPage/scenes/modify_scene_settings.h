@@ -15,6 +15,7 @@
 namespace zelmo {
 
 class OperationScreen;
+class SceneSettingsPage;
 
 class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
   Q_OBJECT
@@ -72,10 +73,15 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   boost::json::object& actionMap();
   // The name, icon and actions as the editor holds them.
   boost::json::object entries() const;
-  // Whether another scene of the connection's list has the name `n`.
-  bool nameTaken(const QString& n) const;
+  // Whether another scene of the connection's list has a name that reads as `n`.
+  bool nameClashes(const QString& n) const;
+  // A save or delete through `editFlow`: made, the scenes are read once and the editor closes.
+  EditSteps sceneSteps(std::function<QCoro::Task<Sent>()> send);
+  // The scene list this editor shows beside, if any.
+  SceneSettingsPage* listBeside() const;
   void actionsChanged();
-  // Has the scenes read again once after a save or delete.
+  // Has the scenes read again once after a save or delete (the list beside it, its holder,
+  // or a read of its own).
   void rereadAfterChange();
   QWidget* openActionSheet(ModifySceneActionPage* page, const QString& titleKey);
   QCoro::Task<Outcome<boost::json::object>> actionsToSave();
@@ -85,6 +91,7 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
   boost::json::object m_record;
   boost::json::object m_opened;
   int m_generation = 0;
+  bool m_deleting = false;
 };
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -22,17 +23,30 @@ namespace bj = boost::json;
 
 SceneSettingsPage::SceneSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   title = QStringLiteral("scene");
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { whenDiscarded(this, [this] { Navigator::pop(this); }); },
                                  {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(std::nullopt); }); },
                                 {.size = 26, .color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addButton"));
   actions = {add};
   setLent(add);
   connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
+}
+
+void SceneSettingsPage::rereadAndFocus(std::optional<QString> id) {
+  m_focusAfterRead = true;
+  m_focusId = std::move(id);
+  m_listedBefore = listedIds();
+  listRefresh.bump();
+}
+
+QWidget* SceneSettingsPage::listFocus(const std::optional<QString>& id) const {
+  if (id)
+    if (auto* row = findChild<QWidget*>(QStringLiteral("scene_") + *id)) return row;
+  return findChild<QWidget*>(QStringLiteral("sceneList"));
 }
 
 QWidget* SceneSettingsPage::build() {
@@ -42,16 +56,28 @@ QWidget* SceneSettingsPage::build() {
 }
 
 QCoro::Task<void> SceneSettingsPage::reload() {
+  // A list that could not be read stays unread until a read succeeds: a Retry while the link
+  // is down does not show what was held before as if it had been read.
+  const bool wasFailed = load.value() == int(Load::Failed);
   load.set(int(Load::Running));
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   // A re-read that fails leaves the connection's list as it is; the list shows it, unless
-  // what it holds was never read. An unanswered one may hide a change: it shows none.
+  // what it holds was never read, or the list said it could not be read. An unanswered one
+  // may hide a change: it shows none.
   Sent read = Sent::answered({});
   if (c) {
     auto reread = alive(c->updateScene());
     read = co_await std::move(reread);
   }
-  load.set(int(read.isUnknown() || (!read && c->scenesUnread()) ? Load::Failed : Load::Done));
+  const bool failed = read.isUnknown() || (!read && (wasFailed || c->scenesUnread()));
+  load.set(int(failed ? Load::Failed : Load::Done));
+  if (!std::exchange(m_focusAfterRead, false)) co_return;
+  std::optional<QString> id = std::exchange(m_focusId, std::nullopt);
+  if (!id && !failed)
+    for (const QString& listed : listedIds())
+      if (!m_listedBefore.contains(listed)) id = listed;
+  // (after the rows were made)
+  QTimer::singleShot(0, this, [this, id] { moveFocus(listFocus(id)); });
 }
 
 QStringList SceneSettingsPage::listedIds() const {
@@ -89,7 +115,7 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
       const QString asset = ZelmoIcons::sceneIconMap().value(icon).value_or(QStringLiteral("assets/icons/question.svg"));
       auto* b = new ZelmoTextButton(name, {.leading = new IconView(asset, QSize(30, 30)),
                                            .chevron = true,
-                                           .onTap = [this, id] { openEditor(id); },
+                                           .onTap = [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); },
                                            .maxLines = 1});
       b->setObjectName(QStringLiteral("scene_") + id);
       b->setMinimumHeight(50);

@@ -20,6 +20,9 @@ class ZELMO_EXPORT SceneSettingsPage : public ZelmoPageWithSideMenu {
   void openEditor(std::optional<QString> id);
   // The ids of the scenes listed now.
   QStringList listedIds() const;
+  // Reads the scenes again once the editor beside the list has let them change; the keyboard
+  // then goes to the row of `id` (a scene added: its new row), or to the list.
+  void rereadAndFocus(std::optional<QString> id);
 
  protected:
   QList<QWidget*> contentPages() override;
@@ -28,6 +31,14 @@ class ZELMO_EXPORT SceneSettingsPage : public ZelmoPageWithSideMenu {
  private:
   QCoro::Task<void> reload();
   QWidget* sceneButtonList(KeyedRegion& r);
+  // Where the keyboard goes once the list was read again: the row, else the list.
+  QWidget* listFocus(const std::optional<QString>& id) const;
+
+  // Set by `rereadAndFocus`: the next read moves the keyboard; `m_focusId` is the row it goes
+  // to, and `m_listedBefore` tells a scene just added.
+  bool m_focusAfterRead = false;
+  std::optional<QString> m_focusId;
+  QStringList m_listedBefore;
 };
 
 class ZELMO_EXPORT ScenePage : public ZelmoPage {

@@ -53,7 +53,14 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : ZelmoPage(parent
     // Each list writes the whole map of its items at every tick.
     selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) { selection[k] = next; });
   }
+  m_opened = allChosen();
 }
+
+std::array<QStringList, 3> FavouriteSettingsPage::allChosen() const {
+  return {chosen(Devices), chosen(Groups), chosen(Scenes)};
+}
+
+bool FavouriteSettingsPage::hasUnsavedChanges() const { return allChosen() != m_opened; }
 
 bool FavouriteSettingsPage::scenesOffered() const {
   ZelmoController* c = rsys().current();
@@ -227,19 +234,37 @@ QCoro::Task<bool> FavouriteSettingsPage::rereadStored() {
 }
 
 QCoro::Task<void> FavouriteSettingsPage::save() {
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent sent = Sent::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    // Held favourites change only once the controller has taken the new lists.
-    FavoriteLists lists{chosen(Devices), chosen(Groups), chosen(Scenes)};
+  QPointer<FavouriteSettingsPage> self = this;
+  EditSteps steps;
+  // Held favourites change only once the controller has taken the new lists.
+  const std::array<QStringList, 3> sent = allChosen();
+  steps.send = [sent]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     const bj::object* entry = rsys().localSettings.selectedEntry();
     const QString user = entry ? json::stringOr(*entry, "user") : QString();
-    if (c)
-      sent = co_await alive(
-          send([c, user, lists = std::move(lists)] { return c->accounts().setFavorite(user, lists); }));
-  }
-  co_await alive(tell(sent));
+    auto task = c->accounts().setFavorite(user, FavoriteLists{sent[Devices], sent[Groups], sent[Scenes]});
+    co_return co_await std::move(task);
+  };
+  steps.reread = [] {
+    launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
+      if (!c) co_return;
+      auto read = c->accounts().updateFavorite();
+      const Sent got = co_await std::move(read);
+      if (!got) qCWarning(lcUi) << "favourite settings: favourites not read again:" << got.word();
+    }(rsys().currentShared()));
+  };
+  // The page stays with the lists saved; the keyboard goes back to the list shown.
+  steps.after = [self, sent](const Sent& outcome) {
+    if (self && outcome) self->m_opened = sent;
+  };
+  steps.focus = [self]() -> QWidget* {
+    if (!self) return nullptr;
+    for (auto* list : self->findChildren<QWidget*>())
+      if (list->objectName().startsWith(QLatin1String("favList:")) && list->isVisible()) return list;
+    return self;
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 }  // namespace zelmo

@@ -40,6 +40,8 @@ class FavouriteSettingsPage : public ZelmoPage {
   bool scenesOffered() const;
 
   QCoro::Task<void> save();
+  // Whether a list holds marks that differ from those saved or opened with.
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -51,7 +53,11 @@ class FavouriteSettingsPage : public ZelmoPage {
   Frame* listFrame(Kind kind);
   static void sizeFrame(Frame* frame, int width, int heightLimit);
   void openLink(Kind kind);
+  // The lists chosen now, of every kind.
+  std::array<QStringList, 3> allChosen() const;
   QList<QWidget*> m_items;
+  // The lists as they were opened or last saved.
+  std::array<QStringList, 3> m_opened;
 };
 
 }  // namespace zelmo

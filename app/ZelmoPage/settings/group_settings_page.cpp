@@ -1,6 +1,7 @@
 #include "ZelmoPage/settings/group_settings_page.h"
 
 #include <QLabel>
+#include <QTimer>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -21,7 +22,7 @@ using settings::LoadState;
 GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("groupSettingsPage"));
   title = QStringLiteral("grp_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(QString()); }); }, 26,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addGroup"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
@@ -59,8 +60,11 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   const bool ok = read.isAnswered();
   if (load != m_loads) co_return;  // a later load takes over
   // A first read that failed lists nothing: it says so, never that there are no groups.
+  const bool focus = std::exchange(m_focusAfterRead, false);
+  std::optional<QString> focusId = std::exchange(m_focusId, std::nullopt);
   if (!ok && !m_readOnce) {
     groupLoad.set(LoadState::Failed);
+    if (focus) QTimer::singleShot(0, this, [this] { moveFocus(listFocus(std::nullopt)); });
     co_return;
   }
   // A failed read keeps the groups shown before, marked as not read again.
@@ -73,6 +77,26 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   }
   groupLoad.set(LoadState::Done);
   refresh(refreshProvider);
+  if (!focus) co_return;
+  if (!focusId && ok)
+    for (const QString& id : groupIds)
+      if (!m_listedBefore.contains(id)) focusId = id;
+  // (after the rows were made)
+  QTimer::singleShot(0, this, [this, focusId] { moveFocus(listFocus(focusId)); });
+}
+
+void GroupSettingsPage::rereadAndFocus(std::optional<QString> id) {
+  m_focusAfterRead = true;
+  m_focusId = std::move(id);
+  m_listedBefore = groupIds;
+  listRefresh.set(settings::nowMs());
+}
+
+QWidget* GroupSettingsPage::listFocus(const std::optional<QString>& id) const {
+  if (id)
+    if (auto* row = findChild<QWidget*>(QStringLiteral("group:") + *id)) return row;
+  if (auto* rows = findChild<QWidget*>(QStringLiteral("groupEntries"))) return rows;
+  return findChild<QWidget*>(QStringLiteral("groupList"));
 }
 
 void GroupSettingsPage::openEditor(const QString& groupId) {
@@ -83,7 +107,7 @@ void GroupSettingsPage::openEditor(const QString& groupId) {
 
 QList<QWidget*> GroupSettingsPage::contentPages() {
   const bool wide = isWide;
-  return {settings::loadRegion(
+  KeyedRegion* list = settings::loadRegion(
       groupLoad,
       [this, wide](KeyedRegion& r) {
         r.watch(refreshProvider);
@@ -104,7 +128,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
                                           {.width = 20});
             auto* b = new ZelmoTextButton(json::stringOr(rec, "name"),
                                           {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
-                                           .onTap = [this, id] { openEditor(id); }});
+                                           .onTap = [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); }});
             b->setObjectName(QStringLiteral("group:") + id);
             buttons << b;
           }
@@ -114,7 +138,9 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
           return frame;
         });
       },
-      true, [this] { launch(loadGroups()); })};
+      true, [this] { launch(loadGroups()); });
+  list->setObjectName(QStringLiteral("groupList"));
+  return {list};
 }
 
 }  // namespace zelmo

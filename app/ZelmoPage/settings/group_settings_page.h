@@ -28,6 +28,9 @@ class GroupSettingsPage : public ZelmoPageWithSideMenu {
 
   // Opens the editor of a group, or of a new group with an empty id.
   void openEditor(const QString& groupId);
+  // Reads the groups again once an editor beside the list changed them; the keyboard then
+  // goes to the row of `id` (a group added: its new row), or to the list.
+  void rereadAndFocus(std::optional<QString> id);
 
  protected:
   QWidget* build() override;
@@ -36,8 +39,13 @@ class GroupSettingsPage : public ZelmoPageWithSideMenu {
  private:
   QCoro::Task<void> loadPointList();
   QCoro::Task<void> loadGroups();
+  QWidget* listFocus(const std::optional<QString>& id) const;
   int m_loads = 0;
   bool m_readOnce = false;
+  // Set by `rereadAndFocus`: the next read moves the keyboard.
+  bool m_focusAfterRead = false;
+  std::optional<QString> m_focusId;
+  QStringList m_listedBefore;
 };
 
 }  // namespace zelmo

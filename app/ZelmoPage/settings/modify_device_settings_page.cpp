@@ -260,24 +260,34 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (!limits) co_return;
     req[key] = std::move(*limits);
   }
+  // A limit switched off takes both limits the point holds away, as emptied fields do.
+  for (const auto& [validKey, valid] : {std::pair{"limit_valid", &limitValid}, std::pair{"temp_limit_valid", &tempLimitValid},
+                                        std::pair{"wtemp_limit_valid", &wtempLimitValid}})
+    if (json::isTrue(p, validKey) && p.contains(validKey) && !valid->value()) removesLimit = true;
   if (removesLimit) {
     const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_remove_limit")));
     if (answer != true) co_return;
   }
-
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) {
-    co_await tell(Sent::notSent(QString::fromLatin1(not_sent::kOffline)));
-    co_return;
-  }
-  // The operation writes what it sends into the point information at once.
-  m_heldAtSend = settingsOf(p);
-  const Sent sent = co_await send([c, id = pointId, req = std::move(req)] { return c->equipment().operate(id, req); });
-  if (sent) {
-    m_opened = entries();
-    if (m_listRefresh) m_listRefresh->set(settings::nowMs());
-  }
-  co_await tell(sent);
+  QPointer<ModifyDeviceSettingsPage> self = this;
+  EditSteps steps;
+  steps.send = [self, id = pointId, req = std::move(req)]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    // The operation writes what it sends into the point information at once.
+    self->m_heldAtSend = settingsOf(*self->info);
+    auto task = c->equipment().operate(id, req);
+    co_return co_await std::move(task);
+  };
+  // The list beside the editor shows the point's name and icon again.
+  steps.reread = [self] {
+    if (self && self->m_listRefresh) self->m_listRefresh->set(settings::nowMs());
+  };
+  // The editor stays open with what was saved, and the keyboard goes back to its first field.
+  steps.after = [self](const Sent& outcome) {
+    if (self && outcome) self->m_opened = self->entries();
+  };
+  steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 }  // namespace zelmo

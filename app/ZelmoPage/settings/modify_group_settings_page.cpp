@@ -9,6 +9,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -260,43 +261,33 @@ QCoro::Task<bool> ModifyGroupSettingsPage::rereadStored() {
 
 QCoro::Task<void> ModifyGroupSettingsPage::save() {
   if (!canSave()) co_return;
+  // The name check reads the groups that an earlier unanswered save may have changed.
   if (!co_await alive(readyToSave())) co_return;
-  const QStringList toSend = members();
+  QPointer<ModifyGroupSettingsPage> self = this;
   const QString newName = name.value();
-  // A name of blanks is no name.
-  if (newName.trimmed().isEmpty()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("empty_grpname")));
-    co_return;
-  }
-  const QString ownName = json::stringOr(m_record, "name");
-  for (const auto& [gid, g] : m_groups) {
-    const bj::object* o = g.if_object();
-    const QString other = o ? json::stringOr(*o, "name") : QString();
-    if (other != newName) continue;
-    if (isEdit() && newName == ownName) continue;
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_grpname_exist")));
-    co_return;
-  }
-  GroupDefinition def{newName, icon.value(), toSend, targetOf(tempTarget.value()), targetOf(valueTarget.value())};
-  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  {
-    auto waiting = waitingScreen();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      m_sentName = newName;
-      const std::optional<QString> id = m_id;
-      sent = co_await send([c, id, def = std::move(def)] {
-        return id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def);
-      });
-    }
-  }
-  if (!sent) {
-    co_await tell(sent);
-    co_return;
-  }
-  QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  ZelmoDialog::tell(this, QStringLiteral("succeed"));
-  rsys().popPage();
-  if (listRefresh) listRefresh->set(settings::nowMs());
+  const std::optional<QString> id = m_id;
+  GroupDefinition def{newName, icon.value(), members(), targetOf(tempTarget.value()), targetOf(valueTarget.value())};
+  EditSteps steps = groupSteps([self, id, def]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    self->m_sentName = def.name;
+    auto task = id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def);
+    co_return co_await std::move(task);
+  });
+  steps.validate = [self, newName]() -> QCoro::Task<QString> {
+    if (!self) co_return QString();
+    // A name of blanks is no name.
+    if (newName.trimmed().isEmpty()) co_return QStringLiteral("empty_grpname");
+    QStringList others;
+    for (const auto& [gid, g] : self->m_groups)
+      if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
+        others << json::stringOr(*o, "name");
+    const QString own = self->isEdit() ? json::stringOr(self->m_record, "name") : QString();
+    if (nameTaken(others, newName, own)) co_return QStringLiteral("same_grpname_exist");
+    co_return QString();
+  };
+  steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
@@ -304,20 +295,38 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   const std::optional<bool> answered =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_group"), name.value()));
   if (answered != true) co_return;
-  Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  {
-    auto waiting = waitingScreen();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared())
-      sent = co_await send([c, id = *m_id] { return c->equipment().deleteGroup(id); });
-  }
-  if (!sent) {
-    co_await tell(sent);
-    co_return;
-  }
-  // The list page reads the groups again on the bump.
-  QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  rsys().popPage();
-  if (listRefresh) listRefresh->set(settings::nowMs());
+  m_deleting = true;
+  co_await alive(editFlow(groupSteps([id = *m_id]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto task = c->equipment().deleteGroup(id);
+    co_return co_await std::move(task);
+  })));
+  m_deleting = false;
+}
+
+EditSteps ModifyGroupSettingsPage::groupSteps(std::function<QCoro::Task<Sent>()> send) {
+  QPointer<ModifyGroupSettingsPage> self = this;
+  EditSteps steps;
+  steps.send = std::move(send);
+  // The list beside the editor reads the groups again and takes the keyboard to the row.
+  steps.reread = [self] {
+    if (!self) return;
+    if (auto* list = self->listBeside())
+      list->rereadAndFocus(self->m_deleting ? std::nullopt : self->m_id);
+    else if (self->m_listRefresh)
+      self->m_listRefresh->set(settings::nowMs());
+  };
+  steps.after = [self](const Sent& outcome) {
+    if (self && outcome) rsys().popPage();
+  };
+  return steps;
+}
+
+GroupSettingsPage* ModifyGroupSettingsPage::listBeside() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* list = qobject_cast<GroupSettingsPage*>(w)) return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
+  return nullptr;
 }
 
 }  // namespace zelmo

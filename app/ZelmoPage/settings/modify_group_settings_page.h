@@ -11,6 +11,8 @@
 
 namespace zelmo {
 
+class GroupSettingsPage;
+
 class ModifyGroupSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:
@@ -52,6 +54,10 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   void openMemberSheet();
   // The name, icon, members and targets as the editor holds them.
   QStringList entries() const;
+  // A save or delete through `editFlow`: made, the groups are read once and the editor closes.
+  EditSteps groupSteps(std::function<QCoro::Task<Sent>()> send);
+  // The group list this editor shows beside, if any.
+  GroupSettingsPage* listBeside() const;
 
   boost::json::object m_pointList;
   bool m_pointListLoaded;
@@ -63,6 +69,7 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   QStringList m_unknownMembers;
   QStringList m_opened;
   QList<QWidget*> m_items;
+  bool m_deleting = false;
 };
 
 }  // namespace zelmo

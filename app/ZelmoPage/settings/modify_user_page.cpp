@@ -355,38 +355,27 @@ QCoro::Task<void> ModifyUserPage::_save() {
       co_return;
     }
   }
-  Sent sent = Sent::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    AccountFields a;    a.name = userName.value();
-    if (!pw.isEmpty()) a.passwd = pw;
-    a.accountClass = capitalised(accountClass.value());
-    a.spProh = setpointLimit.value();
-    a.modeProh = modeLimit.value();
-    bj::object permittedMap;
-    for (const auto& [k, v] : permittedShown.value()) permittedMap[k] = v.is_bool() && v.get_bool();
-    a.points = m_msm ? bj::object{} : permittedMap;
-    a.sites = m_msm ? permittedMap : bj::object{};
-    a.notify = pushNotification.value();
-    a.mailAlert = mailAlert.value();
-    for (const auto& h : mailAddresses)
-      if (!h->value().isEmpty()) a.mailAddr << h->value();
-    a.lang = lang.value();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      sent = co_await alive(send([c, edit = isEdit(), accountId = id, a = std::move(a)] {
-        return edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a);
-      }));
-    }
-  }
-  if (!sent) {
-    co_await alive(tell(sent, QString()));
-    co_return;
-  }
-  password.set(QString());
-  QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  ZelmoDialog::tell(this, QStringLiteral("succeed"));
-  if (listRefresh) listRefresh->set(settings::nowMs());
-  rsys().popPage();
+  AccountFields a;
+  a.name = userName.value();
+  if (!pw.isEmpty()) a.passwd = pw;
+  a.accountClass = capitalised(accountClass.value());
+  a.spProh = setpointLimit.value();
+  a.modeProh = modeLimit.value();
+  bj::object permittedMap;
+  for (const auto& [k, v] : permittedShown.value()) permittedMap[k] = v.is_bool() && v.get_bool();
+  a.points = m_msm ? bj::object{} : permittedMap;
+  a.sites = m_msm ? permittedMap : bj::object{};
+  a.notify = pushNotification.value();
+  a.mailAlert = mailAlert.value();
+  for (const auto& h : mailAddresses)
+    if (!h->value().isEmpty()) a.mailAddr << h->value();
+  a.lang = lang.value();
+  co_await alive(editFlow(accountSteps([edit = isEdit(), accountId = id, a = std::move(a)]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto task = edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a);
+    co_return co_await std::move(task);
+  })));
 }
 
 QCoro::Task<void> ModifyUserPage::_delete() {
@@ -394,20 +383,28 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   const std::optional<bool> answered =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_account"), stored));
   if (answered != true) co_return;
-  Sent sent = Sent::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    if (std::shared_ptr<ZelmoController> c = rsys().currentShared())
-      sent = co_await alive(send([c, name = userName.value()] { return c->accounts().deleteAccount(name); }));
-  }
-  if (!sent) {
-    co_await alive(tell(sent, QString()));
-    co_return;
-  }
-  QPointer<RefreshHolder> listRefresh = m_listRefresh;
-  ZelmoDialog::tell(this, QStringLiteral("succeed"));
-  if (listRefresh) listRefresh->set(settings::nowMs());
-  rsys().popPage();
+  co_await alive(editFlow(accountSteps([name = userName.value()]() -> QCoro::Task<Sent> {
+    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+    auto task = c->accounts().deleteAccount(name);
+    co_return co_await std::move(task);
+  })));
+}
+
+EditSteps ModifyUserPage::accountSteps(std::function<QCoro::Task<Sent>()> send) {
+  QPointer<ModifyUserPage> self = this;
+  EditSteps steps;
+  steps.send = std::move(send);
+  // The account list beside the editor reads the accounts again and takes the keyboard.
+  steps.reread = [self] {
+    if (self && self->m_listRefresh) self->m_listRefresh->set(settings::nowMs());
+  };
+  steps.after = [self](const Sent& outcome) {
+    if (!self || !outcome) return;
+    self->password.set(QString());
+    rsys().popPage();
+  };
+  return steps;
 }
 
 QCoro::Task<bool> ModifyUserPage::rereadStored() {

@@ -59,6 +59,8 @@ class ModifyUserPage : public ZelmoPage {
   // Whether the controller already holds an account named `name`, upper and lower case
   // counting as the same; none when the accounts could not be read (and said so).
   QCoro::Task<std::optional<bool>> nameTaken(QString name);
+  // A save or delete through `editFlow`: made, the accounts are read once and the editor closes.
+  EditSteps accountSteps(std::function<QCoro::Task<Sent>()> send);
   // What the editor shows, to tell edits from what it opened with.
   boost::json::object entries() const;
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/account_commands.h"
@@ -64,13 +65,16 @@ class AccountRow : public QAbstractButton {
 UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("userAdminPage"));
   title = QStringLiteral("user_admin");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26,
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(nullptr); }); }, 26,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addAccount"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
   actions = {add};
   setLent(add);
-  listRefresh.listen(this, [this](const qint64&, const qint64&) { launch(loadAccounts()); });
+  listRefresh.listen(this, [this](const qint64&, const qint64&) {
+    m_focusAfterRead = true;
+    launch(loadAccounts());
+  });
 }
 
 QWidget* UserAdminPage::build() {
@@ -92,11 +96,14 @@ QCoro::Task<void> UserAdminPage::loadAccounts() {
   if (!list) {
     qCWarning(lcUi) << "user administration: accounts not read:" << list.word();
     accountLoad.set(LoadState::Failed);
-    co_return;
+  } else {
+    accounts = std::move(list).value();
+    accountLoad.set(LoadState::Done);
+    refresh(refreshProvider);
   }
-  accounts = std::move(list).value();
-  accountLoad.set(LoadState::Done);
-  refresh(refreshProvider);
+  // (after the rows were made)
+  if (std::exchange(m_focusAfterRead, false))
+    QTimer::singleShot(0, this, [this] { moveFocus(findChild<QWidget*>(QStringLiteral("accountList"))); });
 }
 
 void UserAdminPage::openEditor(const bj::object* record) {
@@ -113,7 +120,9 @@ void UserAdminPage::_createAccountList(KeyedRegion& r) {
     const QString k = json::toQ(key);
     r.child(QStringLiteral("a:") + k + QChar(0x1f) + json::writeQ(*rec), [this, k, cls, wide = isWide] {
       auto* row = new AccountRow(k, cls == QLatin1String("User"), [this, k] {
-        if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
+        whenDiscarded(this, [this, k] {
+          if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
+        });
       });
       auto* frame = new Frame({row}, {.margin = {10, 5, 10, 5},
                                       .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
@@ -123,13 +132,15 @@ void UserAdminPage::_createAccountList(KeyedRegion& r) {
 }
 
 QList<QWidget*> UserAdminPage::contentPages() {
-  return {settings::loadRegion(
+  KeyedRegion* list = settings::loadRegion(
       accountLoad,
       [this](KeyedRegion& r) {
         r.watch(refreshProvider);
         _createAccountList(r);
       },
-      false, [this] { launch(loadAccounts()); })};
+      false, [this] { launch(loadAccounts()); });
+  list->setObjectName(QStringLiteral("accountList"));
+  return {list};
 }
 
 }  // namespace zelmo

@@ -29,6 +29,9 @@ class UserAdminPage : public ZelmoPageWithSideMenu {
  private:
   QCoro::Task<void> loadAccounts();
   int m_loads = 0;
+  // Set when an editor changed the accounts: the next read moves the keyboard to the list
+  // (the first account row).
+  bool m_focusAfterRead = false;
 };
 
 }  // namespace zelmo

@@ -82,6 +82,9 @@ class ZELMO_KIT_EXPORT Route : public QWidget {
 
   // The entry that holds `inside`, or none.
   static Route* of(const QWidget* inside);
+  // Once this entry closes, the keyboard goes to `focus` rather than back to what opened it
+  // (a notice whose page has gone on elsewhere).
+  void returnFocusTo(QWidget* focus) { keepOpener(focus); }
 
  Q_SIGNALS:
   void closed();

@@ -6,10 +6,12 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -47,6 +49,21 @@ QWidget* ReadFailedScreen::placed(std::function<void()> retry, int top) {
   col->addWidget(new ReadFailedScreen(std::move(retry)), 0, Qt::AlignHCenter);
   col->addStretch(1);
   return box;
+}
+
+std::function<void()> ReadFailedScreen::retryInto(KeyedRegion* region, std::function<void()> retry) {
+  QPointer<KeyedRegion> at(region);
+  return [at, retry = std::move(retry)] {
+    if (retry) retry();
+    if (!at) return;
+    auto follow = std::make_shared<QMetaObject::Connection>();
+    *follow = QObject::connect(at, &KeyedRegion::rebuilt, at, [at, follow] {
+      for (QWidget* spinner : at->findChildren<QWidget*>(QStringLiteral("loadSpinner")))
+        if (spinner->isVisibleTo(at)) return;  // still reading
+      QObject::disconnect(*follow);
+      ZelmoPage::moveFocus(at);
+    });
+  };
 }
 
 QSize ReadFailedScreen::sizeHint() const {

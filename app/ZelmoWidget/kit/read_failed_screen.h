@@ -10,6 +10,7 @@
 
 namespace zelmo {
 
+class KeyedRegion;
 class ZelmoButton;
 
 class ZELMO_KIT_EXPORT ReadFailedScreen : public WindowWidthShare {
@@ -25,6 +26,10 @@ class ZELMO_KIT_EXPORT ReadFailedScreen : public WindowWidthShare {
   ZelmoButton* retryButton() const { return m_retry; }
   // The screen centred in a column, `top` pixels under its top.
   static QWidget* placed(std::function<void()> retry, int top);
+  // `retry` for a screen shown in `region`: once the region shows what the new read gave
+  // (its spinner gone), the keyboard goes into it, to the first row, or to this screen's
+  // Retry again when the read failed once more; never to whatever followed the old button.
+  static std::function<void()> retryInto(KeyedRegion* region, std::function<void()> retry);
 
  protected:
   // Screen readers are told as soon as it shows, as of an alert.

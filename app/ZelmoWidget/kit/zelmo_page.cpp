@@ -348,8 +348,14 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     moveFocus(next);
     co_return outcome;
   }
-  auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
-  co_await std::move(told);
+  if (outcome.isUnknown() && steps.unknownDetail) {
+    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") + steps.unknownDetail();
+    auto told = alive(ZelmoDialog::message(this, said));
+    co_await std::move(told);
+  } else {
+    auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
+    co_await std::move(told);
+  }
   if (steps.after) steps.after(outcome);
   if (self) moveFocus(steps.focus ? steps.focus() : this);
   co_return outcome;
@@ -374,6 +380,13 @@ void ZelmoPage::moveFocus(QWidget* target) {
           break;
         }
     if (!take) take = to;
+    // A notice still open over the page (the outcome of a save) keeps the keyboard; it goes
+    // on to `take` once the notice closes.
+    if (Navigator* nav = Navigator::of(take))
+      if (Route* top = nav->top(); top && top->kind() == Route::Kind::Modal && !top->isAncestorOf(take)) {
+        top->returnFocusTo(take);
+        return;
+      }
     take->setFocus(Qt::OtherFocusReason);
     QAccessibleEvent focused(take, QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
@@ -481,7 +494,12 @@ QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope) {
   QPointer<QWidget> guard(scope);
   if (discardQuestionScopes().contains(guard)) co_return false;
   discardQuestionScopes().append(guard);
-  const std::optional<bool> answer = co_await ZelmoDialog::confirm(scope, QStringLiteral("discard_changes"));
+  // A scope above the root view (the window, which a navigation tab asks for) asks on the
+  // navigator inside it.
+  QWidget* asker = scope;
+  if (!Navigator::of(scope))
+    if (auto* nav = scope->findChild<Navigator*>()) asker = nav->host();
+  const std::optional<bool> answer = co_await ZelmoDialog::confirm(asker, QStringLiteral("discard_changes"));
   discardQuestionScopes().removeAll(guard);
   co_return guard && answer == true;
 }

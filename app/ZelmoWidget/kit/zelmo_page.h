@@ -94,6 +94,9 @@ struct EditSteps {
   // Where the keyboard goes on afterwards (the changed row, the list, the first field);
   // none: the page itself while it stays open.
   std::function<QWidget*()> focus = {};
+  // A save of several requests: what follows "save_unknown" when an answer never came (the
+  // parts that went out). None: "save_unknown" alone.
+  std::function<QString()> unknownDetail = {};
   // Said when the change was made (nothing when empty), and when the controller refused it.
   QString done = QStringLiteral("succeed");
   QString refused = QStringLiteral("set_fail");

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -132,6 +133,14 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   return content;
 }
 
+QStringList CreateEnergyCategoryList::namesOf(const bj::object& map, const QString& except) {
+  QStringList names;
+  for (const auto& m : map)
+    if (const bj::object* rec = m.value().if_object(); rec && json::toQ(m.key()) != except)
+      names << json::stringOr(*rec, "name");
+  return names;
+}
+
 void CreateEnergyCategoryList::applied(QPointer<CreateEnergyCategoryList> list, RefreshHolder& pageRefresh) {
   if (list) list->refreshProvider.bump();
   pageRefresh.bump();
@@ -153,6 +162,11 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   // An untouched sheet adds nothing, nor one whose name is blanks only.
   if (newName.trimmed().isEmpty()) co_return;
   bj::object& map = energyOf(settings);
+  // Two categories whose names read the same cannot be told apart in the report.
+  if (ZelmoPage::nameTaken(namesOf(map, QString()), newName)) {
+    if (self) co_await ZelmoDialog::error(self, QStringLiteral("same_name"));
+    co_return;
+  }
   const QString key = rs::nextCategoryKey(map);
   map[json::toStd(key)] = bj::object{{"is_enabled", true},
                                      {"name", json::fromQ(newName)},
@@ -180,11 +194,13 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
       editor->selection.value() == initial ? before : rs::chosen(editor->keys, editor->selection.value());
   // A category keeps a name: one emptied (or left as blanks) gives way to the name it had.
   const bool nameless = editor->name.value().trimmed().isEmpty();
-  const QString keptName = nameless ? oldName : editor->name.value();
+  // Nor does it take the name of another.
+  const bool taken = !nameless && ZelmoPage::nameTaken(namesOf(energyOf(settings), key), editor->name.value(), oldName);
+  const QString keptName = nameless || taken ? oldName : editor->name.value();
   energyOf(settings)[json::toStd(key)] = bj::object{
       {"is_enabled", enabled}, {"name", json::fromQ(keptName)}, {"points", json::fromStringList(points)}};
   applied(self, *page);
-  if (nameless && self) co_await ZelmoDialog::error(self, QStringLiteral("no_name"));
+  if ((nameless || taken) && self) co_await ZelmoDialog::error(self, nameless ? QStringLiteral("no_name") : QStringLiteral("same_name"));
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {

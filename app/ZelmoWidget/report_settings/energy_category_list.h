@@ -56,6 +56,8 @@ class ZELMO_KIT_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
  private:
   // What the page rebuilds from after a change the sheet or dialog applied.
   static void applied(QPointer<CreateEnergyCategoryList> list, RefreshHolder& pageRefresh);
+  // The names of the categories of `map`, the one of key `except` left out.
+  static QStringList namesOf(const boost::json::object& map, const QString& except);
 
   boost::json::object& m_settings;
   QStringList m_energyMeters;

@@ -185,8 +185,8 @@ KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRe
         });
         break;
       case LoadState::Failed:
-        r.child(QStringLiteral("failed"), [retry, spinnerAtTop] {
-          return ReadFailedScreen::placed(retry, spinnerAtTop ? 16 : 120);
+        r.child(QStringLiteral("failed"), [retry, spinnerAtTop, region = &r] {
+          return ReadFailedScreen::placed(ReadFailedScreen::retryInto(region, retry), spinnerAtTop ? 16 : 120);
         });
         break;
       case LoadState::Done:
