@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -67,7 +66,7 @@ class TstChartPagesEnergy : public QObject {
   void initTestCase();
   void init();
   void cleanup();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
 
   void dayArrowsMoveCalendarDays();
   void todayEndsNow();
@@ -82,15 +81,13 @@ class TstChartPagesEnergy : public QObject {
   BarChart* show(const char* settings = "{}", QSize size = {1000, 700});
   bool loaded(BarChart* page);
   QStringList requests();
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesEnergy::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(58));
-  m_rig = fixtures::startChartRig(fixtures::chartPagesLoopback(40), kPoints, fixtures::chartPageFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(58), fixtures::chartPagesLoopback(40), kPoints,
+                      fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesEnergy::init() {

@@ -3,7 +3,6 @@
 // wide and narrow, each against a fake controller.
 #include <QDir>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -80,7 +79,7 @@ class TstChartPagesGallery : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
   void viewer_data();
   void viewer();
   void trend_data();
@@ -90,14 +89,12 @@ class TstChartPagesGallery : public QObject {
 
  private:
   void grab(QWidget* root, const QString& name);
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
 };
 
 void TstChartPagesGallery::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(78));
-  m_rig = fixtures::startChartRig(fixtures::chartPagesLoopback(60), kPoints, fixtures::chartPageFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(78), fixtures::chartPagesLoopback(60), kPoints,
+                      fixtures::chartPageFeatures()));
   zelmo::test::galleryDir();
   auto& script = m_rig->ctrl.script();
   script.on("rt_en", "get_data",

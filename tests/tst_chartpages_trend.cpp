@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -79,7 +78,7 @@ class TstChartPagesTrend : public QObject {
   void initTestCase();
   void init();
   void cleanup();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
 
   void dayArrowsMoveCalendarDays();
   void spanMenu();
@@ -93,15 +92,13 @@ class TstChartPagesTrend : public QObject {
   TimeAxis* show(const QDateTime& now = QDateTime::currentDateTime(), QSize size = {1000, 700});
   bool loaded(TimeAxis* page);
   QStringList trendRequests();
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesTrend::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(38));
-  m_rig = fixtures::startChartRig(fixtures::chartPagesLoopback(20), kPoints, fixtures::chartPageFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(38), fixtures::chartPagesLoopback(20), kPoints,
+                      fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesTrend::init() {

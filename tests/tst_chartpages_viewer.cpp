@@ -4,7 +4,6 @@
 // status holder after a reconnection; the 800-pixel layout switch; refusals and silence.
 #include <QLabel>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -61,7 +60,7 @@ class TstChartPagesViewer : public QObject {
   void initTestCase();
   void init();
   void cleanup();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
 
   void entriesAndTotals_data();
   void entriesAndTotals();
@@ -81,15 +80,13 @@ class TstChartPagesViewer : public QObject {
   // Drops the link and waits until the connection has logged in again.
   bool reconnect();
   void answerSettings(const char* settings);
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesViewer::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(1));
-  m_rig = fixtures::startChartRig(fixtures::chartPagesLoopback(3), kPoints, fixtures::chartPageFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(1), fixtures::chartPagesLoopback(3), kPoints,
+                      fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesViewer::init() {

@@ -3,7 +3,6 @@
 // and kind, the series of a reply, the newest load winning and the CSV of the chart on show.
 #include <QFile>
 #include <QTest>
-#include <QTemporaryDir>
 
 #include "ZelmoLib/energy/bar_chart_model.h"
 #include "ZelmoLib/reports/csv_file.h"
@@ -54,7 +53,7 @@ class TstEnergyData : public QObject {
  private Q_SLOTS:
   void initTestCase();
   void init();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
 
   void metersAndStoredChoice();
   void periodsOnOpening();
@@ -68,14 +67,12 @@ class TstEnergyData : public QObject {
  private:
   // Starts a load with the given holders set and waits for its result.
   bool loaded(BarChartModel& model);
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
 };
 
 void TstEnergyData::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("energy-data"), fixtures::chartDataLoopback(38));
-  m_rig = fixtures::startChartRig(fixtures::chartDataLoopback(20), kPoints, fixtures::chartDataFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(38), fixtures::chartDataLoopback(20), kPoints,
+                      fixtures::chartDataFeatures()));
 }
 
 void TstEnergyData::init() {

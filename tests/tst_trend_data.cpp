@@ -47,7 +47,7 @@ class TstTrendData : public QObject {
  private Q_SLOTS:
   void initTestCase();
   void init();
-  void cleanupTestCase() { m_rig.reset(); }
+  void cleanupTestCase() { m_rig.stop(); }
 
   void tabsAndFirstLoad();
   void spans_data();
@@ -62,14 +62,12 @@ class TstTrendData : public QObject {
   void freshListNarrowsCandidates();
 
  private:
-  std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  fixtures::ChartRig m_rig;
 };
 
 void TstTrendData::initTestCase() {
-  m_env = fixtures::prepareChartProcess(QStringLiteral("energy-data"), fixtures::chartDataLoopback(18));
-  m_rig = fixtures::startChartRig(fixtures::chartDataLoopback(1), kPoints, fixtures::chartDataFeatures());
-  QVERIFY(m_rig);
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(18), fixtures::chartDataLoopback(1), kPoints,
+                      fixtures::chartDataFeatures()));
 }
 
 void TstTrendData::init() {
@@ -182,7 +180,7 @@ void TstTrendData::choiceStoredAndRestored() {
     QVERIFY(test::await(model.commitChoice("temp")));
     QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().generation > again; }));
   }
-  QSettings prefs(m_env->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+  QSettings prefs(m_rig.env->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
   QVERIFY(prefs.value(m_rig->ctrl.identity().mac).toString().contains(R"("trend":{"temp":["ac1","t3"]})"));
   TimeAxisModel reopened(arr(kTrendList), kNow);
   QCOMPARE(reopened.selection("temp").value(), (QStringList{"ac1", "t3"}));
