@@ -20,7 +20,7 @@
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "sim/areas/bills.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -56,9 +56,7 @@ class TstBillIncomplete : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
-  std::unique_ptr<RootView> m_root;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
   int m_next = 10;
 };
 
@@ -72,27 +70,17 @@ void TstBillIncomplete::init() {
   // The demo's bills with every way a controller's bill can be incomplete.
   auto site = sim::Simulator::demoSite();
   sim::area_bills::addIncompleteCases(*site);
-  m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
-  QVERIFY(m_site->start());
-  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(SimulatedSite::logIn(*m_conn));
-  rsys().setCurrent(m_conn);
-  m_root = test::shownRoot({1280, 800});
-  QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(m_next++), std::move(site));
+  QVERIFY(m_session->start({1280, 800}));
+  QVERIFY(test::emptyDownloads());
 }
 
-void TstBillIncomplete::cleanup() {
-  m_root.reset();
-  test::settle();
-  rsys().setCurrent(nullptr);
-  m_conn.reset();
-  m_site.reset();
-}
+void TstBillIncomplete::cleanup() { m_session.reset(); }
 
 void TstBillIncomplete::billSaysWhatItLeavesOut() {
-  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
+  const bj::object tenants = test::await(m_session->conn->billing().loadTenantInfo()).valueOr({});
   auto* page = new IssueBillPage(tenants, QDate(2027, 2, 15));
-  m_root->setScreen(page);
+  m_session->root->setScreen(page);
   test::settle();
   page->selectedKey.set(IssueBillPage::tenantKey(QStringLiteral("South Offices")));
   test::settle();
@@ -149,19 +137,19 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   auto* share = bill->preview()->findChild<QWidget*>(QStringLiteral("shareButton"));
   QVERIFY(share);
   QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
-  QVERIFY(test::waitUntil([&] { return !dialogText(m_root.get()).isEmpty(); }));
-  QVERIFY(dialogText(m_root.get()).contains(QStringLiteral("South Offices 20270101-20270131.pdf")));
-  QVERIFY(dialogText(m_root.get()).endsWith(word("bill_saved_incomplete")));
-  m_root->navigator()->top()->close();
+  QVERIFY(test::waitUntil([&] { return !dialogText(m_session->root.get()).isEmpty(); }));
+  QVERIFY(dialogText(m_session->root.get()).contains(QStringLiteral("South Offices 20270101-20270131.pdf")));
+  QVERIFY(dialogText(m_session->root.get()).endsWith(word("bill_saved_incomplete")));
+  m_session->root->navigator()->top()->close();
   test::settle();
 
   // The CSV save says so too, and so does the file.
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QVERIFY(save);
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(test::waitUntil([&] { return !dialogText(m_root.get()).isEmpty(); }));
-  QVERIFY(dialogText(m_root.get()).contains(QStringLiteral("South Offices 20270101-20270131.csv")));
-  QVERIFY(dialogText(m_root.get()).endsWith(word("bill_saved_incomplete")));
+  QVERIFY(test::waitUntil([&] { return !dialogText(m_session->root.get()).isEmpty(); }));
+  QVERIFY(dialogText(m_session->root.get()).contains(QStringLiteral("South Offices 20270101-20270131.csv")));
+  QVERIFY(dialogText(m_session->root.get()).endsWith(word("bill_saved_incomplete")));
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + QStringLiteral("/South Offices 20270101-20270131.csv"));
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString csv = QString::fromUtf8(f.readAll());
@@ -172,17 +160,17 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   // The point table heads its names as names.
   QVERIFY2(csv.contains(QStringLiteral("\r\n") + word("name") + u',' + word("weekday") + QStringLiteral(" Peak")),
            qPrintable(csv));
-  m_root->navigator()->top()->close();
+  m_session->root->navigator()->top()->close();
   test::settle();
-  QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/incomplete_bill.png")));
+  QVERIFY(m_session->root->grab().toImage().save(gallery + QStringLiteral("/incomplete_bill.png")));
 }
 
 void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
-  auto info = std::make_shared<bj::object>(test::await(m_conn->billing().loadPriceInfo()).valueOr({}));
+  auto info = std::make_shared<bj::object>(test::await(m_session->conn->billing().loadPriceInfo()).valueOr({}));
   QVERIFY(!info->empty());
   auto calendar = std::make_shared<bj::object>();
   auto* sheet = new QorUnitPriceSettingsPage(info, calendar);
-  m_root->setScreen(sheet);
+  m_session->root->setScreen(sheet);
   test::settle();
   const auto note = [&]() -> QString {
     auto* label = test::visibleChild<QLabel>(sheet, QStringLiteral("uncoveredHours"));
@@ -206,7 +194,7 @@ void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
   // The map the report settings page saves is the one shown.
   QCOMPARE(qor::hoursText(qor::uncoveredHours(*info, 0).value()), QStringLiteral("00:00\u201308:00"));
   const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
-  QVERIFY(m_root->grab().toImage().save(gallery + QStringLiteral("/tariff_uncovered_hours.png")));
+  QVERIFY(m_session->root->grab().toImage().save(gallery + QStringLiteral("/tariff_uncovered_hours.png")));
 }
 
 QTEST_MAIN(TstBillIncomplete)

@@ -17,7 +17,6 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/billing/bill_info_page.h"
 #include "ZelmoPage/billing/bill_owner_page.h"
@@ -28,9 +27,8 @@
 #include "ZelmoWidget/kit/pdf_text_accessible.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
-#include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "frame_support.h"
-#include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
@@ -110,25 +108,17 @@ class TstBillPages : public QObject {
   IssueBillPage* openPage(const char* tenantMap, QDate today = QDate(2027, 2, 15));
   BillInfoPage* pressShow(IssueBillPage* page);
   QStringList billTenantsAsked();
-  QStringList downloads() const;
 
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::FakeController> m_ctrl;
-  std::shared_ptr<ZelmoController> m_conn;
-  std::unique_ptr<RootView> m_root;
+  std::unique_ptr<fixtures::ScriptedRig> m_rig;
   bj::object m_owner;
   QSet<QString> m_refused;
   QSet<QString> m_silent;
 };
 
 void TstBillPages::initTestCase() {
-  m_env = test::isolateEnvironment(QStringLiteral("bill-pages"));
-  QVERIFY(test::await(rsys().load()));
+  m_env = fixtures::prepareScriptedProcess(QStringLiteral("bill-pages"), loopback(1), loopback(2));
   rsys().localSettings.language = QStringLiteral("EN");
-  rsys().localSettings.privateKey = test::testPrivateKeyPem();
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = loopback(1);
-  config.broadcastTarget = loopback(2).toString();
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
   t.reconnectShort = 40ms;
@@ -140,16 +130,11 @@ void TstBillPages::init() {
   m_refused.clear();
   m_silent.clear();
   m_owner = obj(R"({"name":"Owner Ltd","addr1":"1 Main St","tel":"03-1"})");
-  m_ctrl = std::make_unique<fixtures::FakeController>(loopback(10));
-  auto& ctrl = *m_ctrl;
-  ctrl.identity().mac = QStringLiteral("02:00:00:18:00:10");
-  bj::object login = ctrl.loginOk();
-  login["class"] = "Admin";
-  login["functions"] = bj::object{{"qor", true}, {"qor_billing", true}};
-  ctrl.script().on("login", Steps{Step::reply(bj::array{"login", login})});
-  ctrl.script().on("mplist", Steps{Step::reply(bj::array{"mplist", obj(kPoints)})});
-  ctrl.script().on("group", "get_groups", Steps{Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{}}})});
-  ctrl.script().on("scene", "get_scenes", Steps{Step::reply(bj::array{"scene", bj::array{"get_scenes", bj::object{}}})});
+  m_rig = std::make_unique<fixtures::ScriptedRig>(loopback(10));
+  auto& ctrl = m_rig->ctrl;
+  fixtures::ControllerLists lists;
+  lists.points = obj(kPoints);
+  m_rig->serve(lists, bj::object{{"qor", true}, {"qor_billing", true}});
   ctrl.script().on("bill", "load_price_info",
                    Steps{Step::reply(bj::array{"bill", bj::array{"load_price_info", obj(kTariff)}})});
   ctrl.script().on("bill", "load_owner_info", [this](const fixtures::Received&) {
@@ -167,31 +152,17 @@ void TstBillPages::init() {
                                     "ac2":{"weekday":{"zone2":[4]},"holiday":{"zone1":[1]}}})");
     return {Step::reply(bj::array{"bill", bj::array{"get_bill_data", billReply(tenant, data)}})};
   });
-  QVERIFY(ctrl.listen());
-  ZelmoController::Identity id;
-  id.model = QStringLiteral("alder");
-  id.macaddr = ctrl.identity().mac;
-  id.ipaddr = ctrl.ip();
-  m_conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-  QVERIFY(test::await(m_conn->login(QStringLiteral("user1"), QStringLiteral("Bill-Passw0rd"))));
-  rsys().setCurrent(m_conn);
-  m_root = test::shownRoot({1280, 720});
-  QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();
+  QVERIFY(m_rig->logIn(QStringLiteral("Bill-Passw0rd")));
+  QVERIFY(test::emptyDownloads());
 }
 
-void TstBillPages::cleanup() {
-  m_root.reset();
-  test::settle();
-  rsys().setCurrent(nullptr);
-  m_conn.reset();
-  m_ctrl.reset();
-}
+void TstBillPages::cleanup() { m_rig.reset(); }
 
 void TstBillPages::cleanupTestCase() { m_env.reset(); }
 
 IssueBillPage* TstBillPages::openPage(const char* tenantMap, QDate today) {
   auto* page = new IssueBillPage(obj(tenantMap), today);
-  m_root->setScreen(page);
+  m_rig->root->setScreen(page);
   test::settle();
   return page;
 }
@@ -207,16 +178,12 @@ BillInfoPage* TstBillPages::pressShow(IssueBillPage* page) {
 
 QStringList TstBillPages::billTenantsAsked() {
   QStringList out;
-  for (const auto& r : m_ctrl->received()) {
+  for (const auto& r : m_rig->ctrl.received()) {
     if (r.word() != QLatin1String("bill") || r.sub() != QLatin1String("get_bill_data")) continue;
     const bj::array* payload = json::asArray(*r.payload());
     out << json::stringOr(*json::asObject(*json::at(*payload, 1)), "tenant");
   }
   return out;
-}
-
-QStringList TstBillPages::downloads() const {
-  return QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).entryList(QDir::Files, QDir::Name);
 }
 
 void TstBillPages::defaultPeriodAndDateRule() {
@@ -267,7 +234,7 @@ void TstBillPages::periodUpToToday() {
   BillInfoPage* bill = pressShow(page);
   QVERIFY(bill);
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
-  const QString asked = m_ctrl->lastReceived("bill")->payloadText;
+  const QString asked = m_rig->ctrl.lastReceived("bill")->payloadText;
   QVERIFY2(asked.contains(QStringLiteral(R"("ty":%1,"tm":%2,"td":%3)").arg(end.year()).arg(end.month()).arg(end.day())),
            qPrintable(asked));
   QCOMPARE(page->table()->toDate, toDate);
@@ -283,8 +250,8 @@ void TstBillPages::periodUpToToday() {
   // So does the saved file's period row.
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_root->navigator()).isEmpty(); }, 5000));
-  const QStringList files = downloads();
+  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_rig->root->navigator()).isEmpty(); }, 5000));
+  const QStringList files = test::downloadedFiles();
   QCOMPARE(files.size(), 1);
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/" + files[0]);
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -319,14 +286,14 @@ void TstBillPages::showRefusals() {
   if (error.isEmpty()) {
     QVERIFY(bill);
     QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
-    const QString asked = m_ctrl->lastReceived("bill")->payloadText;
+    const QString asked = m_rig->ctrl.lastReceived("bill")->payloadText;
     QVERIFY2(asked.contains(QStringLiteral(R"("fy":%1,"fm":%2,"fd":%3,"ty":%4,"tm":%5,"td":%6)")
                                 .arg(start.year()).arg(start.month()).arg(start.day())
                                 .arg(end.year()).arg(end.month()).arg(end.day())), qPrintable(asked));
   } else {
     QVERIFY(!bill);
-    QVERIFY(QTest::qWaitFor([&] { return topModal(m_root->navigator()); }, 2000));
-    QVERIFY(modalText(m_root->navigator()).contains(rsys().getWord(error)));
+    QVERIFY(QTest::qWaitFor([&] { return topModal(m_rig->root->navigator()); }, 2000));
+    QVERIFY(modalText(m_rig->root->navigator()).contains(rsys().getWord(error)));
     QVERIFY(billTenantsAsked().isEmpty());
   }
 }
@@ -388,9 +355,9 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY(save);
   // Nothing shown yet: "select_tenant".
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return topModal(m_root->navigator()); }, 2000));
-  QVERIFY(modalText(m_root->navigator()).contains(rsys().getWord("select_tenant")));
-  topModal(m_root->navigator())->close();
+  QVERIFY(QTest::qWaitFor([&] { return topModal(m_rig->root->navigator()); }, 2000));
+  QVERIFY(modalText(m_rig->root->navigator()).contains(rsys().getWord("select_tenant")));
+  topModal(m_rig->root->navigator())->close();
   test::settle();
 
   page->selectedKey.set(IssueBillPage::kAllKey);
@@ -398,19 +365,19 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
   // The notice comes once every file is whole; a file is listed from the moment its name is taken.
-  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_root->navigator()).isEmpty(); }, 5000));
+  QVERIFY(QTest::qWaitFor([&] { return !modalText(m_rig->root->navigator()).isEmpty(); }, 5000));
   test::settle();
-  QCOMPARE(openModals(m_root->navigator()), 1);
+  QCOMPARE(openModals(m_rig->root->navigator()), 1);
   // One notice that names both files, in the tenants' order, then the summary of both, and
   // their folder, and says the bills are incomplete: "AB"'s ac2 has no weekday Peak reading.
   const QString folder = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR");
   const QString summary = rsys().getWord("bill_summary") + " 20270101-20270131.csv";
-  QCOMPARE(modalText(m_root->navigator()),
+  QCOMPARE(modalText(m_rig->root->navigator()),
            ZelmoDialog::savedText({folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv",
                                    folder + "/" + summary},
                                   rsys().getWord("bill_saved_incomplete")));
-  QVERIFY(modalText(m_root->navigator()).contains(QDir::toNativeSeparators(folder)));
-  QCOMPARE(downloads(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv", summary}));
+  QVERIFY(modalText(m_rig->root->navigator()).contains(QDir::toNativeSeparators(folder)));
+  QCOMPARE(test::downloadedFiles(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv", summary}));
   QFile sum(folder + "/" + summary);
   QVERIFY(sum.open(QIODevice::ReadOnly));
   const QByteArray sumBytes = sum.readAll();
@@ -469,8 +436,8 @@ void TstBillPages::datesChangedAfterShow() {
   test::settle();
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return modalText(m_root->navigator()).contains("A 20270101-20270131.csv"); }, 5000));
-  QCOMPARE(downloads(), QStringList{"A 20270101-20270131.csv"});
+  QVERIFY(QTest::qWaitFor([&] { return modalText(m_rig->root->navigator()).contains("A 20270101-20270131.csv"); }, 5000));
+  QCOMPARE(test::downloadedFiles(), QStringList{"A 20270101-20270131.csv"});
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
   QVERIFY(f.readAll().contains("Period,01/01/2027,-,31/01/2027"));
@@ -479,7 +446,7 @@ void TstBillPages::datesChangedAfterShow() {
 void TstBillPages::ownerSheetWritesTheMap() {
   auto owner = std::make_shared<bj::object>(obj(R"({"name":"Old","extra":"kept"})"));
   auto* sheet = new BillOwnerPage(owner);
-  m_root->setScreen(sheet);
+  m_rig->root->setScreen(sheet);
   test::settle();
   auto field = [&](const char* key) { return sheet->findChild<ZelmoTextInput*>(QString::fromLatin1(key))->editor(); };
   QLineEdit* tel = field("tel");
@@ -500,7 +467,7 @@ void TstBillPages::ownerSheetWritesTheMap() {
   // An empty map: typing into "tel" alone leaves the single key "tel".
   auto empty = std::make_shared<bj::object>();
   auto* second = new BillOwnerPage(empty);
-  m_root->setScreen(second);
+  m_rig->root->setScreen(second);
   test::settle();
   QTest::keyClicks(second->findChild<ZelmoTextInput*>(QStringLiteral("tel"))->editor(), QStringLiteral("9"));
   QCOMPARE(json::writeQ(*empty), QStringLiteral(R"({"tel":"9"})"));
@@ -590,7 +557,7 @@ void TstBillPages::printedHeaderHasNoFrame() {
         co_return billing::renderBillPdf(in);
       },
       QStringLiteral("op"));
-  m_root->setScreen(preview);
+  m_rig->root->setScreen(preview);
   QVERIFY(QTest::qWaitFor([&] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("printed.pdf"));

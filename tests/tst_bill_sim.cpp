@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,7 +22,7 @@
 #include "ZelmoPage/billing/bill_info_page.h"
 #include "ZelmoPage/billing/issue_bill_page.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "sim/areas/bills.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -43,15 +42,6 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(21, n); }
 
 const QStringList kTenants = {"North Offices", "South Offices", QString::fromUtf8("Café Lumen"), "Plant Room"};
-
-// Runs a poppler tool; none when it is not installed or fails.
-std::optional<QByteArray> poppler(const QString& tool, const QStringList& args) {
-  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-  QProcess p;
-  p.start(tool, args);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return p.readAllStandardOutput();
-}
 
 bool havePoppler() {
   return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
@@ -81,12 +71,9 @@ class TstBillSim : public QObject {
  private:
   IssueBillPage* openPage();
   BillInfoPage* show(IssueBillPage* page, const QString& key);
-  QStringList downloads() const;
 
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
-  std::unique_ptr<RootView> m_root;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
   int m_next = 100;
 };
 
@@ -100,27 +87,17 @@ void TstBillSim::init() {
   // The demo's bills with every way a controller's bill can be incomplete.
   auto site = sim::Simulator::demoSite();
   sim::area_bills::addIncompleteCases(*site);
-  m_site = std::make_unique<SimulatedSite>(address(m_next++), std::move(site));
-  QVERIFY(m_site->start());
-  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(SimulatedSite::logIn(*m_conn));
-  rsys().setCurrent(m_conn);
-  m_root = test::shownRoot({1280, 720});
-  QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).removeRecursively();
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(m_next++), std::move(site));
+  QVERIFY(m_session->start());
+  QVERIFY(test::emptyDownloads());
 }
 
-void TstBillSim::cleanup() {
-  m_root.reset();
-  test::settle();
-  rsys().setCurrent(nullptr);
-  m_conn.reset();
-  m_site.reset();
-}
+void TstBillSim::cleanup() { m_session.reset(); }
 
 IssueBillPage* TstBillSim::openPage() {
-  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
+  const bj::object tenants = test::await(m_session->conn->billing().loadTenantInfo()).valueOr({});
   auto* page = new IssueBillPage(tenants, QDate(2027, 2, 15));
-  m_root->setScreen(page);
+  m_session->root->setScreen(page);
   test::settle();
   return page;
 }
@@ -136,10 +113,6 @@ BillInfoPage* TstBillSim::show(IssueBillPage* page, const QString& key) {
   if (!bill || !QTest::qWaitFor([&] { return bill->state.value() != BillInfoPage::State::Loading; }, test::kWaitMs))
     return nullptr;
   return bill;
-}
-
-QStringList TstBillSim::downloads() const {
-  return QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).entryList(QDir::Files, QDir::Name);
 }
 
 void TstBillSim::oneTenantThenAll() {
@@ -183,8 +156,8 @@ void TstBillSim::oneTenantThenAll() {
   // The page as the user sees it with the bill of every tenant.
   test::settle();
   QTest::qWait(300);
-  QVERIFY(m_root->grab().toImage().save(zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_issue_all_wide.png"));
-  ZELMO_VERIFY_ACCESSIBLE(m_root);
+  QVERIFY(m_session->root->grab().toImage().save(zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_issue_all_wide.png"));
+  ZELMO_VERIFY_ACCESSIBLE(m_session->root);
 }
 
 void TstBillSim::savedFilesOnePerTenant() {
@@ -197,12 +170,12 @@ void TstBillSim::savedFilesOnePerTenant() {
   QVERIFY(save);
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
   // One file a tenant, and the summary of all of them.
-  QVERIFY(QTest::qWaitFor([&] { return downloads().size() == 5; }, test::kWaitMs));
+  QVERIFY(QTest::qWaitFor([&] { return test::downloadedFiles().size() == 5; }, test::kWaitMs));
   QStringList expected;
   for (const QString& t : kTenants) expected << t + " 20270101-20270131.csv";
   expected << rsys().getWord("bill_summary") + " 20270101-20270131.csv";
   expected.sort();
-  QCOMPARE(downloads(), expected);
+  QCOMPARE(test::downloadedFiles(), expected);
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/North Offices 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
@@ -210,12 +183,12 @@ void TstBillSim::savedFilesOnePerTenant() {
   // The Night zone the controller does not bill has no row; the file names it in its notes.
   QVERIFY(!text.contains("\r\nWeekday Night,"));
   QVERIFY(text.contains("Weekday Night (00:00"));
-  QVERIFY(text.contains(m_conn->pointData("ac1")->at("name").as_string().c_str()));
+  QVERIFY(text.contains(m_session->conn->pointData("ac1")->at("name").as_string().c_str()));
 }
 
 void TstBillSim::tenantNamedAll() {
-  (void)test::await(m_conn->billing().loadTenantInfo()).valueOr({});  // the site's tenants, as the demo site has them
-  auto& tenants = m_site->sim().model().section("tenants");
+  (void)test::await(m_session->conn->billing().loadTenantInfo()).valueOr({});  // the site's tenants, as the demo site has them
+  auto& tenants = m_session->model().section("tenants");
   tenants["All"] = bj::object{{"points", bj::array{"m1"}}};
   auto* page = openPage();
   QCOMPARE(int(page->menu().size()), kTenants.size() + 2);
@@ -239,7 +212,7 @@ void TstBillSim::refusedAndSilentTenants() {
   const auto restore = qScopeGuard([saved] { Timing::current().replyTimeout = saved; });
   auto* page = openPage();
   Timing::current().replyTimeout = 3000ms;
-  m_site->sim().model().failOnce("get_bill_data", silent ? Failure::Silent : Failure::Refuse);
+  m_session->model().failOnce("get_bill_data", silent ? Failure::Silent : Failure::Refuse);
   BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
   QVERIFY(bill);
   if (silent) {
@@ -277,14 +250,14 @@ void TstBillSim::printedBillReadsBack() {
   const QString stem = rsys().getWord("bill_info") + " " + rsys().getWord("all_tenant") + " " +
                        page->startDate.value().toString("yyyyMMdd") + "-" + page->endDate.value().toString("yyyyMMdd");
   QCOMPARE(QFileInfo(shared).fileName(), stem + ".pdf");
-  QVERIFY(downloads().contains(stem + ".pdf"));
+  QVERIFY(test::downloadedFiles().contains(stem + ".pdf"));
 
   // The printed file holds the pages as images: one page each.
-  const auto printed = poppler("pdftotext", {path, "-"});
+  const auto printed = test::runTool("pdftotext", {path, "-"});
   QVERIFY(printed);
   QCOMPARE(int(printed->count('\f')), bill->preview()->document()->pageCount());
   {
-    const auto text = poppler("pdftotext", {"-layout", shared, "-"});
+    const auto text = test::runTool("pdftotext", {"-layout", shared, "-"});
     QVERIFY(text);
     // Compatibility forms: the ligatures the fonts draw ("ffi") read back as letters.
     const QString all = QString::fromUtf8(*text).normalized(QString::NormalizationForm_KC);
@@ -294,7 +267,7 @@ void TstBillSim::printedBillReadsBack() {
       at = all.indexOf(t.tenant, at);
       QVERIFY2(at >= 0, qPrintable(t.tenant));
       for (const auto& p : t.points) {
-        const QString name = json::stringOr(*m_conn->pointData(p.id), "name", p.id);
+        const QString name = json::stringOr(*m_session->conn->pointData(p.id), "name", p.id);
         QVERIFY2(all.indexOf(name, at) > at, qPrintable(name));
       }
     }
@@ -302,15 +275,15 @@ void TstBillSim::printedBillReadsBack() {
   }
   // Every page of the shared copy as an image for the gallery.
   const QString gallery = zelmo::test::galleryDir(QStringLiteral("bills"));
-  QVERIFY(poppler("pdftoppm", {"-png", "-r", "50", shared, gallery + "/sim_all"}));
+  QVERIFY(test::runTool("pdftoppm", {"-png", "-r", "50", shared, gallery + "/sim_all"}));
   const QStringList pngs = QDir(gallery).entryList({"sim_all*.png"}, QDir::Files);
   QCOMPARE(pngs.size(), bill->preview()->document()->pageCount());
 }
 
 void TstBillSim::savedOwnerInTheBill() {
   if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
-  QVERIFY(test::await(m_conn->billing().saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})).isAnswered());
-  QCOMPARE(json::stringOr(m_site->sim().model().section("owner"), "name"), QString("Harbour Estates"));
+  QVERIFY(test::await(m_session->conn->billing().saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})).isAnswered());
+  QCOMPARE(json::stringOr(m_session->model().section("owner"), "name"), QString("Harbour Estates"));
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));
   QVERIFY(bill);
@@ -320,7 +293,7 @@ void TstBillSim::savedOwnerInTheBill() {
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(pdf);
   f.close();
-  const auto text = poppler("pdftotext", {f.fileName(), "-"});
+  const auto text = test::runTool("pdftotext", {f.fileName(), "-"});
   QVERIFY(text);
   const QString all = QString::fromUtf8(*text).normalized(QString::NormalizationForm_KC);
   QVERIFY(all.contains("Harbour Estates"));
@@ -340,15 +313,15 @@ void TstBillSim::headerImage_data() {
 void TstBillSim::headerImage() {
   QFETCH(QString, header);
   QFETCH(bool, usable);
-  m_site->sim().model().section("bill")["header"] = json::fromQ(header);
+  m_session->model().section("bill")["header"] = json::fromQ(header);
   const auto image = test::await(billing::loadPdfHeaderImage());
   QCOMPARE(image.has_value(), usable);
   if (usable) QCOMPARE(image->size(), QSize(1000, 200));
 }
 
 void TstBillSim::manyTenantsListed() {
-  m_site->sim().model().section("bill")["generated_tenants"] = 500;
-  const bj::object tenants = test::await(m_conn->billing().loadTenantInfo()).valueOr({});
+  m_session->model().section("bill")["generated_tenants"] = 500;
+  const bj::object tenants = test::await(m_session->conn->billing().loadTenantInfo()).valueOr({});
   QCOMPARE(int(tenants.size()), kTenants.size() + 500);
   const bj::array* last = json::getArray(tenants, "Tenant 0500");
   QVERIFY(last && last->size() == 20);

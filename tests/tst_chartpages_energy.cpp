@@ -9,6 +9,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
@@ -18,12 +22,13 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "frame_support.h"
-#include "tst_chartpages_rig.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
 namespace bj = boost::json;
-using test::jsonObject;
+using fixtures::jsonObject;
 using test::click;
 using test::settle;
 
@@ -60,7 +65,7 @@ fixtures::Steps hourlyReply(const fixtures::Received& r) {
 class TstChartPagesEnergy : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(m_rig.start(40, 58, kPoints)); }
+  void initTestCase();
   void init();
   void cleanup();
   void cleanupTestCase() { m_rig.stop(); }
@@ -79,17 +84,22 @@ class TstChartPagesEnergy : public QObject {
   BarChart* show(const char* settings = "{}", QSize size = {1000, 700});
   bool loaded(BarChart* page);
   QStringList requests();
-  test::ChartPagesRig m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
 
+void TstChartPagesEnergy::initTestCase() {
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(58), fixtures::chartPagesLoopback(40), kPoints,
+                      fixtures::chartPageFeatures()));
+}
+
 void TstChartPagesEnergy::init() {
-  auto& script = m_rig.ctrl->script();
+  auto& script = m_rig->ctrl.script();
   script.remove("data", "hourly_meter");
   script.on("data", "hourly_meter", hourlyReply);
-  m_rig.answerData("daily_meter", jsonObject(R"({"m1":{"20240301":1.5}})"));
-  m_rig.answerData("monthly_meter", jsonObject(R"({"m1":{"202404":5}})"));
-  m_rig.ctrl->clearReceived();
+  fixtures::answerData(*m_rig, "daily_meter", jsonObject(R"({"m1":{"20240301":1.5}})"));
+  fixtures::answerData(*m_rig, "monthly_meter", jsonObject(R"({"m1":{"202404":5}})"));
+  m_rig->ctrl.clearReceived();
   rsys().localSettings.controllerSettings = bj::object{};
 }
 
@@ -116,9 +126,7 @@ bool TstChartPagesEnergy::loaded(BarChart* page) {
 }
 
 QStringList TstChartPagesEnergy::requests() {
-  QStringList out = m_rig.take("data");
-  m_rig.ctrl->clearReceived();
-  return out;
+  return m_rig->takeMessages("data");
 }
 
 void TstChartPagesEnergy::dayArrowsMoveCalendarDays() {
@@ -287,7 +295,7 @@ void TstChartPagesEnergy::csvExport() {
   QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
   const QDate day = QDate::currentDate().addDays(-1);
   const QString name = "Energy_Management_Report_E_" + day.toString("yyyyMMdd") + ".csv";
-  QDir dir(m_rig.downloads());
+  QDir dir(paths::downloadsDir());
   QVERIFY(dir.exists(name));
   QFile f(dir.filePath(name));
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -303,11 +311,8 @@ void TstChartPagesEnergy::csvExport() {
 }
 
 void TstChartPagesEnergy::reportMenuOpensBothPages() {
-  m_rig.answerData("load_report_setting", jsonObject(R"({"start_day":1,"start_month":3})"));
-  m_rig.ctrl->script().remove("data", "trend_point_list");
-  m_rig.ctrl->script().on("data", "trend_point_list",
-                          fixtures::Steps{fixtures::Step::reply(bj::array{
-                              "data", bj::array{"trend_point_list", bj::array{bj::value(bj::array{"m1", "non"})}}})});
+  fixtures::answerData(*m_rig, "load_report_setting", jsonObject(R"({"start_day":1,"start_month":3})"));
+  m_rig->answer("data", "trend_point_list", bj::array{bj::value(bj::array{"m1", "non"})});
   m_root = test::shownRoot({1000, 700});
   m_root->setScreen(new ReportPage);
   settle();

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QTest>
 
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoPage/charts/energy_management_page.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
@@ -11,14 +14,15 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "frame_support.h"
-#include "tst_chartpages_rig.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
-using test::jsonObject;
+using fixtures::jsonObject;
 using test::settle;
 
 namespace {
@@ -43,31 +47,16 @@ bj::object record(double scale, int phase) {
                     {"hour", hourly[12]}, {"daily", bj::array{day}}, {"hourly", hourly}};
 }
 
-fixtures::Steps trendReply(const fixtures::Received& r) {
-  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
-  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
-  bj::object data;
-  if (args) {
-    const QDateTime start(QDate(int(*json::getInt(*args, "fy")), int(*json::getInt(*args, "fm")),
-                                int(*json::getInt(*args, "fd"))),
-                          QTime(int(*json::getInt(*args, "fh")), 0));
-    const auto* pairs = json::getArray(*args, "points");
-    int n = 0;
-    for (const auto& p : pairs ? *pairs : bj::array{}) {
-      const auto& pair = p.get_array();
-      bj::value& attrs = data[pair[0].get_string()];
-      if (!attrs.is_object()) attrs.emplace_object();
-      bj::array slotList;
-      for (int i = 0; i < 576; ++i) {
-        const double v = std::round((22 + n + 2 * std::sin(i / 40.0 + n)) * 10) / 10;
-        slotList.push_back(bj::array{json::fromQ(start.addSecs(i * 300).toString("yyyyMMddHHmm")),
-                                  i % 200 > 185 ? bj::value(nullptr) : bj::value(v)});
-      }
-      attrs.as_object()[pair[1].get_string()] = std::move(slotList);
-      ++n;
-    }
+// A day and more of five-minute slots from the start asked for, a wave of its own for each
+// pair, with gaps.
+bj::array waveSlots(int n, const QDateTime& start, const QDateTime&) {
+  bj::array list;
+  for (int i = 0; i < 576; ++i) {
+    const double v = std::round((22 + n + 2 * std::sin(i / 40.0 + n)) * 10) / 10;
+    list.push_back(bj::array{json::fromQ(start.addSecs(i * 300).toString("yyyyMMddHHmm")),
+                              i % 200 > 185 ? bj::value(nullptr) : bj::value(v)});
   }
-  return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
+  return list;
 }
 
 fixtures::Steps hourlyReply(const fixtures::Received& r) {
@@ -100,13 +89,14 @@ class TstChartPagesGallery : public QObject {
 
  private:
   void grab(QWidget* root, const QString& name);
-  test::ChartPagesRig m_rig;
+  fixtures::ChartRig m_rig;
 };
 
 void TstChartPagesGallery::initTestCase() {
-  QVERIFY(m_rig.start(60, 78, kPoints));
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(78), fixtures::chartPagesLoopback(60), kPoints,
+                      fixtures::chartPageFeatures()));
   zelmo::test::galleryDir();
-  auto& script = m_rig.ctrl->script();
+  auto& script = m_rig->ctrl.script();
   script.on("rt_en", "get_data",
             fixtures::Steps{fixtures::Step::reply(bj::array{
                 "rt_en", bj::array{"get_data", bj::object{{"100", record(3, 0)},
@@ -114,16 +104,12 @@ void TstChartPagesGallery::initTestCase() {
                                                           {"102", record(1.2, 8)},
                                                           {"total_energy", record(7.5, 2)},
                                                           {"energy_generator", record(1.5, 10)}}}})});
-  m_rig.answerData("load_report_setting",
+  fixtures::answerData(*m_rig, "load_report_setting",
                    jsonObject(R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
                      "energy":{"100":{"is_enabled":true,"name":"Lighting","points":["m1"]},
                                "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
                                "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})"));
-  script.on("data", "trend_point_list",
-            fixtures::Steps{fixtures::Step::reply(bj::array{
-                "data", bj::array{"trend_point_list", *json::parse(std::string_view(
-                                                          R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])"))}})});
-  script.on("data", "get_trend", trendReply);
+  fixtures::serveTrend(*m_rig, R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])", waveSlots);
   script.on("data", "hourly_meter", hourlyReply);
 }
 

@@ -10,7 +10,7 @@
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "fixtures/clocked_site.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "sim/energy.h"
 #include "support/loopback.h"
@@ -40,10 +40,10 @@ class TstChartPagesSim : public QObject {
   void pushesOfTheSimulatedSite();
 
  private:
-  void setClock(const QDateTime& t) { fixtures::ClockedSite::setClock(m_site->sim().model().site(), t); }
+  void setClock(const QDateTime& t) { fixtures::ClockedSite::setClock(m_session->model().site(), t); }
   // The row of a real-time record as the site's meters have it now.
   QStringList expected(const char* key) {
-    const auto& model = m_site->sim().model();
+    const auto& model = m_session->model();
     const bj::object rt = sim::energy::Energy(model).realTime();
     const bj::object& r = rt.at(key).as_object();
     // The table writes every figure with two decimals.
@@ -54,8 +54,7 @@ class TstChartPagesSim : public QObject {
   }
 
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<fixtures::SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
 };
 
 void TstChartPagesSim::initTestCase() {
@@ -64,20 +63,12 @@ void TstChartPagesSim::initTestCase() {
   // The demo site at a set time, moved on by the test.
   auto content = sim::Simulator::demoSite();
   QVERIFY(content);
-  m_site = std::make_unique<fixtures::SimulatedSite>(address(81), std::move(content));
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(81), std::move(content));
   setClock(QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
-  QVERIFY(m_site->start());
-  m_conn = m_site->connection();
-  QVERIFY(fixtures::SimulatedSite::logIn(*m_conn));
-  rsys().setCurrent(m_conn);
+  QVERIFY(m_session->logIn());
 }
 
-void TstChartPagesSim::cleanupTestCase() {
-  rsys().setCurrent(nullptr);
-  if (m_conn) m_conn->logout();
-  m_conn.reset();
-  m_site.reset();
-}
+void TstChartPagesSim::cleanupTestCase() { m_session.reset(); }
 
 void TstChartPagesSim::pushesOfTheSimulatedSite() {
   auto root = test::shownRoot({1280, 720});
@@ -94,8 +85,8 @@ void TstChartPagesSim::pushesOfTheSimulatedSite() {
 
   // Ten minutes on, one step of the simulation: the meters have counted on.
   const QStringList before = rowTexts(row);
-  setClock(m_site->sim().model().now().addSecs(600));
-  m_site->sim().tick();
+  setClock(m_session->model().now().addSecs(600));
+  m_session->site.sim().tick();
   QTRY_COMPARE(rowTexts(row), expected("101"));
   QVERIFY(rowTexts(row) != before);
   QCOMPARE(list->childFor("101"), row.data());
@@ -103,8 +94,8 @@ void TstChartPagesSim::pushesOfTheSimulatedSite() {
 
   // A fast run of pushes: the page ends on the last values, without making anything anew.
   for (int i = 0; i < 50; ++i) {
-    setClock(m_site->sim().model().now().addSecs(60));
-    m_site->sim().tick();
+    setClock(m_session->model().now().addSecs(60));
+    m_session->site.sim().tick();
   }
   QTRY_COMPARE(rowTexts(row), expected("101"));
   QCOMPARE(list->childFor("101"), row.data());

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoWidget/charts/chart_legend.h"
@@ -16,7 +20,8 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "frame_support.h"
-#include "tst_chartpages_rig.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -42,30 +47,14 @@ const char* kTrendList =
 
 bj::array arr(const char* text) { return json::parse(std::string_view(text))->get_array(); }
 
-// A get_trend reply: the value 20 at every slot of every requested pair.
-fixtures::Steps trendReply(const fixtures::Received& r) {
-  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
-  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
-  bj::object data;
-  if (args) {
-    const QDateTime start(QDate(int(json::getInt(*args, "fy").value_or(0)), int(json::getInt(*args, "fm").value_or(0)),
-                                int(json::getInt(*args, "fd").value_or(0))),
-                          QTime(int(json::getInt(*args, "fh").value_or(0)), 0));
-    const QDateTime end(QDate(int(json::getInt(*args, "ty").value_or(0)), int(json::getInt(*args, "tm").value_or(0)),
-                              int(json::getInt(*args, "td").value_or(0))),
-                        QTime(int(json::getInt(*args, "th").value_or(0)), 0));
-    const auto* pairs = json::getArray(*args, "points");
-    for (const auto& p : pairs ? *pairs : bj::array{}) {
-      const auto& pair = p.get_array();
-      bj::value& attrs = data[pair[0].get_string()];
-      if (!attrs.is_object()) attrs.emplace_object();
-      bj::array slotList;
-      for (QDateTime t = start; t < end; t = t.addSecs(300))
-        slotList.push_back(bj::array{json::fromQ(t.toString("yyyyMMddHHmm")), 20});
-      attrs.as_object()[pair[1].get_string()] = std::move(slotList);
-    }
-  }
-  return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
+// Every five-minute slot of the period asked for, each with `value`.
+fixtures::TrendSlots everySlot(bj::value value) {
+  return [value](int, const QDateTime& start, const QDateTime& end) {
+    bj::array list;
+    for (QDateTime t = start; t < end; t = t.addSecs(300))
+      list.push_back(bj::array{json::fromQ(t.toString("yyyyMMddHHmm")), value});
+    return list;
+  };
 }
 
 // The "fd" of a get_trend request text.
@@ -86,7 +75,7 @@ QString requestedDay(const QString& request) {
 class TstChartPagesTrend : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(m_rig.start(20, 38, kPoints)); }
+  void initTestCase();
   void init();
   void cleanup();
   void cleanupTestCase() { m_rig.stop(); }
@@ -103,18 +92,18 @@ class TstChartPagesTrend : public QObject {
   TimeAxis* show(const QDateTime& now = QDateTime::currentDateTime(), QSize size = {1000, 700});
   bool loaded(TimeAxis* page);
   QStringList trendRequests();
-  test::ChartPagesRig m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
 
+void TstChartPagesTrend::initTestCase() {
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(38), fixtures::chartPagesLoopback(20), kPoints,
+                      fixtures::chartPageFeatures()));
+}
+
 void TstChartPagesTrend::init() {
-  auto& script = m_rig.ctrl->script();
-  script.remove("data", "trend_point_list");
-  script.remove("data", "get_trend");
-  script.on("data", "trend_point_list",
-            fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"trend_point_list", arr(kTrendList)}})});
-  script.on("data", "get_trend", trendReply);
-  m_rig.ctrl->clearReceived();
+  fixtures::serveTrend(*m_rig, kTrendList, everySlot(20));
+  m_rig->ctrl.clearReceived();
   rsys().localSettings.trendChartSettings().clear();
 }
 
@@ -142,9 +131,8 @@ bool TstChartPagesTrend::loaded(TimeAxis* page) {
 
 QStringList TstChartPagesTrend::trendRequests() {
   QStringList out;
-  for (const QString& m : m_rig.take("data"))
+  for (const QString& m : m_rig->takeMessages("data"))
     if (m.contains("get_trend")) out << requestedDay(m);
-  m_rig.ctrl->clearReceived();
   return out;
 }
 
@@ -205,7 +193,7 @@ void TstChartPagesTrend::seriesChoiceOfFourAtMost() {
   QVERIFY(page);
   click(page->findChild<TabSelection*>("trendTabs")->tabs()[1]);
   QVERIFY(loaded(page));
-  m_rig.ctrl->clearReceived();
+  m_rig->ctrl.clearReceived();
 
   // The sheet says the limit beside the list; with four ticked the fifth cannot be ticked,
   // and closing keeps the four without a word of refusal.
@@ -243,7 +231,7 @@ void TstChartPagesTrend::csvExport() {
   QVERIFY(page);
   click(page->findChild<QWidget*>("csvButton"));
   QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
-  QDir dir(m_rig.downloads());
+  QDir dir(paths::downloadsDir());
   const QString name = "Trend_Data_" + now.date().addDays(-1).toString("yyyyMMdd") + ".csv";
   QTRY_VERIFY(dir.exists(name));
   QFile f(dir.filePath(name));
@@ -262,36 +250,24 @@ void TstChartPagesTrend::csvExport() {
 }
 
 void TstChartPagesTrend::noDataAndNoExport() {
-  m_rig.ctrl->script().remove("data", "get_trend");
-  m_rig.ctrl->script().on("data", "get_trend",
-                          fixtures::Steps{fixtures::Step::reply(bj::array{
-                              "data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
+  m_rig->answer("data", "get_trend", bj::object{{"result", "NG"}});
   TimeAxis* page = show();
   QVERIFY(page);
   auto* empty = page->findChild<QWidget*>("noData");
   QVERIFY(empty && empty->isVisible());
   QVERIFY(!page->chart() || !page->chart()->isVisible());
-  const int before = QDir(m_rig.downloads()).entryList(QDir::Files).size();
+  const int before = QDir(paths::downloadsDir()).entryList(QDir::Files).size();
   click(page->findChild<QWidget*>("csvButton"));
   QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
   QStringList texts;
   for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
   QVERIFY2(texts.join(' ').contains("No data"), qPrintable(texts.join('|')));
-  QCOMPARE(QDir(m_rig.downloads()).entryList(QDir::Files).size(), before);
+  QCOMPARE(QDir(paths::downloadsDir()).entryList(QDir::Files).size(), before);
 }
 
 void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
   // The controller answers with every slot of every series empty.
-  m_rig.ctrl->script().remove("data", "get_trend");
-  m_rig.ctrl->script().on("data", "get_trend", [](const fixtures::Received& r) {
-    fixtures::Steps steps = trendReply(r);
-    bj::array& msg = steps.front().message;
-    bj::object& data = msg[1].as_array()[1].as_object()["data"].as_object();
-    for (auto& attrs : data)
-      for (auto& series : attrs.value().as_object())
-        for (auto& slot : series.value().as_array()) slot.as_array()[1] = nullptr;
-    return steps;
-  });
+  fixtures::serveTrend(*m_rig, kTrendList, everySlot(nullptr));
   TimeAxis* page = show();
   QVERIFY(page);
   auto* said = page->findChild<QWidget*>("noDataPeriod");
@@ -301,13 +277,13 @@ void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
   QVERIFY2(shown.contains(rsys().getWord("no_data_period")), qPrintable(shown.join('|')));
   QVERIFY(!page->chart() || !page->chart()->isVisible());
   // Nothing is exported, and the dialog says why.
-  const int before = QDir(m_rig.downloads()).entryList(QDir::Files).size();
+  const int before = QDir(paths::downloadsDir()).entryList(QDir::Files).size();
   click(page->findChild<QWidget*>("csvButton"));
   QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
   QStringList texts;
   for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
   QVERIFY2(texts.join(' ').contains(rsys().getWord("no_data_period")), qPrintable(texts.join('|')));
-  QCOMPARE(QDir(m_rig.downloads()).entryList(QDir::Files).size(), before);
+  QCOMPARE(QDir(paths::downloadsDir()).entryList(QDir::Files).size(), before);
 }
 
 int main(int argc, char** argv) {

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
@@ -12,12 +15,13 @@
 #include "ZelmoWidget/charts/pie_chart.h"
 #include "frame_support.h"
 #include "support/timing_scope.h"
-#include "tst_chartpages_rig.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
 namespace bj = boost::json;
-using test::jsonObject;
+using fixtures::jsonObject;
 using test::settle;
 
 namespace {
@@ -53,7 +57,7 @@ QStringList rowTexts(QWidget* row) {
 class TstChartPagesViewer : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(m_rig.start(3, 1, kPoints)); }
+  void initTestCase();
   void init();
   void cleanup();
   void cleanupTestCase() { m_rig.stop(); }
@@ -76,17 +80,22 @@ class TstChartPagesViewer : public QObject {
   // Drops the link and waits until the connection has logged in again.
   bool reconnect();
   void answerSettings(const char* settings);
-  test::ChartPagesRig m_rig;
+  fixtures::ChartRig m_rig;
   std::unique_ptr<RootView> m_root;
 };
+
+void TstChartPagesViewer::initTestCase() {
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(1), fixtures::chartPagesLoopback(3), kPoints,
+                      fixtures::chartPageFeatures()));
+}
 
 void TstChartPagesViewer::init() {
   // A request left unanswered by the case before closes the link; wait for the new login.
   QTest::qWait(100);
-  QTRY_COMPARE_WITH_TIMEOUT(m_rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
-  m_rig.ctrl->clearReceived();
-  m_rig.ctrl->script().remove("rt_en", "get_data");
-  m_rig.ctrl->script().remove("data", "load_report_setting");
+  QTRY_COMPARE_WITH_TIMEOUT(m_rig->conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
+  m_rig->ctrl.clearReceived();
+  m_rig->ctrl.script().remove("rt_en", "get_data");
+  m_rig->ctrl.script().remove("data", "load_report_setting");
   rsys().dateTimeInfo.set(QDateTime::currentDateTime());
 }
 
@@ -96,16 +105,14 @@ void TstChartPagesViewer::cleanup() {
 }
 
 void TstChartPagesViewer::answerRt(const bj::object& rt) {
-  m_rig.ctrl->script().remove("rt_en", "get_data");
-  m_rig.ctrl->script().on("rt_en", "get_data",
-                          fixtures::Steps{fixtures::Step::reply(bj::array{"rt_en", bj::array{"get_data", rt}})});
+  m_rig->answer("rt_en", "get_data", rt);
 }
 
 bool TstChartPagesViewer::reconnect() {
   QStringList statuses;
-  auto c = QObject::connect(&m_rig.conn->loginStatus(), &ObservableBase::changed, m_rig.conn.get(),
-                            [&] { statuses << m_rig.conn->loginStatus().value(); });
-  m_rig.ctrl->abortAll();
+  auto c = QObject::connect(&m_rig->conn->loginStatus(), &ObservableBase::changed, m_rig->conn.get(),
+                            [&] { statuses << m_rig->conn->loginStatus().value(); });
+  m_rig->ctrl.abortAll();
   const bool ok = QTest::qWaitFor([&] { return statuses.endsWith("login"); }, 5000);
   QObject::disconnect(c);
   settle();
@@ -113,7 +120,7 @@ bool TstChartPagesViewer::reconnect() {
 }
 
 void TstChartPagesViewer::answerSettings(const char* settings) {
-  m_rig.answerData("load_report_setting", jsonObject(settings));
+  fixtures::answerData(*m_rig, "load_report_setting", jsonObject(settings));
 }
 
 RealtimeEnergyViewerPage* TstChartPagesViewer::show(QSize size) {
@@ -215,8 +222,8 @@ void TstChartPagesViewer::entriesAndTotals() {
   if (generator) QCOMPARE(slices.back().value, 0.0);
 
   // Only the two loads were sent.
-  QCOMPARE(m_rig.take("rt_en"), QStringList({R"(["rt_en",["get_data"]])"}));
-  QCOMPARE(m_rig.take("data"), QStringList({R"(["data",["load_report_setting"]])"}));
+  QCOMPARE(m_rig->messages("rt_en"), QStringList({R"(["rt_en",["get_data"]])"}));
+  QCOMPARE(m_rig->messages("data"), QStringList({R"(["data",["load_report_setting"]])"}));
 }
 
 void TstChartPagesViewer::hoursFollowTheControllerClock() {
@@ -225,7 +232,7 @@ void TstChartPagesViewer::hoursFollowTheControllerClock() {
   // The controller's hour lies seven hours from this computer's.
   const QDateTime local = QDateTime::currentDateTime();
   const QDateTime controller = local.addSecs(7 * 3600);
-  m_rig.ctrl->push(bj::array{"time", bj::object{{"date", json::toStd(controller.toString("yyyy-MM-dd"))},
+  m_rig->ctrl.push(bj::array{"time", bj::object{{"date", json::toStd(controller.toString("yyyy-MM-dd"))},
                                               {"time", json::toStd(controller.toString("HH:mm:ss"))}}});
   QTRY_COMPARE(rsys().dateTimeInfo.value().time().hour(), controller.time().hour());
 
@@ -251,11 +258,11 @@ void TstChartPagesViewer::coloursRepeatEveryTenEntries() {
   }
   points += "}";
   // The fake serves these meters after a reconnection.
-  m_rig.ctrl->script().remove("mplist");
-  m_rig.ctrl->script().on("mplist", fixtures::Steps{fixtures::Step::reply(
+  m_rig->ctrl.script().remove("mplist");
+  m_rig->ctrl.script().on("mplist", fixtures::Steps{fixtures::Step::reply(
                                         bj::array{"mplist", jsonObject(points.toUtf8().constData())})});
   QVERIFY(reconnect());
-  QVERIFY(m_rig.conn->pointData("e11")->contains("name"));
+  QVERIFY(m_rig->conn->pointData("e11")->contains("name"));
   answerRt(rt);
   answerSettings("{}");
 
@@ -278,8 +285,8 @@ void TstChartPagesViewer::coloursRepeatEveryTenEntries() {
   }
   QCOMPARE(rowTexts(list->childFor("e11")).at(0), QString("Meter-12"));
 
-  m_rig.ctrl->script().remove("mplist");
-  m_rig.ctrl->script().on("mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", jsonObject(kPoints)})});
+  m_rig->ctrl.script().remove("mplist");
+  m_rig->ctrl.script().on("mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", jsonObject(kPoints)})});
   QVERIFY(reconnect());
 }
 
@@ -294,7 +301,7 @@ void TstChartPagesViewer::pushesChangeValuesInPlace() {
   const QPointer<PieChart> pie = page->pies()[0];
   const int hour = rsys().dateTimeInfo.now().time().hour();
 
-  m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m1", bj::object{{"hour", 3}, {"hour_index", hour},
+  m_rig->ctrl.push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m1", bj::object{{"hour", 3}, {"hour_index", hour},
                                                                                    {"day", 4}, {"month", 5}}},
                                                                  {"total_energy", bj::object{{"hour", 4}}}}}});
   QTRY_COMPARE(rowTexts(row).mid(1), QStringList({"3.00", "4.00", "5.00"}));
@@ -306,7 +313,7 @@ void TstChartPagesViewer::pushesChangeValuesInPlace() {
   QCOMPARE(pie->drawn()[0].label, QString("75.0%"));
   QCOMPARE(pie->drawn()[1].label, QString("25.0%"));
   // A key the first load did not return is ignored.
-  m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m2", bj::object{{"hour", 7}}}}}});
+  m_rig->ctrl.push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m2", bj::object{{"hour", 7}}}}}});
   settle();
   QTest::qWait(50);
   QCOMPARE(list->keys(), QStringList({"m1", "m3"}));
@@ -318,10 +325,10 @@ void TstChartPagesViewer::reconnectionTakesTheNewHolder() {
   RealtimeEnergyViewerPage* page = show();
   QVERIFY(page);
   answerRt(bj::object{{"m1", record(1, 2, 3)}, {"m3", record(7, 8, 9)}});
-  m_rig.ctrl->clearReceived();
+  m_rig->ctrl.clearReceived();
   QVERIFY(reconnect());
   QTRY_COMPARE(page->view().entries.size(), std::size_t(2));
-  QCOMPARE(m_rig.take("rt_en"), QStringList({R"(["rt_en",["get_data"]])"}));
+  QCOMPARE(m_rig->messages("rt_en"), QStringList({R"(["rt_en",["get_data"]])"}));
   // The page rebuilds its content on reconnection: the entry list is looked up at every try.
   const auto row = [page](const char* key) -> QWidget* {
     auto* list = qobject_cast<KeyedRegion*>(page->entryList());
@@ -329,7 +336,7 @@ void TstChartPagesViewer::reconnectionTakesTheNewHolder() {
   };
   QTRY_VERIFY_WITH_TIMEOUT(row("m3"), test::kWaitMs);
   // Pushes reach the page through the new holder.
-  m_rig.ctrl->push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m3", bj::object{{"month", 99}}}}}});
+  m_rig->ctrl.push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m3", bj::object{{"month", 99}}}}}});
   QTRY_VERIFY_WITH_TIMEOUT(row("m3") && rowTexts(row("m3")).value(3) == QLatin1String("99.00"), test::kWaitMs);
 }
 

@@ -7,7 +7,10 @@
 #include "ZelmoLib/energy/bar_chart_model.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/words/string_table.h"
-#include "tst_energy_rig.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -48,7 +51,7 @@ const QDateTime kNow(QDate(2024, 3, 10), QTime(9, 40));
 class TstEnergyData : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(m_rig.start(20, 38, kPoints)); }
+  void initTestCase();
   void init();
   void cleanupTestCase() { m_rig.stop(); }
 
@@ -64,16 +67,21 @@ class TstEnergyData : public QObject {
  private:
   // Starts a load with the given holders set and waits for its result.
   bool loaded(BarChartModel& model);
-  test::DataRig m_rig;
+  fixtures::ChartRig m_rig;
 };
 
+void TstEnergyData::initTestCase() {
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(38), fixtures::chartDataLoopback(20), kPoints,
+                      fixtures::chartDataFeatures()));
+}
+
 void TstEnergyData::init() {
-  auto& script = m_rig.ctrl->script();
+  auto& script = m_rig->ctrl.script();
   for (const char* sub : {"hourly_meter", "daily_meter", "monthly_meter"}) script.remove("data", sub);
   script.on("data", "hourly_meter", dataReply("hourly_meter", R"({"m1":[1,2.5],"m2":[3],"m3":[-1]})"));
   script.on("data", "daily_meter", dataReply("daily_meter", R"({"m1":{"20240215":1}})"));
   script.on("data", "monthly_meter", dataReply("monthly_meter", R"({"m1":{"202304":5}})"));
-  m_rig.takeData();
+  m_rig->takeMessages("data");
   rsys().localSettings.controllerSettings = bj::object{};
 }
 
@@ -170,7 +178,7 @@ void TstEnergyData::requests() {
   model.kindProvider.set(kind);
   model.periodProvider.set(period);
   QVERIFY(loaded(model));
-  QCOMPARE(m_rig.takeData(), QStringList{frame});
+  QCOMPARE(m_rig->takeMessages("data"), QStringList{frame});
 }
 
 void TstEnergyData::daySeriesAndCsv() {
@@ -181,7 +189,7 @@ void TstEnergyData::daySeriesAndCsv() {
   // Names with "-2"; g1 had no reply entry but the grid gives it 24 zeros.
   QStringList names;
   for (const auto& s : model.series) names << s.name.value_or("?");
-  QCOMPARE(names, (QStringList{"Main", "Main-2", "Lab", "Solar", "total"}));
+  QCOMPARE(names, (QStringList{"Main", "Main-2", "Lab", "Solar", rsys().getWord("total")}));
   QVERIFY(model.series.back().rightAxis);
   QCOMPARE(model.series.back().points[1].value.value_or(0), 5.5);  // 1 + 3 - 1, then + 2.5
 
@@ -195,8 +203,8 @@ void TstEnergyData::daySeriesAndCsv() {
 }
 
 void TstEnergyData::categoryCsvReadBack() {
-  m_rig.ctrl->script().remove("data", "daily_meter");
-  m_rig.ctrl->script().on(
+  m_rig->ctrl.script().remove("data", "daily_meter");
+  m_rig->ctrl.script().on(
       "data", "daily_meter",
       dataReply("daily_meter", R"({"g1":{"20240215":2,"20240216":1.5},"m1":{"20240215":1,"20240216":2},
                                    "m2":{"20240215":0.25,"20240216":-1},"m3":{"20240215":4,"20240216":4}})"));
@@ -234,7 +242,7 @@ void TstEnergyData::failedDayReadFails() {
   BarChartModel model(bj::object{}, kNow);
   QVERIFY(loaded(model));
   QVERIFY(!model.series.empty());
-  m_rig.ctrl->script().once("data", "hourly_meter",
+  m_rig->ctrl.script().once("data", "hourly_meter",
                             fixtures::Steps{fixtures::Step::reply(
                                 bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "NG"}}}})});
   const quint64 before = model.energyDataProvider.value().generation;
@@ -251,13 +259,13 @@ void TstEnergyData::failedDayReadFails() {
 
 void TstEnergyData::newestLoadWins() {
   BarChartModel model(bj::object{}, kNow);
-  m_rig.ctrl->script().once("data", "hourly_meter",
+  m_rig->ctrl.script().once("data", "hourly_meter",
                             fixtures::Steps{fixtures::Step::reply(bj::array{
                                 "data", bj::array{"hourly_meter", bj::object{{"result", "OK"},
                                                                             {"data", obj(R"({"m1":[99]})")}}}})
                                                 .after(400ms)});
   model.start();
-  QVERIFY(m_rig.ctrl->waitForReceived("data", 1));
+  QVERIFY(m_rig->ctrl.waitForReceived("data", 1));
   model.periodProvider.set(1);
   model.kindProvider.set(1);  // two changes in one turn: one load
   QVERIFY(QTest::qWaitFor([&] { return model.energyDataProvider.value().state == EnergyLoad::State::Done; }));
@@ -267,7 +275,7 @@ void TstEnergyData::newestLoadWins() {
   QTest::qWait(600);
   QCOMPARE(model.energyDataProvider.value().generation, shown);
   QCOMPARE(model.shownPeriod.period, 1);
-  QCOMPARE(m_rig.ctrl->count("data"), 2);
+  QCOMPARE(m_rig->ctrl.count("data"), 2);
 }
 
 QTEST_MAIN(TstEnergyData)

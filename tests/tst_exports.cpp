@@ -22,7 +22,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
@@ -77,8 +77,7 @@ class TstExports : public QObject {
   ReportPeriodPage* openReport(const QString& entry, const QString& language);
 
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
   std::unique_ptr<RootView> m_root;
   QList<QUrl> m_opened;
 };
@@ -88,11 +87,8 @@ void TstExports::initTestCase() {
   QVERIFY(await(rsys().load()));
   auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
-  m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
-  QVERIFY(m_site->start());
-  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(SimulatedSite::logIn(*m_conn));
-  rsys().setCurrent(m_conn);
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(2), std::move(content));
+  QVERIFY(m_session->logIn());
   // The desktop's file manager is this test: it records what it is asked to open.
   QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");
 }
@@ -101,8 +97,7 @@ void TstExports::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLi
 
 void TstExports::init() {
   m_opened.clear();
-  QDir(paths::downloadsDir()).removeRecursively();
-  QVERIFY(QDir().mkpath(paths::downloadsDir()));
+  QVERIFY(emptyDownloads());
 }
 
 void TstExports::cleanup() {

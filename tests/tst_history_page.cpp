@@ -162,14 +162,9 @@ void TstHistoryPage::filters() {
   QFETCH(QStringList, times);
   QFETCH(QString, summary);
   HistoryRig rig;
-  QVERIFY(rig.site.start());
   // ac5 takes the name of ac8.
   rig.model()["points"].as_object()["ac5"].as_object()["name"] = "Reception";
-  rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
-  QVERIFY(fixtures::SimulatedSite::logIn(*rig.conn));
-  rig.model()["history"] = bj::array{};
-  rsys().setCurrent(rig.conn);
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start());
   HistoryPage* page = rig.open();
   const int total = int(page->historyData.size());
   page->openFilterSheet();

@@ -8,7 +8,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoWidget/history/history_record.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
@@ -17,25 +17,15 @@ namespace zelmo::test {
 
 inline QHostAddress historyAddress(int n) { return zelmo::test::loopbackAddress(27, n); }
 
-struct HistoryRig {
+struct HistoryRig : fixtures::SimulatedSession {
   static inline int next = 2;
-  fixtures::SimulatedSite site{historyAddress(next++)};
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
-
-  ~HistoryRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
 
   // The day the tests read: the demo's day with malformed records among the good ones (a
   // detail that is no map, a list, a target the site lacks, a short time, a cut record, a
   // record that is no list).
   // The site's clock stands at the end of today, and the simulator started serving then, so
   // that the whole day has happened and is this day alone.
-  HistoryRig() {
+  HistoryRig() : SimulatedSession(historyAddress(next++)) {
     model()["history_day"] = robustnessDay();
     model().erase("history_day_own");
     model()["time"] = boost::json::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
@@ -88,15 +78,11 @@ struct HistoryRig {
 
   boost::json::object& model() { return site.sim().model().site(); }
 
-  // `prepare` may change the site before the login (names of points, records of days).
+  // A test may change the site before (names of points, records of days).
   bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!fixtures::SimulatedSite::logIn(*conn))
-      return false;
+    if (!logIn()) return false;
     // The tests read their own day: the record of this log-in is not part of it.
     model()["history"] = boost::json::array{};
-    rsys().setCurrent(conn);
     root = shownRoot(size);
     return true;
   }

@@ -13,6 +13,7 @@
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoWidget/iaq/iaq_controls.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
+#include "fixtures/simulated_session.h"
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
@@ -55,16 +56,14 @@ class TstIaqGallery : public QObject {
     QFETCH(QSize, size);
     QFETCH(QString, unit);
     const QString tag = (ZelmoMetrics::isWide(size.width()) ? "wide_" : "narrow_") + unit;
-    fixtures::SimulatedSite site(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
-    QVERIFY(site.start());
-    std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(SimulatedSite::logIn(*conn));
-    rsys().setCurrent(conn);
+    fixtures::SimulatedSession session(galleryAddress(ZelmoMetrics::isWide(size.width()) ? 200 : 201));
+    QVERIFY(session.logIn());
+    const auto& conn = session.conn;
     test::await(conn->sites().loadRoomIaqData());
     test::await(rsys().setTempUnit(unit));
     // Levels: Lobby orange (CO2 over its warning level), Archive yellow, the rest as they are.
     const auto push = [&](const char* p, const char* a, double v) {
-      site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
+      session.site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
     };
     push("iaq_co2_1", "av", 1620);
     push("iaq_pm25_1", "av", 28.4);
@@ -74,7 +73,8 @@ class TstIaqGallery : public QObject {
     push("iaq_ac1", "temp", 24.5);
     settle();
     QTest::qWait(100);
-    auto root = shownRoot(size);
+    auto& root = session.root;
+    root = shownRoot(size);
     auto* page = new IaqPage;
     root->setScreen(page);
     shoot(root.get(), "overview_" + tag);
@@ -113,10 +113,6 @@ class TstIaqGallery : public QObject {
       shoot(root.get(), "thresholds_" + tag);
     }
     test::await(rsys().setTempUnit("C"));
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
   }
 
   // Every value of the overview's tiles shows whole, with its label and unit, in each
@@ -129,15 +125,13 @@ class TstIaqGallery : public QObject {
   void overviewTextFits() {
     QFETCH(QSize, size);
     QFETCH(QString, language);
-    fixtures::SimulatedSite site(galleryAddress(210 + m_fitRuns++));
-    QVERIFY(site.start());
-    std::shared_ptr<ZelmoController> conn(site.connection().release());
-    QVERIFY(SimulatedSite::logIn(*conn));
-    rsys().setCurrent(conn);
+    fixtures::SimulatedSession session(galleryAddress(210 + m_fitRuns++));
+    QVERIFY(session.logIn());
+    const auto& conn = session.conn;
     test::await(conn->sites().loadRoomIaqData());
     // Values of the widest kind: decimals and three digits.
     const auto push = [&](const char* p, const char* a, double v) {
-      site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
+      session.site.sim().push(bj::array{"cos", bj::object{{p, bj::object{{a, v}}}}});
     };
     push("iaq_co2_1", "av", 1620);
     push("iaq_pm25_1", "av", 128.4);
@@ -145,7 +139,8 @@ class TstIaqGallery : public QObject {
     push("iaq_humi_1", "av", 56);
     settle();
     test::LanguageScope words(language);
-    auto root = shownRoot(size);
+    auto& root = session.root;
+    root = shownRoot(size);
     root->setScreen(new IaqPage);
     settle();
     QTest::qWait(80);
@@ -162,10 +157,6 @@ class TstIaqGallery : public QObject {
         QVERIFY2(viewport->rect().contains(QRect(cell->mapTo(viewport, QPoint(0, 0)), cell->size())),
                  qPrintable(tile->objectName() + " " + cell->objectName()));
     }
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
   }
 
  private:

@@ -59,7 +59,9 @@
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
+using zelmo::test::press;
 using zelmo::test::settle;
+using zelmo::test::tabTo;
 namespace bj = boost::json;
 
 namespace {
@@ -84,22 +86,6 @@ struct Site : test::SiteSession {
   explicit Site(const QHostAddress& address) : SiteSession(address) {}
 };
 
-// Presses `key` on whatever has the keyboard focus in `root`'s window.
-void press(QWidget* root, int key, Qt::KeyboardModifiers mods = {}) {
-  QWidget* target = QApplication::focusWidget();
-  QTest::keyClick(target ? target : root, Qt::Key(key), mods);
-  settle();
-}
-
-// Tabs through `root` until `match` holds for the focused widget; false after a full round.
-template <class F>
-bool tabTo(QWidget* root, F match) {
-  for (int i = 0; i < 120; ++i) {
-    if (QWidget* f = QApplication::focusWidget(); f && match(f)) return true;
-    press(root, Qt::Key_Tab);
-  }
-  return false;
-}
 
 // The tile list that has the keyboard focus, or none.
 TileListView* focusedList() { return qobject_cast<TileListView*>(QApplication::focusWidget()); }

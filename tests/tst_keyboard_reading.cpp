@@ -46,7 +46,9 @@
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
+using zelmo::test::press;
 using zelmo::test::settle;
+using zelmo::test::tabTo;
 namespace bj = boost::json;
 
 namespace {
@@ -57,21 +59,6 @@ QHostAddress nextAddress() { return zelmo::test::loopbackAddress(181, g_next++);
 
 QString w(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
 
-void press(QWidget* root, int key, Qt::KeyboardModifiers mods = {}) {
-  QWidget* target = QApplication::focusWidget();
-  QTest::keyClick(target ? target : root, Qt::Key(key), mods);
-  settle();
-}
-
-// Tabs through `root` until `match` holds for the focused widget; false after a full round.
-template <class F>
-bool tabTo(QWidget* root, F match) {
-  for (int i = 0; i < 150; ++i) {
-    if (QWidget* f = QApplication::focusWidget(); f && match(f)) return true;
-    press(root, Qt::Key_Tab);
-  }
-  return false;
-}
 
 QAccessibleInterface* focusedAccessible() {
   QWidget* f = QApplication::focusWidget();

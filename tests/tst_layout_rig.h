@@ -11,7 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -20,9 +20,7 @@ namespace zelmo::test {
 // 127.B.19.n: the layout tests (tst_layout_viewer 1-29, tst_layout_gallery 30-39).
 inline QHostAddress layoutLoopback(int n) { return zelmo::test::loopbackAddress(19, n); }
 
-struct LayoutRig {
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
+struct LayoutRig : fixtures::SimulatedSession {
   boost::json::object layouts;
   bool ready = false;
 
@@ -31,20 +29,13 @@ struct LayoutRig {
       : LayoutRig(layoutLoopback(n), user, password) {}
   explicit LayoutRig(const QHostAddress& address, const QString& user = fixtures::SimulatedSite::kAdmin,
                      const QString& password = fixtures::SimulatedSite::kAdminPassword)
-      : site(address) {
-    if (!site.start()) return;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    rsys().setCurrent(conn);
-    if (!test::await(conn->login(user, password))) return;
+      : SimulatedSession(address) {
+    if (!logIn(user, password)) return;
     const boost::json::value doc =
         test::await(conn->documents().readJsonFile(QStringLiteral("layout_list.json"))).valueOr(nullptr);
     if (const auto* o = json::asObject(doc)) layouts = *o;
     test::await(LayoutBgCache::getBgImage(conn.get(), layouts));
     ready = !layouts.empty();
-  }
-  ~LayoutRig() {
-    if (conn) conn->logout();
-    if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
   }
   QString mac() const { return json::stringOr(conn->controllerInfo(), "macaddr"); }
   void push(const char* changes) { site.sim().push(boost::json::array{"cos", json::parseObject(changes).value()}); }

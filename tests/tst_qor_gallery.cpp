@@ -80,8 +80,8 @@ class TstQorGallery : public QObject {
   void analysis() {
     QFETCH(int, points);
     QFETCH(QSize, size);
-    QorFakeRig rig;
-    QVERIFY(rig.start(kRange, m_next++, acPoints(points)));
+    QorFakeRig rig(kRange, m_next++);
+    QVERIFY(rig.start(acPoints(points)));
     bj::array ids;
     for (int i = 1; i <= points; ++i) ids.push_back(json::fromQ(QStringLiteral("ac%1").arg(i)));
     rig.answer("qor_point_list", ids);
@@ -108,8 +108,8 @@ class TstQorGallery : public QObject {
   void detail() {
     QFETCH(int, kind);
     QFETCH(QSize, size);
-    QorFakeRig rig;
-    QVERIFY(rig.start(kRange, m_next++, acPoints(3)));
+    QorFakeRig rig(kRange, m_next++);
+    QVERIFY(rig.start(acPoints(3)));
     rig.answerRows(rows(1));
     rig.root = shownRoot(size);
     rig.root->setScreen(new ReportPage);
@@ -130,8 +130,7 @@ class TstQorGallery : public QObject {
   void demoSite() {
     qor::setClock({});
     QorSimRig rig(qorAddress(kRange, m_next++));
-    QVERIFY(rig.start());
-    rig.root = shownRoot({1280, 720});
+    QVERIFY(rig.start({1280, 720}));
     rig.root->setScreen(new ReportPage);
     settle();
     auto* page = new QorDataAnalysisPage(bj::object{});

@@ -62,10 +62,6 @@ bool loaded(QorDataAnalysisPage* page) {
 
 QString downloads() { return qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"); }
 
-void clearDownloads() {
-  QDir(downloads()).removeRecursively();
-  QDir().mkpath(downloads());
-}
 
 }  // namespace
 
@@ -146,9 +142,9 @@ void TstQorPages::csvFiles() {
   QFETCH(QString, expected);
   QFETCH(QString, fileName);
   qor::setClock([now] { return now; });
-  clearDownloads();
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, qorObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
+  QVERIFY(emptyDownloads());
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(qorObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
   rig.answer("qor_point_list", bj::array{"ac1", "zz9"});
   rig.answerRows(expectedRows());
   rig.root = shownRoot({1280, 720});
@@ -186,8 +182,8 @@ void TstQorPages::csvFiles() {
 }
 
 void TstQorPages::billingMonthRequests() {
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1"});
   rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   // 10 January 2026 with start day 25: billing month "11" of 2025.
@@ -246,8 +242,8 @@ void TstQorPages::billingMonthRequests() {
 void TstQorPages::figuresTable() {
   // The chart's figures as a table a screen reader reads cell by cell: a row per point, its
   // five states and their total, as the bars add them.
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
   rig.answerRows(qorObject(R"({"ac1":[["202601100000",1.5,0,0.25,0,0],["202601100015",1,0,0,0,0]],
                                "ac2":[["202601100000",0,2,0,0.5,0.125]]})"));
@@ -288,16 +284,16 @@ void TstQorPages::nothingToAnalyse() {
   QFETCH(QString, functions);
   QFETCH(QString, pointList);
   QFETCH(bool, askedForPoints);
-  clearDownloads();
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, acPoints(1), qorObject(functions)));
+  QVERIFY(emptyDownloads());
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(acPoints(1), qorObject(functions)));
   rig.answer("qor_point_list", *json::parse(pointList));
   rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
   settle();
-  QCOMPARE(rig.ctrl->count(QStringLiteral("data")) > 0, askedForPoints);
+  QCOMPARE(rig.ctrl.count(QStringLiteral("data")) > 0, askedForPoints);
   QVERIFY(rig.takeQorRequests().isEmpty());
   QVERIFY(named(page, "noData"));
   QVERIFY(!page->chart()->isVisible());
@@ -310,8 +306,8 @@ void TstQorPages::nothingToAnalyse() {
 }
 
 void TstQorPages::silentControllerShowsNoData() {
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, acPoints(2)));
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1"});
   rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,2,3,4,5]]})"));
   rig.root = shownRoot({1280, 720});
@@ -322,8 +318,8 @@ void TstQorPages::silentControllerShowsNoData() {
   QVERIFY(page->chart()->isVisible());
   QTRY_COMPARE(barLabels(page->chart()), QStringList{"ac1"});
   // The next "get_qor" gets no answer: the reply time-out fails the load.
-  rig.ctrl->script().remove("data", "get_qor");
-  rig.ctrl->script().on("data", "get_qor", fixtures::Steps{});
+  rig.ctrl.script().remove("data", "get_qor");
+  rig.ctrl.script().on("data", "get_qor", fixtures::Steps{});
   const auto saved = Timing::current().replyTimeout;
   const auto restore = qScopeGuard([saved] { Timing::current().replyTimeout = saved; });
   Timing::current().replyTimeout = std::chrono::milliseconds(1500);
@@ -336,20 +332,20 @@ void TstQorPages::silentControllerShowsNoData() {
 }
 
 void TstQorPages::onlyTheNewestLoadShows() {
-  QorFakeRig rig;
-  QVERIFY(rig.start(kRange, m_next++, acPoints(3)));
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(acPoints(3)));
   rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
   rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
   // Two loads; the controller answers in order, the first after 0.6 s, the second after 0.9 s.
-  rig.ctrl->script().remove("data", "get_qor");
-  rig.ctrl->script().once("data", "get_qor",
+  rig.ctrl.script().remove("data", "get_qor");
+  rig.ctrl.script().once("data", "get_qor",
                           fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
                               {"result", "OK"}, {"data", qorObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
                                               .after(std::chrono::milliseconds(600))});
-  rig.ctrl->script().once("data", "get_qor",
+  rig.ctrl.script().once("data", "get_qor",
                           fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
                               {"result", "OK"}, {"data", qorObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
                                               .after(std::chrono::milliseconds(900))});
@@ -372,8 +368,7 @@ void TstQorPages::seventyPointsInRunsOf64() {
   bj::array ids;
   for (int i = 1; i <= 70; ++i) ids.push_back(json::fromQ(QStringLiteral("q%1").arg(i)));
   rig.qor()["points"] = ids;
-  QVERIFY(rig.start());
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start({1280, 720}));
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
   const bj::array& log = rig.qor()["log"].as_array();
@@ -396,8 +391,7 @@ void TstQorPages::seventyPointsInRunsOf64() {
 
 void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
   QorSimRig rig(qorAddress(kRange, m_next++));
-  QVERIFY(rig.start());
-  rig.root = shownRoot({600, 720});
+  QVERIFY(rig.start({600, 720}));
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
   // The new chart puts its strip back at the start on the next turn: let it, before scrolling.
@@ -438,8 +432,7 @@ void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
 
 void TstQorPages::detailPageCountsTheChosenDayOnly() {
   QorSimRig rig(qorAddress(kRange, m_next++));
-  QVERIFY(rig.start());
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start({1280, 720}));
   rig.root->setScreen(new ReportPage);
   settle();
   const QDate day(2026, 1, 12);

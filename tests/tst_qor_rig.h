@@ -16,8 +16,8 @@
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoLib/timing.h"
-#include "fixtures/fake_controller.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/scripted_rig.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "kit_support.h"
 #include "support/loopback.h"
@@ -45,54 +45,29 @@ inline std::unique_ptr<QTemporaryDir> prepareQorProcess(const QString& tag, int 
   return env;
 }
 
-// A scripted controller with the "qor" feature and the given point list ({id: point}).
-class QorFakeRig {
+// A scripted controller with the "qor" feature (or the `functions` given) and a point list
+// ({id: point}), logged in as the current connection; the case shows its own root view.
+class QorFakeRig : public fixtures::ScriptedRig {
  public:
-  bool start(int range, int n, const bj::object& points, const bj::object& functions = bj::object{{"qor", true}}) {
-    ctrl = std::make_unique<fixtures::FakeController>(qorAddress(range, n));
-    ctrl->identity().mac = QStringLiteral("02:00:00:1c:%1:%2").arg(range, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
-    bj::object login = ctrl->loginOk();
-    login["result"] = "OK";
-    login["class"] = "Admin";
-    login["id"] = "acc1";
-    login["auth"] = bj::object{};
-    login["temp_unit"] = "C";
-    login["functions"] = functions;
-    ctrl->script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", login})});
-    ctrl->script().on("mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", points})});
-    ctrl->script().on("group", "get_groups",
-                      fixtures::Steps{fixtures::Step::reply(bj::array{"group", bj::array{"get_groups", bj::object{}}})});
-    ctrl->script().on("scene", "get_scenes",
-                      fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"get_scenes", bj::object{}}})});
-    if (!ctrl->listen()) return false;
-    ZelmoController::Identity id;
-    id.model = QStringLiteral("alder");
-    id.macaddr = ctrl->identity().mac;
-    id.ipaddr = ctrl->ip();
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    if (!await(conn->login(QStringLiteral("user1"), QStringLiteral("Rig-Passw0rd")))) return false;
-    rsys().setCurrent(conn);
-    return true;
+  QorFakeRig(int range, int n) : ScriptedRig(qorAddress(range, n)) {
+    // A controller of its own per case: the preferences kept by controller do not carry over.
+    ctrl.identity().mac = QStringLiteral("02:00:00:1c:%1:%2").arg(range, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
   }
-  ~QorFakeRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-    if (conn) conn->logout();
+  bool start(const bj::object& points, const bj::object& functions = bj::object{{"qor", true}}) {
+    fixtures::ControllerLists lists;
+    lists.points = points;
+    serve(lists, functions);
+    return logIn(QStringLiteral("Rig-Passw0rd"), QSize());
   }
 
   // ["data", [sub, payload]] from now on.
-  void answer(const char* sub, bj::value payload) {
-    ctrl->script().remove("data", sub);
-    ctrl->script().on("data", sub, fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{sub, std::move(payload)}})});
-  }
+  void answer(const char* sub, bj::value payload) { ScriptedRig::answer("data", sub, std::move(payload)); }
   void answerRows(const bj::object& rows) { answer("get_qor", bj::object{{"result", "OK"}, {"data", rows}}); }
 
   // The arguments of the "get_qor" requests received, as JSON text, since the last take.
   QStringList qorRequests() const {
     QStringList out;
-    for (const auto& r : ctrl->received()) {
+    for (const auto& r : ctrl.received()) {
       const auto* arr = r.message.size() > 1 ? r.message[1].if_array() : nullptr;
       if (r.word() == QLatin1String("data") && arr && arr->size() > 1 && (*arr)[0] == "get_qor")
         out << json::writeQ((*arr)[1]);
@@ -101,38 +76,16 @@ class QorFakeRig {
   }
   QStringList takeQorRequests() {
     const QStringList out = qorRequests();
-    ctrl->clearReceived();
+    ctrl.clearReceived();
     return out;
   }
-
-  std::unique_ptr<fixtures::FakeController> ctrl;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
 };
 
-// The simulated demo site, logged in as its administrator.
-class QorSimRig {
- public:
-  explicit QorSimRig(QHostAddress address, std::optional<bj::object> site = std::nullopt) : site(address, std::move(site)) {}
-  bool start() {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
-    rsys().setCurrent(conn);
-    return true;
-  }
-  ~QorSimRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-    if (conn) conn->logout();
-  }
-  bj::object& qor() { return site.sim().model().section("qor"); }
-
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
+// The simulated demo site, logged in as its administrator (`logIn`); the case shows its own
+// root view.
+struct QorSimRig : fixtures::SimulatedSession {
+  using SimulatedSession::SimulatedSession;
+  bj::object& qor() { return model().section("qor"); }
 };
 
 // A point list of `n` air-conditioning units "ac1" ... named "Unit 1" ...

@@ -76,7 +76,7 @@ class TstQorTariffSheet : public QObject {
 void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   qor::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
   QorSimRig rig(qorAddress(kRange, m_next++));
-  QVERIFY(rig.start());
+  QVERIFY(rig.logIn());
   // The host: the maps as the report settings page loads and keeps them.
   auto info = std::make_shared<bj::object>(await(rig.conn->billing().loadPriceInfo()).valueOr({}));
   auto calendar = std::make_shared<bj::object>(await(rig.conn->billing().loadHolidayCalendar()).valueOr({}));

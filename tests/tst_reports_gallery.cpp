@@ -14,7 +14,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
@@ -40,8 +40,7 @@ class TstReportsGallery : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
 };
 
 void TstReportsGallery::initTestCase() {
@@ -50,11 +49,8 @@ void TstReportsGallery::initTestCase() {
   // The report points and their figures are this test's own, added to the demo site.
   auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
-  m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
-  QVERIFY(m_site->start());
-  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  QVERIFY(SimulatedSite::logIn(*m_conn));
-  rsys().setCurrent(m_conn);
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(2), std::move(content));
+  QVERIFY(m_session->logIn());
 }
 
 void TstReportsGallery::pages_data() {

@@ -33,7 +33,7 @@
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/reports/report_table.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
@@ -112,8 +112,7 @@ class TstReportsPages : public QObject {
   bj::object lastReceived(const char* sub);
 
   std::unique_ptr<QTemporaryDir> m_env;
-  std::unique_ptr<SimulatedSite> m_site;
-  std::shared_ptr<ZelmoController> m_conn;
+  std::unique_ptr<fixtures::SimulatedSession> m_session;
   std::unique_ptr<RootView> m_root;
 };
 
@@ -126,8 +125,7 @@ void TstReportsPages::initTestCase() {
   // The report points and their figures are this test's own, added to the demo site.
   auto content = SimulatedSite::demoSiteWith(zelmo::test::reportsSiteFile());
   QVERIFY(content);
-  m_site = std::make_unique<SimulatedSite>(address(2), std::move(content));
-  QVERIFY(m_site->start());
+  m_session = std::make_unique<fixtures::SimulatedSession>(address(2), std::move(content));
   QVERIFY(login());
 }
 
@@ -145,18 +143,13 @@ bool TstReportsPages::login(const std::optional<QStringList>& features) {
     for (const char* f : {"trend_graph", "energy_graph", "op_report", "err_report", "qor", "qor_billing"})
       functions[f] = features->contains(QString::fromLatin1(f));
     functions["group"] = true;
-    m_site->sim().model().site()["functions"] = functions;
+    m_session->model().site()["functions"] = functions;
   }
-  rsys().setCurrent(nullptr);
-  if (m_conn) m_conn->logout();
-  m_conn = std::shared_ptr<ZelmoController>(m_site->connection().release());
-  if (!SimulatedSite::logIn(*m_conn)) return false;
-  rsys().setCurrent(m_conn);
-  return true;
+  return m_session->logIn();
 }
 
 bj::array TstReportsPages::received() {
-  const auto* log = json::getArray(m_site->sim().model().site(), "reports_received");
+  const auto* log = json::getArray(m_session->model().site(), "reports_received");
   return log ? *log : bj::array{};
 }
 
@@ -246,7 +239,7 @@ void TstReportsPages::entriesOpenTheirPages() {
   QFETCH(QString, page);
   QFETCH(int, width);
   QVERIFY(login(QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor"}));
-  m_site->sim().model().section("report_settings") = bj::object{{"start_day", 1}, {"start_month", 3}};
+  m_session->model().section("report_settings") = bj::object{{"start_day", 1}, {"start_month", 3}};
   m_root = shownRoot({width, 720});
   auto* menu = new ReportPage;
   m_root->setScreen(menu);
@@ -271,7 +264,7 @@ void TstReportsPages::entriesOpenTheirPages() {
     // The settings of the site count the billing periods (fiscal year from April).
     QCOMPARE(qobject_cast<OperationReportPage*>(top)->billingPeriods().startMonth(), 3);
   }
-  m_site->sim().model().section("report_settings") = bj::object{};
+  m_session->model().section("report_settings") = bj::object{};
   QVERIFY(login());
 }
 
@@ -301,8 +294,8 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   m_root->setScreen(menu);
   settle();
   // Settings refused: the report counts from start day 1, start month 0.
-  m_site->sim().model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
-  m_site->sim().model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
+  m_session->model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
+  m_session->model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(m_root.get(), "entry:op_report"));
   QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   auto* page = qobject_cast<OperationReportPage*>(topPage());
@@ -361,7 +354,7 @@ void TstReportsPages::wireForms() {
   };
   const int askedBefore = asked();
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage(settings, today))
-                                 : new OperationReportPage(settings, m_conn->pointIdList(), today);
+                                 : new OperationReportPage(settings, m_session->conn->pointIdList(), today);
   QCOMPARE(page->monthKey.value(), QStringLiteral("11"));
   QCOMPARE(page->billingYear.value(), QDate(2025, 1, 1));
   m_root = shownRoot({1280, 720});
@@ -374,7 +367,7 @@ void TstReportsPages::wireForms() {
   bj::object got = lastReceived(sub.toLatin1().constData());
   QVERIFY2(!got.empty(), qPrintable(sub));
   if (!error) {
-    QCOMPARE(json::toStringList(*json::getArray(got, "points")), m_conn->pointIdList());
+    QCOMPARE(json::toStringList(*json::getArray(got, "points")), m_session->conn->pointIdList());
     got.erase("points");
   }
   QCOMPARE(json::writeQ(got), argument);
@@ -485,7 +478,7 @@ void TstReportsPages::stackedCodes() {
   // ac3 with two codes stacked in one row, ac7 and rp1 with one, rp5 with forty; ghost1 left out.
   ReportTable* table = page->reportTable();
   QCOMPARE(table->rowCount(), 4);
-  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_conn->pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
+  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_session->conn->pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
   QCOMPARE(table->row(2), (QStringList{"Floor 2, east", "P1", "1"}));
   QCOMPARE(table->row(3)[1].count(u'\n'), 39);
   QVERIFY(table->rowRect(0).height() > table->rowRect(1).height());

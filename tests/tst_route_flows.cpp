@@ -263,8 +263,7 @@ void TstRouteFlows::connectionDropWithDialogOpen() {
 // "Save a copy" twice: two files, one notice each, and the page stays.
 void TstRouteFlows::pdfSavedTwice() {
   const QString downloads = paths::downloadsDir();
-  QDir(downloads).removeRecursively();
-  QVERIFY(QDir().mkpath(downloads));
+  QVERIFY(test::emptyDownloads());
   auto root = shownRoot({1280, 720});
   root->setScreen(new FlowPage);
   settle();

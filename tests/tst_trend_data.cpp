@@ -3,9 +3,13 @@
 // the newest load winning and the CSV of the shown period.
 #include <QSettings>
 #include <QTest>
+#include <QTemporaryDir>
 
 #include "ZelmoLib/trend/time_axis_model.h"
-#include "tst_energy_rig.h"
+#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/json_util.h"
+#include "fixtures/chart_rig.h"
+#include "support/test_support.h"
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -29,25 +33,9 @@ const char* kTrendList =
 
 bj::array arr(const char* text) { return json::parse(std::string_view(text))->get_array(); }
 
-// A get_trend reply with the value 20 at the first slot of every requested pair.
-fixtures::Steps trendReply(const fixtures::Received& r) {
-  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
-  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
-  bj::object data;
-  if (args) {
-    const QDateTime start(QDate(int(json::getInt(*args, "fy").value_or(0)), int(json::getInt(*args, "fm").value_or(0)),
-                                int(json::getInt(*args, "fd").value_or(0))),
-                          QTime(int(json::getInt(*args, "fh").value_or(0)), 0));
-    const auto* pairs = json::getArray(*args, "points");
-    for (const auto& p : pairs ? *pairs : bj::array{}) {
-      const auto& pair = p.get_array();
-      bj::value& attrs = data[pair[0].get_string()];
-      if (!attrs.is_object()) attrs.emplace_object();
-      attrs.as_object()[pair[1].get_string()] =
-          bj::array{bj::value(bj::array{json::fromQ(start.toString("yyyyMMddHHmm")), 20})};
-    }
-  }
-  return {fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "OK"}, {"data", data}}}})};
+// The value 20 at the first slot of the period asked for.
+bj::array firstSlot(int, const QDateTime& start, const QDateTime&) {
+  return bj::array{bj::value(bj::array{json::fromQ(start.toString("yyyyMMddHHmm")), 20})};
 }
 
 const QDateTime kNow(QDate(2024, 3, 10), QTime(12, 0));
@@ -74,22 +62,18 @@ class TstTrendData : public QObject {
   void freshListNarrowsCandidates();
 
  private:
-  test::DataRig m_rig;
+  fixtures::ChartRig m_rig;
 };
 
 void TstTrendData::initTestCase() {
-  QVERIFY(m_rig.start(1, 18, kPoints));
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(18), fixtures::chartDataLoopback(1), kPoints,
+                      fixtures::chartDataFeatures()));
 }
 
 void TstTrendData::init() {
   // Fresh rules: a one-shot rule a test left unused must not answer the next test.
-  auto& script = m_rig.ctrl->script();
-  script.remove("data", "trend_point_list");
-  script.remove("data", "get_trend");
-  script.on("data", "trend_point_list",
-            fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"trend_point_list", arr(kTrendList)}})});
-  script.on("data", "get_trend", trendReply);
-  m_rig.takeData();
+  fixtures::serveTrend(*m_rig, kTrendList, firstSlot);
+  m_rig->takeMessages("data");
   // The stored trend choices go (the settings hand out copies, so the held object itself).
   if (auto& settings = rsys().localSettings.controllerSettings) settings->stable_erase("trend");
 }
@@ -102,11 +86,11 @@ void TstTrendData::tabsAndFirstLoad() {
   QCOMPARE(model.candidates("others").value(), QStringList{"co"});
   QCOMPARE(model.startDateProvider.value(), QDate(2024, 3, 9));
   QTest::qWait(50);
-  QVERIFY(m_rig.takeData().isEmpty());  // nothing before the first build
+  QVERIFY(m_rig->takeMessages("data").isEmpty());  // nothing before the first build
 
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
-  QCOMPARE(m_rig.takeData(),
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  QCOMPARE(m_rig->takeMessages("data"),
            (QStringList{R"(["data",["trend_point_list"]])",
                         R"(["data",["get_trend",{"fy":2024,"fm":3,"fd":9,"fh":0,"fmin":0,"ty":2024,"tm":3,"td":11,)"
                         R"("th":0,"tmin":0,"points":[["ac1","temp"],["ac1","sp"],["ac2","temp"],["t1","temp"],)"
@@ -114,9 +98,10 @@ void TstTrendData::tabsAndFirstLoad() {
   QCOMPARE(model.trendDataProvider.value().state, TrendLoad::State::Done);
   QCOMPARE(model.currentTab, QString("temp"));
   QCOMPARE(model.series.size(), std::size_t(5));
-  QCOMPARE(model.series[0].name.value_or(""), QString("AC 1-temp"));
-  QCOMPARE(model.series[1].name.value_or(""), QString("AC 1-sp"));
-  QCOMPARE(model.series[2].name.value_or(""), QString("AC 2-temp"));
+  // A unit's series is named by the unit and the word of its value.
+  QCOMPARE(model.series[0].name.value_or(""), "AC 1-" + rsys().getWord("temp"));
+  QCOMPARE(model.series[1].name.value_or(""), "AC 1-" + rsys().getWord("sp"));
+  QCOMPARE(model.series[2].name.value_or(""), "AC 2-" + rsys().getWord("temp"));
   QCOMPARE(model.series[0].points.size(), std::size_t(144));
   QCOMPARE(model.series[0].points[0].value.value_or(-1), 20.0);
   QVERIFY(!model.series[0].points[1].value);
@@ -139,9 +124,9 @@ void TstTrendData::spans() {
   QFETCH(QString, to);
   TimeAxisModel model(arr(kTrendList), kNow);
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   const quint64 first = model.trendDataProvider.value().generation;
-  m_rig.takeData();
+  m_rig->takeMessages("data");
   model.rangeKeyProvider.set(range);
   if (range == "48") model.startHourProvider.set("00:00");  // no change: no load
   QVERIFY(QTest::qWaitFor([&] {
@@ -150,7 +135,7 @@ void TstTrendData::spans() {
   }));
   QCOMPARE(model.rangeHours, range.toInt());
   QCOMPARE(int(model.series[0].points.size()), points);
-  if (range != "48") QVERIFY2(m_rig.takeData().join(' ').contains(to), qPrintable(to));
+  if (range != "48") QVERIFY2(m_rig->takeMessages("data").join(' ').contains(to), qPrintable(to));
 }
 
 void TstTrendData::otherTabRequestsNon() {
@@ -158,8 +143,8 @@ void TstTrendData::otherTabRequestsNon() {
   model.tabIndexProvider.set(1);
   model.startHourProvider.set("07:00");
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
-  const QString sent = m_rig.takeData().join(' ');
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  const QString sent = m_rig->takeMessages("data").join(' ');
   QVERIFY2(sent.contains(R"("fh":7,"fmin":0,"ty":2024,"tm":3,"td":11,"th":7,"tmin":0,"points":[["h1","non"]])"),
            qPrintable(sent));
   QCOMPARE(model.currentTab, QString("humi"));
@@ -171,7 +156,7 @@ void TstTrendData::choiceStoredAndRestored() {
   {
     TimeAxisModel model(arr(kTrendList), kNow);
     model.start();
-    QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+    QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
     const auto items = model.openChoice("others");
     QCOMPARE(items.size(), std::size_t(1));
     QCOMPARE(items[0].label, QString("CO"));
@@ -195,8 +180,8 @@ void TstTrendData::choiceStoredAndRestored() {
     QVERIFY(test::await(model.commitChoice("temp")));
     QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().generation > again; }));
   }
-  QSettings prefs(m_rig.settingsFile(), QSettings::IniFormat);
-  QVERIFY(prefs.value(m_rig.ctrl->identity().mac).toString().contains(R"("trend":{"temp":["ac1","t3"]})"));
+  QSettings prefs(m_rig.env->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+  QVERIFY(prefs.value(m_rig->ctrl.identity().mac).toString().contains(R"("trend":{"temp":["ac1","t3"]})"));
   TimeAxisModel reopened(arr(kTrendList), kNow);
   QCOMPARE(reopened.selection("temp").value(), (QStringList{"ac1", "t3"}));
   QCOMPARE(reopened.selection("others").value(), QStringList{"co"});
@@ -225,12 +210,12 @@ void TstTrendData::emptyChoiceGivesDefaultsNextTime() {
 void TstTrendData::newestLoadWins() {
   TimeAxisModel model(arr(kTrendList), kNow);
   // The first load's reply comes late; the second load's comes at once.
-  m_rig.ctrl->script().once("data", "get_trend",
+  m_rig->ctrl.script().once("data", "get_trend",
                             fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{
                                                 {"result", "OK"}, {"data", bj::object{{"ac1", bj::object{{"temp", bj::array{}}}}}}}}})
                                                 .after(400ms)});
   model.start();
-  QVERIFY(m_rig.ctrl->waitForReceived("data", 2));
+  QVERIFY(m_rig->ctrl.waitForReceived("data", 2));
   model.rangeKeyProvider.set("6");
   model.tabIndexProvider.set(1);  // two changes in one turn: one load
   QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().state == TrendLoad::State::Done; }));
@@ -241,16 +226,16 @@ void TstTrendData::newestLoadWins() {
   QTest::qWait(600);  // the late reply arrives and is dropped
   QCOMPARE(model.trendDataProvider.value().generation, shown);
   QCOMPARE(model.series[0].name.value_or(""), QString("Humi 1"));
-  QCOMPARE(m_rig.ctrl->count("data"), 4);
+  QCOMPARE(m_rig->ctrl.count("data"), 4);
 }
 
 void TstTrendData::failedAndEmptyLoads() {
   TimeAxisModel model(arr(kTrendList), kNow);
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   QVERIFY(!model.series.empty());
   const bj::object shownData = model.lastTrendData;
-  m_rig.ctrl->script().once("data", "get_trend",
+  m_rig->ctrl.script().once("data", "get_trend",
                             fixtures::Steps{fixtures::Step::reply(
                                 bj::array{"data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
   const quint64 before = model.trendDataProvider.value().generation;
@@ -269,7 +254,7 @@ void TstTrendData::failedAndEmptyLoads() {
   rsys().setCurrent(nullptr);
   model.tabIndexProvider.set(0);
   QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().state == TrendLoad::State::Failed; }));
-  rsys().setCurrent(m_rig.conn);
+  rsys().setCurrent(m_rig->conn);
 }
 
 void TstTrendData::csvNamedByShownPeriod() {
@@ -277,11 +262,11 @@ void TstTrendData::csvNamedByShownPeriod() {
   model.tabIndexProvider.set(1);
   model.rangeKeyProvider.set("6");
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   // The day moves on and its load has not come back yet: the file still holds, and is named
   // by, the shown period.
   const bj::object late{{"result", "OK"}, {"data", bj::object{{"h1", bj::object{{"non", arr(R"([["202403100000",20]])")}}}}}};
-  m_rig.ctrl->script().once(
+  m_rig->ctrl.script().once(
       "data", "get_trend",
       fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", late}}).after(300ms)});
   model.startDateProvider.set(QDate(2024, 3, 10));
@@ -298,15 +283,15 @@ void TstTrendData::csvNamedByShownPeriod() {
 
 void TstTrendData::freshListNarrowsCandidates() {
   TimeAxisModel model(arr(kTrendList), kNow);
-  m_rig.ctrl->script().once(
+  m_rig->ctrl.script().once(
       "data", "trend_point_list",
       fixtures::Steps{fixtures::Step::reply(bj::array{
           "data", bj::array{"trend_point_list", arr(R"([["t2","temp"],["ac1","temp"],["t3","temp"],["h1","non"]])")}})});
   model.start();
-  QVERIFY(test::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
+  QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   QCOMPARE(model.candidates("temp").value(), (QStringList{"t2", "ac1", "t3"}));
   // ac2 and t1 are gone: the first four of the selection give two pairs.
-  QVERIFY(m_rig.takeData().join(' ').contains(R"("points":[["ac1","temp"],["t2","temp"]])"));
+  QVERIFY(m_rig->takeMessages("data").join(' ').contains(R"("points":[["ac1","temp"],["t2","temp"]])"));
   QCOMPARE(model.series.size(), std::size_t(2));
 }
 

@@ -1,6 +1,7 @@
 #include "support/page_driver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +24,20 @@ void click(QWidget* w, QPoint at) {
   QVERIFY(w);
   QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
   settle();
+}
+
+void press(QWidget* root, int key, Qt::KeyboardModifiers mods) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : root, Qt::Key(key), mods);
+  settle();
+}
+
+bool tabTo(QWidget* root, const std::function<bool(QWidget*)>& match, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    if (QWidget* f = QApplication::focusWidget(); f && match(f)) return true;
+    press(root, Qt::Key_Tab);
+  }
+  return false;
 }
 
 void clickWithoutSettling(QWidget* w) {

@@ -3,6 +3,8 @@
 // dialog on top, and letting the event loop run what the last step queued.
 #include <QPoint>
 #include <QString>
+#include <QtCore/qnamespace.h>
+#include <functional>
 
 class QWidget;
 
@@ -13,6 +15,14 @@ void settle();
 
 // Clicks `w` at `at` (its centre by default) and settles.
 void click(QWidget* w, QPoint at = QPoint());
+
+// Presses `key` on the widget that has the keyboard focus (on `root` when none has), and
+// settles.
+void press(QWidget* root, int key, Qt::KeyboardModifiers mods = {});
+
+// Tabs through `root` until `match` holds for the focused widget; false after `tries` presses
+// (more than a full round of any page).
+bool tabTo(QWidget* root, const std::function<bool(QWidget*)>& match, int tries = 150);
 
 // Clicks `w` at its centre and returns at once: what the click sends has not been answered
 // and nothing it queued has run yet.

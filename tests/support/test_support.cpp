@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/settings/app_paths.h"
 #include "support/loopback.h"
 
 namespace zelmo::test {
@@ -52,6 +53,14 @@ std::optional<QByteArray> runTool(const QString& tool, const QStringList& args) 
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
   return p.readAllStandardOutput();
 }
+
+bool emptyDownloads() {
+  const QString folder = paths::downloadsDir();
+  QDir(folder).removeRecursively();
+  return QDir().mkpath(folder);
+}
+
+QStringList downloadedFiles() { return QDir(paths::downloadsDir()).entryList(QDir::Files, QDir::Name); }
 
 std::unique_ptr<QTemporaryDir> hideSystemFonts() {
   auto dir = makeTempDir();

@@ -81,6 +81,12 @@ inline void await(QCoro::Task<void>&& task) {
 // cache and credential service. Returns the folder.
 std::unique_ptr<QTemporaryDir> isolateEnvironment(const QString& tag);
 
+// The test's downloads folder (ZELMO_DOWNLOADS_DIR) made empty: removed with what it holds and
+// made again. False when it cannot be made.
+bool emptyDownloads();
+// The names of the files in the downloads folder, in name order.
+QStringList downloadedFiles();
+
 // Points fontconfig at an empty configuration in a fresh temporary folder, so that no font
 // of the system is seen; call before the application object exists. Returns the folder
 // (none when the configuration could not be written).

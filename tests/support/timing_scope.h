@@ -10,6 +10,16 @@
 
 namespace zelmo::test {
 
+// Short pauses for a test program's connections, set once: the discovery before a connection
+// and the waits between its attempts. Pacing only; the time-outs stay the product's.
+inline void shortenPauses(Timing::ms pause) {
+  auto& t = Timing::current();
+  t.addressRefresh = pause;
+  t.reconnectShort = pause;
+  t.reconnectMedium = pause;
+  t.reconnectLong = pause;
+}
+
 class TimingScope {
  public:
   TimingScope() : m_saved(Timing::current()) {}
