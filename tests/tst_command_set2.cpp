@@ -11,7 +11,6 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/commands/site_commands.h"
@@ -172,15 +171,6 @@ QCoro::Task<bj::value> asValue(QCoro::Task<T> task) {
   co_return toValue(co_await std::move(task));
 }
 
-// A row whose request is never answered ends with "timeout" instead of hanging the test.
-QCoro::Task<bj::value> unlessTimedOut(QCoro::Task<bj::value> task) {
-  try {
-    co_return co_await std::move(task);
-  } catch (const RequestTimeout&) {
-  }
-  co_return bj::value("timeout");
-}
-
 bj::object obj(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
 bj::array arr(const char* text) {
   auto v = json::parse(std::string_view(text));
@@ -316,7 +306,7 @@ void TstCommandSet2::runRow() {
   c->api().unitRegistry().clear();
   m_bench->takeReceived(profile);
   m_bench->replyWith(arr(qPrintable(replies)));
-  const bj::value got = test::await(unlessTimedOut(call(*c)));
+  const bj::value got = test::await(call(*c));
   QCOMPARE(json::writeQ(got), result);
   QCOMPARE(m_bench->takeReceived(profile), frames);
 }

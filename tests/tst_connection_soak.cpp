@@ -14,7 +14,6 @@
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/link/zelmo_ws.h"

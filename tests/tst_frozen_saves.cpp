@@ -17,6 +17,7 @@
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/guest/guest_room_settings_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
@@ -25,6 +26,7 @@
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/settings/settings_parts.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/cut_proxy.h"
@@ -97,6 +99,7 @@ class TstFrozenSaves : public QObject {
   void sceneAddedWhileFrozen();
   void accountAddedWhileFrozen();
   void guestLocationAddedWhileFrozen();
+  void guestRoomsKeepTheStepsNotSent();
   void reportSettingsNameTheStepsSent();
   void bareCheckUpdateIsNoAnswer_data();
   void bareCheckUpdateIsNoAnswer();
@@ -221,6 +224,77 @@ void TstFrozenSaves::guestLocationAddedWhileFrozen() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(stored().count("Annex"), 1);
+}
+
+// The guest rooms go out as one deletion per removed room and then the document; the
+// controller froze on the first deletion. The page says the change may have been applied and
+// names the deletion that went out; once the link is back it reads what the controller holds
+// but keeps what never went out (the second removal and the icon chosen), and the next save
+// sends it.
+void TstFrozenSaves::guestRoomsKeepTheStepsNotSent() {
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  const auto units = [&rig] { return rig.section("unit_manage")["units"].as_object(); };
+  const auto stored = [&rig] {
+    const bj::value* doc = rig.section("documents").if_contains("guest_room_settings.json");
+    return doc && doc->is_object() ? doc->as_object() : bj::object{};
+  };
+  auto* page = new GuestRoomSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
+  QTRY_VERIFY(page->list());
+  const QStringList rooms = page->rooms();
+  QVERIFY(rooms.size() >= 3);
+  const QString first = rooms.at(rooms.size() - 2);
+  const QString second = rooms.last();
+  const QString iconed = rooms.first();
+  const QString icon = guest::storedIcon(stored(), iconed) == "Suite.png" ? "Twin.png" : "Suite.png";
+  page->chooseIcon(iconed);
+  settle();
+  auto* chooser = visibleChild<settings::IconChooser>(rig.root.get());
+  QVERIFY(chooser);
+  page->iconChoice.set(icon);
+  settle();
+  Navigator::of(page)->pop(chooser);
+  settle();
+  for (const QString& unit : {first, second}) {
+    launch(page->removeRoom(unit));
+    QTRY_VERIFY(deleteAsked(rig.root.get()));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
+  QCOMPARE(page->removed, QStringList({first, second}));
+  rig.freezeOn("unit_manage");
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(waitUntil([&] { return dialogShows(rig.root.get(), "save_unknown"); }));
+  const QString text = dialogText(rig.root.get());
+  const QString deleteWord = rsys().getWord("delete");
+  QVERIFY2(text.contains(deleteWord + " " + first), qPrintable(text));
+  QVERIFY2(!text.contains(deleteWord + " " + second), qPrintable(text));
+  QVERIFY2(!text.contains(rsys().getWord("guest_rooms")), qPrintable(text));
+  QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(rig.loggedInAgain());
+  QVERIFY(waitUntil([&] { return !page->saveUnsure.value(); }));
+  settle();
+  // The first deletion was carried out; nothing after it was sent.
+  QVERIFY(!units().contains(json::toStd(first)));
+  QVERIFY(units().contains(json::toStd(second)));
+  QVERIFY(guest::storedIcon(stored(), iconed) != icon);
+  // What never went out is still entered.
+  QCOMPARE(page->removed, QStringList{second});
+  QCOMPARE(guest::storedIcon(page->document, iconed), icon);
+  QVERIFY(!page->rooms().contains(first));
+  QVERIFY(page->hasUnsavedChanges());
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(!units().contains(json::toStd(second)));
+  QCOMPARE(guest::storedIcon(stored(), iconed), icon);
+  for (const QString& unit : {first, second})
+    QVERIFY(!json::writeQ(stored()).contains(QStringLiteral("\"%1\"").arg(unit)));
 }
 
 // The report settings go out in five saves; the controller froze on the second. The page

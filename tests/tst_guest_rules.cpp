@@ -9,6 +9,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
@@ -199,7 +200,9 @@ void TstGuestRules::locationNames() {
   const bj::object d = doc(
       R"({"locations": [{"name": "1F", "room_order": []}, {"name": "2F", "room_order": []}, {"name": "1F"}, {"room_order": []}, null]})");
   QCOMPARE(guest::locationEntries(d), QList<int>({0, 1, 2, 3}));
-  QCOMPARE(guest::locationNameTaken(d, name, editing < 0 ? std::nullopt : std::optional<int>(editing)), taken);
+  const std::optional<int> entry = editing < 0 ? std::nullopt : std::optional<int>(editing);
+  const QString own = entry ? guest::locationNameAt(d, *entry) : QString();
+  QCOMPARE(ZelmoPage::nameTaken(guest::otherLocationNames(d, entry), name, own), taken);
 }
 
 void TstGuestRules::tileState_data() {

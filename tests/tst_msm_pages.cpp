@@ -657,11 +657,15 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEditMode());
   QCOMPARE(editor->candidates(), QStringList({"s1", "s3"}));
-  // A name another region has is refused.
-  typeInto(editor, "regionName", "Chubu");
-  QVERIFY(clickNamed(editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_failed"));
-  QVERIFY(answerDialog(rig.root.get()));
+  // A name another region has is refused, as the user reads names: not told apart by case or
+  // blanks.
+  for (const char* taken : {"Chubu", " chubu"}) {
+    typeInto(editor, "regionName", taken);
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s1","s3"],"Chubu":["s2"]})"));
   typeInto(editor, "regionName", "West");
   QVERIFY(clickNamed(editor, "chooseSites"));
   choice = waitVisible<MultiSelection>(rig.root.get(), "siteChoice");

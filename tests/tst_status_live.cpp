@@ -14,7 +14,6 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/rt_energy_status.h"
@@ -929,14 +928,10 @@ void TstStatusLive::timeoutWhileLoadingASiteKeepsNoOtherSite() {
   test::await(c.setSiteForCommand("B"));
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
-  // The site's own reads end unknown; the favourite read before the group build throws.
-  QString outcome;
-  try {
-    outcome = test::await(c.initSiteData()).word();
-  } catch (const RequestTimeout&) {
-    outcome = QStringLiteral("timeout");
-  }
-  QCOMPARE(outcome, QString("timeout"));
+  // The site's own reads end unknown.
+  const Sent outcome = test::await(c.initSiteData());
+  QVERIFY(outcome.isUnknown());
+  QCOMPARE(outcome.word(), QString("timeout"));
   // Site A's lists are not shown for B: an operation on one of them would reach B's
   // point of the same identifier.
   QCOMPARE(c.pointIdList(), points);

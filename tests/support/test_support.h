@@ -65,7 +65,7 @@ void runOnLoop(TaskEnd<T>& end, QCoro::Task<T>&& task) {
 }  // namespace detail
 
 // Runs the task's coroutine on the event loop until it completes and returns its result;
-// an error the task ends with (a `RequestTimeout`, say) is thrown here.
+// an error the task ends with is thrown here.
 template <class T>
 T await(QCoro::Task<T>&& task) {
   detail::TaskEnd<T> end;

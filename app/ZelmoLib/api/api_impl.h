@@ -1,8 +1,9 @@
 #pragma once
 // The controller's command set and in-memory data behind `ZelmoController`.
 //
-// Every operation returns a boolean, a map (empty on failure), a list (empty on failure) or
-// a result word; a request that went out and got no answer throws `RequestUnanswered`.
+// Every request gives its `Outcome` (connection/outcome.h): answered with what the controller
+// gave, refused with its word, not sent and why, or unknown when it went out and no answer
+// came.
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -18,7 +19,6 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/connection/outcome.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "app_export.h"
 
 namespace zelmo {

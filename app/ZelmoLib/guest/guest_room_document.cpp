@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "ZelmoLib/commands/document_commands.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/same_name.h"
 #include "ZelmoLib/logging.h"
 
 namespace zelmo::guest {
@@ -33,50 +31,38 @@ bj::array& locationsMut(bj::object& doc) {
   return doc["locations"].as_array();
 }
 
-// The guest-room pages take a request without answer as a thrown time-out.
-template <class T>
-void throwIfUnknown(const Outcome<T>& outcome) {
-  if (!outcome.isUnknown()) return;
-  if (outcome.word() == QLatin1String(unknown_why::kTimeout)) throw RequestTimeout();
-  throw RequestUnanswered();
-}
-
 }  // namespace
 
-QCoro::Task<std::optional<bj::object>> readDocument(ZelmoController& c) {
-  const Outcome<bj::value> read = co_await c.documents().readJsonFile(QString::fromLatin1(kDocumentName));
-  throwIfUnknown(read);
-  if (!read) co_return std::nullopt;
-  if (read->is_null()) co_return bj::object{};
-  if (const auto* o = read->if_object()) co_return *o;
+QCoro::Task<Outcome<bj::object>> readDocument(ZelmoController& c) {
+  Outcome<bj::value> read = co_await c.documents().readJsonFile(QString::fromLatin1(kDocumentName));
+  if (!read) co_return Outcome<bj::object>(read);
+  if (read->is_null()) co_return Outcome<bj::object>::answered(bj::object{});
+  if (auto* o = read->if_object()) co_return Outcome<bj::object>::answered(std::move(*o));
   qCWarning(lcApi) << "guest-room document is not an object";
-  co_return std::nullopt;
+  co_return Outcome<bj::object>::refused(QStringLiteral("bad_reply"));
 }
 
-QCoro::Task<bool> saveDocument(ZelmoController& c, bj::object document) {
-  const Sent sent = co_await c.documents().saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
-  throwIfUnknown(sent);
-  co_return sent.isAnswered();
+QCoro::Task<Sent> saveDocument(ZelmoController& c, bj::object document) {
+  co_return co_await c.documents().saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
 }
 
-QCoro::Task<std::optional<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {
+QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {
   QPointer<ZelmoController> conn(&c);
-  try {
-    if (unitsFirst) {
-      const bool loaded = (co_await c.initUnitStatus()).isAnswered();
-      if (!conn || !loaded) co_return std::nullopt;
-    }
-    std::optional<bj::object> doc = co_await readDocument(c);
-    if (!conn || !doc) co_return std::nullopt;
-    if (!unitsFirst) {
-      const bool loaded = (co_await c.initUnitStatus()).isAnswered();
-      if (!conn || !loaded) co_return std::nullopt;
-    }
-    co_return doc;
-  } catch (const std::exception& e) {
-    qCWarning(lcApi) << "guest rooms: not loaded:" << e.what();
+  const auto gone = Outcome<bj::object>::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  if (unitsFirst) {
+    const auto units = co_await c.initUnitStatus();
+    if (!conn) co_return gone;
+    if (!units) co_return Outcome<bj::object>(units);
   }
-  co_return std::nullopt;
+  Outcome<bj::object> doc = co_await readDocument(c);
+  if (!conn) co_return gone;
+  if (!doc) co_return doc;
+  if (!unitsFirst) {
+    const auto units = co_await c.initUnitStatus();
+    if (!conn) co_return gone;
+    if (!units) co_return Outcome<bj::object>(units);
+  }
+  co_return doc;
 }
 
 QList<int> locationEntries(const bj::object& doc) {
@@ -243,12 +229,11 @@ bool deleteLocation(bj::object& doc, int index) {
   return true;
 }
 
-bool locationNameTaken(const bj::object& doc, const QString& name, const std::optional<int>& editing) {
-  if (editing && locationAt(doc, *editing) && sameName(name, locationNameAt(doc, *editing))) return false;
+QStringList otherLocationNames(const bj::object& doc, const std::optional<int>& editing) {
+  QStringList out;
   for (int i : locationEntries(doc))
-    if (const auto other = json::getString(*locationAt(doc, i), "name"); i != editing && other && sameName(*other, name))
-      return true;
-  return false;
+    if (const auto name = json::getString(*locationAt(doc, i), "name"); i != editing && name) out << *name;
+  return out;
 }
 
 bool putLocation(bj::object& doc, const std::optional<int>& editing, const QString& name, const QStringList& rooms) {

@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -29,13 +30,14 @@ namespace guest {
 inline constexpr const char* kDocumentName = "guest_room_settings.json";
 inline const QString kDefaultIcon = QStringLiteral("Single.png");
 
-// The document: none when the read failed, was refused or gave something other than an
-// object; an empty object when the controller holds none. A time-out throws.
-ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> readDocument(ZelmoController& c);
-ZELMO_MODEL_EXPORT QCoro::Task<bool> saveDocument(ZelmoController& c, boost::json::object document);
+// The document: an empty object when the controller holds none; refused "bad_reply" when
+// it holds something other than an object; otherwise the read's own outcome. A document
+// that could not be read is never taken for an empty one.
+ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> readDocument(ZelmoController& c);
+ZELMO_MODEL_EXPORT QCoro::Task<Sent> saveDocument(ZelmoController& c, boost::json::object document);
 // What the guest-room pages load: the document and the units (the units first with
-// `unitsFirst`). None when either failed or was not answered in time.
-ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
+// `unitsFirst`); the outcome of the first of the two reads that was not answered.
+ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
 
 // ---- reading ----
 // A location is an object entry of "locations"; it is known by its place in that list,
@@ -91,10 +93,9 @@ ZELMO_MODEL_EXPORT bool reorderLocations(boost::json::object& doc, const QList<i
 // Removes the location at `index`; false when there is none (an entry that is no location
 // is never removed).
 ZELMO_MODEL_EXPORT bool deleteLocation(boost::json::object& doc, int index);
-// Whether `name` is taken by a location other than the one at `editing`. A location that
-// keeps the name it is stored with keeps it, even where another location has it too.
-ZELMO_MODEL_EXPORT bool locationNameTaken(const boost::json::object& doc, const QString& name,
-                                    const std::optional<int>& editing);
+// The text names of the locations other than the one at `editing`, in list order (a
+// location without a text "name" has none): the names a location's new name is compared with.
+ZELMO_MODEL_EXPORT QStringList otherLocationNames(const boost::json::object& doc, const std::optional<int>& editing);
 // Stores a location: the one at `editing` gets the name and rooms (its other members
 // stay); without `editing` a new one is appended ("locations" made when missing). False
 // when there is no location at `editing`.

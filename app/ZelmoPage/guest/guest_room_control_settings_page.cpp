@@ -184,20 +184,21 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   }
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  Sent sent = Sent::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    if (c) sent = co_await alive(send([c, out] { return c->sites().setMasterGuestRoomControlParam(out); }));
-  }
-  // Without answer the page reads the parameters once the link is back.
-  if (!sent) {
-    co_await alive(tell(sent, {}));
-    co_return;
-  }
-  record = out;
-  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  rsys().popPage();
+  QPointer<GuestRoomControlSettingsPage> self(this);
+  co_await alive(editFlow({
+      .send = [out]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->sites().setMasterGuestRoomControlParam(out);
+      },
+      // Saved: the page takes the record and closes. Without answer it reads the parameters
+      // once the link is back.
+      .after = [self, out](const Sent& sent) {
+        if (!self || !sent) return;
+        self->record = out;
+        self->leaveUnasked();
+      },
+  }));
 }
 
 QCoro::Task<bool> GuestRoomControlSettingsPage::rereadStored() {

@@ -111,12 +111,12 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, true));
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, true));
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }
-  document = std::move(*doc);
+  document = std::move(doc).value();
   keyEntries();
   load.set(LoadState::Done);
   listRefresh.bump();
@@ -125,9 +125,9 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
 QCoro::Task<bool> GuestRoomLocationSettingsPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  std::optional<bj::object> doc = co_await alive(guest::readDocument(*c));
+  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c));
   if (!doc) co_return false;
-  takeStored(std::move(*doc));
+  takeStored(std::move(doc).value());
   co_return true;
 }
 
@@ -167,35 +167,36 @@ void GuestRoomLocationSettingsPage::adoptSaved(bj::object saved, const QStringLi
   listRefresh.bump();
 }
 
-QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStringList keys) {
+namespace {
+
+QCoro::Task<Sent> saveStored(bj::object document) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  if (c) {
-    ++m_saving;
-    std::optional<bool> answer;
-    try {
-      answer = co_await alive(saveRequest([c, changed] { return guest::saveDocument(*c, changed); }));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "guest locations: save failed:" << e.what();
-      answer = false;
-    }
-    --m_saving;
-    // No answer (said, and read again once the link is back), or nothing sent.
-    if (!answer) {
-      listRefresh.bump();
-      co_return;
-    }
-    ok = *answer;
-  }
-  if (ok) {
-    document = std::move(changed);
-    m_entryKeys = std::move(keys);
-  }
-  // The list shows what the controller holds: the change, or the list as it was.
-  listRefresh.bump();
-  if (!ok) co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  co_return co_await guest::saveDocument(*c, std::move(document));
+}
+
+}  // namespace
+
+QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStringList keys) {
+  QPointer<GuestRoomLocationSettingsPage> self(this);
+  ++m_saving;
+  const Sent sent = co_await alive(editFlow({
+      .send = [changed] { return saveStored(changed); },
+      // The list shows what the controller holds: the change, or the list as it was.
+      .after = [self, changed, keys](const Sent& outcome) {
+        if (!self) return;
+        if (outcome) {
+          self->document = changed;
+          self->m_entryKeys = keys;
+        }
+        self->listRefresh.bump();
+      },
+      .focus = [self]() -> QWidget* { return self && self->m_list ? self->m_list->view() : nullptr; },
+      .done = {},
+  }));
+  --m_saving;
+  // Another save was under way: this one went nowhere.
+  if (sent.word() == QLatin1String("busy")) listRefresh.bump();
 }
 
 QCoro::Task<void> GuestRoomLocationSettingsPage::reorder(QStringList keys) {
@@ -321,57 +322,43 @@ void ModifyGuestRoomLocationPage::openRoomSelection() {
 }
 
 QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
-  // After a save without answer the document is read first (see `rereadStored`): the checks
-  // below then see what the controller holds.
-  auto ready = alive(readyToSave());
-  if (!co_await std::move(ready)) co_return;
+  QPointer<ModifyGuestRoomLocationPage> self(this);
+  // The document as this save writes it: the list takes it once the controller has.
+  auto changed = std::make_shared<bj::object>();
+  co_await alive(editFlow({
+      .validate = [self]() -> QCoro::Task<QString> { co_return self ? self->wrongEntry() : QString(); },
+      // (made after an earlier save without answer was settled: from the document as read)
+      .send = [self, changed]() -> QCoro::Task<Sent> {
+        if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        *changed = self->m_document;
+        guest::putLocation(*changed, self->m_entry, self->name.value(), self->members);
+        co_return co_await saveStored(*changed);
+      },
+      // Saved: the sheet and the location list close, the word stays over what is left.
+      // Otherwise the editor stays open with what was entered.
+      .after = [self, changed](const Sent& sent) {
+        if (!self || !sent) return;
+        if (self->m_listPage) self->m_listPage->adoptSaved(*changed, self->m_listKeys);
+        Navigator::pop(self);
+        rsys().popPage();
+      },
+  }));
+}
+
+QString ModifyGuestRoomLocationPage::wrongEntry() const {
   const QString entered = name.value();
   // A name of blanks only reads as no name on every page that shows it.
-  if (!entered.isEmpty() && entered.trimmed().isEmpty()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
-    co_return;
-  }
-  if (guest::locationNameTaken(m_document, entered, m_entry)) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_return;
-  }
-  bj::object changed = m_document;
-  guest::putLocation(changed, m_entry, entered, members);
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    if (c) {
-      std::optional<bool> answer;
-      try {
-        answer = co_await alive(saveRequest([c, changed] { return guest::saveDocument(*c, changed); }));
-      } catch (const PageGone&) {
-        throw;
-      } catch (const std::exception& e) {
-        qCWarning(lcUi) << "guest location: save failed:" << e.what();
-        answer = false;
-      }
-      // No answer: the page has said so and reads the document once the link is back.
-      if (!answer) co_return;
-      ok = *answer;
-    }
-  }
-  if (!ok) {
-    // The editor stays open with what was entered; the list keeps the stored document.
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_return;
-  }
-  if (m_listPage) m_listPage->adoptSaved(std::move(changed), m_listKeys);
-  // The sheet and the location list close; the word stays over what is left.
-  ZelmoDialog::tell(this, QStringLiteral("succeed"));
-  Navigator::pop(this);
-  rsys().popPage();
+  if (!entered.isEmpty() && entered.trimmed().isEmpty()) return QStringLiteral("no_name");
+  // A location that keeps the name it is stored with keeps it, even where another has it too.
+  const QString own = m_entry ? guest::locationNameAt(m_document, *m_entry) : QString();
+  if (nameTaken(guest::otherLocationNames(m_document, m_entry), entered, own)) return QStringLiteral("same_name");
+  return {};
 }
 
 QCoro::Task<bool> ModifyGuestRoomLocationPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  std::optional<bj::object> doc = co_await alive(guest::readDocument(*c));
+  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c));
   if (!doc) co_return false;
   // A new location that the controller stored is found by its name: the editor edits it
   // from now on, so that a second save changes it rather than adding it again.

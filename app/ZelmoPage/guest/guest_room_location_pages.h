@@ -92,6 +92,8 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
  private:
   void syncMembers();
+  // Empty when the entries may be sent, else the word key of what is wrong.
+  QString wrongEntry() const;
 
   QPointer<GuestRoomLocationSettingsPage> m_listPage;
   boost::json::object m_document;

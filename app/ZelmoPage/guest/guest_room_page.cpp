@@ -53,13 +53,13 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
   if (run != m_loads) co_return;  // a later load takes over
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }
-  document = std::move(*doc);
+  document = std::move(doc).value();
   layOut();
   load.set(LoadState::Done);
 }

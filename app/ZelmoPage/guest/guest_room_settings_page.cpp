@@ -86,13 +86,13 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  std::optional<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
   // A document that could not be read is never edited, so never saved over.
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;
   }
-  document = std::move(*doc);
+  document = std::move(doc).value();
   if (!c->unitNameList().isEmpty()) saveOffered.set(true);
   m_opened = bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)};
   load.set(LoadState::Done);
@@ -164,91 +164,98 @@ bool GuestRoomSettingsPage::hasUnsavedChanges() const {
 
 QCoro::Task<void> GuestRoomSettingsPage::save() {
   if (load.value() != LoadState::Done) co_return;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return;
   const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
   if (answer != true) co_return;
-  // After a save without answer the document is read first (see `rereadStored`).
-  auto ready = alive(readyToSave());
-  if (!co_await std::move(ready)) co_return;
-  bool saved = false;
+  QPointer<GuestRoomSettingsPage> self(this);
+  co_await alive(editFlow({
+      .send = [self]() -> QCoro::Task<Sent> {
+        if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await self->sendRooms();
+      },
+      .after = [self](const Sent& sent) {
+        if (!self) return;
+        if (sent) {
+          rsys().popPage();
+          return;
+        }
+        // The page stays with its edits; rooms whose deletion was refused are back in the
+        // list.
+        self->refreshPage();
+      },
+      .wentOut = [self] { return self ? self->m_wentOut : QStringList(); },
+  }));
+}
+
+QCoro::Task<Sent> GuestRoomSettingsPage::sendRooms() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  m_wentOut.clear();
+  m_unsent.reset();
+  // What the controller holds now decides the form of the document written.
+  Outcome<bj::object> stored = co_await alive(guest::readDocument(*c));
+  if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+  bj::object out;
+  if (stored->empty()) {
+    const bj::value* rooms = json::member(document, "rooms");
+    out = bj::object{{"locations", bj::array{}}, {"rooms", rooms ? *rooms : bj::value(nullptr)}};
+  } else {
+    out = document;
+  }
+  if (!rearranged.isEmpty()) guest::setRoomOrder(out, rearranged);
   bool refused = false;
-  // The requests of this save that went out, named when one of them got no answer.
-  QStringList sent;
-  bool unanswered = false;
-  {
-    auto waiting = waitingScreen();
-    std::optional<bj::object> stored;
-    try {
-      stored = co_await alive(guest::readDocument(*c));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "guest room settings: document not read again:" << e.what();
+  for (qsizetype i = 0; i < removed.size(); ++i) {
+    const QString unit = removed[i];
+    m_wentOut << rsys().getWord(QStringLiteral("delete")) + QLatin1Char(' ') + unit;
+    const Sent deletion = co_await alive(c->sites().deleteUnit(unit));
+    if (deletion.isUnknown()) {
+      // What never went out is kept for the reread: the removals after this one and the
+      // document's edits.
+      qCWarning(lcUi) << "guest room settings: deletion not answered:" << deletion.word();
+      m_unsent = Unsent{document, rearranged, removed.mid(i + 1), unit};
+      co_return deletion;
     }
-    if (stored) {
-      bj::object out;
-      if (stored->empty()) {
-        const bj::value* rooms = json::member(document, "rooms");
-        out = bj::object{{"locations", bj::array{}}, {"rooms", rooms ? *rooms : bj::value(nullptr)}};
-      } else {
-        out = document;
-      }
-      if (!rearranged.isEmpty()) guest::setRoomOrder(out, rearranged);
-      QStringList deleted;
-      for (const QString& unit : removed) {
-        sent << rsys().getWord(QStringLiteral("delete")) + QStringLiteral(" ") + unit;
-        const Sent deletion = co_await alive(c->sites().deleteUnit(unit));
-        if (deletion.isUnknown()) {
-          qCWarning(lcUi) << "guest room settings: deletion not answered:" << deletion.word();
-          unanswered = true;
-          break;
-        }
-        if (deletion) {
-          guest::forgetRoom(out, unit);
-          guest::forgetRoom(document, unit);
-          rearranged.removeAll(unit);
-          deleted << unit;
-        } else {
-          refused = true;
-        }
-      }
-      // Deleted rooms are gone; a room whose deletion was refused is a room again.
-      if (!unanswered) {
-        removed.clear();
-        sent << rsys().getWord(QStringLiteral("guest_rooms"));
-        try {
-          saved = co_await alive(guest::saveDocument(*c, out));
-        } catch (const RequestUnanswered& e) {
-          qCWarning(lcUi) << "guest room settings: document not answered:" << e.what();
-          unanswered = true;
-        }
-        if (saved) document = std::move(out);
-      }
+    if (deletion) {
+      guest::forgetRoom(out, unit);
+      guest::forgetRoom(document, unit);
+      rearranged.removeAll(unit);
+    } else {
+      refused = true;
     }
   }
-  if (unanswered) {
-    auto told = saveUnanswered(rsys().getWord(QStringLiteral("save_unknown_sent")).arg(sent.join(QStringLiteral(", "))));
-    co_await std::move(told);
-    co_return;
-  }
-  if (saved && !refused) {
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-    rsys().popPage();
-    co_return;
-  }
-  // The page stays with its edits; rooms whose deletion was refused are back in the list.
-  refreshPage();
-  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  // Deleted rooms are gone; a room whose deletion was refused is a room again.
+  removed.clear();
+  m_wentOut << rsys().getWord(QStringLiteral("guest_rooms"));
+  const Sent saved = co_await alive(guest::saveDocument(*c, out));
+  if (saved) document = std::move(out);
+  if (saved && refused) co_return Sent::refused(QStringLiteral("NG"));
+  co_return saved;
 }
 
 QCoro::Task<bool> GuestRoomSettingsPage::rereadStored() {
-  // The rooms and their arrangement as the controller holds them; the page's own changes go.
+  // The rooms and their arrangement as the controller holds them; the page's own changes
+  // go, but for those of a save that never went out.
+  std::optional<Unsent> kept = std::exchange(m_unsent, std::nullopt);
   removed.clear();
   rearranged.clear();
   auto read = loadAll();
   co_await std::move(read);
-  co_return load.value() == LoadState::Done;
+  if (load.value() != LoadState::Done) {
+    m_unsent = std::move(kept);
+    co_return false;
+  }
+  if (kept) {
+    ZelmoController* c = rsys().current();
+    const QStringList units = c ? c->unitNameList() : QStringList();
+    document = std::move(kept->document);
+    // The unit whose deletion got no answer leaves the document too once it is gone.
+    if (!units.contains(kept->asked)) guest::forgetRoom(document, kept->asked);
+    for (const QString& unit : kept->removed)
+      if (units.contains(unit)) removed << unit;
+    for (const QString& unit : kept->rearranged)
+      if (units.contains(unit)) rearranged << unit;
+    refreshPage();
+  }
+  co_return true;
 }
 
 }  // namespace zelmo

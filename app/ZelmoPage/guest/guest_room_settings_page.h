@@ -4,6 +4,7 @@
 // and writes the icons and the order into the guest-room document.
 #include <QStringList>
 #include <boost/json.hpp>
+#include <optional>
 
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -39,7 +40,16 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   QCoro::Task<bool> rereadStored() override;
 
  private:
+  // The edits a save leaves when its answer stops coming before all of it went out.
+  struct Unsent {
+    boost::json::object document;
+    QStringList rearranged;
+    QStringList removed;  // the removals never sent
+    QString asked;        // the unit whose deletion got no answer
+  };
   QCoro::Task<void> loadAll();
+  // Sends the save's steps: the deletions of the removed rooms, then the document.
+  QCoro::Task<Sent> sendRooms();
   void updateRooms();
   // `order` (the listed rooms) with each room waiting for deletion back at its place.
   QStringList withRemovedInPlace(const QStringList& order) const;
@@ -49,6 +59,9 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   QString m_iconRoom;
   // The document, order and removals once read (none before).
   std::optional<boost::json::array> m_opened;
+  // The steps of the last save that went out, and what it never sent.
+  QStringList m_wentOut;
+  std::optional<Unsent> m_unsent;
 };
 
 }  // namespace zelmo

@@ -277,11 +277,14 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !readable()) co_return;
   const QString entered = name.value();
+  QStringList others;
   for (const QString& id : c->sites().roomIaqList())
-    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId && sameName(json::stringOr(*room, "name"), entered)) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-      co_return;
-    }
+    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId)
+      others << json::stringOr(*room, "name");
+  if (nameTaken(others, entered)) {
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
+    co_return;
+  }
   if (entered.trimmed().isEmpty() || devices.empty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;

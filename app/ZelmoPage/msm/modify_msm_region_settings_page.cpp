@@ -152,51 +152,36 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
 }
 
 QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
-  // After a save without answer the region document is read first (see `rereadStored`).
-  auto ready = alive(readyToSave());
-  if (!co_await std::move(ready)) co_return;
+  QPointer<ModifyMSMRegionSettingsPage> self(this);
+  // The region document as this save writes it: the caller takes it once the manager has.
+  auto next = std::make_shared<bj::object>();
+  co_await alive(editFlow({
+      .validate = [self]() -> QCoro::Task<QString> { co_return self ? self->wrongEntry() : QString(); },
+      .send = [self, next]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+        if (!self || !ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        const QString name = self->regionName.value();
+        *next = self->m_regions;
+        (*next)[json::toStd(name)] = json::fromStringList(self->m_members);
+        if (self->isEditMode()) *next = msm::renameMapKey(*next, self->m_regionName, name);
+        co_return co_await ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), *next);
+      },
+      // The manager holds the new document: so does the caller, and the sheet closes.
+      .reread = [self, next] {
+        if (!self) return;
+        self->m_regionHolder.set(*next);
+        self->m_callerRefresh.bump();
+      },
+  }));
+}
+
+QString ModifyMSMRegionSettingsPage::wrongEntry() const {
   const QString name = regionName.value();
-  if (name.trimmed().isEmpty()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
-    co_return;
-  }
-  for (const auto& [key, list] : m_regions) {
-    const QString other = json::toQ(key);
-    if (other == name && !(isEditMode() && other == m_regionName)) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
-      co_return;
-    }
-  }
-  bj::object next = m_regions;
-  next[json::toStd(name)] = json::fromStringList(m_members);
-  if (isEditMode()) next = msm::renameMapKey(next, m_regionName, name);
-  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  bool ok = false;
-  if (ctrl) {
-    auto waiting = waitingScreen();
-    std::optional<bool> answer;
-    try {
-      answer = co_await alive(
-          saveRequest([ctrl, next] { return msmparts::takenOrThrow(
-              ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next)); }));
-    } catch (const PageGone&) {
-      throw;
-    } catch (const std::exception& e) {
-      qCWarning(lcUi) << "multi-site manager: the region document failed:" << e.what();
-      answer = false;
-    }
-    // No answer: the page has said so and reads the document once the link is back.
-    if (!answer) co_return;
-    ok = *answer;
-  }
-  if (!ok) {
-    // The manager holds the document as it was: so does the caller; the entries stay here.
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_return;
-  }
-  m_regionHolder.set(std::move(next));
-  refresh(m_callerRefresh);
-  co_await msmparts::closeSheetWithSuccess(this);
+  if (name.trimmed().isEmpty()) return QStringLiteral("fields_empty");
+  QStringList others;
+  for (const auto& [key, list] : m_regions) others << json::toQ(key);
+  if (nameTaken(others, name, isEditMode() ? m_regionName : QString())) return QStringLiteral("same_name");
+  return {};
 }
 
 QCoro::Task<bool> ModifyMSMRegionSettingsPage::rereadStored() {

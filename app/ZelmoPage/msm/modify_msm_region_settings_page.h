@@ -42,6 +42,8 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
   void followSelection(const SelectionMap& chosen);
   // The name and the sites in their order, as a save would store them.
   QStringList entries() const;
+  // Empty when the entries may be sent, else the word key of what is wrong.
+  QString wrongEntry() const;
 
   RefreshHolder& m_callerRefresh;
   boost::json::object m_regions;

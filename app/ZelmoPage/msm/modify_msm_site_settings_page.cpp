@@ -219,46 +219,39 @@ QWidget* ModifyMSMSiteSettingsPage::formFooter() {
 }
 
 QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
-  // After a save without answer the site list is read first (see `rereadStored`).
-  auto ready = alive(readyToSave());
-  if (!co_await std::move(ready)) co_return;
-  if (macAddress.value().isEmpty()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_failed")));
-    co_return;
-  }
-  if (account.value().isEmpty() || (!isEditMode() && scanResult.value().empty())) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
-    co_return;
-  }
+  QPointer<ModifyMSMSiteSettingsPage> self(this);
+  QPointer<RefreshHolder> list(&m_callerRefresh);
+  co_await alive(editFlow({
+      .validate = [self]() -> QCoro::Task<QString> { co_return self ? self->wrongEntry() : QString(); },
+      .send = [self]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+        if (!self || !ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        QString mac = self->macAddress.value();
+        if (!self->isEditMode()) {
+          const auto* first = self->scanResult.value().begin()->value().if_object();
+          mac = first ? json::stringOr(*first, "macaddr") : QString();
+        }
+        const std::optional<int> size = msm::parseFloorArea(self->floorArea.value()).size;
+        auto sent = self->isEditMode()
+                        ? ctrl->sites().modifySite(self->m_id, mac, self->account.value(), self->password.value(),
+                                                   self->siteName.value(), self->location.value(), size,
+                                                   self->tempTarget.value(), self->valueTarget.value())
+                        : ctrl->sites().addSite(mac, self->account.value(), self->password.value(),
+                                                self->siteName.value(), self->location.value(), size);
+        co_return co_await std::move(sent);
+      },
+      // The settings page reads the site list again; the sheet closes.
+      .reread = [list] { if (list) list->bump(); },
+      .refused = QStringLiteral("set_failed"),
+  }));
+}
+
+QString ModifyMSMSiteSettingsPage::wrongEntry() const {
+  if (macAddress.value().isEmpty()) return QStringLiteral("set_failed");
+  if (account.value().isEmpty() || (!isEditMode() && scanResult.value().empty())) return QStringLiteral("fields_empty");
   // A floor area is a whole number of square metres; anything else is refused unsent.
-  const msm::FloorArea size = msm::parseFloorArea(floorArea.value());
-  if (!size.valid) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
-    co_return;
-  }
-  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  Sent saved = Sent::notSent(not_sent::kOffline);
-  if (ctrl) {
-    auto waiting = waitingScreen();
-    QString mac = macAddress.value();
-    if (!isEditMode()) {
-      const auto* first = scanResult.value().begin()->value().if_object();
-      mac = first ? json::stringOr(*first, "macaddr") : QString();
-    }
-    auto make = [ctrl, id = m_id, mac, acc = account.value(), pw = password.value(), name = siteName.value(),
-                 loc = location.value(), size = size.size, temp = tempTarget.value(), val = valueTarget.value()] {
-      if (!id.isEmpty()) return ctrl->sites().modifySite(id, mac, acc, pw, name, loc, size, temp, val);
-      return ctrl->sites().addSite(mac, acc, pw, name, loc, size);
-    };
-    saved = co_await alive(send(std::move(make)));
-  }
-  // Without answer the page reads the site list once the link is back.
-  if (!saved) {
-    co_await alive(tell(saved, {}, QStringLiteral("set_failed")));
-    co_return;
-  }
-  refresh(m_callerRefresh);
-  co_await msmparts::closeSheetWithSuccess(this);
+  if (!msm::parseFloorArea(floorArea.value()).valid) return QStringLiteral("invalid_input");
+  return {};
 }
 
 QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {

@@ -58,6 +58,8 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   void scanned(const boost::json::object& result);
   // What a save would send.
   QStringList entries() const;
+  // Empty when the entries may be sent, else the word key of what is wrong.
+  QString wrongEntry() const;
 
   RefreshHolder& m_callerRefresh;
   QString m_id;

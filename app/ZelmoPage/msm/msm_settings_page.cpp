@@ -31,6 +31,13 @@ namespace {
 
 using msm::siteName;
 
+// Stores one of the manager's documents whole.
+QCoro::Task<Sent> store(const char* name, bj::object document) {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+  co_return co_await ctrl->documents().saveJsonFile(QString::fromLatin1(name), std::move(document));
+}
+
 }  // namespace
 
 MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
@@ -99,17 +106,6 @@ QCoro::Task<void> MSMSettingsPage::readDocuments() {
 QCoro::Task<bool> MSMSettingsPage::rereadStored() {
   co_await readDocuments();
   co_return m_load.value() == LoadState::Done;
-}
-
-QCoro::Task<std::optional<bool>> MSMSettingsPage::sendSave(std::function<QCoro::Task<bool>()> send, const char* what) {
-  try {
-    co_return co_await alive(saveRequest(std::move(send)));
-  } catch (const PageGone&) {
-    throw;
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << "multi-site manager:" << what << "failed:" << e.what();
-  }
-  co_return false;
 }
 
 void MSMSettingsPage::computeLists() {
@@ -202,84 +198,57 @@ QWidget* MSMSettingsPage::regionsView() {
 }
 
 QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
-  bool ok = false;
-  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
-    auto waiting = waitingScreen();
-    bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
-    const std::optional<bool> answer = co_await sendSave(
-        [ctrl, doc] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kSiteDocument), doc)); }, "the site order");
-    if (!answer) {
-      ++m_version;
-      refreshPage();
-      co_return;
-    }
-    ok = *answer;
-  }
-  if (ok) {
-    m_order = ids;
-    m_documents.site = bj::object{{"not_registered_sites", json::fromStringList(ids)}};
-    refreshPage();
-    co_return;
-  }
-  // The list shows the stored order again.
-  ++m_version;
-  refreshPage();
-  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+  QPointer<MSMSettingsPage> self(this);
+  const bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
+  co_await alive(editFlow({
+      .send = [doc] { return store(msm::kSiteDocument, doc); },
+      // The list shows the order the manager holds: the new one once it took it.
+      .after = [self, ids, doc](const Sent& sent) {
+        if (!self) return;
+        if (sent) {
+          self->m_order = ids;
+          self->m_documents.site = doc;
+        } else {
+          ++self->m_version;
+        }
+        self->refreshPage();
+      },
+      .done = {},
+  }));
 }
 
 QCoro::Task<void> MSMSettingsPage::reorderRegions(QStringList names) {
   bj::object next;
   for (const QString& name : names)
     if (const auto* list = m_regions.if_contains(json::toStd(name))) next[json::toStd(name)] = *list;
-  bool ok = false;
-  {
-    auto waiting = waitingScreen();
-    ok = co_await alive(saveRegionListSettings(std::move(next), false));
-  }
-  if (ok) co_return;
-  ++m_version;
-  refreshPage();
-  co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-}
-
-QCoro::Task<bool> MSMSettingsPage::saveRegionListSettings(bj::object regions, bool dialog) {
-  bool ok = false;
-  if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
-    const std::optional<bool> answer = co_await sendSave(
-        [ctrl, regions] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), regions)); },
-        "the region document");
-    // No answer: said already; the callers show the stored list again.
-    if (!answer) {
-      ++m_version;
-      refreshPage();
-      co_return true;
-    }
-    ok = *answer;
-  }
-  if (ok) adopt(std::move(regions));
-  if (!dialog) {
-    if (ok) refreshPage();
-    co_return ok;
-  }
-  if (ok) {
-    refreshPage();
-    co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
-  } else {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-  }
-  co_return ok;
+  co_await alive(editFlow(regionSteps(std::move(next), {})));
 }
 
 QCoro::Task<void> MSMSettingsPage::deleteRegion(QString name) {
-  std::optional<bool> answer;
-  {
-    auto waiting = waitingScreen();
-    answer = co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_region"), name));
-  }
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_region"), name));
   if (answer != true) co_return;
   bj::object next = m_regions;
   next.stable_erase(json::toStd(name));
-  co_await alive(saveRegionListSettings(std::move(next), true));
+  co_await alive(editFlow(regionSteps(std::move(next), QStringLiteral("succeed"))));
+}
+
+EditSteps MSMSettingsPage::regionSteps(bj::object regions, QString done) {
+  QPointer<MSMSettingsPage> self(this);
+  return {
+      .send = [regions] { return store(msm::kRegionDocument, regions); },
+      // The page takes the map once the manager stored it; otherwise the list shows the
+      // stored one again.
+      .after = [self, regions](const Sent& sent) {
+        if (!self) return;
+        if (sent)
+          self->adopt(regions);
+        else
+          ++self->m_version;
+        self->refreshPage();
+      },
+      .done = std::move(done),
+  };
 }
 
 QCoro::Task<void> MSMSettingsPage::_add() {
@@ -354,42 +323,35 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
 }
 
 QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
-  std::optional<bool> answer;
-  {
-    auto waiting = waitingScreen();
-    ZelmoController* c = rsys().current();
-    const QString name = c ? siteName(c->getSiteList(), siteId) : QString();
-    answer = co_await alive(
-        ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_site"), name.isEmpty() ? siteId : name));
-  }
+  ZelmoController* c = rsys().current();
+  const QString name = c ? siteName(c->getSiteList(), siteId) : QString();
+  const QString shown = name.isEmpty() ? siteId : name;
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_site"), shown));
   if (answer != true) co_return;
-  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  Sent deleted = Sent::notSent(not_sent::kOffline);
-  bool saved = false;
-  bj::object next = msm::withoutSite(m_regions, siteId);
-  if (ctrl) {
-    auto waiting = waitingScreen();
-    deleted = co_await alive(send([ctrl, siteId] { return ctrl->sites().deleteSite(siteId); }));
-    // A site the manager kept stays in its region.
-    if (deleted) {
-      answer = co_await sendSave(
-          [ctrl, next] { return msmparts::takenOrThrow(ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), next)); },
-          "the region document");
-      if (!answer) co_return;
-      saved = *answer;
-    }
-  }
-  if (saved) adopt(std::move(next));
-  refreshPage();
-  if (!deleted) {
-    co_await alive(tell(deleted, {}, QStringLiteral("set_fail")));
-    co_return;
-  }
-  if (!saved) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
-    co_return;
-  }
-  co_await alive(ZelmoDialog::message(this, QStringLiteral("succeed")));
+  QPointer<MSMSettingsPage> self(this);
+  const bj::object next = msm::withoutSite(m_regions, siteId);
+  // The steps that went out, named when one of them got no answer.
+  auto went = std::make_shared<QStringList>();
+  co_await alive(editFlow({
+      .send = [siteId, shown, next, went]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+        if (!ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        went->clear();
+        *went << rsys().getWord(QStringLiteral("delete")) + QLatin1Char(' ') + shown;
+        const Sent deleted = co_await ctrl->sites().deleteSite(siteId);
+        // A site the manager kept stays in its region.
+        if (!deleted) co_return deleted;
+        *went << rsys().getWord(QStringLiteral("regions"));
+        co_return co_await store(msm::kRegionDocument, next);
+      },
+      .after = [self, next](const Sent& sent) {
+        if (!self) return;
+        if (sent) self->adopt(next);
+        self->refreshPage();
+      },
+      .wentOut = [went] { return *went; },
+  }));
 }
 
 }  // namespace zelmo

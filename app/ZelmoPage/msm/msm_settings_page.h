@@ -33,8 +33,6 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
   QCoro::Task<void> _edit(QString key);
   QCoro::Task<void> _deleteSite(QString siteId);
   QCoro::Task<void> deleteRegion(QString name);
-  // Stores `regions` as the region document; the page takes it once the manager has.
-  QCoro::Task<bool> saveRegionListSettings(boost::json::object regions, bool dialog = true);
   QCoro::Task<void> reorderSites(QStringList ids);
   QCoro::Task<void> reorderRegions(QStringList names);
   void resetRegionSiteList();
@@ -45,9 +43,8 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
 
  private:
   QCoro::Task<void> readDocuments();
-  // Sends one save of the page: its answer, none when it got none (said, and the documents
-  // are read again once the link is back) or was not sent.
-  QCoro::Task<std::optional<bool>> sendSave(std::function<QCoro::Task<bool>()> send, const char* what);
+  // Stores `regions` as the region document; the page takes it once the manager has.
+  EditSteps regionSteps(boost::json::object regions, QString done);
   void computeLists();
   // Takes a region map the manager has stored (or just gave).
   void adopt(boost::json::object regions);

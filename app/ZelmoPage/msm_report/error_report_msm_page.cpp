@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/data_commands.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
@@ -372,61 +371,61 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   };
   bj::object result;
   QStringList unread;
-  try {
-    for (const QString& id : ctrl->siteIdList()) {
-      const auto status = ctrl->getSiteStatusProvider(id);
-      const QString name = status ? json::stringOr(status->attr(), "name") : QString();
-      if (!status || !json::isTrue(status->stat(), "connection")) {
-        unread << name;
-        continue;
-      }
-      co_await ctrl->setSiteForCommand(id);
-      if (!current()) {
-        // A newer load holds the command site; otherwise nobody does.
-        if (!self || !p.loading.value()) ctrl->endSiteCommandMode();
-        co_return;
-      }
-      // A site whose information could not be read was not read; one that keeps no error
-      // report has nothing to read.
-      if (ctrl->siteControllerData().empty()) {
-        unread << name;
-        continue;
-      }
-      if (!ctrl->isAvailable(QStringLiteral("err_report"))) continue;
-      DataCommands& reads = ctrl->data();
-      std::optional<Outcome<bj::object>> data;
-      if (periodIndex == 0)
-        data.emplace(co_await reads.getErrReportDailyData(day));
-      else
-        data.emplace(co_await reads.getErrReportMonthlyData(month.first, month.end));
-      if (!current()) co_return;
-      // A site that did not answer ends the load: nothing read so far is shown as the whole.
-      if (data->isUnknown()) {
-        qCWarning(lcUi) << "Error in fetching data:" << data->word();
-        fail();
-        co_return;
-      }
-      if (!*data) {
-        unread << name;
-        continue;
-      }
-      bj::object codes;
-      for (const auto& [point, v] : **data) {
-        const auto* counts = v.if_object();
-        if (!counts) continue;
-        for (const auto& [code, n] : *counts) {
-          const auto count = json::asInt(n);
-          if (!count) continue;
-          codes[code] = json::getInt(codes, code).value_or(0) + *count;
-        }
-      }
-      if (!codes.empty()) result[json::toStd(id)] = std::move(codes);
+  for (const QString& id : ctrl->siteIdList()) {
+    const auto status = ctrl->getSiteStatusProvider(id);
+    const QString name = status ? json::stringOr(status->attr(), "name") : QString();
+    if (!status || !json::isTrue(status->stat(), "connection")) {
+      unread << name;
+      continue;
     }
-  } catch (const RequestUnanswered& e) {
-    qCWarning(lcUi) << "Error in fetching data:" << e.what();
+    co_await ctrl->setSiteForCommand(id);
+    if (!current()) {
+      // A newer load holds the command site; otherwise nobody does.
+      if (!self || !p.loading.value()) ctrl->endSiteCommandMode();
+      co_return;
+    }
+    // A site whose information got no answer is not entered: that ends the load, as its
+    // data would.
+    if (ctrl->siteId() != id) {
+      qCWarning(lcUi) << "Error in fetching data: no answer from site" << id;
+      fail();
+      co_return;
+    }
+    // A site whose information could not be read was not read; one that keeps no error
+    // report has nothing to read.
+    if (ctrl->siteControllerData().empty()) {
+      unread << name;
+      continue;
+    }
+    if (!ctrl->isAvailable(QStringLiteral("err_report"))) continue;
+    DataCommands& reads = ctrl->data();
+    std::optional<Outcome<bj::object>> data;
+    if (periodIndex == 0)
+      data.emplace(co_await reads.getErrReportDailyData(day));
+    else
+      data.emplace(co_await reads.getErrReportMonthlyData(month.first, month.end));
     if (!current()) co_return;
-    fail();
-    co_return;
+    // A site that did not answer ends the load: nothing read so far is shown as the whole.
+    if (data->isUnknown()) {
+      qCWarning(lcUi) << "Error in fetching data:" << data->word();
+      fail();
+      co_return;
+    }
+    if (!*data) {
+      unread << name;
+      continue;
+    }
+    bj::object codes;
+    for (const auto& [point, v] : **data) {
+      const auto* counts = v.if_object();
+      if (!counts) continue;
+      for (const auto& [code, n] : *counts) {
+        const auto count = json::asInt(n);
+        if (!count) continue;
+        codes[code] = json::getInt(codes, code).value_or(0) + *count;
+      }
+    }
+    if (!codes.empty()) result[json::toStd(id)] = std::move(codes);
   }
   if (!current()) co_return;
   ctrl->endSiteCommandMode();

@@ -697,12 +697,12 @@ QCoro::Task<void> ReportSettingsPage::save() {
   };
   // The parts that went out may all have been applied: named; the page reads everything
   // again once the link is back (`send` marked it unsure).
-  steps.unknownDetail = [self, sent, sending] {
+  steps.wentOut = [self, sent, sending] {
     *sent << *sending;
     if (self) self->m_wentOut = *sent;
     QStringList words;
     for (const QString& key : std::as_const(*sent)) words << rsys().getWord(key);
-    return rsys().getWord(QStringLiteral("save_unknown_sent")).arg(words.join(QStringLiteral(", ")));
+    return words;
   };
   co_await alive(editFlow(std::move(steps)));
 }

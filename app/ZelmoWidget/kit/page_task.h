@@ -3,7 +3,7 @@
 // while `page` still exists: once it is gone, the coroutine stops there (a `PageGone`
 // unwinds it, running the destructors of its guards) instead of touching a deleted page.
 // `launch` starts such a coroutine from a click handler and lets a `PageGone` end it
-// quietly (and a `RequestUnanswered` that nothing caught, with a line in the log).
+// quietly.
 #include <QObject>
 #include <QPointer>
 #include <exception>
@@ -11,9 +11,6 @@
 #include <utility>
 
 #include <qcoro/qcorotask.h>
-
-#include "ZelmoLib/connection/request_timeout.h"
-#include "ZelmoLib/logging.h"
 
 namespace zelmo {
 
@@ -52,10 +49,6 @@ inline QCoro::Task<void> runQuietly(QCoro::Task<void> task) {
   try {
     co_await std::move(task);
   } catch (const PageGone&) {
-  } catch (const RequestUnanswered& e) {
-    // A request whose answer never came ends the coroutine (its guards close what it
-    // opened); nobody else would see it.
-    qCWarning(lcUi) << "a page task ended without the controller's answer:" << e.what();
   }
 }
 }  // namespace detail

@@ -348,12 +348,16 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     moveFocus(next);
     co_return outcome;
   }
-  if (outcome.isUnknown() && steps.unknownDetail) {
-    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") + steps.unknownDetail();
-    auto told = alive(ZelmoDialog::message(this, said));
+  const QStringList went = outcome.isUnknown() && steps.wentOut ? steps.wentOut() : QStringList();
+  if (went.isEmpty()) {
+    auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
     co_await std::move(told);
   } else {
-    auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
+    // (a text that is no word key shows as it is)
+    closeWaitingScreen();
+    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
+                         rsys().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
+    auto told = alive(ZelmoDialog::message(this, said));
     co_await std::move(told);
   }
   if (steps.after) steps.after(outcome);
@@ -411,29 +415,14 @@ void ZelmoPage::markUnsure() {
   }
 }
 
-QCoro::Task<void> ZelmoPage::saveUnanswered(QString detail) {
-  markUnsure();
-  closeWaitingScreen();
-  // (a text that is no word key shows as it is)
-  const QString said = detail.isEmpty() ? QStringLiteral("save_unknown")
-                                        : rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") + detail;
-  auto told = alive(ZelmoDialog::message(this, said));
-  co_await std::move(told);
-}
-
 QCoro::Task<bool> ZelmoPage::reread() {
   if (!saveUnsure.value()) co_return true;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (m_rereading || !c || c->loginStatus().value() != QLatin1String("login")) co_return false;
   QPointer<ZelmoPage> self(this);
   m_rereading = true;
-  bool read = false;
-  try {
-    auto task = rereadStored();
-    read = co_await std::move(task);
-  } catch (const RequestUnanswered&) {
-    read = false;
-  }
+  auto task = rereadStored();
+  const bool read = co_await std::move(task);
   if (!self) co_return read;
   m_rereading = false;
   if (read) {

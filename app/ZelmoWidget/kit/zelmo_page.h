@@ -53,6 +53,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -60,7 +61,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/connection/outcome.h"
-#include "ZelmoLib/connection/request_timeout.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/same_name.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -94,12 +94,13 @@ struct EditSteps {
   // Where the keyboard goes on afterwards (the changed row, the list, the first field);
   // none: the page itself while it stays open.
   std::function<QWidget*()> focus = {};
-  // A save of several requests: what follows "save_unknown" when an answer never came (the
-  // parts that went out). None: "save_unknown" alone.
-  std::function<QString()> unknownDetail = {};
   // Said when the change was made (nothing when empty), and when the controller refused it.
   QString done = QStringLiteral("succeed");
   QString refused = QStringLiteral("set_fail");
+  // A change sent as several requests: the words of the steps that went out, named after
+  // "save_unknown" ("save_unknown_sent") when the answer to one of them never came. None:
+  // one request.
+  std::function<QStringList()> wentOut = {};
 };
 
 // Named arguments of `createAppBar`.
@@ -183,13 +184,6 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   [[nodiscard]] WaitingScreen waitingScreen() { return WaitingScreen(this); }
 
   // ---- saves whose answer never came ----
-  // Sends the request of a save (or delete) that `send` makes, and awaits its answer. A
-  // reply that never comes is no refusal: the controller may still have taken the change.
-  // The page then closes its waiting screen, says so ("save_unknown") and gives none; it
-  // reads what the controller holds (`rereadStored`) as soon as the link answers again.
-  // Until it has, nothing is sent (see `readyToSave`, which this asks first; none then too).
-  template <class F>
-  auto saveRequest(F send) -> QCoro::Task<std::optional<typename std::invoke_result_t<F>::value_type>>;
   // True when nothing is pending from an unanswered save. Otherwise the page reads what the
   // controller holds first and gives false: it says either that the controller still does
   // not answer ("save_unknown") or that the page now shows what it holds ("reread_done").
@@ -316,11 +310,6 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // failed. A page may replace itself by a fresh one of the same item. The default has
   // nothing to read.
   virtual QCoro::Task<bool> rereadStored();
-  // What `saveRequest` does for a save without answer, for a page that sends its save
-  // another way (several requests, say): says "save_unknown", followed by `detail` when
-  // given (the steps that went out), and reads what the controller holds once the link
-  // answers again.
-  QCoro::Task<void> saveUnanswered(QString detail = {});
   // Marks the page unsure after a save without answer: it reads what the controller holds
   // once the link answers again, and sends nothing before.
   void markUnsure();
@@ -360,25 +349,6 @@ auto ZelmoPage::send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::va
   if (!self) throw PageGone();
   if (outcome.isUnknown()) markUnsure();
   co_return outcome;
-}
-
-template <class F>
-auto ZelmoPage::saveRequest(F send) -> QCoro::Task<std::optional<typename std::invoke_result_t<F>::value_type>> {
-  QPointer<ZelmoPage> self(this);
-  auto ready = readyToSave();
-  if (!co_await std::move(ready)) co_return std::nullopt;
-  if (!self) throw PageGone();
-  try {
-    auto task = send();
-    auto result = co_await std::move(task);
-    if (!self) throw PageGone();
-    co_return result;
-  } catch (const RequestUnanswered&) {
-  }
-  if (!self) throw PageGone();
-  auto told = saveUnanswered();
-  co_await std::move(told);
-  co_return std::nullopt;
 }
 
 }  // namespace zelmo
