@@ -202,8 +202,7 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
 }
 
 QCoro::Task<bool> GuestRoomControlSettingsPage::rereadStored() {
-  auto read = loadRecord();
-  co_await std::move(read);
+  co_await loadRecord();
   refreshPage();
   co_return load.value() == LoadState::Done;
 }

@@ -237,8 +237,7 @@ QCoro::Task<bool> GuestRoomSettingsPage::rereadStored() {
   std::optional<Unsent> kept = std::exchange(m_unsent, std::nullopt);
   removed.clear();
   rearranged.clear();
-  auto read = loadAll();
-  co_await std::move(read);
+  co_await loadAll();
   if (load.value() != LoadState::Done) {
     m_unsent = std::move(kept);
     co_return false;

@@ -357,11 +357,10 @@ QWidget* HistoryPage::openFilterSheet() {
   scroll->setWidget(inner);
   launch([](QPointer<HistoryPage> self, QWidget* content) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto shown = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self.data(), {.content = content,
-               .heightFactor = ZelmoMetrics::sheetTall,
-               .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("hist_filter")), ZelmoStyle::title)});
-    co_await std::move(shown);
+                      .heightFactor = ZelmoMetrics::sheetTall,
+                      .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("hist_filter")), ZelmoStyle::title)});
   }(this, scroll));
   return scroll;
 }

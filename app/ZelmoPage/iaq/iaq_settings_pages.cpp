@@ -247,8 +247,7 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId)
 QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return true;
-  auto read = c->sites().loadRoomIaqData();
-  if (!co_await std::move(read)) co_return false;
+  if (!(co_await c->sites().loadRoomIaqData())) co_return false;
   // A new room that the controller made is found by its name and devices: the editor edits
   // it from now on, so that a second save changes it rather than being refused for the name.
   if (!selectedId) {

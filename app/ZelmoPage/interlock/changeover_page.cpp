@@ -59,15 +59,13 @@ AutomaticChangeoverPage::AutomaticChangeoverPage(QWidget* parent)
 QCoro::Task<Outcome<bj::object>> AutomaticChangeoverPage::readPrograms() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = c->programs().getChangeOverSettings();
-  co_return co_await std::move(task);
+  co_return co_await c->programs().getChangeOverSettings();
 }
 
 QCoro::Task<Sent> AutomaticChangeoverPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = c->programs().enableChangeOverProgram(id, on);
-  co_return co_await std::move(task);
+  co_return co_await c->programs().enableChangeOverProgram(id, on);
 }
 
 void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
@@ -162,11 +160,10 @@ QWidget* ModifyChangeoverPage::openMemberSheet() {
   list->setObjectName(QStringLiteral("memberChoice"));
   launch([](QPointer<ModifyChangeoverPage> self, QWidget* list) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = list,
                .heightFactor = ZelmoMetrics::sheetTaller,
                .leftTitle = ZelmoStyle::text(word(QStringLiteral("sel_device")), ZelmoStyle::title)});
-    co_await std::move(task);
   }(this, list));
   return list;
 }
@@ -275,8 +272,7 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
     else if (members.isEmpty()) refusal = QStringLiteral("no_device");
     else if (mode.value() == QLatin1String("fix") && target.value().isEmpty()) refusal = QStringLiteral("no_target");
     if (!refusal.isEmpty()) {
-      auto told = alive(ZelmoDialog::error(this, refusal));
-      co_await std::move(told);
+      co_await alive(ZelmoDialog::error(this, refusal));
       co_return;
     }
   }
@@ -289,14 +285,14 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
   for (const auto& m : weights) p.weight[m.key()] = weightOf(&m.value());
   const bool enable = listed() && json::isTrue(*listed(), "enable");
   const std::optional<QString> id = m_id;
-  auto sent = alive(editFlow(programSteps([c, id, p, enable]() -> QCoro::Task<Sent> {
-    if (id) return c->programs().modifyChangeOverProgram(*id, enable, p);
-    return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<Sent> {
-      auto task = c->programs().addChangeOverProgram(std::move(p));
-      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
-    }(c, p);
-  }, p.name)));
-  co_await std::move(sent);
+  co_await alive(editFlow(programSteps(
+      [c, id, p, enable]() -> QCoro::Task<Sent> {
+        if (id) return c->programs().modifyChangeOverProgram(*id, enable, p);
+        return [](std::shared_ptr<ZelmoController> c, ChangeoverProgram p) -> QCoro::Task<Sent> {
+          co_return (co_await c->programs().addChangeOverProgram(std::move(p))).then([](QString) { return Done{}; });
+        }(c, p);
+      },
+      p.name)));
 }
 
 QCoro::Task<void> ModifyChangeoverPage::remove() {
@@ -304,9 +300,8 @@ QCoro::Task<void> ModifyChangeoverPage::remove() {
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
   // A refused delete is reported and the editor stays.
-  auto task = removeProgram([c, id] { return c->programs().deleteChangeOverProgram(id); }, QString(), QStringLiteral("conf_del_changeover"),
-                         name.value());
-  co_await std::move(task);
+  co_await removeProgram([c, id] { return c->programs().deleteChangeOverProgram(id); }, QString(),
+                         QStringLiteral("conf_del_changeover"), name.value());
 }
 
 }  // namespace zelmo

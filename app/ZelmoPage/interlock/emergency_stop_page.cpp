@@ -43,14 +43,12 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
   QPointer<EmergencyStopPage> self = this;
   std::shared_ptr<ZelmoController> current = rsys().currentShared();
   if (!current) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = current->programs().getEmergencyStopSettings();
-  Outcome<bj::object> read = co_await std::move(task);
+  Outcome<bj::object> read = co_await current->programs().getEmergencyStopSettings();
   if (!self) co_return read;
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      auto points = c->getPointList();
-      Outcome<bj::object> got = co_await std::move(points);
+      Outcome<bj::object> got = co_await c->getPointList();
       if (!self) co_return read;
       // Unanswered: asked again with the next read.
       if (got.isUnknown())
@@ -65,8 +63,7 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
 QCoro::Task<Sent> EmergencyStopPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = c->programs().enableEmergencyStopProgram(id, on);
-  co_return co_await std::move(task);
+  co_return co_await c->programs().enableEmergencyStopProgram(id, on);
 }
 
 void EmergencyStopPage::openEditor(std::optional<QString> id) {
@@ -80,8 +77,7 @@ void EmergencyStopPage::add() {
   if (programs.size() >= 4) {
     launch([](QPointer<EmergencyStopPage> self) -> QCoro::Task<void> {
       if (!self) co_return;
-      auto told = self->alive(ZelmoDialog::error(self, QStringLiteral("em_stop_max_limit")));
-      co_await std::move(told);
+      co_await self->alive(ZelmoDialog::error(self, QStringLiteral("em_stop_max_limit")));
     }(this));
     return;
   }
@@ -223,9 +219,8 @@ QWidget* ModifyEmergencyStopPage::openTargetSheet() {
   list->setObjectName(QStringLiteral("targetChoice"));
   launch([](QPointer<ModifyEmergencyStopPage> self, QWidget* list) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = list, .leftTitle = ZelmoStyle::text(word(QStringLiteral("target")), ZelmoStyle::title)});
-    co_await std::move(task);
   }(this, list));
   return list;
 }
@@ -317,8 +312,9 @@ QWidget* ModifyEmergencyStopPage::hiddenTargetTile(const QString& id) {
   auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id, shown = title.isEmpty() ? id : title] {
     launch([](QPointer<ModifyEmergencyStopPage> self, QString id, QString shown) -> QCoro::Task<void> {
       if (!self) co_return;
-      auto asked = self->alive(ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown));
-      if (co_await std::move(asked) != true || !self) co_return;
+      if (co_await self->alive(ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown)) != true ||
+          !self)
+        co_return;
       self->removeHiddenTarget(id);
     }(this, id, shown));
   });
@@ -348,36 +344,33 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
     refusal = QStringLiteral("no_input_signal");
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, refusal));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, refusal));
     co_return;
   }
   if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_return;
   }
   const EmergencyStopProgram p{nm, input, targets};
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   const bool exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = alive(editFlow(programSteps([c, id, p, exec]() -> QCoro::Task<Sent> {
-    if (id) return c->programs().modifyEmergencyStopProgram(*id, exec, p);
-    return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<Sent> {
-      auto task = c->programs().addEmergencyStopProgram(std::move(p));
-      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
-    }(c, p);
-  }, nm)));
-  co_await std::move(sent);
+  co_await alive(editFlow(programSteps(
+      [c, id, p, exec]() -> QCoro::Task<Sent> {
+        if (id) return c->programs().modifyEmergencyStopProgram(*id, exec, p);
+        return [](std::shared_ptr<ZelmoController> c, EmergencyStopProgram p) -> QCoro::Task<Sent> {
+          co_return (co_await c->programs().addEmergencyStopProgram(std::move(p))).then([](QString) { return Done{}; });
+        }(c, p);
+      },
+      nm)));
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeProgram([c, id] { return c->programs().deleteEmergencyStopProgram(id); }, QStringLiteral("succeed"), QStringLiteral("conf_del_em_stop"),
-                         name.value());
-  co_await std::move(task);
+  co_await removeProgram([c, id] { return c->programs().deleteEmergencyStopProgram(id); }, QStringLiteral("succeed"),
+                         QStringLiteral("conf_del_em_stop"), name.value());
 }
 
 }  // namespace zelmo

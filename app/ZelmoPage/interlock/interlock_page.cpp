@@ -65,8 +65,7 @@ QCoro::Task<Outcome<bj::object>> InterlockPage::readPrograms() {
   using R = Outcome<bj::object>;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return R::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = c->programs().getInterlockSettings();
-  R settings = co_await std::move(task);
+  R settings = co_await c->programs().getInterlockSettings();
   if (!settings) co_return settings;
   const bj::object* list = json::getObject(*settings, "program");
   if (!list) co_return R::refused(QStringLiteral("bad_reply"));
@@ -76,8 +75,7 @@ QCoro::Task<Outcome<bj::object>> InterlockPage::readPrograms() {
 QCoro::Task<Sent> InterlockPage::sendEnable(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  auto task = c->programs().enableInterlockProgram(id, on);
-  co_return co_await std::move(task);
+  co_return co_await c->programs().enableInterlockProgram(id, on);
 }
 
 void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::move(id))); }
@@ -86,8 +84,7 @@ QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
   rsys().popPage();
   bj::object schedule;
   if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-    auto task = alive(c->programs().getScheduleSettings());
-    schedule = (co_await std::move(task)).valueOr({});
+    schedule = (co_await alive(c->programs().getScheduleSettings())).valueOr({});
   }
   rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));
 }
@@ -387,8 +384,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
 }
 
 QCoro::Task<void> ModifyInterlockPage::confirmThen(QString question, QString item, std::function<void()> fn) {
-  auto asked = alive(ZelmoDialog::confirmDelete(this, question, item));
-  if (co_await std::move(asked) == true) fn();
+  if (co_await alive(ZelmoDialog::confirmDelete(this, question, item)) == true) fn();
 }
 
 void ModifyInterlockPage::removeCondition(int index) {
@@ -408,8 +404,7 @@ QWidget* ModifyInterlockPage::openChoiceSheet() {
     data[k] = bj::object{{"label", json::fromQ(word(QString::fromLatin1(k)))}};
   launch([](QPointer<ModifyInterlockPage> self, bj::object data) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = DrumSelector::open(self, self->choice.value(), std::move(data), &self->choice);
-    const auto chosen = co_await std::move(task);
+    const auto chosen = co_await DrumSelector::open(self, self->choice.value(), std::move(data), &self->choice);
     if (self && chosen) self->pageRefresh.bump();
   }(this, std::move(data)));
   return nullptr;
@@ -424,9 +419,9 @@ QWidget* ModifyInterlockPage::openConditionSheet(std::optional<int> index) {
   const double height = index ? 0.75 : (wide ? 0.75 : 0.9);
   launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, double height) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
-        self, {.content = page, .heightFactor = height, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
-    co_await std::move(task);
+    co_await ZelmoBottomSheet::show(
+        self,
+        {.content = page, .heightFactor = height, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
   }(this, page, index ? QStringLiteral("edit_cond") : QStringLiteral("add_cond"), height));
   return page;
 }
@@ -435,9 +430,9 @@ QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
   auto* page = new ModifyInterlockActionPage(&pageRefresh, target, m_schedule, *programs(), bj::object(), actions);
   launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
-        self, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
-    co_await std::move(task);
+    co_await ZelmoBottomSheet::show(self, {.content = page,
+                                           .heightFactor = ZelmoMetrics::sheetFull,
+                                           .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
   }(this, page, target.isEmpty() ? QStringLiteral("add_action") : QStringLiteral("edit_action")));
   return page;
 }
@@ -452,15 +447,13 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   else if (actions.empty()) refusal = QStringLiteral("no_action");
   else if (choice.value() == QLatin1String("n_valid") && n.value().isEmpty()) refusal = QStringLiteral("n_cond");
   if (!refusal.isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, refusal));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, refusal));
     co_return;
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_return;
   }
   InterlockProgram p;
@@ -474,23 +467,22 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   // The enable flag as the list holds it now: a switch turned while the editor was open counts.
   p.exec = listed() ? json::isTrue(*listed(), "exec") : m_execAtOpen;
   const std::optional<QString> id = m_id;
-  auto sent = alive(editFlow(programSteps([c, id, p]() -> QCoro::Task<Sent> {
-    if (id) return c->programs().modifyInterlockProgram(*id, p);
-    return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<Sent> {
-      auto task = c->programs().addInterlockProgram(std::move(p));
-      co_return (co_await std::move(task)).then([](QString) { return Done{}; });
-    }(c, p);
-  }, nm)));
-  co_await std::move(sent);
+  co_await alive(editFlow(programSteps(
+      [c, id, p]() -> QCoro::Task<Sent> {
+        if (id) return c->programs().modifyInterlockProgram(*id, p);
+        return [](std::shared_ptr<ZelmoController> c, InterlockProgram p) -> QCoro::Task<Sent> {
+          co_return (co_await c->programs().addInterlockProgram(std::move(p))).then([](QString) { return Done{}; });
+        }(c, p);
+      },
+      nm)));
 }
 
 QCoro::Task<void> ModifyInterlockPage::remove() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   const QString id = m_id.value_or(QString());
-  auto task = removeProgram([c, id] { return c->programs().deleteInterlockProgram(id); }, QStringLiteral("succeed"), QStringLiteral("conf_del_interlock"),
-                         name.value());
-  co_await std::move(task);
+  co_await removeProgram([c, id] { return c->programs().deleteInterlockProgram(id); }, QStringLiteral("succeed"),
+                         QStringLiteral("conf_del_interlock"), name.value());
 }
 
 }  // namespace zelmo

@@ -175,8 +175,7 @@ QWidget* ModifyInterlockActionPage::build() {
 void ModifyInterlockActionPage::refuse(const QString& key) {
   launch([](QPointer<ModifyInterlockActionPage> self, QString key) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = self->alive(ZelmoDialog::error(self, key));
-    co_await std::move(task);
+    co_await self->alive(ZelmoDialog::error(self, key));
   }(this, key));
 }
 

@@ -350,8 +350,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
 void ModifyInterlockConditionPage::refuse(const QString& key) {
   launch([](QPointer<ModifyInterlockConditionPage> self, QString key) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = self->alive(ZelmoDialog::error(self, key));
-    co_await std::move(task);
+    co_await self->alive(ZelmoDialog::error(self, key));
   }(this, key));
 }
 

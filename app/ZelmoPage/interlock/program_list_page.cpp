@@ -57,15 +57,11 @@ QWidget* ProgramListPage::build() {
   return w;
 }
 
-QCoro::Task<void> ProgramListPage::reload() {
-  auto task = reloadNow();
-  co_await std::move(task);
-}
+QCoro::Task<void> ProgramListPage::reload() { co_await reloadNow(); }
 
 QCoro::Task<bool> ProgramListPage::reloadNow() {
   load.set(int(Load::Running));
-  auto task = alive(readPrograms());
-  Outcome<bj::object> read = co_await std::move(task);
+  Outcome<bj::object> read = co_await alive(readPrograms());
   // A failed re-read keeps the programs of the last load and lists them, marked.
   reReadFailed.set(!read && m_loadedOnce);
   if (read) {
@@ -105,8 +101,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
 }
 
 QCoro::Task<void> ProgramListPage::reloadAndFocus(std::optional<QString> id) {
-  auto task = alive(reloadNow());
-  co_await std::move(task);
+  co_await alive(reloadNow());
   // (after the rows were made)
   QTimer::singleShot(0, this, [this, id] { moveFocus(listFocus(id)); });
 }
@@ -118,8 +113,7 @@ QWidget* ProgramListPage::listFocus(const std::optional<QString>& id) const {
 }
 
 QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
-  auto task = alive(sendEnable(id, on));
-  const Sent sent = co_await std::move(task);
+  const Sent sent = co_await alive(sendEnable(id, on));
   if (sent.isUnknown()) {
     // The controller may have switched the program: the list is read again once the link is
     // back, and no refusal is told.
@@ -134,8 +128,7 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
     for (auto* tile : findChildren<ProgramTile*>(QStringLiteral("program_") + id))
       if (tile->enableSwitch()->value() != held) tile->enableSwitch()->state().set(held);
   }
-  auto told = tell(sent, QString());
-  co_await std::move(told);
+  co_await tell(sent, QString());
 }
 
 // ---- ProgramEditor ----------------------------------------------------------------------------
@@ -216,10 +209,8 @@ bool ProgramEditor::focusNextPrevChild(bool next) {
 QCoro::Task<void> ProgramEditor::send(bool remove) {
   // Nothing goes out while an unanswered request leaves the program unknown.
   QPointer<ProgramEditor> self = this;
-  auto ready = readyToSave();
-  if (!co_await std::move(ready) || !self) co_return;
-  auto task = remove ? self->remove() : self->save();
-  co_await std::move(task);
+  if (!(co_await readyToSave()) || !self) co_return;
+  co_await (remove ? self->remove() : self->save());
 }
 
 EditSteps ProgramEditor::programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
@@ -245,8 +236,7 @@ QCoro::Task<bool> ProgramEditor::rereadStored() {
   QPointer<ProgramEditor> self = this;
   QPointer<ProgramListPage> list = m_list;
   if (!list) co_return true;
-  auto task = list->reloadNow();
-  const bool read = co_await std::move(task);
+  const bool read = co_await list->reloadNow();
   if (!read || !self || !list || m_replaced) co_return read;
   std::optional<QString> held = m_id;
   if (m_id && !list->programs.contains(json::toStd(*m_id))) {
@@ -284,12 +274,10 @@ void ProgramEditor::close() {
 QCoro::Task<void> ProgramEditor::removeProgram(std::function<QCoro::Task<Sent>()> send, QString done,
                                               QString question, QString programName) {
   if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this, question, programName));
-  if (co_await std::move(asked) != true) co_return;
+  if (co_await alive(ZelmoDialog::confirmDelete(this, question, programName)) != true) co_return;
   EditSteps steps = programSteps(std::move(send));
   steps.done = std::move(done);
-  auto sent = alive(editFlow(std::move(steps)));
-  co_await std::move(sent);
+  co_await alive(editFlow(std::move(steps)));
 }
 
 }  // namespace zelmo

@@ -109,8 +109,7 @@ QWidget* ModifyMSMSiteSettingsPage::scanRow() {
       if (!self) co_return;
       auto* scan = new QrScanPage(self->scanResult, true, gallery);
       scan->title = QStringLiteral("add_site");  // the scanner adds a site here, registers no controller
-      auto task = self->navigatorPush(scan);
-      co_await std::move(task);
+      co_await self->navigatorPush(scan);
     }(this, gallery));
   };
   auto* camera = new StdIconButton(QStringLiteral("assets/icons/camera.svg"), [open] { open(false); }, 28,
@@ -232,16 +231,18 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
           mac = first ? json::stringOr(*first, "macaddr") : QString();
         }
         const std::optional<int> size = msm::parseFloorArea(self->floorArea.value()).size;
-        auto sent = self->isEditMode()
-                        ? ctrl->sites().modifySite(self->m_id, mac, self->account.value(), self->password.value(),
-                                                   self->siteName.value(), self->location.value(), size,
-                                                   self->tempTarget.value(), self->valueTarget.value())
-                        : ctrl->sites().addSite(mac, self->account.value(), self->password.value(),
-                                                self->siteName.value(), self->location.value(), size);
-        co_return co_await std::move(sent);
+        co_return co_await (self->isEditMode()
+            ? ctrl->sites().modifySite(self->m_id, mac, self->account.value(), self->password.value(),
+                                       self->siteName.value(), self->location.value(), size, self->tempTarget.value(),
+                                       self->valueTarget.value())
+            : ctrl->sites().addSite(mac, self->account.value(), self->password.value(), self->siteName.value(),
+                                    self->location.value(), size));
       },
       // The settings page reads the site list again; the sheet closes.
-      .reread = [list] { if (list) list->bump(); },
+      .reread =
+          [list] {
+            if (list) list->bump();
+          },
       .refused = QStringLiteral("set_failed"),
   }));
 }

@@ -125,8 +125,7 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
 
 QCoro::Task<bool> MsmReportSettingsPage::rereadStored() {
   // The form shows what the manager holds; one that cannot be read opens no form.
-  auto read = readSettings();
-  co_await std::move(read);
+  co_await readSettings();
   co_return m_load.value() == LoadState::Done;
 }
 

@@ -675,8 +675,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
   // Offered only once every load has ended: what is still loading would be sent as nothing.
   if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
   // After a save without answer what the controller holds is read first (`rereadStored`).
-  auto ready = alive(readyToSave());
-  if (!co_await std::move(ready)) co_return;
+  if (!(co_await alive(readyToSave()))) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
   // The parts of the save in the order they go out: those answered, and the one under way.
   auto sent = std::make_shared<QStringList>();
@@ -686,8 +685,7 @@ QCoro::Task<void> ReportSettingsPage::save() {
   steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto task = self->sendParts(c, sent, sending);
-    co_return co_await std::move(task);
+    co_return co_await self->sendParts(c, sent, sending);
   };
   // Nothing behind the page shows what it saved: made, it closes.
   steps.after = [self](const Sent& outcome) {

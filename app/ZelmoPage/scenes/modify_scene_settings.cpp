@@ -43,8 +43,7 @@ QFrame* divider() {
 void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     if (!c) co_return;
-    auto task = c->updateScene();
-    const Sent read = co_await std::move(task);
+    const Sent read = co_await c->updateScene();
     if (!read) qCWarning(lcUi) << "scene re-read failed:" << read.word();
   }(rsys().currentShared()));
 }
@@ -254,11 +253,10 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
   grid->setObjectName(QStringLiteral("iconChoice"));
   launch([](QPointer<ModifySceneSettingsPage> self, QWidget* grid) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = grid,
                .heightFactor = ZelmoMetrics::sheetShort,
                .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title)});
-    co_await std::move(task);
   }(this, grid));
   return grid;
 }
@@ -266,11 +264,9 @@ QWidget* ModifySceneSettingsPage::openIconSheet() {
 QWidget* ModifySceneSettingsPage::openActionSheet(ModifySceneActionPage* page, const QString& titleKey) {
   launch([](QPointer<ModifySceneSettingsPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
-        self, {.content = page,
-               .heightFactor = ZelmoMetrics::sheetTall,
-               .leftTitle = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title)});
-    co_await std::move(task);
+    co_await ZelmoBottomSheet::show(self, {.content = page,
+                                           .heightFactor = ZelmoMetrics::sheetTall,
+                                           .leftTitle = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title)});
   }(this, page, titleKey));
   return page;
 }
@@ -310,8 +306,7 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   const QString id = *m_id;
   // Another account sees the scene without the actions of points hidden from it; the
   // controller's own record gives them back, unchanged, so that the save keeps them.
-  auto read = c->equipment().storedScene(id);
-  const R stored = co_await std::move(read);
+  const R stored = co_await c->equipment().storedScene(id);
   if (!stored) co_return stored;
   const bj::object* storedActions = json::getObject(*stored, "action");
   if (!storedActions) co_return R::answered(std::move(edited));
@@ -339,10 +334,10 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
       co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
     }
     const std::optional<QString> id = self->m_id;
-    auto task = id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
-                                                                 json::stringOr(self->m_record, "owner"), *toSave})
-                   : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave});
-    co_return co_await std::move(task);
+    co_return co_await (id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
+                                                                       json::stringOr(self->m_record, "owner"),
+                                                                       *toSave})
+                           : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave}));
   });
   steps.validate = [self]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
@@ -355,23 +350,20 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     if (self->nameClashes(n)) co_return QStringLiteral("same_name");
     co_return QString();
   };
-  auto flow = alive(editFlow(std::move(steps)));
-  co_await std::move(flow);
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<void> ModifySceneSettingsPage::remove() {
   if (!m_id) co_return;
-  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_scene"), name.value()));
-  const std::optional<bool> answer = co_await std::move(asked);
+  const std::optional<bool> answer =
+      co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_scene"), name.value()));
   if (answer != true) co_return;
   EditSteps steps = sceneSteps([c = rsys().currentShared(), id = *m_id]() -> QCoro::Task<Sent> {
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto task = c->equipment().deleteScene(id);
-    co_return co_await std::move(task);
+    co_return co_await c->equipment().deleteScene(id);
   });
   m_deleting = true;
-  auto flow = alive(editFlow(std::move(steps)));
-  co_await std::move(flow);
+  co_await alive(editFlow(std::move(steps)));
   m_deleting = false;
 }
 

@@ -66,8 +66,7 @@ QCoro::Task<void> SceneSettingsPage::reload() {
   // may hide a change: it shows none.
   Sent read = Sent::answered({});
   if (c) {
-    auto reread = alive(c->updateScene());
-    read = co_await std::move(reread);
+    read = co_await alive(c->updateScene());
   }
   const bool failed = read.isUnknown() || (!read && (wasFailed || c->scenesUnread()));
   load.set(int(failed ? Load::Failed : Load::Done));

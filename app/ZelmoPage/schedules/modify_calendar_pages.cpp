@@ -87,8 +87,7 @@ QWidget* ModifyCalendarPage::build() {
 
 QCoro::Task<void> ModifyCalendarPage::loadDocument() {
   load.set(int(CalendarLoad::Running));
-  auto read = alive(schedules::readDocument());
-  Outcome<bj::object> got = co_await std::move(read);
+  Outcome<bj::object> got = co_await alive(schedules::readDocument());
   if (!got) {
     load.set(int(CalendarLoad::Failed));
     co_return;
@@ -234,10 +233,9 @@ Calendar* ModifyCalendarPage::openRuleSheet() {
   launch([](QPointer<ModifyCalendarPage> self, Calendar* calendar,
             std::shared_ptr<bj::object> source) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto shown = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = calendar,
                .middleTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_calendar")), ZelmoStyle::title)});
-    co_await std::move(shown);
     if (!self) co_return;
     self->calendarHolder.set(recordAfterSheet(self->calendarHolder.value(), *source, self->nameHolder.value()));
   }(this, calendar, source));
@@ -254,14 +252,14 @@ bool ModifyCalendarPage::hasUnsavedChanges() const {
 bool ModifyScheduleCalendarPage2::hasUnsavedChanges() const { return m_editor && m_editor->hasUnsavedChanges(); }
 
 QCoro::Task<void> ModifyCalendarPage::save() {
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
-  if (co_await std::move(asked) != true) co_return;  // declined: nothing changes
+  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true)
+    co_return;  // declined: nothing changes
   const QString name = nameHolder.value();
   const bj::object record = calendarHolder.value();
   const bj::object date = objectOr(record, "date");
   const bj::object dow = objectOr(record, "dow");
   // One not made leaves the page with the user's edits for another try.
-  auto sent = alive(editFlow({
+  co_await alive(editFlow({
       .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
         if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
         co_return none ? QStringLiteral("no_date") : QString();
@@ -272,10 +270,15 @@ QCoro::Task<void> ModifyCalendarPage::save() {
         if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
         co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
       },
-      .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
-      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .reread =
+          [this] {
+            if (m_listRefresh) m_listRefresh->bump();
+          },
+      .after =
+          [](const Sent& outcome) {
+            if (outcome) rsys().popPage();
+          },
   }));
-  co_await std::move(sent);
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
@@ -378,8 +381,7 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   const int n = ++m_loads;
   // The first load shows the spinner; later ones keep the menu until the new list is in.
   if (n == 1) load.set(int(CalendarLoad::Running));
-  auto read = alive(schedules::readDocument());
-  Outcome<bj::object> got = co_await std::move(read);
+  Outcome<bj::object> got = co_await alive(schedules::readDocument());
   if (!got) {
     if (n == m_loads) load.set(int(CalendarLoad::Failed));
     co_return;
@@ -426,19 +428,21 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
   const QString id = selectedCalendarId.value();
   if (id.isEmpty()) co_return;
   const bj::object* item = json::getObject(calendarItems, json::toStd(id));
-  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_calendar"),
-                                                item ? json::stringOr(*item, "label") : QString()));
-  if (co_await std::move(asked) != true) co_return;
-  auto sent = alive(editFlow({
+  if (co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_calendar"),
+                                                item ? json::stringOr(*item, "label") : QString())) != true)
+    co_return;
+  co_await alive(editFlow({
       .send = [id]() -> QCoro::Task<Sent> {
         std::shared_ptr<ZelmoController> c = rsys().currentShared();
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteCalendar(id);
       },
-      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .after =
+          [](const Sent& outcome) {
+            if (outcome) rsys().popPage();
+          },
       .refused = QStringLiteral("del_fail"),
   }));
-  co_await std::move(sent);
 }
 
 }  // namespace zelmo

@@ -111,11 +111,10 @@ ModifyActionDayPage* ModifyScheduleActionPage::openEditor(const QString& time) {
   auto* editor = new ModifyActionDayPage(tilesRefresh, m_entries, time);
   launch([](QPointer<ModifyScheduleActionPage> self, QWidget* editor) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = editor,
                .heightFactor = ZelmoMetrics::sheetTall,
                .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_act_of_the_day")), ZelmoStyle::title)});
-    co_await std::move(task);
   }(this, editor));
   return editor;
 }
@@ -127,12 +126,11 @@ void ModifyScheduleActionPage::deleteEntry(const QString& time) {
 
 QCoro::Task<void> ModifyScheduleActionPage::save() {
   if (isSending()) co_return;  // a request of this page is still out
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
-  if (co_await std::move(asked) != true) co_return;
+  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString n = name.value();
   const QString id = m_id;
   const bj::object entries = *m_entries;
-  auto sent = alive(editFlow({
+  co_await alive(editFlow({
       .validate = [n, empty = entries.empty()]() -> QCoro::Task<QString> {
         if (n.trimmed().isEmpty()) co_return QStringLiteral("no_name");
         co_return empty ? QStringLiteral("no_action") : QString();
@@ -143,9 +141,11 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
         if (!id.isEmpty()) co_return co_await c->programs().modifyActions(id, {n, entries});
         co_return (co_await c->programs().addActions({n, entries})).then([](QString) { return Done{}; });
       },
-      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .after =
+          [](const Sent& outcome) {
+            if (outcome) rsys().popPage();
+          },
   }));
-  co_await std::move(sent);
 }
 
 QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {

@@ -75,8 +75,7 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     co_return;
   }
   load.set(int(Load::Running));
-  auto settings = alive(c->programs().getScheduleSettings());
-  Outcome<bj::object> read = co_await std::move(settings);
+  Outcome<bj::object> read = co_await alive(c->programs().getScheduleSettings());
   if (!read) {
     load.set(int(Load::Failed));
     co_return;
@@ -84,8 +83,7 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
   m_settings = std::move(read).value();
   // The interlocks are shown where they are known; a read that went out unanswered leaves
   // the page unread.
-  auto inter = alive(c->programs().getInterlockSettings());
-  Outcome<bj::object> interlockRead = co_await std::move(inter);
+  Outcome<bj::object> interlockRead = co_await alive(c->programs().getInterlockSettings());
   if (interlockRead.isUnknown()) {
     load.set(int(Load::Failed));
     co_return;
@@ -397,10 +395,9 @@ void ModifySchedulePage::arrange() {
 QWidget* ModifySchedulePage::openSheet(QWidget* content) {
   launch([](QPointer<ModifySchedulePage> self, QWidget* content) -> QCoro::Task<void> {
     if (!self) co_return;
-    auto task = ZelmoBottomSheet::show(
+    co_await ZelmoBottomSheet::show(
         self, {.content = content,
                .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("no_target")), ZelmoStyle::title)});
-    co_await std::move(task);
   }(this, content));
   return content;
 }
@@ -421,49 +418,50 @@ QCoro::Task<void> ModifySchedulePage::save() {
   if (isSending()) co_return;  // a request of this page is still out
   const QString name = programName.value();
   if (name.trimmed().isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_name")));
     co_return;
   }
   const QStringList ids = targets();
   if (ids.isEmpty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_target")));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_target")));
     co_return;
   }
   const bj::object action = runRules().build();
   if (action.empty()) {
-    auto told = alive(ZelmoDialog::error(this, QStringLiteral("no_action")));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("no_action")));
     co_return;
   }
-  auto asked = alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save")));
-  if (co_await std::move(asked) != true) co_return;
+  if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString id = m_id;
-  auto sent = alive(editFlow({.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> held = rsys().currentShared();
-    if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    ZelmoController& c = *held;
-    if (id.isEmpty()) {
-      auto add = c.programs().addScheduleProgram({name, ids, action});
-      co_return (co_await std::move(add)).then([](QString) { return Done{}; });
-    }
-    // The list's switch may have changed "exec" since this page read it: send what the
-    // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-    // missing or not a boolean is off, as the list shows it.
-    auto read = c.programs().getScheduleSettings();
-    Outcome<bj::object> now = co_await std::move(read);
-    if (!now) co_return Sent(now);
-    const bj::object* programs = json::getObject(*now, "program");
-    const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-    const bool exec = json::getBool(*stored, "exec").value_or(false);
-    auto modify = c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-    co_return co_await std::move(modify);
-  },
-                              .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
-                              .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); }}));
-  co_await std::move(sent);
+  co_await alive(
+      editFlow({.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
+                  std::shared_ptr<ZelmoController> held = rsys().currentShared();
+                  if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+                  ZelmoController& c = *held;
+                  if (id.isEmpty()) {
+                    co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
+                      return Done{};
+                    });
+                  }
+                  // The list's switch may have changed "exec" since this page read it: send what the
+                  // controller keeps now, or nothing when the program cannot be read. An "exec" that is
+                  // missing or not a boolean is off, as the list shows it.
+                  Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
+                  if (!now) co_return Sent(now);
+                  const bj::object* programs = json::getObject(*now, "program");
+                  const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+                  if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+                  const bool exec = json::getBool(*stored, "exec").value_or(false);
+                  co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
+                },
+                .reread =
+                    [this] {
+                      if (m_listRefresh) m_listRefresh->bump();
+                    },
+                .after =
+                    [](const Sent& outcome) {
+                      if (outcome) rsys().popPage();
+                    }}));
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
@@ -494,21 +492,27 @@ QCoro::Task<void> ModifySchedulePage::remove() {
   if (!isEditMode()) co_return;
   const bj::object* programs = json::getObject(m_settings, "program");
   const bj::object* stored = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
-  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_schedule"),
-                                                stored ? json::stringOr(*stored, "name") : programName.value()));
-  if (co_await std::move(asked) != true) co_return;
+  if (co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_schedule"),
+                                                stored ? json::stringOr(*stored, "name") : programName.value())) !=
+      true)
+    co_return;
   const QString id = m_id;
-  auto sent = alive(editFlow({
+  co_await alive(editFlow({
       .send = [id]() -> QCoro::Task<Sent> {
         std::shared_ptr<ZelmoController> c = rsys().currentShared();
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteScheduleProgram(id);
       },
-      .reread = [this] { if (m_listRefresh) m_listRefresh->bump(); },
-      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .reread =
+          [this] {
+            if (m_listRefresh) m_listRefresh->bump();
+          },
+      .after =
+          [](const Sent& outcome) {
+            if (outcome) rsys().popPage();
+          },
       .refused = QStringLiteral("del_fail"),
   }));
-  co_await std::move(sent);
 }
 
 }  // namespace zelmo

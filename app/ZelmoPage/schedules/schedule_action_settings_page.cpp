@@ -85,8 +85,7 @@ QWidget* ScheduleActionSettingsPage::build() {
 }
 
 QCoro::Task<void> ScheduleActionSettingsPage::reload() {
-  auto task = alive(schedules::reread(this, m_reads, load, m_document));
-  co_await std::move(task);
+  co_await alive(schedules::reread(this, m_reads, load, m_document));
 }
 
 QWidget* ScheduleActionSettingsPage::content() {
@@ -133,8 +132,7 @@ QWidget* ScheduleActionSettingsPage::content() {
       launch([](QPointer<ScheduleActionSettingsPage> self, QString id) -> QCoro::Task<void> {
         // The menu offers it once the document is read with it.
         if (!self) co_return;
-        auto read = self->reload();
-        co_await std::move(read);
+        co_await self->reload();
         if (self) self->selectedPattern.set(id);
       }(this, id));
     });
@@ -167,18 +165,20 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
   if (id.isEmpty()) co_return;
   const bj::object patterns = patternMap();
   const bj::object* pattern = json::getObject(patterns, json::toStd(id));
-  auto asked = alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_pattern"),
-                                                pattern ? json::stringOr(*pattern, "name") : id));
-  if (co_await std::move(asked) != true) co_return;
-  auto sent = alive(editFlow({
+  if (co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_pattern"),
+                                                pattern ? json::stringOr(*pattern, "name") : id)) != true)
+    co_return;
+  co_await alive(editFlow({
       .send = [id]() -> QCoro::Task<Sent> {
         std::shared_ptr<ZelmoController> c = rsys().currentShared();
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteActions(id);
       },
-      .after = [](const Sent& outcome) { if (outcome) rsys().popPage(); },
+      .after =
+          [](const Sent& outcome) {
+            if (outcome) rsys().popPage();
+          },
   }));
-  co_await std::move(sent);
 }
 
 }  // namespace zelmo

@@ -42,10 +42,7 @@ QWidget* ScheduleSettingsPage::build() {
   return w;
 }
 
-QCoro::Task<void> ScheduleSettingsPage::reload() {
-  auto task = alive(schedules::reread(this, m_reads, load, m_document));
-  co_await std::move(task);
-}
+QCoro::Task<void> ScheduleSettingsPage::reload() { co_await alive(schedules::reread(this, m_reads, load, m_document)); }
 
 QList<QWidget*> ScheduleSettingsPage::contentPages() {
   auto* patterns = new ZelmoTextButton(QStringLiteral("act_set"), {.chevron = true, .onTap = [this] { openPatterns(); }});
@@ -153,13 +150,11 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) {
-    auto task = alive(c->programs().enableScheduleProgram(id, on));
-    sent = co_await std::move(task);
+    sent = co_await alive(c->programs().enableScheduleProgram(id, on));
   }
   // The list shows what the controller keeps, whatever the answer was.
   listRefresh.bump();
-  auto told = tell(sent, QString());
-  co_await std::move(told);
+  co_await tell(sent, QString());
 }
 
 void ScheduleSettingsPage::openProgram(std::optional<QString> id) {

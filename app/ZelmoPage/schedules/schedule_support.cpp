@@ -75,8 +75,7 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
   QPointer<ZelmoPage> guard(page);
   const int read = ++reads;
   load.set(int(ListLoad::Running));
-  auto task = readDocument();
-  Outcome<boost::json::object> got = co_await std::move(task);
+  Outcome<boost::json::object> got = co_await readDocument();
   if (!guard || read != reads) co_return;
   if (got) doc = std::move(got).value();
   load.set(int(got ? ListLoad::Done : ListLoad::Failed));

@@ -243,8 +243,7 @@ QCoro::Task<void> FavouriteSettingsPage::save() {
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     const bj::object* entry = rsys().localSettings.selectedEntry();
     const QString user = entry ? json::stringOr(*entry, "user") : QString();
-    auto task = c->accounts().setFavorite(user, FavoriteLists{sent[Devices], sent[Groups], sent[Scenes]});
-    co_return co_await std::move(task);
+    co_return co_await c->accounts().setFavorite(user, FavoriteLists{sent[Devices], sent[Groups], sent[Scenes]});
   };
   steps.reread = [] {
     launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {

@@ -275,8 +275,7 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     // The operation writes what it sends into the point information at once.
     self->m_heldAtSend = settingsOf(*self->info);
-    auto task = c->equipment().operate(id, req);
-    co_return co_await std::move(task);
+    co_return co_await c->equipment().operate(id, req);
   };
   // The list beside the editor shows the point's name and icon again.
   steps.reread = [self] {

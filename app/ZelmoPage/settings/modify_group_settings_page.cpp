@@ -271,8 +271,7 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     self->m_sentName = def.name;
-    auto task = id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def);
-    co_return co_await std::move(task);
+    co_return co_await (id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def));
   });
   steps.validate = [self, newName]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
@@ -299,8 +298,7 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
   co_await alive(editFlow(groupSteps([id = *m_id]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto task = c->equipment().deleteGroup(id);
-    co_return co_await std::move(task);
+    co_return co_await c->equipment().deleteGroup(id);
   })));
   m_deleting = false;
 }

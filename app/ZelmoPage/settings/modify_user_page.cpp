@@ -373,8 +373,7 @@ QCoro::Task<void> ModifyUserPage::_save() {
   co_await alive(editFlow(accountSteps([edit = isEdit(), accountId = id, a = std::move(a)]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto task = edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a);
-    co_return co_await std::move(task);
+    co_return co_await (edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a));
   })));
 }
 
@@ -386,8 +385,7 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   co_await alive(editFlow(accountSteps([name = userName.value()]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto task = c->accounts().deleteAccount(name);
-    co_return co_await std::move(task);
+    co_return co_await c->accounts().deleteAccount(name);
   })));
 }
 

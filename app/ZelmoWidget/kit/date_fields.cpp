@@ -90,9 +90,8 @@ QCoro::Task<void> DateSelector::pick() {
   if (m_open) co_return;
   QPointer<DateSelector> self(this);
   m_open = true;
-  auto task = showDatePicker(
+  const auto picked = co_await showDatePicker(
       this, {.initial = m_shown, .first = m_first, .last = m_last, .locale = selectLocale(languageCode())});
-  const auto picked = co_await std::move(task);
   if (!self) co_return;
   m_open = false;
   if (!picked) co_return;
@@ -129,8 +128,7 @@ QCoro::Task<void> MonthYearSelector::pick() {
   if (m_open) co_return;
   QPointer<MonthYearSelector> self(this);
   m_open = true;
-  auto task = DrumSelector::open(this, m_key.value(), m_data, &m_key);
-  co_await std::move(task);
+  co_await DrumSelector::open(this, m_key.value(), m_data, &m_key);
   if (self) m_open = false;
 }
 
@@ -169,8 +167,7 @@ QCoro::Task<void> TimeSelector::pick() {
   if (m_open || !m_holder) co_return;
   QPointer<TimeSelector> self(this);
   m_open = true;
-  auto task = TwinDrumSelector::open(this, m_shown, m_hours, m_minutes, *m_holder);
-  const auto written = co_await std::move(task);
+  const auto written = co_await TwinDrumSelector::open(this, m_shown, m_hours, m_minutes, *m_holder);
   if (!self) co_return;
   m_open = false;
   // A confirmed time shows at once, not only after the holder's coalesced notice.

@@ -171,8 +171,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOpt
   }
   auto* panel = new DatePickerPanel(options);
   panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
-  auto task = nav->showModal(panel, {.placement = Route::Placement::Center});
-  const RouteResult result = co_await std::move(task);
+  const RouteResult result = co_await nav->showModal(panel, {.placement = Route::Placement::Center});
   if (!result || !result->canConvert<QDate>()) co_return std::nullopt;
   const QDate picked = result->toDate();
   if (!picked.isValid()) co_return std::nullopt;

@@ -54,8 +54,7 @@ QCoro::Task<std::optional<QString>> openInSheet(QWidget* context, QWidget* drum)
   SafeSheetOptions options{.context = context,
                            .builder = [drum](QWidget*) { return sheetBody(drum); },
                            .backgroundColor = ZelmoColors::background};
-  auto task = showSafeModalBottomSheet(std::move(options));
-  const RouteResult result = co_await std::move(task);
+  const RouteResult result = co_await showSafeModalBottomSheet(std::move(options));
   // No sheet was opened: the drum was never handed over.
   if (owned && !Route::of(owned)) delete owned.data();
   if (!result || !result->canConvert<QString>()) co_return std::nullopt;
@@ -270,9 +269,8 @@ QCoro::Task<void> InputSelector::pick() {
   if (m_open) co_return;
   QPointer<InputSelector> self(this);
   m_open = true;
-  auto task = InputDrumSelector::open(this, m_holder.data(), m_texts,
-                                      {.height = m_options.selectorHeight, .looping = m_options.looping});
-  co_await std::move(task);
+  co_await InputDrumSelector::open(this, m_holder.data(), m_texts,
+                                   {.height = m_options.selectorHeight, .looping = m_options.looping});
   if (self) self->m_open = false;
 }
 

@@ -303,20 +303,17 @@ QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString do
   }
   if (said.isEmpty()) co_return;
   closeWaitingScreen();
-  auto told = alive(kind == OutcomeKind::Answered || kind == OutcomeKind::Unknown ? ZelmoDialog::message(this, said)
-                                                                                   : ZelmoDialog::error(this, said));
-  co_await std::move(told);
+  co_await alive(kind == OutcomeKind::Answered || kind == OutcomeKind::Unknown ? ZelmoDialog::message(this, said)
+                                                                               : ZelmoDialog::error(this, said));
 }
 
 QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   if (m_sending) co_return Sent::notSent(QStringLiteral("busy"));
   QPointer<ZelmoPage> self(this);
   if (steps.validate) {
-    auto checked = alive(steps.validate());
-    const QString wrong = co_await std::move(checked);
+    const QString wrong = co_await alive(steps.validate());
     if (!wrong.isEmpty()) {
-      auto told = alive(ZelmoDialog::error(this, wrong));
-      co_await std::move(told);
+      co_await alive(ZelmoDialog::error(this, wrong));
       if (self) moveFocus(steps.focus ? steps.focus() : nullptr);
       co_return Sent::notSent(QString::fromLatin1(not_sent::kInvalid));
     }
@@ -350,15 +347,13 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   }
   const QStringList went = outcome.isUnknown() && steps.wentOut ? steps.wentOut() : QStringList();
   if (went.isEmpty()) {
-    auto told = alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
-    co_await std::move(told);
+    co_await alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
   } else {
     // (a text that is no word key shows as it is)
     closeWaitingScreen();
     const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
                          rsys().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
-    auto told = alive(ZelmoDialog::message(this, said));
-    co_await std::move(told);
+    co_await alive(ZelmoDialog::message(this, said));
   }
   if (steps.after) steps.after(outcome);
   if (self) moveFocus(steps.focus ? steps.focus() : this);
@@ -407,8 +402,7 @@ void ZelmoPage::markUnsure() {
       QTimer::singleShot(0, this, [this] {
         launch([](QPointer<ZelmoPage> self) -> QCoro::Task<void> {
           if (!self) co_return;
-          auto read = self->reread();
-          co_await std::move(read);
+          co_await self->reread();
         }(this));
       });
     });
@@ -421,8 +415,7 @@ QCoro::Task<bool> ZelmoPage::reread() {
   if (m_rereading || !c || c->loginStatus().value() != QLatin1String("login")) co_return false;
   QPointer<ZelmoPage> self(this);
   m_rereading = true;
-  auto task = rereadStored();
-  const bool read = co_await std::move(task);
+  const bool read = co_await rereadStored();
   if (!self) co_return read;
   m_rereading = false;
   if (read) {
@@ -438,11 +431,9 @@ QCoro::Task<bool> ZelmoPage::readyToSave() {
   bool read = false;
   {
     auto waiting = waitingScreen();
-    auto task = alive(reread());
-    read = co_await std::move(task);
+    read = co_await alive(reread());
   }
-  auto told = alive(ZelmoDialog::message(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
-  co_await std::move(told);
+  co_await alive(ZelmoDialog::message(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
   co_return false;
 }
 

@@ -341,11 +341,9 @@ template <class F>
 auto ZelmoPage::send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::value_type> {
   using Result = typename std::invoke_result_t<F>::value_type;
   QPointer<ZelmoPage> self(this);
-  auto ready = readyToSave();
-  if (!co_await std::move(ready)) co_return Result::notSent(QString::fromLatin1(not_sent::kRereadPending));
+  if (!(co_await readyToSave())) co_return Result::notSent(QString::fromLatin1(not_sent::kRereadPending));
   if (!self) throw PageGone();
-  auto task = make();
-  Result outcome = co_await std::move(task);
+  Result outcome = co_await make();
   if (!self) throw PageGone();
   if (outcome.isUnknown()) markUnsure();
   co_return outcome;
