@@ -11,7 +11,13 @@
 #include <QTest>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
@@ -96,6 +102,8 @@ class TstFrozenSaves : public QObject {
 
   void requestOutcomes_data();
   void requestOutcomes();
+  void unknownInEveryFamily_data();
+  void unknownInEveryFamily();
   void sceneAddedWhileFrozen();
   void accountAddedWhileFrozen();
   void guestLocationAddedWhileFrozen();
@@ -148,6 +156,54 @@ void TstFrozenSaves::requestOutcomes() {
   QCOMPARE(sent.kind(), kind);
   QCOMPARE(sent.word(), word);
   QCOMPARE(rig.ctrl.count("op"), outcome == "not sent" ? 0 : 1);
+}
+
+using FamilyCall = std::function<QCoro::Task<OutcomeKind>(ZelmoController&)>;
+Q_DECLARE_METATYPE(FamilyCall)
+
+namespace {
+template <class T>
+QCoro::Task<OutcomeKind> kindOf(QCoro::Task<Outcome<T>> task) {
+  co_return (co_await std::move(task)).kind();
+}
+}  // namespace
+
+void TstFrozenSaves::unknownInEveryFamily_data() {
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<FamilyCall>("call");
+  QTest::newRow("equipment") << "op" << FamilyCall([](ZelmoController& c) {
+    return kindOf(c.equipment().operate(QStringLiteral("p1"), bj::object{{"stat", "on"}}));
+  });
+  QTest::newRow("accounts") << "get_account_list"
+                            << FamilyCall([](ZelmoController& c) { return kindOf(c.accounts().getAccountList()); });
+  QTest::newRow("documents") << "read_json" << FamilyCall([](ZelmoController& c) {
+    return kindOf(c.documents().readJsonFile(QStringLiteral("layout_list.json")));
+  });
+  QTest::newRow("programs") << "schedule" << FamilyCall([](ZelmoController& c) {
+    return kindOf(c.programs().getScheduleSettings());
+  });
+  QTest::newRow("data") << "data" << FamilyCall([](ZelmoController& c) {
+    return kindOf(c.data().readHistory(QDate(2026, 12, 15)));
+  });
+  QTest::newRow("billing") << "bill"
+                           << FamilyCall([](ZelmoController& c) { return kindOf(c.billing().loadPriceInfo()); });
+  QTest::newRow("sites") << "msm" << FamilyCall([](ZelmoController& c) {
+    return kindOf(c.sites().deleteSite(QStringLiteral("s1")));
+  });
+}
+
+// A request of any family that goes out and gets no answer reaches its caller as unknown,
+// never as refused or as an empty answer.
+void TstFrozenSaves::unknownInEveryFamily() {
+  QFETCH(QString, word);
+  QFETCH(FamilyCall, call);
+  ScriptRig rig;
+  rig.serve(fixtures::ControllerLists::sample(),
+            bj::object{{"schedule", true}, {"history", true}, {"qor", true}, {"msm", true}});
+  QVERIFY(rig.logIn(QStringLiteral("Owner-Passw0rd!"), {}));
+  rig.ctrl.script().on(word, Steps{Step::close()});
+  QCOMPARE(test::await(call(*rig.conn)), OutcomeKind::Unknown);
+  QVERIFY(rig.ctrl.count(word) >= 1);
 }
 
 // A scene made while the controller froze: the editor finds it once the link is back and the
