@@ -259,26 +259,20 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   const bj::object date = objectOr(record, "date");
   const bj::object dow = objectOr(record, "dow");
   // One not made leaves the page with the user's edits for another try.
-  co_await alive(editFlow({
-      .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
-        if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
-        co_return none ? QStringLiteral("no_date") : QString();
-      },
-      .send = [id = calendarId, name, date, dow]() -> QCoro::Task<Sent> {
-        std::shared_ptr<ZelmoController> c = rsys().currentShared();
-        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-        if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
-        co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
-      },
-      .reread =
-          [this] {
-            if (m_listRefresh) m_listRefresh->bump();
+  co_await alive(editFlow(schedules::listSteps(
+      {
+          .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
+            if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
+            co_return none ? QStringLiteral("no_date") : QString();
           },
-      .after =
-          [](const Sent& outcome) {
-            if (outcome) rsys().popPage();
+          .send = [id = calendarId, name, date, dow]() -> QCoro::Task<Sent> {
+            std::shared_ptr<ZelmoController> c = rsys().currentShared();
+            if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+            if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
+            co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
-  }));
+      },
+      m_listRefresh)));
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {

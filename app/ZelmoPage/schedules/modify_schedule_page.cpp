@@ -433,35 +433,28 @@ QCoro::Task<void> ModifySchedulePage::save() {
   }
   if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString id = m_id;
-  co_await alive(
-      editFlow({.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
-                  std::shared_ptr<ZelmoController> held = rsys().currentShared();
-                  if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-                  ZelmoController& c = *held;
-                  if (id.isEmpty()) {
-                    co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
-                      return Done{};
-                    });
-                  }
-                  // The list's switch may have changed "exec" since this page read it: send what the
-                  // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-                  // missing or not a boolean is off, as the list shows it.
-                  Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
-                  if (!now) co_return Sent(now);
-                  const bj::object* programs = json::getObject(*now, "program");
-                  const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-                  if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-                  const bool exec = json::getBool(*stored, "exec").value_or(false);
-                  co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-                },
-                .reread =
-                    [this] {
-                      if (m_listRefresh) m_listRefresh->bump();
-                    },
-                .after =
-                    [](const Sent& outcome) {
-                      if (outcome) rsys().popPage();
-                    }}));
+  co_await alive(editFlow(schedules::listSteps(
+      {.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> held = rsys().currentShared();
+        if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        ZelmoController& c = *held;
+        if (id.isEmpty()) {
+          co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
+            return Done{};
+          });
+        }
+        // The list's switch may have changed "exec" since this page read it: send what the
+        // controller keeps now, or nothing when the program cannot be read. An "exec" that is
+        // missing or not a boolean is off, as the list shows it.
+        Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
+        if (!now) co_return Sent(now);
+        const bj::object* programs = json::getObject(*now, "program");
+        const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+        if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+        const bool exec = json::getBool(*stored, "exec").value_or(false);
+        co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
+      }},
+      m_listRefresh)));
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
@@ -497,22 +490,16 @@ QCoro::Task<void> ModifySchedulePage::remove() {
       true)
     co_return;
   const QString id = m_id;
-  co_await alive(editFlow({
-      .send = [id]() -> QCoro::Task<Sent> {
-        std::shared_ptr<ZelmoController> c = rsys().currentShared();
-        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-        co_return co_await c->programs().deleteScheduleProgram(id);
+  co_await alive(editFlow(schedules::listSteps(
+      {
+          .send = [id]() -> QCoro::Task<Sent> {
+            std::shared_ptr<ZelmoController> c = rsys().currentShared();
+            if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+            co_return co_await c->programs().deleteScheduleProgram(id);
+          },
+          .refused = QStringLiteral("del_fail"),
       },
-      .reread =
-          [this] {
-            if (m_listRefresh) m_listRefresh->bump();
-          },
-      .after =
-          [](const Sent& outcome) {
-            if (outcome) rsys().popPage();
-          },
-      .refused = QStringLiteral("del_fail"),
-  }));
+      m_listRefresh)));
 }
 
 }  // namespace zelmo

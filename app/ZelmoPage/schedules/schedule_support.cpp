@@ -81,4 +81,14 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
   load.set(int(got ? ListLoad::Done : ListLoad::Failed));
 }
 
+EditSteps listSteps(EditSteps steps, QPointer<RefreshHolder> listRefresh) {
+  steps.reread = [listRefresh] {
+    if (listRefresh) listRefresh->bump();
+  };
+  steps.after = [](const Sent& outcome) {
+    if (outcome) rsys().popPage();
+  };
+  return steps;
+}
+
 }  // namespace zelmo::schedules

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/connection/outcome.h"
@@ -19,6 +21,7 @@ class QWidget;
 namespace zelmo {
 class ZelmoController;
 class ZelmoPage;
+struct EditSteps;
 }  // namespace zelmo
 
 namespace zelmo::schedules {
@@ -42,5 +45,9 @@ enum class ListLoad { Running, Failed, Done };
 // or Failed, `doc` unchanged, when it was not read; the answer to an older reading than the
 // page's last (`reads` counts them) is dropped.
 QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boost::json::object& doc);
+
+// The end of a schedule editor's save or delete: the list behind it (`listRefresh`) reads
+// again, and a change that was made closes the editor.
+EditSteps listSteps(EditSteps steps, QPointer<RefreshHolder> listRefresh);
 
 }  // namespace zelmo::schedules
