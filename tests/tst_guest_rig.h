@@ -17,7 +17,6 @@ namespace zelmo::test {
 
 struct SiteRig : fixtures::SimulatedSession {
   explicit SiteRig(QHostAddress address) : SimulatedSession(std::move(address)) {}
-  bool start(QSize size = {1280, 720}) { return SimulatedSession::start(size); }
   // The site's document of that name as JSON text, "" when there is none.
   QString document(const char* name) {
     const auto* d = model().section("documents").if_contains(name);
