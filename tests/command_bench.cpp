@@ -7,6 +7,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
+#include "fixtures/controller_entry.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -54,10 +55,7 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
   if (!m_fake->listen()) return false;
 
   const auto& id = m_fake->identity();
-  bj::object entry{{"macaddr", json::fromQ(id.mac)}, {"ipaddr", json::fromQ(m_fake->ip())},
-                   {"name", json::fromQ(id.name)},  {"model", json::fromQ(id.model)},
-                   {"version", json::fromQ(id.version)}};
-  if (!test::await(rsys().updateControllerInfo(std::move(entry))) && !rsys().selectedController()) return false;
+  if (!test::await(rsys().updateControllerInfo(fixtures::controllerEntry(*m_fake))) && !rsys().selectedController()) return false;
   if (!rsys().createController()) return false;
   m_conn = rsys().currentShared();
   if (!test::await(m_conn->login(kAccountName, kPassword))) return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Shared rig of the schedule page tests: a simulated site on the test's own loopback address
 // (127.B.24.N: tst_schedule_pages discovery at 1, one simulator per rig from 2 on; the
-// gallery 127.B.25.100-149 with discovery at 100), a logged-in connection made current and a
-// shown root view; plus the steps the tests drive the pages with.
+// gallery 127.B.25.100-149 with discovery at 100) in the shared simulated session (a logged-in
+// connection made current, a shown root view; `logIn` again for a new connection, as after the
+// application was closed and opened again); plus the steps the tests drive the pages with.
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
@@ -15,7 +16,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
@@ -26,32 +27,10 @@ namespace zelmo::test {
 
 inline QHostAddress scheduleAddress(int n) { return zelmo::test::loopbackAddress(24, n); }
 
-struct ScheduleRig {
-  explicit ScheduleRig(QHostAddress address) : site(std::move(address)) {}
-  ~ScheduleRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
+struct ScheduleRig : fixtures::SimulatedSession {
+  explicit ScheduleRig(QHostAddress address) : SimulatedSession(std::move(address)) {}
 
-  bool start(QSize size = {1280, 720}, const QString& name = fixtures::SimulatedSite::kAdmin,
-             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
-    if (!site.start()) return false;
-    if (!login(name, password)) return false;
-    root = shownRoot(size);
-    return true;
-  }
-  // A new connection, as after the application was closed and opened again.
-  bool login(const QString& name = fixtures::SimulatedSite::kAdmin,
-             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
-    if (conn) conn->logout();
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(name, password))) return false;
-    rsys().setCurrent(conn);
-    return true;
-  }
-
+  // The site's own object (not the simulator's model) and its schedule records.
   boost::json::object& model() { return site.sim().model().site(); }
   boost::json::object& schedule(const char* kind) { return model()["schedule"].as_object()[kind].as_object(); }
   // A stored record as JSON text, member order included; "" when there is none.
@@ -59,10 +38,6 @@ struct ScheduleRig {
     const boost::json::value* v = schedule(kind).if_contains(id);
     return v ? json::writeQ(*v) : QString();
   }
-
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
 };
 
 // The visible page of type P, once it shows.

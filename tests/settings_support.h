@@ -1,6 +1,6 @@
 #pragma once
-// Shared rig of the settings page tests: a simulated site on the test's own loopback
-// address, a logged-in connection made current, and a shown root view; plus the dialog
+// Shared rig of the settings page tests: the shared simulated session (a site on the test's
+// own loopback address, a logged-in connection made current, a shown root view); plus the dialog
 // and click helpers the page tests drive the pages with.
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
@@ -29,23 +29,14 @@ inline QHostAddress settingsAddress(int n) {
   return zelmo::test::loopbackAddress(settingsSubnet(), n);
 }
 
-struct SettingsRig {
+struct SettingsRig : fixtures::SimulatedSession {
   static inline int nextAddress = 2;
 
-  SettingsRig() : site(settingsAddress(nextAddress++)) {}
-  ~SettingsRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
+  SettingsRig() : SimulatedSession(settingsAddress(nextAddress++)) {}
 
   // Logs in as `name` and shows a root view of `size`.
   bool start(const QString& name, const QString& password, QSize size = {1280, 720}) {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(name, password))) return false;
-    rsys().setCurrent(conn);
+    if (!logIn(name, password)) return false;
     // The selected controller's entry holds the account name of the last login.
     const QString mac = QStringLiteral("02:00:00:5a:00:01");
     rsys().localSettings.ctrl[json::toStd(mac)] = boost::json::object{{"user", json::fromQ(name)}};
@@ -54,13 +45,10 @@ struct SettingsRig {
     return true;
   }
 
+  // The site's own object (not the simulator's model) and its sections.
   boost::json::object& model() { return site.sim().model().site(); }
   boost::json::object& section(const char* name) { return model()[name].as_object(); }
   boost::json::object& account(const char* id) { return section("accounts")[id].as_object(); }
-
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
 };
 
 // Whether the dialog on top asks to delete something: it answers with "delete".

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
 #include "sim/areas/msm.h"
 #include "sim/areas/msmreport.h"
@@ -279,13 +280,8 @@ void TstDemoWalk::walk() {
   }
   SimulatedSite site(walkAddress(address), std::move(content));
   QVERIFY(site.start());
-  const auto& ident = site.sim().server().identity();
   forgetControllers();
-  QVERIFY(await(rsys().updateControllerInfo(bj::object{{"macaddr", json::fromQ(ident.mac)},
-                                                        {"ipaddr", json::fromQ(site.address().toString())},
-                                                        {"name", json::fromQ(ident.name)},
-                                                        {"model", json::fromQ(ident.model)},
-                                                        {"version", json::fromQ(ident.version)}})));
+  QVERIFY(await(rsys().updateControllerInfo(fixtures::controllerEntry(site))));
   const bool early = QByteArray(QTest::currentDataTag()).endsWith("early");
   m_prefix = QString(manager ? "manager_" : "site_") + account.toLower() + (early ? "_early" : "");
   m_walked.clear();

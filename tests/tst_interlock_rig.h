@@ -10,7 +10,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
-#include "fixtures/simulated_site.h"
+#include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
@@ -23,24 +23,10 @@ inline QHostAddress interlockAddress(int block, int n) {
   return zelmo::test::loopbackAddress(block, n);
 }
 
-struct InterlockRig {
-  InterlockRig(int block, int n) : site(interlockAddress(block, n)) {}
-  ~InterlockRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
+// The shared simulated session (`start` logs in and shows the root view) and the steps below.
+struct InterlockRig : fixtures::SimulatedSession {
+  InterlockRig(int block, int n) : SimulatedSession(interlockAddress(block, n)) {}
 
-  bool start(QSize size = {1280, 720}, const QString& user = fixtures::SimulatedSite::kAdmin,
-             const QString& password = fixtures::SimulatedSite::kAdminPassword) {
-    if (!site.start()) return false;
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!test::await(conn->login(user, password))) return false;
-    rsys().setCurrent(conn);
-    root = shownRoot(size);
-    return true;
-  }
   // Pushes `page` (a list page) as the root's route.
   template <class P>
   P* show(P* page) {
@@ -72,10 +58,6 @@ struct InterlockRig {
     const boost::json::value* v = section("interlock")["program"].as_object().if_contains(id);
     return v ? json::writeQ(*v) : QString();
   }
-
-  fixtures::SimulatedSite site;
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
 };
 
 inline void click(QWidget* in, const char* name) {

@@ -147,7 +147,7 @@ class TstLinkGuard : public QObject {
     rsys().setCurrent(nullptr);
   }
   static std::shared_ptr<ZelmoController> connectionFor(FakeController& ctrl, QString ip = {}) {
-    bj::object entry = entryOf(ctrl);
+    bj::object entry = fixtures::controllerEntry(ctrl);
     if (!ip.isEmpty()) entry["ipaddr"] = json::fromQ(ip);
     return g_rig.connectionFor(std::move(entry));
   }
@@ -553,7 +553,7 @@ void TstLinkGuard::logoutForgetsAnUnrememberedPassword() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
   QVERIFY(ctrl.listen());
-  test::await(rsys().updateControllerInfo(entryOf(ctrl)));
+  test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl)));
   const QString entry = CredentialStore::passwordEntry(ctrl.identity().mac);
   auto root = shownRoot();
   root->setScreen(new LoginPage);
@@ -583,7 +583,7 @@ void TstLinkGuard::refusedReloginLeadsToTheLoginPage() {
   auto owned = makeController();
   FakeController& ctrl = *owned;
   QVERIFY(ctrl.listen());
-  test::await(rsys().updateControllerInfo(entryOf(ctrl)));
+  test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl)));
   auto root = shownRoot();
   root->setScreen(new LoginPage);
   typeAndLogin(waitForPage<LoginPage>(root.get()), true);  // remembered: the field could show it again

@@ -39,13 +39,6 @@ void shoot(MsmRig& rig, const QString& name) {
   ZELMO_VERIFY_ACCESSIBLE(rig.root);
 }
 
-template <class P>
-P* waitVisible(QWidget* in, const QString& name = {}) {
-  P* found = nullptr;
-  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
-  return found;
-}
-
 // The fill of a command button, read beside its centred label.
 QColor buttonFill(QWidget* button) {
   const QImage shot = button->grab().toImage();
@@ -106,7 +99,7 @@ class TstMsmGallery : public QObject {
     qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
     qrc.close();
     QVERIFY(clickNamed(page, "msmAdd"));
-    auto* add = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+    auto* add = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(add);
     shoot(rig, "site_add_" + tag);
     QrcFileReader reader;
@@ -116,7 +109,7 @@ class TstMsmGallery : public QObject {
     settle();
 
     QVERIFY(clickNamed(page, "siteRow:s1"));
-    auto* edit = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+    auto* edit = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(edit);
     QTest::qWait(200);
     shoot(rig, "site_edit_" + tag);
@@ -131,10 +124,10 @@ class TstMsmGallery : public QObject {
     settle();
     waitLoaded(page->loadState());
     shoot(rig, "settings_regions_" + tag);
-    auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+    auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
     QVERIFY(regions);
     QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->view()->rowRect(0).center());
-    auto* region = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+    auto* region = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
     QVERIFY(region);
     shoot(rig, "region_edit_" + tag);
     // The editors' "Save" has the look of every editor's confirming button.
@@ -142,7 +135,7 @@ class TstMsmGallery : public QObject {
     QVERIFY(regionSave);
     QCOMPARE(buttonFill(regionSave), ZelmoColors::active);
     QVERIFY(clickNamed(region, "chooseSites"));
-    QVERIFY(waitVisible<MultiSelection>(rig.root.get(), "siteChoice"));
+    QVERIFY(waitForChild<MultiSelection>(rig.root.get(), "siteChoice"));
     shoot(rig, "region_choice_" + tag);
   }
 

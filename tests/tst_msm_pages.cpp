@@ -41,13 +41,6 @@ namespace {
 constexpr int kNet = 32;
 const char* kMac1 = "02:00:00:5a:20:01";
 
-template <class P>
-P* waitVisible(QWidget* in, const QString& name = {}) {
-  P* found = nullptr;
-  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
-  return found;
-}
-
 void tapRow(KitListView* view, int row) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
   settle();
@@ -338,7 +331,7 @@ void TstMsmPages::enterSiteAndExit() {
   QVERIFY(sys >= 0);
   site->tabIndex().set(sys);
   settle();
-  auto* menu = waitVisible<SystemPage>(site);
+  auto* menu = waitForChild<SystemPage>(site);
   QVERIFY(menu && menu->isSiteMode());
   QWidget* exitPanel = menu->findChild<QWidget*>("logoutPanel");
   QVERIFY(exitPanel);
@@ -442,7 +435,7 @@ ModifyMSMSiteSettingsPage* addSheetScanned(MsmRig& rig, MSMSettingsPage* page) {
   qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
   qrc.close();
   if (!clickNamed(page, "msmAdd")) return nullptr;
-  auto* editor = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+  auto* editor = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
   if (!editor) return nullptr;
   // Before a scan: the scan row alone.
   if (visibleChild<ZelmoTextInput>(editor, "input:site_name") || visibleChild<QAbstractButton>(editor, "save"))
@@ -518,7 +511,7 @@ void TstMsmPages::editSiteTargetsAndFloorArea() {
   auto* page = showSettings(rig);
   QVERIFY(page);
   QVERIFY(clickNamed(page, "siteRow:s1"));
-  auto* editor = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
+  auto* editor = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEditMode());
   QTRY_VERIFY(visibleChild<ZelmoTextInput>(editor, "input:floor_area"));
   QCOMPARE(editor->findChild<ZelmoTextInput*>("input:floor_area")->editor()->text(), QString("120"));
@@ -632,12 +625,12 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   chooseTab(page, 1);
   // Add "Chubu" with the one free site.
   QVERIFY(clickNamed(page, "msmAdd"));
-  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  auto* editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->candidates(), QStringList{"s2"});
   typeInto(editor, "regionName", "Chubu");
   QVERIFY(clickNamed(editor, "chooseSites"));
-  auto* choice = waitVisible<MultiSelection>(rig.root.get(), "siteChoice");
+  auto* choice = waitForChild<MultiSelection>(rig.root.get(), "siteChoice");
   QVERIFY(choice);
   tapRow(choice->view(), 0);
   QCOMPARE(editor->members(), QStringList{"s2"});
@@ -650,11 +643,11 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   QCOMPARE(json::writeQ(page->regions()), rig.document("msm_region_settings.json"));
 
   // Rename "Kansai" to "West", dropping "s3": it keeps its place.
-  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QVERIFY(regions);
   QCOMPARE(regions->keys(), QStringList({"Kansai", "Chubu"}));
   tapRow(regions->view(), 0);
-  editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEditMode());
   QCOMPARE(editor->candidates(), QStringList({"s1", "s3"}));
   // A name another region has is refused, as the user reads names: not told apart by case or
@@ -668,7 +661,7 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s1","s3"],"Chubu":["s2"]})"));
   typeInto(editor, "regionName", "West");
   QVERIFY(clickNamed(editor, "chooseSites"));
-  choice = waitVisible<MultiSelection>(rig.root.get(), "siteChoice");
+  choice = waitForChild<MultiSelection>(rig.root.get(), "siteChoice");
   QVERIFY(choice);
   tapRow(choice->view(), 1);
   Navigator::pop(choice);
@@ -680,14 +673,14 @@ void TstMsmPages::addRenameReorderDeleteRegions() {
   QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"West":["s1"],"Chubu":["s2"]})"));
 
   // Reorder: stored at once.
-  regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QTRY_COMPARE(regions->keys(), QStringList({"West", "Chubu"}));
   regions->move(1, 0);
   QTRY_COMPARE(rig.document("msm_region_settings.json"), QString(R"({"Chubu":["s2"],"West":["s1"]})"));
   QTRY_COMPARE(json::writeQ(page->regions()), rig.document("msm_region_settings.json"));
 
   // Delete "Chubu".
-  regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QTRY_COMPARE(regions->keys(), QStringList({"Chubu", "West"}));
   QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
   QTRY_VERIFY(deleteAsked(rig.root.get()));
@@ -705,7 +698,7 @@ void TstMsmPages::refusedRegionSaveKeepsEditorAndMap() {
   chooseTab(page, 1);
   const QString before = rig.document("msm_region_settings.json");
   QVERIFY(clickNamed(page, "msmAdd"));
-  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  auto* editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor);
   typeInto(editor, "regionName", "Chubu");
   rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
@@ -720,7 +713,7 @@ void TstMsmPages::refusedRegionSaveKeepsEditorAndMap() {
   // A refused region deletion keeps the region.
   Navigator::pop(editor);
   settle();
-  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QVERIFY(regions);
   rig.model().failOnce("save_json", sim::SiteModel::Failure::Refuse);
   QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->deleteRect(0).center());
@@ -738,7 +731,7 @@ void TstMsmPages::unreadableRegionsAreNotEdited() {
   auto* page = showSettings(rig);
   QVERIFY(page);
   chooseTab(page, 1);
-  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QVERIFY(regions);
   rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
   tapRow(regions->view(), 0);
@@ -756,12 +749,12 @@ void TstMsmPages::regionDragKeepsUnreportedMembers() {
   auto* page = showSettings(rig);
   QVERIFY(page);
   chooseTab(page, 1);
-  auto* regions = waitVisible<ArrangeableList2>(page, "msmRegionList");
+  auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QVERIFY(regions);
   tapRow(regions->view(), 0);
-  auto* editor = waitVisible<ModifyMSMRegionSettingsPage>(rig.root.get());
+  auto* editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEditMode());
-  auto* members = waitVisible<ArrangeableList2>(editor, "regionMembers");
+  auto* members = waitForChild<ArrangeableList2>(editor, "regionMembers");
   QVERIFY(members);
   QCOMPARE(members->keys(), QStringList({"s1", "s3"}));
   members->move(1, 0);

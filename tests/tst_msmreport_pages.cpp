@@ -73,13 +73,6 @@ QString unreadText(QWidget* page) {
   return label ? label->text() : QString();
 }
 
-template <class P>
-P* waitVisible(QWidget* in, const QString& name = {}) {
-  P* found = nullptr;
-  waitUntil([&] { return (found = visibleChild<P>(in, name)) != nullptr; });
-  return found;
-}
-
 void waitLoaded(MsmReportSettingsPage* page) {
   QVERIFY(waitUntil([page] { return page->loadState().value() != LoadState::Loading; }));
   settle();
@@ -525,7 +518,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   ErrorReportMsmPage* report = rig.page();
   QTRY_COMPARE(rig.provs().reportDay.value(), 10);
   QVERIFY(clickNamed(report, "msmReportEdit"));
-  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
   waitLoaded(page);
   QCOMPARE(page->loadState().value(), LoadState::Done);
@@ -560,7 +553,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   QCOMPARE(rig.provs().reportDay.value(), 20);
   // Opened again: the stored settings, in their order.
   QVERIFY(clickNamed(report, "msmReportEdit"));
-  auto* again = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  auto* again = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(again);
   waitLoaded(again);
   QCOMPARE(again->selectedDayProvider().value(), QString("20"));
@@ -583,7 +576,7 @@ void TstMsmReportPages::addressLimits() {
       {"report_day", 3}, {"mail_addr", bj::array{"1@x", "2@x", "3@x", "4@x", "5@x", "6@x", "7@x"}}};
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
-  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
   waitLoaded(page);
   // Seven stored addresses show; add does nothing until fewer than five remain.
@@ -618,7 +611,7 @@ void TstMsmReportPages::testAcceptedAndRefused() {
   ReportRig rig(kNet);
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
-  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
   waitLoaded(page);
   if (!failure.isEmpty())
@@ -641,7 +634,7 @@ void TstMsmReportPages::refusedLoadShowsFailureAndHandsBackNothing() {
   QTRY_COMPARE(rig.provs().reportDay.value(), 7);
   sim::area_msm::failOnce(rig.model(), "get_rep_setting", sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
-  auto* page = waitVisible<MsmReportSettingsPage>(rig.root.get());
+  auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
   waitLoaded(page);
   QCOMPARE(page->loadState().value(), LoadState::Failed);

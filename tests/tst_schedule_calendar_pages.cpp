@@ -279,12 +279,7 @@ void TstScheduleCalendarPages::deleteFailureKeepsPage() {
 
 void TstScheduleCalendarPages::loadFailureShowsTimeout() {
   CalendarRig rig;
-  QVERIFY(rig.site.start());
-  rig.conn = std::shared_ptr<ZelmoController>(rig.site.connection().release());
-  QVERIFY(SimulatedSite::logIn(*rig.conn));
-  rsys().setCurrent(rig.conn);
-  rig.root = shownRoot({1280, 720});
-  rig.root->navigator()->pushRoute(new CalendarHost);
+  QVERIFY(rig.showHost());
   rig.site.sim().model().failOnce("get_program", sim::SiteModel::Failure::Silent);
   // Short only for the read left unanswered.
   test::TimingScope shorter;

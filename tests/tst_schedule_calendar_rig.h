@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/schedules/calendar.h"
+#include "fixtures/simulated_session.h"
 #include "settings_support.h"
 #include "support/loopback.h"
 
@@ -36,37 +37,31 @@ inline bj::object jobj(const char* text) {
   return *o;
 }
 
-// A logged-in administrator on the simulated site, the side-menu frame shown and the
-// calendar list page pushed on its stack.
-struct CalendarRig {
+// A logged-in administrator on the simulated site (the shared simulated session), the
+// side-menu frame shown and the calendar list page pushed on its stack.
+struct CalendarRig : fixtures::SimulatedSession {
   static inline int next = 2;
-  fixtures::SimulatedSite site{calendarAddress(next++)};
-  std::shared_ptr<ZelmoController> conn;
-  std::unique_ptr<RootView> root;
   QPointer<ModifyScheduleCalendarPage2> page;
 
-  ~CalendarRig() {
-    rsys().clearPages();
-    root.reset();
-    settle();
-    rsys().setCurrent(nullptr);
-  }
+  CalendarRig() : SimulatedSession(calendarAddress(next++)) {}
 
   bj::object& calendars() {
-    return site.sim().model().site()["schedule"].as_object()["calendar"].as_object();
+    return model().site()["schedule"].as_object()["calendar"].as_object();
+  }
+
+  // Logs in and shows the side-menu frame, with no page on its stack.
+  bool showHost(QSize size = {1280, 720}) {
+    if (!SimulatedSession::start(size)) return false;
+    root->navigator()->pushRoute(new CalendarHost);
+    return true;
   }
 
   bool start(QSize size = {1280, 720}) {
-    if (!site.start()) return false;
     // Calendars the tests start from, beside the demo site's.
     calendars()["calw"] = jobj(R"({"name":"Shift days","date":{},"dow":{"6":{"1":[1]}}})");
     calendars()["cald"] = jobj(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
     calendars()["calg"] = jobj(R"({"name":"Both marks","date":{"3":[10,24]},"dow":{"3":{"2":[3],"last":[1]}}})");
-    conn = std::shared_ptr<ZelmoController>(site.connection().release());
-    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
-    rsys().setCurrent(conn);
-    root = shownRoot(size);
-    root->navigator()->pushRoute(new CalendarHost);
+    if (!showHost(size)) return false;
     settle();
     page = new ModifyScheduleCalendarPage2;
     rsys().pushPage(page.data());

@@ -77,10 +77,8 @@ void TstScheduleGallery::pages() {
   QFETCH(QString, lang);
   test::await(rsys().setLang(lang));
   ScheduleRig rig(address(g_next++));
-  QVERIFY(rig.site.start());
   rig.schedule("pattern")["pat1"].as_object()["action"].as_object()["12:00"] = *json::parseObject(kEveryKey);
-  QVERIFY(rig.login());
-  rig.root = shownRoot({width, 720});
+  QVERIFY(rig.start({width, 720}));
   const QString tag = QString(ZelmoMetrics::isWide(width) ? "wide_" : "narrow_") + lang;
   auto* list = new ScheduleSettingsPage;
   rig.root->setScreen(list);

@@ -163,7 +163,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QCOMPARE(dialogText(rig.root.get()), QString());
 
   // A new login shows the saved program as it was saved.
-  QVERIFY(rig.login());
+  QVERIFY(rig.logIn());
   editor = openEditor(rig, "program_prog2");
   QVERIFY(editor && editor->isEditMode());
   QCOMPARE(editor->programName.value(), "Weekdays");
@@ -259,12 +259,10 @@ void TstSchedulePages::programEditorChecks() {
 // Names from the controller are shown as they are, also when they equal a word key.
 void TstSchedulePages::namesShownAsTheyAre() {
   ScheduleRig rig(scheduleAddress(nextAddress++));
-  QVERIFY(rig.site.start());
   rig.schedule("program")["prog1"].as_object()["name"] = "delete";
   rig.schedule("pattern")["pat1"].as_object()["name"] = "save";
   rig.schedule("calendar")["cal1"].as_object()["name"] = "name";
-  QVERIFY(rig.login());
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start({1280, 720}));
   auto* list = openList(rig);
   QVERIFY(rsys().getWord("delete") != "delete");
   QCOMPARE(labelOf(list, "program_prog1"), "delete");
@@ -331,12 +329,10 @@ void TstSchedulePages::storedExecNotABoolean_data() {
 void TstSchedulePages::storedExecNotABoolean() {
   QFETCH(QString, exec);
   ScheduleRig rig(scheduleAddress(nextAddress++));
-  QVERIFY(rig.site.start());
   bj::object& program = rig.schedule("program")["prog1"].as_object();
   if (exec.isEmpty()) program.stable_erase("exec");
   else program["exec"] = bj::parse(json::toStd(exec));
-  QVERIFY(rig.login());
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start({1280, 720}));
   openList(rig);
   auto* editor = openEditor(rig, "program_prog1");
   QVERIFY(editor);
@@ -351,10 +347,8 @@ void TstSchedulePages::storedExecNotABoolean() {
 // the site no longer has) are listed under their ids and saved unless unticked.
 void TstSchedulePages::targetsNoLongerOfferedKept() {
   ScheduleRig rig(scheduleAddress(nextAddress++));
-  QVERIFY(rig.site.start());
   rig.schedule("program")["prog1"].as_object()["target"] = bj::array{"grp1", "rf2", "gone7"};
-  QVERIFY(rig.login());
-  rig.root = shownRoot({1280, 720});
+  QVERIFY(rig.start({1280, 720}));
   openList(rig);
   auto* editor = openEditor(rig, "program_prog1");
   QVERIFY(editor);

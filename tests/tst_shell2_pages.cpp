@@ -20,6 +20,7 @@
 #include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoLib/status/point_status.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
 #include "a11y_audit.h"
 #include "tst_shell2_support.h"
@@ -696,10 +697,8 @@ void TstShell2Pages::pageTableSaysWhatIsNotReady() {
 void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
   fixtures::SimulatedSite site(shellLoopback(9));
   QVERIFY(site.start());
-  const auto& ident = site.sim().server().identity();
-  bj::object entry{{"macaddr", json::fromQ(ident.mac)},       {"ipaddr", json::fromQ(site.address().toString())},
-                   {"name", json::fromQ(ident.name)},         {"model", json::fromQ(ident.model)},
-                   {"version", json::fromQ(ident.version)},   {"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
+  bj::object entry = fixtures::controllerEntry(site);
+  entry["user"] = json::fromQ(fixtures::SimulatedSite::kAdmin);
   await(rsys().updateControllerInfo(entry));
   if (ZelmoController* old = rsys().current()) old->logout();
   QVERIFY(rsys().createController());

@@ -219,7 +219,7 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   serveLogin(ctrl);
   ctrl.script().on("login", Steps{Step::reply({"login", bj::object{{"result", json::fromQ(result)}}})});
   QVERIFY(ctrl.listen());
-  QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
+  QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
 
   auto root = shownRoot();
   root->setScreen(new LoginPage);
@@ -261,7 +261,7 @@ void TstShellPages::silentControllerEndsTheWait() {
   QVERIFY(ctrl.listen());
   if (silentOn == "connect") ctrl.setAccepting(false);
   else ctrl.script().on("read_json", Steps{});
-  QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
+  QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
   // Short only for what goes unanswered: the openings, or the layouts' read.
   test::TimingScope shorter;
   if (silentOn == "connect")
@@ -292,7 +292,7 @@ void TstShellPages::termsGateTheLogin() {
   ctrl.identity().mac = QStringLiteral("02:00:00:12:00:0d");
   serveLogin(ctrl);
   QVERIFY(ctrl.listen());
-  QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
+  QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
   auto root = shownRoot();
   root->setScreen(new LoginPage);
   auto* page = waitForPage<LoginPage>(root.get());
@@ -606,7 +606,7 @@ void TstShellPages::qrCodeCarriesTheControllerInformation() {
   ctrl.identity().name = QStringLiteral("Büro Süd");
   serveLogin(ctrl);
   QVERIFY(ctrl.listen());
-  QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
+  QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
   QVERIFY(rsys().createController());
   QVERIFY(test::await(rsys().current()->login("owner", "pw")));
 
@@ -656,7 +656,7 @@ void TstShellPages::oldLayoutsReachTheMainPageConverted() {
   ctrl.identity().mac = QStringLiteral("02:00:00:12:00:0f");
   serveLogin(ctrl, bj::object{{"L1", oldForm}, {"L2", newForm}});
   QVERIFY(ctrl.listen());
-  QVERIFY(test::await(rsys().updateControllerInfo(entryOf(ctrl))));
+  QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
   rsys().setTermsAndConditions(true);
   auto root = shownRoot();
   root->setScreen(new LoginPage);

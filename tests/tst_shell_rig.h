@@ -14,6 +14,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "frame_support.h"
@@ -69,14 +70,6 @@ inline void serveLogin(fixtures::FakeController& ctrl, boost::json::object layou
 }
 
 // The stored entry of a fake controller.
-inline boost::json::object entryOf(fixtures::FakeController& ctrl) {
-  return boost::json::object{{"macaddr", json::fromQ(ctrl.identity().mac)},
-                             {"ipaddr", json::fromQ(ctrl.ip())},
-                             {"name", json::fromQ(ctrl.identity().name)},
-                             {"model", json::fromQ(ctrl.identity().model)},
-                             {"version", json::fromQ(ctrl.identity().version)}};
-}
-
 // Clears every stored controller and the selection.
 inline void forgetControllers() {
   for (const auto& [mac, name] : rsys().controllerList()) test::await(rsys().deleteController(mac));
