@@ -349,8 +349,7 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   if (went.isEmpty()) {
     co_await alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
   } else {
-    // (a text that is no word key shows as it is)
-    closeWaitingScreen();
+    // (a text that is no word key shows as it is; the waiting screen went with its guard)
     const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
                          rsys().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
     co_await alive(ZelmoDialog::message(this, said));
