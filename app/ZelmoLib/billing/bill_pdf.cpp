@@ -247,7 +247,7 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
   if (ZelmoController* now = rsys().current())
     for (const TenantBill& t : in.table->tenants)
       for (const PointRow& p : t.points) {
-        const auto info = now->pointData(p.id);
+        const auto info = now->model().pointData(p.id);
         const QString name = info ? json::stringOr(*info, "name") : QString();
         in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
       }

@@ -33,7 +33,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
       m_loads(this, [this](quint64 n) { load(n); }) {
   pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
     auto* c = rsys().current();
-    return c ? c->pointData(id) : nullptr;
+    return c ? c->model().pointData(id) : nullptr;
   };
   word = [](const QString& key) { return rsys().getWord(key); };
   clock = [] { return QDateTime::currentDateTime(); };
@@ -70,8 +70,8 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
       }
     }
   } else if (auto* controller = rsys().current()) {
-    for (const QString& id : controller->pointIdList()) {
-      const auto info = controller->pointData(id);
+    for (const QString& id : controller->model().pointIdList()) {
+      const auto info = controller->model().pointData(id);
       if (!info) continue;
       const QString type = json::stringOr(*info, "type");
       if (type != QLatin1String("Meter") && type != QLatin1String("SMeter")) continue;

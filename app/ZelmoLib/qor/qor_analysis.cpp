@@ -243,7 +243,7 @@ QorAnalysisModel::QorAnalysisModel(bj::object reportSettings, const QDateTime& o
       m_loads(this, [this](quint64 n) { load(n); }) {
   pointName = [](const QString& id) -> std::optional<QString> {
     auto* c = rsys().current();
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     return info ? json::getString(*info, "name") : std::nullopt;
   };
   word = [](const QString& key) { return rsys().getWord(key); };

@@ -19,7 +19,7 @@ namespace bj = boost::json;
 PointName currentPointNames() {
   return [](const QString& id) -> std::optional<QString> {
     ZelmoController* c = rsys().current();
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     if (!info || info->empty()) return std::nullopt;
     const QString name = json::stringOr(*info, "name");
     return name.isEmpty() ? id : name;
@@ -31,7 +31,7 @@ PointKnown currentPointsKnown() {
   // starts where the last one ended.
   return [place = std::size_t(0)](std::string_view id) mutable {
     ZelmoController* c = rsys().current();
-    return c && c->hasPoint(id, place);
+    return c && c->model().hasPoint(id, place);
   };
 }
 
@@ -39,7 +39,7 @@ PointKnown currentOperatedPoints() {
   return [known = currentPointsKnown()](std::string_view id) mutable {
     if (!known(id)) return false;
     ZelmoController* c = rsys().current();
-    const auto info = c ? c->pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
+    const auto info = c ? c->model().pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
     return info && equip::hasOperationTime(equip::typeOf(*info));
   };
 }
