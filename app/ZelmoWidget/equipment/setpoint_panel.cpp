@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -108,12 +109,12 @@ void SetpointPanel::readPoint() {
   // the step buttons tell the set point they change.
   const QString deg = rsys().getWord(QStringLiteral("DEG"));
   const QString said = shown ? rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
-                                   QString::number(roundTo(shownSetpoint(), 1), 'f', m_gauge.decimals ? 1 : 0) + deg
+                                   withUnit(screenFixed(roundTo(shownSetpoint(), 1), m_gauge.decimals ? 1 : 0), deg)
                              : QString();
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
   setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
-                                       (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) + deg : QStringLiteral("--"))
+                                       (m_gauge.room ? withUnit(screenNumber(shortest(rsys().tempConvert(*m_gauge.room))), deg) : QStringLiteral("--"))
                                  : QString());
   m_minus->setAccessibleDescription(said);
   m_plus->setAccessibleDescription(said);
@@ -170,7 +171,7 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   const int tenth = int(std::lround(std::fabs(rounded - whole) * 10)) % 10;
   const QFont bigFont = TextStyle{65, 500}.font(), midFont = TextStyle{32, 500}.font(),
               unitFont = TextStyle{30, 400}.font();
-  const QString mid = m_gauge.decimals ? QStringLiteral(".%1").arg(tenth) : QString();
+  const QString mid = m_gauge.decimals ? decimalSeparator(screenLanguage()) + QString::number(tenth) : QString();
   const double bw = QFontMetricsF(bigFont).horizontalAdvance(big), mw = QFontMetricsF(midFont).horizontalAdvance(mid),
                uw = QFontMetricsF(unitFont).horizontalAdvance(deg);
   double x = circle.center().x() - (bw + mw + uw) / 2;

@@ -105,7 +105,8 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
     sw->setChecked(on);
     sw->update();
   });
-  m_price = new ZelmoTextInput(h.price.value(), &h.price, {.hintText = QStringLiteral("currency"), .length = 50});
+  m_price = new ZelmoTextInput(h.price.value(), &h.price,
+                               {.hintText = QStringLiteral("currency"), .length = 50, .number = true});
   m_price->setObjectName(QStringLiteral("zonePrice"));
   // The hints ("Zone 1", "Currency") do not tell a reader which of ten zones a field is.
   const QString place = rsys().getWord(QString::fromLatin1(qor::kTabKeys[tab == 0 ? 0 : 1])) + QStringLiteral(", ") +
