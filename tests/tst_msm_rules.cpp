@@ -267,12 +267,12 @@ void TstMsmRules::tileTexts_data() {
       << QStringList{"North", "Kita", "120", "--/--", "", "", "", "0.38 kWh/m²", "--", "panel"};
   QTest::newRow("sp with a null high value")
       << "C" << attr << rec(R"({"sp":[22,null]})")
-      << QStringList{"North", "Kita", "120", "--/--", "22.0--- °C", "", "", "", "", "panel"};
+      << QStringList{"North", "Kita", "120", "--/--", "22.0---°C", "", "", "", "", "panel"};
   QTest::newRow("value forms: decimal, text")
       << "C" << attr << rec(R"({"value":21.25,"val_unit":"ppm","alert":true})")
       << QStringList{"North", "Kita", "120", "--/--", "", "21.25 ppm", "", "", "", "panel alert"};
   QTest::newRow("value as text") << "C" << attr << rec(R"({"value":"HIGH","val_unit":""})")
-                                 << QStringList{"North", "Kita", "120", "--/--", "", "HIGH ", "", "", "", "panel"};
+                                 << QStringList{"North", "Kita", "120", "--/--", "", "HIGH", "", "", "", "panel"};
   QTest::newRow("null name and location count as empty")
       << "C" << R"({"name":null,"location":null,"size":120})" << rec(R"({})")
       << QStringList{"", "", "120", "--/--", "", "", "", "", "", ""};

@@ -77,7 +77,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   for (const TenantBill& t : table.tenants) {
     auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
     // Each figure in the decimals of its column, as its total.
-    auto num = [&](const std::optional<BillNumber>& n, int decimals) { return n ? columnText(*n, decimals) : QString(); };
+    auto num = [&](const std::optional<BillNumber>& n, int decimals) {
+      return n ? columnText(*n, decimals) : QString();
+    };
     const QString noReadings = word(QStringLiteral("no_readings"));
     const QString cur = t.currency;
     const BillSum amount = amountSum(t);

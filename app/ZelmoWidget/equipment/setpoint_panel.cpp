@@ -114,7 +114,9 @@ void SetpointPanel::readPoint() {
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
   setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
-                                       (m_gauge.room ? withUnit(screenNumber(shortest(rsys().tempConvert(*m_gauge.room))), deg) : QStringLiteral("--"))
+                                       (m_gauge.room
+                                            ? withUnit(screenNumber(shortest(rsys().tempConvert(*m_gauge.room))), deg)
+                                            : QStringLiteral("--"))
                                  : QString());
   m_minus->setAccessibleDescription(said);
   m_plus->setAccessibleDescription(said);

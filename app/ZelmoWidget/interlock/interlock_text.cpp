@@ -95,7 +95,8 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   if (fix) {
     const auto n = json::asNumber(*fix);
     if (!n) return std::nullopt;
-    if (rt) return join({word(head), word(*op), shown(number(rsys().tempConvert(*n), true), word(QStringLiteral("DEG")))});
+    if (rt)
+      return join({word(head), word(*op), shown(number(rsys().tempConvert(*n), true), word(QStringLiteral("DEG")))});
     const QString text = isTempPoint(*point) ? number(rsys().tempConvert(*n), true) : stored(*fix);
     return join({word(QStringLiteral("value")), word(*op), shown(text, word(json::stringOr(*point, "unit")))});
   }

@@ -88,9 +88,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
     update();  // the counter
   });
   if (m_options.onSubmitted)
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
-      m_options.onSubmitted(m_options.number ? typedToPointText(m_edit->text()) : m_edit->text());
-    });
+    connect(m_edit, &QLineEdit::returnPressed, this,
+            [this] { m_options.onSubmitted(m_options.number ? typedToPointText(m_edit->text()) : m_edit->text()); });
   m_edit->installEventFilter(this);
   if (m_options.width > 0) setFixedWidth(m_options.width + m_options.margin.left() + m_options.margin.right());
 }

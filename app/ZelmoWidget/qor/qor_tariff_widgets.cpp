@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/std_switch.h"
@@ -114,10 +115,13 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   m_name->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("name")));
   m_price->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("unit_price")));
   // A value put into a holder from elsewhere (a zone record made on the first edit) shows.
-  for (auto [holder, input] : {std::pair{&h.name, m_name}, std::pair{&h.price, m_price}})
-    zelmo::bind(*holder, input, [edit = input->editor()](const QString& v) {
-      if (edit->text() != v) edit->setText(v);
-    });
+  zelmo::bind(h.name, m_name, [edit = m_name->editor()](const QString& v) {
+    if (edit->text() != v) edit->setText(v);
+  });
+  // The price is held with a point and shown in the language's form.
+  zelmo::bind(h.price, m_price, [edit = m_price->editor()](const QString& v) {
+    if (typedToPointText(edit->text()) != v) edit->setText(screenNumber(v));
+  });
   m_unit = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack);
   m_unit->setObjectName(QStringLiteral("priceUnit"));
   // The unit follows every keystroke in the currency input, on either tab.
