@@ -68,7 +68,8 @@ std::shared_ptr<const bj::object> infoOf(const QString& id) {
   return c ? c->pointData(id) : std::make_shared<const bj::object>();
 }
 
-QString shortest(double v) { return QString::fromStdString(doubleText(v)); }
+// A number in its shortest form, in the screen's number form.
+QString shortest(double v) { return screenNumber(QString::fromStdString(doubleText(v))); }
 }  // namespace
 
 SetpointPanel::SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent)
@@ -115,7 +116,7 @@ void SetpointPanel::readPoint() {
   setProperty(kAccessibleValueProperty, QVariant());
   setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
                                        (m_gauge.room
-                                            ? withUnit(screenNumber(shortest(rsys().tempConvert(*m_gauge.room))), deg)
+                                            ? withUnit(shortest(rsys().tempConvert(*m_gauge.room)), deg)
                                             : QStringLiteral("--"))
                                  : QString());
   m_minus->setAccessibleDescription(said);
@@ -188,8 +189,8 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   p.setFont(unitFont);
   p.drawText(QPointF(x, base), deg);
   // Room temperature under the centre.
-  const QString room = QStringLiteral(" ") + (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) : "--") +
-                       QStringLiteral(" ") + deg;
+  const QString room =
+      QStringLiteral(" ") + withUnit(m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) : "--", deg);
   const QFont small = TextStyle{16, 400}.font();
   const double rw = QFontMetricsF(small).horizontalAdvance(room) + 18;
   tilepaint::icon(p, QRectF(circle.center().x() - rw / 2, base + 12, 18, 18),
@@ -201,9 +202,9 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   p.setFont(TextStyle{12, 400}.font());
   p.setPen(ZelmoColors::fontGray);
   p.drawText(QRectF(circle.left() - 10, circle.bottom() - 20, 70, 18), Qt::AlignLeft,
-             shortest(m_gauge.lower) + deg);
+             withUnit(shortest(m_gauge.lower), deg));
   p.drawText(QRectF(circle.right() - 60, circle.bottom() - 20, 70, 18), Qt::AlignRight,
-             shortest(m_gauge.upper) + deg);
+             withUnit(shortest(m_gauge.upper), deg));
 }
 
 // ---- SetpointHead ----
