@@ -779,7 +779,7 @@ void TstInterlockPages::conditionSummaries_data() {
   QTest::newRow("fixed temperature") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":22}})"
                                      << "Value > 22.0°C";
   QTest::newRow("compared percent") << R"({"mp":"v2","type":"value","condition":"<","value":{"mp":"v3","ofset":5}})"
-                                    << "Value < CO2 meeting A + 5ppm";
+                                    << "Value < CO2 meeting A + 5 ppm";
   QTest::newRow("chiller water") << R"({"mp":"ch1","type":"rt","condition":"<","value":{"fix":7.5}})"
                                  << "Water temperature < 7.5°C";
   QTest::newRow("occupied") << R"({"mp":"oc1","type":"stat","condition":"=","value":{"fix":"on"}})" << "= Occupied";

@@ -169,7 +169,7 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   MSMTile* harbour = o.tile("Kansai", "s1");
   MSMTile* depot = o.tile("Kansai", "s3");
   MSMTile* plaza = o.tile("", "s2");
-  QCOMPARE(harbour->texts().temp, QString("25.5 °C"));
+  QCOMPARE(harbour->texts().temp, QString("25.5°C"));
   QCOMPARE(plaza->texts().today, QString("0.20 kWh/m²"));
   QVERIFY(plaza->texts().error && plaza->texts().alert);
   QVERIFY(!depot->texts().connected && !depot->texts().panel);
@@ -187,7 +187,7 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   const QStringList harbourSays = harbour->accessibleDescription().split(QLatin1Char('\n'));
   QCOMPARE(harbourSays.contains(word("error")), harbour->texts().error);
   QCOMPARE(harbourSays.contains(word("alert")), harbour->texts().alert);
-  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": 25.5 °C")));
+  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": 25.5°C")));
   // A site never reached says so and shows no values.
   QVERIFY(!depot->texts().state.isEmpty());
   QVERIFY(depot->accessibleDescription().split(QLatin1Char('\n')).contains(rsys().getWord(depot->texts().state)));
@@ -201,12 +201,12 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   const auto roomOf = [&rig](const char* mac, const char* point, const char* attr) {
     const bj::object& controllers = rig.site.sim().model().site().at("msm").at("controllers").as_object();
     const double v = json::asNumber(controllers.at(mac).at("points").at(point).at(attr)).value_or(-99);
-    return QString::number(v, 'f', 1) + QStringLiteral(" °C");
+    return QString::number(v, 'f', 1) + QStringLiteral("°C");
   };
   QTRY_COMPARE(harbour->texts().temp, roomOf("02:00:00:5a:20:01", "ac1", "temp"));
   QTRY_COMPARE(plaza->texts().temp, roomOf("02:00:00:5a:20:02", "v1", "av"));
   // Harbour tower's unit cools its room.
-  QVERIFY2(harbour->texts().temp < QString("25.5 °C"), qPrintable(harbour->texts().temp));
+  QVERIFY2(harbour->texts().temp < QString("25.5°C"), qPrintable(harbour->texts().temp));
   QCOMPARE(depot->accessibleDescription(), depotBefore);
 
   // A push of one site's location changes that tile's location only.

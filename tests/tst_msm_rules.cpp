@@ -245,11 +245,11 @@ void TstMsmRules::tileTexts_data() {
       << "C" << attr
       << rec(R"({"ac":[2,3],"sp":[24,26.5],"error":true,"alert":false,"temp":25,"value":612,"val_unit":"ppm",)"
              R"("energy":[12.3,30],"connection":true})")
-      << QStringList{"North", "Kita", "120", "2/3", "24.0-26.5 °C", "612 ppm", "25.0 °C", "0.10 kWh/m²",
+      << QStringList{"North", "Kita", "120", "2/3", "24.0-26.5°C", "612 ppm", "25.0°C", "0.10 kWh/m²",
                      "0.25 kWh/m²", "panel error connected"};
   QTest::newRow("°F: table set points and formula temperature")
       << "F" << attr << rec(R"({"ac":[0,1],"sp":[24,28],"temp":25,"connection":true})")
-      << QStringList{"North", "Kita", "120", "0/1", "75.0-82.0 °F", "", "77.0 °F", "", "", "panel connected"};
+      << QStringList{"North", "Kita", "120", "0/1", "75.0-82.0°F", "", "77.0°F", "", "", "panel connected"};
   QTest::newRow("no panel")
       << "C" << attr << rec(R"({"ac":[1,2],"sp":[null,null],"error":false,"alert":false,"connection":false})")
       << QStringList{"North", "Kita", "120", "1/2", "", "", "", "", "", ""};
@@ -267,12 +267,12 @@ void TstMsmRules::tileTexts_data() {
       << QStringList{"North", "Kita", "120", "--/--", "", "", "", "0.38 kWh/m²", "--", "panel"};
   QTest::newRow("sp with a null high value")
       << "C" << attr << rec(R"({"sp":[22,null]})")
-      << QStringList{"North", "Kita", "120", "--/--", "22.0--- °C", "", "", "", "", "panel"};
+      << QStringList{"North", "Kita", "120", "--/--", "22.0---°C", "", "", "", "", "panel"};
   QTest::newRow("value forms: decimal, text")
       << "C" << attr << rec(R"({"value":21.25,"val_unit":"ppm","alert":true})")
       << QStringList{"North", "Kita", "120", "--/--", "", "21.25 ppm", "", "", "", "panel alert"};
   QTest::newRow("value as text") << "C" << attr << rec(R"({"value":"HIGH","val_unit":""})")
-                                 << QStringList{"North", "Kita", "120", "--/--", "", "HIGH ", "", "", "", "panel"};
+                                 << QStringList{"North", "Kita", "120", "--/--", "", "HIGH", "", "", "", "panel"};
   QTest::newRow("null name and location count as empty")
       << "C" << R"({"name":null,"location":null,"size":120})" << rec(R"({})")
       << QStringList{"", "", "120", "--/--", "", "", "", "", "", ""};

@@ -1,5 +1,6 @@
 // The QOR analysis data side without a controller: point totals, the detail page's
 // buckets, the billing months the page offers, and the CSV rows and names.
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
@@ -39,7 +40,7 @@ class TstQorAnalysis : public QObject {
   void billingMonths();
   void csvRowsAndNames_data();
   void csvRowsAndNames();
-  void csvValuesAsReceived();
+  void csvFixedDecimals();
 };
 
 void TstQorAnalysis::totals() {
@@ -239,26 +240,37 @@ void TstQorAnalysis::csvRowsAndNames() {
   if (quarters > 0) QCOMPARE(lines.last().section(u',', 0, 0), lastRow);
 }
 
-void TstQorAnalysis::csvValuesAsReceived() {
-  // Values as received (integers bare, reals in their shortest form, never rounded), the
-  // first row of a stamp, no row off the grid, a point without rows empty.
+void TstQorAnalysis::csvFixedDecimals() {
+  // Every value column holds kWh with three decimals in every row, whatever form the
+  // controller sent (integers, whole reals, one to four decimals, negatives); the first row of
+  // a stamp counts, no row off the grid, what is no number and a point without rows stay empty.
   const bj::object data = obj(R"({"p1":[["202603150000",0.25,0.3337,0,1.0,2],["202603150000",9,9,9,9,9],
-    ["202603150007",7,7,7,7,7],[202603150015,"x",null,true,0.1,-0.5]],"p2":[]})");
+    ["202603150007",7,7,7,7,7],[202603150015,"x",null,true,0.1,-0.5],["202603150030",12.34565,0.0005,-0.0004,3e-7,1e4]],
+    "p2":[],"p3":[["202603150000",1,1.5,0.125,0.0625,2.25]]})");
   CsvInput in;
   in.data = &data;
   in.period = dayPeriod(QDate(2026, 3, 15));
-  in.now = QDateTime(QDate(2026, 3, 15), QTime(0, 31));
+  in.now = QDateTime(QDate(2026, 3, 15), QTime(0, 46));
   in.word = [](const QString& k) { return k.toUpper(); };
   in.pointName = [](const QString& id) -> std::optional<QString> {
     if (id == QLatin1String("p1")) return QStringLiteral("=Room");
     return std::nullopt;
   };
   const QStringList lines = csvText(analysisCsv(in)).split(QStringLiteral("\r\n"));
-  QCOMPARE(lines.at(4), QStringLiteral(",'=Room,,,,,p2,,,,"));
-  QCOMPARE(lines.at(5), QStringLiteral("Date& Time,COOL,HEAT,STANDBY,FAN,HEATER,COOL,HEAT,STANDBY,FAN,HEATER"));
-  QCOMPARE(lines.at(6), QStringLiteral("15/03/2026 00:00,0.25,0.3337,0,1.0,2,,,,,"));
-  QCOMPARE(lines.at(7), QStringLiteral("15/03/2026 00:15,,,,0.1,-0.5,,,,,"));
-  QCOMPARE(lines.size(), 8);
+  QCOMPARE(lines.at(4), QStringLiteral(",'=Room,,,,,p2,,,,,p3,,,,"));
+  QCOMPARE(lines.at(6), QStringLiteral("15/03/2026 00:00,0.250,0.334,0.000,1.000,2.000,,,,,,1.000,1.500,0.125,0.063,2.250"));
+  QCOMPARE(lines.at(7), QStringLiteral("15/03/2026 00:15,,,,0.100,-0.500,,,,,,,,,,"));
+  QCOMPARE(lines.at(8), QStringLiteral("15/03/2026 00:30,12.346,0.001,0.000,0.000,10000.000,,,,,,,,,,"));
+  QCOMPARE(lines.size(), 9);
+  // Column by column: one number of decimals in every row.
+  static const QRegularExpression threeDecimals(QStringLiteral("^-?[0-9]+\\.[0-9]{3}$"));
+  for (qsizetype i = 6; i < lines.size(); ++i) {
+    const QStringList cells = lines.at(i).split(u',');
+    QCOMPARE(cells.size(), 16);
+    for (qsizetype c = 1; c < cells.size(); ++c)
+      QVERIFY2(cells.at(c).isEmpty() || threeDecimals.match(cells.at(c)).hasMatch(),
+               qPrintable(QStringLiteral("row %1 column %2: %3").arg(i).arg(c).arg(cells.at(c))));
+  }
 }
 
 QTEST_GUILESS_MAIN(TstQorAnalysis)

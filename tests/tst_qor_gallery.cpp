@@ -169,6 +169,7 @@ class TstQorGallery : public QObject {
     QTest::newRow("holiday_narrow") << QSize(600, 720) << 1 << "EN";
     QTest::newRow("weekday_wide_THAI") << QSize(1280, 720) << 0 << "THAI";
     QTest::newRow("weekday_narrow_JP") << QSize(600, 720) << 0 << "JP";
+    QTest::newRow("weekday_wide_ES") << QSize(1280, 720) << 0 << "ES";
   }
   void tariff() {
     QFETCH(QSize, size);

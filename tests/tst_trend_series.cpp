@@ -18,7 +18,7 @@ const char* kPoints = R"({
   "d1":  {"name":"Dehumi","type":"Dehumi","usage":"dehumi"},
   "co":  {"name":"CO sensor","type":"Value","usage":"co"},
   "sw":  {"name":"Switch","type":"Switch","usage":"temp"},
-  "nn":  {"type":"Value","usage":"co2"},
+  "nn":  {"type":"Value","usage":"co2","ndp":0},
   "x1":  {"name":"X","type":"Chiller"},
   "pw":  {"name":"Power","type":"Value","usage":"power","unit":"kW"}})";
 
@@ -183,24 +183,26 @@ void TstTrendSeries::csvRows_data() {
   const QString four = slotsFrom(start, {"25", "null", "25.5", "-3.25"});
   // The period crosses the year's end; "now" is 00:01 on 1 January: rows stop at 00:00. Each
   // heading carries its unit: temperatures the unit they are written in, the others their tab's
-  // or their point's; none where nothing says.
+  // or their point's; none where nothing says. Each column keeps one number of decimals in
+  // every row: temperatures one, a point with its own decimals ("ndp") those, any other the
+  // most that its values show.
   QTest::newRow("up to now across the year's end, conversions by attribute and usage")
       << QString(R"({"ac1":{"temp":%1,"sp":%1,"fan":%1},"t1":{"non":%1},"h1":{"non":%1},"nn":{"non":%1}})").arg(four)
       << QDateTime(QDate(2025, 1, 1), QTime(0, 1)) << "EN"
       << "<time>,AC 1-<temp> [<DEG>],AC 1-<sp> [<DEG>],AC 1,'=Room [<DEG>],Humi 1 [%],nn [ppm]|"
-         "31/12/2024 23:50,77.0,125.0,25,77.0,25,25|"
+         "31/12/2024 23:50,77.0,125.0,25.0,77.0,25.0,25|"
          "31/12/2024 23:55,,,,,,|"
-         "01/01/2025 00:00,77.9,125.5,25.5,77.9,25.5,25.5";
+         "01/01/2025 00:00,77.9,125.5,25.5,77.9,25.5,26";
   QTest::newRow("JP, past period: every slot, negative numbers bare")
       << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "JP"
-      << "<time>,Humi 1 [%]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5|2025/01/01 00:05,-3.25";
+      << "<time>,Humi 1 [%]|2024/12/31 23:50,25.00|2024/12/31 23:55,|2025/01/01 00:00,25.50|2025/01/01 00:05,-3.25";
   QTest::newRow("series the controller sent nothing for: empty column")
       << QString(R"({"h1":{"non":%1},"d1":{"non":%2}})").arg(four, slotsFrom(start, {"null", "null", "null", "null"}))
       << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "EN"
-      << "<time>,Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25,|31/12/2024 23:55,,|01/01/2025 00:00,25.5,|01/01/2025 00:05,-3.25,";
+      << "<time>,Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25.00,|31/12/2024 23:55,,|01/01/2025 00:00,25.50,|01/01/2025 00:05,-3.25,";
   QTest::newRow("a point's own unit")
       << QString(R"({"pw":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "TW"
-      << "<time>,Power [<kW>]|2024/12/31 23:50,25|2024/12/31 23:55,|2025/01/01 00:00,25.5";
+      << "<time>,Power [<kW>]|2024/12/31 23:50,25.0|2024/12/31 23:55,|2025/01/01 00:00,25.5";
   QTest::newRow("whole period in the future: nodata")
       << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2024, 12, 31), QTime(23, 49)) << "EN" << "";
 }

@@ -10,12 +10,10 @@ STATES = ["Cool", "Heat", "Standby", "Fan", "Heater"]
 
 
 def text(v):
-    if isinstance(v, bool) or v is None:
+    # kWh with three decimals in every row; what is no number stays empty.
+    if isinstance(v, bool) or v is None or isinstance(v, str):
         return ""
-    if isinstance(v, int):
-        return str(v)
-    r = repr(float(v))
-    return r
+    return "%.3f" % float(v)
 
 
 def field(s):

@@ -15,6 +15,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 
 namespace zelmo::billing {
 
@@ -40,6 +41,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   PdfFrame frame(in.fontFamilies.isEmpty() ? pdfFontFamilies(QString()) : in.fontFamilies, in.header);
   frame.setTitle(in.title);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
+  // A figure in the document's number form, and one in the decimals of its column.
+  auto shown = [&](const QString& pointText) { return screenNumber(pointText, in.language); };
+  auto columnText = [&](const auto& n, int decimals) { return shown(billing::columnText(n, decimals)); };
   if (!in.made.isEmpty())
     frame.setPageFoot(word(QStringLiteral("pdf_page_of")), word(QStringLiteral("pdf_made_on")).arg(in.made));
 
@@ -73,7 +77,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   for (const TenantBill& t : table.tenants) {
     auto label = [&](const ZoneRow& z) { return zoneLabel(z, word); };
     // Each figure in the decimals of its column, as its total.
-    auto num = [](const std::optional<BillNumber>& n, int decimals) { return n ? columnText(*n, decimals) : QString(); };
+    auto num = [&](const std::optional<BillNumber>& n, int decimals) {
+      return n ? columnText(*n, decimals) : QString();
+    };
     const QString noReadings = word(QStringLiteral("no_readings"));
     const QString cur = t.currency;
     const BillSum amount = amountSum(t);
@@ -87,7 +93,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
     QFont amountFont = frame.font(12, true);
     amountFont.setUnderline(true);
     frame.runs({{word(QStringLiteral("total")) + QStringLiteral(": "), frame.font(12)},
-                {amountText(cur, amount.text()), amountFont}},
+                {amountText(cur, shown(amount.text())), amountFont}},
                QStringLiteral("amount"));
     if (!in.made.isEmpty()) {
       // The controller prices any period at its tariff of today: a bill made again after a
@@ -129,9 +135,9 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
                             {num(z.unitPrice, unitPriceDecimals(t)), Qt::AlignRight},
                             {num(z.totalPrice, amount.decimals()), Qt::AlignRight}});
     zones.rows.push_back({{word(QStringLiteral("total"))},
-                          {kwh.text(), Qt::AlignRight},
+                          {shown(kwh.text()), Qt::AlignRight},
                           {QString()},
-                          {amount.text(), Qt::AlignRight}});
+                          {shown(amount.text()), Qt::AlignRight}});
     frame.table(zones, [&] {
       billPage();
       frame.skip(20);
@@ -160,7 +166,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
       points.rows.push_back(std::move(row));
     }
     PdfRow totals{{word(QStringLiteral("total"))}};
-    for (const BillSum& s : columns) totals.push_back({s.text(), Qt::AlignRight});
+    for (const BillSum& s : columns) totals.push_back({shown(s.text()), Qt::AlignRight});
     points.rows.push_back(std::move(totals));
     frame.table(points, [&] {
       billPage();
@@ -241,6 +247,7 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) 
   for (const QString& key : billWordKeys()) in.words.insert(key, rsys().getWord(key));
   in.datePattern = rsys().dateFormat();
   in.made = filedates::dateTimeText(QDateTime::currentDateTime(), rsys().localSettings.language);
+  in.language = screenLanguage();
   in.title = billDocumentNames(*in.table, rsys().getWord(QStringLiteral("bill_info")),
                                rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
                  .title;

@@ -31,6 +31,8 @@ struct BillPdfInput {
   QString title;
   // When the document was made, as its pages say it ("15/12/2026 09:05"); none: not said.
   QString made;
+  // The language whose decimal separator the figures are printed with, as the screen shows them.
+  QString language = QStringLiteral("EN");
 };
 
 // The word keys the bill prints.

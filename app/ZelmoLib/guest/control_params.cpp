@@ -1,4 +1,5 @@
 #include "ZelmoLib/guest/control_params.h"
+#include "ZelmoLib/words/screen_number.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -127,7 +128,7 @@ bj::object setPointChoices(bool fahrenheit) {
   } else {
     for (int half = 32; half <= 64; ++half) {
       const QString key = decimalText(half / 2.0);
-      t[json::toStd(key)] = labelled(key + QChar(0x2103));
+      t[json::toStd(key)] = labelled(screenNumber(key) + QChar(0x2103));
     }
   }
   return t;

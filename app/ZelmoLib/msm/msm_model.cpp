@@ -1,4 +1,5 @@
 #include "ZelmoLib/msm/msm_model.h"
+#include "ZelmoLib/words/screen_number.h"
 
 #include <QSet>
 #include <algorithm>
@@ -41,8 +42,8 @@ QStringList idsOf(const bj::value* v) {
 }
 
 // A number as the controller sent it: a whole number without decimals, a decimal number in
-// its shortest form with at least one decimal place.
-QString numberText(double v) { return QString::fromStdString(doubleText(v)); }
+// its shortest form with at least one decimal place, in the screen's number form.
+QString numberText(double v) { return screenNumber(QString::fromStdString(doubleText(v))); }
 
 std::optional<double> numeric(const bj::value& v) {
   if (const auto n = json::asNumber(v)) return std::isfinite(*n) ? n : std::nullopt;
@@ -254,7 +255,7 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
       const auto n = v ? json::asNumber(*v) : std::nullopt;
       return n && std::isfinite(*n) ? numberText(rsys().spConvert(*n)) : QStringLiteral("--");
     };
-    t.sp = spPart(0) + QLatin1Char('-') + spPart(1) + QLatin1Char(' ') + deg;
+    t.sp = withUnit(spPart(0) + QLatin1Char('-') + spPart(1), deg);
   }
 
   if (const auto* v = stat.if_contains("value"); v && !v->is_null()) {
@@ -262,13 +263,12 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
     if (v->is_int64() || v->is_uint64()) text = plainNumber(*v);
     else if (const auto n = json::asNumber(*v)) text = std::isfinite(*n) ? numberText(*n) : QStringLiteral("--");
     else if (const auto s = json::asString(*v)) text = *s;
-    if (!text.isEmpty()) t.value = text + QLatin1Char(' ') + rsys().getWord(textOf(stat, "val_unit"));
+    if (!text.isEmpty()) t.value = withUnit(text, rsys().getWord(textOf(stat, "val_unit")));
   }
 
   if (const auto* v = stat.if_contains("temp"); v && !v->is_null()) {
     const auto n = json::asNumber(*v);
-    t.temp = (n && std::isfinite(*n) ? numberText(rsys().tempConvert(*n)) : QStringLiteral("--")) + QLatin1Char(' ') +
-             deg;
+    t.temp = withUnit(n && std::isfinite(*n) ? numberText(rsys().tempConvert(*n)) : QStringLiteral("--"), deg);
   }
 
   if (const auto* energy = stat.if_contains("energy"); energy && !energy->is_null()) {
@@ -279,7 +279,7 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
       const auto* v = list ? json::at(*list, i) : nullptr;
       const auto n = v ? numeric(*v) : std::nullopt;
       if (!n || !floor) return QStringLiteral("--");
-      return QString::fromStdString(fixedText(*n / *floor, 2)) + QStringLiteral(" kWh/m²");
+      return withUnit(screenFixed(*n / *floor, 2), QStringLiteral("kWh/m²"));
     };
     t.today = per(0);
     t.month = per(1);

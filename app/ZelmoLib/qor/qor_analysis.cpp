@@ -29,12 +29,13 @@ const QString kStampPattern = QStringLiteral("yyyyMMddHHmm");
 
 // The text form of a value as the file writes it: an integer as its digits, a real number
 // as its shortest text (".0" on a whole one); an empty field for anything else.
+// Every value column holds kWh: three decimals (watt-hours) in every row, as the analysis
+// table shows them, whatever form the controller sent.
+constexpr int kEnergyDecimals = 3;
+
 CsvCell valueCell(const bj::value* v) {
-  if (!v) return CsvCell::text(QString());
-  if (v->is_int64()) return CsvCell::integer(v->get_int64());
-  if (v->is_uint64()) return CsvCell::number(static_cast<double>(v->get_uint64()));
-  if (v->is_double()) return CsvCell::number(v->get_double());
-  return CsvCell::text(QString());
+  const auto n = v && !v->is_bool() ? json::asNumber(*v) : std::nullopt;
+  return n ? CsvCell::fixed(*n, kEnergyDecimals) : CsvCell::text(QString());
 }
 
 }  // namespace

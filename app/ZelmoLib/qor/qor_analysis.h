@@ -91,7 +91,8 @@ struct CsvExport {
   QString fileName;
 };
 // The rows and the file name of the export; one row per quarter hour from the period's
-// first moment up to its end (or now, when that comes first).
+// first moment up to its end (or now, when that comes first), every value in kWh with three
+// decimals.
 ZELMO_MODEL_EXPORT CsvExport analysisCsv(const CsvInput& in);
 
 // The detail page's series of one period: 24 hourly buckets of `day` (kind 0) or one per

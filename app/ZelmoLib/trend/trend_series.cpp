@@ -1,10 +1,14 @@
 #include "ZelmoLib/trend/trend_series.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/file_dates.h"
+#include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::trend {
 
@@ -165,14 +169,36 @@ QString csvColumnUnit(const bj::object* info, const QString& attr, bool tempPoin
   return unit.isEmpty() || !ctx.word ? unit : ctx.word(unit);
 }
 
-CsvCell trendCell(const bj::value& v, const QString& attr, bool tempPoint, const TrendContext& ctx) {
+bool isTemperature(const QString& attr, bool tempPoint) {
+  return attr == QLatin1String("temp") || attr == QLatin1String("sp") || tempPoint;
+}
+
+// The decimals of a column, the same in every row: temperatures one (in the unit they are
+// written in), else the point's own "ndp", else the most that a value of the column shows
+// (at most four).
+int columnDecimals(const bj::value* const* values, std::size_t count, const bj::object* info, const QString& attr,
+                   bool tempPoint) {
+  if (isTemperature(attr, tempPoint)) return 1;
+  if (info)
+    if (const auto ndp = json::getInt(*info, "ndp"); ndp && *ndp >= 0 && *ndp <= 6) return int(*ndp);
+  int most = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const auto n = values[j] && values[j]->is_double() ? json::asNumber(*values[j]) : std::nullopt;
+    long long digits = 0;
+    int scale = 0;
+    if (!n || !std::isfinite(*n)) continue;
+    most = std::max(most, shortDecimalDigits(*n, digits, scale) ? scale : 4);
+  }
+  return most;
+}
+
+CsvCell trendCell(const bj::value& v, const QString& attr, bool tempPoint, int decimals, const TrendContext& ctx) {
   if (v.is_null()) return CsvCell::text(QString());
-  const auto number = json::asNumber(v);
-  if (number && (attr == QLatin1String("temp") || tempPoint)) return CsvCell::number(ctx.tempConvert(*number));
-  if (number && attr == QLatin1String("sp")) return CsvCell::number(ctx.spConvert(*number));
-  if (v.is_int64()) return CsvCell::integer(v.get_int64());
-  if (v.is_uint64()) return CsvCell::number(static_cast<double>(v.get_uint64()));
-  if (v.is_double()) return CsvCell::number(v.get_double());
+  if (const auto number = json::asNumber(v); number && !v.is_bool()) {
+    if (attr == QLatin1String("temp") || tempPoint) return CsvCell::fixed(ctx.tempConvert(*number), decimals);
+    if (attr == QLatin1String("sp")) return CsvCell::fixed(ctx.spConvert(*number), decimals);
+    return CsvCell::fixed(*number, decimals);
+  }
   if (auto s = json::asString(v)) return CsvCell::text(*s);
   return CsvCell::text(json::writeQ(v));
 }
@@ -206,11 +232,16 @@ std::optional<CsvRows> trendCsvRows(const bj::object& data, const QDateTime& now
           }
         }
       }
+      // The column's values (null where a slot is missing), then its cells.
+      std::vector<const bj::value*> values(body.size(), nullptr);
       for (std::size_t j = 0; j < body.size(); ++j) {
         const bj::value* v = list && j < list->size() ? &(*list)[j] : nullptr;
         const auto* slot = v ? slotAt(*v) : nullptr;
-        body[j].push_back(slot ? trendCell((*slot)[1], attr, tempPoint, ctx) : CsvCell::text(QString()));
+        values[j] = slot ? &(*slot)[1] : nullptr;
       }
+      const int decimals = columnDecimals(values.data(), values.size(), info.get(), attr, tempPoint);
+      for (std::size_t j = 0; j < body.size(); ++j)
+        body[j].push_back(values[j] ? trendCell(*values[j], attr, tempPoint, decimals, ctx) : CsvCell::text(QString()));
       // A point without a name is headed by its id; the unit follows.
       const QString unit = csvColumnUnit(info.get(), attr, tempPoint, ctx);
       header.push_back(CsvCell::text(seriesName(ctx, pointId, attr).value_or(pointId) +

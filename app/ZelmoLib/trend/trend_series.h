@@ -64,7 +64,9 @@ ZELMO_MODEL_EXPORT SeriesList buildTrendSeries(const boost::json::object& data, 
 ZELMO_MODEL_EXPORT QString getTimeStringFormat(const QString& stamp, const std::optional<QString>& language);
 
 // Header row (each column's series name and its unit, "Room 1-Temperature [°C]") and one row
-// per 5-minute slot not later than `now` (to the minute); none when no slot qualifies.
+// per 5-minute slot not later than `now` (to the minute); none when no slot qualifies. Each
+// column's numbers have one number of decimals in every row: temperatures one, a point with
+// its own decimals ("ndp") those, any other the most its values show.
 ZELMO_MODEL_EXPORT std::optional<CsvRows> trendCsvRows(const boost::json::object& data, const QDateTime& now,
                                                  const TrendContext& ctx);
 

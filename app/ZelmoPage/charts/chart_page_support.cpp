@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -59,7 +60,8 @@ void fillFigures(QTableWidget* table, const QStringList& headers, const QList<QS
   for (int r = 0; r < int(rows.size()); ++r) {
     const QStringList& cells = rows.at(r);
     for (int c = 0; c < int(cells.size()) && c < int(headers.size()); ++c) {
-      auto* item = new QTableWidgetItem(cells.at(c));
+      // The figures in the screen's number form; the first column names the row.
+      auto* item = new QTableWidgetItem(c > 0 ? screenNumber(cells.at(c)) : cells.at(c));
       if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table->setItem(r, c, item);
     }

@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/rt_energy_status.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_state.h"
@@ -81,8 +82,11 @@ class TableRow : public QWidget {
     }
   }
   void setTexts(const QStringList& texts) {
-    for (int i = 0; i < 4; ++i)
-      if (m_cells[i]->text() != texts.value(i)) m_cells[i]->setText(texts.value(i));
+    // The figures in the screen's number form; the first cell names the row.
+    for (int i = 0; i < 4; ++i) {
+      const QString text = i > 0 ? screenNumber(texts.value(i)) : texts.value(i);
+      if (m_cells[i]->text() != text) m_cells[i]->setText(text);
+    }
   }
   QWidget* first() const { return m_first; }
   QStringList texts() const {

@@ -10,6 +10,7 @@
 #include "ZelmoLib/guest/control_params.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -143,7 +144,7 @@ QWidget* GuestRoomControlSettingsPage::sections() {
         auto& holder = *texts[f.id];
         control = new ZelmoPopupMenu(holder, guest::setPointKey(holder.value(), fahrenheit),
                                      ZelmoPopupMenu::entriesOf(setPoints),
-                                     {.hintText = holder.value() + QLatin1Char(' ') + degree, .width = 175});
+                                     {.hintText = withUnit(screenNumber(holder.value()), degree), .width = 175});
         break;
       }
       case ParamKind::FanStep: {

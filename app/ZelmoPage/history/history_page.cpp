@@ -242,7 +242,7 @@ CsvRows HistoryPage::csvRows() const {
   CsvRows rows;
   rows.push_back({word("time"), word("type"), word("action"), word("hist_detail"), word("target"), word("operator")});
   for (const bj::array& record : filters.kept(historyData, reverseOrder.value())) {
-    const HistoryRowText text = HistoryRecord(record).text();
+    const HistoryRowText text = HistoryRecord(record).text(false);
     const QString stamp = HistoryRecord::element(record, 0);
     const QDateTime at = QDateTime::fromString(stamp.left(12), QStringLiteral("yyyyMMddHHmm"));
     const QString target = HistoryRecord::element(record, 3);

@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -333,7 +334,7 @@ IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onR
   h->addWidget(del);
   const QString unit = d.unit.isEmpty() ? QString() : rsys().getWord(d.unit);
   const auto valueLabel = [&](double stored) {
-    const QString text = iaq::thresholdText(d, stored, f) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    const QString text = withUnit(screenNumber(iaq::thresholdText(d, stored, f)), unit);
     m_rows << text;
     return ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontGray);
   };
@@ -421,9 +422,10 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
       auto* v = new QVBoxLayout(box);
       v->setContentsMargins(0, 0, 0, 0);
       auto* second = new ZelmoTextInput(secondText.value(), &secondText,
-                                        {.textAlign = Qt::AlignRight, .width = inputWidth});
+                                        {.textAlign = Qt::AlignRight, .width = inputWidth, .number = true});
       second->setObjectName(QStringLiteral("secondThreshold"));
-      auto* first = new ZelmoTextInput(firstText.value(), &firstText, {.textAlign = Qt::AlignRight, .width = inputWidth});
+      auto* first = new ZelmoTextInput(firstText.value(), &firstText,
+                                       {.textAlign = Qt::AlignRight, .width = inputWidth, .number = true});
       first->setObjectName(QStringLiteral("firstThreshold"));
       v->addWidget(thresholdRow(bounds ? QStringLiteral("upper") : QStringLiteral("warning"),
                                 bounds ? ZelmoColors::yellow : ZelmoColors::alert, second));

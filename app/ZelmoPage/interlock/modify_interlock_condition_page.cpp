@@ -318,7 +318,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   // Fixed value.
   auto* fixCheck = new CheckBox(&fixBox);
   fixCheck->setObjectName(QStringLiteral("fixBox"));
-  auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90});
+  auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90, .number = true});
   fixInput->setObjectName(QStringLiteral("fixInput"));
   nameByLabel(fixCheck, rsys().getWord(QStringLiteral("fix")));
   nameByLabel(fixInput, rsys().getWord(QStringLiteral("value")));
@@ -331,7 +331,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
                                       .isKeyword = false,
                                       .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
-  auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90});
+  auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90, .number = true});
   offsetInput->setObjectName(QStringLiteral("offsetInput"));
   nameByLabel(cmpCheck, rsys().getWord(QStringLiteral("compared_dev")));
   nameByLabel(offsetInput, rsys().getWord(QStringLiteral("offset")));

@@ -160,7 +160,7 @@ QWidget* ModifyActionDayPage::others() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("value")), ZelmoStyle::std), 1);
-    m_level = new ZelmoTextInput(e.values.av.value(), &e.values.av, {.length = 20, .width = 75});
+    m_level = new ZelmoTextInput(e.values.av.value(), &e.values.av, {.length = 20, .width = 75, .number = true});
     m_level->setObjectName(QStringLiteral("level"));
     nameByLabel(m_level, rsys().getWord(QStringLiteral("value")));
     row->addWidget(m_level);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 
 namespace zelmo {
 
@@ -35,8 +36,8 @@ QString AxisScale::tickText(double v) const {
   const std::string text = fixedText(v, digits);
   // No "-0" for a tick that lands on zero from below.
   if (std::fabs(v) < step * kSlack || text.find_first_not_of("-0.") == std::string::npos)
-    return QString::fromStdString(fixedText(0, digits));
-  return QString::fromStdString(text);
+    return screenNumber(QString::fromStdString(fixedText(0, digits)));
+  return screenNumber(QString::fromStdString(text));
 }
 
 AxisScale niceAxis(double low, double high, int maxSteps) {
@@ -138,7 +139,7 @@ AxisRange calculateBarMaxMin(ChartSeries& series) {
   return {maximum, minimum};
 }
 
-QString chartValueText(double value) { return QString::fromStdString(doubleText(value)); }
+QString chartValueText(double value) { return screenNumber(QString::fromStdString(doubleText(value))); }
 
 QString chartDateText(const QDate& date, const std::optional<QString>& language) {
   static const QStringList monthFirst{QStringLiteral("JP"), QStringLiteral("CH"), QStringLiteral("TW"),

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/charts/chart_text.h"
 
 namespace zelmo {
@@ -49,7 +50,7 @@ void PieChart::setChartSize(QSize size) {
 
 QString PieChart::shareText(double value, double sum) {
   if (!(sum > 0)) return QStringLiteral("0.0%");
-  return QString::fromStdString(fixedText(value / sum * 100.0, 1)) + QLatin1Char('%');
+  return withUnit(screenFixed(value / sum * 100.0, 1), QStringLiteral("%"));
 }
 
 void PieChart::setSlices(std::vector<PieSlice> slices) {

@@ -12,6 +12,7 @@
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -221,7 +222,7 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
     line.icon = *icon;
     return line;
   }
-  line.value = rsys().getWord(text + unit);
+  line.value = unit.isEmpty() ? screenNumber(rsys().getWord(text)) : withUnit(screenNumber(text), unit);
   return line;
 }
 

@@ -11,6 +11,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -67,7 +68,8 @@ std::shared_ptr<const bj::object> infoOf(const QString& id) {
   return c ? c->model().pointData(id) : std::make_shared<const bj::object>();
 }
 
-QString shortest(double v) { return QString::fromStdString(doubleText(v)); }
+// A number in its shortest form, in the screen's number form.
+QString shortest(double v) { return screenNumber(QString::fromStdString(doubleText(v))); }
 }  // namespace
 
 SetpointPanel::SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent)
@@ -108,12 +110,14 @@ void SetpointPanel::readPoint() {
   // the step buttons tell the set point they change.
   const QString deg = rsys().getWord(QStringLiteral("DEG"));
   const QString said = shown ? rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
-                                   QString::number(roundTo(shownSetpoint(), 1), 'f', m_gauge.decimals ? 1 : 0) + deg
+                                   withUnit(screenFixed(roundTo(shownSetpoint(), 1), m_gauge.decimals ? 1 : 0), deg)
                              : QString();
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
   setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
-                                       (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) + deg : QStringLiteral("--"))
+                                       (m_gauge.room
+                                            ? withUnit(shortest(rsys().tempConvert(*m_gauge.room)), deg)
+                                            : QStringLiteral("--"))
                                  : QString());
   m_minus->setAccessibleDescription(said);
   m_plus->setAccessibleDescription(said);
@@ -170,7 +174,7 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   const int tenth = int(std::lround(std::fabs(rounded - whole) * 10)) % 10;
   const QFont bigFont = TextStyle{65, 500}.font(), midFont = TextStyle{32, 500}.font(),
               unitFont = TextStyle{30, 400}.font();
-  const QString mid = m_gauge.decimals ? QStringLiteral(".%1").arg(tenth) : QString();
+  const QString mid = m_gauge.decimals ? decimalSeparator(screenLanguage()) + QString::number(tenth) : QString();
   const double bw = QFontMetricsF(bigFont).horizontalAdvance(big), mw = QFontMetricsF(midFont).horizontalAdvance(mid),
                uw = QFontMetricsF(unitFont).horizontalAdvance(deg);
   double x = circle.center().x() - (bw + mw + uw) / 2;
@@ -185,8 +189,8 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   p.setFont(unitFont);
   p.drawText(QPointF(x, base), deg);
   // Room temperature under the centre.
-  const QString room = QStringLiteral(" ") + (m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) : "--") +
-                       QStringLiteral(" ") + deg;
+  const QString room =
+      QStringLiteral(" ") + withUnit(m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) : "--", deg);
   const QFont small = TextStyle{16, 400}.font();
   const double rw = QFontMetricsF(small).horizontalAdvance(room) + 18;
   tilepaint::icon(p, QRectF(circle.center().x() - rw / 2, base + 12, 18, 18),
@@ -198,9 +202,9 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   p.setFont(TextStyle{12, 400}.font());
   p.setPen(ZelmoColors::fontGray);
   p.drawText(QRectF(circle.left() - 10, circle.bottom() - 20, 70, 18), Qt::AlignLeft,
-             shortest(m_gauge.lower) + deg);
+             withUnit(shortest(m_gauge.lower), deg));
   p.drawText(QRectF(circle.right() - 60, circle.bottom() - 20, 70, 18), Qt::AlignRight,
-             shortest(m_gauge.upper) + deg);
+             withUnit(shortest(m_gauge.upper), deg));
 }
 
 // ---- SetpointHead ----

@@ -11,6 +11,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -56,12 +57,9 @@ class NameLine : public QLabel {
   }
 };
 
-// A unit of letters stands apart from its number ("203975.0 kWh"); a sign does not ("25.5°C").
+// The value in the screen's number form with its unit word, as `withUnit` joins them.
 QString label(const Chip& c) {
-  if (c.unit.isEmpty()) return c.value;
-  const QString unit = rsys().getWord(c.unit);
-  const bool apart = !c.value.isEmpty() && !unit.isEmpty() && unit.front().isLetter();
-  return c.value + (apart ? QStringLiteral(" ") : QString()) + unit;
+  return withUnit(screenNumber(c.value), c.unit.isEmpty() ? QString() : rsys().getWord(c.unit));
 }
 
 QSizeF iconBox(const Chip& c) {

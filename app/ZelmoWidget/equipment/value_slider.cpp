@@ -4,6 +4,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -30,7 +31,7 @@ int SliderUnits::decimalsOf(double step) {
 }
 
 QString SliderUnits::boundText(double shown, const QString& unitKey) {
-  return QString::fromStdString(doubleText(shown)) + rsys().getWord(unitKey);
+  return withUnit(screenNumber(QString::fromStdString(doubleText(shown))), rsys().getWord(unitKey));
 }
 
 namespace {
@@ -100,8 +101,7 @@ QWidget* ValueSlider::build() {
 QString ValueSlider::getSubtitleOutput(StateRef& ref) {
   const double stored = ref.watch(m_value);
   if (m_setback && !ref.watch(*m_setback)) return QStringLiteral("--");
-  return QString::fromStdString(fixedText(SliderUnits::toShown(m_usage, stored), m_decimals)) +
-         rsys().getWord(m_unitKey);
+  return withUnit(screenFixed(SliderUnits::toShown(m_usage, stored), m_decimals), rsys().getWord(m_unitKey));
 }
 
 RangeValueSlider::RangeValueSlider(Observable<Pair>& rangeHolder, double min, double max, QWidget* parent)
@@ -135,8 +135,8 @@ QWidget* RangeValueSlider::build() {
 QString RangeValueSlider::getSubtitleOutput(StateRef& ref) {
   const Pair p = ref.watch(m_range);
   const QString deg = rsys().getWord("DEG");
-  return QString::fromStdString(fixedText(rsys().spConvert(p.first), 0)) + deg + QStringLiteral(" - ") +
-         QString::fromStdString(fixedText(rsys().spConvert(p.second), 0)) + deg;
+  return withUnit(screenFixed(rsys().spConvert(p.first), 0), deg) + QStringLiteral(" - ") +
+         withUnit(screenFixed(rsys().spConvert(p.second), 0), deg);
 }
 
 }  // namespace zelmo

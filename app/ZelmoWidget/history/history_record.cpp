@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -97,7 +98,7 @@ QString HistoryRecord::checkPointName(const QString& id) {
   return name ? *name : id;
 }
 
-QString HistoryRecord::attributeList(const bj::object& detail, const QString& target) const {
+QString HistoryRecord::attributeList(const bj::object& detail, const QString& target, bool screenNumbers) const {
   QStringList pieces;
   for (const auto& [k, v] : detail) {
     const QString key = json::toQ(k);
@@ -124,12 +125,13 @@ QString HistoryRecord::attributeList(const bj::object& detail, const QString& ta
       text = equip::attributeValueWord(key, text).value_or(text);
     }
     if (asWord) text = word(text);
-    pieces << word(key) + QStringLiteral(": ") + text + (unit.isEmpty() ? QString() : word(unit));
+    if (screenNumbers) text = screenNumber(text);
+    pieces << word(key) + QStringLiteral(": ") + withUnit(text, unit.isEmpty() ? QString() : word(unit));
   }
   return pieces.join(kJoin);
 }
 
-HistoryRowText HistoryRecord::text() const {
+HistoryRowText HistoryRecord::text(bool screenNumbers) const {
   const QString stamp = element(m_record, 0);
   const QString type = element(m_record, 1);
   const QString action = element(m_record, 2);
@@ -208,7 +210,7 @@ HistoryRowText HistoryRecord::text() const {
     if (!d) {
       row.detail = plain;
     } else {
-      row.detail = attributeList(*d, target);
+      row.detail = attributeList(*d, target, screenNumbers);
       if (row.detail.isEmpty())
         row.detail = word(type == QLatin1String("cos") ? QStringLiteral("attr_changed") : QStringLiteral("attr_change"));
     }

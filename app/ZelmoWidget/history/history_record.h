@@ -37,8 +37,9 @@ class ZELMO_KIT_EXPORT HistoryRecord {
 
   // The texts of the row, read from the word table, the display unit and the current
   // controller's point data now. A detail of another form than its rule reads shows as
-  // plain text; a record is never dropped.
-  HistoryRowText text() const;
+  // plain text; a record is never dropped. Numbers are written in the screen's form, or with
+  // the point where `screenNumbers` is false (the CSV file).
+  HistoryRowText text(bool screenNumbers = true) const;
 
   // The point's name, or the identifier when the point list has none.
   static QString checkPointName(const QString& id);
@@ -48,7 +49,7 @@ class ZELMO_KIT_EXPORT HistoryRecord {
   const boost::json::array& record() const { return m_record; }
 
  private:
-  QString attributeList(const boost::json::object& detail, const QString& target) const;
+  QString attributeList(const boost::json::object& detail, const QString& target, bool screenNumbers) const;
 
   boost::json::array m_record;
   const HistoryKeySets& m_keys;

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
@@ -72,7 +73,7 @@ IaqValue::IaqValue(const QString& value, const QString& unit, QWidget* parent) :
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(ZelmoMetrics::gapHairline);
-  m_value = ZelmoStyle::text(value, ZelmoStyle::largeValue);
+  m_value = ZelmoStyle::text(screenNumber(value), ZelmoStyle::largeValue);
   m_unit = ZelmoStyle::text(unit, ZelmoStyle::unit);
   row->addWidget(m_value, 0, Qt::AlignBottom);
   row->addWidget(m_unit, 0, Qt::AlignBottom);
@@ -80,7 +81,7 @@ IaqValue::IaqValue(const QString& value, const QString& unit, QWidget* parent) :
 }
 
 void IaqValue::set(const QString& value, const QString& unit) {
-  m_value->setText(value);
+  m_value->setText(screenNumber(value));
   m_unit->setText(unit);
 }
 
@@ -101,7 +102,8 @@ void IaqInfo::set(const QColor& color, const QString& unitKey, const QString& la
   m_color = color;
   m_label->setText(labelKey.isEmpty() ? QString() : rsys().getWord(labelKey));
   m_value->set(value, unitKey.isEmpty() ? QString() : rsys().getWord(unitKey));
-  setAccessibleName(m_label->text() + QLatin1Char(' ') + value + QLatin1Char(' ') + rsys().getWord(unitKey));
+  setAccessibleName(m_label->text() + QLatin1Char(' ') +
+                    withUnit(screenNumber(value), unitKey.isEmpty() ? QString() : rsys().getWord(unitKey)));
   update();
 }
 

@@ -5,6 +5,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -16,6 +17,9 @@ namespace bj = boost::json;
 namespace {
 
 QString word(const QString& key) { return rsys().getWord(key); }
+
+// A number with its unit word as the screen writes them.
+QString shown(const QString& number, const QString& unit) { return withUnit(screenNumber(number), unit); }
 
 bool isTempPoint(const bj::object& p) {
   return json::stringOr(p, "type") == QLatin1String("Ac") || json::stringOr(p, "usage") == QLatin1String("temp");
@@ -91,9 +95,10 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   if (fix) {
     const auto n = json::asNumber(*fix);
     if (!n) return std::nullopt;
-    if (rt) return join({word(head), word(*op), number(rsys().tempConvert(*n), true) + word(QStringLiteral("DEG"))});
+    if (rt)
+      return join({word(head), word(*op), shown(number(rsys().tempConvert(*n), true), word(QStringLiteral("DEG")))});
     const QString text = isTempPoint(*point) ? number(rsys().tempConvert(*n), true) : stored(*fix);
-    return join({word(QStringLiteral("value")), word(*op), text + word(json::stringOr(*point, "unit"))});
+    return join({word(QStringLiteral("value")), word(*op), shown(text, word(json::stringOr(*point, "unit")))});
   }
   const auto cmpId = json::getString(*value, "mp");
   const bj::value* ofset = value->if_contains("ofset");
@@ -105,13 +110,13 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   const bool cmpTemp = isTempPoint(*cmp);
   if (rt && cmpTemp)
     return join({word(head), word(*op), cmpName, QStringLiteral("+"),
-                 number(rsys().tempDiffConvert(offset), true) + word(QStringLiteral("DEG"))});
+                 shown(number(rsys().tempDiffConvert(offset), true), word(QStringLiteral("DEG")))});
   if (rt)
     return join({word(QStringLiteral("rt")), word(*op), cmpName, QStringLiteral("+"),
-                 stored(*ofset) + word(json::stringOr(*cmp, "unit"))});
+                 shown(stored(*ofset), word(json::stringOr(*cmp, "unit")))});
   const QString offText = cmpTemp ? number(rsys().tempDiffConvert(offset), true) : stored(*ofset);
   return join({word(QStringLiteral("value")), word(*op), cmpName, QStringLiteral("+"),
-               offText + word(json::stringOr(*cmp, "unit", QStringLiteral("DEG")))});
+               shown(offText, word(json::stringOr(*cmp, "unit", QStringLiteral("DEG"))))});
 }
 
 namespace {
@@ -129,7 +134,8 @@ InterlockText::Line makeLine(const QString& label, const QString& kind, const QS
     line.icon = *icon;
     return line;
   }
-  line.value = (valueIsWord ? word(value) : value) + (unit.isEmpty() ? QString() : word(unit));
+  line.value = valueIsWord ? word(value) + (unit.isEmpty() ? QString() : word(unit))
+                           : shown(value, unit.isEmpty() ? QString() : word(unit));
   return line;
 }
 

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -71,7 +72,7 @@ QString RangeSlider::defaultTooltipText(double v) {
     if (s.endsWith('.')) s.chop(1);
   }
   if (s == QLatin1String("-0")) s = QStringLiteral("0");
-  return s;
+  return screenNumber(s);
 }
 
 void RangeSlider::setValues(std::vector<double> values) {

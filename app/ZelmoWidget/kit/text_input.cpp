@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/typing_limit.h"
@@ -69,7 +70,7 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   m_edit->setReadOnly(m_options.readOnly);
   m_edit->setPlaceholderText(rsys().getWord(m_options.hintText));
   m_edit->setAccessibleName(rsys().getWord(m_options.hintText));
-  if (start) m_edit->setText(*start);  // the caret after its last character
+  if (start) m_edit->setText(m_options.number ? screenNumber(*start) : *start);  // the caret after its last character
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
@@ -87,7 +88,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
     update();  // the counter
   });
   if (m_options.onSubmitted)
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] { m_options.onSubmitted(m_edit->text()); });
+    connect(m_edit, &QLineEdit::returnPressed, this,
+            [this] { m_options.onSubmitted(m_options.number ? typedToPointText(m_edit->text()) : m_edit->text()); });
   m_edit->installEventFilter(this);
   if (m_options.width > 0) setFixedWidth(m_options.width + m_options.margin.left() + m_options.margin.right());
 }
@@ -128,7 +130,7 @@ void ZelmoTextInput::edited(const QString& text) {
     holder().set(typed);
     return;
   }
-  holder().set(text);
+  holder().set(m_options.number ? typedToPointText(text) : text);
 }
 
 void ZelmoTextInput::applyShown(bool shown) {
@@ -240,18 +242,18 @@ ValueInput::ValueInput(Observable<QString>& holder, const QString& start, int ma
   setFocusProxy(m_edit);
   m_edit->setObjectName(QStringLiteral("valueInputEditor"));
   m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_edit->setText(start);
+  m_edit->setText(screenNumber(start));
   m_edit->setGeometry(QRect(0, 0, 100, 25).adjusted(6, 0, -6, 0));
   m_edit->installEventFilter(this);
   TypingLimit::install(m_edit, maxCharacters);
   connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!m_putting) m_holder.set(text);
+    if (!m_putting) m_holder.set(typedToPointText(text));
   });
   // A value written from elsewhere is shown; the field's own writes match its text already.
   connect(&m_holder, &ObservableBase::changed, this, [this] {
-    if (m_holder.value() == m_edit->text()) return;
+    if (m_holder.value() == typedToPointText(m_edit->text())) return;
     m_putting = true;
-    m_edit->setText(m_holder.value());
+    m_edit->setText(screenNumber(m_holder.value()));
     m_putting = false;
   });
 }

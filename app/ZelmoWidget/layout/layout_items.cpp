@@ -16,6 +16,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -74,6 +75,9 @@ bool anyTrue(const bj::object& s, std::string_view key) {
 
 // A unit word after a value; "DEG" gives the degree sign and the display unit.
 QString unitText(const QString& key) { return key.isEmpty() ? QString() : rsys().getWord(key); }
+
+// A value with its unit as every screen writes it.
+QString valueWithUnit(const QString& value, const QString& unit) { return withUnit(screenNumber(value), unit); }
 
 QString tempText(const bj::value& v) {
   const auto n = json::asNumber(v);
@@ -168,17 +172,21 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
   if (e.name == QLatin1String("av") || e.name == QLatin1String("humi")) {
     if (const bj::value* av = json::member(S, "av")) {
       const QString value = is(T, "usage", "temp") ? tempText(*av) : equip::avText(av, T);
-      std::vector<ItemChip> list{said(plainChip(value + unit), "value")};
+      std::vector<ItemChip> list{said(plainChip(valueWithUnit(value, unit)), "value")};
       if (type == QLatin1String("Dehumi")) {
         const bj::value* hsp = json::member(S, "hum_sp");
-        list.push_back(said({kHumid, (hsp ? equip::valueText(hsp) : QString()) + unit, ZelmoColors::cool, Qt::white}, "hum_sp"));
+        list.push_back(
+            said({kHumid, valueWithUnit(hsp ? equip::valueText(hsp) : QString(), unit), ZelmoColors::cool, Qt::white},
+                 "hum_sp"));
       }
       return chips(std::move(list), sz, sheet);
     }
     if (type == QLatin1String("Refrige"))
       if (const bj::value* hsp = json::member(T, "hum_sp"))
-        return chips({said({kHumid, equip::valueText(hsp) + QStringLiteral("%"), ZelmoColors::cool, Qt::white}, "hum_sp")},
-                     sz, sheet);
+        return chips(
+            {said({kHumid, valueWithUnit(equip::valueText(hsp), QStringLiteral("%")), ZelmoColors::cool, Qt::white},
+                  "hum_sp")},
+            sz, sheet);
     return {};
   }
   if (e.name == QLatin1String("temp")) {
@@ -186,7 +194,9 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     const bool water = !t;
     if (!t) t = json::member(S, "wtemp");
     if (!t) return {};
-    return chips({said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), water ? "wt" : "rt")}, sz, sheet);
+    return chips(
+        {said(plainChip(valueWithUnit(tempText(*t), unitText(QStringLiteral("DEG"))), kThermo), water ? "wt" : "rt")},
+        sz, sheet);
   }
   if (e.name == QLatin1String("sp")) {
     if (!json::getBool(T, "sp_cap").value_or(false)) return {};
@@ -209,7 +219,8 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     if (!sp) return {};
     const bool on = is(S, "stat", "on");
     const QColor fg = !on ? ZelmoColors::fontBlack : is(S, "sb_stat", "on") ? QColor(Qt::black) : QColor(Qt::white);
-    return chips({said({refrige ? kCooling : QString(), equip::realText(rsys().spConvert(*sp)) + unitText(QStringLiteral("DEG")),
+    return chips({said({refrige ? kCooling : QString(),
+                        valueWithUnit(equip::realText(rsys().spConvert(*sp)), unitText(QStringLiteral("DEG"))),
                         on ? onBg : ZelmoColors::inputArea, fg},
                        "sp")},
                  sz, sheet);
@@ -217,10 +228,12 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
   if (e.name == QLatin1String("meter")) {
     std::vector<ItemChip> list;
     if (json::member(T, "meter"))
-      if (const bj::value* m = json::member(S, "meter")) list.push_back(said(plainChip(equip::valueText(m) + unit), "value"));
+      if (const bj::value* m = json::member(S, "meter"))
+        list.push_back(said(plainChip(valueWithUnit(equip::valueText(m), unit)), "value"));
     if (json::member(T, "value"))
       if (const bj::value* v = json::member(S, "value"))
-        list.push_back(said(plainChip(equip::valueText(v) + unitText(json::stringOr(T, "sub_unit"))), "value"));
+        list.push_back(
+            said(plainChip(valueWithUnit(equip::valueText(v), unitText(json::stringOr(T, "sub_unit")))), "value"));
     return chips(std::move(list), sz, sheet);
   }
   if (e.name == QLatin1String("mode") || e.name == QLatin1String("apu_mode")) {
@@ -289,7 +302,8 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     if (!json::getBool(S, "comm_stat").value_or(false)) return {};
     const bj::value* t = json::member(S, "temp");
     if (!t) return {};
-    return chips({said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), "rt")}, sz, Tap::None);
+    return chips({said(plainChip(valueWithUnit(tempText(*t), unitText(QStringLiteral("DEG"))), kThermo), "rt")}, sz,
+                 Tap::None);
   }
   if (e.name != QLatin1String("option")) return {};
   std::vector<ItemChip> list;
@@ -297,7 +311,7 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
   const QString tempTarg = json::stringOr(T, "temp_targ");
   if (c && !tempTarg.isEmpty() && pointCommunicates(c, tempTarg) && json::isTrue(T, "temp_mon"))
     if (const bj::value* t = json::member(S, "temp"))
-      list.push_back(said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), "rt"));
+      list.push_back(said(plainChip(valueWithUnit(tempText(*t), unitText(QStringLiteral("DEG"))), kThermo), "rt"));
   const QString valueTarg = json::stringOr(T, "value_targ");
   if (c && !valueTarg.isEmpty() && pointCommunicates(c, valueTarg)) {
     const auto info = c->model().pointData(valueTarg);
@@ -307,8 +321,8 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     const bool measured = !v;
     if (!v) v = json::member(*info, "av");
     if (shown && v)
-      list.push_back(said(plainChip((measured ? equip::avText(v, *info) : equip::valueText(v)) +
-                                    unitText(json::stringOr(*info, "unit"))),
+      list.push_back(said(plainChip(valueWithUnit(measured ? equip::avText(v, *info) : equip::valueText(v),
+                                                  unitText(json::stringOr(*info, "unit")))),
                           "value"));
   }
   return chips(std::move(list), sz, Tap::GroupSheet);

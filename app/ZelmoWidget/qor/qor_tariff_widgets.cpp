@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/std_switch.h"
@@ -105,7 +106,8 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
     sw->setChecked(on);
     sw->update();
   });
-  m_price = new ZelmoTextInput(h.price.value(), &h.price, {.hintText = QStringLiteral("currency"), .length = 50});
+  m_price = new ZelmoTextInput(h.price.value(), &h.price,
+                               {.hintText = QStringLiteral("currency"), .length = 50, .number = true});
   m_price->setObjectName(QStringLiteral("zonePrice"));
   // The hints ("Zone 1", "Currency") do not tell a reader which of ten zones a field is.
   const QString place = rsys().getWord(QString::fromLatin1(qor::kTabKeys[tab == 0 ? 0 : 1])) + QStringLiteral(", ") +
@@ -113,10 +115,13 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   m_name->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("name")));
   m_price->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("unit_price")));
   // A value put into a holder from elsewhere (a zone record made on the first edit) shows.
-  for (auto [holder, input] : {std::pair{&h.name, m_name}, std::pair{&h.price, m_price}})
-    zelmo::bind(*holder, input, [edit = input->editor()](const QString& v) {
-      if (edit->text() != v) edit->setText(v);
-    });
+  zelmo::bind(h.name, m_name, [edit = m_name->editor()](const QString& v) {
+    if (edit->text() != v) edit->setText(v);
+  });
+  // The price is held with a point and shown in the language's form.
+  zelmo::bind(h.price, m_price, [edit = m_price->editor()](const QString& v) {
+    if (typedToPointText(edit->text()) != v) edit->setText(screenNumber(v));
+  });
   m_unit = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack);
   m_unit->setObjectName(QStringLiteral("priceUnit"));
   // The unit follows every keystroke in the currency input, on either tab.
