@@ -37,24 +37,11 @@ QStringList listOf(const bj::object& o, const char* key) {
   return a ? json::toStringList(*a) : QStringList();
 }
 
-void tapRow(MultiSelection* list, int row) {
-  list->view()->scrollTo(list->view()->model()->index(row, 0));
-  QCoreApplication::processEvents();
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
-}
-
 // `n` characters outside the basic plane (two UTF-16 units each).
 QString wideName(int n) {
   QString s;
   for (int i = 0; i < n; ++i) s += QString::fromUcs4(U"\U0001F600", 1);
   return s;
-}
-
-template <class P>
-P* shownPage(SettingsRig& rig) {
-  P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(rig.root.get())) != nullptr; });
-  return page;
 }
 
 }  // namespace
@@ -120,8 +107,8 @@ void TstSettingsPages::favouritesSaved() {
   QVERIFY(devices && devices->isVisible());
   // "ac2" stands before the stored favourites "sw1" ... in the point list; untick "ac1".
   const QStringList ids = rig.conn->pointIdList();
-  tapRow(devices, int(ids.indexOf("ac2")));
-  tapRow(devices, int(ids.indexOf("ac1")));
+  tapRow(devices->view(), int(ids.indexOf("ac2")));
+  tapRow(devices->view(), int(ids.indexOf("ac1")));
   QVERIFY(clickNamed(page, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   const bj::object* fav = json::getObject(rig.account("1"), "favorite");
@@ -142,7 +129,7 @@ void TstSettingsPages::favouritesRefusedKeepHeldLists() {
   const bj::object storedBefore = *json::getObject(rig.account("1"), "favorite");
   // The controller no longer knows the account name: it answers with a word of its own.
   rig.account("1")["name"] = "Renamed";
-  tapRow(page->findChild<MultiSelection*>("favList:dev"), 0);
+  tapRow(page->findChild<MultiSelection*>("favList:dev")->view(), 0);
   QVERIFY(clickNamed(page, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.conn->favoriteDevice(), before);
@@ -212,7 +199,7 @@ void TstSettingsPages::pointRenamedShowsInList() {
   rig.root->setScreen(list);
   settle();
   QVERIFY(clickNamed(list, "point:sw2"));
-  auto* editor = shownPage<ModifyDeviceSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyDeviceSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->pointId, QString("sw2"));
   QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
@@ -419,7 +406,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "addGroup"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
   QTest::keyClicks(name, "3F");
@@ -428,13 +415,13 @@ void TstSettingsPages::groupAddedAndDeleted() {
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberSheet")) != nullptr);
   const QStringList ids = rig.conn->pointIdList();
-  tapRow(sheet, int(ids.indexOf("v1")));
-  tapRow(sheet, int(ids.indexOf("ac1")));
+  tapRow(sheet->view(), int(ids.indexOf("v1")));
+  tapRow(sheet->view(), int(ids.indexOf("ac1")));
   settle();
   QVERIFY(editor->tempTargetOptions().contains("v1"));
   QVERIFY(!editor->valueTargetOptions().contains("v1"));  // a temperature is no value target
   editor->tempTarget.set("v1");
-  tapRow(sheet, int(ids.indexOf("v1")));  // deselecting the target sets it back to none
+  tapRow(sheet->view(), int(ids.indexOf("v1")));  // deselecting the target sets it back to none
   settle();
   QCOMPARE(editor->tempTarget.value(), QString("none"));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
@@ -456,7 +443,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
 
   // Delete it: asked first, then gone from the site and the list.
   QVERIFY(clickNamed(list, "group:" + newId));
-  editor = shownPage<ModifyGroupSettingsPage>(rig);
+  editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QTRY_VERIFY(editor && editor->isEdit());
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
@@ -480,7 +467,7 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "group:grp1"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   // Keeping its own name passes the duplicate check; another group's name does not.
   editor->name.set("Lighting");
@@ -525,7 +512,7 @@ void TstSettingsPages::groupSaveRefused() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp2"));
   QVERIFY(clickNamed(list, "group:grp2"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   const bj::object before = rig.section("groups");
   const QStringList heldIds = rig.conn->groupIdList();
@@ -631,7 +618,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "account:Admin"));
   QVERIFY(clickNamed(list, "addAccount"));
-  auto* editor = shownPage<ModifyUserPage>(rig);
+  auto* editor = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("passwordInput")->editor(), "nightshift42");
@@ -644,7 +631,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QVERIFY(clickNamed(editor, "addPermitted"));
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
-  tapRow(sheet, int(rig.conn->pointIdList().indexOf("sw1")));
+  tapRow(sheet->view(), int(rig.conn->pointIdList().indexOf("sw1")));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
   QTRY_VERIFY(visibleChild<QWidget>(editor, "permitted:sw1"));
   QVERIFY(clickNamed(editor, "saveAction"));
@@ -679,7 +666,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QVERIFY(!visibleChild<QWidget>(list, "account:svc"));  // "Service" accounts are not listed
   // The own account's editor offers no delete.
   QVERIFY(clickNamed(list, "account:Admin"));
-  auto* own = shownPage<ModifyUserPage>(rig);
+  auto* own = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(own && !own->offersDelete());
   QVERIFY(!visibleChild<QWidget>(own, "deleteButton"));
   QVERIFY(clickNamed(list, "account:front-desk"));

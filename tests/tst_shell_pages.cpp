@@ -49,17 +49,6 @@ QString storedLanguage() {
   return s.value(QStringLiteral("LANG")).toString();
 }
 
-QLineEdit* field(QWidget* page, const char* name) {
-  auto* input = page->findChild<ZelmoTextInput*>(name);
-  return input ? input->editor() : nullptr;
-}
-
-void tapRow(SelectableList* list, int row) {
-  KitListView* v = list->view();
-  const QRect r = v->visualRect(v->model()->index(row, 0));
-  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 void login(LoginPage* page, const QString& user, const QString& passwd) {
   auto* u = field(page, "user");
   auto* p = field(page, "passwd");
@@ -348,14 +337,14 @@ void TstShellPages::switchingControllersSwapsNameAndPassword() {
   auto* list = root->findChild<SelectableList*>("controllerList");
   QVERIFY(list);
   QCOMPARE(list->markedRow(), 1);  // B was registered first
-  tapRow(list, 0);
+  tapRow(list->view(), 0);
   QTRY_COMPARE(field(page, "user")->text(), QString("bob"));
   QCOMPARE(field(page, "passwd")->text(), QString("pw-b"));
   QVERIFY(hasModal(root.get()));  // picking does not close the sheet
   QCOMPARE(rsys().selectedController().value_or(QString()), QString("02:00:00:12:00:b2"));
   QCOMPARE(json::stringOr(rsys().localSettings.ctrl.at("02:00:00:12:00:a1").as_object(), "user"), QString("alice2"));
 
-  tapRow(list, 1);
+  tapRow(list->view(), 1);
   QTRY_COMPARE(field(page, "user")->text(), QString("alice2"));
   QCOMPARE(field(page, "passwd")->text(), QString("pw-a"));
 }
@@ -688,14 +677,14 @@ void TstShellPages::languageListAppliesAtOnce() {
   auto* list = page->findChild<SelectableList*>();
   QVERIFY(list);
   QCOMPARE(list->markedRow(), 0);
-  tapRow(list, 9);  // 日本語
+  tapRow(list->view(), 9);  // 日本語
   settle();
   QCOMPARE(rsys().stringTable.language(), QString("JP"));
   QCOMPARE(storedLanguage(), QString("JP"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
   QCOMPARE(mainChanges, shared ? 1 : 0);
-  tapRow(list, 9);  // the language already chosen changes nothing
+  tapRow(list->view(), 9);  // the language already chosen changes nothing
   settle();
   QCOMPARE(mainChanges, shared ? 1 : 0);
   test::await(rsys().setLang(QStringLiteral("EN")));
@@ -725,7 +714,7 @@ void TstShellPages::languagePageSpeaksTheNewLanguage() {
   for (const auto& [code, name] : languageChoices()) ownNames << name;
   auto* list = page->findChild<SelectableList*>();
   QVERIFY(list);
-  tapRow(list, 2);  // Español
+  tapRow(list->view(), 2);  // Español
   QTRY_COMPARE(rsys().stringTable.language(), QString("ES"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
