@@ -167,8 +167,8 @@ class TstQorGallery : public QObject {
     QFETCH(QString, lang);
     test::await(rsys().setLang(lang));
     auto root = shownRoot(size);
-    auto info = std::make_shared<bj::object>(qorObject(kTariff));
-    auto calendar = std::make_shared<bj::object>(qorObject(R"({"dow":[0,6],"cdate":{},"cdow":{}})"));
+    auto info = std::make_shared<bj::object>(jsonObject(kTariff));
+    auto calendar = std::make_shared<bj::object>(jsonObject(R"({"dow":[0,6],"cdate":{},"cdow":{}})"));
     launch(QorUnitPriceSettingsPage::open(root.get(), info, calendar));
     settle();
     auto* page = root->findChild<QorUnitPriceSettingsPage*>();
