@@ -820,8 +820,8 @@ void TstInterlockPages::newEmergencyStop() {
   click(editor, "addTarget");
   auto* sheet = sheetPage<MultiSelection>(rig.root.get());
   QVERIFY(sheet);
-  tapRow(sheet->view(), rowOf(editor->targetChoices(), "ac6"));
-  tapRow(sheet->view(), rowOf(editor->targetChoices(), "ac5"));
+  tapRow(sheet, rowOf(editor->targetChoices(), "ac6"));
+  tapRow(sheet, rowOf(editor->targetChoices(), "ac5"));
   // A target leaves the input-signal choices.
   QVERIFY(!editor->triggerChoices().contains("ac5"));
   editor->trigger.set("st2");
@@ -1010,8 +1010,8 @@ void TstInterlockPages::newChangeoverInVoteMode() {
   for (int row = 0; row < 3; ++row)
     iconColors << sheet->view()->model()->index(row, 0).data(MultiSelection::IconColorRole).value<QColor>();
   QCOMPARE(iconColors, QList<QColor>({ZelmoColors::fontBlack, ZelmoColors::active, ZelmoColors::fontBlack}));
-  tapRow(sheet->view(), 1);
-  tapRow(sheet->view(), 0);
+  tapRow(sheet, 1);
+  tapRow(sheet, 0);
   Navigator::pop(sheet);
   settle();
   QCOMPARE(editor->members, QStringList({"ac2", "ac3"}));

@@ -107,8 +107,8 @@ void TstSettingsPages::favouritesSaved() {
   QVERIFY(devices && devices->isVisible());
   // "ac2" stands before the stored favourites "sw1" ... in the point list; untick "ac1".
   const QStringList ids = rig.conn->pointIdList();
-  tapRow(devices->view(), int(ids.indexOf("ac2")));
-  tapRow(devices->view(), int(ids.indexOf("ac1")));
+  tapRow(devices, int(ids.indexOf("ac2")));
+  tapRow(devices, int(ids.indexOf("ac1")));
   QVERIFY(clickNamed(page, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   const bj::object* fav = json::getObject(rig.account("1"), "favorite");
@@ -129,7 +129,7 @@ void TstSettingsPages::favouritesRefusedKeepHeldLists() {
   const bj::object storedBefore = *json::getObject(rig.account("1"), "favorite");
   // The controller no longer knows the account name: it answers with a word of its own.
   rig.account("1")["name"] = "Renamed";
-  tapRow(page->findChild<MultiSelection*>("favList:dev")->view(), 0);
+  tapRow(page->findChild<MultiSelection*>("favList:dev"), 0);
   QVERIFY(clickNamed(page, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.conn->favoriteDevice(), before);
@@ -415,13 +415,13 @@ void TstSettingsPages::groupAddedAndDeleted() {
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberSheet")) != nullptr);
   const QStringList ids = rig.conn->pointIdList();
-  tapRow(sheet->view(), int(ids.indexOf("v1")));
-  tapRow(sheet->view(), int(ids.indexOf("ac1")));
+  tapRow(sheet, int(ids.indexOf("v1")));
+  tapRow(sheet, int(ids.indexOf("ac1")));
   settle();
   QVERIFY(editor->tempTargetOptions().contains("v1"));
   QVERIFY(!editor->valueTargetOptions().contains("v1"));  // a temperature is no value target
   editor->tempTarget.set("v1");
-  tapRow(sheet->view(), int(ids.indexOf("v1")));  // deselecting the target sets it back to none
+  tapRow(sheet, int(ids.indexOf("v1")));  // deselecting the target sets it back to none
   settle();
   QCOMPARE(editor->tempTarget.value(), QString("none"));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
@@ -631,7 +631,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QVERIFY(clickNamed(editor, "addPermitted"));
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
-  tapRow(sheet->view(), int(rig.conn->pointIdList().indexOf("sw1")));
+  tapRow(sheet, int(rig.conn->pointIdList().indexOf("sw1")));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
   QTRY_VERIFY(visibleChild<QWidget>(editor, "permitted:sw1"));
   QVERIFY(clickNamed(editor, "saveAction"));

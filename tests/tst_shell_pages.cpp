@@ -337,14 +337,14 @@ void TstShellPages::switchingControllersSwapsNameAndPassword() {
   auto* list = root->findChild<SelectableList*>("controllerList");
   QVERIFY(list);
   QCOMPARE(list->markedRow(), 1);  // B was registered first
-  tapRow(list->view(), 0);
+  tapRow(list, 0);
   QTRY_COMPARE(field(page, "user")->text(), QString("bob"));
   QCOMPARE(field(page, "passwd")->text(), QString("pw-b"));
   QVERIFY(hasModal(root.get()));  // picking does not close the sheet
   QCOMPARE(rsys().selectedController().value_or(QString()), QString("02:00:00:12:00:b2"));
   QCOMPARE(json::stringOr(rsys().localSettings.ctrl.at("02:00:00:12:00:a1").as_object(), "user"), QString("alice2"));
 
-  tapRow(list->view(), 1);
+  tapRow(list, 1);
   QTRY_COMPARE(field(page, "user")->text(), QString("alice2"));
   QCOMPARE(field(page, "passwd")->text(), QString("pw-a"));
 }
@@ -677,14 +677,14 @@ void TstShellPages::languageListAppliesAtOnce() {
   auto* list = page->findChild<SelectableList*>();
   QVERIFY(list);
   QCOMPARE(list->markedRow(), 0);
-  tapRow(list->view(), 9);  // 日本語
+  tapRow(list, 9);  // 日本語
   settle();
   QCOMPARE(rsys().stringTable.language(), QString("JP"));
   QCOMPARE(storedLanguage(), QString("JP"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
   QCOMPARE(mainChanges, shared ? 1 : 0);
-  tapRow(list->view(), 9);  // the language already chosen changes nothing
+  tapRow(list, 9);  // the language already chosen changes nothing
   settle();
   QCOMPARE(mainChanges, shared ? 1 : 0);
   test::await(rsys().setLang(QStringLiteral("EN")));
@@ -714,7 +714,7 @@ void TstShellPages::languagePageSpeaksTheNewLanguage() {
   for (const auto& [code, name] : languageChoices()) ownNames << name;
   auto* list = page->findChild<SelectableList*>();
   QVERIFY(list);
-  tapRow(list->view(), 2);  // Español
+  tapRow(list, 2);  // Español
   QTRY_COMPARE(rsys().stringTable.language(), QString("ES"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));

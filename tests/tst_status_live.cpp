@@ -26,14 +26,11 @@
 #include "fixtures/fake_controller.h"
 #include "fixtures/scripted_rig.h"
 #include "support/loopback.h"
-#include "support/test_json.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
 namespace bj = boost::json;
-using zelmo::test::jsonObject;
-using zelmo::test::jsonValue;
 using namespace std::chrono_literals;
 
 namespace {
@@ -48,8 +45,18 @@ QHostAddress liveLoopback(int n) { return zelmo::test::loopbackAddress(3, n); }
 
 const QString kPassword = QStringLiteral("Live-Passw0rd!");
 
+bj::value jv(const QString& text) {
+  auto v = json::parse(text);
+  if (!v) qFatal("bad JSON in test: %s", qPrintable(text));
+  return std::move(*v);
+}
+bj::object jo(const QString& text) {
+  auto v = jv(text);
+  if (!v.is_object()) qFatal("not a JSON object in test: %s", qPrintable(text));
+  return std::move(v.get_object());
+}
 bj::array ja(const QString& text) {
-  auto v = jsonValue(text);
+  auto v = jv(text);
   if (!v.is_array()) qFatal("not a JSON list in test: %s", qPrintable(text));
   return std::move(v.get_array());
 }
@@ -62,7 +69,7 @@ QString text(const StateMap& m) { return json::writeQ(*m); }
 // point that no group holds (pushed to learn that the pushes before it were applied).
 ControllerLists plantLists() {
   ControllerLists lists;
-  lists.points = jsonObject(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
+  lists.points = jo(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
                     R"("filter":"off"},)"
                     R"("a2":{"name":"Office 2","type":"Ac","stat":"on","sp":22.5,"comm_stat":true,)"
                     R"("error":{"e1":false}},)"
@@ -70,10 +77,10 @@ ControllerLists plantLists() {
                     R"("c1":{"name":"Chiller","type":"Chiller","stat":"off","wtemp":7.5},)"
                     R"("s1":{"name":"Mode","type":"Selection","mstat":"Active"},)"
                     R"("m0":{"name":"Marker","type":"Status"}})");
-  lists.groups = jsonObject(R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
+  lists.groups = jo(R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
                     R"("g2":{"name":"Plant","mp":["c1","a1"]},)"
                     R"("g3":{"name":"Hall","mp":["t1","s1"]}})");
-  lists.scenes = jsonObject(R"({"sc1":{"name":"Morning","owner":"Admin","action":{"a1":{"stat":"on"}}},)"
+  lists.scenes = jo(R"({"sc1":{"name":"Morning","owner":"Admin","action":{"a1":{"stat":"on"}}},)"
                     R"("sc2":{"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}}})");
   return lists;
 }
@@ -96,22 +103,22 @@ struct Manager {
 
 Manager twoSites() {
   Manager m;
-  m.siteList = jsonObject(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
+  m.siteList = jo(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
                   R"("stat":{"err":0},"mac":"02:00:00:0a:00:01"},)"
                   R"("B":{"attr":{"name":"South","model":"alder","ver":"2.2"},"stat":{"err":1},)"
                   R"("mac":"02:00:00:0b:00:01"}})");
   Site a;
-  a.record = jsonObject(R"({"account":"acctA","name":"North"})");
-  a.controllerInfo = jsonObject(R"({"functions":{"group":true,"scene":true},"account_id":"a-A"})");
-  a.points = jsonObject(R"({"p1":{"type":"Ac","stat":"off"},"pA":{"type":"Ac","stat":"on"}})");
-  a.groups = jsonObject(R"({"gA":{"name":"North floor","mp":["p1","pA"]}})");
-  a.scenes = jsonObject(R"({"sA":{"owner":"Admin","action":{"p1":{"stat":"on"}}}})");
+  a.record = jo(R"({"account":"acctA","name":"North"})");
+  a.controllerInfo = jo(R"({"functions":{"group":true,"scene":true},"account_id":"a-A"})");
+  a.points = jo(R"({"p1":{"type":"Ac","stat":"off"},"pA":{"type":"Ac","stat":"on"}})");
+  a.groups = jo(R"({"gA":{"name":"North floor","mp":["p1","pA"]}})");
+  a.scenes = jo(R"({"sA":{"owner":"Admin","action":{"p1":{"stat":"on"}}}})");
   Site b;
-  b.record = jsonObject(R"({"account":"acctB","name":"South"})");
-  b.controllerInfo = jsonObject(R"({"functions":{"group":true},"account_id":"a-B"})");
-  b.points = jsonObject(R"({"p1":{"type":"Ac","stat":"on"},"pB":{"type":"Chiller","stat":"off"}})");
-  b.groups = jsonObject(R"({"gB":{"name":"South floor","mp":["p1","pB"]}})");
-  b.scenes = jsonObject(R"({"sB":{"owner":"Admin","action":{"pB":{"stat":"on"}}}})");
+  b.record = jo(R"({"account":"acctB","name":"South"})");
+  b.controllerInfo = jo(R"({"functions":{"group":true},"account_id":"a-B"})");
+  b.points = jo(R"({"p1":{"type":"Ac","stat":"on"},"pB":{"type":"Chiller","stat":"off"}})");
+  b.groups = jo(R"({"gB":{"name":"South floor","mp":["p1","pB"]}})");
+  b.scenes = jo(R"({"sB":{"owner":"Admin","action":{"pB":{"stat":"on"}}}})");
   m.sites["A"] = std::move(a);
   m.sites["B"] = std::move(b);
   return m;
@@ -477,13 +484,13 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange() {
   for (const auto& [id, holder] : holders)
     spies[id] = std::make_unique<QSignalSpy>(holder.get(), &ObservableBase::changed);
 
-  QVERIFY(live.push(jsonObject(push)));
+  QVERIFY(live.push(jo(push)));
   for (const auto& [id, spy] : spies) {
     const int expected = told.contains(id) ? 1 : 0;
     if (spy->count() != expected) qWarning("%s told %d times", qPrintable(id), static_cast<int>(spy->count()));
     QCOMPARE(spy->count(), expected);
   }
-  for (const auto& [id, values] : jsonObject(states)) {
+  for (const auto& [id, values] : jo(states)) {
     const QString holderId = json::toQ(id);
     const StateMap state = holders.count(holderId) ? holders[holderId]->state()
                                                    : c.getPointStatusProvider(holderId)->state();
@@ -507,10 +514,10 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
 
   // The controller's lists change while the link is down.
   ControllerLists next = live.lists;
-  next.points = jsonObject(R"({"a1":{"type":"Ac","stat":"on"},"a3":{"type":"Ac","stat":"off","filter":"on"},)"
+  next.points = jo(R"({"a1":{"type":"Ac","stat":"on"},"a3":{"type":"Ac","stat":"off","filter":"on"},)"
                    R"("m0":{"type":"Status"}})");
-  next.groups = jsonObject(R"({"g1":{"mp":["a1","a3"]}})");
-  next.scenes = jsonObject(R"({"sc3":{"owner":"Admin","action":{}}})");
+  next.groups = jo(R"({"g1":{"mp":["a1","a3"]}})");
+  next.scenes = jo(R"({"sc3":{"owner":"Admin","action":{}}})");
   serveLists(live.ctrl, next);
   QStringList statuses;
   bool rebuiltAtLogin = false;
@@ -543,7 +550,7 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   QSignalSpy oldG1Spy(oldG1.get(), &ObservableBase::changed);
   QSignalSpy a1Spy(a1.get(), &ObservableBase::changed);
   QSignalSpy g1Spy(g1.get(), &ObservableBase::changed);
-  QVERIFY(live.push(jsonObject(R"({"a1":{"stat":"off"}})")));
+  QVERIFY(live.push(jo(R"({"a1":{"stat":"off"}})")));
   QCOMPARE(oldA1Spy.count(), 0);
   QCOMPARE(oldG1Spy.count(), 0);
   QCOMPARE(a1Spy.count(), 1);
@@ -557,7 +564,7 @@ void TstStatusLive::managerReconnectionRebuildsSites() {
   ZelmoController& c = *live.conn;
   auto oldA = c.getSiteStatusProvider("A");
   live.sites.siteList =
-      jsonObject(R"({"A":{"attr":{"name":"North"},"stat":{"err":2}},"C":{"attr":{"name":"East"},"stat":{}}})");
+      jo(R"({"A":{"attr":{"name":"North"},"stat":{"err":2}},"C":{"attr":{"name":"East"},"stat":{}}})");
   QStringList statuses;
   QObject::connect(&c.loginStatus(), &ObservableBase::changed, &c, [&] { statuses << c.loginStatus().value(); });
   live.ctrl.abortAll();
@@ -606,7 +613,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
   std::map<QString, std::shared_ptr<GroupStatus>> before;
   for (const auto& id : c.groupIdList()) before[id] = c.getGroupStatusProvider(id);
 
-  const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), jsonObject(reply)}};
+  const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), jo(reply)}};
   live.ctrl.script().once(list, sub, Steps{Step::reply(message)});
   QVERIFY(test::await(groups ? c.updateGroup() : c.updateScene()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message),
@@ -614,14 +621,14 @@ void TstStatusLive::refreshesReplaceTheirList() {
 
   if (!groups) {
     QCOMPARE(c.sceneIdList(), ids);
-    for (const auto& id : ids) QCOMPARE(text(c.sceneData(id)), text(*json::member(jsonObject(reply), json::toStd(id))));
+    for (const auto& id : ids) QCOMPARE(text(c.sceneData(id)), text(*json::member(jo(reply), json::toStd(id))));
     QVERIFY(c.sceneData(dropped).empty());
     return;
   }
   QCOMPARE(c.groupIdList(), ids);
   for (const auto& id : ids)
     QCOMPARE(json::stringOr(c.groupData(id), "name"),
-             json::stringOr(*json::asObject(*json::member(jsonObject(reply), json::toStd(id))), "name"));
+             json::stringOr(*json::asObject(*json::member(jo(reply), json::toStd(id))), "name"));
   // Every listed group has a new holder, built over the points as they are.
   for (const auto& id : ids) {
     auto holder = c.getGroupStatusProvider(id);
@@ -636,7 +643,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
              QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"on","filter":"off"})"));
     QSignalSpy oldSpy(before["g1"].get(), &ObservableBase::changed);
     QSignalSpy spy(g1.get(), &ObservableBase::changed);
-    QVERIFY(live.push(jsonObject(R"({"a2":{"stat":"off"}})")));
+    QVERIFY(live.push(jo(R"({"a2":{"stat":"off"}})")));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(oldSpy.count(), 0);
   }
@@ -713,12 +720,12 @@ void TstStatusLive::unitsReplacedByTheirRead() {
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
   // Units the controller reported by pushes before the guest-room pages read them.
-  QVERIFY(live.push(jsonObject(R"({"unit_manage":{"101":{"connected":false},"u0":{"connected":true}}})")));
+  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":false},"u0":{"connected":true}}})")));
   QCOMPARE(c.unitNameList(), QStringList({"101", "u0"}));
   auto old101 = c.getUnitStatusProvider("101");
 
   live.ctrl.script().once("unit_manage", "get_unit_stat",
-                          Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", jsonObject(reply)}})});
+                          Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", jo(reply)}})});
   QVERIFY(test::await(c.initUnitStatus()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("unit_manage")->message),
            QString(R"(["unit_manage",["get_unit_stat"]])"));
@@ -731,11 +738,11 @@ void TstStatusLive::unitsReplacedByTheirRead() {
     return;
   }
   QVERIFY(unit101 != old101);
-  QCOMPARE(text(unit101->state()), text(*json::member(jsonObject(reply), "101")));
+  QCOMPARE(text(unit101->state()), text(*json::member(jo(reply), "101")));
   // Later unit pushes reach the new holder.
   QSignalSpy oldSpy(old101.get(), &ObservableBase::changed);
   QSignalSpy spy(unit101.get(), &ObservableBase::changed);
-  QVERIFY(live.push(jsonObject(R"({"unit_manage":{"101":{"occ_stat":"on"}}})")));
+  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"occ_stat":"on"}}})")));
   QCOMPARE(spy.count(), 1);
   QCOMPARE(oldSpy.count(), 0);
 }
@@ -867,7 +874,7 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
   // Every list holds something: units from a push, energy values from a read.
-  QVERIFY(live.push(jsonObject(R"({"unit_manage":{"101":{"connected":true}}})")));
+  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":true}}})")));
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(R"(["rt_en",["get_data",{"m1":{"day":4}}]])"))});
   QVERIFY(test::await(c.initRtData()));
   const ModelView before = viewOf(c);

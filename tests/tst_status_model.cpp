@@ -87,9 +87,9 @@ void TstStatusModel::sceneBuild() {
 void TstStatusModel::malformedScenePayloads() {
   Connection c;
   c.scenes(R"({"s1":{"owner":"Admin"}})");
-  c.ctrl.handleSceneData(jsonValue(R"(["get_scenes",[1]])"));
-  c.ctrl.handleSceneData(jsonValue(R"(["get_groups",{}])"));
-  c.ctrl.handleSceneData(jsonValue(R"("get_scenes")"));
+  c.ctrl.handleSceneData(jv(R"(["get_scenes",[1]])"));
+  c.ctrl.handleSceneData(jv(R"(["get_groups",{}])"));
+  c.ctrl.handleSceneData(jv(R"("get_scenes")"));
   QCOMPARE(c.ctrl.sceneIdList(), QStringList{"s1"});
   c.scenes("{}");
   QVERIFY(c.ctrl.sceneIdList().isEmpty());
@@ -134,7 +134,7 @@ void TstStatusModel::failedUnitReadKeepsUnits() {
 void TstStatusModel::failedEnergyReadKeepsValues() {
   Connection c;
   auto energy = c.ctrl.getRtEnergyStatusProvider();
-  energy->init(jsonObject(R"({"m1":{"day":3}})"));
+  energy->init(jo(R"({"m1":{"day":3}})"));
   const StateMap before = c.ctrl.getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   QVERIFY(!await(c.ctrl.initRtData()));

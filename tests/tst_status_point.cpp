@@ -223,7 +223,7 @@ void TstStatusPoint::updateAttr() {
   auto holder = c.ctrl.getPointStatusProvider("p1");
   const QString state = c.state("p1");
   QSignalSpy spy(holder.get(), &ObservableBase::changed);
-  holder->updateAttr(jsonObject(attributes));
+  holder->updateAttr(jo(attributes));
   QCOMPARE(spy.count(), 0);
   QCOMPARE(c.info("p1"), info);
   QCOMPARE(c.state("p1"), state);

@@ -35,6 +35,11 @@ void clickWithoutSettling(QWidget* w);
 // Taps row `row` of a list as a finger does: scrolled into the list's view first, then clicked
 // at its centre; settles.
 void tapRow(KitListView* view, int row);
+// The same on a list control that shows its rows in a KitListView (`view()`).
+template <class List>
+void tapRow(List* list, int row) {
+  tapRow(list->view(), row);
+}
 
 // Clicks the visible, enabled button named `name` under `in` (the last one made, if several);
 // false when there is none.
