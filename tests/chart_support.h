@@ -1,8 +1,9 @@
 #pragma once
-// Series builders and image helpers shared by the chart tests and the gallery.
+// Series builders, image helpers and table readers shared by the chart tests and the gallery.
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <cmath>
 #include <functional>
@@ -52,6 +53,13 @@ QImage paintOn(P& painter, QSize size) {
   QPainter p(&img);
   painter.paint(p, QSizeF(size));
   return img;
+}
+
+// The four cells of a row of the energy figures table, left to right.
+inline QStringList rowTexts(QWidget* row) {
+  QStringList out;
+  for (int i = 0; i < 4; ++i) out << row->findChild<QLabel*>(QStringLiteral("cell%1").arg(i))->text();
+  return out;
 }
 
 // Whether the pixel at (x, y) or one next to it is darker than `level` in every channel.

@@ -13,14 +13,6 @@
 
 namespace zelmo::test {
 
-// The first visible widget of type W named `name` under `in`.
-template <class W>
-W* shownNamed(QWidget* in, const QString& name) {
-  for (W* w : in->findChildren<W*>(name))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
 // Opens the operation page of the point `id` as a tap on its tile does.
 inline DeviceOperationPage* openOperationPage(RootView* root, const QString& id) {
   openPointSheet(root, id);

@@ -10,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -69,17 +70,10 @@ struct EquipRig {
     ctrl.script().on("op", fixtures::Steps{fixtures::Script::ok("op")});
     ctrl.script().on("scene", "exec", fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"exec", bj::object{{"result", "OK"}}}})});
     ctrl.script().on("set_favorite", fixtures::Steps{fixtures::Script::ok("set_favorite")});
-    listenOk = ctrl.listen();
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    rsys().setCurrent(conn);
-    loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Equip-Passw0rd!")));
+    loggedIn = fixtures::logInCurrent(ctrl, conn, QStringLiteral("Equip-Passw0rd!"));
   }
   ~EquipRig() {
-    conn->logout();
+    if (conn) conn->logout();
     if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
   }
   // The "op" frames received, as payload texts.
@@ -92,7 +86,6 @@ struct EquipRig {
   void push(const char* changes) {
     ctrl.push(boost::json::array{"cos", json::parseObject(changes).value()});
   }
-  bool listenOk = false;
   bool loggedIn = false;
 };
 

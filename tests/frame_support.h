@@ -71,6 +71,32 @@ W* waitForChild(QWidget* in, const QString& name = QString(), int timeoutMs = kW
   return w;
 }
 
+// The page of type P inside `root` once it shows, with what showing it queued run; null when it
+// has not shown after the wait.
+template <class P>
+P* shownPage(QWidget* root) {
+  P* page = waitForChild<P>(root);
+  settle();
+  return page;
+}
+
+// The content of the top full-screen route of `root`, when it is a W.
+template <class W = QWidget>
+W* topPage(RootView* root) {
+  const auto& routes = root->navigator()->routes();
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if (*it && (*it)->kind() == Route::Kind::Page) return qobject_cast<W*>((*it)->content());
+  return nullptr;
+}
+
+// How many modal layers (dialogs, sheets, the waiting screen) are open on `nav`.
+inline int openModals(Navigator* nav) {
+  int n = 0;
+  for (const auto& r : nav->routes())
+    if (r && r->isOpen() && r->kind() == Route::Kind::Modal) ++n;
+  return n;
+}
+
 // Clicks at a point of the root view, as a tap on whatever is there.
 inline void tapAt(QWidget* root, QPoint pos) {
   QWidget* target = root->childAt(pos);

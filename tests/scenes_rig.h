@@ -16,6 +16,7 @@
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
@@ -27,28 +28,15 @@ inline QHostAddress scenesLoopback(int n) { return zelmo::test::loopbackAddress(
 // The test process: a private environment, the application's key pair, discovery on the
 // test's own addresses `discovery` and `discovery + 1`. The folder lives as long as the result.
 inline std::unique_ptr<QTemporaryDir> prepareScenesProcess(const char* tag, int discovery) {
-  using namespace std::chrono_literals;
-  auto env = test::isolateEnvironment(tag);
-  if (!test::await(rsys().load())) qFatal("settings not loaded");
-  rsys().localSettings.privateKey = test::testPrivateKeyPem();
-  auto& config = LinkConfig::current();
-  config.discoveryAddress = scenesLoopback(discovery);
-  config.broadcastTarget = scenesLoopback(discovery + 1).toString();
-  // Pacing only; the time-outs stay the product's.
-  Timing::current().addressRefresh = 20ms;
-  return env;
+  return fixtures::prepareScriptedProcess(tag, scenesLoopback(discovery), scenesLoopback(discovery + 1));
 }
 
-inline boost::json::object jobj(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON object in test: %s", text);
-  return std::move(*v);
-}
+using fixtures::jsonObject;
 
 inline fixtures::ControllerLists scenesLists() {
   namespace bj = boost::json;
   fixtures::ControllerLists l;
-  l.points = jobj(R"({
+  l.points = jsonObject(R"({
     "ac1":{"name":"Meeting","type":"Ac","icon":"AC1.png","sp_cap":true,"csp_range":[18,32],"hsp_range":[10,30],
            "sp_step":1,"mode_cap":{"C":true,"H":true,"F":false,"D":true,"A":true},
            "fanstep_cap":{"S":3,"A":true,"Q":false},"rc_proh_cap":true},
@@ -73,8 +61,8 @@ inline fixtures::ControllerLists scenesLists() {
     "apu1":{"name":"Purifier","type":"Apu","apu_mode_cap":{"MA":true,"AA":true},"fanstep_cap":{"S":3,"Q":true}},
     "t1":{"name":"Outdoor","type":"Value","unit":"DEG"}
   })");
-  l.groups = jobj(R"({"g1":{"name":"Floor","mp":["ac1","ac2"]}})");
-  l.scenes = jobj(R"({"scen1":{"name":"Morning","icon":"Wakeup.png","owner":"Admin",
+  l.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1","ac2"]}})");
+  l.scenes = jsonObject(R"({"scen1":{"name":"Morning","icon":"Wakeup.png","owner":"Admin",
                                "action":{"sw1":{"stat":"on","notify":true},"gone":{"stat":"off"}}},
                       "scen2":{"name":"Mine","icon":"Nope.png","owner":"7","action":{"lk1":{"lock":"close"}}},
                       "scen3":{"name":"Theirs","icon":"Night.png","owner":"8","action":{"sh1":{"shutter":"open"}}}})");
@@ -99,17 +87,10 @@ struct ScenesRig {
                                     {"change_over", true}};
     if (!auth.empty()) reply["auth"] = auth;
     ctrl.script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", reply})});
-    listenOk = ctrl.listen();
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-    rsys().setCurrent(conn);
-    loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Scenes-Passw0rd!")));
+    loggedIn = fixtures::logInCurrent(ctrl, conn, QStringLiteral("Scenes-Passw0rd!"));
   }
   ~ScenesRig() {
-    conn->logout();
+    if (conn) conn->logout();
     if (rsys().current() == conn.get()) rsys().setCurrent(nullptr);
   }
   // The payload texts of the frames received under `word` (and `sub`).
@@ -119,7 +100,6 @@ struct ScenesRig {
       if (r.word() == word) out << r.payloadText;
     return out;
   }
-  bool listenOk = false;
   bool loggedIn = false;
 };
 

@@ -11,6 +11,7 @@
 #include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/settings/settings_parts.h"
 #include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -27,6 +28,14 @@ inline int& settingsSubnet() {
 }
 inline QHostAddress settingsAddress(int n) {
   return zelmo::test::loopbackAddress(settingsSubnet(), n);
+}
+
+// Waits until a page's read of its settings (`load`) has ended, done or failed, and lets the page
+// show what came; whether it ended in time.
+inline bool loadEnded(const Observable<settings::LoadState>& load) {
+  const bool ended = waitUntil([&] { return load.value() != settings::LoadState::Loading; });
+  settle();
+  return ended;
 }
 
 struct SettingsRig : fixtures::SimulatedSession {

@@ -12,6 +12,7 @@
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
+#include "support/gallery.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
@@ -48,12 +49,9 @@ class TstBillGallery : public QObject {
     QVERIFY(test::await(rsys().load()));
     rsys().localSettings.language = QStringLiteral("EN");
     QApplication::setFont(ZelmoStyle::bodyFont());
-    QDir().mkpath(dir());
   }
   void pages_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    test::addWindowRows();
   }
   void pages() {
     QFETCH(QSize, size);
@@ -62,9 +60,7 @@ class TstBillGallery : public QObject {
       auto root = test::shownRoot(size);
       auto* page = new IssueBillPage(*json::parseObject(R"({"Shop 1":["ac1"],"Shop 2":["ac2"]})"), QDate(2027, 2, 15));
       root->setScreen(page);
-      test::settle();
-      QVERIFY(root->grab().toImage().save(dir() + "/bill_issue_" + tag + ".png"));
-      ZELMO_VERIFY_ACCESSIBLE(root);
+      test::shoot(root.get(), "bill_issue_" + tag, 0);
     }
     {
       auto root = test::shownRoot(size);
@@ -72,18 +68,13 @@ class TstBillGallery : public QObject {
       root->setScreen(preview);
       QVERIFY(QTest::qWaitFor([&] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
       QCOMPARE(preview->document()->pageCount(), 2);
-      QTest::qWait(300);
-      QVERIFY(root->grab().toImage().save(dir() + "/bill_preview_" + tag + ".png"));
-      ZELMO_VERIFY_ACCESSIBLE(root);
+      test::shoot(root.get(), "bill_preview_" + tag, 300);
     }
     {
       auto root = test::shownRoot(size);
       auto owner = std::make_shared<boost::json::object>(*json::parseObject(R"({"name":"Owner Ltd","tel":"03-0000"})"));
       launch(BillOwnerPage::open(root.get(), owner));
-      test::settle();
-      QTest::qWait(200);
-      QVERIFY(root->grab().toImage().save(dir() + "/bill_owner_" + tag + ".png"));
-      ZELMO_VERIFY_ACCESSIBLE(root);
+      test::shoot(root.get(), "bill_owner_" + tag, 200);
       // Each field fills the rest of its row: more than half of it, in a wide window too.
       for (const char* key : {"name", "email"}) {
         auto* field = root->findChild<QWidget*>(key);
@@ -94,7 +85,6 @@ class TstBillGallery : public QObject {
   }
 
  private:
-  static QString dir() { return zelmo::test::galleryRoot(); }
   std::unique_ptr<QTemporaryDir> m_env;
 };
 

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 namespace bj = boost::json;
 using fixtures::Step;
 using fixtures::Steps;
+using zelmo::test::openModals;
 
 namespace {
 
@@ -62,13 +63,6 @@ bj::object billReply(const QString& tenant, const bj::object& data) {
 Route* topModal(Navigator* nav) {
   Route* r = nav->top();
   return r && r->kind() == Route::Kind::Modal && r->isOpen() ? r : nullptr;
-}
-
-int openModals(Navigator* nav) {
-  int n = 0;
-  for (const auto& r : nav->routes())
-    if (r && r->isOpen() && r->kind() == Route::Kind::Modal) ++n;
-  return n;
 }
 
 QString modalText(Navigator* nav) {

@@ -8,19 +8,15 @@
 #include "ZelmoLib/billing/bill_csv.h"
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/json_util.h"
+#include "support/test_json.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 using namespace zelmo::billing;
 namespace bj = boost::json;
+using zelmo::test::jsonObject;
 
 namespace {
-
-bj::object obj(const char* text) {
-  auto o = json::parseObject(text);
-  if (!o) qFatal("bad fixture: %s", text);
-  return *o;
-}
 
 // Tariff: weekday zones 1 to 3 and holiday zone 1 enabled, the rest disabled.
 const char* kTariff = R"({"currency":"JPY",
@@ -177,8 +173,8 @@ void TstBillTable::table() {
   QFETCH(QStringList, replies);
   QFETCH(QString, expected);
   std::vector<BillReply> in;
-  for (int i = 0; i < tenants.size(); ++i) in.push_back({tenants[i], obj(replies[i].toUtf8().constData())});
-  const BillTable t = buildBillTable(in, obj(tenantMap.toUtf8().constData()), obj(tariff.toUtf8().constData()),
+  for (int i = 0; i < tenants.size(); ++i) in.push_back({tenants[i], jsonObject(replies[i].toUtf8().constData())});
+  const BillTable t = buildBillTable(in, jsonObject(tenantMap.toUtf8().constData()), jsonObject(tariff.toUtf8().constData()),
                                      QDate(2026, 1, 1), QDate(2026, 1, 31));
   QCOMPARE(dump(t), expected);
   QCOMPARE(t.first, QDate(2026, 1, 1));
@@ -186,9 +182,9 @@ void TstBillTable::table() {
 }
 
 void TstBillTable::rebuildSame() {
-  const std::vector<BillReply> in{{"A", obj(R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{}})")}};
-  const auto a = buildBillTable(in, obj(R"({"A":["p1"]})"), obj(kTariff), {}, {});
-  const auto b = buildBillTable(in, obj(R"({"A":["p1"]})"), obj(kTariff), {}, {});
+  const std::vector<BillReply> in{{"A", jsonObject(R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{}})")}};
+  const auto a = buildBillTable(in, jsonObject(R"({"A":["p1"]})"), jsonObject(kTariff), {}, {});
+  const auto b = buildBillTable(in, jsonObject(R"({"A":["p1"]})"), jsonObject(kTariff), {}, {});
   QCOMPARE(a, b);
 }
 
@@ -259,8 +255,8 @@ void TstBillTable::csvRows() {
   QFETCH(QString, reply);
   QFETCH(QString, tenantMap);
   QFETCH(QString, expected);
-  const BillTable t = buildBillTable({{"Shop 1/2", obj(reply.toUtf8().constData())}},
-                                     obj(tenantMap.toUtf8().constData()), obj(kTariff), QDate(2024, 3, 1),
+  const BillTable t = buildBillTable({{"Shop 1/2", jsonObject(reply.toUtf8().constData())}},
+                                     jsonObject(tenantMap.toUtf8().constData()), jsonObject(kTariff), QDate(2024, 3, 1),
                                      QDate(2024, 3, 31));
   QCOMPARE(t.tenants.size(), std::size_t(1));
   const QByteArray bytes = csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName));
@@ -317,10 +313,10 @@ void TstBillTable::csvTotalsOfEveryForm() {
 // for the point it knows nothing of.
 void TstBillTable::incompleteBillSaysWhatItLeavesOut() {
   const BillTable t = buildBillTable(
-      {{"Shop", obj(R"({"bill":{"Shop":{"weekday":{"zone1":[400.5,0,0,128.16],"zone2":[799.5,0,0,191.88]},
+      {{"Shop", jsonObject(R"({"bill":{"Shop":{"weekday":{"zone1":[400.5,0,0,128.16],"zone2":[799.5,0,0,191.88]},
                                          "holiday":{"zone1":[250.0,0,0,45.0]}}},
                        "data":{"p1":{"weekday":{"zone1":[400.5],"zone2":[799.5]},"holiday":{"zone1":[250.0]}}}})")}},
-      obj(R"({"Shop":["p1","p2"]})"), obj(kDemoTariff), QDate(2026, 11, 1), QDate(2026, 11, 30));
+      jsonObject(R"({"Shop":["p1","p2"]})"), jsonObject(kDemoTariff), QDate(2026, 11, 1), QDate(2026, 11, 30));
   QCOMPARE(t.uncovered.size(), std::size_t(1));
   QCOMPARE(t.uncovered[0].dayKind, QStringLiteral("weekday"));
   QCOMPARE(t.uncovered[0].spans, (std::vector<std::pair<int, int>>{{22 * 60, 24 * 60}}));
@@ -364,10 +360,10 @@ void TstBillTable::completeBillSaysNothing() {
   QByteArray tariff = kDemoTariff;
   tariff.replace("[1800,2200]", "[1800,2400]");
   const BillTable t = buildBillTable(
-      {{"Shop", obj(R"({"bill":{"Shop":{"weekday":{"zone1":[1,0,0,1],"zone2":[2,0,0,2],"zone3":[3,0,0,3]},
+      {{"Shop", jsonObject(R"({"bill":{"Shop":{"weekday":{"zone1":[1,0,0,1],"zone2":[2,0,0,2],"zone3":[3,0,0,3]},
                                          "holiday":{"zone1":[4,0,0,4]}}},
                        "data":{"p1":{"weekday":{"zone1":[1],"zone2":[2],"zone3":[3]},"holiday":{"zone1":[4]}}}})")}},
-      obj(R"({"Shop":["p1"]})"), obj(tariff.constData()), QDate(2026, 11, 1), QDate(2026, 11, 30));
+      jsonObject(R"({"Shop":["p1"]})"), jsonObject(tariff.constData()), QDate(2026, 11, 1), QDate(2026, 11, 30));
   QVERIFY(t.uncovered.empty());
   QVERIFY(!t.incomplete());
   QVERIFY(billNotes(t.uncovered, t.tenants.at(0), word, [](std::size_t) { return QString(); }).isEmpty());

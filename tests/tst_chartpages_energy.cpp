@@ -46,18 +46,10 @@ const char* kCategories = R"({"start_day":1,"start_month":3,"categories":{
   "energy_generator":{"points":["m2"]}}})";
 
 // Hourly values k + 1 for every requested meter (24 each).
-fixtures::Steps hourlyReply(const fixtures::Received& r) {
-  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
-  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
-  const auto* points = args ? json::getArray(*args, "points") : nullptr;
-  bj::object data;
-  for (const auto& p : points ? *points : bj::array{}) {
-    bj::array hours;
-    for (int k = 0; k < 24; ++k) hours.emplace_back(k + 1);
-    data[p.get_string()] = hours;
-  }
-  return {fixtures::Step::reply(
-      bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "OK"}, {"data", data}}}})};
+bj::array hourly(int) {
+  bj::array hours;
+  for (int k = 0; k < 24; ++k) hours.emplace_back(k + 1);
+  return hours;
 }
 
 }  // namespace
@@ -85,7 +77,6 @@ class TstChartPagesEnergy : public QObject {
   bool loaded(BarChart* page);
   QStringList requests();
   fixtures::ChartRig m_rig;
-  std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesEnergy::initTestCase() {
@@ -94,33 +85,23 @@ void TstChartPagesEnergy::initTestCase() {
 }
 
 void TstChartPagesEnergy::init() {
-  auto& script = m_rig->ctrl.script();
-  script.remove("data", "hourly_meter");
-  script.on("data", "hourly_meter", hourlyReply);
+  fixtures::serveHourly(*m_rig, hourly);
   fixtures::answerData(*m_rig, "daily_meter", jsonObject(R"({"m1":{"20240301":1.5}})"));
   fixtures::answerData(*m_rig, "monthly_meter", jsonObject(R"({"m1":{"202404":5}})"));
   m_rig->ctrl.clearReceived();
   rsys().localSettings.controllerSettings = bj::object{};
 }
 
-void TstChartPagesEnergy::cleanup() {
-  m_root.reset();
-  rsys().clearPages();
-  settle();
-}
+void TstChartPagesEnergy::cleanup() { m_rig.closePages(); }
 
 BarChart* TstChartPagesEnergy::show(const char* settings, QSize size) {
-  m_root = test::shownRoot(size);
   auto* page = new BarChart(jsonObject(settings));
-  m_root->setScreen(page);
+  m_rig.show(page, size);
   return loaded(page) ? page : nullptr;
 }
 
 bool TstChartPagesEnergy::loaded(BarChart* page) {
-  const bool ok = QTest::qWaitFor([&] {
-    const auto s = page->model().energyDataProvider.value().state;
-    return s == EnergyLoad::State::Done || s == EnergyLoad::State::Failed;
-  }, 5000);
+  const bool ok = fixtures::waitSettled(page->model().energyDataProvider, EnergyLoad::State::Loading);
   settle();
   return ok;
 }
@@ -251,14 +232,14 @@ void TstChartPagesEnergy::meterChoiceOfTheKindOnShow() {
   QVERIFY(loaded(page));
   requests();
   click(page->findChild<QWidget*>("selectMeters"));
-  auto* list = m_root->findChild<MultiSelection*>("choiceList");
+  auto* list = m_rig->root->findChild<MultiSelection*>("choiceList");
   QVERIFY(list && list->isVisible());
   // Only the water meters, both chosen at first.
   QCOMPARE(list->view()->model()->rowCount(), 2);
   QCOMPARE(list->view()->model()->index(0, 0).data().toString(), QString("Water 1"));
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(0).center());
   settle();
-  QTest::mouseClick(m_root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(m_rig->root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
   QTRY_COMPARE(page->model().chosenWaterMetersProvider.value(), QStringList({"w2"}));
   QVERIFY(loaded(page));
   QCOMPARE(rsys().energyChartSettings("W"), QStringList({"w2"}));
@@ -292,7 +273,7 @@ void TstChartPagesEnergy::csvExport() {
   click(page->findChild<QWidget*>("csvButton"));
   // The note of where the file went shows once the file is whole; the file itself is there,
   // still empty, from the moment its name is taken.
-  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QTRY_VERIFY(m_rig->root->navigator()->top() != Route::of(page));
   const QDate day = QDate::currentDate().addDays(-1);
   const QString name = "Energy_Management_Report_E_" + day.toString("yyyyMMdd") + ".csv";
   QDir dir(paths::downloadsDir());
@@ -306,22 +287,21 @@ void TstChartPagesEnergy::csvExport() {
   QCOMPARE(rows[0], QByteArray("\xEF\xBB\xBF,Main [kWh],Lab [kWh],Accumulated total [kWh]\r"));
   QCOMPARE(rows[1].left(17), (day.toString("dd/MM/yyyy") + " 00:00,").toUtf8());
   QCOMPARE(QString::fromUtf8(rows[24]).section(QLatin1Char(','), -1), QString("600.00"));
-  m_root->navigator()->top()->close(true);
+  m_rig->root->navigator()->top()->close(true);
   settle();
 }
 
 void TstChartPagesEnergy::reportMenuOpensBothPages() {
   fixtures::answerData(*m_rig, "load_report_setting", jsonObject(R"({"start_day":1,"start_month":3})"));
   m_rig->answer("data", "trend_point_list", bj::array{bj::value(bj::array{"m1", "non"})});
-  m_root = test::shownRoot({1000, 700});
-  m_root->setScreen(new ReportPage);
+  m_rig.show(new ReportPage, {1000, 700});
   settle();
-  click(m_root->findChild<QWidget*>("entry:energy_man"));
+  click(m_rig->root->findChild<QWidget*>("entry:energy_man"));
   QTRY_VERIFY(qobject_cast<BarChart*>(rsys().pageProvider().value().data()));
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   auto* energy = qobject_cast<BarChart*>(rsys().pageProvider().value().data());
   QCOMPARE(energy->model().startMonth(), 3);
-  click(m_root->findChild<QWidget*>("entry:trend_graph"));
+  click(m_rig->root->findChild<QWidget*>("entry:trend_graph"));
   QTRY_VERIFY(qobject_cast<TimeAxis*>(rsys().pageProvider().value().data()));
   // The stack holds the one page opened last.
   QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));

@@ -19,6 +19,7 @@
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -59,19 +60,8 @@ bj::array waveSlots(int n, const QDateTime& start, const QDateTime&) {
   return list;
 }
 
-fixtures::Steps hourlyReply(const fixtures::Received& r) {
-  const auto* payload = r.payload() ? r.payload()->if_array() : nullptr;
-  const auto* args = payload && payload->size() > 1 ? (*payload)[1].if_object() : nullptr;
-  const auto* points = args ? json::getArray(*args, "points") : nullptr;
-  bj::object data;
-  int n = 0;
-  for (const auto& p : points ? *points : bj::array{}) {
-    data[p.get_string()] = record(1 + n, n * 5)["hourly"];
-    ++n;
-  }
-  return {fixtures::Step::reply(
-      bj::array{"data", bj::array{"hourly_meter", bj::object{{"result", "OK"}, {"data", data}}}})};
-}
+// The hours of the n-th requested meter: a wave of its own.
+bj::array hourly(int n) { return record(1 + n, n * 5)["hourly"].as_array(); }
 
 }  // namespace
 
@@ -88,7 +78,6 @@ class TstChartPagesGallery : public QObject {
   void energy();
 
  private:
-  void grab(QWidget* root, const QString& name);
   fixtures::ChartRig m_rig;
 };
 
@@ -110,15 +99,7 @@ void TstChartPagesGallery::initTestCase() {
                                "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
                                "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})"));
   fixtures::serveTrend(*m_rig, R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])", waveSlots);
-  script.on("data", "hourly_meter", hourlyReply);
-}
-
-void TstChartPagesGallery::grab(QWidget* root, const QString& name) {
-  settle();
-  QTest::qWait(100);
-  settle();
-  QVERIFY(root->grab().save((zelmo::test::galleryRoot() + QStringLiteral("/chartpages_%1.png")).arg(name)));
-  ZELMO_VERIFY_ACCESSIBLE(root);
+  fixtures::serveHourly(*m_rig, hourly);
 }
 
 void TstChartPagesGallery::viewer_data() {
@@ -142,7 +123,9 @@ void TstChartPagesGallery::viewer() {
   root->setScreen(page);
   QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
   QTRY_VERIFY(page->hourChart());
-  grab(root.get(), QStringLiteral("viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+  test::shoot(root.get(),
+              QStringLiteral("chartpages_viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
+              100);
   // The pies and the table of the wide view (the narrow one has no pies).
   if (ZelmoMetrics::isWide(size.width())) ZELMO_VERIFY_TEXT_FITS(root.get());
 }
@@ -161,7 +144,7 @@ void TstChartPagesGallery::trend() {
                                  .if_array());
   root->setScreen(page);
   QTRY_COMPARE(page->model().trendDataProvider.value().state, TrendLoad::State::Done);
-  grab(root.get(), QStringLiteral("trend_%1").arg(QTest::currentDataTag()));
+  test::shoot(root.get(), QStringLiteral("chartpages_trend_%1").arg(QTest::currentDataTag()), 100);
 }
 
 void TstChartPagesGallery::energy_data() {
@@ -177,7 +160,7 @@ void TstChartPagesGallery::energy() {
   root->setScreen(page);
   QTRY_COMPARE(page->model().energyDataProvider.value().state, EnergyLoad::State::Done);
   QTRY_VERIFY(page->chart());
-  grab(root.get(), QStringLiteral("energy_%1").arg(QTest::currentDataTag()));
+  test::shoot(root.get(), QStringLiteral("chartpages_energy_%1").arg(QTest::currentDataTag()), 100);
 }
 
 QTEST_MAIN(TstChartPagesGallery)

@@ -11,6 +11,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "fixtures/clocked_site.h"
 #include "fixtures/simulated_session.h"
+#include "chart_support.h"
 #include "frame_support.h"
 #include "sim/energy.h"
 #include "support/loopback.h"
@@ -18,17 +19,12 @@
 
 using namespace zelmo;
 namespace bj = boost::json;
+using test::rowTexts;
 using test::settle;
 
 namespace {
 
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(15, n); }
-
-QStringList rowTexts(QWidget* row) {
-  QStringList out;
-  for (int i = 0; i < 4; ++i) out << row->findChild<QLabel*>(QStringLiteral("cell%1").arg(i))->text();
-  return out;
-}
 
 }  // namespace
 

@@ -93,7 +93,6 @@ class TstChartPagesTrend : public QObject {
   bool loaded(TimeAxis* page);
   QStringList trendRequests();
   fixtures::ChartRig m_rig;
-  std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesTrend::initTestCase() {
@@ -107,24 +106,16 @@ void TstChartPagesTrend::init() {
   rsys().localSettings.trendChartSettings().clear();
 }
 
-void TstChartPagesTrend::cleanup() {
-  m_root.reset();
-  rsys().clearPages();
-  settle();
-}
+void TstChartPagesTrend::cleanup() { m_rig.closePages(); }
 
 TimeAxis* TstChartPagesTrend::show(const QDateTime& now, QSize size) {
-  m_root = test::shownRoot(size);
   auto* page = new TimeAxis(arr(kTrendList), now);
-  m_root->setScreen(page);
+  m_rig.show(page, size);
   return loaded(page) ? page : nullptr;
 }
 
 bool TstChartPagesTrend::loaded(TimeAxis* page) {
-  const bool ok = QTest::qWaitFor([&] {
-    const auto s = page->model().trendDataProvider.value().state;
-    return s == TrendLoad::State::Done || s == TrendLoad::State::Failed;
-  }, 5000);
+  const bool ok = fixtures::waitSettled(page->model().trendDataProvider, TrendLoad::State::Loading);
   settle();
   return ok;
 }
@@ -161,7 +152,7 @@ void TstChartPagesTrend::spanMenu() {
   QVERIFY(span);
   QCOMPARE(span->shownText(), QString("48 hours"));
   click(span);
-  Route* menu = m_root->navigator()->top();
+  Route* menu = m_rig->root->navigator()->top();
   QVERIFY(menu && menu->isOpen());
   click(menu->findChild<QWidget*>("168"));
   QVERIFY(loaded(page));
@@ -199,9 +190,9 @@ void TstChartPagesTrend::seriesChoiceOfFourAtMost() {
   // and closing keeps the four without a word of refusal.
   auto choose = [&](int row, bool full) {
     click(page->findChild<QWidget*>("selectDevices"));
-    auto* list = m_root->findChild<MultiSelection*>("choiceList");
+    auto* list = m_rig->root->findChild<MultiSelection*>("choiceList");
     QVERIFY(list && list->isVisible());
-    auto* limit = m_root->findChild<QLabel*>("choiceLimit");
+    auto* limit = m_rig->root->findChild<QLabel*>("choiceLimit");
     QVERIFY(limit && limit->isVisible());
     QVERIFY2(limit->text().contains("No more than 4 devices"), qPrintable(limit->text()));
     QAbstractItemModel* rows = list->view()->model();
@@ -210,11 +201,11 @@ void TstChartPagesTrend::seriesChoiceOfFourAtMost() {
     QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
     settle();
     // Closing by a tap outside the sheet.
-    QTest::mouseClick(m_root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(m_rig->root->navigator()->top(), Qt::LeftButton, {}, QPoint(10, 10));
     settle();
   };
   choose(4, true);
-  QTRY_COMPARE(m_root->navigator()->top(), Route::of(page));
+  QTRY_COMPARE(m_rig->root->navigator()->top(), Route::of(page));
   QCOMPARE(page->model().selection("humi").value(), QStringList({"h1", "h2", "h3", "h4"}));
 
   // Unticking the first: stored, and loaded with three series.
@@ -230,7 +221,7 @@ void TstChartPagesTrend::csvExport() {
   TimeAxis* page = show(now);
   QVERIFY(page);
   click(page->findChild<QWidget*>("csvButton"));
-  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QTRY_VERIFY(m_rig->root->navigator()->top() != Route::of(page));
   QDir dir(paths::downloadsDir());
   const QString name = "Trend_Data_" + now.date().addDays(-1).toString("yyyyMMdd") + ".csv";
   QTRY_VERIFY(dir.exists(name));
@@ -242,7 +233,7 @@ void TstChartPagesTrend::csvExport() {
            bytes.left(120).constData());
   // Yesterday from 00:00: every 5-minute slot up to now has a row.
   QVERIFY(bytes.split('\n').size() > 288);
-  m_root->navigator()->top()->close(true);
+  m_rig->root->navigator()->top()->close(true);
   settle();
   // A second export never replaces the first.
   click(page->findChild<QWidget*>("csvButton"));
@@ -258,9 +249,9 @@ void TstChartPagesTrend::noDataAndNoExport() {
   QVERIFY(!page->chart() || !page->chart()->isVisible());
   const int before = QDir(paths::downloadsDir()).entryList(QDir::Files).size();
   click(page->findChild<QWidget*>("csvButton"));
-  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QTRY_VERIFY(m_rig->root->navigator()->top() != Route::of(page));
   QStringList texts;
-  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
+  for (QLabel* l : m_rig->root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
   QVERIFY2(texts.join(' ').contains("No data"), qPrintable(texts.join('|')));
   QCOMPARE(QDir(paths::downloadsDir()).entryList(QDir::Files).size(), before);
 }
@@ -279,9 +270,9 @@ void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
   // Nothing is exported, and the dialog says why.
   const int before = QDir(paths::downloadsDir()).entryList(QDir::Files).size();
   click(page->findChild<QWidget*>("csvButton"));
-  QTRY_VERIFY(m_root->navigator()->top() != Route::of(page));
+  QTRY_VERIFY(m_rig->root->navigator()->top() != Route::of(page));
   QStringList texts;
-  for (QLabel* l : m_root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
+  for (QLabel* l : m_rig->root->navigator()->top()->findChildren<QLabel*>()) texts << l->text();
   QVERIFY2(texts.join(' ').contains(rsys().getWord("no_data_period")), qPrintable(texts.join('|')));
   QCOMPARE(QDir(paths::downloadsDir()).entryList(QDir::Files).size(), before);
 }

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/pie_chart.h"
+#include "chart_support.h"
 #include "frame_support.h"
 #include "support/timing_scope.h"
 #include "fixtures/chart_rig.h"
@@ -22,6 +23,7 @@ using namespace zelmo;
 using namespace std::chrono_literals;
 namespace bj = boost::json;
 using fixtures::jsonObject;
+using test::rowTexts;
 using test::settle;
 
 namespace {
@@ -45,12 +47,6 @@ const char* kCategorySettings = R"({"start_day":1,"start_month":0,"categories":{
   "energy":{"100":{"is_enabled":true,"name":"Floor","points":["m1"]},
             "101":{"is_enabled":true,"name":"Floor","points":["m2"]},
             "102":{"is_enabled":true,"points":["m3"]}}}})";
-
-QStringList rowTexts(QWidget* row) {
-  QStringList out;
-  for (int i = 0; i < 4; ++i) out << row->findChild<QLabel*>(QStringLiteral("cell%1").arg(i))->text();
-  return out;
-}
 
 }  // namespace
 
@@ -81,7 +77,6 @@ class TstChartPagesViewer : public QObject {
   bool reconnect();
   void answerSettings(const char* settings);
   fixtures::ChartRig m_rig;
-  std::unique_ptr<RootView> m_root;
 };
 
 void TstChartPagesViewer::initTestCase() {
@@ -99,10 +94,7 @@ void TstChartPagesViewer::init() {
   rsys().dateTimeInfo.set(QDateTime::currentDateTime());
 }
 
-void TstChartPagesViewer::cleanup() {
-  m_root.reset();
-  settle();
-}
+void TstChartPagesViewer::cleanup() { m_rig.closePages(); }
 
 void TstChartPagesViewer::answerRt(const bj::object& rt) {
   m_rig->answer("rt_en", "get_data", rt);
@@ -124,9 +116,8 @@ void TstChartPagesViewer::answerSettings(const char* settings) {
 }
 
 RealtimeEnergyViewerPage* TstChartPagesViewer::show(QSize size) {
-  m_root = test::shownRoot(size);
   auto* page = new RealtimeEnergyViewerPage;
-  m_root->setScreen(page);
+  m_rig.show(page, size);
   using Stage = RealtimeEnergyViewerPage::Stage;
   if (!QTest::qWaitFor([&] {
         return page->stage() != Stage::Loading && page->stage() != Stage::SettingsLoading;
@@ -357,7 +348,7 @@ void TstChartPagesViewer::layoutByWindowWidth() {
   QCOMPARE(page->isWideLayout(), pies);
   QCOMPARE(page->pies().size(), pies ? std::size_t(3) : std::size_t(0));
   // Crossing the line switches the layout; the values stay.
-  m_root->resize(pies ? 700 : 1000, 700);
+  m_rig->root->resize(pies ? 700 : 1000, 700);
   QTRY_COMPARE(page->isWideLayout(), !pies);
   QTRY_VERIFY(page->hourChart() && page->hourChart()->isVisible());
   QCOMPARE(page->hourChart()->chartPainter().series().size(), std::size_t(1));

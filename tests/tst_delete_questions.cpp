@@ -70,21 +70,6 @@ QString nameIn(const bj::object& records, const char* id) {
   return record ? json::stringOr(*record, "name") : QString();
 }
 
-template <class P>
-P* shown(QWidget* root) {
-  P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(root)) != nullptr; });
-  settle();
-  return page;
-}
-
-template <class W = QWidget>
-W* shownNamed(QWidget* in, const QString& name) {
-  W* w = nullptr;
-  waitUntil([&] { return (w = visibleChild<W>(in, name)) != nullptr; });
-  return w;
-}
-
 // Presses the control by the keyboard alone, as a user who tabbed to it: Enter on it.
 bool pressByKeys(QWidget* control) {
   if (!control || !(control->focusPolicy() & Qt::TabFocus)) return false;
@@ -97,7 +82,7 @@ bool pressByKeys(QWidget* control) {
 
 // Presses the visible button `name` inside `in`, by keys or by the mouse.
 bool pressNamed(QWidget* in, const QString& name, bool byKeys) {
-  QAbstractButton* b = shownNamed<QAbstractButton>(in, name);
+  QAbstractButton* b = waitForChild<QAbstractButton>(in, name);
   if (!b) return false;
   if (byKeys) return pressByKeys(b);
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
@@ -163,10 +148,10 @@ void account() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
-  QVERIFY(shownNamed(list, "account:User"));
+  QVERIFY(waitForChild(list, "account:User"));
   settle();
   QVERIFY(clickNamed(list, "account:User"));
-  auto* editor = shown<ModifyUserPage>(rig.root.get());
+  auto* editor = shownPage<ModifyUserPage>(rig.root.get());
   QVERIFY(editor);
   auto hasUser = [&rig] {
     for (const auto& [id, a] : rig.section("accounts"))
@@ -194,10 +179,10 @@ void scheduleProgram() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(scheduleList(rig));
-  QWidget* tile = shownNamed(rig.root.get(), "program_prog1");
+  QWidget* tile = waitForChild(rig.root.get(), "program_prog1");
   QVERIFY(tile);
   QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-  auto* editor = shown<ModifySchedulePage>(rig.root.get());
+  auto* editor = shownPage<ModifySchedulePage>(rig.root.get());
   QVERIFY(editor);
   QVERIFY(waitUntil([&] { return editor->load.value() != int(ModifySchedulePage::Load::Running); }));
   settle();
@@ -211,11 +196,11 @@ void scheduleAction() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* list = scheduleList(rig);
   QVERIFY(clickNamed(list, "act_set"));
-  auto* page = shown<ScheduleActionSettingsPage>(rig.root.get());
+  auto* page = shownPage<ScheduleActionSettingsPage>(rig.root.get());
   QVERIFY(page);
-  QVERIFY(shownNamed(page, "patternMenu"));
+  QVERIFY(waitForChild(page, "patternMenu"));
   QVERIFY(choose(page, "patternMenu", "pat2"));
-  QVERIFY(shownNamed(page, "deletePattern"));
+  QVERIFY(waitForChild(page, "deletePattern"));
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deletePattern", keys); },
@@ -233,7 +218,7 @@ void calendar() {
   QVERIFY(waitUntil([&] { return page->load.value() == int(CalendarLoad::Done); }));
   settle();
   QVERIFY(choose(page, "calendarMenu", "cal1"));
-  QVERIFY(shownNamed(page, "deleteCalendar"));
+  QVERIFY(waitForChild(page, "deleteCalendar"));
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteCalendar", keys); },
@@ -302,7 +287,7 @@ void region() {
   QVERIFY(tabs);
   QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
   settle();
-  auto* regions = shownNamed<ArrangeableList2>(page, "msmRegionList");
+  auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
   QVERIFY(regions && !regions->keys().isEmpty());
   const QString name = regions->keys().first();
   check({rig.root.get(), &rig.site, rig.conn.get(),
@@ -318,7 +303,7 @@ void site() {
   MsmRig rig(kNet);
   auto* page = managerSettings(rig);
   QVERIFY(page);
-  QVERIFY(shownNamed(page, "deleteSite:s3"));
+  QVERIFY(waitForChild(page, "deleteSite:s3"));
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [page](bool keys) { return pressNamed(page, "deleteSite:s3", keys); },
          [&rig] { return rig.sites().contains("s3"); }, QStringLiteral("Old depot")});
@@ -331,7 +316,7 @@ ModifyInterlockPage* interlockEditor(DemoRig& rig) {
   waitUntil([&] { return list->load.value() == int(ProgramListPage::Load::Done); });
   settle();
   list->openEditor(QStringLiteral("il1"));
-  auto* editor = shown<ModifyInterlockPage>(rig.root.get());
+  auto* editor = shownPage<ModifyInterlockPage>(rig.root.get());
   if (editor) waitUntil([&] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr; });
   settle();
   return editor;
@@ -341,7 +326,7 @@ void interlockCondition() {
   DemoRig rig;
   auto* editor = interlockEditor(rig);
   QVERIFY(editor);
-  QVERIFY(shownNamed(editor, "condition_0"));
+  QVERIFY(waitForChild(editor, "condition_0"));
   const bj::object* condition = editor->conditions.empty() ? nullptr : editor->conditions.front().if_object();
   QVERIFY(condition);
   const auto point = rig.conn->model().pointData(json::stringOr(*condition, "mp"));
@@ -380,8 +365,8 @@ void airQualityRoom() {
   rig.root->setScreen(list);
   settle();
   list->openEditor(id);
-  auto* editor = shown<ModifyIaqMonitoringSettingsPage>(rig.root.get());
-  QVERIFY(editor && shownNamed(editor, "deleteRoom"));
+  auto* editor = shownPage<ModifyIaqMonitoringSettingsPage>(rig.root.get());
+  QVERIFY(editor && waitForChild(editor, "deleteRoom"));
   settle();
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [editor](bool keys) { return pressNamed(editor, "deleteRoom", keys); },

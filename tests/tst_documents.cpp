@@ -6,30 +6,26 @@
 #include "ZelmoLib/api/image_data.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/legacy.h"
+#include "support/test_json.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
+using zelmo::test::jsonObject;
 
 namespace {
 
-bj::object obj(const QString& text) {
-  auto o = json::parseObject(json::toStd(text));
-  if (!o) qFatal("bad fixture: %s", qPrintable(text));
-  return *o;
-}
-
 // What the controller's lists hold in these fixtures.
 Legacy::Sources sources() {
-  const bj::object points = obj(R"({
+  const bj::object points = jsonObject(R"({
     "ac1": {"name":"AC 1","icon":"ac_icon","type":"Ac"},
     "dh1": {"name":"Dry 1","icon":"dehumi_icon","type":"Dehumi"},
     "sm1": {"name":"Meter 1","icon":"meter_icon","type":"SMeter"},
     "sw1": {"name":"Switch 1","icon":"sw_icon","type":"Switch"},
     "nn1": {"type":"Value"}})");
-  const bj::object groups = obj(R"({
+  const bj::object groups = jsonObject(R"({
     "g1": {"name":"Floor 1","icon":"grp","value_mon":true},
     "g2": {"name":"Floor 2","icon":"grp","temp_mon":false}})");
-  const bj::object scenes = obj(R"({"s1": {"name":"Morning","icon":"sun"}})");
+  const bj::object scenes = jsonObject(R"({"s1": {"name":"Morning","icon":"sun"}})");
   auto lookup = [](bj::object all) {
     return [all = std::move(all)](const QString& id) {
       const auto* o = json::getObject(all, json::toStd(id));
@@ -39,12 +35,12 @@ Legacy::Sources sources() {
   return {lookup(points), lookup(groups), lookup(scenes)};
 }
 
-QString convert(const QString& layouts) { return json::writeQ(Legacy::legacyToNewFormat(obj(layouts), sources())); }
+QString convert(const QString& layouts) { return json::writeQ(Legacy::legacyToNewFormat(jsonObject(layouts), sources())); }
 
 // One old layout "L1" with the given items, converted; only its "target" is compared.
 QString targetOf(const QString& items) {
   const auto converted =
-      Legacy::legacyToNewFormat(obj(QStringLiteral(R"({"L1":{"name":"Lobby","target":%1}})").arg(items)), sources());
+      Legacy::legacyToNewFormat(jsonObject(QStringLiteral(R"({"L1":{"name":"Lobby","target":%1}})").arg(items)), sources());
   return json::writeQ(converted.at("L1").as_object().at("target"));
 }
 
@@ -173,7 +169,7 @@ void TstDocuments::badLayoutValues() {
                    R"("mode":%1,"sp":%1,"temp":%1}})")
                .arg(kHidden));
   // "target" that is not a list converts no items.
-  QCOMPARE(json::writeQ(Legacy::legacyToNewFormat(obj(R"({"L":{"target":{"x":1}}})"), sources())
+  QCOMPARE(json::writeQ(Legacy::legacyToNewFormat(jsonObject(R"({"L":{"target":{"x":1}}})"), sources())
                             .at("L")
                             .as_object()
                             .at("target")),

@@ -87,10 +87,7 @@ void TstEnergyData::init() {
 
 bool TstEnergyData::loaded(BarChartModel& model) {
   model.start();
-  return QTest::qWaitFor([&] {
-    const auto& v = model.energyDataProvider.value();
-    return v.generation > 0 && v.state != EnergyLoad::State::Loading && v.state != EnergyLoad::State::NotLoaded;
-  });
+  return fixtures::waitSettled(model.energyDataProvider, EnergyLoad::State::Loading);
 }
 
 void TstEnergyData::metersAndStoredChoice() {

@@ -39,7 +39,7 @@ using namespace zelmo;
 using zelmo::test::clickWithoutSettling;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
-using zelmo::test::shownNamed;
+using zelmo::test::visibleChild;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
@@ -369,7 +369,7 @@ void TstEquipControls::levelSliderSendsLastValueAfterRelease() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "v1");
-  auto* slider = shownNamed<ValueSlider>(page, "slider:av");
+  auto* slider = visibleChild<ValueSlider>(page, "slider:av");
   QVERIFY(slider);
   RangeSlider* control = slider->control();
   dragThumb(control, 0, control->xOf(30), false);

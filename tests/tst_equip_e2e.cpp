@@ -20,7 +20,7 @@
 #include "ZelmoWidget/equipment/setpoint_panel.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
-#include "site_session.h"
+#include "fixtures/simulated_session.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -28,23 +28,17 @@ using namespace zelmo;
 using fixtures::SimulatedSite;
 using zelmo::test::clickWithoutSettling;
 using zelmo::test::settle;
+using zelmo::test::visibleChild;
 namespace bj = boost::json;
 
 namespace {
 // 127.B.14.n: tst_equip_e2e uses 40-59.
 QHostAddress e2eAddress(int n) { return zelmo::test::loopbackAddress(14, n); }
 
-template <class W>
-W* named(QWidget* in, const QString& name) {
-  for (W* w : in->findChildren<W*>(name))
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-// A simulated site of this test's own address, logged in through `login(name, password)`.
-struct Site : test::SiteSession {
+// A simulated site of this test's own address, logged in through `logIn(name, password)`.
+struct Site : fixtures::SimulatedSession {
   explicit Site(int n, std::optional<bj::object> content = std::nullopt)
-      : SiteSession(e2eAddress(n), std::move(content)) {}
+      : SimulatedSession(e2eAddress(n), std::move(content)) {}
 };
 
 }  // namespace
@@ -77,15 +71,15 @@ void TstEquipE2e::operateAirConditioner_data() {
 void TstEquipE2e::operateAirConditioner() {
   QFETCH(bool, closeFirst);
   Site s(closeFirst ? 42 : 41);
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   openPointSheet(root.get(), "ac1");
   settle();
   auto* page = root->findChild<DeviceOperationPage*>();
   QVERIFY(page);
   QCOMPARE(s.point("ac1", "mode"), QString(R"("C")"));
-  auto* mode = named<IconSelectButton>(page, "ctl:mode");
-  auto* fan = named<IconSelectButton>(page, "ctl:fanstep");
+  auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
+  auto* fan = visibleChild<IconSelectButton>(page, "ctl:fanstep");
   QVERIFY(mode && fan);
   clickWithoutSettling(mode);  // C -> H
   clickWithoutSettling(mode);  // H -> F
@@ -110,7 +104,7 @@ void TstEquipE2e::setpointFromTheGauge() {
   // The gauge edits the set point of the mode the unit runs in ("actual_mode"), which the
   // demo's units report as a controller does.
   Site s(43);
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   openPointSheet(root.get(), "ac1");
   settle();
@@ -128,7 +122,7 @@ void TstEquipE2e::setpointFromTheGauge() {
 
 void TstEquipE2e::operateGroup() {
   Site s(44);
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(test::await(s.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
@@ -136,7 +130,7 @@ void TstEquipE2e::operateGroup() {
   settle();
   auto* page = root->findChild<GroupOperationPage*>();
   QVERIFY(page);
-  auto* on = named<QAbstractButton>(page, "on");
+  auto* on = visibleChild<QAbstractButton>(page, "on");
   QVERIFY(on);
   clickWithoutSettling(on);
   // Every member of the lighting group is switched on.
@@ -146,7 +140,7 @@ void TstEquipE2e::operateGroup() {
 
 void TstEquipE2e::runScene() {
   Site s(45);
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
   auto* screen = new SceneScreen(refresh);
@@ -178,14 +172,14 @@ void TstEquipE2e::restrictedAccountSeesNoControls() {
   user["auth"].as_object()["mode_proh"] = modeProh;
   user["auth"].as_object()["sp_proh"] = spProh;
   Site s(modeProh ? 46 : 47, std::move(content));
-  QVERIFY(s.login(SimulatedSite::kUser, SimulatedSite::kUserPassword));
+  QVERIFY(s.logIn(SimulatedSite::kUser, SimulatedSite::kUserPassword));
   auto root = test::shownRoot({1000, 700});
   openPointSheet(root.get(), "ac2");
   settle();
   auto* page = root->findChild<DeviceOperationPage*>();
   QVERIFY(page);
-  QCOMPARE(named<IconSelectButton>(page, "ctl:mode") != nullptr, !modeProh);
-  QVERIFY(named<IconSelectButton>(page, "ctl:fanstep"));
+  QCOMPARE(visibleChild<IconSelectButton>(page, "ctl:mode") != nullptr, !modeProh);
+  QVERIFY(visibleChild<IconSelectButton>(page, "ctl:fanstep"));
   // The room and the set point stay in sight; only an account that may change set points
   // changes them.
   auto* panel = page->findChild<SetpointPanel*>();
@@ -195,7 +189,7 @@ void TstEquipE2e::restrictedAccountSeesNoControls() {
 
 void TstEquipE2e::lostCommunicationGreysTiles() {
   Site s(48);
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   auto* screen = new DeviceScreen(s.conn->model().pointIdList());
   root->setScreen(screen);

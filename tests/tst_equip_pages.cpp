@@ -40,7 +40,7 @@ using zelmo::test::clickWithoutSettling;
 using zelmo::test::dialogsShowing;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
-using zelmo::test::shownNamed;
+using zelmo::test::visibleChild;
 using zelmo::test::settle;
 namespace bj = boost::json;
 
@@ -194,7 +194,7 @@ void TstEquipPages::statSendsAtOnce() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
+  auto* stat = visibleChild<IconStateButton>(page, "ctl:stat");
   QVERIFY(stat && !stat->holder().value());
   clickWithoutSettling(stat);
   QVERIFY(stat->holder().value());  // lit before any push arrives
@@ -207,9 +207,9 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
-  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
-  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
-  auto* flap = shownNamed<IconSelectButton>(page, "ctl:flap");
+  auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
+  auto* fan = visibleChild<IconSelectButton>(page, "ctl:fanstep");
+  auto* flap = visibleChild<IconSelectButton>(page, "ctl:flap");
   QVERIFY(mode && fan && flap);
   for (int i = 0; i < 3; ++i) clickWithoutSettling(mode);  // C -> H -> F -> D
   clickWithoutSettling(fan);                               // L -> M
@@ -234,7 +234,7 @@ void TstEquipPages::pendingSendSurvivesClosedSheet() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
   QPointer<DeviceOperationPage> guard = page;
-  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:mode"));
+  clickWithoutSettling(visibleChild<IconSelectButton>(page, "ctl:mode"));
   QTest::qWait(100);
   Route::of(page)->close();
   settle();
@@ -249,14 +249,14 @@ void TstEquipPages::apuModeShowsFanStep() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "u1");
-  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
-  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
+  QVERIFY(visibleChild<IconSelectButton>(page, "ctl:fanstep"));
+  clickWithoutSettling(visibleChild<IconSelectButton>(page, "ctl:apu_mode"));  // MA -> AA
   settle();
-  QTRY_VERIFY(!shownNamed<IconSelectButton>(page, "ctl:fanstep"));
-  clickWithoutSettling(shownNamed<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
-  QTRY_VERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
+  QTRY_VERIFY(!visibleChild<IconSelectButton>(page, "ctl:fanstep"));
+  clickWithoutSettling(visibleChild<IconSelectButton>(page, "ctl:apu_mode"));  // AA -> MA
+  QTRY_VERIFY(visibleChild<IconSelectButton>(page, "ctl:fanstep"));
   // The air cleaner's fan steps have no automatic step: L, M, H.
-  auto* fan = shownNamed<IconSelectButton>(page, "ctl:fanstep");
+  auto* fan = visibleChild<IconSelectButton>(page, "ctl:fanstep");
   clickWithoutSettling(fan);
   clickWithoutSettling(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
@@ -272,9 +272,9 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
   QVERIFY(page);
-  QVERIFY(!shownNamed<IconSelectButton>(page, "ctl:mode"));
-  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:fanstep"));
-  QVERIFY(shownNamed<IconSelectButton>(page, "ctl:flap"));
+  QVERIFY(!visibleChild<IconSelectButton>(page, "ctl:mode"));
+  QVERIFY(visibleChild<IconSelectButton>(page, "ctl:fanstep"));
+  QVERIFY(visibleChild<IconSelectButton>(page, "ctl:flap"));
   // The room and the set point stay in sight, on a gauge that cannot be changed.
   auto* gauge = page->findChild<SetpointPanel*>();
   QVERIFY(gauge && gauge->isVisible());
@@ -282,7 +282,7 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   for (QAbstractButton* b : gauge->findChildren<QAbstractButton*>()) QVERIFY(!b->isVisible());
   QVERIFY2(gauge->accessibleName().contains("24.0"), qPrintable(gauge->accessibleName()));
   QVERIFY2(gauge->accessibleDescription().contains("25.5"), qPrintable(gauge->accessibleDescription()));
-  QVERIFY(!shownNamed<StdSwitch>(page, QString()));  // no off timer for a User account
+  QVERIFY(!visibleChild<StdSwitch>(page, QString()));  // no off timer for a User account
   // A refrigeration point opens no sheet for a User account, even with "op_cap".
   QVERIFY(!equip::isOperable("Refrige", *rig.conn->model().pointData("r1"), false));
 }
@@ -292,7 +292,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* lock = openOperationPage(root.get(), "l1");
-  auto* button = shownNamed<IconStateButton>(lock, "ctl:lock");
+  auto* button = visibleChild<IconStateButton>(lock, "ctl:lock");
   QVERIFY(button && button->holder().value());
   QCOMPARE(button->shownLabelKey(), QString("open"));
   clickWithoutSettling(button);
@@ -302,7 +302,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   settle();
 
   auto* fridge = openOperationPage(root.get(), "r1");
-  auto* defrost = shownNamed<IconStateButton>(fridge, "ctl:defrost");
+  auto* defrost = visibleChild<IconStateButton>(fridge, "ctl:defrost");
   QVERIFY(defrost);
   clickWithoutSettling(defrost);
   clickWithoutSettling(defrost);
@@ -314,7 +314,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
 
   // "off_timer" held as a boolean is sent as a boolean; the Apu's text form as a text.
   auto* ac = openOperationPage(root.get(), "a1");
-  auto* sw = shownNamed<StdSwitch>(ac, QString());
+  auto* sw = visibleChild<StdSwitch>(ac, QString());
   QVERIFY(sw);
   clickWithoutSettling(sw);
   QVERIFY(rig.ctrl.waitForReceived("op", 4));
@@ -322,7 +322,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
   Route::of(ac)->close();
   settle();
   auto* apu = openOperationPage(root.get(), "u1");
-  clickWithoutSettling(shownNamed<StdSwitch>(apu, QString()));
+  clickWithoutSettling(visibleChild<StdSwitch>(apu, QString()));
   QVERIFY(rig.ctrl.waitForReceived("op", 5));
   QCOMPARE(rig.ops().last(), QString(R"({"u1":{"off_timer":"on"}})"));
 }
@@ -366,7 +366,7 @@ void TstEquipPages::groupListAndOperation() {
   QVERIFY(page->sectionList().contains("ac"));
   // The fan steps of Ac and Apu members.
   QCOMPARE(page->rowsOf("ac").contains("fanstep"), true);
-  auto* on = shownNamed<QAbstractButton>(page, "on");
+  auto* on = visibleChild<QAbstractButton>(page, "on");
   QVERIFY(on);
   clickWithoutSettling(on);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));  // a1 and u1; the refrigeration unit is left out
@@ -374,12 +374,12 @@ void TstEquipPages::groupListAndOperation() {
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"stat":"on"}})", R"({"u1":{"stat":"on"}})"}));
   // A slider change is sent 500 ms later, after the sheet closed.
   rig.ctrl.clearReceived();
-  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
+  auto* sp = visibleChild<ValueSlider>(page, "slider:sp");
   if (!sp) {
     // Narrow layout: the set point is on the "ac" tab.
     page->tab.set(int(page->sectionList().indexOf("ac")));
-    QTRY_VERIFY(shownNamed<ValueSlider>(page, "slider:sp"));
-    sp = shownNamed<ValueSlider>(page, "slider:sp");
+    QTRY_VERIFY(visibleChild<ValueSlider>(page, "slider:sp"));
+    sp = visibleChild<ValueSlider>(page, "slider:sp");
   }
   dragThumb(sp->control(), 0, sp->control()->xOf(26));
   Route::of(page)->close();
@@ -401,7 +401,7 @@ void TstEquipPages::groupOperationLayoutSwitch() {
     auto* page = new GroupOperationPage(sections);
     root->setScreen(page);
     settle();
-    QCOMPARE(shownNamed<TabSelection>(page, "tabs") == nullptr, width >= 1080);
+    QCOMPARE(visibleChild<TabSelection>(page, "tabs") == nullptr, width >= 1080);
   }
 }
 
@@ -468,8 +468,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
-  auto* stat = shownNamed<IconStateButton>(page, "ctl:stat");
-  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
+  auto* stat = visibleChild<IconStateButton>(page, "ctl:stat");
+  auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
   QVERIFY(stat && mode);
   const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
   Timing& t = Timing::current();
@@ -497,7 +497,7 @@ void TstEquipPages::reconnectionShowsTheControllersValues() {
   t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
-  auto* mode = shownNamed<IconSelectButton>(page, "ctl:mode");
+  auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
   QVERIFY(mode);
   QCOMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C")));
   // The unit is switched to heating while the connection is away; the sheet stays open.
@@ -519,7 +519,7 @@ void TstEquipPages::groupOperationFailureShown() {
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
   root->setScreen(page);
   settle();
-  clickWithoutSettling(shownNamed<QAbstractButton>(page, "on"));
+  clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
   QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
 }
@@ -557,7 +557,7 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   settle();
   auto* status = page->findChild<QLabel*>("groupOpStatus");
   QVERIFY(status && !status->isVisible());
-  clickWithoutSettling(shownNamed<QAbstractButton>(page, "on"));
+  clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
   if (cleaner == "silent") {
     QTRY_VERIFY(status->isVisible());
     QCOMPARE(status->text(), rsys().getWord("group_op_sending"));
@@ -600,8 +600,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
       json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
   root->setScreen(page);
   settle();
-  auto* slider = shownNamed<ValueSlider>(page, "slider:sp");
-  auto* duration = shownNamed<TimeSelector>(page, "duration");
+  auto* slider = visibleChild<ValueSlider>(page, "slider:sp");
+  auto* duration = visibleChild<TimeSelector>(page, "duration");
   QVERIFY(slider && duration);
   RangeSlider* thumb = slider->control();
   const bool sp = control == "sp";
@@ -683,7 +683,7 @@ void TstEquipPages::groupOperationRowsWrap() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
+    auto* column = visibleChild<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QWidget* vp = column->viewport();
     QList<QWidget*> controls;
@@ -698,7 +698,7 @@ void TstEquipPages::groupOperationRowsWrap() {
   }
   if (width >= 1080) {
     // Between 1080 and 1620 pixels the five air-cleaner modes stand three a row.
-    auto y = [&](const char* name) { return shownNamed<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
+    auto y = [&](const char* name) { return visibleChild<QWidget>(page, name)->mapTo(page, QPoint(0, 0)).y(); };
     QCOMPARE(y("apu_mode:AA"), y("apu_mode:MA"));
     QCOMPARE(y("apu_mode:ECO"), y("apu_mode:MA"));
     QVERIFY(y("apu_mode:PET") > y("apu_mode:MA"));
@@ -747,14 +747,14 @@ void TstEquipPages::groupOperationControlsByKinds() {
   auto* page = root->findChild<GroupOperationPage*>();
   QVERIFY(page);
   auto rowsIn = [&](const char* section) {
-    auto* column = shownNamed<QScrollArea>(page, QStringLiteral("section:") + section);
+    auto* column = visibleChild<QScrollArea>(page, QStringLiteral("section:") + section);
     return column ? namesIn(column, "row:") : QString();
   };
   QCOMPARE(rowsIn("ac"), acRows);
   QCOMPARE(rowsIn("hrv"), hrvRows);
-  auto* fan = shownNamed<QWidget>(page, "row:fanstep");
+  auto* fan = visibleChild<QWidget>(page, "row:fanstep");
   QCOMPARE(fan ? namesIn(fan, "fanstep:") : QString(), fanSteps);
-  auto* sp = shownNamed<ValueSlider>(page, "slider:sp");
+  auto* sp = visibleChild<ValueSlider>(page, "slider:sp");
   QCOMPARE(sp ? QStringLiteral("%1-%2").arg(sp->min()).arg(sp->max()) : QString(), spBounds);
 }
 
@@ -816,9 +816,9 @@ void TstEquipPages::groupOperationSends() {
   settle();
   for (const QString& step : action.split(';')) {
     if (step.startsWith("row:")) {
-      auto* row = shownNamed<QWidget>(page, step.section('/', 0, 0));
+      auto* row = visibleChild<QWidget>(page, step.section('/', 0, 0));
       QVERIFY2(row, qPrintable(step));
-      auto* button = shownNamed<QAbstractButton>(row, step.section('/', 1));
+      auto* button = visibleChild<QAbstractButton>(row, step.section('/', 1));
       QVERIFY2(button, qPrintable(step));
       clickWithoutSettling(button);
     } else {
@@ -876,7 +876,7 @@ void TstEquipPages::groupOperationSheetFilled() {
       page->tab.set(int(page->sectionList().indexOf(section)));
       settle();
     }
-    auto* column = shownNamed<QScrollArea>(page, "section:" + section);
+    auto* column = visibleChild<QScrollArea>(page, "section:" + section);
     QVERIFY2(column, qPrintable(section));
     QVERIFY2(!column->verticalScrollBar()->isVisible(), qPrintable(section));
   }

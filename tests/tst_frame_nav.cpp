@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::test::openModals;
 using zelmo::test::settle;
 
 namespace {
@@ -45,13 +46,6 @@ class Pending {
 Route* topModal(Navigator* nav) {
   Route* r = nav->top();
   return r && r->kind() == Route::Kind::Modal ? r : nullptr;
-}
-
-int openModals(Navigator* nav) {
-  int n = 0;
-  for (const auto& r : nav->routes())
-    if (r && r->isOpen() && r->kind() == Route::Kind::Modal) ++n;
-  return n;
 }
 
 }  // namespace

@@ -62,14 +62,6 @@ struct FrozenRig : FreezingSite {
   FrozenRig() : FreezingSite(address(g_next), address(g_next + 1), QStringLiteral("02:00:00:5a:00:01")) { g_next += 2; }
 };
 
-template <class P>
-P* shownPage(QWidget* root) {
-  P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(root)) != nullptr; });
-  settle();
-  return page;
-}
-
 // The scripted controller, for replies the site never gives.
 struct ScriptRig : fixtures::ScriptedRig {
   ScriptRig() : ScriptedRig(address(g_next)) { g_next += 2; }

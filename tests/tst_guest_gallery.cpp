@@ -15,6 +15,7 @@
 #include "a11y_audit.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -23,20 +24,6 @@ using fixtures::SimulatedSite;
 namespace {
 
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(34, n); }
-
-void shoot(QWidget* root, const QString& name) {
-  settle();
-  QTest::qWait(60);
-  settle();
-  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/guest_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(root);
-}
-
-template <class P>
-void waitLoaded(P* page) {
-  waitUntil([&] { return page->load.value() != settings::LoadState::Loading; });
-  settle();
-}
 
 }  // namespace
 
@@ -48,9 +35,7 @@ class TstGuestGallery : public QObject {
     QVERIFY(test::await(rsys().load()));
   }
   void pages_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    test::addWindowRows();
   }
   void pages() {
     QFETCH(QSize, size);
@@ -64,48 +49,48 @@ class TstGuestGallery : public QObject {
 
     auto* overview = new GuestRoomPage;
     root->setScreen(overview);
-    waitLoaded(overview);
-    shoot(root.get(), "overview_" + tag);
+    loadEnded(overview->load);
+    shoot(root.get(), "guest_overview_" + tag);
 
     // Without locations: the room order, one group of tiles.
     site.sim().model().section("documents")["guest_room_settings.json"] =
         boost::json::object{{"locations", boost::json::array{}}, {"roomOrder", boost::json::array{"304", "303"}}};
     auto* ordered = new GuestRoomPage;
     root->setScreen(ordered);
-    waitLoaded(ordered);
-    shoot(root.get(), "overview_room_order_" + tag);
+    loadEnded(ordered->load);
+    shoot(root.get(), "guest_overview_room_order_" + tag);
     site.sim().model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
     auto* failed = new GuestRoomPage;
     root->setScreen(failed);
-    waitLoaded(failed);
-    shoot(root.get(), "overview_failed_" + tag);
+    loadEnded(failed->load);
+    shoot(root.get(), "guest_overview_failed_" + tag);
 
     root->setScreen(new GuestRoomManagementPage);
-    shoot(root.get(), "menu_" + tag);
+    shoot(root.get(), "guest_menu_" + tag);
     auto* rooms = new GuestRoomSettingsPage;
     rsys().pushPage(rooms);
-    waitLoaded(rooms);
-    shoot(root.get(), "rooms_" + tag);
+    loadEnded(rooms->load);
+    shoot(root.get(), "guest_rooms_" + tag);
     rooms->chooseIcon("304");
-    shoot(root.get(), "rooms_icon_sheet_" + tag);
+    shoot(root.get(), "guest_rooms_icon_sheet_" + tag);
     Navigator::pop(visibleChild<settings::IconChooser>(root.get()));
     settle();
 
     rsys().popPage();
     auto* locations = new GuestRoomLocationSettingsPage;
     rsys().pushPage(locations);
-    waitLoaded(locations);
-    shoot(root.get(), "locations_" + tag);
+    loadEnded(locations->load);
+    shoot(root.get(), "guest_locations_" + tag);
     locations->openEditor(std::nullopt);
     settle();
     if (auto* editor = visibleChild<ModifyGuestRoomLocationPage>(root.get())) {
       editor->name.set("Annex");
       editor->selection.set(SelectionMap{{"101", true}, {"304", true}});
     }
-    shoot(root.get(), "location_editor_" + tag);
+    shoot(root.get(), "guest_location_editor_" + tag);
     if (auto* editor = visibleChild<ModifyGuestRoomLocationPage>(root.get())) {
       editor->openRoomSelection();
-      shoot(root.get(), "location_rooms_sheet_" + tag);
+      shoot(root.get(), "guest_location_rooms_sheet_" + tag);
     }
     root.reset();
     settle();
@@ -119,8 +104,8 @@ class TstGuestGallery : public QObject {
       rsys().popPage();
       auto* params = new GuestRoomControlSettingsPage;
       rsys().pushPage(params);
-      waitLoaded(params);
-      shoot(root.get(), "control_" + unit + "_" + tag);
+      loadEnded(params->load);
+      shoot(root.get(), "guest_control_" + unit + "_" + tag);
     }
     test::await(rsys().setTempUnit("C"));
     rsys().clearPages();

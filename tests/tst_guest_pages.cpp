@@ -41,9 +41,7 @@ struct GuestRig : SiteRig {
 
 template <class P>
 bool loaded(P* page) {
-  waitUntil([&] { return page->load.value() != settings::LoadState::Loading; });
-  settle();
-  return page->load.value() == settings::LoadState::Done;
+  return loadEnded(page->load) && page->load.value() == settings::LoadState::Done;
 }
 
 bool failedShown(QWidget* page) {

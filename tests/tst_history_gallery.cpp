@@ -9,19 +9,12 @@
 #include "tst_history_rig.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 
 namespace {
-
-void shoot(HistoryRig& rig, const QString& name) {
-  settle();
-  QTest::qWait(80);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/history_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
 
 }  // namespace
 
@@ -56,13 +49,13 @@ class TstHistoryGallery : public QObject {
     QCOMPARE(page->load.value(), int(HistoryPage::Load::Done));
     // Scrolled to the changes of state and operations of the morning.
     page->listView()->scrollTo(page->listView()->model()->index(22, 0), QAbstractItemView::PositionAtTop);
-    shoot(rig, "day_" + tag);
+    shoot(rig.root.get(), "history_day_" + tag);
     page->openFilterSheet();
     settle();
     auto* tile = visibleChild<ExpandFilterTile>(rig.root.get(), "filterTile:type");
     QVERIFY(tile);
     tile->setExpanded(true);
-    shoot(rig, "filter_" + tag);
+    shoot(rig.root.get(), "history_filter_" + tag);
     // The choices span the tile: the check boxes stand at its right edge, not in a
     // narrow column in the middle.
     auto* choices = tile->findChild<MultiSelection*>();

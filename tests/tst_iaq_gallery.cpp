@@ -19,6 +19,7 @@
 #include "text_fit_audit.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -28,14 +29,6 @@ namespace bj = boost::json;
 namespace {
 
 QHostAddress galleryAddress(int n) { return zelmo::test::loopbackAddress(36, n); }
-
-void shoot(QWidget* root, const QString& name) {
-  settle();
-  QTest::qWait(80);
-  settle();
-  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(root);
-}
 
 }  // namespace
 
@@ -77,7 +70,7 @@ class TstIaqGallery : public QObject {
     root = shownRoot(size);
     auto* page = new IaqPage;
     root->setScreen(page);
-    shoot(root.get(), "overview_" + tag);
+    shoot(root.get(), "iaq_overview_" + tag);
     QString lobby;
     for (const QString& id : conn->sites().roomIaqList())
       if (json::stringOr(*conn->sites().roomIaqData(id), "name") == "Lobby") lobby = id;
@@ -98,19 +91,19 @@ class TstIaqGallery : public QObject {
     for (auto* e : root->findChildren<IaqExpandInfo*>())
       if (e->pointId() == "iaq_co2_1") e->toggle();
     QTest::qWait(300);
-    shoot(root.get(), "room_sheet_chart_" + tag);
+    shoot(root.get(), "iaq_room_sheet_chart_" + tag);
 
     root.reset();
     settle();
     root = shownRoot(size);
     auto* list = new IaqMonitoringSettingsPage;
     root->setScreen(list);
-    shoot(root.get(), "rooms_" + tag);
+    shoot(root.get(), "iaq_rooms_" + tag);
     list->openEditor(lobby);
-    shoot(root.get(), "room_editor_" + tag);
+    shoot(root.get(), "iaq_room_editor_" + tag);
     if (auto* editor = visibleChild<ModifyIaqMonitoringSettingsPage>(root.get())) {
       editor->openThresholds(QString("iaq_temp_1"));
-      shoot(root.get(), "thresholds_" + tag);
+      shoot(root.get(), "iaq_thresholds_" + tag);
     }
     test::await(rsys().setTempUnit("C"));
   }

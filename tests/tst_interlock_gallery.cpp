@@ -13,6 +13,7 @@
 #include "tst_interlock_rig.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -20,13 +21,6 @@ using fixtures::SimulatedSite;
 namespace bj = boost::json;
 
 namespace {
-
-void snap(InterlockRig& rig, const QString& name) {
-  QTest::qWait(400);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/interlock_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
 
 int g_next = 2;
 
@@ -76,12 +70,12 @@ class TstInterlockGallery : public QObject {
                           .value();
       auto* list = rig.show(new InterlockPage);
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
-      snap(rig, "list_" + tag);
+      shoot(rig.root.get(), "interlock_list_" + tag, 400);
       // A re-read refused: the programs read before, marked.
       rig.site.sim().model().failOnce("get_program", sim::SiteModel::Failure::Refuse);
       list->listRefresh.bump();
       QTRY_VERIFY(list->reReadFailed.value());
-      snap(rig, "list_reread_failed_" + tag);
+      shoot(rig.root.get(), "interlock_list_reread_failed_" + tag, 400);
       list->listRefresh.bump();
       QTRY_VERIFY(!list->reReadFailed.value());
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
@@ -90,14 +84,14 @@ class TstInterlockGallery : public QObject {
       list->openEditor("il1");
       auto* editor = rig.top<ModifyInterlockPage>();
       QVERIFY(editor);
-      snap(rig, "editor_" + tag);
+      shoot(rig.root.get(), "interlock_editor_" + tag, 400);
       deleteLikeTheOtherEditors(editor);
       if (!ZelmoMetrics::isWide(width)) {
         editor->tab.set(1);
-        snap(rig, "editor_actions_" + tag);
+        shoot(rig.root.get(), "interlock_editor_actions_" + tag, 400);
       }
       editor->openConditionSheet(2);
-      snap(rig, "condition_sheet_" + tag);
+      shoot(rig.root.get(), "interlock_condition_sheet_" + tag, 400);
       rsys().popPage();
       settle();
     }
@@ -113,7 +107,7 @@ class TstInterlockGallery : public QObject {
       auto* action = qobject_cast<ModifyInterlockActionPage*>(rig.root->findChild<ModifyInterlockActionPage*>());
       QVERIFY(action);
       action->selected.set("ac1");
-      snap(rig, "action_sheet_" + tag);
+      shoot(rig.root.get(), "interlock_action_sheet_" + tag, 400);
     }
     {
       InterlockRig rig(23, g_next++);
@@ -121,10 +115,10 @@ class TstInterlockGallery : public QObject {
       auto* list = rig.show(new EmergencyStopPage);
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
       QTRY_VERIFY(!list->pointList.empty());
-      snap(rig, "em_stop_list_" + tag);
+      shoot(rig.root.get(), "interlock_em_stop_list_" + tag, 400);
       list->openEditor("es1");
       QVERIFY(rig.top<ModifyEmergencyStopPage>());
-      snap(rig, "em_stop_editor_" + tag);
+      shoot(rig.root.get(), "interlock_em_stop_editor_" + tag, 400);
       deleteLikeTheOtherEditors(rig.top<ModifyEmergencyStopPage>());
     }
     {
@@ -137,7 +131,7 @@ class TstInterlockGallery : public QObject {
       QTRY_VERIFY(!list->pointList.empty());
       list->openEditor("es1");
       QVERIFY(rig.top<ModifyEmergencyStopPage>());
-      snap(rig, "em_stop_hidden_targets_" + tag);
+      shoot(rig.root.get(), "interlock_em_stop_hidden_targets_" + tag, 400);
     }
     {
       InterlockRig rig(23, g_next++);
@@ -149,11 +143,11 @@ class TstInterlockGallery : public QObject {
       list->openEditor("co1");
       auto* editor = rig.top<ModifyChangeoverPage>();
       QVERIFY(editor);
-      snap(rig, "changeover_vote_" + tag);
+      shoot(rig.root.get(), "interlock_changeover_vote_" + tag, 400);
       editor->mode.set("fix");
-      snap(rig, "changeover_fix_" + tag);
+      shoot(rig.root.get(), "interlock_changeover_fix_" + tag, 400);
       editor->openMemberSheet();
-      snap(rig, "changeover_members_" + tag);
+      shoot(rig.root.get(), "interlock_changeover_members_" + tag, 400);
     }
   }
 };

@@ -48,13 +48,6 @@ P* sheetPage(QWidget* root) {
   return page;
 }
 
-void tapRow(MultiSelection* list, int row) {
-  list->view()->scrollTo(list->view()->model()->index(row, 0));
-  QCoreApplication::processEvents();
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
-  settle();
-}
-
 int rowOf(const bj::object& choices, const char* id) {
   int i = 0;
   for (const auto& m : choices) {

@@ -52,7 +52,7 @@
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "settings_support.h"
-#include "site_session.h"
+#include "fixtures/simulated_session.h"
 #include "tst_guest_rig.h"
 #include "tst_layout_rig.h"
 #include "tst_msm_rig.h"
@@ -81,9 +81,9 @@ QHostAddress historyAddress() { return zelmo::test::loopbackAddress(61, g_nextHi
 
 // A simulated site logged in as the administrator, kept as the current connection, with a
 // count of the requests it handled by word.
-struct Site : test::SiteSession {
-  Site() : SiteSession(keyAddress(g_next++)) {}
-  explicit Site(const QHostAddress& address) : SiteSession(address) {}
+struct Site : fixtures::SimulatedSession {
+  Site() : SimulatedSession(keyAddress(g_next++)) {}
+  explicit Site(const QHostAddress& address) : SimulatedSession(address) {}
 };
 
 
@@ -152,7 +152,7 @@ void TstKeyboard::initTestCase() {
 // operation sheet and Escape closes it again. The page is known by the view it shows.
 void TstKeyboard::homePageTilesByKeys() {
   Site s;
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   Observable<int> tab(0);
   Observable<QString> view(QStringLiteral("favorite"));
   bj::object layouts;
@@ -193,7 +193,7 @@ void TstKeyboard::homePageTilesByKeys() {
 // that the tile's accessible item holds. Escape closes the message.
 void TstKeyboard::sceneRunsByKeysAndScreenReader() {
   Site s;
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
   auto* screen = new SceneScreen(refresh);
@@ -244,7 +244,7 @@ void TstKeyboard::sceneRunsByKeysAndScreenReader() {
 // switches every member on, and Escape closes the sheet.
 void TstKeyboard::groupSheetByKeys() {
   Site s;
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 720});
   auto* groups = new GroupScreen(s.conn->model().groupIdList());
   root->setScreen(groups);
@@ -490,7 +490,7 @@ void TstKeyboard::siteEnteredByKeys() {
 // boxes whose toggle action unticks them again.
 void TstKeyboard::historyFiltersByKeys() {
   Site s(historyAddress());
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 720});
   auto* page = new HistoryPage;
   root->navigator()->pushRoute(page);
@@ -759,7 +759,7 @@ void TstKeyboard::sceneMessageGivesFocusBack_data() {
 void TstKeyboard::sceneMessageGivesFocusBack() {
   QFETCH(int, key);
   Site s;
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
   auto* screen = new SceneScreen(refresh);
@@ -802,7 +802,7 @@ void TstKeyboard::groupSheetFocusAcrossLinkDrop_data() {
 void TstKeyboard::groupSheetFocusAcrossLinkDrop() {
   QFETCH(bool, byCloseButton);
   Site s;
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupPage(s.conn->model().groupIdList());
   root->setScreen(page);
@@ -860,7 +860,7 @@ void TstKeyboard::groupSheetFocusAcrossLinkDrop() {
 // mode, fan speed, flap) top to bottom, then the advanced settings.
 void TstKeyboard::pointSheetTabOrder() {
   Site s;
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1280, 720});
   auto* screen = new QWidget;
   root->setScreen(screen);
@@ -936,7 +936,7 @@ void TstKeyboard::groupSheetTabOrder_data() {
 void TstKeyboard::groupSheetTabOrder() {
   QFETCH(QSize, size);
   Site s;
-  QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(test::await(s.conn->model().updateGroup()));
   auto root = test::shownRoot(size);
   root->setScreen(new QWidget);
@@ -1042,7 +1042,7 @@ void TstKeyboard::switchRowsByKeys() {
   QFETCH(QString, flag);
   QFETCH(bool, reread);
   Site s(switchAddress());
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   const auto stored = [&]() -> std::optional<bool> {
     const bj::value* v = nullptr;
     for (const QString& part : flag.split(QLatin1Char('/'))) {
@@ -1125,7 +1125,7 @@ void TstKeyboard::switchRowsByKeys() {
 // in what a screen reader reads of them; the user's own choice stands while its send waits.
 void TstKeyboard::pointSheetFollowsPushes() {
   Site s(switchAddress());
-  QVERIFY(s.login());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 720});
   auto* screen = new QWidget;
   root->setScreen(screen);

@@ -40,7 +40,7 @@
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
-#include "site_session.h"
+#include "fixtures/simulated_session.h"
 #include "support/test_support.h"
 #include "support/loopback.h"
 
@@ -118,8 +118,8 @@ void TstKeyboardReading::cleanup() {
 // Space open and close it, its state says so, a chevron shows it, and what the open tile
 // holds is reached by Tab.
 void TstKeyboardReading::foldingTilesByKeys() {
-  test::SiteSession s(nextAddress());
-  QVERIFY(s.login());
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 900});
   auto* page = new ReportSettingsPage;
   root->setScreen(page);
@@ -173,8 +173,8 @@ void TstKeyboardReading::foldingTilesByKeys() {
 // A pattern's timed action opens by Enter and is read with what it does; a pick in the
 // pattern menu and Escape from the action's editor leave the keyboard in the pattern.
 void TstKeyboardReading::timedActionByKeys() {
-  test::SiteSession s(nextAddress());
-  QVERIFY(s.login());
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 900});
   auto* page = new ScheduleActionSettingsPage;
   root->setScreen(page);
@@ -272,8 +272,8 @@ void TstKeyboardReading::dropDownsReadTheirLabel() {
     QCOMPARE(clear->accessibleName(), w("delete_item").arg(w("temp")));
     ZELMO_VERIFY_ACCESSIBLE(root);
   }
-  test::SiteSession s(nextAddress());
-  QVERIFY(s.login());
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 900});
   // A schedule's seven days.
   RefreshHolder listRefresh;

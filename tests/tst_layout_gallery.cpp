@@ -11,18 +11,12 @@
 #include "frame_support.h"
 #include "tst_layout_rig.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 
 namespace {
-void save(RootView* root, const QString& name) {
-  settle();
-  const QString path = QDir(zelmo::test::galleryDir()).filePath(QStringLiteral("layout_%1.png").arg(name));
-  QVERIFY2(root->grab().save(path), qPrintable(path));
-  ZELMO_VERIFY_ACCESSIBLE(root);
-}
-
 NewLayoutItems* item(LayoutViewerPage* page, const QString& id, const QString& name) {
   for (NewLayoutItems* i : page->canvas()->items())
     if (i->element().targetId == id && i->element().name == name) return i;
@@ -63,7 +57,7 @@ class TstLayoutGallery : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!page->isDecoding(), ZELMO_TEST_WAIT_MS);
     settle();
     for (int i = 0; i < zoomIns; ++i) QTest::mouseClick(page->zoomInButton(), Qt::LeftButton);
-    save(root.get(), QString::fromLatin1(QTest::currentDataTag()));
+    shoot(root.get(), "layout_" + QString::fromLatin1(QTest::currentDataTag()));
   }
 
   void sheets_data() {
@@ -88,7 +82,7 @@ class TstLayoutGallery : public QObject {
     QVERIFY(icon);
     QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
     QTest::qWait(400);  // the sheet's rise
-    save(root.get(), QString::fromLatin1(QTest::currentDataTag()));
+    shoot(root.get(), "layout_" + QString::fromLatin1(QTest::currentDataTag()));
   }
 
  private:

@@ -11,18 +11,15 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/layout/layout_document.h"
 #include "ZelmoWidget/layout/layout_items.h"
+#include "support/test_json.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 using namespace zelmo::layout;
 namespace bj = boost::json;
+using zelmo::test::jsonObject;
 
 namespace {
-bj::object jo(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON object in test: %s", text);
-  return std::move(*v);
-}
 
 LayoutItemLook lookOf(const char* kind, const char* name, const bj::object& target, const bj::object* status,
                       double size = 3, double zoom = 1, bool sheet = true) {
@@ -142,21 +139,21 @@ void TstLayoutItems::sizesFollowSizeAndZoom_data() {
 
 void TstLayoutItems::sizesFollowSizeAndZoom() {
   QFETCH(double, zoom);
-  const bj::object point = jo(R"({"name":"P","type":"Ac","icon":"AC1.png","sp_cap":true,"csp":24})");
-  const bj::object status = jo(R"({"comm_stat":true,"stat":"on","mode":"C","csp":24.0,"temp":25})");
+  const bj::object point = jsonObject(R"({"name":"P","type":"Ac","icon":"AC1.png","sp_cap":true,"csp":24})");
+  const bj::object status = jsonObject(R"({"comm_stat":true,"stat":"on","mode":"C","csp":24.0,"temp":25})");
   QCOMPARE(lookOf("points", "label", point, &status, 3, zoom).textPx, 12.5 * zoom);
   QCOMPARE(lookOf("points", "icon", point, &status, 3, zoom).box, 48 * zoom);
   QCOMPARE(lookOf("points", "mode", point, &status, 3, zoom).box, 30 * zoom);
   const LayoutItemLook chip = lookOf("points", "temp", point, &status, 3, zoom);
   QCOMPARE(chip.textPx, 11 * zoom);
   QCOMPARE(chip.chipIconPx, 13 * zoom);
-  const bj::object scene = jo(R"({"name":"S","icon":"Night.png"})");
+  const bj::object scene = jsonObject(R"({"name":"S","icon":"Night.png"})");
   QCOMPARE(lookOf("scenes", "label", scene, nullptr, 3, zoom).textPx, 14 * zoom);
 }
 
 void TstLayoutItems::badgesErrorAboveAlert() {
-  const bj::object point = jo(R"({"name":"P","type":"Switch"})");
-  const bj::object status = jo(R"({"comm_stat":true,"error":{"e1":false,"e2":true},"alert":{"a1":true}})");
+  const bj::object point = jsonObject(R"({"name":"P","type":"Switch"})");
+  const bj::object status = jsonObject(R"({"comm_stat":true,"error":{"e1":false,"e2":true},"alert":{"a1":true}})");
   const LayoutItemLook l = lookOf("points", "icon", point, &status);
   QCOMPARE(l.badges.size(), size_t(2));
   QCOMPARE(l.badges[0].foreground, ZelmoColors::alert);
@@ -189,8 +186,8 @@ void TstLayoutItems::alertStateFillsTheDisc() {
   QFETCH(QString, target);
   QFETCH(QString, status);
   QFETCH(QColor, fill);
-  const bj::object t = jo(target.toUtf8().constData());
-  const bj::object s = jo(status.toUtf8().constData());
+  const bj::object t = jsonObject(target.toUtf8().constData());
+  const bj::object s = jsonObject(status.toUtf8().constData());
   const LayoutItemLook l = lookOf(kind.toLatin1().constData(), "icon", t, &s);
   QCOMPARE(l.shape, LayoutItemLook::Shape::IconBox);
   QCOMPARE(QColor(l.fill.rgb()), QColor(fill.rgb()));
@@ -210,16 +207,16 @@ void TstLayoutItems::alertStateColoursTheTile() {
   // The same point as an equipment tile: the icon takes the alert colour.
   QFETCH(QString, status);
   QFETCH(QColor, icon);
-  const StateMap map = std::make_shared<const bj::object>(jo(status.toUtf8().constData()));
-  const DeviceTileLook look = DeviceTileLooks::of(jo(R"({"name":"Leak 1","type":"Alert","icon":"Leak.png"})"), map, true);
+  const StateMap map = std::make_shared<const bj::object>(jsonObject(status.toUtf8().constData()));
+  const DeviceTileLook look = DeviceTileLooks::of(jsonObject(R"({"name":"Leak 1","type":"Alert","icon":"Leak.png"})"), map, true);
   QCOMPARE(look.iconColor, icon);
 }
 
 void TstLayoutItems::lostCommunicationGreysAndHides() {
-  const bj::object point = jo(R"({"name":"P","type":"Ac","sp_cap":true,"csp":24})");
+  const bj::object point = jsonObject(R"({"name":"P","type":"Ac","sp_cap":true,"csp":24})");
   for (const char* s : {R"({"comm_stat":false,"stat":"on","mode":"C","error":{"e":true},"temp":20})",
                         R"({"stat":"on","mode":"C","error":{"e":true},"temp":20})"}) {
-    const bj::object status = jo(s);  // a status without "comm_stat" counts as not communicating
+    const bj::object status = jsonObject(s);  // a status without "comm_stat" counts as not communicating
     const LayoutItemLook icon = lookOf("points", "icon", point, &status);
     QCOMPARE(icon.iconColor, QColor(0xA7, 0xA3, 0xA3));
     QVERIFY(icon.badges.empty());
@@ -251,7 +248,7 @@ void TstLayoutItems::setPointByMode() {
   QFETCH(QString, status);
   QFETCH(QString, text);
   QFETCH(QColor, background);
-  const bj::object point = jo(R"({"name":"P","type":"Ac","sp_cap":true,"csp":24,"hsp":20})");
+  const bj::object point = jsonObject(R"({"name":"P","type":"Ac","sp_cap":true,"csp":24,"hsp":20})");
   const bj::object s = *json::parseObject(status.toStdString());
   const LayoutItemLook l = lookOf("points", "sp", point, &s);
   if (text.isEmpty()) {
@@ -266,8 +263,8 @@ void TstLayoutItems::setPointByMode() {
 }
 
 void TstLayoutItems::refrigeCountsAsCoolingWithoutTouchingTheStatus() {
-  const bj::object point = jo(R"({"name":"F","type":"Refrige","sp_cap":true,"csp":-20})");
-  const bj::object status = jo(R"({"comm_stat":true,"stat":"on","csp":-20.0})");
+  const bj::object point = jsonObject(R"({"name":"F","type":"Refrige","sp_cap":true,"csp":-20})");
+  const bj::object status = jsonObject(R"({"comm_stat":true,"stat":"on","csp":-20.0})");
   const LayoutItemLook l = lookOf("points", "sp", point, &status);
   QCOMPARE(l.chips.size(), size_t(1));
   QCOMPARE(l.chips[0].text, QStringLiteral("-20.0°C"));
@@ -275,7 +272,7 @@ void TstLayoutItems::refrigeCountsAsCoolingWithoutTouchingTheStatus() {
   QCOMPARE(l.chips[0].background, ZelmoColors::cool);
   QVERIFY(!status.contains("mode"));
   // Its humidity set point without a live "av".
-  const bj::object hum = jo(R"({"name":"F","type":"Refrige","hum_sp":60})");
+  const bj::object hum = jsonObject(R"({"name":"F","type":"Refrige","hum_sp":60})");
   const LayoutItemLook h = lookOf("points", "av", hum, &status);
   QCOMPARE(h.chips.size(), size_t(1));
   QCOMPARE(h.chips[0].text, QStringLiteral("60%"));
@@ -309,7 +306,7 @@ void TstLayoutItems::sceneAndLinkFallbacks() {
   QCOMPARE(icon.tap, Tap::SelectScreen);
   // Unknown scene: nothing; value elements under scenes: nothing.
   QCOMPARE(lookOf("scenes", "label", none, nullptr).shape, LayoutItemLook::Shape::Nothing);
-  const bj::object scene = jo(R"({"name":"S","icon":"Night.png"})");
+  const bj::object scene = jsonObject(R"({"name":"S","icon":"Night.png"})");
   QCOMPARE(lookOf("scenes", "temp", scene, nullptr).shape, LayoutItemLook::Shape::Nothing);
   QCOMPARE(lookOf("scenes", "icon", scene, nullptr).tap, Tap::RunScene);
   // A kind the items do not know.
@@ -317,11 +314,11 @@ void TstLayoutItems::sceneAndLinkFallbacks() {
 }
 
 void TstLayoutItems::groupWithoutMembersDrawsNothing() {
-  const bj::object status = jo(R"({"comm_stat":true,"stat":"on","temp":21})");
+  const bj::object status = jsonObject(R"({"comm_stat":true,"stat":"on","temp":21})");
   for (const char* g : {R"({"name":"G","mp":[]})", R"({"name":"G"})", R"({"name":"G","mp":"a"})"})
     for (const char* el : {"label", "icon", "option"})
-      QCOMPARE(lookOf("groups", el, jo(g), &status).shape, LayoutItemLook::Shape::Nothing);
-  const LayoutItemLook l = lookOf("groups", "label", jo(R"({"name":"G","mp":["a"]})"), &status);
+      QCOMPARE(lookOf("groups", el, jsonObject(g), &status).shape, LayoutItemLook::Shape::Nothing);
+  const LayoutItemLook l = lookOf("groups", "label", jsonObject(R"({"name":"G","mp":["a"]})"), &status);
   QCOMPARE(l.text, QStringLiteral("G"));
   QCOMPARE(l.tap, Tap::GroupSheet);
 }

@@ -75,11 +75,6 @@ void tapNav(MainPage* page, const QString& key) {
   QFAIL(qPrintable(QStringLiteral("no bar item ") + key));
 }
 
-QLineEdit* field(QWidget* page, const char* name) {
-  auto* input = page->findChild<ZelmoTextInput*>(name);
-  return input ? input->editor() : nullptr;
-}
-
 // Types the account and password, accepts the terms, sets "Remember password" and logs in.
 void typeAndLogin(LoginPage* page, bool remember) {
   auto* u = field(page, "user");

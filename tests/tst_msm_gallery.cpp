@@ -21,6 +21,7 @@
 #include "settings_support.h"
 #include "tst_msm_rig.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -31,23 +32,10 @@ namespace {
 
 constexpr int kNet = 33;
 
-void shoot(MsmRig& rig, const QString& name) {
-  settle();
-  QTest::qWait(80);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/msm_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
-
 // The fill of a command button, read beside its centred label.
 QColor buttonFill(QWidget* button) {
   const QImage shot = button->grab().toImage();
   return shot.pixelColor(shot.width() / 6, shot.height() / 2);
-}
-
-void waitLoaded(Observable<LoadState>& state) {
-  waitUntil([&] { return state.value() == LoadState::Done; });
-  settle();
 }
 
 }  // namespace
@@ -60,9 +48,7 @@ class TstMsmGallery : public QObject {
     QVERIFY(test::await(rsys().load()));
   }
   void pages_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    test::addWindowRows();
   }
   void pages() {
     QFETCH(QSize, size);
@@ -76,21 +62,21 @@ class TstMsmGallery : public QObject {
       rig.root->setScreen(main);
       settle();
       QTest::qWait(200);
-      shoot(rig, QStringLiteral("overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      shoot(rig.root.get(), QStringLiteral("msm_overview_%1_").arg(QLatin1String(unit)).toLower() + tag);
       // The list opens at its top: the first region is shown whole.
       auto* scroll = main->findChild<QScrollArea*>("msmScroll");
       QVERIFY(scroll);
       QCOMPARE(scroll->verticalScrollBar()->value(), 0);
       // The site with an error and an alert, found by the search.
       main->appliedSearchText().set(QStringLiteral("riverside"));
-      shoot(rig, QStringLiteral("overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
+      shoot(rig.root.get(), QStringLiteral("msm_overview_search_%1_").arg(QLatin1String(unit)).toLower() + tag);
     }
     test::await(rsys().setTempUnit(QStringLiteral("C")));
 
     auto* page = new MSMSettingsPage;
     rig.root->setScreen(page);
-    waitLoaded(page->loadState());
-    shoot(rig, "settings_sites_" + tag);
+    loadEnded(page->loadState());
+    shoot(rig.root.get(), "msm_settings_sites_" + tag);
 
     // The site editor: add before and after the scan.
     QDir().mkpath(paths::downloadsDir());
@@ -101,10 +87,10 @@ class TstMsmGallery : public QObject {
     QVERIFY(clickNamed(page, "msmAdd"));
     auto* add = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(add);
-    shoot(rig, "site_add_" + tag);
+    shoot(rig.root.get(), "msm_site_add_" + tag);
     QrcFileReader reader;
     add->scanResult.set(test::await(reader.getRecentlyScanned()));
-    shoot(rig, "site_add_scanned_" + tag);
+    shoot(rig.root.get(), "msm_site_add_scanned_" + tag);
     Navigator::pop(add);
     settle();
 
@@ -112,7 +98,7 @@ class TstMsmGallery : public QObject {
     auto* edit = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(edit);
     QTest::qWait(200);
-    shoot(rig, "site_edit_" + tag);
+    shoot(rig.root.get(), "msm_site_edit_" + tag);
     auto* siteSave = edit->findChild<ZelmoButton*>("save");
     QVERIFY(siteSave);
     QCOMPARE(buttonFill(siteSave), ZelmoColors::active);
@@ -122,21 +108,21 @@ class TstMsmGallery : public QObject {
     auto* tabs = page->findChild<TabSelection*>("msmTabs");
     QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
     settle();
-    waitLoaded(page->loadState());
-    shoot(rig, "settings_regions_" + tag);
+    loadEnded(page->loadState());
+    shoot(rig.root.get(), "msm_settings_regions_" + tag);
     auto* regions = waitForChild<ArrangeableList2>(page, "msmRegionList");
     QVERIFY(regions);
     QTest::mouseClick(regions->view()->viewport(), Qt::LeftButton, {}, regions->view()->rowRect(0).center());
     auto* region = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
     QVERIFY(region);
-    shoot(rig, "region_edit_" + tag);
+    shoot(rig.root.get(), "msm_region_edit_" + tag);
     // The editors' "Save" has the look of every editor's confirming button.
     auto* regionSave = region->findChild<ZelmoButton*>("save");
     QVERIFY(regionSave);
     QCOMPARE(buttonFill(regionSave), ZelmoColors::active);
     QVERIFY(clickNamed(region, "chooseSites"));
     QVERIFY(waitForChild<MultiSelection>(rig.root.get(), "siteChoice"));
-    shoot(rig, "region_choice_" + tag);
+    shoot(rig.root.get(), "msm_region_choice_" + tag);
   }
 
  private:

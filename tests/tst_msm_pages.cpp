@@ -41,11 +41,6 @@ namespace {
 constexpr int kNet = 32;
 const char* kMac1 = "02:00:00:5a:20:01";
 
-void tapRow(KitListView* view, int row) {
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
-  settle();
-}
-
 // The manager's reply to a status push for one site.
 bj::array siteStat(const char* site, bj::object changes) {
   return bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{site, std::move(changes)}}}}};

@@ -12,6 +12,7 @@
 #include "settings_support.h"
 #include "support/test_paths.h"
 #include "support/timing_scope.h"
+#include "support/gallery.h"
 #include "tst_msmreport_support.h"
 #include "a11y_audit.h"
 
@@ -24,14 +25,6 @@ namespace {
 
 constexpr int kNet = 40;
 
-void shoot(MsmRig& rig, const QString& name) {
-  settle();
-  QTest::qWait(80);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/msmreport_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
-
 }  // namespace
 
 class TstMsmReportGallery : public QObject {
@@ -43,9 +36,7 @@ class TstMsmReportGallery : public QObject {
     rsys().localSettings.language = QStringLiteral("EN");
   }
   void pages_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    test::addWindowRows();
   }
   void pages() {
     QFETCH(QSize, size);
@@ -55,21 +46,21 @@ class TstMsmReportGallery : public QObject {
     rig.manager()["rep_setting"] =
         boost::json::object{{"report_day", 10}, {"mail_addr", boost::json::array{"facilities@site.test", "night-desk@site.test"}}};
     QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
-    shoot(rig, "empty_" + tag);
+    shoot(rig.root.get(), "msmreport_empty_" + tag);
     rig.refresh();
-    shoot(rig, "day_" + tag);
+    shoot(rig.root.get(), "msmreport_day_" + tag);
     auto* tabs = rig.page()->findChild<TabSelection*>("msmReportTabs");
     QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton);
     settle();
     rig.refresh();
-    shoot(rig, "month_" + tag);
+    shoot(rig.root.get(), "msmreport_month_" + tag);
 
     QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
     MsmReportSettingsPage* page = nullptr;
     waitUntil([&] { return (page = visibleChild<MsmReportSettingsPage>(rig.root.get())) != nullptr; });
     QVERIFY(page);
     waitUntil([&] { return page->loadState().value() != LoadState::Loading; });
-    shoot(rig, "settings_" + tag);
+    shoot(rig.root.get(), "msmreport_settings_" + tag);
     QVERIFY(clickNamed(page, "backButton"));
     settle();
 
@@ -81,7 +72,7 @@ class TstMsmReportGallery : public QObject {
       shorter->replyTimeout = std::chrono::seconds(1);
       rig.refresh();
     }
-    shoot(rig, "stopped_" + tag);
+    shoot(rig.root.get(), "msmreport_stopped_" + tag);
   }
 
  private:

@@ -73,11 +73,6 @@ QString unreadText(QWidget* page) {
   return label ? label->text() : QString();
 }
 
-void waitLoaded(MsmReportSettingsPage* page) {
-  QVERIFY(waitUntil([page] { return page->loadState().value() != LoadState::Loading; }));
-  settle();
-}
-
 // The shown field of the first address, once the page has laid its list out again.
 ZelmoTextInput* firstAddressField(MsmReportSettingsPage* page) {
   ZelmoTextInput* found = nullptr;
@@ -520,7 +515,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   QVERIFY(clickNamed(report, "msmReportEdit"));
   auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
-  waitLoaded(page);
+  QVERIFY(loadEnded(page->loadState()));
   QCOMPARE(page->loadState().value(), LoadState::Done);
   QCOMPARE(page->selectedDayProvider().value(), QString("10"));
   QStringList shown;
@@ -555,7 +550,7 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   QVERIFY(clickNamed(report, "msmReportEdit"));
   auto* again = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(again);
-  waitLoaded(again);
+  QVERIFY(loadEnded(again->loadState()));
   QCOMPARE(again->selectedDayProvider().value(), QString("20"));
   QStringList read;
   for (const auto& h : again->mailAddresses()) read << h->value();
@@ -578,7 +573,7 @@ void TstMsmReportPages::addressLimits() {
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
   auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
-  waitLoaded(page);
+  QVERIFY(loadEnded(page->loadState()));
   // Seven stored addresses show; add does nothing until fewer than five remain.
   QCOMPARE(page->mailAddresses().size(), std::size_t(7));
   QVERIFY(clickNamed(page, "msmReportAddAddress"));
@@ -613,7 +608,7 @@ void TstMsmReportPages::testAcceptedAndRefused() {
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
   auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
-  waitLoaded(page);
+  QVERIFY(loadEnded(page->loadState()));
   if (!failure.isEmpty())
     sim::area_msm::failOnce(rig.model(), "error_report",
                             failure == "refuse" ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent);
@@ -636,7 +631,7 @@ void TstMsmReportPages::refusedLoadShowsFailureAndHandsBackNothing() {
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
   auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
   QVERIFY(page);
-  waitLoaded(page);
+  QVERIFY(loadEnded(page->loadState()));
   QCOMPARE(page->loadState().value(), LoadState::Failed);
   QVERIFY(visibleChild<QLabel>(page, "loadFailed"));
   // No form, so nothing can be saved over the stored addresses.

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "tst_qor_rig.h"
 #include "a11y_audit.h"
+#include "support/gallery.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
@@ -92,10 +93,7 @@ class TstQorGallery : public QObject {
     auto* page = new QorDataAnalysisPage(bj::object{});
     rsys().pushPage(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
-    settle();
-    QTest::qWait(100);
-    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_analysis_" + QTest::currentDataTag() + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "qor_analysis_" + QString::fromLatin1(QTest::currentDataTag()), 100);
   }
   void detail_data() {
     QTest::addColumn<int>("kind");
@@ -120,10 +118,7 @@ class TstQorGallery : public QObject {
     auto* page = new QorDataAnalysisDetailsPage(QStringLiteral("ac1"), dates, QPointF(0, 0));
     rsys().pushPage(page);
     QTRY_COMPARE(page->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
-    settle();
-    QTest::qWait(100);
-    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_detail_" + QTest::currentDataTag() + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "qor_detail_" + QString::fromLatin1(QTest::currentDataTag()), 100);
   }
 
   // The demo site, as a new user tries it: yesterday, then the billing month before.
@@ -139,9 +134,7 @@ class TstQorGallery : public QObject {
     click(named(page, "previousDay"));
     click(named(page, "showButton"));
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
-    settle();
-    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_yesterday.png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "qor_demo_yesterday", 0);
     // Scrolled down: the names under the bars.
     if (auto* column = page->findChild<QScrollArea*>("resultScroll")) {
       column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
@@ -154,9 +147,7 @@ class TstQorGallery : public QObject {
     if (month > 0) page->model().billingMonthProvider.set(QString::number(month - 1));
     click(named(page, "showButton"));
     QTRY_VERIFY_WITH_TIMEOUT(page->model().resultProvider.value().state == qor::AnalysisLoad::State::Done, 30000);
-    settle();
-    QVERIFY(rig.root->grab().toImage().save(dir() + "/qor_demo_month.png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "qor_demo_month", 0);
     qor::setClock([] { return QDateTime(QDate(2026, 3, 15), QTime(23, 0)); });
   }
   void tariff_data() {
@@ -177,17 +168,14 @@ class TstQorGallery : public QObject {
     QFETCH(QString, lang);
     test::await(rsys().setLang(lang));
     auto root = shownRoot(size);
-    auto info = std::make_shared<bj::object>(qorObject(kTariff));
-    auto calendar = std::make_shared<bj::object>(qorObject(R"({"dow":[0,6],"cdate":{},"cdow":{}})"));
+    auto info = std::make_shared<bj::object>(jsonObject(kTariff));
+    auto calendar = std::make_shared<bj::object>(jsonObject(R"({"dow":[0,6],"cdate":{},"cdow":{}})"));
     launch(QorUnitPriceSettingsPage::open(root.get(), info, calendar));
     settle();
     auto* page = root->findChild<QorUnitPriceSettingsPage*>();
     QVERIFY(page);
     page->tabIndex.set(tab);
-    settle();
-    QTest::qWait(200);
-    QVERIFY(root->grab().toImage().save(dir() + "/qor_tariff_" + QTest::currentDataTag() + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(root);
+    shoot(root.get(), "qor_tariff_" + QString::fromLatin1(QTest::currentDataTag()), 200);
     root.reset();
     settle();
     test::await(rsys().setLang(QStringLiteral("EN")));

@@ -42,7 +42,7 @@ QByteArray readFile(const QString& path) {
 }
 
 bj::object expectedRows() {
-  return qorObject(QString::fromUtf8(readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/rows.json"))));
+  return jsonObject(QString::fromUtf8(readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/rows.json"))));
 }
 
 
@@ -144,11 +144,11 @@ void TstQorPages::csvFiles() {
   qor::setClock([now] { return now; });
   QVERIFY(emptyDownloads());
   QorFakeRig rig(kRange, m_next++);
-  QVERIFY(rig.start(qorObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
+  QVERIFY(rig.start(jsonObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
   rig.answer("qor_point_list", bj::array{"ac1", "zz9"});
   rig.answerRows(expectedRows());
   rig.root = shownRoot({1280, 720});
-  auto* page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":1,"start_month":0})"));
+  auto* page = openAnalysis(rig.root.get(), jsonObject(R"({"start_day":1,"start_month":0})"));
   QTRY_VERIFY(loaded(page));
   QString asked = rig.takeQorRequests().value(0);
   for (int i = 0; i < daysBack; ++i) click(named(page, "previousDay"));
@@ -185,11 +185,11 @@ void TstQorPages::billingMonthRequests() {
   QorFakeRig rig(kRange, m_next++);
   QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1"});
-  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  rig.answerRows(jsonObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   // 10 January 2026 with start day 25: billing month "11" of 2025.
   qor::setClock([] { return QDateTime(QDate(2026, 1, 10), QTime(8, 0)); });
   rig.root = shownRoot({1280, 720});
-  auto* page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":25,"start_month":0})"));
+  auto* page = openAnalysis(rig.root.get(), jsonObject(R"({"start_day":25,"start_month":0})"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(page->model().yearProvider.value(), QDate(2025, 1, 1));
   QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
@@ -214,7 +214,7 @@ void TstQorPages::billingMonthRequests() {
   rsys().clearPages();
   qor::setClock([] { return QDateTime(QDate(2028, 6, 1), QTime(8, 0)); });
   rig.root = shownRoot({1280, 720});
-  page = openAnalysis(rig.root.get(), qorObject(R"({"start_day":30})"));
+  page = openAnalysis(rig.root.get(), jsonObject(R"({"start_day":30})"));
   QTRY_VERIFY(loaded(page));
   click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
   QTRY_VERIFY(loaded(page));
@@ -245,7 +245,7 @@ void TstQorPages::figuresTable() {
   QorFakeRig rig(kRange, m_next++);
   QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
-  rig.answerRows(qorObject(R"({"ac1":[["202601100000",1.5,0,0.25,0,0],["202601100015",1,0,0,0,0]],
+  rig.answerRows(jsonObject(R"({"ac1":[["202601100000",1.5,0,0.25,0,0],["202601100015",1,0,0,0,0]],
                                "ac2":[["202601100000",0,2,0,0.5,0.125]]})"));
   qor::setClock([] { return QDateTime(QDate(2026, 1, 10), QTime(8, 0)); });
   rig.root = shownRoot({1280, 720});
@@ -286,9 +286,9 @@ void TstQorPages::nothingToAnalyse() {
   QFETCH(bool, askedForPoints);
   QVERIFY(emptyDownloads());
   QorFakeRig rig(kRange, m_next++);
-  QVERIFY(rig.start(acPoints(1), qorObject(functions)));
+  QVERIFY(rig.start(acPoints(1), jsonObject(functions)));
   rig.answer("qor_point_list", *json::parse(pointList));
-  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  rig.answerRows(jsonObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
@@ -309,7 +309,7 @@ void TstQorPages::silentControllerShowsNoData() {
   QorFakeRig rig(kRange, m_next++);
   QVERIFY(rig.start(acPoints(2)));
   rig.answer("qor_point_list", bj::array{"ac1"});
-  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,2,3,4,5]]})"));
+  rig.answerRows(jsonObject(R"({"ac1":[["202601010000",1,2,3,4,5]]})"));
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
@@ -335,7 +335,7 @@ void TstQorPages::onlyTheNewestLoadShows() {
   QorFakeRig rig(kRange, m_next++);
   QVERIFY(rig.start(acPoints(3)));
   rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
-  rig.answerRows(qorObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  rig.answerRows(jsonObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));
@@ -343,11 +343,11 @@ void TstQorPages::onlyTheNewestLoadShows() {
   rig.ctrl.script().remove("data", "get_qor");
   rig.ctrl.script().once("data", "get_qor",
                           fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
-                              {"result", "OK"}, {"data", qorObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
+                              {"result", "OK"}, {"data", jsonObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
                                               .after(std::chrono::milliseconds(600))});
   rig.ctrl.script().once("data", "get_qor",
                           fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
-                              {"result", "OK"}, {"data", qorObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
+                              {"result", "OK"}, {"data", jsonObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
                                               .after(std::chrono::milliseconds(900))});
   rig.takeQorRequests();
   click(named(page, "showButton"));

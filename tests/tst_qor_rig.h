@@ -21,6 +21,7 @@
 #include "frame_support.h"
 #include "kit_support.h"
 #include "support/loopback.h"
+#include "support/test_json.h"
 #include "support/test_support.h"
 
 namespace zelmo::test {
@@ -29,11 +30,6 @@ namespace bj = boost::json;
 
 inline QHostAddress qorAddress(int range, int n) { return zelmo::test::loopbackAddress(range, n); }
 
-inline bj::object qorObject(const QString& text) {
-  auto o = json::parseObject(json::toStd(text));
-  if (!o) qFatal("bad JSON object in test: %s", qPrintable(text));
-  return std::move(*o);
-}
 
 // Prepares the test process once: environment, key pair, discovery on `range`.`discovery`
 // (nobody answers there), downloads in the temporary folder, the word table.

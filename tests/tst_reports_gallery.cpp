@@ -18,6 +18,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "support/loopback.h"
+#include "support/gallery.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
@@ -106,9 +107,7 @@ void TstReportsGallery::pages() {
       QTest::qWait(300);
     }
   }
-  settle();
-  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/reports_" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(root);
+  shoot(root.get(), "reports_" + QString::fromLatin1(QTest::currentDataTag()), 0);
   if (page == QLatin1String("menu")) {
     ZELMO_VERIFY_TEXT_FITS(root);
     // Beside its pane the menu is as wide as its longest entry's word on one line.

@@ -11,6 +11,7 @@
 #include "settings_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "support/gallery.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
@@ -59,16 +60,10 @@ class TstRepsetGallery : public QObject {
     auto* page = new ReportSettingsPage;
     rig.root->setScreen(page);
     waitUntil([&] { return !page->loadsRunning(); });
-    settle();
-    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_" + tag + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "repset_" + tag, 0);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
     for (auto* tile : page->findChildren<ExpandSwitchTile*>()) tile->setExpanded(true);
-    settle();
-    QTest::qWait(50);
-    settle();
-    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_expanded_" + tag + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "repset_expanded_" + tag, 50);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
     // Meter choices in an expanded tile span the tile, as the categories above them do.
     int lists = 0;
@@ -83,10 +78,7 @@ class TstRepsetGallery : public QObject {
     // The tenant editor with a point outside the QOR point list, marked as not billed.
     launch(page->editTenant(QStringLiteral("Bakery")));
     waitUntil([&] { return test::visibleChild<QWidget>(rig.root.get(), "unbilled:sw1") != nullptr; });
-    QTest::qWait(300);
-    settle();
-    QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/repset_tenant_editor_" + tag + ".png"));
-    ZELMO_VERIFY_ACCESSIBLE(rig.root);
+    shoot(rig.root.get(), "repset_tenant_editor_" + tag, 300);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
   }
 

@@ -14,6 +14,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
 
@@ -39,13 +40,7 @@ struct Rig {
     serveLists(ctrl, ControllerLists::sample());
   }
   // A connection object for the fake controller, not logged in.
-  std::unique_ptr<ZelmoController> connection() {
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    return std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
-  }
+  std::unique_ptr<ZelmoController> connection() { return connectionTo(ctrl); }
   FakeController ctrl;
 };
 

@@ -32,7 +32,7 @@ int g_next = 3;
 
 // Editor 1: the single-point editor; 2: the target-list editor (kind 0), 3: the same in group mode.
 QWidget* makeEditor(int editor, const QString& targets, const char* entry) {
-  const bj::object e = jobj(entry);
+  const bj::object e = jsonObject(entry);
   if (editor == 1) return new OperationScreen(targets, e);
   return new OperationScreen2(targets.split(','), editor == 3 ? 1 : 0, e);
 }
@@ -181,7 +181,7 @@ void TstScenesEditors::rowsByTypeAndAccount() {
   QFETCH(QString, auth);
   QFETCH(QString, targets);
   QFETCH(QStringList, rows);
-  ScenesRig rig(g_next++, cls, jobj(auth.toUtf8().constData()));
+  ScenesRig rig(g_next++, cls, jsonObject(auth.toUtf8().constData()));
   QVERIFY(rig.loggedIn);
   QWidget* e = makeEditor(editor, targets, "{}");
   Shown s(e);
@@ -312,7 +312,7 @@ void TstScenesEditors::prohibitionSummaries() {
 void TstScenesEditors::setbackBox() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("ac1", jobj(R"({"sb_csp":"--"})"));
+  auto* e = new OperationScreen("ac1", jsonObject(R"({"sb_csp":"--"})"));
   Shown s(e);
   QCOMPARE(row(e, "sb_csp")->subtitle(), QString("--"));
   row(e, "sb_csp")->setExpanded(true);
@@ -404,7 +404,7 @@ void TstScenesEditors::selectionWithForeignValue() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
   // "F" is not offered by ac1: no button starts chosen, the summary shows the held word.
-  auto* e = new OperationScreen("ac1", jobj(R"({"mode":"F"})"));
+  auto* e = new OperationScreen("ac1", jsonObject(R"({"mode":"F"})"));
   Shown s(e);
   auto* modes = row(e, "mode")->findChild<SelectionButtons*>();
   QVERIFY(modes);
@@ -454,11 +454,11 @@ void TstScenesEditors::sceneActionRows() {
   QFETCH(QStringList, lines);
   QFETCH(QString, after);
   fixtures::ControllerLists lists = scenesLists();
-  lists.points["lvt"] = jobj(R"({"name":"Water","type":"Level","usage":"temp","unit":"DEG"})");
+  lists.points["lvt"] = jsonObject(R"({"name":"Water","type":"Level","usage":"temp","unit":"DEG"})");
   ScenesRig rig(g_next++, QStringLiteral("Admin"), {}, lists);
   QVERIFY(rig.loggedIn);
   test::await(rsys().setTempUnit(unit));
-  bj::object e = jobj(json::toStd(entry).c_str());
+  bj::object e = jsonObject(json::toStd(entry).c_str());
   SceneAction row(point, e, [] {}, [] {});
   QStringList shown, expected;
   for (const SceneAction::Line& l : row.lines()) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);

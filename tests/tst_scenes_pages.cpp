@@ -158,7 +158,7 @@ void TstScenesPages::refusedSaveKeepsTheEdits() {
 void TstScenesPages::userSaveKeepsHiddenActions() {
   fixtures::ControllerLists lists = scenesLists();
   lists.scenes["scen2"].as_object()["action"] =
-      jobj(R"({"hidden1":{"stat":"on"},"lk1":{"lock":"close"},"hidden2":{"lock":"open"}})");
+      jsonObject(R"({"hidden1":{"stat":"on"},"lk1":{"lock":"close"},"hidden2":{"lock":"open"}})");
   ScenesRig rig(g_next++, "User", {}, lists);
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("scene", "modify_scene", reply("modify_scene", "OK"));

@@ -10,19 +10,12 @@
 #include "tst_schedule_calendar_rig.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 
 namespace {
-
-void shoot(CalendarRig& rig, const QString& name) {
-  settle();
-  QTest::qWait(80);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/schedule_calendar_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
 
 }  // namespace
 
@@ -50,21 +43,21 @@ class TstScheduleCalendarGallery : public QObject {
     const QString tag = QString(ZelmoMetrics::isWide(size.width()) ? "wide_" : "narrow_") + lang;
     CalendarRig rig;
     QVERIFY(rig.start(size));
-    shoot(rig, "list_" + tag);
+    shoot(rig.root.get(), "schedule_calendar_list_" + tag);
     ModifyCalendarPage* editor = rig.choose("calg");
     QVERIFY(editor);
-    shoot(rig, "editor_" + tag);
+    shoot(rig.root.get(), "schedule_calendar_editor_" + tag);
     Calendar* calendar = rig.openSheet(editor);
     QVERIFY(calendar);
     while (calendar->shownMonth().month() != 3) calendar->showPreviousMonth();
-    shoot(rig, "sheet_" + tag);
+    shoot(rig.root.get(), "schedule_calendar_sheet_" + tag);
     auto* scroll = calendar->findChild<QScrollArea*>();
     QVERIFY(scroll);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    shoot(rig, "sheet_legend_" + tag);
+    shoot(rig.root.get(), "schedule_calendar_sheet_legend_" + tag);
     rig.closeSheet();
     QVERIFY(rig.add());
-    shoot(rig, "new_" + tag);
+    shoot(rig.root.get(), "schedule_calendar_new_" + tag);
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/schedules/calendar.h"
+#include "fixtures/scripted_rig.h"
 #include "fixtures/simulated_session.h"
 #include "settings_support.h"
 #include "support/loopback.h"
@@ -31,11 +32,7 @@ class CalendarHost : public ZelmoPageWithSideMenu {
   QList<QWidget*> contentPages() override { return {}; }
 };
 
-inline bj::object jobj(const char* text) {
-  auto o = json::parseObject(text);
-  if (!o) qFatal("bad JSON in test: %s", text);
-  return *o;
-}
+using fixtures::jsonObject;
 
 // A logged-in administrator on the simulated site (the shared simulated session), the
 // side-menu frame shown and the calendar list page pushed on its stack.
@@ -58,9 +55,9 @@ struct CalendarRig : fixtures::SimulatedSession {
 
   bool start(QSize size = {1280, 720}) {
     // Calendars the tests start from, beside the demo site's.
-    calendars()["calw"] = jobj(R"({"name":"Shift days","date":{},"dow":{"6":{"1":[1]}}})");
-    calendars()["cald"] = jobj(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
-    calendars()["calg"] = jobj(R"({"name":"Both marks","date":{"3":[10,24]},"dow":{"3":{"2":[3],"last":[1]}}})");
+    calendars()["calw"] = jsonObject(R"({"name":"Shift days","date":{},"dow":{"6":{"1":[1]}}})");
+    calendars()["cald"] = jsonObject(R"({"name":"delete","date":{"1":[2]},"dow":{}})");
+    calendars()["calg"] = jsonObject(R"({"name":"Both marks","date":{"3":[10,24]},"dow":{"3":{"2":[3],"last":[1]}}})");
     if (!showHost(size)) return false;
     settle();
     page = new ModifyScheduleCalendarPage2;

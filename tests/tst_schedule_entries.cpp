@@ -19,20 +19,16 @@
 #include "ZelmoWidget/schedules/schedule_rows.h"
 #include "ZelmoWidget/schedules/timed_entry.h"
 #include "frame_support.h"
+#include "support/test_json.h"
 #include "support/test_support.h"
 #include "text_fit_audit.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 namespace bj = boost::json;
+using zelmo::test::jsonObject;
 
 namespace {
-
-bj::object obj(const QString& text) {
-  auto o = json::parseObject(text.toStdString());
-  if (!o) qFatal("bad JSON in test: %s", qPrintable(text));
-  return *o;
-}
 
 // Edits as a user makes them, written "key=value" and separated by ";": "+key" and "-key"
 // switch a key's include on and off; "key=value" sets its value (booleans "1"/"0", a
@@ -163,7 +159,7 @@ void TstScheduleEntries::putEntry() {
   QFETCH(QString, edits);
   QFETCH(QString, time);
   QFETCH(QString, expected);
-  bj::object map = obj(actions);
+  bj::object map = jsonObject(actions);
   const bj::object* stored = opened.isEmpty() ? nullptr : json::getObject(map, opened.toStdString());
   TimedEntry e(stored ? *stored : bj::object{});
   edit(e, edits);
@@ -192,7 +188,7 @@ void TstScheduleEntries::loadEntry() {
   QFETCH(QString, stored);
   QFETCH(QStringList, included);
   QFETCH(QString, values);
-  TimedEntry e(obj(stored));
+  TimedEntry e(jsonObject(stored));
   QStringList on;
   for (const TimedKey& k : TimedKey::all())
     if (e.include(k.key).value()) on << k.key;
@@ -246,7 +242,7 @@ void TstScheduleEntries::fahrenheitSliderStoresCelsius() {
 // A loaded value outside the slider's range goes back unchanged while the slider is not moved.
 void TstScheduleEntries::editorKeepsValueOutsideRange() {
   RefreshHolder refresh;
-  auto actions = std::make_shared<bj::object>(obj(R"({"05:00":{"sp":40.0,"hum_sp":90.0}})"));
+  auto actions = std::make_shared<bj::object>(jsonObject(R"({"05:00":{"sp":40.0,"hum_sp":90.0}})"));
   auto root = shownRoot({1000, 700});
   auto* page = new ModifyActionDayPage(refresh, actions, "05:00");
   root->setScreen(page);
@@ -263,7 +259,7 @@ void TstScheduleEntries::editorKeepsValueOutsideRange() {
 
 void TstScheduleEntries::levelNotWholeLeavesPattern() {
   RefreshHolder refresh;
-  auto actions = std::make_shared<bj::object>(obj(R"({"05:00":{"stat":"on"}})"));
+  auto actions = std::make_shared<bj::object>(jsonObject(R"({"05:00":{"stat":"on"}})"));
   auto root = shownRoot({1000, 700});
   auto* page = new ModifyActionDayPage(refresh, actions, "05:00");
   root->setScreen(page);
@@ -319,7 +315,7 @@ void TstScheduleEntries::tileItems() {
   QFETCH(QStringList, icons);
   QFETCH(QStringList, texts);
   test::await(rsys().setTempUnit(unit));
-  const auto items = ScheduleActionTile::itemsOf(obj(entry));
+  const auto items = ScheduleActionTile::itemsOf(jsonObject(entry));
   QStringList shown;
   for (const auto& i : items.icons) shown << i.asset.section('/', -1) + (i.value.isEmpty() ? "" : "=" + i.value);
   for (QString& e : icons)
@@ -455,7 +451,7 @@ void TstScheduleEntries::readRunRules() {
   QFETCH(QString, action);
   QFETCH(QStringList, weekdays);
   QFETCH(QStringList, calendars);
-  const RunRules r = RunRules::read(obj(action));
+  const RunRules r = RunRules::read(jsonObject(action));
   QCOMPARE(r.weekdays, weekdays);
   QStringList cals;
   for (const auto& [c, p] : r.calendars) cals << c + "=" + p;

@@ -18,6 +18,7 @@
 #include "a11y_audit.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -28,13 +29,6 @@ namespace {
 
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(25, n); }
 int g_next = 102;
-
-void shoot(QWidget* root, const QString& name) {
-  QTest::qWait(80);
-  settle();
-  QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/schedule_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(root);
-}
 
 // A pattern entry with every key the tiles show.
 const char* kEveryKey =
@@ -83,15 +77,15 @@ void TstScheduleGallery::pages() {
   auto* list = new ScheduleSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->load.value() == int(ScheduleSettingsPage::Load::Done));
-  shoot(rig.root.get(), "list_" + tag);
+  shoot(rig.root.get(), "schedule_list_" + tag);
 
   list->openProgram(QStringLiteral("prog1"));
   auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
   QVERIFY(editor);
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
-  shoot(rig.root.get(), "program_" + tag);
+  shoot(rig.root.get(), "schedule_program_" + tag);
   QVERIFY(clickNamed(editor, "addTarget"));
-  shoot(rig.root.get(), "program_targets_" + tag);
+  shoot(rig.root.get(), "schedule_program_targets_" + tag);
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
   settle();
 
@@ -99,10 +93,10 @@ void TstScheduleGallery::pages() {
   auto* patterns = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
   QVERIFY(patterns);
   QVERIFY(waitFor(patterns, "patternMenu"));
-  shoot(rig.root.get(), "patterns_" + tag);
+  shoot(rig.root.get(), "schedule_patterns_" + tag);
   QVERIFY(choose(patterns, "patternMenu", "pat1"));
   QTRY_VERIFY(patterns->patternEditor() && patterns->patternEditor()->isVisible());
-  shoot(rig.root.get(), "pattern_editor_" + tag);
+  shoot(rig.root.get(), "schedule_pattern_editor_" + tag);
   // The day's entries stand at their own height, however much room the pane has: with
   // one entry left, its tile does not stretch to fill the pane.
   ModifyScheduleActionPage* dayEditor = patterns->patternEditor();
@@ -143,12 +137,12 @@ void TstScheduleGallery::timedEditor() {
   settle();
   for (auto* t : day->findChildren<ExpandSwitchTile*>())
     if (t->objectName() == "row_sp" || t->objectName() == "row_fanstep") t->setExpanded(true);
-  shoot(rig.root.get(), QString("timed_%1_%2").arg(width).arg(lang));
+  shoot(rig.root.get(), QString("schedule_timed_%1_%2").arg(width).arg(lang));
   if (!ZelmoMetrics::isWide(width)) {
     auto* tabs = visibleChild<TabSelection>(day);
     QVERIFY(tabs);
     QTest::mouseClick(tabs->tabs()[1], Qt::LeftButton, {}, tabs->tabs()[1]->rect().center());
-    shoot(rig.root.get(), QString("timed_%1_%2_ac").arg(width).arg(lang));
+    shoot(rig.root.get(), QString("schedule_timed_%1_%2_ac").arg(width).arg(lang));
   }
 }
 

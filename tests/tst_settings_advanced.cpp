@@ -16,22 +16,18 @@
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "fixtures/scripted_rig.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
+using fixtures::jsonObject;
 using Failure = sim::SiteModel::Failure;
 namespace bj = boost::json;
 
 namespace {
-
-bj::object jobj(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON object in test: %s", text);
-  return std::move(*v);
-}
 
 // The "op" details the site recorded for a point, oldest first.
 QStringList operations(SettingsRig& rig, const QString& point) {
@@ -173,7 +169,7 @@ void TstSettingsAdvanced::rowsByPoint() {
   QFETCH(bool, setback);
   QFETCH(bool, rcProh);
   QFETCH(QStringList, rows);
-  QCOMPARE(DeviceAdvancedSettingsPage::assembleLayout(jobj(info.toUtf8().constData()), setback, rcProh), rows);
+  QCOMPARE(DeviceAdvancedSettingsPage::assembleLayout(jsonObject(info.toUtf8().constData()), setback, rcProh), rows);
 }
 
 void TstSettingsAdvanced::durationText_data() {
@@ -427,7 +423,7 @@ void TstSettingsAdvanced::siteRefusesWhatTheUnitCannotTake() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const bj::object before = rig.section("points")[json::toStd(point)].as_object();
-  const bj::object request = jobj(attrs.toUtf8().constData());
+  const bj::object request = jsonObject(attrs.toUtf8().constData());
   QCOMPARE(test::await(rig.conn->equipment().operate(point, request)).isAnswered(), taken);
   const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
   if (!taken) {

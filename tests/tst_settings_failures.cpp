@@ -23,13 +23,6 @@ namespace bj = boost::json;
 
 namespace {
 
-template <class P>
-P* shownPage(SettingsRig& rig) {
-  P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(rig.root.get())) != nullptr; });
-  return page;
-}
-
 GroupSettingsPage* groupList(SettingsRig& rig) {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
@@ -96,7 +89,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
   QVERIFY(list);
   const bj::object groups = rig.section("groups");
   QVERIFY(clickNamed(list, "group:grp2"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyGroupSettingsPage> alive(editor);
   rig.site.sim().model().failOnce(change, Failure::Silent);
@@ -142,7 +135,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
   QVERIFY(list);
   const bj::object accounts = rig.section("accounts");
   QVERIFY(clickNamed(list, "account:User"));
-  auto* editor = shownPage<ModifyUserPage>(rig);
+  auto* editor = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyUserPage> alive(editor);
   rig.site.sim().model().failOnce(change, Failure::Silent);
@@ -192,7 +185,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   if (silent) shorter->replyTimeout = 3000ms;
   if (afterSave) {
     QVERIFY(clickNamed(list, "group:grp3"));
-    auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+    auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
     QVERIFY(editor);
     QVERIFY(clickNamed(editor, "saveAction"));
     QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));

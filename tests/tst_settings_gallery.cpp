@@ -21,20 +21,13 @@
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
 
 namespace {
-
-void shoot(SettingsRig& rig, const QString& name) {
-  settle();
-  QTest::qWait(50);
-  settle();
-  QVERIFY(rig.root->grab().toImage().save(zelmo::test::galleryDir() + "/settings_" + name + ".png"));
-  ZELMO_VERIFY_ACCESSIBLE(rig.root);
-}
 
 }  // namespace
 
@@ -65,9 +58,7 @@ class TstSettingsGallery : public QObject {
     QVERIFY(test::await(rsys().load()));
   }
   void pages_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1280, 720);
-    QTest::newRow("narrow") << QSize(600, 720);
+    test::addWindowRows();
   }
   void pages() {
     QFETCH(QSize, size);
@@ -80,7 +71,7 @@ class TstSettingsGallery : public QObject {
 
     auto* favourites = new FavouriteSettingsPage;
     rig.root->setScreen(favourites);
-    shoot(rig, "favourites_" + tag);
+    shoot(rig.root.get(), "settings_favourites_" + tag);
     {
       // The app bar's "Save" has as much room on its right as on its left.
       auto* save = favourites->findChild<QAbstractButton*>("saveAction");
@@ -104,28 +95,28 @@ class TstSettingsGallery : public QObject {
     rig.root->setScreen(devices);
     settle();
     devices->openEditor(ZelmoMetrics::isWide(size.width()) ? "v1" : "ac1");
-    shoot(rig, "device_editor_" + tag);
+    shoot(rig.root.get(), "settings_device_editor_" + tag);
     // Its rows stand read-only with the word saying the unit does not take them.
     devices->openEditor("ac2");
-    shoot(rig, "device_editor_no_limits_" + tag);
+    shoot(rig.root.get(), "settings_device_editor_no_limits_" + tag);
 
     // Each hub is opened as the system menu opens it: with the side-menu page stack cleared.
     rsys().clearPages();
     auto* groups = new GroupSettingsPage;
     rig.root->setScreen(groups);
     QTRY_VERIFY(groups->pointListLoaded.value() && groups->groupLoad.value() == settings::LoadState::Done);
-    shoot(rig, "group_list_" + tag);
+    shoot(rig.root.get(), "settings_group_list_" + tag);
     plusInActiveColour(test::visibleChild<QWidget>(groups, "addGroup"));
     groups->openEditor("grp1");
-    shoot(rig, "group_editor_" + tag);
+    shoot(rig.root.get(), "settings_group_editor_" + tag);
     QVERIFY(clickNamed(rig.root.get(), "editIcon"));
-    shoot(rig, "group_icon_sheet_" + tag);
+    shoot(rig.root.get(), "settings_group_icon_sheet_" + tag);
 
     rsys().clearPages();
     auto* users = new UserAdminPage;
     rig.root->setScreen(users);
     QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
-    shoot(rig, "user_list_" + tag);
+    shoot(rig.root.get(), "settings_user_list_" + tag);
     plusInActiveColour(test::visibleChild<QWidget>(users, "addAccount"));
     users->openEditor(nullptr);
     // A new account starts as "user"; "admin" is chosen.
@@ -133,9 +124,9 @@ class TstSettingsGallery : public QObject {
       QCOMPARE(editor->accountClass.value(), QString("user"));
       editor->permittedShown.set(boost::json::object{{"ac1", true}, {"sw1", true}});
     }
-    shoot(rig, "user_editor_user_" + tag);
+    shoot(rig.root.get(), "settings_user_editor_user_" + tag);
     if (auto* editor = visibleChild<ModifyUserPage>(rig.root.get())) editor->accountClass.set("admin");
-    shoot(rig, "user_editor_admin_" + tag);
+    shoot(rig.root.get(), "settings_user_editor_admin_" + tag);
 
     // The point sheet of an administrator: the advanced settings beside the operation page,
     // or under their tab.
@@ -145,13 +136,13 @@ class TstSettingsGallery : public QObject {
     settle();
     if (auto* tabs = visibleChild<TabSelection>(rig.root.get(), "sheetTabs")) {
       QTest::qWait(400);
-      shoot(rig, "point_sheet_op_" + tag);
+      shoot(rig.root.get(), "settings_point_sheet_op_" + tag);
       QTest::mouseClick(tabs->tabs().at(1), Qt::LeftButton);
     }
     if (auto* cool = rig.root->findChild<ExpandSwitchTile*>("adv:csp_limit")) cool->setExpanded(true);
     if (auto* setback = rig.root->findChild<ExpandSwitchTile*>("adv:sb_csp")) setback->setExpanded(true);
     QTest::qWait(400);  // the set point dial draws itself in once the sheet has risen
-    shoot(rig, "point_sheet_advanced_" + tag);
+    shoot(rig.root.get(), "settings_point_sheet_advanced_" + tag);
   }
 
   void pagesInLanguages_data() {
@@ -171,11 +162,11 @@ class TstSettingsGallery : public QObject {
     auto* users = new UserAdminPage;
     rig.root->setScreen(users);
     QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
-    shoot(rig, "user_list_" + tag);
+    shoot(rig.root.get(), "settings_user_list_" + tag);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
     auto* favourites = new FavouriteSettingsPage;
     rig.root->setScreen(favourites);
-    shoot(rig, "favourites_" + tag);
+    shoot(rig.root.get(), "settings_favourites_" + tag);
     ZELMO_VERIFY_TEXT_FITS(rig.root);
   }
 

@@ -37,24 +37,11 @@ QStringList listOf(const bj::object& o, const char* key) {
   return a ? json::toStringList(*a) : QStringList();
 }
 
-void tapRow(MultiSelection* list, int row) {
-  list->view()->scrollTo(list->view()->model()->index(row, 0));
-  QCoreApplication::processEvents();
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(row).center());
-}
-
 // `n` characters outside the basic plane (two UTF-16 units each).
 QString wideName(int n) {
   QString s;
   for (int i = 0; i < n; ++i) s += QString::fromUcs4(U"\U0001F600", 1);
   return s;
-}
-
-template <class P>
-P* shownPage(SettingsRig& rig) {
-  P* page = nullptr;
-  waitUntil([&] { return (page = visibleChild<P>(rig.root.get())) != nullptr; });
-  return page;
 }
 
 }  // namespace
@@ -212,7 +199,7 @@ void TstSettingsPages::pointRenamedShowsInList() {
   rig.root->setScreen(list);
   settle();
   QVERIFY(clickNamed(list, "point:sw2"));
-  auto* editor = shownPage<ModifyDeviceSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyDeviceSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->pointId, QString("sw2"));
   QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
@@ -419,7 +406,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "addGroup"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
   QTest::keyClicks(name, "3F");
@@ -456,7 +443,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
 
   // Delete it: asked first, then gone from the site and the list.
   QVERIFY(clickNamed(list, "group:" + newId));
-  editor = shownPage<ModifyGroupSettingsPage>(rig);
+  editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QTRY_VERIFY(editor && editor->isEdit());
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
@@ -480,7 +467,7 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
   QVERIFY(clickNamed(list, "group:grp1"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   // Keeping its own name passes the duplicate check; another group's name does not.
   editor->name.set("Lighting");
@@ -525,7 +512,7 @@ void TstSettingsPages::groupSaveRefused() {
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp2"));
   QVERIFY(clickNamed(list, "group:grp2"));
-  auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   const bj::object before = rig.section("groups");
   const QStringList heldIds = rig.conn->model().groupIdList();
@@ -631,7 +618,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "account:Admin"));
   QVERIFY(clickNamed(list, "addAccount"));
-  auto* editor = shownPage<ModifyUserPage>(rig);
+  auto* editor = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("passwordInput")->editor(), "nightshift42");
@@ -679,7 +666,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QVERIFY(!visibleChild<QWidget>(list, "account:svc"));  // "Service" accounts are not listed
   // The own account's editor offers no delete.
   QVERIFY(clickNamed(list, "account:Admin"));
-  auto* own = shownPage<ModifyUserPage>(rig);
+  auto* own = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(own && !own->offersDelete());
   QVERIFY(!visibleChild<QWidget>(own, "deleteButton"));
   QVERIFY(clickNamed(list, "account:front-desk"));

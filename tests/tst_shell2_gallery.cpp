@@ -13,6 +13,7 @@
 #include "tst_shell2_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "support/gallery.h"
 #include "support/test_paths.h"
 
 using namespace zelmo;
@@ -32,14 +33,12 @@ class TstShell2Gallery : public QObject {
   void shoot(RootView* root, QSize size, const QString& name);
   std::unique_ptr<QTemporaryDir> m_env;
   std::unique_ptr<ShellBench> m_bench;
-  QString m_dir;
 };
 
 void TstShell2Gallery::initTestCase() {
   m_env = isolateEnvironment("shell2-gallery");
   QVERIFY(await(rsys().load()));
   configureShell();
-  m_dir = zelmo::test::galleryDir();
   m_bench = std::make_unique<ShellBench>(240);
   bj::object& points = m_bench->lists.points;
   points["p1"].as_object()["temp"] = 23.5;
@@ -64,11 +63,7 @@ void TstShell2Gallery::cleanupTestCase() {
 
 void TstShell2Gallery::shoot(RootView* root, QSize size, const QString& name) {
   root->resize(size);
-  settle();
-  QTest::qWait(30);
-  settle();
-  QVERIFY(root->grab().toImage().save(m_dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-  ZELMO_VERIFY_ACCESSIBLE(root);
+  test::shoot(root, name, 30);
 }
 
 void TstShell2Gallery::mainPage_data() {

@@ -157,15 +157,6 @@ class ShellBench {
   QStringList m_siteFunctions;
 };
 
-// The content of the top full-screen route.
-template <class W = QWidget>
-W* topPage(RootView* root) {
-  const auto& routes = root->navigator()->routes();
-  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-    if (*it && (*it)->kind() == Route::Kind::Page) return qobject_cast<W*>((*it)->content());
-  return nullptr;
-}
-
 inline int mainPagesOn(RootView* root) {
   int n = 0;
   for (const auto& r : root->navigator()->routes())

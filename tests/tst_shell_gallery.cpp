@@ -15,6 +15,7 @@
 #include "web_pages.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+#include "support/gallery.h"
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -23,15 +24,6 @@ namespace bj = boost::json;
 namespace {
 
 const QList<QPair<QString, QSize>> kWindows = {{"wide", {1280, 720}}, {"narrow", {420, 820}}};
-
-void save(RootView* root, const QString& name) {
-  settle();
-  QTest::qWait(50);
-  settle();
-  const QString path = QDir(zelmo::test::galleryDir()).filePath(QStringLiteral("shell_%1.png").arg(name));
-  QVERIFY2(root->grab().save(path), qPrintable(path));
-  ZELMO_VERIFY_ACCESSIBLE(root);
-}
 
 bj::object found(const QString& mac, const QString& name, const QString& ip) {
   return bj::object{{"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}, {"model", "alder"},
@@ -129,7 +121,7 @@ void TstShellGallery::pages() {
   } else if (page.startsWith("terms")) {
     root->setScreen(new TermsConditionPage);
   }
-  save(root.get(), tag);
+  shoot(root.get(), "shell_" + tag, 50);
   // The language and login pages are headed by their titles for a screen reader.
   if (page.startsWith("language"))
     QCOMPARE(headingTexts(root.get()), QStringList{rsys().getWord(QStringLiteral("sel_lang"))});

@@ -49,17 +49,6 @@ QString storedLanguage() {
   return s.value(QStringLiteral("LANG")).toString();
 }
 
-QLineEdit* field(QWidget* page, const char* name) {
-  auto* input = page->findChild<ZelmoTextInput*>(name);
-  return input ? input->editor() : nullptr;
-}
-
-void tapRow(SelectableList* list, int row) {
-  KitListView* v = list->view();
-  const QRect r = v->visualRect(v->model()->index(row, 0));
-  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 void login(LoginPage* page, const QString& user, const QString& passwd) {
   auto* u = field(page, "user");
   auto* p = field(page, "passwd");

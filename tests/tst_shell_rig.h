@@ -14,6 +14,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
+#include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/controller_entry.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -75,12 +76,10 @@ inline void forgetControllers() {
   for (const auto& [mac, name] : rsys().controllerList()) test::await(rsys().deleteController(mac));
 }
 
-template <class P>
-P* topPage(RootView* root) {
-  const auto& routes = root->navigator()->routes();
-  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-    if (*it && (*it)->kind() == Route::Kind::Page) return qobject_cast<P*>((*it)->content());
-  return nullptr;
+// The text field of the text input named `name` on `page`; none when it has none.
+inline QLineEdit* field(QWidget* page, const char* name) {
+  auto* input = page->findChild<ZelmoTextInput*>(name);
+  return input ? input->editor() : nullptr;
 }
 
 // Waits until the top page is a `P`.

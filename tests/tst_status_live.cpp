@@ -24,6 +24,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "fixtures/scripted_rig.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -178,11 +179,7 @@ struct Live {
   // Starts the login; the task completes with its outcome.
   QCoro::Task<bool> startLogin() {
     if (!ctrl.listen()) return failed();
-    ZelmoController::Identity id;
-    id.macaddr = ctrl.identity().mac;
-    id.ipaddr = ctrl.ip();
-    id.model = ctrl.identity().model;
-    conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    conn = connectionTo(ctrl);
     return conn->login(QStringLiteral("owner"), kPassword);
   }
   // Logs in; an account without favourite groups also saves all groups as its favourites,

@@ -135,15 +135,6 @@ struct Rig : fixtures::ScriptedRig {
   }
 };
 
-void type(QWidget* in, const char* name, const QString& text) {
-  auto* input = visibleChild<ZelmoTextInput>(in, name);
-  QVERIFY2(input, name);
-  input->editor()->setFocus();
-  input->editor()->selectAll();
-  QTest::keyClicks(input->editor(), text);
-  settle();
-}
-
 EmergencyStopPage* emergencyStopList(Rig& rig) {
   auto* list = new EmergencyStopPage;
   rig.root->navigator()->pushRoute(list);
@@ -222,7 +213,7 @@ void TstUnansweredSaves::newEmergencyStopUnanswered() {
   QVERIFY(clickNamed(list, "addButton"));
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor && !editor->isEditMode());
-  type(editor, "programName", "Fire stop");
+  typeInto(editor, "programName", "Fire stop");
   editor->trigger.set("ss1");
   settle();
   SelectionMap selection = editor->targetSelection.value();
@@ -290,7 +281,7 @@ void TstUnansweredSaves::emergencyStopEditUnanswered() {
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
   QPointer<ModifyEmergencyStopPage> first(editor);
-  type(editor, "programName", "Fire stop B");
+  typeInto(editor, "programName", "Fire stop B");
   {
     // Short only for the save left unanswered.
     test::TimingScope shorter;
@@ -329,7 +320,7 @@ void TstUnansweredSaves::saveWhileUnreadSendsNothing() {
   QVERIFY(clickNamed(list, "addButton"));
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
-  type(editor, "programName", "Fire stop");
+  typeInto(editor, "programName", "Fire stop");
   editor->trigger.set("ss1");
   SelectionMap selection = editor->targetSelection.value();
   selection["ac2"] = true;
@@ -369,7 +360,7 @@ void TstUnansweredSaves::saveAfterRefusedReread() {
   QVERIFY(clickNamed(list, "addButton"));
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
-  type(editor, "programName", "Fire stop");
+  typeInto(editor, "programName", "Fire stop");
   editor->trigger.set("ss1");
   SelectionMap selection = editor->targetSelection.value();
   selection["ac2"] = true;
@@ -421,7 +412,7 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
   auto* editor = rig.top<ModifyDeviceSettingsPage>();
   QVERIFY(editor);
   QPointer<ModifyDeviceSettingsPage> first(editor);
-  type(editor, "nameInput", "Lobby");
+  typeInto(editor, "nameInput", "Lobby");
   {
     // Short only for the save left unanswered.
     test::TimingScope shorter;

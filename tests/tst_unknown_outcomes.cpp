@@ -45,7 +45,7 @@
 #include "frozen_rig.h"
 #include "root_view.h"
 #include "settings_support.h"
-#include "site_session.h"
+#include "fixtures/simulated_session.h"
 #include "support/test_support.h"
 #include "tst_msm_rig.h"
 
@@ -437,8 +437,8 @@ void TstUnknownOutcomes::operationWithoutAnswer() {
 // read, the focus stays on the switch, and a spinner that takes no focus tells screen
 // readers that it is loading.
 void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
-  SiteSession s(siteAddress());
-  QVERIFY(s.login());
+  fixtures::SimulatedSession s(siteAddress());
+  QVERIFY(s.logIn());
   auto root = shownRoot({1280, 720});
   auto* page = new ScheduleSettingsPage;
   root->setScreen(page);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 
 namespace zelmo::test {
@@ -43,6 +44,14 @@ bool tabTo(QWidget* root, const std::function<bool(QWidget*)>& match, int tries)
 void clickWithoutSettling(QWidget* w) {
   QVERIFY(w);
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void tapRow(KitListView* view, int row) {
+  QVERIFY(view && view->model());
+  view->scrollTo(view->model()->index(row, 0));
+  QCoreApplication::processEvents();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
+  settle();
 }
 
 bool clickNamed(QWidget* in, const QString& name) {

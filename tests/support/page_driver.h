@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace zelmo {
+class KitListView;
+}
+
 namespace zelmo::test {
 
 // Runs what the last changes queued: rebuilds, route results, deferred deletes.
@@ -27,6 +31,15 @@ bool tabTo(QWidget* root, const std::function<bool(QWidget*)>& match, int tries 
 // Clicks `w` at its centre and returns at once: what the click sends has not been answered
 // and nothing it queued has run yet.
 void clickWithoutSettling(QWidget* w);
+
+// Taps row `row` of a list as a finger does: scrolled into the list's view first, then clicked
+// at its centre; settles.
+void tapRow(KitListView* view, int row);
+// The same on a list control that shows its rows in a KitListView (`view()`).
+template <class List>
+void tapRow(List* list, int row) {
+  tapRow(list->view(), row);
+}
 
 // Clicks the visible, enabled button named `name` under `in` (the last one made, if several);
 // false when there is none.

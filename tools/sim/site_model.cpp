@@ -636,15 +636,6 @@ bj::array SiteModel::accountCommand(const QString& word, const bj::value* payloa
 
 namespace {
 
-std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
-  const auto year = json::getInt(arg, y);
-  const auto month = json::getInt(arg, m);
-  const auto day = json::getInt(arg, d);
-  if (!year || !month || !day) return std::nullopt;
-  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
-  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMddHHmm")); }
 
 }  // namespace

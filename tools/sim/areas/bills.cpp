@@ -141,13 +141,6 @@ double dailyUse(std::string_view point, std::string_view zone, const char* dayKi
   return (h % 40 + 5) / 10.0;
 }
 
-std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
-  const auto year = json::getInt(arg, y), month = json::getInt(arg, m), day = json::getInt(arg, d);
-  if (!year || !month || !day) return std::nullopt;
-  const QDate date{int(*year), int(*month), int(*day)};
-  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 bj::array billData(SiteModel& site, const bj::value* argV) {
   const bj::object* arg = argV ? argV->if_object() : nullptr;
   const auto from = arg ? dateOf(*arg, "fy", "fm", "fd") : std::nullopt;

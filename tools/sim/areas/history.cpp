@@ -30,6 +30,15 @@ bj::array entry(const QString& time, const char* type, const char* action, const
 
 QString hhmm(const QTime& t) { return t.toString(QStringLiteral("HHmm")); }
 
+// The name of the site's first administrator account; empty when it has none.
+QString firstAdmin(const bj::object& site) {
+  if (const auto* accounts = json::getObject(site, "accounts"))
+    for (const auto& [id, a] : *accounts)
+      if (const auto* o = a.if_object(); o && json::stringOr(*o, "class") == QLatin1String("Admin"))
+        return json::stringOr(*o, "name");
+  return QString();
+}
+
 // The first entry of a map of definitions whose "exec" (or "enable") is on, as (id, record).
 std::optional<std::pair<QString, bj::object>> firstEnabled(const bj::object* map, const char* flag) {
   if (!map) return std::nullopt;
@@ -55,13 +64,7 @@ std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
       out.push_back(entry(QStringLiteral("0900"), "cos", "", *id, bj::object{{"av", outside}}));
     }
   // The first scene, run by the first administrator.
-  QString admin;
-  if (const auto* accounts = json::getObject(s, "accounts"))
-    for (const auto& [id, a] : *accounts)
-      if (const auto* o = a.if_object(); o && json::stringOr(*o, "class") == QLatin1String("Admin")) {
-        admin = json::stringOr(*o, "name");
-        break;
-      }
+  const QString admin = firstAdmin(s);
   if (const auto* scenes = json::getObject(s, "scenes"); scenes && !scenes->empty())
     if (const auto* scene = scenes->begin()->value().if_object())
       out.push_back(entry(QStringLiteral("0930"), "func", "scene", json::toQ(scenes->begin()->key()),
@@ -179,13 +182,7 @@ bj::array pastDay(const SiteModel& site, QDate day) {
   {
     // The administrator comes in early for one unit and leaves another off before the program
     // does, now and then: not every unit of a program runs the same hours.
-    QString admin;
-    if (const auto* accounts = json::getObject(s, "accounts"))
-      for (const auto& [id, a] : *accounts)
-        if (const auto* o = a.if_object(); o && json::stringOr(*o, "class") == QLatin1String("Admin")) {
-          admin = json::stringOr(*o, "name");
-          break;
-        }
+    const QString admin = firstAdmin(s);
     const auto* groups = json::getObject(s, "groups");
     std::vector<QTime> opTimes;
     for (const auto& on : runs) {

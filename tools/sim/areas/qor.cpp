@@ -41,16 +41,6 @@ bj::array pointList(SiteModel& site) {
   return ids;
 }
 
-std::optional<QDate> dateOf(const bj::object& a, std::string_view y, std::string_view m, std::string_view d) {
-  const auto year = json::getInt(a, y);
-  const auto month = json::getInt(a, m);
-  const auto day = json::getInt(a, d);
-  if (!year || !month || !day || *year < 1 || *year > 9999 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
-    return std::nullopt;
-  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
-  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 // A kWh value with at most four decimals, the same for the same point and time.
 double value(std::string_view id, const QDateTime& t, int state, double scale) {
   const std::size_t h = std::hash<std::string>{}(std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() +

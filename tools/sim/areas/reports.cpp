@@ -34,15 +34,6 @@ namespace {
 const QStringList kSubs = {"hourly_op_time",   "daily_op_time",    "monthly_op_time",
                            "total_op_time",    "daily_error_info", "monthly_error_info"};
 
-std::optional<QDate> dateOf(const bj::object& arg, const char* y, const char* m, const char* d) {
-  const auto year = json::getInt(arg, y);
-  const auto month = json::getInt(arg, m);
-  const auto day = json::getInt(arg, d);
-  if (!year || !month || !day) return std::nullopt;
-  const QDate date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
-  return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 void keep(SiteModel& site, const Request& request) {
   auto* v = site.site().if_contains("reports_received");
   if (!v || !v->is_array()) site.site()["reports_received"] = bj::array{};
