@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 
+#include "support/test_json.h"
 #include "support/outcome_text.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
@@ -42,12 +43,6 @@ namespace {
 // Our discovery sockets at 127.B.8.1; one simulator per test case from .2 on.
 int g_nextAddress = 2;
 QHostAddress simAddress(int n) { return zelmo::test::loopbackAddress(8, n); }
-
-bj::object jo(const char* text) {
-  auto v = json::parseObject(text);
-  if (!v) qFatal("bad JSON object in test: %s", text);
-  return std::move(*v);
-}
 
 QString stateOf(const ZelmoController& c, const QString& point, std::string_view attr) {
   const auto status = c.model().getPointStatusProvider(point);
@@ -149,7 +144,7 @@ void TstSimSite::operationComesBackAsPushToEveryClient() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, watcher.get()));
   QCOMPARE(stateOf(*s.conn, "sw3", "stat"), QString("\"off\""));
 
-  QVERIFY(test::await(s.conn->equipment().operate("sw3", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("sw3", test::jsonObject(R"({"stat":"on"})"))));
   QTRY_COMPARE(stateOf(*s.conn, "sw3", "stat"), QString("\"on\""));
   QTRY_COMPARE(stateOf(*watcher, "sw3", "stat"), QString("\"on\""));
   // The site keeps it: a new login reads the new state.
@@ -182,7 +177,7 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const int before = s.conn->model().sceneIdList().size();
   QVERIFY(test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
-                                        jo(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
+                                        test::jsonObject(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
   QVERIFY(test::await(s.conn->model().updateScene()));
   const QStringList ids = s.conn->model().sceneIdList();
   QCOMPARE(ids.size(), before + 1);
@@ -204,7 +199,7 @@ void TstSimSite::documentWrittenIsReadBack() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   // The simulator refuses a document it does not hold.
   QVERIFY(test::await(s.conn->documents().readJsonFile("notes.json")).isRefused());
-  const bj::object doc = jo(R"({"rooms":["A","会議室"],"limit":25.5,"on":true})");
+  const bj::object doc = test::jsonObject(R"({"rooms":["A","会議室"],"limit":25.5,"on":true})");
   QVERIFY(test::await(s.conn->documents().saveJsonFile("notes.json", doc)).isAnswered());
   QCOMPARE(json::writeQ(test::await(s.conn->documents().readJsonFile("notes.json")).valueOr(nullptr)),
            json::writeQ(doc));
@@ -226,10 +221,10 @@ void TstSimSite::groupOperationChangesEveryMember() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const auto members = json::toStringList(*json::getArray(s.conn->model().groupData("grp3"), "mp"));
   QVERIFY(members.size() >= 3);
-  const Outcome<GroupOperation> turnedOff = test::await(s.conn->equipment().groupOperate("grp3", jo(R"({"stat":"off"})")));
+  const Outcome<GroupOperation> turnedOff = test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"off"})")));
   QVERIFY(turnedOff && turnedOff->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"off\""));
-  const Outcome<GroupOperation> turnedOn = test::await(s.conn->equipment().groupOperate("grp3", jo(R"({"stat":"on"})")));
+  const Outcome<GroupOperation> turnedOn = test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"on"})")));
   QVERIFY(turnedOn && turnedOn->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"on\""));
 }
@@ -270,9 +265,9 @@ void TstSimSite::userSeesOnlyItsPoints() {
   QVERIFY(!points.contains("ac1"));
   // Its rights forbid set points, not switching.
   QVERIFY(!s.conn->model().allowSpOp());
-  QVERIFY(!test::await(s.conn->equipment().operate("ac7", jo(R"({"csp":22.0})"))));
-  QVERIFY(test::await(s.conn->equipment().operate("ac7", jo(R"({"stat":"on"})"))));
-  QVERIFY(!test::await(s.conn->equipment().operate("ac1", jo(R"({"stat":"on"})"))));
+  QVERIFY(!test::await(s.conn->equipment().operate("ac7", test::jsonObject(R"({"csp":22.0})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("ac7", test::jsonObject(R"({"stat":"on"})"))));
+  QVERIFY(!test::await(s.conn->equipment().operate("ac1", test::jsonObject(R"({"stat":"on"})"))));
   // Groups are the administrator's.
   QCOMPARE(test::await(s.conn->accounts().getAccountList()).word(), QString("no_right"));
   // The administrator's scenes that name none of its points are not listed; its own is.
@@ -378,7 +373,7 @@ void TstSimSite::recordsFillThePagesGrids() {
       test::await(data.getYearlyEnergyData(QDate(2025, 4, 1), QDate(2026, 3, 31), {"m1"})).valueOr({});
   QCOMPARE(months.at("m1").as_object().size(), std::size_t(12));
   // An operation is in the day's history.
-  QVERIFY(test::await(s.conn->equipment().operate("sw2", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(s.conn->equipment().operate("sw2", test::jsonObject(R"({"stat":"on"})"))));
   const QDate today = QDate::currentDate();
   const bj::array history = test::await(data.readHistory(today)).valueOr({});
   QVERIFY(!history.empty());
@@ -538,7 +533,7 @@ void TstSimSite::runningModeFollowsTheMode() {
   static int next = 10;
   Site s(ownAddress(next++));
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  if (!attrs.isEmpty()) QVERIFY(test::await(s.conn->equipment().operate(point, jo(qPrintable(attrs)))));
+  if (!attrs.isEmpty()) QVERIFY(test::await(s.conn->equipment().operate(point, test::jsonObject(qPrintable(attrs)))));
   QTRY_COMPARE(stateOf(*s.conn, point, "actual_mode"), "\"" + running + "\"");
 }
 
@@ -686,7 +681,7 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(nonEmpty(test::await(c.sites().getMasterGuestRoomControlParam()).valueOr({})));
   QVERIFY(!test::await(c.sites().loadRoomIaqData()).valueOr({}).isEmpty());
   // An operation.
-  QVERIFY(test::await(c.equipment().operate("sw2", jo(R"({"stat":"on"})"))));
+  QVERIFY(test::await(c.equipment().operate("sw2", test::jsonObject(R"({"stat":"on"})"))));
 
   // Still serving: the process runs and a new login works.
   QCOMPARE(sim.state(), QProcess::Running);

@@ -12,21 +12,9 @@
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "support/test_json.h"
 
 namespace zelmo::test {
-
-inline boost::json::value jv(const QString& text) {
-  auto v = json::parse(text);
-  if (!v) qFatal("bad JSON in test: %s", qPrintable(text));
-  return std::move(*v);
-}
-
-inline boost::json::object jo(const QString& text) {
-  auto v = jv(text);
-  auto* o = v.if_object();
-  if (!o) qFatal("not a JSON object in test: %s", qPrintable(text));
-  return std::move(*o);
-}
 
 inline QString jtext(const boost::json::value& v) { return QString::fromStdString(json::write(v)); }
 inline QString jtext(const boost::json::object& o) { return jtext(boost::json::value(o)); }
@@ -39,12 +27,12 @@ struct Connection {
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock};
 
   explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
-    ctrl.model().setAccountInfo(jo(loginReply));
+    ctrl.model().setAccountInfo(test::jsonObject(loginReply));
   }
-  void points(const QString& map) { ctrl.createPointList(jv(map)); }
-  void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", jv(map)}); }
-  void scenes(const QString& map) { ctrl.handleSceneData(boost::json::array{"get_scenes", jv(map)}); }
-  void push(const QString& payload) { ctrl.cos(jv(payload)); }
+  void points(const QString& map) { ctrl.createPointList(test::jsonValue(map)); }
+  void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", test::jsonValue(map)}); }
+  void scenes(const QString& map) { ctrl.handleSceneData(boost::json::array{"get_scenes", test::jsonValue(map)}); }
+  void push(const QString& payload) { ctrl.cos(test::jsonValue(payload)); }
   QString state(const QString& point) { return jtext(ctrl.model().getPointStatusProvider(point)->state()); }
   QString info(const QString& point) { return jtext(*ctrl.model().pointData(point)); }
   QString groupState(const QString& group) { return jtext(ctrl.model().getGroupStatusProvider(group)->state()); }

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_json.h"
 #include "ZelmoLib/status/status_values.h"
 #include "tst_status_fixture.h"
 
@@ -456,10 +457,10 @@ void TstStatusGroup::malformedGroupPayloads() {
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"on"}})");
   c.groups(R"({"g1":{"mp":["a1"]}})");
-  c.ctrl.handleGroupData(jv(R"(["get_groups","text"])"));
-  c.ctrl.handleGroupData(jv(R"(["get_groups"])"));
-  c.ctrl.handleGroupData(jv(R"(["get_scenes",{}])"));
-  c.ctrl.handleGroupData(jv(R"({"get_groups":{}})"));
+  c.ctrl.handleGroupData(test::jsonValue(R"(["get_groups","text"])"));
+  c.ctrl.handleGroupData(test::jsonValue(R"(["get_groups"])"));
+  c.ctrl.handleGroupData(test::jsonValue(R"(["get_scenes",{}])"));
+  c.ctrl.handleGroupData(test::jsonValue(R"({"get_groups":{}})"));
   c.ctrl.handleGroupData(bj::value());
   QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
   c.groups(R"({"g0":[1],"g2":{"mp":["a1"]},"g3":null})");

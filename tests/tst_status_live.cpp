@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "support/test_json.h"
 #include "support/test_key.h"
 #include "support/outcome_text.h"
 #include "ZelmoLib/global_access.h"
@@ -45,18 +46,8 @@ QHostAddress liveLoopback(int n) { return zelmo::test::loopbackAddress(3, n); }
 
 const QString kPassword = QStringLiteral("Live-Passw0rd!");
 
-bj::value jv(const QString& text) {
-  auto v = json::parse(text);
-  if (!v) qFatal("bad JSON in test: %s", qPrintable(text));
-  return std::move(*v);
-}
-bj::object jo(const QString& text) {
-  auto v = jv(text);
-  if (!v.is_object()) qFatal("not a JSON object in test: %s", qPrintable(text));
-  return std::move(v.get_object());
-}
 bj::array ja(const QString& text) {
-  auto v = jv(text);
+  auto v = test::jsonValue(text);
   if (!v.is_array()) qFatal("not a JSON list in test: %s", qPrintable(text));
   return std::move(v.get_array());
 }
@@ -69,7 +60,7 @@ QString text(const StateMap& m) { return json::writeQ(*m); }
 // point that no group holds (pushed to learn that the pushes before it were applied).
 ControllerLists plantLists() {
   ControllerLists lists;
-  lists.points = jo(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
+  lists.points = test::jsonObject(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
                     R"("filter":"off"},)"
                     R"("a2":{"name":"Office 2","type":"Ac","stat":"on","sp":22.5,"comm_stat":true,)"
                     R"("error":{"e1":false}},)"
@@ -77,10 +68,10 @@ ControllerLists plantLists() {
                     R"("c1":{"name":"Chiller","type":"Chiller","stat":"off","wtemp":7.5},)"
                     R"("s1":{"name":"Mode","type":"Selection","mstat":"Active"},)"
                     R"("m0":{"name":"Marker","type":"Status"}})");
-  lists.groups = jo(R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
+  lists.groups = test::jsonObject(R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
                     R"("g2":{"name":"Plant","mp":["c1","a1"]},)"
                     R"("g3":{"name":"Hall","mp":["t1","s1"]}})");
-  lists.scenes = jo(R"({"sc1":{"name":"Morning","owner":"Admin","action":{"a1":{"stat":"on"}}},)"
+  lists.scenes = test::jsonObject(R"({"sc1":{"name":"Morning","owner":"Admin","action":{"a1":{"stat":"on"}}},)"
                     R"("sc2":{"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}}})");
   return lists;
 }
@@ -103,22 +94,22 @@ struct Manager {
 
 Manager twoSites() {
   Manager m;
-  m.siteList = jo(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
+  m.siteList = test::jsonObject(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
                   R"("stat":{"err":0},"mac":"02:00:00:0a:00:01"},)"
                   R"("B":{"attr":{"name":"South","model":"alder","ver":"2.2"},"stat":{"err":1},)"
                   R"("mac":"02:00:00:0b:00:01"}})");
   Site a;
-  a.record = jo(R"({"account":"acctA","name":"North"})");
-  a.controllerInfo = jo(R"({"functions":{"group":true,"scene":true},"account_id":"a-A"})");
-  a.points = jo(R"({"p1":{"type":"Ac","stat":"off"},"pA":{"type":"Ac","stat":"on"}})");
-  a.groups = jo(R"({"gA":{"name":"North floor","mp":["p1","pA"]}})");
-  a.scenes = jo(R"({"sA":{"owner":"Admin","action":{"p1":{"stat":"on"}}}})");
+  a.record = test::jsonObject(R"({"account":"acctA","name":"North"})");
+  a.controllerInfo = test::jsonObject(R"({"functions":{"group":true,"scene":true},"account_id":"a-A"})");
+  a.points = test::jsonObject(R"({"p1":{"type":"Ac","stat":"off"},"pA":{"type":"Ac","stat":"on"}})");
+  a.groups = test::jsonObject(R"({"gA":{"name":"North floor","mp":["p1","pA"]}})");
+  a.scenes = test::jsonObject(R"({"sA":{"owner":"Admin","action":{"p1":{"stat":"on"}}}})");
   Site b;
-  b.record = jo(R"({"account":"acctB","name":"South"})");
-  b.controllerInfo = jo(R"({"functions":{"group":true},"account_id":"a-B"})");
-  b.points = jo(R"({"p1":{"type":"Ac","stat":"on"},"pB":{"type":"Chiller","stat":"off"}})");
-  b.groups = jo(R"({"gB":{"name":"South floor","mp":["p1","pB"]}})");
-  b.scenes = jo(R"({"sB":{"owner":"Admin","action":{"pB":{"stat":"on"}}}})");
+  b.record = test::jsonObject(R"({"account":"acctB","name":"South"})");
+  b.controllerInfo = test::jsonObject(R"({"functions":{"group":true},"account_id":"a-B"})");
+  b.points = test::jsonObject(R"({"p1":{"type":"Ac","stat":"on"},"pB":{"type":"Chiller","stat":"off"}})");
+  b.groups = test::jsonObject(R"({"gB":{"name":"South floor","mp":["p1","pB"]}})");
+  b.scenes = test::jsonObject(R"({"sB":{"owner":"Admin","action":{"pB":{"stat":"on"}}}})");
   m.sites["A"] = std::move(a);
   m.sites["B"] = std::move(b);
   return m;
@@ -484,13 +475,13 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange() {
   for (const auto& [id, holder] : holders)
     spies[id] = std::make_unique<QSignalSpy>(holder.get(), &ObservableBase::changed);
 
-  QVERIFY(live.push(jo(push)));
+  QVERIFY(live.push(test::jsonObject(push)));
   for (const auto& [id, spy] : spies) {
     const int expected = told.contains(id) ? 1 : 0;
     if (spy->count() != expected) qWarning("%s told %d times", qPrintable(id), static_cast<int>(spy->count()));
     QCOMPARE(spy->count(), expected);
   }
-  for (const auto& [id, values] : jo(states)) {
+  for (const auto& [id, values] : test::jsonObject(states)) {
     const QString holderId = json::toQ(id);
     const StateMap state = holders.count(holderId) ? holders[holderId]->state()
                                                    : c.model().getPointStatusProvider(holderId)->state();
@@ -514,10 +505,10 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
 
   // The controller's lists change while the link is down.
   ControllerLists next = live.lists;
-  next.points = jo(R"({"a1":{"type":"Ac","stat":"on"},"a3":{"type":"Ac","stat":"off","filter":"on"},)"
+  next.points = test::jsonObject(R"({"a1":{"type":"Ac","stat":"on"},"a3":{"type":"Ac","stat":"off","filter":"on"},)"
                    R"("m0":{"type":"Status"}})");
-  next.groups = jo(R"({"g1":{"mp":["a1","a3"]}})");
-  next.scenes = jo(R"({"sc3":{"owner":"Admin","action":{}}})");
+  next.groups = test::jsonObject(R"({"g1":{"mp":["a1","a3"]}})");
+  next.scenes = test::jsonObject(R"({"sc3":{"owner":"Admin","action":{}}})");
   serveLists(live.ctrl, next);
   QStringList statuses;
   bool rebuiltAtLogin = false;
@@ -550,7 +541,7 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   QSignalSpy oldG1Spy(oldG1.get(), &ObservableBase::changed);
   QSignalSpy a1Spy(a1.get(), &ObservableBase::changed);
   QSignalSpy g1Spy(g1.get(), &ObservableBase::changed);
-  QVERIFY(live.push(jo(R"({"a1":{"stat":"off"}})")));
+  QVERIFY(live.push(test::jsonObject(R"({"a1":{"stat":"off"}})")));
   QCOMPARE(oldA1Spy.count(), 0);
   QCOMPARE(oldG1Spy.count(), 0);
   QCOMPARE(a1Spy.count(), 1);
@@ -564,7 +555,7 @@ void TstStatusLive::managerReconnectionRebuildsSites() {
   ZelmoController& c = *live.conn;
   auto oldA = c.model().getSiteStatusProvider("A");
   live.sites.siteList =
-      jo(R"({"A":{"attr":{"name":"North"},"stat":{"err":2}},"C":{"attr":{"name":"East"},"stat":{}}})");
+      test::jsonObject(R"({"A":{"attr":{"name":"North"},"stat":{"err":2}},"C":{"attr":{"name":"East"},"stat":{}}})");
   QStringList statuses;
   QObject::connect(&c.loginStatus(), &ObservableBase::changed, &c, [&] { statuses << c.loginStatus().value(); });
   live.ctrl.abortAll();
@@ -613,7 +604,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
   std::map<QString, std::shared_ptr<GroupStatus>> before;
   for (const auto& id : c.model().groupIdList()) before[id] = c.model().getGroupStatusProvider(id);
 
-  const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), jo(reply)}};
+  const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), test::jsonObject(reply)}};
   live.ctrl.script().once(list, sub, Steps{Step::reply(message)});
   QVERIFY(test::await(groups ? c.model().updateGroup() : c.model().updateScene()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message),
@@ -621,14 +612,14 @@ void TstStatusLive::refreshesReplaceTheirList() {
 
   if (!groups) {
     QCOMPARE(c.model().sceneIdList(), ids);
-    for (const auto& id : ids) QCOMPARE(text(c.model().sceneData(id)), text(*json::member(jo(reply), json::toStd(id))));
+    for (const auto& id : ids) QCOMPARE(text(c.model().sceneData(id)), text(*json::member(test::jsonObject(reply), json::toStd(id))));
     QVERIFY(c.model().sceneData(dropped).empty());
     return;
   }
   QCOMPARE(c.model().groupIdList(), ids);
   for (const auto& id : ids)
     QCOMPARE(json::stringOr(c.model().groupData(id), "name"),
-             json::stringOr(*json::asObject(*json::member(jo(reply), json::toStd(id))), "name"));
+             json::stringOr(*json::asObject(*json::member(test::jsonObject(reply), json::toStd(id))), "name"));
   // Every listed group has a new holder, built over the points as they are.
   for (const auto& id : ids) {
     auto holder = c.model().getGroupStatusProvider(id);
@@ -643,7 +634,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
              QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"on","filter":"off"})"));
     QSignalSpy oldSpy(before["g1"].get(), &ObservableBase::changed);
     QSignalSpy spy(g1.get(), &ObservableBase::changed);
-    QVERIFY(live.push(jo(R"({"a2":{"stat":"off"}})")));
+    QVERIFY(live.push(test::jsonObject(R"({"a2":{"stat":"off"}})")));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(oldSpy.count(), 0);
   }
@@ -720,12 +711,12 @@ void TstStatusLive::unitsReplacedByTheirRead() {
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
   // Units the controller reported by pushes before the guest-room pages read them.
-  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":false},"u0":{"connected":true}}})")));
+  QVERIFY(live.push(test::jsonObject(R"({"unit_manage":{"101":{"connected":false},"u0":{"connected":true}}})")));
   QCOMPARE(c.model().unitNameList(), QStringList({"101", "u0"}));
   auto old101 = c.model().getUnitStatusProvider("101");
 
   live.ctrl.script().once("unit_manage", "get_unit_stat",
-                          Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", jo(reply)}})});
+                          Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", test::jsonObject(reply)}})});
   QVERIFY(test::await(c.model().initUnitStatus()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("unit_manage")->message),
            QString(R"(["unit_manage",["get_unit_stat"]])"));
@@ -738,11 +729,11 @@ void TstStatusLive::unitsReplacedByTheirRead() {
     return;
   }
   QVERIFY(unit101 != old101);
-  QCOMPARE(text(unit101->state()), text(*json::member(jo(reply), "101")));
+  QCOMPARE(text(unit101->state()), text(*json::member(test::jsonObject(reply), "101")));
   // Later unit pushes reach the new holder.
   QSignalSpy oldSpy(old101.get(), &ObservableBase::changed);
   QSignalSpy spy(unit101.get(), &ObservableBase::changed);
-  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"occ_stat":"on"}}})")));
+  QVERIFY(live.push(test::jsonObject(R"({"unit_manage":{"101":{"occ_stat":"on"}}})")));
   QCOMPARE(spy.count(), 1);
   QCOMPARE(oldSpy.count(), 0);
 }
@@ -874,7 +865,7 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
   // Every list holds something: units from a push, energy values from a read.
-  QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":true}}})")));
+  QVERIFY(live.push(test::jsonObject(R"({"unit_manage":{"101":{"connected":true}}})")));
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(R"(["rt_en",["get_data",{"m1":{"day":4}}]])"))});
   QVERIFY(test::await(c.model().initRtData()));
   const ModelView before = viewOf(c);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_json.h"
 #include "support/test_support.h"
 #include "tst_status_fixture.h"
 
@@ -87,9 +88,9 @@ void TstStatusModel::sceneBuild() {
 void TstStatusModel::malformedScenePayloads() {
   Connection c;
   c.scenes(R"({"s1":{"owner":"Admin"}})");
-  c.ctrl.handleSceneData(jv(R"(["get_scenes",[1]])"));
-  c.ctrl.handleSceneData(jv(R"(["get_groups",{}])"));
-  c.ctrl.handleSceneData(jv(R"("get_scenes")"));
+  c.ctrl.handleSceneData(test::jsonValue(R"(["get_scenes",[1]])"));
+  c.ctrl.handleSceneData(test::jsonValue(R"(["get_groups",{}])"));
+  c.ctrl.handleSceneData(test::jsonValue(R"("get_scenes")"));
   QCOMPARE(c.ctrl.model().sceneIdList(), QStringList{"s1"});
   c.scenes("{}");
   QVERIFY(c.ctrl.model().sceneIdList().isEmpty());
@@ -134,7 +135,7 @@ void TstStatusModel::failedUnitReadKeepsUnits() {
 void TstStatusModel::failedEnergyReadKeepsValues() {
   Connection c;
   auto energy = c.ctrl.model().getRtEnergyStatusProvider();
-  energy->init(jo(R"({"m1":{"day":3}})"));
+  energy->init(test::jsonObject(R"({"m1":{"day":3}})"));
   const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   QVERIFY(!await(c.ctrl.model().initRtData()));

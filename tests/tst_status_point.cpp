@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_json.h"
 #include "tst_status_fixture.h"
 
 using namespace zelmo;
@@ -223,7 +224,7 @@ void TstStatusPoint::updateAttr() {
   auto holder = c.ctrl.model().getPointStatusProvider("p1");
   const QString state = c.state("p1");
   QSignalSpy spy(holder.get(), &ObservableBase::changed);
-  holder->updateAttr(jo(attributes));
+  holder->updateAttr(test::jsonObject(attributes));
   QCOMPARE(spy.count(), 0);
   QCOMPARE(c.info("p1"), info);
   QCOMPARE(c.state("p1"), state);

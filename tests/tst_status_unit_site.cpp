@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/test_json.h"
 #include "tst_status_fixture.h"
 
 using namespace zelmo;
@@ -122,7 +123,7 @@ void TstStatusUnitSite::malformedUnitPushes() {
 
 void TstStatusUnitSite::siteList() {
   Connection c;
-  c.ctrl.createSiteList(jv(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false},"mac":"aa"},)"
+  c.ctrl.createSiteList(test::jsonValue(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false},"mac":"aa"},)"
                            R"("s1":{"attr":{"name":"South"}},"s3":"bad"})"));
   QCOMPARE(c.ctrl.model().siteIdList(), QStringList({"s2", "s1"}));
   QCOMPARE(jtext(c.ctrl.model().getSiteList()), QString(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false}},)"
@@ -132,14 +133,14 @@ void TstStatusUnitSite::siteList() {
   QCOMPARE(c.ctrl.model().getSiteStatusProvider("s9")->id(), QString("non"));
 
   // The re-read list after a change: new holders, a dropped site keeps its last one.
-  c.ctrl.createSiteList(jv(R"({"s1":{"attr":{"name":"South"}}})"));
+  c.ctrl.createSiteList(test::jsonValue(R"({"s1":{"attr":{"name":"South"}}})"));
   QCOMPARE(c.ctrl.model().siteIdList(), QStringList{"s1"});
   QCOMPARE(c.ctrl.model().getSiteStatusProvider("s2"), s2);
-  c.ctrl.updateSiteState(jv(R"({"s2":{"error":true}})"));
+  c.ctrl.updateSiteState(test::jsonValue(R"({"s2":{"error":true}})"));
   QCOMPARE(json::isTrue(s2->stat(), "error"), false);
-  c.ctrl.createSiteList(jv("{}"));
+  c.ctrl.createSiteList(test::jsonValue("{}"));
   QVERIFY(c.ctrl.model().siteIdList().isEmpty());
-  c.ctrl.createSiteList(jv("[]"));
+  c.ctrl.createSiteList(test::jsonValue("[]"));
   QVERIFY(c.ctrl.model().getSiteList().empty());
 }
 
@@ -175,24 +176,24 @@ void TstStatusUnitSite::sitePush() {
   QFETCH(bool, published);
   QFETCH(QString, state);
   Connection c;
-  c.ctrl.createSiteList(jv(QStringLiteral(R"({"s1":%1})").arg(entry)));
+  c.ctrl.createSiteList(test::jsonValue(QStringLiteral(R"({"s1":%1})").arg(entry)));
   auto site = c.ctrl.model().getSiteStatusProvider("s1");
   const StateMap before = site->state();
   QSignalSpy spy(site.get(), &ObservableBase::changed);
-  c.ctrl.updateSiteState(jv(QStringLiteral(R"({"s1":%1,"s9":{"error":true}})").arg(changes)));
+  c.ctrl.updateSiteState(test::jsonValue(QStringLiteral(R"({"s1":%1,"s9":{"error":true}})").arg(changes)));
   QCOMPARE(spy.count(), published ? 1 : 0);
   QCOMPARE(jtext(site->state()), state);
   QCOMPARE(jtext(before), entry);  // a published map never changes afterwards
 }
 
 void TstStatusUnitSite::siteAccessors() {
-  SiteStatus full("s1", jo(R"({"attr":{"ver":"3.1","model":"M-100","name":"HQ","mac":"in-attr"},"mac":"00:11"})"));
+  SiteStatus full("s1", test::jsonObject(R"({"attr":{"ver":"3.1","model":"M-100","name":"HQ","mac":"in-attr"},"mac":"00:11"})"));
   QCOMPARE(full.version(), QString("3.1"));
   QCOMPARE(full.model(), QString("M-100"));
   QCOMPARE(full.name(), QString("HQ"));
   QCOMPARE(full.macaddr(), QString("00:11"));
   QVERIFY(full.stat().empty());
-  SiteStatus bare("s2", jo(R"({"attr":{"ver":3,"mac":"in-attr"},"stat":[1]})"));
+  SiteStatus bare("s2", test::jsonObject(R"({"attr":{"ver":3,"mac":"in-attr"},"stat":[1]})"));
   QCOMPARE(bare.version(), QString());
   QCOMPARE(bare.model(), QString());
   QCOMPARE(bare.macaddr(), QString());
@@ -202,12 +203,12 @@ void TstStatusUnitSite::siteAccessors() {
 
 void TstStatusUnitSite::malformedSitePushes() {
   Connection c;
-  c.ctrl.createSiteList(jv(R"({"s1":{"attr":{},"stat":{"error":false}}})"));
+  c.ctrl.createSiteList(test::jsonValue(R"({"s1":{"attr":{},"stat":{"error":false}}})"));
   auto site = c.ctrl.model().getSiteStatusProvider("s1");
   QSignalSpy spy(site.get(), &ObservableBase::changed);
-  c.ctrl.updateSiteState(jv(R"({"s1":"error"})"));
-  c.ctrl.updateSiteState(jv(R"({"s1":null})"));
-  c.ctrl.updateSiteState(jv(R"(["s1"])"));
+  c.ctrl.updateSiteState(test::jsonValue(R"({"s1":"error"})"));
+  c.ctrl.updateSiteState(test::jsonValue(R"({"s1":null})"));
+  c.ctrl.updateSiteState(test::jsonValue(R"(["s1"])"));
   c.ctrl.updateSiteState(bj::value());
   QCOMPARE(spy.count(), 0);
 }
@@ -242,10 +243,10 @@ void TstStatusUnitSite::energyPush() {
   Connection c;
   auto energy = c.ctrl.model().getRtEnergyStatusProvider();
   energy->init(
-      jo(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
+      test::jsonObject(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
   const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
-  c.ctrl.rte_cos(jv(push));
+  c.ctrl.rte_cos(test::jsonValue(push));
   QCOMPARE(spy.count(), 1);  // every push publishes
   QCOMPARE(c.ctrl.model().getRtEnergyData(), energy->state());
   QCOMPARE(jtext(*json::getObject(*energy->state(), "m1")), meter);
@@ -253,7 +254,7 @@ void TstStatusUnitSite::energyPush() {
            QString(R"({"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]})"));
 
   // A meter whose "daily" is not a list takes the day alone.
-  c.ctrl.rte_cos(jv(R"({"m2":{"day":2,"day_index":0}})"));
+  c.ctrl.rte_cos(test::jsonValue(R"({"m2":{"day":2,"day_index":0}})"));
   QCOMPARE(jtext(*json::getObject(*energy->state(), "m2")), QString(R"({"day":2,"daily":7})"));
 }
 
@@ -262,7 +263,7 @@ void TstStatusUnitSite::energyPushThatIsNotAMap() {
   auto energy = c.ctrl.model().getRtEnergyStatusProvider();
   QVERIFY(energy->state()->empty());
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
-  c.ctrl.rte_cos(jv(R"(["cos",{}])"));
+  c.ctrl.rte_cos(test::jsonValue(R"(["cos",{}])"));
   c.ctrl.rte_cos(bj::value());
   QCOMPARE(spy.count(), 0);
 }
