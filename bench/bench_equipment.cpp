@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/equipment/device_screen.h"

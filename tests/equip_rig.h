@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -74,7 +74,7 @@ struct EquipRig {
     id.macaddr = ctrl.identity().mac;
     id.ipaddr = ctrl.ip();
     id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     rsys().setCurrent(conn);
     loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Equip-Passw0rd!")));
   }

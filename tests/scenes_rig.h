@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
@@ -104,7 +104,7 @@ struct ScenesRig {
     id.macaddr = ctrl.identity().mac;
     id.ipaddr = ctrl.ip();
     id.model = ctrl.identity().model;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     rsys().setCurrent(conn);
     loggedIn = test::await(conn->login(QStringLiteral("owner"), QStringLiteral("Scenes-Passw0rd!")));
   }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/simulated_site.h"
 #include "support/test_support.h"

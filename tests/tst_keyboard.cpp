@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "ZelmoLib/commands/site_commands.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include <QLineEdit>
 #include <QListView>

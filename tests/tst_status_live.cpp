@@ -11,7 +11,7 @@
 
 #include "support/test_key.h"
 #include "support/outcome_text.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/group_status.h"
@@ -182,7 +182,7 @@ struct Live {
     id.macaddr = ctrl.identity().mac;
     id.ipaddr = ctrl.ip();
     id.model = ctrl.identity().model;
-    conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     return conn->login(QStringLiteral("owner"), kPassword);
   }
   // Logs in; an account without favourite groups also saves all groups as its favourites,

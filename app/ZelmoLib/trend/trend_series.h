@@ -15,6 +15,10 @@
 #include "ZelmoLib/reports/series_data.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::trend {
 
 // "temp", "humi", "co2", "pm25", "tvoc", "others", in tab order.
@@ -38,7 +42,7 @@ struct TrendContext {
   std::function<double(double)> spConvert;
   std::optional<QString> language;
 
-  ZELMO_MODEL_EXPORT static TrendContext current();
+  ZELMO_MODEL_EXPORT static TrendContext of(std::weak_ptr<ZelmoController> controller);
   QString nameOf(const QString& pointId) const;  // "" when none
 };
 

@@ -1,7 +1,7 @@
 #include "ZelmoPage/layout/layout_group_sheet.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoWidget/kit/list_rows.h"

@@ -3,7 +3,8 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
@@ -77,7 +78,7 @@ QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointI
 }
 
 DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* parent) : QWidget(parent) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   m_ids = tilesFor(c, pointIds, favorite);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +90,7 @@ DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* 
     return;
   }
   m_list = new TileListView(new PointTileSource(c, m_ids));
-  m_list->setAccessibleName(rsys().getWord(QStringLiteral("dev")));  // the list is named by what it lists
+  m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("dev")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("deviceList"));
   col->addWidget(m_list, 1);
 }

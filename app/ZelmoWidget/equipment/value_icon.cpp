@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -59,7 +59,7 @@ class NameLine : public QLabel {
 // A unit of letters stands apart from its number ("203975.0 kWh"); a sign does not ("25.5°C").
 QString label(const Chip& c) {
   if (c.unit.isEmpty()) return c.value;
-  const QString unit = rsys().getWord(c.unit);
+  const QString unit = displayLocale().getWord(c.unit);
   const bool apart = !c.value.isEmpty() && !unit.isEmpty() && unit.front().isLetter();
   return c.value + (apart ? QStringLiteral(" ") : QString()) + unit;
 }

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -15,7 +15,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+QString word(const QString& key) { return displayLocale().getWord(key); }
 
 bool isTempPoint(const bj::object& p) {
   return json::stringOr(p, "type") == QLatin1String("Ac") || json::stringOr(p, "usage") == QLatin1String("temp");
@@ -91,8 +91,9 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   if (fix) {
     const auto n = json::asNumber(*fix);
     if (!n) return std::nullopt;
-    if (rt) return join({word(head), word(*op), number(rsys().tempConvert(*n), true) + word(QStringLiteral("DEG"))});
-    const QString text = isTempPoint(*point) ? number(rsys().tempConvert(*n), true) : stored(*fix);
+    if (rt)
+      return join({word(head), word(*op), number(displayLocale().tempConvert(*n), true) + word(QStringLiteral("DEG"))});
+    const QString text = isTempPoint(*point) ? number(displayLocale().tempConvert(*n), true) : stored(*fix);
     return join({word(QStringLiteral("value")), word(*op), text + word(json::stringOr(*point, "unit"))});
   }
   const auto cmpId = json::getString(*value, "mp");
@@ -105,11 +106,11 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   const bool cmpTemp = isTempPoint(*cmp);
   if (rt && cmpTemp)
     return join({word(head), word(*op), cmpName, QStringLiteral("+"),
-                 number(rsys().tempDiffConvert(offset), true) + word(QStringLiteral("DEG"))});
+                 number(displayLocale().tempDiffConvert(offset), true) + word(QStringLiteral("DEG"))});
   if (rt)
     return join({word(QStringLiteral("rt")), word(*op), cmpName, QStringLiteral("+"),
                  stored(*ofset) + word(json::stringOr(*cmp, "unit"))});
-  const QString offText = cmpTemp ? number(rsys().tempDiffConvert(offset), true) : stored(*ofset);
+  const QString offText = cmpTemp ? number(displayLocale().tempDiffConvert(offset), true) : stored(*ofset);
   return join({word(QStringLiteral("value")), word(*op), cmpName, QStringLiteral("+"),
                offText + word(json::stringOr(*cmp, "unit", QStringLiteral("DEG")))});
 }
@@ -150,10 +151,12 @@ std::vector<InterlockText::Line> InterlockText::pointLines(const bj::object& ent
     if (k == "sb_csp" || k == "sb_hsp" || k == "csp" || k == "hsp" || k == "sp") {
       const auto n = json::asNumber(v);
       if (!n) lines.push_back(makeLine(label, kind, textOf(v), QString(), false));
-      else lines.push_back(makeLine(label, kind, number(rsys().spConvert(*n), true), QStringLiteral("DEG"), false));
+      else
+        lines.push_back(
+            makeLine(label, kind, number(displayLocale().spConvert(*n), true), QStringLiteral("DEG"), false));
     } else if (k == "av" || k == "hum_sp") {
       const auto n = json::asNumber(v);
-      const QString text = n && tempUsage ? number(rsys().tempConvert(*n), true) : textOf(v);
+      const QString text = n && tempUsage ? number(displayLocale().tempConvert(*n), true) : textOf(v);
       lines.push_back(makeLine(label, kind, text, json::stringOr(point, "unit"), false));
     } else if (k == "rop_proh" || k == "rmode_proh" || k == "rsp_proh" || k == "rfan_proh") {
       lines.push_back(makeLine(label, kind, enableWord(v.is_bool() && v.as_bool()), QString(), true));
@@ -192,7 +195,7 @@ std::vector<InterlockText::Line> InterlockText::groupLines(const bj::object& ent
     else value = textOf(v);
     QString unit;
     if ((k == "sp" || k == "sb_csp" || k == "sb_hsp") && json::asNumber(v)) {
-      value = number(rsys().spConvert(*json::asNumber(v)), true);
+      value = number(displayLocale().spConvert(*json::asNumber(v)), true);
       unit = QStringLiteral("DEG");
       isWord = false;
     } else if (k == "hum_sp") {
