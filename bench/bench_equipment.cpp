@@ -47,7 +47,7 @@ struct ShownList {
   DeviceScreen* screen;
   explicit ShownList(Site& site) : root(test::shownRoot({1280, 720})) {
     rsys().setCurrent(site.conn);
-    screen = new DeviceScreen(site.conn->pointIdList());
+    screen = new DeviceScreen(site.conn->model().pointIdList());
     root->setScreen(screen);
     test::settle();
   }
@@ -59,7 +59,7 @@ std::unique_ptr<Site> g_large;
 // Makes the device list over every point of the site, shows it and lets it paint.
 void openList(benchmark::State& state, Site& site) {
   rsys().setCurrent(site.conn);
-  const QStringList ids = site.conn->pointIdList();
+  const QStringList ids = site.conn->model().pointIdList();
   auto root = test::shownRoot({1280, 720});
   for (auto _ : state) {
     auto* screen = new DeviceScreen(ids);
@@ -106,7 +106,7 @@ void BM_PushBurstOnScreen(benchmark::State& state) {
     // Until the last push has arrived and been painted.
     const QString lastId = onScreen[999 % onScreen.size()];
     const double lastTemp = 20.0 + (999 % 50) / 10.0;
-    while (json::getNumber(*site.conn->getPointStatusProvider(lastId)->state(), "temp").value_or(0) != lastTemp ||
+    while (json::getNumber(*site.conn->model().getPointStatusProvider(lastId)->state(), "temp").value_or(0) != lastTemp ||
            clock.elapsed() < 100)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 elapsed = clock.elapsed();

@@ -170,7 +170,7 @@ void BM_PushRepaintsOneTile(benchmark::State& state) {
           "cos", bj::object{{"unit_manage", bj::object{{"R0002", bj::object{{"occ_stat", on ? "on" : "off"}}}}}}});
     });
     const char* want = on ? "on" : "off";
-    while (json::stringOr(*site.conn->getUnitStatusProvider("R0002")->state(), "occ_stat") != QLatin1String(want))
+    while (json::stringOr(*site.conn->model().getUnitStatusProvider("R0002")->state(), "occ_stat") != QLatin1String(want))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The queued repaint of what changed, and nothing else.
     QCoreApplication::processEvents();

@@ -72,7 +72,7 @@ struct Scene {
   Scene() {
     qputenv("ZELMO_CACHE_DIR", dir.path().toUtf8());
     ctrl = std::make_shared<ZelmoController>(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-    ctrl->setAccountInfo(bj::object{{"class", "Admin"}});
+    ctrl->model().setAccountInfo(bj::object{{"class", "Admin"}});
     bj::object points, elements;
     for (int i = 0; i < kPoints; ++i) {
       points[pid(i)] = bj::object{{"name", "Unit " + std::to_string(i)}, {"type", "Ac"}, {"icon", "AC1.png"},

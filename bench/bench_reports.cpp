@@ -41,7 +41,7 @@ struct Site {
   bool load() {
     rsys().setCurrent(conn);
     if (!conn || !test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
-    auto read = test::await(conn->data().getDailyOpReportData(QDate(2026, 3, 16), conn->pointIdList()));
+    auto read = test::await(conn->data().getDailyOpReportData(QDate(2026, 3, 16), conn->model().pointIdList()));
     if (!read) return false;
     day = std::make_shared<const bj::object>(std::move(*read));
     return !day->empty();

@@ -98,7 +98,7 @@ struct Connection {
   LocalSettings preferences;
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
   Connection() {
-    ctrl.setAccountInfo(bj::object{
+    ctrl.model().setAccountInfo(bj::object{
         {"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});
   }
 };
@@ -146,7 +146,7 @@ void BM_BuildLists(benchmark::State& state) {
     state.ResumeTiming();
     build(c->ctrl, std::move(copy));
     state.PauseTiming();
-    benchmark::DoNotOptimize(c->ctrl.groupIdList().size());
+    benchmark::DoNotOptimize(c->ctrl.model().groupIdList().size());
     c.reset();
     state.ResumeTiming();
   }
@@ -180,7 +180,7 @@ struct BigGroup {
 
 void BM_PushGroupMember(benchmark::State& state) {
   BigGroup b;
-  auto group = b.c.ctrl.getGroupStatusProvider("g");
+  auto group = b.c.ctrl.model().getGroupStatusProvider("g");
   std::size_t i = 0;
   for (auto _ : state) b.c.ctrl.cos(b.on[i++ & 1]);
   if (json::stringOr(*group->state(), "stat") != (i & 1 ? "on" : "off")) state.SkipWithError("group not followed");

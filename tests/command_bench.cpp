@@ -72,10 +72,10 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
 
 ZelmoController& CommandBench::controllerFor(const QString& name) {
   if (name == QLatin1String("offline")) {
-    m_offline->setAccountInfo(profile(QStringLiteral("admin")));
+    m_offline->model().setAccountInfo(profile(QStringLiteral("admin")));
     return *m_offline;
   }
-  m_conn->setAccountInfo(profile(name));
+  m_conn->model().setAccountInfo(profile(name));
   return *m_conn;
 }
 

@@ -153,7 +153,7 @@ void TstAtspiReading::airConditioner() {
   QFETCH(bool, on);
   const QString id = QStringLiteral("a1");
   m_rig->push(on ? R"({"a1":{"stat":"on"}})" : R"({"a1":{"stat":"off"}})");
-  QTRY_COMPARE(json::stringOr(*m_rig->conn->getPointStatusProvider(id)->state(), "stat"),
+  QTRY_COMPARE(json::stringOr(*m_rig->conn->model().getPointStatusProvider(id)->state(), "stat"),
                on ? QStringLiteral("on") : QStringLiteral("off"));
   auto root = test::shownRoot({1280, 720});
   root->setWindowTitle(QStringLiteral("ZelmoOffice"));
@@ -203,7 +203,7 @@ void TstAtspiReading::groupSlider() {
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
   settle();
-  QVERIFY(test::await(m_rig->conn->updateGroup()));
+  QVERIFY(test::await(m_rig->conn->model().updateGroup()));
   QVERIFY(openGroupOperationSheet(root.get(), QStringLiteral("g1")));
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("slider:sp")));
   QString error;

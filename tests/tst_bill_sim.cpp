@@ -183,7 +183,7 @@ void TstBillSim::savedFilesOnePerTenant() {
   // The Night zone the controller does not bill has no row; the file names it in its notes.
   QVERIFY(!text.contains("\r\nWeekday Night,"));
   QVERIFY(text.contains("Weekday Night (00:00"));
-  QVERIFY(text.contains(m_session->conn->pointData("ac1")->at("name").as_string().c_str()));
+  QVERIFY(text.contains(m_session->conn->model().pointData("ac1")->at("name").as_string().c_str()));
 }
 
 void TstBillSim::tenantNamedAll() {
@@ -267,7 +267,7 @@ void TstBillSim::printedBillReadsBack() {
       at = all.indexOf(t.tenant, at);
       QVERIFY2(at >= 0, qPrintable(t.tenant));
       for (const auto& p : t.points) {
-        const QString name = json::stringOr(*m_session->conn->pointData(p.id), "name", p.id);
+        const QString name = json::stringOr(*m_session->conn->model().pointData(p.id), "name", p.id);
         QVERIFY2(all.indexOf(name, at) > at, qPrintable(name));
       }
     }

@@ -262,7 +262,7 @@ void TstChartPagesViewer::coloursRepeatEveryTenEntries() {
   m_rig->ctrl.script().on("mplist", fixtures::Steps{fixtures::Step::reply(
                                         bj::array{"mplist", jsonObject(points.toUtf8().constData())})});
   QVERIFY(reconnect());
-  QVERIFY(m_rig->conn->pointData("e11")->contains("name"));
+  QVERIFY(m_rig->conn->model().pointData("e11")->contains("name"));
   answerRt(rt);
   answerSettings("{}");
 

@@ -41,7 +41,7 @@ bj::object withFavorites(bj::array groups) {
 }
 
 QString stateOf(ZelmoController& c, const QString& point, const char* key) {
-  const auto state = c.getPointStatusProvider(point)->state();
+  const auto state = c.model().getPointStatusProvider(point)->state();
   const bj::value* v = json::member(*state, key);
   return v ? json::writeQ(*v) : QString();
 }
@@ -77,14 +77,14 @@ void TstCommandModel::cleanupTestCase() { m_bench.reset(); }
 
 void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   ZelmoController& c = m_bench->controllerFor("admin");
-  auto status = c.getPointStatusProvider("p1");
+  auto status = c.model().getPointStatusProvider("p1");
   QSignalSpy published(status.get(), &ObservableBase::changed);
   m_bench->takeReceived();
   m_bench->replyNext(R"(["op",{"result":"OK"}])");
 
   auto task = c.equipment().operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
   // Before any reply: the timer is shown; live values and keys the point lacks are not.
-  const auto info = c.pointData("p1");
+  const auto info = c.model().pointData("p1");
   QCOMPARE(json::writeQ(*info), QString(R"({"name":"Office","type":"Ac","stat":"off","sp":24.0,"off_timer":30})"));
   QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("off")"));
   QVERIFY(test::await(std::move(task)));
@@ -171,15 +171,15 @@ void TstCommandModel::favoriteGroupRule() {
   QFETCH(QString, after);
 
   ZelmoController& c = m_bench->controllerFor("admin");
-  c.setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
+  c.model().setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
   m_bench->takeReceived();
   if (!favoriteRead.isEmpty()) {
     m_bench->replyNext(favoriteRead);
     test::await(c.accounts().updateFavorite());
   }
   m_bench->replyNext(R"(["set_favorite",{"result":"OK"}])");
-  QVERIFY(test::await(c.updateGroup()));
-  QCOMPARE(json::writeQ(json::fromStringList(c.favoriteGroup())), after);
+  QVERIFY(test::await(c.model().updateGroup()));
+  QCOMPARE(json::writeQ(json::fromStringList(c.model().favoriteGroup())), after);
   // A request after the rebuild: anything the rule sent arrives before it.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   test::await(c.documents().getTempUnit());
@@ -198,7 +198,7 @@ void TstCommandModel::favoriteGroupRuleIsSavedOnceReady() {
                            .arg(test::CommandBench::kAccountName);
   QVERIFY(bench.fake().waitForReceived("set_favorite"));
   QCOMPARE(test::messageText(*bench.fake().lastReceived("set_favorite")), save);
-  QCOMPARE(bench.conn().favoriteGroup(), QStringList({"g1", "g2"}));
+  QCOMPARE(bench.conn().model().favoriteGroup(), QStringList({"g1", "g2"}));
 
   QStringList statuses;
   QObject::connect(&bench.conn().loginStatus(), &ObservableBase::changed, &bench.conn(),

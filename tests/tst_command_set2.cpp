@@ -303,7 +303,7 @@ void TstCommandSet2::runRow() {
   // Every row starts from the same status model: the point list, no sites, no units.
   c->createPointList(obj(kPoints));
   c->createSiteList(bj::object{});
-  c->api().unitRegistry().clear();
+  c->model().unitRegistry().clear();
   m_bench->takeReceived(profile);
   m_bench->replyWith(arr(qPrintable(replies)));
   const bj::value got = test::await(call(*c));
@@ -626,7 +626,7 @@ void TstCommandSet2::multiSite_data() {
   // [result, the site ids after the call]
   const Call add = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     const Sent sent = co_await c.sites().addSite("00:11:22:33:44:55", "admin", "secret", "Tower", "Tokyo", 1200);
-    co_return bj::array{toValue(sent), json::fromStringList(c.siteIdList())};
+    co_return bj::array{toValue(sent), json::fromStringList(c.model().siteIdList())};
   };
   const QString addFrame =
       R"(["msm",[null,["add_site",{"mac":"00:11:22:33:44:55","account":"admin","passwd":"secret","name":"Tower",)"
@@ -713,7 +713,7 @@ void TstCommandSet2::guestRooms_data() {
   const Call del = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"},"u2":{}}})"));
     const Sent sent = co_await c.sites().deleteUnit("u1");
-    co_return bj::array{toValue(sent), json::fromStringList(c.unitNameList())};
+    co_return bj::array{toValue(sent), json::fromStringList(c.model().unitNameList())};
   };
   row("delete unit", "admin", del, R"([["unit_manage",["delete_unit","u1"]]])",
       R"([["unit_manage",["delete_unit",{"result":"OK"}]]])", R"([true,["u2"]])");
@@ -722,7 +722,7 @@ void TstCommandSet2::guestRooms_data() {
   const Call delNotHeld = [](ZelmoController& c) -> QCoro::Task<bj::value> {
     c.cos(obj(R"({"unit_manage":{"u2":{}}})"));
     const Sent sent = co_await c.sites().deleteUnit("u9");
-    co_return bj::array{toValue(sent), json::fromStringList(c.unitNameList())};
+    co_return bj::array{toValue(sent), json::fromStringList(c.model().unitNameList())};
   };
   row("delete a unit not held", "admin", delNotHeld, "[]", "[]", R"(["not sent invalid",["u2"]])");
 
@@ -844,7 +844,7 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.setAccountInfo(loginReply("admin"));
+  c.model().setAccountInfo(loginReply("admin"));
   DataCommands& data = c.data();
   const QString offline = QStringLiteral("not sent offline");
   QCOMPARE(test::outcomeText(
@@ -874,7 +874,7 @@ void TstCommandSet2::refusedBeforeSending() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.setAccountInfo(loginReply("user"));
+  c.model().setAccountInfo(loginReply("user"));
   QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
   for (const auto& [from, to] : {std::pair<QList<int>, QList<int>>{{2024, 1}, {2024, 2, 1}}, {{2024, 1, 1}, {2024, 2, 1, 0}}}) {
@@ -902,31 +902,31 @@ void TstCommandSet2::siteInfoFromTheSiteList() {
                         R"("version":"3.2","cloud":true,"url":"wss://relay.invalid/x"})";
   const QString blank = R"({"macaddr":"","ipaddr":"","name":"","model":"","appVer":"2.7.0","version":"","cloud":true,)"
                         R"("url":"wss://relay.invalid/x"})";
-  QCOMPARE(json::writeQ(c.api().getSiteInfo("s1")), tower);
-  QCOMPARE(json::writeQ(c.api().getSiteInfo("s2")), blank);
-  QCOMPARE(json::writeQ(c.api().getSiteInfo("s9")), QString("{}"));
+  QCOMPARE(json::writeQ(c.model().getSiteInfo("s1")), tower);
+  QCOMPARE(json::writeQ(c.model().getSiteInfo("s2")), blank);
+  QCOMPARE(json::writeQ(c.model().getSiteInfo("s9")), QString("{}"));
   // A site that left the list is not described any more, although its holder stays.
   c.createSiteList(obj(R"({"s2":{}})"));
-  QCOMPARE(json::writeQ(c.api().getSiteInfo("s1")), QString("{}"));
+  QCOMPARE(json::writeQ(c.model().getSiteInfo("s1")), QString("{}"));
 }
 
 void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.setAccountInfo(loginReply("admin"));
+  c.model().setAccountInfo(loginReply("admin"));
   c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"}}})"));
   QCOMPARE(test::await(c.sites().deleteUnit("u9")).word(), QString("invalid"));
   // Not logged in: the request is not sent and the unit stays.
   QCOMPARE(test::await(c.sites().deleteUnit("u1")).word(), QString("offline"));
-  QCOMPARE(c.unitNameList(), QStringList{"u1"});
+  QCOMPARE(c.model().unitNameList(), QStringList{"u1"});
 }
 
 void TstCommandSet2::airQualityWritesNeedARead() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.setAccountInfo(loginReply("admin"));
+  c.model().setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
   const QString unreadable = QString::fromLatin1(not_sent::kUnreadable);
   // Nothing read yet.
@@ -942,9 +942,8 @@ void TstCommandSet2::airQualityWritesNeedARead() {
 }
 
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
-  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
-                                             rsys().localSettings);
-  c->setAccountInfo(loginReply("admin"));
+  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
+  c->model().setAccountInfo(loginReply("admin"));
   c->createPointList(obj(kPoints));
   c->handleSceneData(arr(R"(["get_scenes",{"s1":{"name":"Morning","icon":"sun","owner":"Admin","action":{}}}])"));
   rsys().setCurrent(c);

@@ -227,8 +227,8 @@ void TstConnection::loginLoadsTheListsFirst() {
 
   // The login reply's data is in place.
   QCOMPARE(conn->activeLinkKind(), QString("local"));
-  QCOMPARE(conn->accountClass(), QString("Admin"));
-  QVERIFY(conn->isAvailable("group"));
+  QCOMPARE(conn->model().accountClass(), QString("Admin"));
+  QVERIFY(conn->model().isAvailable("group"));
   QCOMPARE(rsys().tempUnit(), QString("F"));
   QCOMPARE(rsys().dateTimeInfo.value(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
   QCOMPARE(rsys().logoutReason.value(), QString());

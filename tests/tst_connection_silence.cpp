@@ -208,7 +208,7 @@ void TstConnectionSilence::silentStepAfterALossIsRetriedWithoutEnd() {
 
   speak(ctrl);
   QTRY_COMPARE_WITH_TIMEOUT(conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
-  QCOMPARE(conn->pointIdList(), QStringList({"p1", "p2"}));
+  QCOMPARE(conn->model().pointIdList(), QStringList({"p1", "p2"}));
 }
 
 void TstConnectionSilence::silentRelayAndKeyExchangeEndTheLogin() {

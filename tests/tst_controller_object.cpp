@@ -89,15 +89,15 @@ void TstControllerObject::createFromEntry() {
   QVERIFY(c->accountName().isEmpty());
   QVERIFY(!c->siteId());
   QCOMPARE(c->loginStatus().value(), QString("logout"));
-  QCOMPARE(c->accountClass(), QString());
+  QCOMPARE(c->model().accountClass(), QString());
   QCOMPARE(c->accountId(), QString());
-  QVERIFY(c->api().rights().empty());
-  QVERIFY(c->api().functions().empty());
-  QVERIFY(c->api().favorites().empty());
-  QVERIFY(c->favoriteDevice().isEmpty());
-  QVERIFY(c->allowSpOp());
-  QVERIFY(c->allowModeOp());
-  QVERIFY(!c->isAvailable("group"));
+  QVERIFY(c->model().rights().empty());
+  QVERIFY(c->model().functions().empty());
+  QVERIFY(c->model().favorites().empty());
+  QVERIFY(c->model().favoriteDevice().isEmpty());
+  QVERIFY(c->model().allowSpOp());
+  QVERIFY(c->model().allowModeOp());
+  QVERIFY(!c->model().isAvailable("group"));
   QCOMPARE(&c->logoutReason(), &rsys().logoutReason);
   QCOMPARE(&c->clock(), &rsys().dateTimeInfo);
 }
@@ -160,9 +160,9 @@ void TstControllerObject::isAvailable() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   bj::object reply{{"result", "OK"}, {"class", "Admin"}};
   reply["functions"] = *json::parse(functions);
-  c.setAccountInfo(reply);
-  QTEST(c.isAvailable("schedule"), "available");
-  QTEST(c.api().isAvailable("schedule"), "available");
+  c.model().setAccountInfo(reply);
+  QTEST(c.model().isAvailable("schedule"), "available");
+  QTEST(c.model().isAvailable("schedule"), "available");
 }
 
 void TstControllerObject::operationRights_data() {
@@ -184,44 +184,44 @@ void TstControllerObject::operationRights() {
   QFETCH(bool, sp);
   QFETCH(bool, mode);
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
-  QCOMPARE(c.allowSpOp(), sp);
-  QCOMPARE(c.allowModeOp(), mode);
-  QCOMPARE(c.api().allowSpOp(), sp);
-  QCOMPARE(c.api().allowModeOp(), mode);
+  c.model().setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
+  QCOMPARE(c.model().allowSpOp(), sp);
+  QCOMPARE(c.model().allowModeOp(), mode);
+  QCOMPARE(c.model().allowSpOp(), sp);
+  QCOMPARE(c.model().allowModeOp(), mode);
 }
 
 void TstControllerObject::accountInfoFromLoginReply() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.setAccountInfo(*json::parseObject(
+  c.model().setAccountInfo(*json::parseObject(
       R"({"result":"OK","class":"User","id":"acc7","auth":{"user_reg":true},"functions":{"group":true},)"
       R"("favorite":{"device":["p1","p2",3],"group":["g1"]},"temp_unit":"F"})"));
-  QCOMPARE(c.accountClass(), QString("User"));
+  QCOMPARE(c.model().accountClass(), QString("User"));
   QCOMPARE(c.accountId(), QString("acc7"));
-  QVERIFY(json::isTrue(c.api().rights(), "user_reg"));
-  QCOMPARE(c.favoriteDevice(), QStringList({"p1", "p2"}));
-  QCOMPARE(c.favoriteGroup(), QStringList({"g1"}));
-  QCOMPARE(c.favoriteScene(), QStringList());
+  QVERIFY(json::isTrue(c.model().rights(), "user_reg"));
+  QCOMPARE(c.model().favoriteDevice(), QStringList({"p1", "p2"}));
+  QCOMPARE(c.model().favoriteGroup(), QStringList({"g1"}));
+  QCOMPARE(c.model().favoriteScene(), QStringList());
   // A scene owner does not replace a known id.
-  c.api().learnAccountId("other");
+  c.model().learnAccountId("other");
   QCOMPARE(c.accountId(), QString("acc7"));
   // The next login reply replaces everything.
-  c.setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
-  QCOMPARE(c.accountClass(), QString("Admin"));
+  c.model().setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
+  QCOMPARE(c.model().accountClass(), QString("Admin"));
   QCOMPARE(c.accountId(), QString());
-  QVERIFY(c.favoriteDevice().isEmpty());
-  QVERIFY(!c.isAvailable("group"));
+  QVERIFY(c.model().favoriteDevice().isEmpty());
+  QVERIFY(!c.model().isAvailable("group"));
 }
 
 void TstControllerObject::replyWithoutFavoritesOrId() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
-  QVERIFY(c.api().favorites().empty());
-  QVERIFY(c.favoriteDevice().isEmpty());
-  QVERIFY(c.favoriteGroup().isEmpty());
-  QVERIFY(c.favoriteScene().isEmpty());
+  c.model().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
+  QVERIFY(c.model().favorites().empty());
+  QVERIFY(c.model().favoriteDevice().isEmpty());
+  QVERIFY(c.model().favoriteGroup().isEmpty());
+  QVERIFY(c.model().favoriteScene().isEmpty());
   QCOMPARE(c.accountId(), QString());
-  c.api().learnAccountId("owner1");
+  c.model().learnAccountId("owner1");
   QCOMPARE(c.accountId(), QString("owner1"));
 }
 

@@ -344,7 +344,7 @@ void interlockCondition() {
   QVERIFY(shownNamed(editor, "condition_0"));
   const bj::object* condition = editor->conditions.empty() ? nullptr : editor->conditions.front().if_object();
   QVERIFY(condition);
-  const auto point = rig.conn->pointData(json::stringOr(*condition, "mp"));
+  const auto point = rig.conn->model().pointData(json::stringOr(*condition, "mp"));
   QVERIFY(point);
   check({rig.root.get(), &rig.site, rig.conn.get(),
          [editor](bool keys) {
@@ -365,7 +365,7 @@ void interlockAction() {
            return tile && pressNamed(tile, "deleteItem", keys);
          },
          [editor] { return visibleChild<QWidget>(editor, "action_vl2") != nullptr && editor->actions.contains("vl2"); },
-         json::stringOr(*rig.conn->pointData(QStringLiteral("vl2")), "name")});
+         json::stringOr(*rig.conn->model().pointData(QStringLiteral("vl2")), "name")});
 }
 
 void airQualityRoom() {

@@ -298,7 +298,7 @@ void TstDemoClock::managerServesItsOwnSites() {
     recorded << json::stringOr(rec.as_object(), "name");
   ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), std::move(manager));
   QVERIFY(s.login());
-  const bj::object sites = s.conn->getSiteList();
+  const bj::object sites = s.conn->model().getSiteList();
   QSet<QString> names, locations, figures;
   for (const auto& [id, v] : sites) {
     const bj::object& attr = v.at("attr").as_object();
@@ -357,7 +357,7 @@ void TstDemoClock::managerSitesUseTheirOwnMetersAndArea() {
   ClockedSite s(now, sim::area_msm::managerSite());
   QVERIFY(s.login());
   QHash<QString, msm::TileTexts> tiles;
-  for (const auto& [id, v] : s.conn->getSiteList()) {
+  for (const auto& [id, v] : s.conn->model().getSiteList()) {
     bj::object record = v.as_object();
     const msm::TileTexts t = msm::tileTexts(record.at("attr").as_object(), record);
     tiles.insert(t.name, t);
@@ -377,7 +377,7 @@ void TstDemoClock::unreachableSiteShowsNoUnitCount() {
   ClockedSite s(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), sim::area_msm::managerSite());
   QVERIFY(s.login());
   QHash<QString, msm::TileTexts> tiles;
-  for (const auto& [id, v] : s.conn->getSiteList()) {
+  for (const auto& [id, v] : s.conn->model().getSiteList()) {
     bj::object record = v.as_object();
     const msm::TileTexts t = msm::tileTexts(record.at("attr").as_object(), record);
     tiles.insert(t.name, t);

@@ -75,7 +75,7 @@ struct Rig : fixtures::ScriptedRig {
     ctrl.script().on("scene", "add_scene",
                      fixtures::subReply("scene", "add_scene", jsonObject(R"({"sc9":{"owner":"Admin"}})")));
     ctrl.script().on("scene", "modify_scene", fixtures::subReply("scene", "modify_scene", bj::object{{"result", "OK"}}));
-    return logIn(QStringLiteral("Guard-Passw0rd!")) && !conn->pointIdList().isEmpty();
+    return logIn(QStringLiteral("Guard-Passw0rd!")) && !conn->model().pointIdList().isEmpty();
   }
 
   // Shows `page` alone.

@@ -324,7 +324,7 @@ test::EquipRig& TstEquipControls::chipRig() {
         changes[std::string("p") + std::to_string(i)] = json::parseObject(tiles[i].push).value();
         m_chipRig->ctrl.push(bj::array{"cos", changes});
       }
-    (void)test::await(m_chipRig->conn->updateGroup());
+    (void)test::await(m_chipRig->conn->model().updateGroup());
   }
   rsys().setCurrent(m_chipRig->conn);
   return *m_chipRig;
@@ -450,7 +450,7 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   test::EquipRig rig(controlsLoopback(11), macOf(11));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(rig.conn->pointIdList());
+  auto* screen = new DeviceScreen(rig.conn->model().pointIdList());
   root->setScreen(screen);
   settle();
   QCOMPARE(screen->tileIds(), (QStringList{"a1", "u1", "l1", "v1", "r1", "t1"}));
@@ -458,7 +458,7 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   const int before = model->repaintsSignalled();
   const int widgets = QApplication::allWidgets().size();
   for (int i = 0; i < 50; ++i) rig.push(i % 2 ? R"({"a1":{"temp":26.0}})" : R"({"a1":{"temp":25.0}})");
-  QTRY_COMPARE(json::getNumber(*rig.conn->getPointStatusProvider("a1")->state(), "temp").value_or(0), 26.0);
+  QTRY_COMPARE(json::getNumber(*rig.conn->model().getPointStatusProvider("a1")->state(), "temp").value_or(0), 26.0);
   settle();
   QTest::qWait(40);
   const int repaints = model->repaintsSignalled() - before;
@@ -507,7 +507,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   // Opened in dry mode (no set point), the unit then cools: the gauge takes the cooling one.
   rig.ctrl.clearReceived();
   rig.push(R"({"a1":{"mode":"D","actual_mode":"D"}})");
-  QTRY_COMPARE(json::stringOr(*rig.conn->pointData("a1"), "actual_mode"), QString("D"));
+  QTRY_COMPARE(json::stringOr(*rig.conn->model().pointData("a1"), "actual_mode"), QString("D"));
   page = openOperationPage(root.get(), "a1");
   QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
   rig.push(R"({"a1":{"mode":"C","actual_mode":"C"}})");
@@ -537,7 +537,7 @@ void TstEquipControls::deviceTileChips() {
   if (c.push) {
     const auto pushed = json::parseObject(c.push).value();
     QTRY_VERIFY(std::all_of(pushed.begin(), pushed.end(), [&](const auto& kv) {
-      const bj::value* held = json::member(*rig.conn->getPointStatusProvider(id)->state(), kv.key());
+      const bj::value* held = json::member(*rig.conn->model().getPointStatusProvider(id)->state(), kv.key());
       return held && *held == kv.value();
     }));
   }
@@ -567,7 +567,7 @@ void TstEquipControls::groupTileChips() {
   QVERIFY(!look.empty);
   QCOMPARE(chipsText(look.chips), QString(c.chips));
   QCOMPARE(look.name + "," + colourName(look.iconColor), QString(c.look));
-  QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->groupData(id)), c.operable);
+  QCOMPARE(GroupTileLooks::operable(rig.conn.get(), rig.conn->model().groupData(id)), c.operable);
 }
 
 // A group tile says how many of its members that switch are on, and follows their pushes; a

@@ -103,7 +103,7 @@ void TstEquipE2e::operateAirConditioner() {
   QCOMPARE(s.point("ac1", "mode"), QString(R"("F")"));
   QCOMPARE(s.point("ac1", "fanstep"), QString(R"("A")"));
   // The change comes back with the push.
-  QTRY_COMPARE(json::stringOr(*s.conn->getPointStatusProvider("ac1")->state(), "mode"), QString("F"));
+  QTRY_COMPARE(json::stringOr(*s.conn->model().getPointStatusProvider("ac1")->state(), "mode"), QString("F"));
 }
 
 void TstEquipE2e::setpointFromTheGauge() {
@@ -129,7 +129,7 @@ void TstEquipE2e::setpointFromTheGauge() {
 void TstEquipE2e::operateGroup() {
   Site s(44);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->updateGroup()));
+  QVERIFY(test::await(s.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
   QVERIFY(openGroupOperationSheet(root.get(), "grp3"));
@@ -197,7 +197,7 @@ void TstEquipE2e::lostCommunicationGreysTiles() {
   Site s(48);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(s.conn->pointIdList());
+  auto* screen = new DeviceScreen(s.conn->model().pointIdList());
   root->setScreen(screen);
   settle();
   auto* source = static_cast<PointTileSource*>(screen->list()->source());

@@ -219,13 +219,13 @@ void TstEquipGallery::listsAndPages() {
   for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     auto root = test::shownRoot(size);
-    auto* screen = new DeviceScreen(rig.conn->pointIdList());
+    auto* screen = new DeviceScreen(rig.conn->model().pointIdList());
     root->setScreen(screen);
     settle();
     QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_device_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
 
-    auto* groups = new GroupScreen(rig.conn->groupIdList());
+    auto* groups = new GroupScreen(rig.conn->model().groupIdList());
     root->setScreen(groups);
     QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
     settle();
@@ -274,7 +274,7 @@ void TstEquipGallery::operationSheets() {
     auto root = test::shownRoot(size);
     root->setScreen(new QWidget);
     settle();
-    QVERIFY(test::await(rig.conn->updateGroup()));
+    QVERIFY(test::await(rig.conn->model().updateGroup()));
     QVERIFY(openGroupOperationSheet(root.get(), "g1"));
     settle();
     QTest::qWait(30);
@@ -312,7 +312,7 @@ void TstEquipGallery::focusedControls() {
   };
   // "a1" is on, so the gauge and its buttons show.
   rig.push(R"({"a1":{"stat":"on"}})");
-  QTRY_COMPARE(json::stringOr(*rig.conn->getPointStatusProvider(QStringLiteral("a1"))->state(), "stat"),
+  QTRY_COMPARE(json::stringOr(*rig.conn->model().getPointStatusProvider(QStringLiteral("a1"))->state(), "stat"),
                QStringLiteral("on"));
   openPointSheet(root.get(), QStringLiteral("a1"));
   QTRY_VERIFY(root->findChild<SetpointPanel*>());
@@ -323,7 +323,7 @@ void TstEquipGallery::focusedControls() {
   ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
-  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
   QVERIFY(openGroupOperationSheet(root.get(), "g1"));
   QTRY_VERIFY(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")));
   settle();

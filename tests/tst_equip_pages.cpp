@@ -157,7 +157,7 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   l.groups = bj::object{{"g2", o(R"({"name":"Both","mp":["a1","a2"]})")}};
   test::EquipRig rig(test::equipLoopback(17), QStringLiteral("02:00:00:0e:00:11"), "Admin", {}, l);
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g2","ac":["sp"],
       "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})").value());
@@ -263,7 +263,7 @@ void TstEquipPages::apuModeShowsFanStep() {
   QTest::qWait(50);
   QVERIFY(rig.ops().contains(R"({"u1":{"fanstep":"L"}})"));
   // The shared point information was not changed by the page's choice.
-  QCOMPARE(json::stringOr(*rig.conn->pointData("u1"), "apu_mode"), QString("MA"));
+  QCOMPARE(json::stringOr(*rig.conn->model().pointData("u1"), "apu_mode"), QString("MA"));
 }
 
 void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
@@ -284,7 +284,7 @@ void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {
   QVERIFY2(gauge->accessibleDescription().contains("25.5"), qPrintable(gauge->accessibleDescription()));
   QVERIFY(!shownNamed<StdSwitch>(page, QString()));  // no off timer for a User account
   // A refrigeration point opens no sheet for a User account, even with "op_cap".
-  QVERIFY(!equip::isOperable("Refrige", *rig.conn->pointData("r1"), false));
+  QVERIFY(!equip::isOperable("Refrige", *rig.conn->model().pointData("r1"), false));
 }
 
 void TstEquipPages::lockDefrostAndTimerForms() {
@@ -330,7 +330,7 @@ void TstEquipPages::lockDefrostAndTimerForms() {
 void TstEquipPages::favouriteOrderAndEmptyViews() {
   test::EquipRig rig(13);
   QVERIFY(rig.loggedIn);
-  QCOMPARE(DeviceScreen::tilesFor(rig.conn.get(), rig.conn->pointIdList(), true), (QStringList{"u1", "a1"}));
+  QCOMPARE(DeviceScreen::tilesFor(rig.conn.get(), rig.conn->model().pointIdList(), true), (QStringList{"u1", "a1"}));
   QCOMPARE(DeviceScreen::tilesFor(rig.conn.get(), {"a1", "zz"}, false), QStringList{"a1"});
   QVERIFY(DeviceScreen::tilesFor(rig.conn.get(), {"l1"}, true).isEmpty());
   auto root = test::shownRoot({1000, 700});
@@ -347,7 +347,7 @@ void TstEquipPages::groupListAndOperation() {
   test::EquipRig rig(14);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new GroupScreen(rig.conn->groupIdList(), false);
+  auto* screen = new GroupScreen(rig.conn->model().groupIdList(), false);
   root->setScreen(screen);
   QTRY_COMPARE(screen->phase(), GroupScreen::Phase::Done);
   QCOMPARE(screen->tileIds(), QStringList{"g1"});  // g2 has no known member
@@ -392,8 +392,8 @@ void TstEquipPages::groupListAndOperation() {
 void TstEquipPages::groupOperationLayoutSwitch() {
   test::EquipRig rig(15);
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->updateGroup()));
-  bj::object g = rig.conn->groupData("g1");
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  bj::object g = rig.conn->model().groupData("g1");
   bj::object sections{{"id", "g1"}};
   for (const char* s : {"general", "ac", "hrv", "advanced"}) sections[s] = *json::getArray(g, s);
   for (const int width : {1080, 1079}) {
@@ -740,7 +740,7 @@ void TstEquipPages::groupOperationControlsByKinds() {
   test::EquipRig rig(test::tableLoopback(n), tableMac(n), rights.isEmpty() ? "Admin" : "User", auth,
                      groupKindLists());
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   QVERIFY(openGroupOperationSheet(root.get(), group));
   settle();
@@ -806,7 +806,7 @@ void TstEquipPages::groupOperationSends() {
   const int n = next++;
   test::EquipRig rig(test::tableLoopback(n), tableMac(n), "Admin", {}, groupKindLists());
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"gmix","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
@@ -861,7 +861,7 @@ void TstEquipPages::groupOperationSheetFilled() {
   QFETCH(int, n);
   test::EquipRig rig(test::tableLoopback(n), tableMac(n));
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->updateGroup()));
+  QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot(window);
   QVERIFY(openGroupOperationSheet(root.get(), "g1"));
   settle();

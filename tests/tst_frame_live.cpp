@@ -405,13 +405,13 @@ void TstFrameLive::tileFollowsNewHolderAfterReconnection() {
   tile->show();
   int applied = 0;
   bindReloaded(
-      &conn, &ZelmoController::listsReloaded, [&] { return conn.getPointStatusProvider("p1"); }, tile,
+      &conn, &ZelmoController::listsReloaded, [&] { return conn.model().getPointStatusProvider("p1"); }, tile,
       [tile, &applied](const StateMap& s) {
         ++applied;
         tile->setText(QString::fromStdString(json::write(s->at("stat"))));
       });
   QCOMPARE(tile->text(), QString(R"("off")"));
-  const std::shared_ptr<PointStatus> old = conn.getPointStatusProvider("p1");
+  const std::shared_ptr<PointStatus> old = conn.model().getPointStatusProvider("p1");
 
   // The link drops; the connection logs in again and makes new holders from the new lists.
   lists.points["p1"].as_object()["stat"] = "on";
@@ -421,7 +421,7 @@ void TstFrameLive::tileFollowsNewHolderAfterReconnection() {
                    [&] { statuses << conn.loginStatus().value(); });
   ctrl.abortAll();
   QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
-  QVERIFY(conn.getPointStatusProvider("p1") != old);
+  QVERIFY(conn.model().getPointStatusProvider("p1") != old);
   QCOMPARE(tile->text(), QString(R"("on")"));
 
   // Pushes reach the tile through the new holder; the old one drives nothing.

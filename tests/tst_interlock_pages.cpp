@@ -798,7 +798,7 @@ void TstInterlockPages::conditionSummaries() {
   QVERIFY(rig.start({900, 720}));
   ZelmoController* c = rig.conn.get();
   const auto made = InterlockText::conditionSummary(*json::parseObject(json::toStd(condition)),
-                                                    [c](const QString& id) { return c->pointData(id); });
+                                                    [c](const QString& id) { return c->model().pointData(id); });
   if (summary == "-") {
     QVERIFY(!made);
     return;

@@ -246,7 +246,7 @@ void TstKeyboard::groupSheetByKeys() {
   Site s;
   QVERIFY(s.login());
   auto root = test::shownRoot({1280, 720});
-  auto* groups = new GroupScreen(s.conn->groupIdList());
+  auto* groups = new GroupScreen(s.conn->model().groupIdList());
   root->setScreen(groups);
   QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
   settle();
@@ -804,7 +804,7 @@ void TstKeyboard::groupSheetFocusAcrossLinkDrop() {
   Site s;
   QVERIFY(s.login());
   auto root = test::shownRoot({1280, 720});
-  auto* page = new GroupPage(s.conn->groupIdList());
+  auto* page = new GroupPage(s.conn->model().groupIdList());
   root->setScreen(page);
   GroupScreen* groups = nullptr;
   QTRY_VERIFY((groups = page->findChild<GroupScreen*>()) && groups->phase() == GroupScreen::Phase::Done);
@@ -875,7 +875,7 @@ void TstKeyboard::pointSheetTabOrder() {
   ZELMO_VERIFY_ACCESSIBLE(root);
   // The sheet is named by the point; the mode button tells the mode it shows.
   QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
-           json::stringOr(*s.conn->pointData(QStringLiteral("ac1")), "name"));
+           json::stringOr(*s.conn->model().pointData(QStringLiteral("ac1")), "name"));
   QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
   QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
                                                rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
@@ -937,13 +937,13 @@ void TstKeyboard::groupSheetTabOrder() {
   QFETCH(QSize, size);
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->updateGroup()));
+  QVERIFY(test::await(s.conn->model().updateGroup()));
   auto root = test::shownRoot(size);
   root->setScreen(new QWidget);
   settle();
   root->activateWindow();
   int checkedSections = 0;
-  for (const QString& id : s.conn->groupIdList()) {
+  for (const QString& id : s.conn->model().groupIdList()) {
     if (!openGroupOperationSheet(root.get(), id)) continue;
     QTRY_VERIFY(root->findChild<GroupOperationPage*>());
     auto* page = root->findChild<GroupOperationPage*>();
@@ -1155,7 +1155,7 @@ void TstKeyboard::pointSheetFollowsPushes() {
     s.site.sim().push(bj::array{"cos", bj::object{{"ac1", attrs}}});
   };
   const auto live = [&](const char* key) {
-    auto status = s.conn->getPointStatusProvider(QStringLiteral("ac1"));
+    auto status = s.conn->model().getPointStatusProvider(QStringLiteral("ac1"));
     return status ? json::stringOr(*status->state(), key) : QString();
   };
   const bool on = s.point("ac1", "stat") == QLatin1String(R"("on")");

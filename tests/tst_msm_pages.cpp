@@ -302,7 +302,7 @@ void TstMsmPages::enterSiteAndExit() {
   });
   QVERIFY(site);
   QCOMPARE(rig.conn->siteId(), std::optional<QString>("s1"));
-  QCOMPARE(rig.conn->pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
+  QCOMPARE(rig.conn->model().pointIdList(), QStringList({"ac1", "ac2", "ac3", "v1", "co2", "sw1"}));
   QCOMPARE(rig.conn->sites().roomIaqList().size(), 1);
   // Both floor plans, converted, with their backgrounds in hashed cache files.
   QCOMPARE(json::toStringList([&] {
@@ -398,7 +398,7 @@ void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
   QVERIFY(!rig.conn->siteId());
   QVERIFY(answerDialog(rig.root.get()));
   // The manager's overview still talks to the manager.
-  QCOMPARE(rig.conn->siteIdList(), QStringList({"s1", "s2", "s3"}));
+  QCOMPARE(rig.conn->model().siteIdList(), QStringList({"s1", "s2", "s3"}));
 }
 
 void TstMsmPages::unreadableDocumentsShowTheFailure() {

@@ -413,7 +413,7 @@ void TstQorPages::tapOpensDetailAndBackRestoresScroll() {
   QCOMPARE(detail->periodKind(), 0);
   QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
   QTRY_COMPARE(barLabels(detail->chart()).size(), 24);
-  QVERIFY(detail->findChild<QLabel*>("pointName")->text() == json::stringOr(*rig.conn->pointData(id), "name"));
+  QVERIFY(detail->findChild<QLabel*>("pointName")->text() == json::stringOr(*rig.conn->model().pointData(id), "name"));
   // Back: the analysis page again, where it was, without a new load.
   const int requests = int(rig.qor()["log"].as_array().size());
   click(named(detail, "backButton"));

@@ -45,7 +45,7 @@ class CalendarFrame : public ZelmoPageWithSideMenu {
 QWidget* open(SettingsRig& rig, const QString& page) {
   RootView* root = rig.root.get();
   if (page == "groups") {
-    auto* screen = new GroupScreen(rig.conn->groupIdList(), false);
+    auto* screen = new GroupScreen(rig.conn->model().groupIdList(), false);
     root->setScreen(screen);
     return screen;
   }
@@ -220,15 +220,15 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
   MsmRig rig(119);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(test::await(rig.conn->startSiteCommandMode("s1")));
-  const QStringList scenes = rig.conn->sceneIdList();
+  const QStringList scenes = rig.conn->model().sceneIdList();
   QVERIFY(!scenes.isEmpty());
-  QVERIFY(!rig.conn->groupIdList().isEmpty());
-  QVERIFY(!rig.conn->scenesUnread());
+  QVERIFY(!rig.conn->model().groupIdList().isEmpty());
+  QVERIFY(!rig.conn->model().scenesUnread());
   bj::value& connected = rig.sites()["s1"].as_object()["stat"].as_object()["connection"];
 
   // The groups page reads the groups as it opens: the manager cannot reach the site.
   connected = false;
-  auto* groupScreen = new GroupScreen(rig.conn->groupIdList(), false);
+  auto* groupScreen = new GroupScreen(rig.conn->model().groupIdList(), false);
   rig.root->setScreen(groupScreen);
   QTRY_COMPARE(groupScreen->phase(), GroupScreen::Phase::Failed);
   QVERIFY(shows(groupScreen, "readFailed"));
@@ -241,9 +241,9 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
 
   // The site's lists are read again while the manager cannot reach it: the scenes go.
   connected = false;
-  test::await(rig.conn->initSiteData());
-  QVERIFY(rig.conn->sceneIdList().isEmpty());
-  QVERIFY(rig.conn->scenesUnread());
+  test::await(rig.conn->model().initSiteData());
+  QVERIFY(rig.conn->model().sceneIdList().isEmpty());
+  QVERIFY(rig.conn->model().scenesUnread());
   RefreshHolder refresh;
   auto* sceneScreen = new SceneScreen(refresh, false);
   rig.root->setScreen(sceneScreen);
@@ -259,7 +259,7 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
   QVERIFY(clickNamed(sceneScreen, "retryRead"));
   QTRY_VERIFY(shows(sceneScreen, "sceneList"));
   QCOMPARE(sceneScreen->tileIds(), scenes);
-  QVERIFY(!rig.conn->scenesUnread());
+  QVERIFY(!rig.conn->model().scenesUnread());
 }
 
 QTEST_MAIN(TstReadFailures)

@@ -354,7 +354,7 @@ void TstReportsPages::wireForms() {
   };
   const int askedBefore = asked();
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage(settings, today))
-                                 : new OperationReportPage(settings, m_session->conn->pointIdList(), today);
+                                 : new OperationReportPage(settings, m_session->conn->model().pointIdList(), today);
   QCOMPARE(page->monthKey.value(), QStringLiteral("11"));
   QCOMPARE(page->billingYear.value(), QDate(2025, 1, 1));
   m_root = shownRoot({1280, 720});
@@ -367,7 +367,7 @@ void TstReportsPages::wireForms() {
   bj::object got = lastReceived(sub.toLatin1().constData());
   QVERIFY2(!got.empty(), qPrintable(sub));
   if (!error) {
-    QCOMPARE(json::toStringList(*json::getArray(got, "points")), m_session->conn->pointIdList());
+    QCOMPARE(json::toStringList(*json::getArray(got, "points")), m_session->conn->model().pointIdList());
     got.erase("points");
   }
   QCOMPARE(json::writeQ(got), argument);
@@ -478,7 +478,7 @@ void TstReportsPages::stackedCodes() {
   // ac3 with two codes stacked in one row, ac7 and rp1 with one, rp5 with forty; ghost1 left out.
   ReportTable* table = page->reportTable();
   QCOMPARE(table->rowCount(), 4);
-  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_session->conn->pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
+  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_session->conn->model().pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
   QCOMPARE(table->row(2), (QStringList{"Floor 2, east", "P1", "1"}));
   QCOMPARE(table->row(3)[1].count(u'\n'), 39);
   QVERIFY(table->rowRect(0).height() > table->rowRect(1).height());

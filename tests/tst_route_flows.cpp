@@ -344,7 +344,7 @@ void TstRouteFlows::connectionGoneUnderQuestion() {
     settle();
     guest::GuestRoomTileView* view = page->tiles();
     QString unit;
-    for (const QString& id : rig.conn->unitNameList())
+    for (const QString& id : rig.conn->model().unitNameList())
       if (!view->buttonRect(id).isEmpty()) unit = id;
     if (unit.isEmpty()) QSKIP("no room with a check-in button on the demo site");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->buttonRect(unit).center());

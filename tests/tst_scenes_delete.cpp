@@ -52,7 +52,7 @@ class TstScenesDelete : public QObject {
     QTRY_VERIFY(rsys().pageController.pages().empty());
     QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
     QTRY_VERIFY(!list->listedIds().contains("scen2"));
-    QVERIFY(rig.conn->sceneData("scen2").empty());
+    QVERIFY(rig.conn->model().sceneData("scen2").empty());
   }
 };
 

@@ -140,7 +140,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   typeInto(editor, "programName", "Weekdays");
   QVERIFY(clickNamed(editor, "addTarget"));
   QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"grp1"}));
-  QCOMPARE(labelOf(editor, "target_grp1"), rig.conn->groupData("grp1").at("name").as_string().c_str());
+  QCOMPARE(labelOf(editor, "target_grp1"), rig.conn->model().groupData("grp1").at("name").as_string().c_str());
   for (int day = 1; day <= 5; ++day) QVERIFY(choose(editor, QString("day_%1").arg(day), "pat1"));
   QVERIFY(clickNamed(editor, "addCalendar"));
   QVERIFY(tickInSheet(rig.root.get(), "calendarChoices", {"cal1"}));

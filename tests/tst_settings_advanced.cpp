@@ -54,7 +54,7 @@ QString storedValue(SettingsRig& rig, const char* point, const char* key) {
 }
 
 QString infoValue(SettingsRig& rig, const QString& point, const char* key) {
-  const auto info = rig.conn->pointData(point);
+  const auto info = rig.conn->model().pointData(point);
   const bj::value* v = json::member(*info, key);
   return v ? json::writeQ(*v) : QStringLiteral("absent");
 }

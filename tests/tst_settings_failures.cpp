@@ -182,7 +182,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   GroupSettingsPage* list = groupList(rig);
   QVERIFY(list);
-  const QStringList ids = rig.conn->groupIdList();
+  const QStringList ids = rig.conn->model().groupIdList();
   QCOMPARE(ids.size(), 6);
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
@@ -212,17 +212,17 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
     QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
   }
   // ... and neither the connection's groups nor the page's list went empty.
-  QCOMPARE(rig.conn->groupIdList(), ids);
+  QCOMPARE(rig.conn->model().groupIdList(), ids);
   QCOMPARE(list->groupIds, ids);
   QCOMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
-  QVERIFY(!rig.conn->groupData("grp1").empty());
+  QVERIFY(!rig.conn->model().groupData("grp1").empty());
   // The next read goes through, unmarked (a silent failure's time-out closed the link: the
   // read is made once the connection is back).
   QTRY_COMPARE(rig.conn->loginStatus().value(), QString("login"));
   list->listRefresh.set(settings::nowMs() + 1);
   QTRY_VERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   QTRY_VERIFY(list->groupLoad.value() == settings::LoadState::Done);
-  QTRY_COMPARE(rig.conn->groupIdList(), ids);
+  QTRY_COMPARE(rig.conn->model().groupIdList(), ids);
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
 }
 

@@ -119,7 +119,7 @@ void TstSettingsPages::favouritesSaved() {
   auto* devices = page->findChild<MultiSelection*>("favList:dev");
   QVERIFY(devices && devices->isVisible());
   // "ac2" stands before the stored favourites "sw1" ... in the point list; untick "ac1".
-  const QStringList ids = rig.conn->pointIdList();
+  const QStringList ids = rig.conn->model().pointIdList();
   tapRow(devices, int(ids.indexOf("ac2")));
   tapRow(devices, int(ids.indexOf("ac1")));
   QVERIFY(clickNamed(page, "saveAction"));
@@ -128,7 +128,7 @@ void TstSettingsPages::favouritesSaved() {
   QVERIFY(fav);
   QCOMPARE(listOf(*fav, "device"), QStringList({"ac2", "sw1", "lk1", "rgb1", "al1", "v1"}));
   QCOMPARE(listOf(*fav, "group"), QStringList({"grp1", "grp6"}));
-  QCOMPARE(rig.conn->favoriteDevice(), QStringList({"ac2", "sw1", "lk1", "rgb1", "al1", "v1"}));
+  QCOMPARE(rig.conn->model().favoriteDevice(), QStringList({"ac2", "sw1", "lk1", "rgb1", "al1", "v1"}));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -138,18 +138,18 @@ void TstSettingsPages::favouritesRefusedKeepHeldLists() {
   auto* page = new FavouriteSettingsPage;
   rig.root->setScreen(page);
   settle();
-  const QStringList before = rig.conn->favoriteDevice();
+  const QStringList before = rig.conn->model().favoriteDevice();
   const bj::object storedBefore = *json::getObject(rig.account("1"), "favorite");
   // The controller no longer knows the account name: it answers with a word of its own.
   rig.account("1")["name"] = "Renamed";
   tapRow(page->findChild<MultiSelection*>("favList:dev"), 0);
   QVERIFY(clickNamed(page, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
-  QCOMPARE(rig.conn->favoriteDevice(), before);
+  QCOMPARE(rig.conn->model().favoriteDevice(), before);
   QCOMPARE(*json::getObject(rig.account("1"), "favorite"), storedBefore);
   // The pick stays on screen for another try.
-  QVERIFY(page->selection[FavouriteSettingsPage::Devices].value(rig.conn->pointIdList().first()) !=
-          before.contains(rig.conn->pointIdList().first()));
+  QVERIFY(page->selection[FavouriteSettingsPage::Devices].value(rig.conn->model().pointIdList().first()) !=
+          before.contains(rig.conn->model().pointIdList().first()));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -427,7 +427,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QVERIFY(clickNamed(editor, "addMembers"));
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberSheet")) != nullptr);
-  const QStringList ids = rig.conn->pointIdList();
+  const QStringList ids = rig.conn->model().pointIdList();
   tapRow(sheet, int(ids.indexOf("v1")));
   tapRow(sheet, int(ids.indexOf("ac1")));
   settle();
@@ -450,8 +450,8 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QVERIFY(added->at("temp_targ").is_null());
   QCOMPARE(json::stringOr(*added, "icon"), QString("DefaultGrp.png"));
   // The list reads the groups again and shows the new one.
-  QTRY_VERIFY(rig.conn->groupIdList().size() == 7);
-  const QString newId = rig.conn->groupIdList().last();
+  QTRY_VERIFY(rig.conn->model().groupIdList().size() == 7);
+  const QString newId = rig.conn->model().groupIdList().last();
   QTRY_VERIFY(visibleChild<QWidget>(list, "group:" + newId));
 
   // Delete it: asked first, then gone from the site and the list.
@@ -503,7 +503,7 @@ void TstSettingsPages::groupEditorWaitsForPointList() {
   const bj::object before = rig.section("groups");
   RefreshHolder listRefresh;
   bj::object groups;
-  for (const QString& id : rig.conn->groupIdList()) groups[json::toStd(id)] = rig.conn->groupData(id);
+  for (const QString& id : rig.conn->model().groupIdList()) groups[json::toStd(id)] = rig.conn->model().groupData(id);
   // Opened before the point list came: it shows no member and cannot save.
   auto* editor = new ModifyGroupSettingsPage({}, false, groups, listRefresh, QString("grp1"));
   rig.root->setScreen(editor);
@@ -528,14 +528,14 @@ void TstSettingsPages::groupSaveRefused() {
   auto* editor = shownPage<ModifyGroupSettingsPage>(rig);
   QVERIFY(editor);
   const bj::object before = rig.section("groups");
-  const QStringList heldIds = rig.conn->groupIdList();
+  const QStringList heldIds = rig.conn->model().groupIdList();
   // The site takes the administrator's rights away: it refuses the change.
   rig.account("1")["class"] = "User";
   editor->name.set("Second floor");
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QCOMPARE(rig.section("groups"), before);
-  QCOMPARE(rig.conn->groupIdList(), heldIds);
+  QCOMPARE(rig.conn->model().groupIdList(), heldIds);
   QCOMPARE(editor->name.value(), QString("Second floor"));
   QCOMPARE(visibleChild<ModifyGroupSettingsPage>(rig.root.get()), editor);
   QVERIFY(answerDialog(rig.root.get()));
@@ -644,7 +644,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QVERIFY(clickNamed(editor, "addPermitted"));
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
-  tapRow(sheet, int(rig.conn->pointIdList().indexOf("sw1")));
+  tapRow(sheet, int(rig.conn->model().pointIdList().indexOf("sw1")));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
   QTRY_VERIFY(visibleChild<QWidget>(editor, "permitted:sw1"));
   QVERIFY(clickNamed(editor, "saveAction"));

@@ -708,8 +708,8 @@ void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
   MainPage* page = showMain(root.get());
   // The account's favourites, as live tiles, in their stored order.
   QStringList expected;
-  for (const QString& id : conn->favoriteDevice())
-    if (conn->pointIdList().contains(id)) expected << id;
+  for (const QString& id : conn->model().favoriteDevice())
+    if (conn->model().pointIdList().contains(id)) expected << id;
   QVERIFY(!expected.isEmpty());
   const ShownList shown = shownList(page);
   QCOMPARE(shown.ids, expected);
@@ -719,7 +719,7 @@ void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
   QVERIFY(tiles);
   QPointer<QWidget> home = page->tabPage();
   const QString id = shown.ids.first();
-  const bool on = json::stringOr(*conn->getPointStatusProvider(id)->state(), "stat") == QLatin1String("on");
+  const bool on = json::stringOr(*conn->model().getPointStatusProvider(id)->state(), "stat") == QLatin1String("on");
   QCOMPARE(lit(tiles, 0), on);
   QSignalSpy repaints(list->tileModel(), &QAbstractItemModel::dataChanged);
   const QString next = on ? QStringLiteral("off") : QStringLiteral("on");

@@ -343,7 +343,7 @@ void TstSimDay::roomsStayBelievableOverADay() {
       QVERIFY2(std::abs(v - before) < 2.0, qPrintable(json::writeQ(slot)));
       before = v;
     }
-    const auto live = s.conn->getPointStatusProvider(point)->state();
+    const auto live = s.conn->model().getPointStatusProvider(point)->state();
     QTRY_COMPARE(json::writeQ(series->back().as_array()[1]), json::writeQ(live->at(attr)));
   }
 }
@@ -375,7 +375,7 @@ void TstSimDay::managerCardsFollowTheirSitesOverADay() {
     }
   }
   // The client sees the cards as the manager has them.
-  QTRY_COMPARE(json::writeQ(s.conn->getSiteList().at("s1").at("stat").at("temp")),
+  QTRY_COMPARE(json::writeQ(s.conn->model().getSiteList().at("s1").at("stat").at("temp")),
                json::writeQ(s.model().at("msm").at("sites").at("s1").at("stat").at("temp")));
 }
 
@@ -566,7 +566,7 @@ void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {
     for (const auto& [code, n] : codes.as_object()) faults += json::asInt(n).value_or(0);
   QVERIFY2(faults <= 5, qPrintable(QString::number(faults)));
   int sites = 0;
-  for (const auto& [id, v] : s.conn->getSiteList()) {
+  for (const auto& [id, v] : s.conn->model().getSiteList()) {
     const bj::object& stat = v.at("stat").as_object();
     const auto size = json::asInt(v.at("attr").at("size"));
     const bj::array* energy = json::getArray(stat, "energy");
@@ -812,12 +812,12 @@ void TstSimDay::airQualityTrendsEndOnTheLiveValues() {
 void TstSimDay::leakIsWhereAnOperatorLooks() {
   Site s(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
   QVERIFY(s.login());
-  QVERIFY(s.conn->favoriteDevice().contains("al1"));
+  QVERIFY(s.conn->model().favoriteDevice().contains("al1"));
   bool grouped = false;
   for (const auto& [id, g] : s.model().at("groups").as_object()) {
     const QStringList members = json::toStringList(g.at("mp").as_array());
     if (members.contains("al1") && members.contains("vl1") && members.contains("vl2"))
-      grouped = s.conn->favoriteGroup().contains(json::toQ(id));
+      grouped = s.conn->model().favoriteGroup().contains(json::toQ(id));
   }
   QVERIFY(grouped);
   const bj::object& plan = s.model().at("documents").at("layout_list.json").at("lay1").at("target").at("points").as_object();

@@ -50,7 +50,7 @@ bj::object jo(const char* text) {
 }
 
 QString stateOf(const ZelmoController& c, const QString& point, std::string_view attr) {
-  const auto status = c.getPointStatusProvider(point);
+  const auto status = c.model().getPointStatusProvider(point);
   const auto* v = status->state()->if_contains(attr);
   return v ? json::writeQ(*v) : QString();
 }
@@ -137,9 +137,9 @@ void TstSimSite::login() {
     QCOMPARE(rsys().logoutReason.value(), QString("NG"));
     return;
   }
-  QCOMPARE(s.conn->accountClass(), accountClass);
-  QVERIFY(!s.conn->pointIdList().isEmpty());
-  QVERIFY(!s.conn->groupIdList().isEmpty());
+  QCOMPARE(s.conn->model().accountClass(), accountClass);
+  QVERIFY(!s.conn->model().pointIdList().isEmpty());
+  QVERIFY(!s.conn->model().groupIdList().isEmpty());
 }
 
 void TstSimSite::operationComesBackAsPushToEveryClient() {
@@ -180,13 +180,13 @@ void TstSimSite::refusedOperationChangesNothing() {
 void TstSimSite::sceneAddedIsReadBackAndRuns() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const int before = s.conn->sceneIdList().size();
+  const int before = s.conn->model().sceneIdList().size();
   QVERIFY(test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
                                         jo(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
-  QVERIFY(test::await(s.conn->updateScene()));
-  const QStringList ids = s.conn->sceneIdList();
+  QVERIFY(test::await(s.conn->model().updateScene()));
+  const QStringList ids = s.conn->model().sceneIdList();
   QCOMPARE(ids.size(), before + 1);
-  const bj::object scene = s.conn->sceneData(ids.last());
+  const bj::object scene = s.conn->model().sceneData(ids.last());
   QCOMPARE(json::stringOr(scene, "name"), QString("Evening"));
   QCOMPARE(json::writeQ(scene.at("action")), QString(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})"));
 
@@ -195,8 +195,8 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   QTRY_COMPARE(stateOf(*s.conn, "lk2", "lock"), QString("\"close\""));
 
   QVERIFY(test::await(s.conn->equipment().deleteScene(ids.last())));
-  QVERIFY(test::await(s.conn->updateScene()));
-  QCOMPARE(s.conn->sceneIdList().size(), before);
+  QVERIFY(test::await(s.conn->model().updateScene()));
+  QCOMPARE(s.conn->model().sceneIdList().size(), before);
 }
 
 void TstSimSite::documentWrittenIsReadBack() {
@@ -224,7 +224,7 @@ void TstSimSite::documentWrittenIsReadBack() {
 void TstSimSite::groupOperationChangesEveryMember() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const auto members = json::toStringList(*json::getArray(s.conn->groupData("grp3"), "mp"));
+  const auto members = json::toStringList(*json::getArray(s.conn->model().groupData("grp3"), "mp"));
   QVERIFY(members.size() >= 3);
   const Outcome<GroupOperation> turnedOff = test::await(s.conn->equipment().groupOperate("grp3", jo(R"({"stat":"off"})")));
   QVERIFY(turnedOff && turnedOff->allTook());
@@ -237,16 +237,16 @@ void TstSimSite::groupOperationChangesEveryMember() {
 void TstSimSite::groupsAndProgramsChangeTheSite() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  const int groups = s.conn->groupIdList().size();
+  const int groups = s.conn->model().groupIdList().size();
   QVERIFY(test::await(s.conn->equipment().addGroup({QStringLiteral("Doors"), QStringLiteral("Building.png"),
                                         QStringList{"lk1", "lk2"}, std::nullopt, std::nullopt})));
-  QVERIFY(test::await(s.conn->updateGroup()));
-  QCOMPARE(s.conn->groupIdList().size(), groups + 1);
-  const QString added = s.conn->groupIdList().last();
-  QCOMPARE(json::stringOr(s.conn->groupData(added), "name"), QString("Doors"));
+  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QCOMPARE(s.conn->model().groupIdList().size(), groups + 1);
+  const QString added = s.conn->model().groupIdList().last();
+  QCOMPARE(json::stringOr(s.conn->model().groupData(added), "name"), QString("Doors"));
   QVERIFY(test::await(s.conn->equipment().deleteGroup(added)));
-  QVERIFY(test::await(s.conn->updateGroup()));
-  QCOMPARE(s.conn->groupIdList().size(), groups);
+  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QCOMPARE(s.conn->model().groupIdList().size(), groups);
 
   // A schedule program switched off is read back off.
   const bj::object before = test::await(s.conn->programs().getScheduleSettings()).valueOr({});
@@ -265,34 +265,34 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
 void TstSimSite::userSeesOnlyItsPoints() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kUser, SimulatedSite::kUserPassword));
-  const QStringList points = s.conn->pointIdList();
+  const QStringList points = s.conn->model().pointIdList();
   QVERIFY(points.contains("ac7"));
   QVERIFY(!points.contains("ac1"));
   // Its rights forbid set points, not switching.
-  QVERIFY(!s.conn->allowSpOp());
+  QVERIFY(!s.conn->model().allowSpOp());
   QVERIFY(!test::await(s.conn->equipment().operate("ac7", jo(R"({"csp":22.0})"))));
   QVERIFY(test::await(s.conn->equipment().operate("ac7", jo(R"({"stat":"on"})"))));
   QVERIFY(!test::await(s.conn->equipment().operate("ac1", jo(R"({"stat":"on"})"))));
   // Groups are the administrator's.
   QCOMPARE(test::await(s.conn->accounts().getAccountList()).word(), QString("no_right"));
   // The administrator's scenes that name none of its points are not listed; its own is.
-  QVERIFY(s.conn->sceneIdList().contains("scen3"));
-  QVERIFY(!s.conn->sceneIdList().contains("scen1"));
+  QVERIFY(s.conn->model().sceneIdList().contains("scen3"));
+  QVERIFY(!s.conn->model().sceneIdList().contains("scen1"));
 }
 
 void TstSimSite::slowSimulationPushes() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->initRtData()));
-  const auto energy = s.conn->getRtEnergyStatusProvider();
+  QVERIFY(test::await(s.conn->model().initRtData()));
+  const auto energy = s.conn->model().getRtEnergyStatusProvider();
   const QString hourBefore = json::writeQ(energy->state()->at("m1").at("hour"));
   // ac1 cools towards 24.0 from 26.5; the meters count.
-  const double tempBefore = *json::asNumber(s.conn->getPointStatusProvider("ac1")->state()->at("temp"));
-  const double meterBefore = *json::asNumber(s.conn->getPointStatusProvider("m1")->state()->at("meter"));
+  const double tempBefore = *json::asNumber(s.conn->model().getPointStatusProvider("ac1")->state()->at("temp"));
+  const double meterBefore = *json::asNumber(s.conn->model().getPointStatusProvider("m1")->state()->at("meter"));
   setClock(s.site, s.site.sim().model().now().addSecs(600));
   s.site.sim().tick();
-  QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("ac1")->state()->at("temp")) < tempBefore);
-  QTRY_VERIFY(*json::asNumber(s.conn->getPointStatusProvider("m1")->state()->at("meter")) > meterBefore);
+  QTRY_VERIFY(*json::asNumber(s.conn->model().getPointStatusProvider("ac1")->state()->at("temp")) < tempBefore);
+  QTRY_VERIFY(*json::asNumber(s.conn->model().getPointStatusProvider("m1")->state()->at("meter")) > meterBefore);
   QTRY_VERIFY(json::writeQ(energy->state()->at("m1").at("hour")) != hourBefore);
   // The leak alert comes at the 200th step and clears 20 steps later; the interlock closes
   // the water valves when it comes.
@@ -319,8 +319,8 @@ void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters() {
   const QDateTime start(QDate(2026, 3, 2), QTime(10, 0));
   setClock(s.site, start);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->initRtData()));
-  const auto energy = s.conn->getRtEnergyStatusProvider();
+  QVERIFY(test::await(s.conn->model().initRtData()));
+  const auto energy = s.conn->model().getRtEnergyStatusProvider();
   for (int i = 0; i < steps; ++i) {
     const QString before = json::writeQ(*energy->state());
     setClock(s.site, start.addSecs(600 * (i + 1)));
@@ -596,7 +596,7 @@ void TstSimSite::generatedSiteHasTheDemoAccounts() {
   static int next = 60;
   Site s(ownAddress(next++), sim::SiteModel::generated(25));
   QCOMPARE(s.login(name, password), ok);
-  if (ok) QCOMPARE(s.conn->pointIdList().size(), points);
+  if (ok) QCOMPARE(s.conn->model().pointIdList().size(), points);
 }
 
 // The built `zelmo-sim` program, asked every command family the application sends, answers
@@ -636,9 +636,9 @@ void TstSimSite::programAnswersEveryCommand() {
   const auto nonEmpty = [](const bj::object& o) { return !o.empty(); };
 
   // Lists, documents, images.
-  QVERIFY(test::await(c.updateGroup()));
-  QVERIFY(test::await(c.updateScene()));
-  QVERIFY(nonEmpty(test::await(c.getPointList()).valueOr(bj::object{})));
+  QVERIFY(test::await(c.model().updateGroup()));
+  QVERIFY(test::await(c.model().updateScene()));
+  QVERIFY(nonEmpty(test::await(c.model().getPointList()).valueOr(bj::object{})));
   QVERIFY(nonEmpty(test::await(c.accounts().getAccountList()).valueOr({})));
   QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QVERIFY(test::await(c.documents().readJsonFile("layout_list.json")).isAnswered());
@@ -670,8 +670,8 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(test::await(data.getErrReportMonthlyData(QDate(py, pm, pd), QDate(y, m, d))).isAnswered());
   QVERIFY(!test::await(data.readHistory(QDate(y, m, d))).valueOr({}).empty());
   QVERIFY(nonEmpty(test::await(c.billing().loadReportSettings()).valueOr({})));
-  QVERIFY(test::await(c.initRtData()));
-  QVERIFY(!c.getRtEnergyData()->empty());
+  QVERIFY(test::await(c.model().initRtData()));
+  QVERIFY(!c.model().getRtEnergyData()->empty());
   // QOR and bills.
   QVERIFY(!test::await(c.billing().getPointListQor()).valueOr({}).isEmpty());
   QVERIFY(nonEmpty(test::await(c.billing().getQorData(QDate(py, pm, pd), QDate(y, m, d), units)).valueOr({})));

@@ -159,7 +159,7 @@ void TstSiteMode::init() {
   m_bench->fake().identity().model = ZelmoAppInfo::multiSiteManagerModel();
   m_bench->fake().script().on("msm", [this](const Received& r) { return answerMsm(m_manager, r); });
   QVERIFY(m_bench->login({}, managerLogin(), false));
-  QCOMPARE(m_bench->conn().siteIdList(), QStringList({"A", "B"}));
+  QCOMPARE(m_bench->conn().model().siteIdList(), QStringList({"A", "B"}));
   m_bench->takeReceived();
 }
 
@@ -167,7 +167,7 @@ void TstSiteMode::cleanup() { m_bench.reset(); }
 
 void TstSiteMode::enteringASiteWrapsRequestsAndAnswersForTheSite() {
   ZelmoController& c = m_bench->conn();
-  QVERIFY(c.isAvailable("group"));
+  QVERIFY(c.model().isAvailable("group"));
   QVERIFY(test::await(c.startSiteCommandMode("A")));
   QCOMPARE(c.siteId(), std::optional<QString>("A"));
   // The record and the controller information come from the manager itself, the lists
@@ -177,16 +177,16 @@ void TstSiteMode::enteringASiteWrapsRequestsAndAnswersForTheSite() {
                         wrapped("A", R"(["mplist"])"), wrapped("A", R"(["group",["get_groups"]])"),
                         wrapped("A", R"(["get_favorite"])"), wrapped("A", kSetFavoriteA),
                         wrapped("A", R"(["scene",["get_scenes"]])")}));
-  QCOMPARE(c.pointIdList(), QStringList({"p1", "pA2"}));
-  QCOMPARE(c.groupIdList(), QStringList{"gA"});
-  QCOMPARE(c.sceneIdList(), QStringList{"sA"});
-  QCOMPARE(c.favoriteGroup(), QStringList{"gA"});
+  QCOMPARE(c.model().pointIdList(), QStringList({"p1", "pA2"}));
+  QCOMPARE(c.model().groupIdList(), QStringList{"gA"});
+  QCOMPARE(c.model().sceneIdList(), QStringList{"sA"});
+  QCOMPARE(c.model().favoriteGroup(), QStringList{"gA"});
 
   // Feature, account and controller questions answer for the site.
-  QVERIFY(c.isAvailable("schedule"));
-  QVERIFY(!c.isAvailable("group"));
+  QVERIFY(c.model().isAvailable("schedule"));
+  QVERIFY(!c.model().isAvailable("group"));
   QCOMPARE(c.accountId(), QString("a-A"));
-  QCOMPARE(c.accountClass(), QString("Admin"));
+  QCOMPARE(c.model().accountClass(), QString("Admin"));
   QCOMPARE(json::writeQ(c.controllerInfo()),
            QString(R"({"macaddr":"02:00:00:0a:00:01","ipaddr":"","name":"North","model":"alder","appVer":"2.7.0",)"
                    R"("version":"2.1","cloud":false,"url":""})"));
@@ -205,8 +205,8 @@ void TstSiteMode::leavingTheSiteAnswersForTheManagerAgain() {
   QVERIFY(test::await(c.startSiteCommandMode("A")));
   c.endSiteCommandMode();
   QVERIFY(!c.siteId());
-  QVERIFY(c.isAvailable("group"));
-  QVERIFY(!c.isAvailable("schedule"));
+  QVERIFY(c.model().isAvailable("group"));
+  QVERIFY(!c.model().isAvailable("schedule"));
   QCOMPARE(c.accountId(), QString("m1"));
   QCOMPARE(json::stringOr(c.controllerInfo(), "macaddr"), m_bench->fake().identity().mac);
   QCOMPARE(json::stringOr(c.controllerInfo(), "ipaddr"), m_bench->fake().ip());
@@ -219,8 +219,8 @@ void TstSiteMode::leavingTheSiteAnswersForTheManagerAgain() {
 void TstSiteMode::onlyTheEnteredSitesPushesApply() {
   ZelmoController& c = m_bench->conn();
   QVERIFY(test::await(c.startSiteCommandMode("A")));
-  auto point = c.getPointStatusProvider("p1");
-  auto siteB = c.getSiteStatusProvider("B");
+  auto point = c.model().getPointStatusProvider("p1");
+  auto siteB = c.model().getSiteStatusProvider("B");
   // Both sites have a point "p1": B's push must not reach A's point.
   m_bench->fake().push(bj::array{"msm", bj::array{"B", bj::array{"cos", parseObject(R"({"p1":{"stat":"on"}})")}}});
   m_bench->fake().push(bj::array{"msm", bj::array{"A", bj::array{"cos", parseObject(R"({"p1":{"temp":21.5}})")}}});
@@ -239,9 +239,9 @@ void TstSiteMode::commandsForAnotherSiteAskTheManager() {
   // B's information is read from the manager, not through site A; nothing is loaded.
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped(nullptr, R"(["controller_info","B"])")});
   QCOMPARE(json::stringOr(c.siteRecord(), "account"), QString("acctA"));
-  QCOMPARE(c.pointIdList(), QStringList({"p1", "pA2"}));
-  QVERIFY(c.isAvailable("interlock"));
-  QVERIFY(!c.isAvailable("schedule"));
+  QCOMPARE(c.model().pointIdList(), QStringList({"p1", "pA2"}));
+  QVERIFY(c.model().isAvailable("interlock"));
+  QVERIFY(!c.model().isAvailable("schedule"));
   QCOMPARE(c.accountId(), QString("a-B"));
   QVERIFY(test::await(c.equipment().executeScene("sB")));
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("B", R"(["scene",["exec","sB"]])")});
@@ -282,9 +282,9 @@ void TstSiteMode::failedFavoriteReadInASiteSavesNothing() {
            QStringList({wrapped(nullptr, R"(["get_site","B"])"), wrapped(nullptr, R"(["controller_info","B"])"),
                         wrapped("B", R"(["mplist"])"), wrapped("B", R"(["group",["get_groups"]])"),
                         wrapped("B", R"(["get_favorite"])"), wrapped("B", R"(["scene",["get_scenes"]])")}));
-  QCOMPARE(c.favoriteDevice(), QStringList{"x1"});
-  QCOMPARE(c.favoriteGroup(), QStringList{});
-  QCOMPARE(c.groupIdList(), QStringList{"gB"});
+  QCOMPARE(c.model().favoriteDevice(), QStringList{"x1"});
+  QCOMPARE(c.model().favoriteGroup(), QStringList{});
+  QCOMPARE(c.model().groupIdList(), QStringList{"gB"});
 }
 
 void TstSiteMode::siteControllerInfoAsksTheManager() {
@@ -303,18 +303,18 @@ void TstSiteMode::unreadableSiteGetsEmptyMaps() {
   ZelmoController& c = m_bench->conn();
   // A first, so that maps kept from the site before would show.
   QVERIFY(test::await(c.startSiteCommandMode("A")));
-  QVERIFY(c.isAvailable("schedule"));
+  QVERIFY(c.model().isAvailable("schedule"));
   c.endSiteCommandMode();
   m_manager.sites["B"].recordRefused = true;
   test::await(c.startSiteCommandMode("B"));
   QCOMPARE(c.siteId(), std::optional<QString>("B"));
   QCOMPARE(json::writeQ(c.siteRecord()), QString("{}"));
   QCOMPARE(json::writeQ(c.siteControllerData()), QString("{}"));
-  QVERIFY(!c.isAvailable("schedule"));
-  QVERIFY(!c.isAvailable("interlock"));
+  QVERIFY(!c.model().isAvailable("schedule"));
+  QVERIFY(!c.model().isAvailable("interlock"));
   QCOMPARE(c.accountId(), QString());
   // The class and rights still answer from the manager's login.
-  QCOMPARE(c.accountClass(), QString("Admin"));
+  QCOMPARE(c.model().accountClass(), QString("Admin"));
 }
 
 QTEST_GUILESS_MAIN(TstSiteMode)

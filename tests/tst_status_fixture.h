@@ -41,15 +41,15 @@ struct Connection {
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
 
   explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
-    ctrl.setAccountInfo(jo(loginReply));
+    ctrl.model().setAccountInfo(jo(loginReply));
   }
   void points(const QString& map) { ctrl.createPointList(jv(map)); }
   void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", jv(map)}); }
   void scenes(const QString& map) { ctrl.handleSceneData(boost::json::array{"get_scenes", jv(map)}); }
   void push(const QString& payload) { ctrl.cos(jv(payload)); }
-  QString state(const QString& point) { return jtext(ctrl.getPointStatusProvider(point)->state()); }
-  QString info(const QString& point) { return jtext(*ctrl.pointData(point)); }
-  QString groupState(const QString& group) { return jtext(ctrl.getGroupStatusProvider(group)->state()); }
+  QString state(const QString& point) { return jtext(ctrl.model().getPointStatusProvider(point)->state()); }
+  QString info(const QString& point) { return jtext(*ctrl.model().pointData(point)); }
+  QString groupState(const QString& group) { return jtext(ctrl.model().getGroupStatusProvider(group)->state()); }
 };
 
 }  // namespace zelmo::test

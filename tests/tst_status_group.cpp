@@ -151,7 +151,7 @@ void TstStatusGroup::capabilitySets() {
   Connection c(login);
   c.points(points);
   c.groups(QStringLiteral(R"({"g1":%1})").arg(group));
-  QCOMPARE(capabilities(c.ctrl.groupData("g1")), expected);
+  QCOMPARE(capabilities(c.ctrl.model().groupData("g1")), expected);
 }
 
 void TstStatusGroup::initialState_data() {
@@ -219,7 +219,7 @@ void TstStatusGroup::statFollowsMembers() {
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"off"},"a2":{"type":"Ac","stat":"on"}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]}})");
-  auto group = c.ctrl.getGroupStatusProvider("g1");
+  auto group = c.ctrl.model().getGroupStatusProvider("g1");
   QCOMPARE(json::stringOr(*group->state(), "stat"), QString("on"));
   QSignalSpy spy(group.get(), &ObservableBase::changed);
   c.push(R"({"a1":{"stat":"on"}})");
@@ -237,9 +237,9 @@ void TstStatusGroup::filterFollowsMembers() {
   c.points(R"({"a1":{"type":"Ac","filter":"off"},"a2":{"type":"Ac","filter":"off"}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]}})");
   c.push(R"({"a2":{"filter":"on"}})");
-  QCOMPARE(json::stringOr(*c.ctrl.getGroupStatusProvider("g1")->state(), "filter"), QString("on"));
+  QCOMPARE(json::stringOr(*c.ctrl.model().getGroupStatusProvider("g1")->state(), "filter"), QString("on"));
   c.push(R"({"a2":{"filter":"off"}})");
-  QCOMPARE(json::stringOr(*c.ctrl.getGroupStatusProvider("g1")->state(), "filter"), QString("off"));
+  QCOMPARE(json::stringOr(*c.ctrl.model().getGroupStatusProvider("g1")->state(), "filter"), QString("off"));
 }
 
 // The group reads its members' information, which a push may change without publishing; a
@@ -248,7 +248,7 @@ void TstStatusGroup::informationChangedWithoutPublicationCountsAtNextPublication
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"on"},"a2":{"type":"Ac","stat":"off","temp":20}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]}})");
-  auto group = c.ctrl.getGroupStatusProvider("g1");
+  auto group = c.ctrl.model().getGroupStatusProvider("g1");
   QSignalSpy spy(group.get(), &ObservableBase::changed);
   c.push(R"({"a1":{"stat":null}})");  // the information loses "on", the live status keeps it
   QCOMPARE(spy.count(), 0);
@@ -262,9 +262,9 @@ void TstStatusGroup::pushThatLeavesTheGroupStateAloneTellsOnlyThePoint() {
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"on","temp":20},"a2":{"type":"Ac","stat":"off"}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]},"g2":{"mp":["a2"]}})");
-  QSignalSpy g1(c.ctrl.getGroupStatusProvider("g1").get(), &ObservableBase::changed);
-  QSignalSpy g2(c.ctrl.getGroupStatusProvider("g2").get(), &ObservableBase::changed);
-  QSignalSpy point(c.ctrl.getPointStatusProvider("a1").get(), &ObservableBase::changed);
+  QSignalSpy g1(c.ctrl.model().getGroupStatusProvider("g1").get(), &ObservableBase::changed);
+  QSignalSpy g2(c.ctrl.model().getGroupStatusProvider("g2").get(), &ObservableBase::changed);
+  QSignalSpy point(c.ctrl.model().getPointStatusProvider("a1").get(), &ObservableBase::changed);
   c.push(R"({"a1":{"temp":21}})");
   QCOMPARE(point.count(), 1);
   QCOMPARE(g1.count(), 0);
@@ -278,7 +278,7 @@ void TstStatusGroup::temperatureTargetKeepsLastValue() {
   Connection c;
   c.points(R"({"t1":{"type":"Value","usage":"temp","comm_stat":true,"av":20},"a1":{"type":"Ac","stat":"on"}})");
   c.groups(R"({"g1":{"mp":["a1"],"temp_targ":"t1"}})");
-  auto group = c.ctrl.getGroupStatusProvider("g1");
+  auto group = c.ctrl.model().getGroupStatusProvider("g1");
   QSignalSpy spy(group.get(), &ObservableBase::changed);
   c.push(R"({"t1":{"av":21.5}})");
   QCOMPARE(spy.count(), 1);
@@ -296,7 +296,7 @@ void TstStatusGroup::valueTarget() {
   Connection c;
   c.points(R"({"m1":{"type":"Value","usage":"power","comm_stat":true,"av":100}})");
   c.groups(R"({"g1":{"value_targ":"m1"}})");
-  auto group = c.ctrl.getGroupStatusProvider("g1");
+  auto group = c.ctrl.model().getGroupStatusProvider("g1");
   c.push(R"({"m1":{"av":150}})");
   QCOMPARE(json::getNumber(*group->state(), "value"), 150.0);
   c.push(R"({"m1":{"comm_stat":false,"av":1}})");
@@ -316,7 +316,7 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
   points += R"("t":{"type":"Value","usage":"temp","av":20}})";
   c.points(points);
   c.groups(R"({"g":{"mp":["p0","p1","p2","p3","p4","p5","p3","px"],"temp_targ":"p0","value_targ":"p7"}})");
-  auto group = c.ctrl.getGroupStatusProvider("g");
+  auto group = c.ctrl.model().getGroupStatusProvider("g");
   QSignalSpy groupSpy(group.get(), &ObservableBase::changed);
 
   const QStringList members = {"p0", "p1", "p2", "p3", "p4", "p5", "p3", "px"};
@@ -330,7 +330,7 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
   auto recomputeMembers = [&] {
     bool comm = true, error = false, alert = false, statOn = false, filterOn = false, changed = false;
     for (const auto& id : members) {
-      auto info = c.ctrl.pointData(id);
+      auto info = c.ctrl.model().pointData(id);
       if (info->empty()) continue;
       if (status::isBool(info->if_contains("comm_stat"), false)) {
         comm = false;
@@ -356,7 +356,7 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
     return changed;
   };
   auto recomputeTemp = [&] {
-    auto info = c.ctrl.pointData("p0");
+    auto info = c.ctrl.model().pointData("p0");
     bool changed = false;
     if (status::isBool(info->if_contains("comm_stat"), false)) return false;
     const bool sensor =
@@ -367,7 +367,7 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
     return changed;
   };
   auto recomputeValue = [&] {
-    auto info = c.ctrl.pointData("p7");
+    auto info = c.ctrl.model().pointData("p7");
     bool changed = false;
     if (!status::isBool(info->if_contains("comm_stat"), true) || !status::isWord(info->if_contains("type"), "Value") ||
         status::isWord(info->if_contains("usage"), "temp"))
@@ -391,7 +391,7 @@ void TstStatusGroup::incrementalStateMatchesFullRecomputation() {
     const QString id = pushed[rng.bounded(pushed.size())];
     QString change = values[rng.bounded(values.size())];
     if (rng.bounded(2)) change += "," + values[rng.bounded(values.size())];
-    QSignalSpy pointSpy(c.ctrl.getPointStatusProvider(id).get(), &ObservableBase::changed);
+    QSignalSpy pointSpy(c.ctrl.model().getPointStatusProvider(id).get(), &ObservableBase::changed);
     c.push(QStringLiteral(R"({"%1":{%2}})").arg(id, change));
     if (pointSpy.count() > 0) {
       if (id == "p0" && recomputeTemp()) ++expectedPublications;
@@ -408,36 +408,36 @@ void TstStatusGroup::groupDataPutsStateOverEntry() {
   Connection c(R"({"class":"User"})");
   c.points(R"({"a1":{"type":"Ac","stat":"on","temp":23}})");
   c.groups(R"({"g1":{"name":"Floor","mp":["a1"],"temp_targ":"a1","comm_stat":"stale","icon":"x"}})");
-  QCOMPARE(jtext(c.ctrl.groupData("g1")),
+  QCOMPARE(jtext(c.ctrl.model().groupData("g1")),
            QString(R"({"name":"Floor","mp":["a1"],"temp_targ":"a1","comm_stat":true,"icon":"x","ctrl":true,)"
                    R"("mon":true,"temp_mon":true,"value_mon":false,"general":["stat"],"ac":["sp","mode","fanstep"],)"
                    R"("hrv":[],"advanced":[],"error":false,"alert":false,"stat":"on","filter":"off","temp":23})"));
-  QVERIFY(c.ctrl.groupData("g9").empty());
+  QVERIFY(c.ctrl.model().groupData("g9").empty());
 }
 
 void TstStatusGroup::defaultHolder() {
   Connection c;
-  auto d = c.ctrl.getGroupStatusProvider("none");
+  auto d = c.ctrl.model().getGroupStatusProvider("none");
   QCOMPARE(d->id(), QString("non"));
   QCOMPARE(jtext(d->state()), QString(R"({"comm_stat":true,"error":false,"alert":false})"));
   QCOMPARE(jtext(d->entry()), QString(R"({"ctrl":false,"mon":false,"temp_mon":false,"value_mon":false,)"
                                       R"("general":[],"ac":[],"hrv":[],"advanced":[]})"));
   QCOMPARE(d->subscriptionCount(), size_t(0));
-  QCOMPARE(c.ctrl.getGroupStatusProvider("other"), d);
+  QCOMPARE(c.ctrl.model().getGroupStatusProvider("other"), d);
 }
 
 void TstStatusGroup::rebuildReplacesHoldersAndStopsOldGroups() {
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"off"}})");
   c.groups(R"({"g1":{"mp":["a1"]},"g2":{"mp":["a1"]}})");
-  auto oldG1 = c.ctrl.getGroupStatusProvider("g1");
-  auto oldG2 = c.ctrl.getGroupStatusProvider("g2");
+  auto oldG1 = c.ctrl.model().getGroupStatusProvider("g1");
+  auto oldG2 = c.ctrl.model().getGroupStatusProvider("g2");
   QCOMPARE(oldG1->subscriptionCount(), size_t(1));
 
   c.groups(R"({"g1":{"mp":["a1"]}})");
-  auto newG1 = c.ctrl.getGroupStatusProvider("g1");
+  auto newG1 = c.ctrl.model().getGroupStatusProvider("g1");
   QVERIFY(newG1 != oldG1);
-  QCOMPARE(c.ctrl.groupIdList(), QStringList{"g1"});
+  QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
   QCOMPARE(oldG1->subscriptionCount(), size_t(0));
   QCOMPARE(oldG2->subscriptionCount(), size_t(0));
 
@@ -448,8 +448,8 @@ void TstStatusGroup::rebuildReplacesHoldersAndStopsOldGroups() {
   QCOMPARE(newSpy.count(), 1);
   QCOMPARE(json::stringOr(*oldG1->state(), "stat"), QString("off"));
   // An identifier the new list lacks keeps its last holder until the groups are re-read.
-  QCOMPARE(c.ctrl.getGroupStatusProvider("g2"), oldG2);
-  QVERIFY(c.ctrl.groupData("g2").empty());
+  QCOMPARE(c.ctrl.model().getGroupStatusProvider("g2"), oldG2);
+  QVERIFY(c.ctrl.model().groupData("g2").empty());
 }
 
 void TstStatusGroup::malformedGroupPayloads() {
@@ -461,11 +461,11 @@ void TstStatusGroup::malformedGroupPayloads() {
   c.ctrl.handleGroupData(jv(R"(["get_scenes",{}])"));
   c.ctrl.handleGroupData(jv(R"({"get_groups":{}})"));
   c.ctrl.handleGroupData(bj::value());
-  QCOMPARE(c.ctrl.groupIdList(), QStringList{"g1"});
+  QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
   c.groups(R"({"g0":[1],"g2":{"mp":["a1"]},"g3":null})");
-  QCOMPARE(c.ctrl.groupIdList(), QStringList{"g2"});
+  QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g2"});
   c.groups("{}");
-  QVERIFY(c.ctrl.groupIdList().isEmpty());
+  QVERIFY(c.ctrl.model().groupIdList().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstStatusGroup)

@@ -189,13 +189,13 @@ struct Live {
   // which is waited for, so that a test sees only its own requests afterwards.
   bool login() {
     if (!test::await(startLogin())) return false;
-    return conn->groupIdList().isEmpty() || ctrl.waitForReceived("set_favorite");
+    return conn->model().groupIdList().isEmpty() || ctrl.waitForReceived("set_favorite");
   }
 
   // Pushes a "cos" payload and returns once the connection applied it: frames are handled
   // in order, so a push to the marker point sent after it tells when (controllers only).
   bool push(const bj::object& payload) {
-    auto marker = conn->getPointStatusProvider(QStringLiteral("m0"));
+    auto marker = conn->model().getPointStatusProvider(QStringLiteral("m0"));
     QSignalSpy spy(marker.get(), &ObservableBase::changed);
     ctrl.push(bj::array{"cos", payload});
     ctrl.push(bj::array{"cos", bj::object{{"m0", bj::object{{"seq", ++m_marker}}}}});
@@ -215,10 +215,10 @@ struct Live {
 // Which lists the connection holds anything in.
 QStringList heldLists(ZelmoController& c) {
   QStringList out;
-  if (!c.pointIdList().isEmpty()) out << "points";
-  if (!c.groupIdList().isEmpty()) out << "groups";
-  if (!c.sceneIdList().isEmpty()) out << "scenes";
-  if (!c.siteIdList().isEmpty()) out << "sites";
+  if (!c.model().pointIdList().isEmpty()) out << "points";
+  if (!c.model().groupIdList().isEmpty()) out << "groups";
+  if (!c.model().sceneIdList().isEmpty()) out << "scenes";
+  if (!c.model().siteIdList().isEmpty()) out << "sites";
   return out;
 }
 
@@ -239,26 +239,26 @@ struct ModelView {
 ModelView viewOf(ZelmoController& c) {
   ModelView v;
   bj::object points, groups, scenes, units;
-  for (const auto& id : c.pointIdList()) {
-    auto holder = c.getPointStatusProvider(id);
-    points[json::toStd(id)] = bj::object{{"info", *c.pointData(id)}, {"state", *holder->state()}};
+  for (const auto& id : c.model().pointIdList()) {
+    auto holder = c.model().getPointStatusProvider(id);
+    points[json::toStd(id)] = bj::object{{"info", *c.model().pointData(id)}, {"state", *holder->state()}};
     v.holders.push_back(holder);
   }
-  for (const auto& id : c.groupIdList()) {
-    groups[json::toStd(id)] = c.groupData(id);
-    v.holders.push_back(c.getGroupStatusProvider(id));
+  for (const auto& id : c.model().groupIdList()) {
+    groups[json::toStd(id)] = c.model().groupData(id);
+    v.holders.push_back(c.model().getGroupStatusProvider(id));
   }
-  for (const auto& id : c.sceneIdList()) scenes[json::toStd(id)] = c.sceneData(id);
-  for (const auto& id : c.unitNameList()) {
-    units[json::toStd(id)] = c.getUnitStatus(id);
-    v.holders.push_back(c.getUnitStatusProvider(id));
+  for (const auto& id : c.model().sceneIdList()) scenes[json::toStd(id)] = c.model().sceneData(id);
+  for (const auto& id : c.model().unitNameList()) {
+    units[json::toStd(id)] = c.model().getUnitStatus(id);
+    v.holders.push_back(c.model().getUnitStatusProvider(id));
   }
-  v.holders.push_back(c.getRtEnergyStatusProvider());
+  v.holders.push_back(c.model().getRtEnergyStatusProvider());
   v.text = text(bj::object{{"points", points},
                            {"groups", groups},
                            {"scenes", scenes},
                            {"units", units},
-                           {"energy", *c.getRtEnergyData()}});
+                           {"energy", *c.model().getRtEnergyData()}});
   return v;
 }
 
@@ -357,8 +357,8 @@ void TstStatusLive::loginWaitsForEveryList() {
   QCOMPARE(statuses, QStringList{"login"});
   QCOMPARE(heldAtLogin, manager ? QStringList{"sites"} : QStringList({"points", "groups", "scenes"}));
   if (manager) return;
-  QCOMPARE(json::stringOr(*live.conn->getPointStatusProvider("a1")->state(), "stat"), pushed);
-  QCOMPARE(json::stringOr(*live.conn->getGroupStatusProvider("g2")->state(), "stat"), pushed);
+  QCOMPARE(json::stringOr(*live.conn->model().getPointStatusProvider("a1")->state(), "stat"), pushed);
+  QCOMPARE(json::stringOr(*live.conn->model().getGroupStatusProvider("g2")->state(), "stat"), pushed);
 }
 
 void TstStatusLive::loginShowsTheLoadedStates_data() {
@@ -420,21 +420,21 @@ void TstStatusLive::loginShowsTheLoadedStates() {
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
   std::shared_ptr<StatusNotifier> notifier;
-  if (kind == "point") notifier = c.getPointStatusProvider(id);
-  if (kind == "group") notifier = c.getGroupStatusProvider(id);
-  if (kind == "site") notifier = c.getSiteStatusProvider(id);
+  if (kind == "point") notifier = c.model().getPointStatusProvider(id);
+  if (kind == "group") notifier = c.model().getGroupStatusProvider(id);
+  if (kind == "site") notifier = c.model().getSiteStatusProvider(id);
   if (notifier) {
     QCOMPARE(notifier->id(), holder);
     QCOMPARE(text(notifier->state()), expected);
   } else if (kind == "pointData") {
-    QCOMPARE(text(*c.pointData(id)), expected);
+    QCOMPARE(text(*c.model().pointData(id)), expected);
   } else if (kind == "groupData") {
-    QCOMPARE(text(c.groupData(id)), expected);
+    QCOMPARE(text(c.model().groupData(id)), expected);
   } else if (kind == "sceneData") {
-    QCOMPARE(text(c.sceneData(id)), expected);
+    QCOMPARE(text(c.model().sceneData(id)), expected);
   } else {
     QCOMPARE(kind, QString("siteList"));
-    QCOMPARE(text(c.getSiteList()), expected);
+    QCOMPARE(text(c.model().getSiteList()), expected);
   }
 }
 
@@ -480,9 +480,9 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange() {
   ZelmoController& c = *live.conn;
 
   std::map<QString, std::shared_ptr<StatusNotifier>> holders;
-  for (const auto& id : c.pointIdList())
-    if (id != "m0") holders[id] = c.getPointStatusProvider(id);
-  for (const auto& id : c.groupIdList()) holders[id] = c.getGroupStatusProvider(id);
+  for (const auto& id : c.model().pointIdList())
+    if (id != "m0") holders[id] = c.model().getPointStatusProvider(id);
+  for (const auto& id : c.model().groupIdList()) holders[id] = c.model().getGroupStatusProvider(id);
   std::map<QString, std::unique_ptr<QSignalSpy>> spies;
   for (const auto& [id, holder] : holders)
     spies[id] = std::make_unique<QSignalSpy>(holder.get(), &ObservableBase::changed);
@@ -496,7 +496,7 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange() {
   for (const auto& [id, values] : jo(states)) {
     const QString holderId = json::toQ(id);
     const StateMap state = holders.count(holderId) ? holders[holderId]->state()
-                                                   : c.getPointStatusProvider(holderId)->state();
+                                                   : c.model().getPointStatusProvider(holderId)->state();
     const bj::object* expected = json::asObject(values);
     QVERIFY(expected);
     for (const auto& [key, value] : *expected)
@@ -510,9 +510,9 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   Live live;
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  auto oldA1 = c.getPointStatusProvider("a1");
-  auto oldA2 = c.getPointStatusProvider("a2");
-  auto oldG1 = c.getGroupStatusProvider("g1");
+  auto oldA1 = c.model().getPointStatusProvider("a1");
+  auto oldA2 = c.model().getPointStatusProvider("a2");
+  auto oldG1 = c.model().getGroupStatusProvider("g1");
   const QString oldA1State = text(oldA1->state());
 
   // The controller's lists change while the link is down.
@@ -527,26 +527,26 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   QObject::connect(&c.loginStatus(), &ObservableBase::changed, &c, [&] {
     statuses << c.loginStatus().value();
     if (c.loginStatus().value() == QLatin1String("login"))
-      rebuiltAtLogin = c.getPointStatusProvider("a1") != oldA1 && c.getGroupStatusProvider("g1") != oldG1 &&
-                       c.sceneIdList() == QStringList{"sc3"};
+      rebuiltAtLogin = c.model().getPointStatusProvider("a1") != oldA1 && c.model().getGroupStatusProvider("g1") != oldG1 &&
+                       c.model().sceneIdList() == QStringList{"sc3"};
   });
   live.ctrl.abortAll();
   QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
   QVERIFY(rebuiltAtLogin);
 
-  QCOMPARE(c.pointIdList(), QStringList({"a1", "a3", "m0"}));
-  QCOMPARE(c.groupIdList(), QStringList{"g1"});
-  QCOMPARE(c.sceneIdList(), QStringList{"sc3"});
-  auto a1 = c.getPointStatusProvider("a1");
-  auto g1 = c.getGroupStatusProvider("g1");
+  QCOMPARE(c.model().pointIdList(), QStringList({"a1", "a3", "m0"}));
+  QCOMPARE(c.model().groupIdList(), QStringList{"g1"});
+  QCOMPARE(c.model().sceneIdList(), QStringList{"sc3"});
+  auto a1 = c.model().getPointStatusProvider("a1");
+  auto g1 = c.model().getGroupStatusProvider("g1");
   QVERIFY(a1 != oldA1);
   QVERIFY(g1 != oldG1);
   QCOMPARE(text(a1->state()), QString(R"({"stat":"on","comm_stat":true,"error":{},"alert":{}})"));
   QCOMPARE(text(g1->state()), QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"on","filter":"on"})"));
   QCOMPARE(text(oldA1->state()), oldA1State);
   // A point that left the list keeps its last holder, while its entry is gone.
-  QCOMPARE(c.getPointStatusProvider("a2"), oldA2);
-  QVERIFY(c.pointData("a2")->empty());
+  QCOMPARE(c.model().getPointStatusProvider("a2"), oldA2);
+  QVERIFY(c.model().pointData("a2")->empty());
 
   // Pushes reach the new holders only.
   QSignalSpy oldA1Spy(oldA1.get(), &ObservableBase::changed);
@@ -565,7 +565,7 @@ void TstStatusLive::managerReconnectionRebuildsSites() {
   Live live(true);
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  auto oldA = c.getSiteStatusProvider("A");
+  auto oldA = c.model().getSiteStatusProvider("A");
   live.sites.siteList =
       jo(R"({"A":{"attr":{"name":"North"},"stat":{"err":2}},"C":{"attr":{"name":"East"},"stat":{}}})");
   QStringList statuses;
@@ -573,11 +573,11 @@ void TstStatusLive::managerReconnectionRebuildsSites() {
   live.ctrl.abortAll();
   QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
 
-  QCOMPARE(c.siteIdList(), QStringList({"A", "C"}));
-  auto a = c.getSiteStatusProvider("A");
+  QCOMPARE(c.model().siteIdList(), QStringList({"A", "C"}));
+  auto a = c.model().getSiteStatusProvider("A");
   QVERIFY(a != oldA);
   QCOMPARE(text(a->state()), QString(R"({"attr":{"name":"North"},"stat":{"err":2}})"));
-  QCOMPARE(c.getSiteStatusProvider("C")->id(), QString("C"));
+  QCOMPARE(c.model().getSiteStatusProvider("C")->id(), QString("C"));
   // Site status pushes reach the new holder.
   QSignalSpy oldSpy(oldA.get(), &ObservableBase::changed);
   QSignalSpy spy(a.get(), &ObservableBase::changed);
@@ -614,34 +614,34 @@ void TstStatusLive::refreshesReplaceTheirList() {
   const bool groups = list == "group";
   const QString sub = groups ? "get_groups" : "get_scenes";
   std::map<QString, std::shared_ptr<GroupStatus>> before;
-  for (const auto& id : c.groupIdList()) before[id] = c.getGroupStatusProvider(id);
+  for (const auto& id : c.model().groupIdList()) before[id] = c.model().getGroupStatusProvider(id);
 
   const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), jo(reply)}};
   live.ctrl.script().once(list, sub, Steps{Step::reply(message)});
-  QVERIFY(test::await(groups ? c.updateGroup() : c.updateScene()));
+  QVERIFY(test::await(groups ? c.model().updateGroup() : c.model().updateScene()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message),
            QStringLiteral(R"(["%1",["%2"]])").arg(list, sub));
 
   if (!groups) {
-    QCOMPARE(c.sceneIdList(), ids);
-    for (const auto& id : ids) QCOMPARE(text(c.sceneData(id)), text(*json::member(jo(reply), json::toStd(id))));
-    QVERIFY(c.sceneData(dropped).empty());
+    QCOMPARE(c.model().sceneIdList(), ids);
+    for (const auto& id : ids) QCOMPARE(text(c.model().sceneData(id)), text(*json::member(jo(reply), json::toStd(id))));
+    QVERIFY(c.model().sceneData(dropped).empty());
     return;
   }
-  QCOMPARE(c.groupIdList(), ids);
+  QCOMPARE(c.model().groupIdList(), ids);
   for (const auto& id : ids)
-    QCOMPARE(json::stringOr(c.groupData(id), "name"),
+    QCOMPARE(json::stringOr(c.model().groupData(id), "name"),
              json::stringOr(*json::asObject(*json::member(jo(reply), json::toStd(id))), "name"));
   // Every listed group has a new holder, built over the points as they are.
   for (const auto& id : ids) {
-    auto holder = c.getGroupStatusProvider(id);
+    auto holder = c.model().getGroupStatusProvider(id);
     QCOMPARE(holder->id(), id);
     if (before.count(id)) QVERIFY(holder != before[id]);
   }
-  QCOMPARE(c.getGroupStatusProvider(dropped)->id(), QString("non"));
-  QVERIFY(c.groupData(dropped).empty());
+  QCOMPARE(c.model().getGroupStatusProvider(dropped)->id(), QString("non"));
+  QVERIFY(c.model().groupData(dropped).empty());
   if (ids.contains("g1")) {
-    auto g1 = c.getGroupStatusProvider("g1");
+    auto g1 = c.model().getGroupStatusProvider("g1");
     QCOMPARE(text(g1->state()),
              QString(R"({"comm_stat":true,"error":false,"alert":false,"stat":"on","filter":"off"})"));
     QSignalSpy oldSpy(before["g1"].get(), &ObservableBase::changed);
@@ -684,20 +684,20 @@ void TstStatusLive::siteDataOfTheEnteredSite() {
   // Site A's lists are held when B is entered.
   QVERIFY(test::await(c.startSiteCommandMode("A")));
   QCOMPARE(heldLists(c), QStringList({"points", "groups", "scenes", "sites"}));
-  auto gA = c.getGroupStatusProvider("gA");
+  auto gA = c.model().getGroupStatusProvider("gA");
   QCOMPARE(gA->id(), QString("gA"));
 
   test::await(c.setSiteForCommand("B"));
-  QCOMPARE(test::await(c.initSiteData()).isAnswered(), result);
-  QCOMPARE(c.pointIdList(), points);
-  QCOMPARE(c.groupIdList(), groups);
-  QCOMPARE(c.sceneIdList(), scenes);
+  QCOMPARE(test::await(c.model().initSiteData()).isAnswered(), result);
+  QCOMPARE(c.model().pointIdList(), points);
+  QCOMPARE(c.model().groupIdList(), groups);
+  QCOMPARE(c.model().sceneIdList(), scenes);
   // Nothing of site A is left to show.
-  QCOMPARE(c.getGroupStatusProvider("gA")->id(), QString("non"));
-  QVERIFY(c.groupData("gA").empty());
-  QVERIFY(c.sceneData("sA").empty());
-  QVERIFY(c.pointData("pA")->empty());
-  if (!points.isEmpty()) QCOMPARE(json::stringOr(*c.pointData("p1"), "stat"), QString("on"));
+  QCOMPARE(c.model().getGroupStatusProvider("gA")->id(), QString("non"));
+  QVERIFY(c.model().groupData("gA").empty());
+  QVERIFY(c.model().sceneData("sA").empty());
+  QVERIFY(c.model().pointData("pA")->empty());
+  if (!points.isEmpty()) QCOMPARE(json::stringOr(*c.model().pointData("p1"), "stat"), QString("on"));
   // The entered site's controller as the site list describes it.
   QCOMPARE(json::writeQ(c.controllerInfo()),
            QString(R"({"macaddr":"02:00:00:0b:00:01","ipaddr":"","name":"South","model":"alder","appVer":"2.7.0",)"
@@ -724,18 +724,18 @@ void TstStatusLive::unitsReplacedByTheirRead() {
   ZelmoController& c = *live.conn;
   // Units the controller reported by pushes before the guest-room pages read them.
   QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":false},"u0":{"connected":true}}})")));
-  QCOMPARE(c.unitNameList(), QStringList({"101", "u0"}));
-  auto old101 = c.getUnitStatusProvider("101");
+  QCOMPARE(c.model().unitNameList(), QStringList({"101", "u0"}));
+  auto old101 = c.model().getUnitStatusProvider("101");
 
   live.ctrl.script().once("unit_manage", "get_unit_stat",
                           Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", jo(reply)}})});
-  QVERIFY(test::await(c.initUnitStatus()));
+  QVERIFY(test::await(c.model().initUnitStatus()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("unit_manage")->message),
            QString(R"(["unit_manage",["get_unit_stat"]])"));
-  QCOMPARE(c.unitNameList(), units);
-  QCOMPARE(text(c.getUnitStatus("101")), status101);
-  QCOMPARE(c.getUnitStatusProvider("u0")->id(), QString("non"));
-  auto unit101 = c.getUnitStatusProvider("101");
+  QCOMPARE(c.model().unitNameList(), units);
+  QCOMPARE(text(c.model().getUnitStatus("101")), status101);
+  QCOMPARE(c.model().getUnitStatusProvider("u0")->id(), QString("non"));
+  auto unit101 = c.model().getUnitStatusProvider("101");
   if (!units.contains("101")) {
     QCOMPARE(unit101->id(), QString("non"));
     return;
@@ -770,19 +770,19 @@ void TstStatusLive::energyValuesRead() {
   Live live;
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  auto energy = c.getRtEnergyStatusProvider();
+  auto energy = c.model().getRtEnergyStatusProvider();
   const StateMap before = energy->state();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(reply))});
-  QCOMPARE(test::outcomeText(test::await(c.initRtData())), outcome);
+  QCOMPARE(test::outcomeText(test::await(c.model().initRtData())), outcome);
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("rt_en")->message), QString(R"(["rt_en",["get_data"]])"));
   QCOMPARE(spy.count(), outcome == "answered" ? 1 : 0);
   if (state.isEmpty()) {
-    QCOMPARE(c.getRtEnergyData(), before);
+    QCOMPARE(c.model().getRtEnergyData(), before);
   } else {
-    QCOMPARE(text(c.getRtEnergyData()), state);
+    QCOMPARE(text(c.model().getRtEnergyData()), state);
   }
-  QCOMPARE(c.getRtEnergyStatusProvider(), energy);
+  QCOMPARE(c.model().getRtEnergyStatusProvider(), energy);
 }
 
 // ---- Queries ----------------------------------------------------------------------------------
@@ -829,10 +829,10 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   // The answer's text, or the word of a refusal.
   const auto shown = [](const Outcome<bj::object>& o) { return o ? text(*o) : o.word(); };
   QString answer;
-  if (query == "getPointList") answer = shown(test::await(c.getPointList()));
-  if (query == "getSite") answer = shown(test::await(c.getSite("A")));
-  if (query == "tempTargetList") answer = shown(test::await(c.tempTargetList("A")));
-  if (query == "valueTargetList") answer = shown(test::await(c.valueTargetList("A")));
+  if (query == "getPointList") answer = shown(test::await(c.model().getPointList()));
+  if (query == "getSite") answer = shown(test::await(c.model().getSite("A")));
+  if (query == "tempTargetList") answer = shown(test::await(c.model().tempTargetList("A")));
+  if (query == "valueTargetList") answer = shown(test::await(c.model().valueTargetList("A")));
   QCOMPARE(answer, result);
   QCOMPARE(live.ctrl.received().size(), std::size_t(1));
   QCOMPARE(json::writeQ(live.ctrl.received().front().message), sent);
@@ -845,12 +845,12 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   Live live;
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  c.setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
+  c.model().setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
-  QCOMPARE(test::await(c.getPointList()).word(), QString("no_right"));
-  QCOMPARE(test::await(c.getSite("A")).word(), QString("no_right"));
-  QCOMPARE(test::await(c.tempTargetList("A")).word(), QString("no_right"));
-  QCOMPARE(test::await(c.valueTargetList("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.model().getPointList()).word(), QString("no_right"));
+  QCOMPARE(test::await(c.model().getSite("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.model().tempTargetList("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.model().valueTargetList("A")).word(), QString("no_right"));
   // A request after them is the first thing the controller sees.
   live.ctrl.script().once("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
   QCOMPARE(test::replyText(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
@@ -879,7 +879,7 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   // Every list holds something: units from a push, energy values from a read.
   QVERIFY(live.push(jo(R"({"unit_manage":{"101":{"connected":true}}})")));
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(R"(["rt_en",["get_data",{"m1":{"day":4}}]])"))});
-  QVERIFY(test::await(c.initRtData()));
+  QVERIFY(test::await(c.model().initRtData()));
   const ModelView before = viewOf(c);
 
   // The controller stays silent; the link it fails to answer on is closed, and the
@@ -889,11 +889,11 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
   if (refresh == "initUnitStatus") {
-    QCOMPARE(test::await(c.initUnitStatus()).word(), QString("timeout"));
+    QCOMPARE(test::await(c.model().initUnitStatus()).word(), QString("timeout"));
   } else {
-    const Sent read = test::await(refresh == "updateGroup"   ? c.updateGroup()
-                                  : refresh == "updateScene" ? c.updateScene()
-                                                             : c.initRtData());
+    const Sent read = test::await(refresh == "updateGroup"   ? c.model().updateGroup()
+                                  : refresh == "updateScene" ? c.model().updateScene()
+                                                             : c.model().initRtData());
     QCOMPARE(read.kind(), OutcomeKind::Unknown);
     QCOMPARE(read.word(), QString("timeout"));
   }
@@ -923,30 +923,30 @@ void TstStatusLive::timeoutWhileLoadingASiteKeepsNoOtherSite() {
   ZelmoController& c = *live.conn;
   QVERIFY(test::await(c.startSiteCommandMode("A")));
   QCOMPARE(heldLists(c), QStringList({"points", "groups", "scenes", "sites"}));
-  auto p1OfA = c.getPointStatusProvider("p1");
+  auto p1OfA = c.model().getPointStatusProvider("p1");
 
   test::await(c.setSiteForCommand("B"));
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
   // The site's own reads end unknown.
-  const Sent outcome = test::await(c.initSiteData());
+  const Sent outcome = test::await(c.model().initSiteData());
   QVERIFY(outcome.isUnknown());
   QCOMPARE(outcome.word(), QString("timeout"));
   // Site A's lists are not shown for B: an operation on one of them would reach B's
   // point of the same identifier.
-  QCOMPARE(c.pointIdList(), points);
-  QCOMPARE(c.groupIdList(), groups);
-  QCOMPARE(c.sceneIdList(), QStringList{});
-  QCOMPARE(c.getGroupStatusProvider("gA")->id(), QString("non"));
-  QVERIFY(c.groupData("gA").empty());
-  QVERIFY(c.pointData("pA")->empty());
+  QCOMPARE(c.model().pointIdList(), points);
+  QCOMPARE(c.model().groupIdList(), groups);
+  QCOMPARE(c.model().sceneIdList(), QStringList{});
+  QCOMPARE(c.model().getGroupStatusProvider("gA")->id(), QString("non"));
+  QVERIFY(c.model().groupData("gA").empty());
+  QVERIFY(c.model().pointData("pA")->empty());
   if (points.isEmpty()) {
-    QVERIFY(c.pointData("p1")->empty());
+    QVERIFY(c.model().pointData("p1")->empty());
   } else {
-    QVERIFY(c.getPointStatusProvider("p1") != p1OfA);
-    QCOMPARE(json::stringOr(*c.pointData("p1"), "stat"), QString("on"));
+    QVERIFY(c.model().getPointStatusProvider("p1") != p1OfA);
+    QCOMPARE(json::stringOr(*c.model().pointData("p1"), "stat"), QString("on"));
   }
-  QCOMPARE(c.siteIdList(), QStringList({"A", "B"}));
+  QCOMPARE(c.model().siteIdList(), QStringList({"A", "B"}));
 }
 
 QTEST_GUILESS_MAIN(TstStatusLive)

@@ -13,7 +13,7 @@ namespace {
 
 QString sceneMap(ZelmoController& ctrl) {
   bj::object out;
-  for (const auto& id : ctrl.sceneIdList()) out[json::toStd(id)] = ctrl.sceneData(id);
+  for (const auto& id : ctrl.model().sceneIdList()) out[json::toStd(id)] = ctrl.model().sceneData(id);
   return jtext(out);
 }
 
@@ -81,7 +81,7 @@ void TstStatusModel::sceneBuild() {
   c.scenes(scenes);
   QCOMPARE(sceneMap(c.ctrl), expected);
   QCOMPARE(c.ctrl.accountId(), accountId);
-  QVERIFY(c.ctrl.sceneData("s9").empty());
+  QVERIFY(c.ctrl.model().sceneData("s9").empty());
 }
 
 void TstStatusModel::malformedScenePayloads() {
@@ -90,22 +90,22 @@ void TstStatusModel::malformedScenePayloads() {
   c.ctrl.handleSceneData(jv(R"(["get_scenes",[1]])"));
   c.ctrl.handleSceneData(jv(R"(["get_groups",{}])"));
   c.ctrl.handleSceneData(jv(R"("get_scenes")"));
-  QCOMPARE(c.ctrl.sceneIdList(), QStringList{"s1"});
+  QCOMPARE(c.ctrl.model().sceneIdList(), QStringList{"s1"});
   c.scenes("{}");
-  QVERIFY(c.ctrl.sceneIdList().isEmpty());
+  QVERIFY(c.ctrl.model().sceneIdList().isEmpty());
 }
 
 void TstStatusModel::failedGroupRefreshKeepsGroupsAndHolders() {
   Connection c;
   c.points(R"({"a1":{"type":"Ac","stat":"off"}})");
   c.groups(R"({"g1":{"name":"One","mp":["a1"]},"g2":{"mp":[]}})");
-  auto g1 = c.ctrl.getGroupStatusProvider("g1");
-  const QString data = jtext(c.ctrl.groupData("g1"));
+  auto g1 = c.ctrl.model().getGroupStatusProvider("g1");
+  const QString data = jtext(c.ctrl.model().groupData("g1"));
 
-  QVERIFY(!await(c.ctrl.updateGroup()));
-  QCOMPARE(c.ctrl.groupIdList(), QStringList({"g1", "g2"}));
-  QCOMPARE(c.ctrl.getGroupStatusProvider("g1"), g1);
-  QCOMPARE(jtext(c.ctrl.groupData("g1")), data);
+  QVERIFY(!await(c.ctrl.model().updateGroup()));
+  QCOMPARE(c.ctrl.model().groupIdList(), QStringList({"g1", "g2"}));
+  QCOMPARE(c.ctrl.model().getGroupStatusProvider("g1"), g1);
+  QCOMPARE(jtext(c.ctrl.model().groupData("g1")), data);
   // The kept group still follows its members.
   QSignalSpy spy(g1.get(), &ObservableBase::changed);
   c.push(R"({"a1":{"stat":"on"}})");
@@ -115,31 +115,31 @@ void TstStatusModel::failedGroupRefreshKeepsGroupsAndHolders() {
 void TstStatusModel::failedSceneRefreshKeepsScenes() {
   Connection c;
   c.scenes(R"({"s1":{"owner":"Admin","name":"Morning"}})");
-  QVERIFY(!await(c.ctrl.updateScene()));
-  QCOMPARE(c.ctrl.sceneIdList(), QStringList{"s1"});
-  QCOMPARE(jtext(c.ctrl.sceneData("s1")), QString(R"({"owner":"Admin","name":"Morning"})"));
+  QVERIFY(!await(c.ctrl.model().updateScene()));
+  QCOMPARE(c.ctrl.model().sceneIdList(), QStringList{"s1"});
+  QCOMPARE(jtext(c.ctrl.model().sceneData("s1")), QString(R"({"owner":"Admin","name":"Morning"})"));
 }
 
 void TstStatusModel::failedUnitReadKeepsUnits() {
   Connection c;
   c.push(R"({"unit_manage":{"101":{"connected":true,"rent_stat":"on"}}})");
-  auto unit = c.ctrl.getUnitStatusProvider("101");
+  auto unit = c.ctrl.model().getUnitStatusProvider("101");
   QCOMPARE(unit->id(), QString("101"));
-  QVERIFY(!await(c.ctrl.initUnitStatus()));
-  QCOMPARE(c.ctrl.unitNameList(), QStringList{"101"});
-  QCOMPARE(c.ctrl.getUnitStatusProvider("101"), unit);
-  QCOMPARE(json::stringOr(c.ctrl.getUnitStatus("101"), "rent_stat"), QString("on"));
+  QVERIFY(!await(c.ctrl.model().initUnitStatus()));
+  QCOMPARE(c.ctrl.model().unitNameList(), QStringList{"101"});
+  QCOMPARE(c.ctrl.model().getUnitStatusProvider("101"), unit);
+  QCOMPARE(json::stringOr(c.ctrl.model().getUnitStatus("101"), "rent_stat"), QString("on"));
 }
 
 void TstStatusModel::failedEnergyReadKeepsValues() {
   Connection c;
-  auto energy = c.ctrl.getRtEnergyStatusProvider();
+  auto energy = c.ctrl.model().getRtEnergyStatusProvider();
   energy->init(jo(R"({"m1":{"day":3}})"));
-  const StateMap before = c.ctrl.getRtEnergyData();
+  const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
-  QVERIFY(!await(c.ctrl.initRtData()));
+  QVERIFY(!await(c.ctrl.model().initRtData()));
   QCOMPARE(spy.count(), 0);
-  QCOMPARE(c.ctrl.getRtEnergyData(), before);
+  QCOMPARE(c.ctrl.model().getRtEnergyData(), before);
 }
 
 void TstStatusModel::siteDataNeedsAnEnteredSite() {
@@ -147,21 +147,21 @@ void TstStatusModel::siteDataNeedsAnEnteredSite() {
   c.points(R"({"p1":{"type":"Ac"}})");
   c.groups(R"({"g1":{"mp":["p1"]}})");
   QVERIFY(!c.ctrl.siteId());
-  QCOMPARE(await(c.ctrl.initSiteData()).word(), QString("invalid"));
-  QCOMPARE(c.ctrl.pointIdList(), QStringList{"p1"});
-  QCOMPARE(c.ctrl.groupIdList(), QStringList{"g1"});
+  QCOMPARE(await(c.ctrl.model().initSiteData()).word(), QString("invalid"));
+  QCOMPARE(c.ctrl.model().pointIdList(), QStringList{"p1"});
+  QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
 }
 
 void TstStatusModel::queriesRefusedOrFailed() {
   Connection user(R"({"class":"User"})");
-  QCOMPARE(await(user.ctrl.getPointList()).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.getSite("s1")).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.tempTargetList("s1")).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.valueTargetList("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.model().getPointList()).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.model().getSite("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.model().tempTargetList("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.model().valueTargetList("s1")).word(), QString("no_right"));
   Connection admin;
-  QCOMPARE(await(admin.ctrl.getPointList()).word(), QString("offline"));
-  QVERIFY(!await(admin.ctrl.getSite("s1")));
-  QVERIFY(!await(admin.ctrl.tempTargetList("s1")));
+  QCOMPARE(await(admin.ctrl.model().getPointList()).word(), QString("offline"));
+  QVERIFY(!await(admin.ctrl.model().getSite("s1")));
+  QVERIFY(!await(admin.ctrl.model().tempTargetList("s1")));
 }
 
 void TstStatusModel::reconnectionRebuildsListsAndHolders() {
@@ -169,18 +169,18 @@ void TstStatusModel::reconnectionRebuildsListsAndHolders() {
   c.points(R"({"a1":{"type":"Ac","stat":"off"},"a2":{"type":"Ac","stat":"off"}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]}})");
   c.scenes(R"({"s1":{"owner":"Admin"}})");
-  auto oldPoint = c.ctrl.getPointStatusProvider("a1");
-  auto oldGroup = c.ctrl.getGroupStatusProvider("g1");
+  auto oldPoint = c.ctrl.model().getPointStatusProvider("a1");
+  auto oldGroup = c.ctrl.model().getGroupStatusProvider("g1");
 
   // The lists of the next login, in the order the connection hands them over.
   c.points(R"({"a1":{"type":"Ac","stat":"on"},"a2":{"type":"Ac","stat":"off"}})");
   c.groups(R"({"g1":{"mp":["a1","a2"]}})");
   c.scenes(R"({"s2":{"owner":"Admin"}})");
-  auto point = c.ctrl.getPointStatusProvider("a1");
-  auto group = c.ctrl.getGroupStatusProvider("g1");
+  auto point = c.ctrl.model().getPointStatusProvider("a1");
+  auto group = c.ctrl.model().getGroupStatusProvider("g1");
   QVERIFY(point != oldPoint);
   QVERIFY(group != oldGroup);
-  QCOMPARE(c.ctrl.sceneIdList(), QStringList{"s2"});
+  QCOMPARE(c.ctrl.model().sceneIdList(), QStringList{"s2"});
   QCOMPARE(json::stringOr(*group->state(), "stat"), QString("on"));
 
   QSignalSpy oldPointSpy(oldPoint.get(), &ObservableBase::changed);

@@ -63,21 +63,21 @@ void TstStatusPoint::buildSplitsStatusFromInformation() {
   c.points(QStringLiteral(R"({"p1":%1})").arg(entry));
   QCOMPARE(c.state("p1"), state);
   QCOMPARE(c.info("p1"), info);
-  QCOMPARE(c.ctrl.getPointStatusProvider("p1")->id(), QString("p1"));
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p1")->id(), QString("p1"));
 }
 
 void TstStatusPoint::buildKeepsReplyOrderAndSkipsBadEntries() {
   Connection c;
   c.points(R"({"z":{"type":"Ac"},"bad":"text","a":{"type":"Ac"},"n":null,"m":{"type":"Value"}})");
-  QCOMPARE(c.ctrl.pointIdList(), QStringList({"z", "a", "m"}));
-  QVERIFY(c.ctrl.pointData("bad")->empty());
+  QCOMPARE(c.ctrl.model().pointIdList(), QStringList({"z", "a", "m"}));
+  QVERIFY(c.ctrl.model().pointData("bad")->empty());
 
   // A payload that is not a map is not a point list: the one held stays.
   c.ctrl.createPointList(bj::value("garbage"));
-  QCOMPARE(c.ctrl.pointIdList(), QStringList({"z", "a", "m"}));
+  QCOMPARE(c.ctrl.model().pointIdList(), QStringList({"z", "a", "m"}));
   // An empty map empties it.
   c.points("{}");
-  QVERIFY(c.ctrl.pointIdList().isEmpty());
+  QVERIFY(c.ctrl.model().pointIdList().isEmpty());
 }
 
 void TstStatusPoint::push_data() {
@@ -137,7 +137,7 @@ void TstStatusPoint::push() {
   QFETCH(QString, info);
   Connection c;
   c.points(QStringLiteral(R"({"p1":%1})").arg(entry));
-  auto holder = c.ctrl.getPointStatusProvider("p1");
+  auto holder = c.ctrl.model().getPointStatusProvider("p1");
   QSignalSpy spy(holder.get(), &ObservableBase::changed);
   c.push(QStringLiteral(R"({"p1":%1})").arg(changes));
   QCOMPARE(spy.count(), published ? 1 : 0);
@@ -148,7 +148,7 @@ void TstStatusPoint::push() {
 void TstStatusPoint::eachPublicationIsANewImmutableMap() {
   Connection c;
   c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
-  auto holder = c.ctrl.getPointStatusProvider("p1");
+  auto holder = c.ctrl.model().getPointStatusProvider("p1");
   const StateMap before = holder->state();
   c.push(R"({"p1":{"stat":"on"}})");
   const StateMap on = holder->state();
@@ -164,8 +164,8 @@ void TstStatusPoint::eachPublicationIsANewImmutableMap() {
 void TstStatusPoint::watcherHearsOnlyItsPoint() {
   Connection c;
   c.points(R"({"p1":{"type":"Ac","stat":"off"},"p2":{"type":"Ac","stat":"off"}})");
-  QSignalSpy spy1(c.ctrl.getPointStatusProvider("p1").get(), &ObservableBase::changed);
-  QSignalSpy spy2(c.ctrl.getPointStatusProvider("p2").get(), &ObservableBase::changed);
+  QSignalSpy spy1(c.ctrl.model().getPointStatusProvider("p1").get(), &ObservableBase::changed);
+  QSignalSpy spy2(c.ctrl.model().getPointStatusProvider("p2").get(), &ObservableBase::changed);
   c.push(R"({"p1":{"stat":"on"}})");
   QCOMPARE(spy1.count(), 1);
   QCOMPARE(spy2.count(), 0);
@@ -192,14 +192,14 @@ void TstStatusPoint::pushesForUnknownOrMalformedTargetsChangeNothing() {
   QFETCH(QString, payload);
   Connection c;
   c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
-  auto holder = c.ctrl.getPointStatusProvider("p1");
+  auto holder = c.ctrl.model().getPointStatusProvider("p1");
   QSignalSpy spy(holder.get(), &ObservableBase::changed);
   c.push(payload);
   QCOMPARE(spy.count(), 0);
-  QCOMPARE(c.ctrl.pointIdList(), QStringList{"p1"});
-  QCOMPARE(c.ctrl.getPointStatusProvider("p9")->id(), QString("non"));
-  QVERIFY(c.ctrl.pointData("p9")->empty());
-  QVERIFY(c.ctrl.unitNameList().isEmpty());
+  QCOMPARE(c.ctrl.model().pointIdList(), QStringList{"p1"});
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p9")->id(), QString("non"));
+  QVERIFY(c.ctrl.model().pointData("p9")->empty());
+  QVERIFY(c.ctrl.model().unitNameList().isEmpty());
 }
 
 void TstStatusPoint::updateAttr_data() {
@@ -220,7 +220,7 @@ void TstStatusPoint::updateAttr() {
   QFETCH(QString, info);
   Connection c;
   c.points(R"({"p1":{"type":"Ac","name":"Room","stat":"off","sp":24,"off_timer":30}})");
-  auto holder = c.ctrl.getPointStatusProvider("p1");
+  auto holder = c.ctrl.model().getPointStatusProvider("p1");
   const QString state = c.state("p1");
   QSignalSpy spy(holder.get(), &ObservableBase::changed);
   holder->updateAttr(jo(attributes));
@@ -232,13 +232,13 @@ void TstStatusPoint::updateAttr() {
 void TstStatusPoint::holdersAfterRebuild() {
   Connection c;
   c.points(R"({"p1":{"type":"Ac","stat":"off"},"p2":{"type":"Ac","stat":"off"}})");
-  auto oldP1 = c.ctrl.getPointStatusProvider("p1");
-  auto oldP2 = c.ctrl.getPointStatusProvider("p2");
-  auto oldInfo = c.ctrl.pointData("p1");
+  auto oldP1 = c.ctrl.model().getPointStatusProvider("p1");
+  auto oldP2 = c.ctrl.model().getPointStatusProvider("p2");
+  auto oldInfo = c.ctrl.model().pointData("p1");
 
   // The reconnection's point list no longer has p2.
   c.points(R"({"p1":{"type":"Ac","stat":"on"}})");
-  auto newP1 = c.ctrl.getPointStatusProvider("p1");
+  auto newP1 = c.ctrl.model().getPointStatusProvider("p1");
   QVERIFY(newP1 != oldP1);
   QCOMPARE(c.state("p1"), QString(R"({"stat":"on","comm_stat":true,"error":{},"alert":{}})"));
 
@@ -251,19 +251,19 @@ void TstStatusPoint::holdersAfterRebuild() {
   QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
 
   // A dropped identifier keeps its last holder, while its data is gone.
-  QCOMPARE(c.ctrl.getPointStatusProvider("p2"), oldP2);
-  QVERIFY(c.ctrl.pointData("p2")->empty());
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p2"), oldP2);
+  QVERIFY(c.ctrl.model().pointData("p2")->empty());
 }
 
 void TstStatusPoint::defaultHolder() {
   Connection c;
-  auto d = c.ctrl.getPointStatusProvider("never");
+  auto d = c.ctrl.model().getPointStatusProvider("never");
   QCOMPARE(d->id(), QString("non"));
   QVERIFY(d->state()->empty());
   QVERIFY(d->info().empty());
-  QCOMPARE(c.ctrl.getPointStatusProvider("other"), d);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("other"), d);
   c.points(R"({"p1":{"type":"Ac"}})");
-  QCOMPARE(c.ctrl.getPointStatusProvider("never"), d);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("never"), d);
 }
 
 QTEST_GUILESS_MAIN(TstStatusPoint)

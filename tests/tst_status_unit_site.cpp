@@ -31,21 +31,21 @@ class TstStatusUnitSite : public QObject {
 void TstStatusUnitSite::unitPushCreatesUnknownUnit() {
   Connection c;
   c.points(R"({"101":{"type":"Ac","stat":"off"}})");
-  QSignalSpy pointSpy(c.ctrl.getPointStatusProvider("101").get(), &ObservableBase::changed);
+  QSignalSpy pointSpy(c.ctrl.model().getPointStatusProvider("101").get(), &ObservableBase::changed);
   // A unit push looks at nothing but its units.
   c.push(R"({"unit_manage":{"101":{"connected":true,"rent_stat":"on"}},"101":{"stat":"on"}})");
   QCOMPARE(pointSpy.count(), 0);
-  QCOMPARE(c.ctrl.unitNameList(), QStringList{"101"});
-  auto unit = c.ctrl.getUnitStatusProvider("101");
+  QCOMPARE(c.ctrl.model().unitNameList(), QStringList{"101"});
+  auto unit = c.ctrl.model().getUnitStatusProvider("101");
   QCOMPARE(unit->id(), QString("101"));
-  QCOMPARE(jtext(c.ctrl.getUnitStatus("101")),
+  QCOMPARE(jtext(c.ctrl.model().getUnitStatus("101")),
            QString(R"({"connected":true,"rent_stat":"on","occ_stat":"off","rem_rent_op":false})"));
   QSignalSpy spy(unit.get(), &ObservableBase::changed);
   c.push(R"({"unit_manage":{"101":{"occ_stat":"on"}}})");
   QCOMPARE(spy.count(), 1);
   QCOMPARE(unit->occStat(), QString("on"));
-  QVERIFY(c.ctrl.getUnitStatus("102").empty());
-  QCOMPARE(c.ctrl.getUnitStatusProvider("102")->id(), QString("non"));
+  QVERIFY(c.ctrl.model().getUnitStatus("102").empty());
+  QCOMPARE(c.ctrl.model().getUnitStatusProvider("102")->id(), QString("non"));
 }
 
 void TstStatusUnitSite::unitPush_data() {
@@ -69,7 +69,7 @@ void TstStatusUnitSite::unitPush() {
   QFETCH(QString, state);
   Connection c;
   c.push(R"({"unit_manage":{"u1":{"connected":true,"rent_stat":"off","occ_stat":"on","temp":21.0}}})");
-  auto unit = c.ctrl.getUnitStatusProvider("u1");
+  auto unit = c.ctrl.model().getUnitStatusProvider("u1");
   QSignalSpy spy(unit.get(), &ObservableBase::changed);
   c.push(QStringLiteral(R"({"unit_manage":{"u1":%1}})").arg(changes));
   QCOMPARE(spy.count(), published ? 1 : 0);
@@ -92,7 +92,7 @@ void TstStatusUnitSite::unitAccessorDefaults() {
   QFETCH(QString, expected);
   Connection c;
   c.push(QStringLiteral(R"({"unit_manage":{"u1":%1}})").arg(status));
-  QCOMPARE(jtext(c.ctrl.getUnitStatus("u1")), expected);
+  QCOMPARE(jtext(c.ctrl.model().getUnitStatus("u1")), expected);
 }
 
 void TstStatusUnitSite::unitRegistryKeepsFirstHolder() {
@@ -112,35 +112,35 @@ void TstStatusUnitSite::malformedUnitPushes() {
   Connection c;
   c.push(R"({"unit_manage":{"u1":"on","u2":null,"u3":[1]}})");
   c.push(R"({"unit_manage":"u1"})");
-  QVERIFY(c.ctrl.unitNameList().isEmpty());
+  QVERIFY(c.ctrl.model().unitNameList().isEmpty());
   // A null unit part makes it a point push.
   c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
   c.push(R"({"unit_manage":null,"p1":{"stat":"on"}})");
-  QVERIFY(c.ctrl.unitNameList().isEmpty());
-  QCOMPARE(json::stringOr(*c.ctrl.getPointStatusProvider("p1")->state(), "stat"), QString("on"));
+  QVERIFY(c.ctrl.model().unitNameList().isEmpty());
+  QCOMPARE(json::stringOr(*c.ctrl.model().getPointStatusProvider("p1")->state(), "stat"), QString("on"));
 }
 
 void TstStatusUnitSite::siteList() {
   Connection c;
   c.ctrl.createSiteList(jv(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false},"mac":"aa"},)"
                            R"("s1":{"attr":{"name":"South"}},"s3":"bad"})"));
-  QCOMPARE(c.ctrl.siteIdList(), QStringList({"s2", "s1"}));
-  QCOMPARE(jtext(c.ctrl.getSiteList()), QString(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false}},)"
+  QCOMPARE(c.ctrl.model().siteIdList(), QStringList({"s2", "s1"}));
+  QCOMPARE(jtext(c.ctrl.model().getSiteList()), QString(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false}},)"
                                                 R"("s1":{"attr":{"name":"South"},"stat":{}}})"));
-  auto s2 = c.ctrl.getSiteStatusProvider("s2");
+  auto s2 = c.ctrl.model().getSiteStatusProvider("s2");
   QCOMPARE(s2->name(), QString("North"));
-  QCOMPARE(c.ctrl.getSiteStatusProvider("s9")->id(), QString("non"));
+  QCOMPARE(c.ctrl.model().getSiteStatusProvider("s9")->id(), QString("non"));
 
   // The re-read list after a change: new holders, a dropped site keeps its last one.
   c.ctrl.createSiteList(jv(R"({"s1":{"attr":{"name":"South"}}})"));
-  QCOMPARE(c.ctrl.siteIdList(), QStringList{"s1"});
-  QCOMPARE(c.ctrl.getSiteStatusProvider("s2"), s2);
+  QCOMPARE(c.ctrl.model().siteIdList(), QStringList{"s1"});
+  QCOMPARE(c.ctrl.model().getSiteStatusProvider("s2"), s2);
   c.ctrl.updateSiteState(jv(R"({"s2":{"error":true}})"));
   QCOMPARE(json::isTrue(s2->stat(), "error"), false);
   c.ctrl.createSiteList(jv("{}"));
-  QVERIFY(c.ctrl.siteIdList().isEmpty());
+  QVERIFY(c.ctrl.model().siteIdList().isEmpty());
   c.ctrl.createSiteList(jv("[]"));
-  QVERIFY(c.ctrl.getSiteList().empty());
+  QVERIFY(c.ctrl.model().getSiteList().empty());
 }
 
 void TstStatusUnitSite::sitePush_data() {
@@ -176,7 +176,7 @@ void TstStatusUnitSite::sitePush() {
   QFETCH(QString, state);
   Connection c;
   c.ctrl.createSiteList(jv(QStringLiteral(R"({"s1":%1})").arg(entry)));
-  auto site = c.ctrl.getSiteStatusProvider("s1");
+  auto site = c.ctrl.model().getSiteStatusProvider("s1");
   const StateMap before = site->state();
   QSignalSpy spy(site.get(), &ObservableBase::changed);
   c.ctrl.updateSiteState(jv(QStringLiteral(R"({"s1":%1,"s9":{"error":true}})").arg(changes)));
@@ -203,7 +203,7 @@ void TstStatusUnitSite::siteAccessors() {
 void TstStatusUnitSite::malformedSitePushes() {
   Connection c;
   c.ctrl.createSiteList(jv(R"({"s1":{"attr":{},"stat":{"error":false}}})"));
-  auto site = c.ctrl.getSiteStatusProvider("s1");
+  auto site = c.ctrl.model().getSiteStatusProvider("s1");
   QSignalSpy spy(site.get(), &ObservableBase::changed);
   c.ctrl.updateSiteState(jv(R"({"s1":"error"})"));
   c.ctrl.updateSiteState(jv(R"({"s1":null})"));
@@ -240,14 +240,14 @@ void TstStatusUnitSite::energyPush() {
   QFETCH(QString, push);
   QFETCH(QString, meter);
   Connection c;
-  auto energy = c.ctrl.getRtEnergyStatusProvider();
+  auto energy = c.ctrl.model().getRtEnergyStatusProvider();
   energy->init(
       jo(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
-  const StateMap before = c.ctrl.getRtEnergyData();
+  const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   c.ctrl.rte_cos(jv(push));
   QCOMPARE(spy.count(), 1);  // every push publishes
-  QCOMPARE(c.ctrl.getRtEnergyData(), energy->state());
+  QCOMPARE(c.ctrl.model().getRtEnergyData(), energy->state());
   QCOMPARE(jtext(*json::getObject(*energy->state(), "m1")), meter);
   QCOMPARE(jtext(*json::getObject(*before, "m1")),
            QString(R"({"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]})"));
@@ -259,7 +259,7 @@ void TstStatusUnitSite::energyPush() {
 
 void TstStatusUnitSite::energyPushThatIsNotAMap() {
   Connection c;
-  auto energy = c.ctrl.getRtEnergyStatusProvider();
+  auto energy = c.ctrl.model().getRtEnergyStatusProvider();
   QVERIFY(energy->state()->empty());
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   c.ctrl.rte_cos(jv(R"(["cos",{}])"));

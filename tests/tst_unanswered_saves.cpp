@@ -441,7 +441,7 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
     QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
   }
   QCOMPARE(visibleChild<ZelmoTextInput>(editor, "nameInput")->editor()->text(), QString("Lobby"));
-  QCOMPARE(json::stringOr(*rig.conn->pointData("ac1"), "name"), applied ? QString("Lobby") : QString("Hall"));
+  QCOMPARE(json::stringOr(*rig.conn->model().pointData("ac1"), "name"), applied ? QString("Lobby") : QString("Hall"));
   // The second save goes out as an ordinary one.
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);

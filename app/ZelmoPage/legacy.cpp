@@ -76,9 +76,9 @@ bj::object Legacy::legacyToNewFormat(const bj::object& layouts) {
   ZelmoController* controller = rsys().current();
   if (!controller) return legacyToNewFormat(layouts, Sources{});
   Sources sources;
-  sources.point = [controller](const QString& id) { return *controller->pointData(id); };
-  sources.group = [controller](const QString& id) { return controller->groupData(id); };
-  sources.scene = [controller](const QString& id) { return controller->sceneData(id); };
+  sources.point = [controller](const QString& id) { return *controller->model().pointData(id); };
+  sources.group = [controller](const QString& id) { return controller->model().groupData(id); };
+  sources.scene = [controller](const QString& id) { return controller->model().sceneData(id); };
   return legacyToNewFormat(layouts, sources);
 }
 

@@ -180,11 +180,12 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   StatusRegistry<UnitStatus>& unitRegistry();
   StatusRegistry<SiteStatus>& siteRegistry();
   const StatusRegistry<SiteStatus>& siteRegistry() const;
-  PointStatusProvider& pointStatusProvider();
-  GroupStatusProvider& groupStatusProvider();
-  UnitStatusProvider& unitStatusProvider();
-  SiteStatusProvider& siteStatusProvider();
-  RtEnergyStatusProvider& rtEnergyStatusProvider();
+  // State holders: the notifier registered for the identifier, or the registry's default.
+  std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const;
+  std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const;
+  std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const;
+  std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const;
+  std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const;
 
  private:
   struct Model;

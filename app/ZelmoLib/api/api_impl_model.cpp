@@ -139,12 +139,12 @@ void ApiImpl::buildGroups(bj::object groups) {
   Model& m = *m_model;
   dropGroups();
   GroupAccess access;
-  access.admin = m_controller.accountClass() == QLatin1String("Admin");
-  access.allowSpOp = m_controller.allowSpOp();
-  access.allowModeOp = m_controller.allowModeOp();
-  access.rcProh = m_controller.isAvailable(QStringLiteral("rc_proh"));
-  access.spRange = m_controller.isAvailable(QStringLiteral("sp_range"));
-  access.setback = m_controller.isAvailable(QStringLiteral("setback"));
+  access.admin = accountClass() == QLatin1String("Admin");
+  access.allowSpOp = allowSpOp();
+  access.allowModeOp = allowModeOp();
+  access.rcProh = isAvailable(QStringLiteral("rc_proh"));
+  access.spRange = isAvailable(QStringLiteral("sp_range"));
+  access.setback = isAvailable(QStringLiteral("setback"));
   m.groups.reserve(groups.size());
   for (auto& kv : groups) {
     auto* entry = kv.value().if_object();
@@ -309,11 +309,19 @@ GroupRegistry& ApiImpl::groupRegistry() { return m_model->groups; }
 UnitRegistry& ApiImpl::unitRegistry() { return m_model->units; }
 SiteRegistry& ApiImpl::siteRegistry() { return m_model->sites; }
 const SiteRegistry& ApiImpl::siteRegistry() const { return m_model->sites; }
-PointStatusProvider& ApiImpl::pointStatusProvider() { return m_model->pointProvider; }
-GroupStatusProvider& ApiImpl::groupStatusProvider() { return m_model->groupProvider; }
-UnitStatusProvider& ApiImpl::unitStatusProvider() { return m_model->unitProvider; }
-SiteStatusProvider& ApiImpl::siteStatusProvider() { return m_model->siteProvider; }
-RtEnergyStatusProvider& ApiImpl::rtEnergyStatusProvider() { return m_model->energy; }
+std::shared_ptr<PointStatus> ApiImpl::getPointStatusProvider(const QString& id) const {
+  return m_model->pointProvider.get(id);
+}
+std::shared_ptr<GroupStatus> ApiImpl::getGroupStatusProvider(const QString& id) const {
+  return m_model->groupProvider.get(id);
+}
+std::shared_ptr<UnitStatus> ApiImpl::getUnitStatusProvider(const QString& id) const {
+  return m_model->unitProvider.get(id);
+}
+std::shared_ptr<SiteStatus> ApiImpl::getSiteStatusProvider(const QString& id) const {
+  return m_model->siteProvider.get(id);
+}
+std::shared_ptr<RtEnergyStatus> ApiImpl::getRtEnergyStatusProvider() const { return m_model->energy.get(); }
 
 // ---- Refreshes ------------------------------------------------------------------------
 

@@ -245,7 +245,7 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<ZelmoController> c, std:
   if (c)
     for (const TenantBill& t : in.table->tenants)
       for (const PointRow& p : t.points) {
-        const auto info = c->pointData(p.id);
+        const auto info = c->model().pointData(p.id);
         const QString name = info ? json::stringOr(*info, "name") : QString();
         in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
       }

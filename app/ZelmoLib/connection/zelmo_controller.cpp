@@ -59,8 +59,6 @@ bj::object ZelmoController::controllerInfo() const {
 
 QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.macaddr); }
 
-bool ZelmoController::isAvailable(const QString& feature) const { return m_api->isAvailable(feature); }
-
 QString ZelmoController::accountId() const {
   if (m_siteId) return json::stringOr(m_siteControllerInfo, "account_id");
   return m_api->accountId();

@@ -1,6 +1,7 @@
 #pragma once
-// The connection to the selected controller and the facade of every controller operation:
-// pages call these methods, which hand the call to `ApiImpl` unchanged.
+// The connection to the selected controller: its links and life cycle (login, reconnection,
+// logout), the request path (`sendSync`) and site mode. Pages reach the command services by
+// family (`equipment()`, `programs()`, ...) and the data model (`model()`) through it.
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -79,8 +80,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   SiteCommands& sites() { return *m_sites; }
 
   const Identity& identity() const { return m_identity; }
-  ApiImpl& api() { return *m_api; }
-  const ApiImpl& api() const { return *m_api; }
+  // The data model of this connection: account rights, favourites, the point, group, scene,
+  // unit and site lists and their state holders (see `ApiImpl`).
+  ApiImpl& model() { return *m_api; }
+  const ApiImpl& model() const { return *m_api; }
   LogoutReason& logoutReason() { return m_logoutReason; }
   // Whether this is the application's current connection; its owner says so. A connection
   // that was current at its login and no longer is has been replaced by a new login.
@@ -94,20 +97,8 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // Controller information: "macaddr", "ipaddr", "name", "model", "appVer", "version",
   // "cloud", "url" (of the entered site while one is entered).
   boost::json::object controllerInfo() const;
-  bool isAvailable(const QString& feature) const;
-  QString accountClass() const { return m_api->accountClass(); }
+  // The account id of the login, or of the entered site's account.
   QString accountId() const;
-  bool allowSpOp() const { return m_api->allowSpOp(); }
-  bool allowModeOp() const { return m_api->allowModeOp(); }
-  void setAccountInfo(const boost::json::object& loginReply) { m_api->setAccountInfo(loginReply); }
-  QStringList favoriteDevice() const { return m_api->favoriteDevice(); }
-  QStringList favoriteGroup() const { return m_api->favoriteGroup(); }
-  QStringList favoriteScene() const { return m_api->favoriteScene(); }
-
-  // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
-  // ==== guest rooms and indoor air quality (forwarders of `ApiImpl`) ===================
-
-  // ==== end of command set II ==========================================================
 
   // Whether `word` is one of the function-command families, whose replies wait under
   // word + sub-command.
@@ -146,10 +137,6 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
 
-  // ==== Command set: operation, accounts, favourites, groups, scenes, documents =======
-  // Forwarders of `ApiImpl`: the same names, arguments and results.
-  // ==== end of the command set of operation, accounts, groups, scenes and programs ======
-
   // ==== Site mode ========================================================================
   // Enters a site with its record, its controller's information and its point list,
   // groups and scenes; the outcome is that of loading its data. The site counts as entered
@@ -165,7 +152,9 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   const boost::json::object& siteRecord() const { return m_siteRecord; }
   const boost::json::object& siteControllerData() const { return m_siteControllerInfo; }
   // ==== end of site mode =================================================================
-  // ==== Data model (forwarded to ApiImpl unchanged) ======================================
+  // ==== Hand-over to the data model ======================================================
+  // The lists loaded at login and the pushes, handed by the connection states to `model()`;
+  // each announces itself with `handedToModel`.
   void createPointList(boost::json::value points);
   void handleGroupData(boost::json::value reply);
   void handleSceneData(boost::json::value reply);
@@ -173,39 +162,6 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   void cos(const boost::json::value& push);
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
-  std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
-  // Whether the point list holds a point with information, by its id as a reply spells it.
-  bool hasPoint(std::string_view id) const;
-  // The same for ids asked in the point list's order: `hint` is the caller's place in the
-  // list, 0 at first (a faster walk over a reply for every point).
-  bool hasPoint(std::string_view id, std::size_t& hint) const;
-  QStringList pointIdList() const;
-  boost::json::object groupData(const QString& id) const;
-  QStringList groupIdList() const;
-  boost::json::object sceneData(const QString& id) const;
-  QStringList sceneIdList() const;
-  bool scenesUnread() const;
-  boost::json::object getSiteList() const;
-  QStringList siteIdList() const;
-  QStringList unitNameList() const;
-  boost::json::object getUnitStatus(const QString& id) const;
-  StateMap getRtEnergyData() const;
-  QCoro::Task<Sent> updateGroup();
-  QCoro::Task<Sent> updateScene();
-  QCoro::Task<Sent> initSiteData();
-  QCoro::Task<Sent> initUnitStatus();
-  QCoro::Task<Sent> initRtData();
-  QCoro::Task<Outcome<boost::json::object>> getPointList();
-  QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
-  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
-  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);
-  // State holders: the notifier registered for the identifier, or the registry's default.
-  std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const;
-  std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const;
-  std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const;
-  std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const;
-  std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const;
-  // ==== end of data model ================================================================
   // ==== Connection life cycle ==========================================================
   // Keeps the credentials and, when logged out, starts logging in; completes with true
   // once the controller's lists are loaded ("login"), false once logged out.
@@ -270,9 +226,6 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   QString activeLinkKind() const;
   WsLocal* localLink() const;
   WsCloud* cloudLink() const;
-
-  // The connection states hand the lists loaded at login and the pushes to the data
-  // model's forwarders above, which announce each hand-over with `handedToModel`.
 
  Q_SIGNALS:
   // Emitted by each hand-over above with its own name and the payload.

@@ -203,7 +203,7 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate
   if (auto version = json::getString(*reply, "ver")) update.version = std::move(version);
   if (auto name = json::getString(*reply, "name")) update.name = std::move(name);
   updateControllerInfo(std::move(update));
-  setAccountInfo(*reply);
+  m_api->setAccountInfo(*reply);
   if (const auto* time = json::getObject(*reply, "time")) m_clock.setFrom(*time);
   if (auto unit = json::getString(*reply, "temp_unit")) {
     displayLocale().setTempUnit(*unit);

@@ -36,7 +36,7 @@ BarChartModel::BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSet
       m_loads(this, [this](quint64 n) { load(n); }) {
   pointData = [this](const QString& id) -> std::shared_ptr<const bj::object> {
     const std::shared_ptr<ZelmoController> c = m_controller.lock();
-    return c ? c->pointData(id) : nullptr;
+    return c ? c->model().pointData(id) : nullptr;
   };
   word = [](const QString& key) { return displayLocale().getWord(key); };
   clock = [] { return QDateTime::currentDateTime(); };
@@ -73,8 +73,8 @@ BarChartModel::BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSet
       }
     }
   } else if (const std::shared_ptr<ZelmoController> controller = m_controller.lock()) {
-    for (const QString& id : controller->pointIdList()) {
-      const auto info = controller->pointData(id);
+    for (const QString& id : controller->model().pointIdList()) {
+      const auto info = controller->model().pointData(id);
       if (!info) continue;
       const QString type = json::stringOr(*info, "type");
       if (type != QLatin1String("Meter") && type != QLatin1String("SMeter")) continue;

@@ -50,7 +50,7 @@ QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFir
   QPointer<ZelmoController> conn(&c);
   const auto gone = Outcome<bj::object>::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (unitsFirst) {
-    const auto units = co_await c.initUnitStatus();
+    const auto units = co_await c.model().initUnitStatus();
     if (!conn) co_return gone;
     if (!units) co_return Outcome<bj::object>(units);
   }
@@ -58,7 +58,7 @@ QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFir
   if (!conn) co_return gone;
   if (!doc) co_return doc;
   if (!unitsFirst) {
-    const auto units = co_await c.initUnitStatus();
+    const auto units = co_await c.model().initUnitStatus();
     if (!conn) co_return gone;
     if (!units) co_return Outcome<bj::object>(units);
   }

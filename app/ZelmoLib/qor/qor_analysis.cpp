@@ -245,7 +245,7 @@ QorAnalysisModel::QorAnalysisModel(std::weak_ptr<ZelmoController> controller, bj
       m_loads(this, [this](quint64 n) { load(n); }) {
   pointName = [this](const QString& id) -> std::optional<QString> {
     const std::shared_ptr<ZelmoController> c = m_controller.lock();
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     return info ? json::getString(*info, "name") : std::nullopt;
   };
   word = [](const QString& key) { return displayLocale().getWord(key); };

@@ -18,7 +18,7 @@ namespace bj = boost::json;
 PointName pointNamesOf(std::weak_ptr<ZelmoController> controller) {
   return [controller = std::move(controller)](const QString& id) -> std::optional<QString> {
     const std::shared_ptr<ZelmoController> c = controller.lock();
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     if (!info || info->empty()) return std::nullopt;
     const QString name = json::stringOr(*info, "name");
     return name.isEmpty() ? id : name;
@@ -30,7 +30,7 @@ PointKnown pointsKnownOf(std::weak_ptr<ZelmoController> controller) {
   // starts where the last one ended.
   return [controller = std::move(controller), place = std::size_t(0)](std::string_view id) mutable {
     const std::shared_ptr<ZelmoController> c = controller.lock();
-    return c && c->hasPoint(id, place);
+    return c && c->model().hasPoint(id, place);
   };
 }
 
@@ -38,7 +38,7 @@ PointKnown operatedPointsOf(std::weak_ptr<ZelmoController> controller) {
   return [controller, known = pointsKnownOf(controller)](std::string_view id) mutable {
     if (!known(id)) return false;
     const std::shared_ptr<ZelmoController> c = controller.lock();
-    const auto info = c ? c->pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
+    const auto info = c ? c->model().pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
     return info && equip::hasOperationTime(equip::typeOf(*info));
   };
 }

@@ -36,14 +36,14 @@ void ActiveAlerts::rescan() {
   m_guards.clear();  // ends the connections to the holders followed so far
   m_watched.clear();
   if (ZelmoController* c = m_controller) {
-    for (const QString& id : c->pointIdList()) {
-      std::shared_ptr<PointStatus> holder = c->getPointStatusProvider(id);
+    for (const QString& id : c->model().pointIdList()) {
+      std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(id);
       if (holder) m_watched.push_back({ActiveAlert::Kind::Point, id, std::move(holder), {}, false});
     }
     // An entered site's lists are its points; its manager's sites are the manager's page's.
     if (!c->siteId()) {
-      for (const QString& id : c->siteIdList()) {
-        std::shared_ptr<SiteStatus> holder = c->getSiteStatusProvider(id);
+      for (const QString& id : c->model().siteIdList()) {
+        std::shared_ptr<SiteStatus> holder = c->model().getSiteStatusProvider(id);
         if (holder) m_watched.push_back({ActiveAlert::Kind::Site, id, std::move(holder), {}, false});
       }
     }

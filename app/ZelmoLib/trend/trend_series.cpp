@@ -38,7 +38,7 @@ TrendContext TrendContext::of(std::weak_ptr<ZelmoController> controller) {
   TrendContext ctx;
   ctx.pointData = [controller = std::move(controller)](const QString& id) -> std::shared_ptr<const bj::object> {
     const std::shared_ptr<ZelmoController> c = controller.lock();
-    return c ? c->pointData(id) : nullptr;
+    return c ? c->model().pointData(id) : nullptr;
   };
   ctx.word = [](const QString& key) { return displayLocale().getWord(key); };
   ctx.tempConvert = [](double x) { return displayLocale().tempConvert(x); };

@@ -31,7 +31,7 @@ QStringList incompleteNotes(const billing::BillTable& table) {
     const QStringList notes = billing::billNotes({}, t, word, [&](std::size_t i) {
       const QString& id = t.points[i].id;
       ZelmoController* c = rsys().current();
-      const auto info = c ? c->pointData(id) : nullptr;
+      const auto info = c ? c->model().pointData(id) : nullptr;
       const QString name = info ? json::stringOr(*info, "name") : QString();
       return name.isEmpty() ? id : name;
     });

@@ -210,7 +210,7 @@ QCoro::Task<void> IssueBillPage::createCsvV1() {
   auto word = [words](const QString& k) { return words.value(k, k); };
   auto pointName = [](const QString& id) {
     ZelmoController* c = rsys().current();
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     const QString name = info ? json::stringOr(*info, "name") : QString();
     return name.isEmpty() ? id : name;
   };

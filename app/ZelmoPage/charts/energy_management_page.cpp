@@ -236,7 +236,7 @@ QCoro::Task<void> BarChart::selectDevices() {
   std::vector<ChoiceEntry> entries;
   auto* c = rsys().current();
   for (const QString& id : offered) {
-    const auto info = c ? c->pointData(id) : nullptr;
+    const auto info = c ? c->model().pointData(id) : nullptr;
     entries.push_back({id, info ? json::stringOr(*info, "name") : QString(), info ? json::stringOr(*info, "icon") : QString(),
                        chosen.value().contains(id)});
   }

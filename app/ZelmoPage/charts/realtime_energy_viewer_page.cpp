@@ -260,11 +260,11 @@ RealtimeEnergyViewerPage::Source RealtimeEnergyViewerPage::Source::current() {
   ZelmoController* c = rsys().current();
   s.controller = c;
   s.status = [c = QPointer<ZelmoController>(c)]() -> std::shared_ptr<RtEnergyStatus> {
-    return c ? c->getRtEnergyStatusProvider() : nullptr;
+    return c ? c->model().getRtEnergyStatusProvider() : nullptr;
   };
   s.initRtData = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Sent> {
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await c->initRtData();
+    co_return co_await c->model().initRtData();
   };
   s.loadReportSettings = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Outcome<bj::object>> {
     if (!c) co_return Outcome<bj::object>::notSent(not_sent::kOffline);

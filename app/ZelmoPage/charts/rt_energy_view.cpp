@@ -75,7 +75,7 @@ Context Context::current() {
   Context ctx;
   ctx.pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
     auto* c = rsys().current();
-    return c ? c->pointData(id) : nullptr;
+    return c ? c->model().pointData(id) : nullptr;
   };
   ctx.word = [](const QString& key) { return rsys().getWord(key); };
   return ctx;

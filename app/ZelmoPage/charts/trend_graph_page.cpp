@@ -156,7 +156,7 @@ QString TimeAxis::axisLabel(const QString& tab) {
   if (tab == QLatin1String("others")) {
     const QStringList chosen = m_model->selection(tab).value();
     auto* c = rsys().current();
-    const auto info = chosen.isEmpty() || !c ? nullptr : c->pointData(chosen.first());
+    const auto info = chosen.isEmpty() || !c ? nullptr : c->model().pointData(chosen.first());
     if (info && info->contains("usage") && info->contains("unit"))
       return rsys().getWord(json::stringOr(*info, "usage")) + QStringLiteral(" [") +
              rsys().getWord(json::stringOr(*info, "unit")) +

@@ -36,7 +36,7 @@ constexpr int kSquare = 60;
 const QMargins kAround(4, 4, 4, 4);
 
 std::shared_ptr<const bj::object> infoOf(ZelmoController* c, const QString& id) {
-  return c ? c->pointData(id) : std::make_shared<const bj::object>();
+  return c ? c->model().pointData(id) : std::make_shared<const bj::object>();
 }
 
 bool isText(const bj::object& o, std::string_view key, std::string_view text) {
@@ -84,13 +84,13 @@ DeviceOperationPage::DeviceOperationPage(QString pointId, QWidget* parent)
     : ZelmoPage(parent), m_id(std::move(pointId)) {
   m_controller = rsys().current();
   if (m_controller) {
-    m_account = {m_controller->accountClass() == QLatin1String("Admin"), m_controller->allowModeOp(),
-                 m_controller->allowSpOp()};
+    m_account = {m_controller->model().accountClass() == QLatin1String("Admin"), m_controller->model().allowModeOp(),
+                 m_controller->model().allowSpOp()};
     // Back from a lost connection: the controls show what the controller holds now.
     connect(m_controller, &ZelmoController::listsReloaded, this, [this] { showReported(); });
     ZelmoController* c = m_controller;
     bindReloaded(
-        c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
+        c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
         [this](const StateMap& state) { showPushed(state); });
   }
   setObjectName(QStringLiteral("deviceOperationPage"));
@@ -137,7 +137,7 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
   // what the information held before is put back when the controller does not take it.
   bj::value before;
   if (c)
-    if (const bj::value* held = json::member(*c->pointData(id), key)) before = *held;
+    if (const bj::value* held = json::member(*c->model().pointData(id), key)) before = *held;
   Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) {
     bj::object attrs;
@@ -155,7 +155,7 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
   }
   qCWarning(lcUi) << "operation: not taken for" << id << attr << sent.word();
   if (c && !before.is_null())
-    if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
+    if (auto status = c->model().getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
   // A later send of the same attribute tells its own outcome.
   if (!page || page->m_sends.value(attr) != number) co_return;
   page->refused(attr);
@@ -164,9 +164,9 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
 bj::value DeviceOperationPage::reported(const QString& attr) const {
   if (!m_controller) return nullptr;
   const std::string key = json::toStd(attr);
-  if (auto status = m_controller->getPointStatusProvider(m_id))
+  if (auto status = m_controller->model().getPointStatusProvider(m_id))
     if (const bj::value* v = json::member(*status->state(), key); v && !v->is_null()) return *v;
-  const auto info = m_controller->pointData(m_id);
+  const auto info = m_controller->model().pointData(m_id);
   const bj::value* v = json::member(*info, key);
   return v ? *v : bj::value(nullptr);
 }
@@ -333,7 +333,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       gauge->setEditable(edited->has_value());
       if (ZelmoController* c = m_controller)
         bindReloaded(
-            c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, head,
+            c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, head,
             [follow](const StateMap&) { follow(false); });
       for (const char* key : {"csp", "hsp"}) onRevert(key, head, [follow](const bj::value&) { follow(true); });
       return head;

@@ -194,8 +194,8 @@ GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
   setObjectName(QStringLiteral("groupOperationPage"));
   m_id = json::stringOr(m_sections, "id");
   if (ZelmoController* c = rsys().current()) {
-    m_allowSpOp = c->allowSpOp();
-    m_allowModeOp = c->allowModeOp();
+    m_allowSpOp = c->model().allowSpOp();
+    m_allowModeOp = c->model().allowModeOp();
     // Back from a lost connection: the controls show what the members hold.
     connect(c, &ZelmoController::listsReloaded, this, [this] {
       showTaken();
@@ -301,11 +301,11 @@ std::vector<bj::object> GroupOperationPage::members() const {
   std::vector<bj::object> out;
   ZelmoController* c = rsys().current();
   if (!c) return out;
-  const bj::object g = c->groupData(m_id);
+  const bj::object g = c->model().groupData(m_id);
   const bj::array* mp = json::getArray(g, "mp");
   if (!mp) return out;
   for (const QString& id : json::toStringList(*mp)) {
-    const auto info = c->pointData(id);
+    const auto info = c->model().pointData(id);
     if (!info->empty()) out.push_back(*info);
   }
   return out;
@@ -433,7 +433,7 @@ QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {
     ZelmoController* c = rsys().current();
     QStringList out;
     for (const QString& id : ids) {
-      const QString name = c ? json::stringOr(*c->pointData(id), "name") : QString();
+      const QString name = c ? json::stringOr(*c->model().pointData(id), "name") : QString();
       out << (name.isEmpty() ? id : name);
     }
     return out.join(QStringLiteral(", "));

@@ -71,7 +71,7 @@ struct GroupHead {
 };
 
 GroupHead headOf(ZelmoController* c, const bj::object& g) {
-  const GroupTileLook look = GroupTileLooks::of(c, g, *c->getGroupStatusProvider(json::stringOr(g, "id"))->state());
+  const GroupTileLook look = GroupTileLooks::of(c, g, *c->model().getGroupStatusProvider(json::stringOr(g, "id"))->state());
   return {look.name, look.icon, look.iconColor};
 }
 
@@ -90,7 +90,7 @@ QWidget* titleRow(const GroupHead& h, const QString& text) {
 Route* openGroupMemberSheet(QWidget* context, const QString& groupId) {
   ZelmoController* c = rsys().current();
   if (!c || !Navigator::of(context)) return nullptr;
-  bj::object g = c->groupData(groupId);
+  bj::object g = c->model().groupData(groupId);
   if (g.empty()) return nullptr;
   g["id"] = json::fromQ(groupId);
   const GroupHead head = headOf(c, g);
@@ -105,7 +105,7 @@ Route* openGroupMemberSheet(QWidget* context, const QString& groupId) {
 Route* openGroupOperationSheet(QWidget* context, const QString& groupId) {
   ZelmoController* c = rsys().current();
   if (!c || !Navigator::of(context)) return nullptr;
-  bj::object g = c->groupData(groupId);
+  bj::object g = c->model().groupData(groupId);
   if (!GroupTileLooks::operable(c, g)) return nullptr;
   g["id"] = json::fromQ(groupId);
   const GroupHead head = headOf(c, g);

@@ -110,7 +110,7 @@ class SheetHeader : public QWidget {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(ZelmoMetrics::rowSpacing);
     ZelmoController* c = rsys().current();
-    const auto info = c ? c->pointData(id) : std::make_shared<const bj::object>();
+    const auto info = c ? c->model().pointData(id) : std::make_shared<const bj::object>();
     const QString asset = ZelmoIcons::pointIconMap()
                               .value(json::stringOr(*info, "icon"))
                               .value_or(QStringLiteral("assets/icons/question.svg"));
@@ -122,7 +122,7 @@ class SheetHeader : public QWidget {
     if (!c) return;
     const QString type = equip::typeOf(*info);
     bindReloaded(
-        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
+        c, &ZelmoController::listsReloaded, [c, id] { return c->model().getPointStatusProvider(id); }, this,
         [icon, type](const StateMap& s) {
           const bool lit = textIs(*s, "stat", "on") || textIs(*s, "lock", "open") ||
                            (type == QLatin1String("Level") && json::getNumber(*s, "av").value_or(0) > 0);
@@ -142,8 +142,8 @@ const bool kPointSheetRouteSet = [] {
 
 QWidget* makePointSheetContent(const QString& pointId) {
   ZelmoController* c = rsys().current();
-  const bool admin = c && c->accountClass() == QLatin1String("Admin");
-  if (admin && c->pointData(pointId)->contains("off_timer")) return new PointSheetContent(pointId);
+  const bool admin = c && c->model().accountClass() == QLatin1String("Admin");
+  if (admin && c->model().pointData(pointId)->contains("off_timer")) return new PointSheetContent(pointId);
   return new DeviceOperationPage(pointId);
 }
 

@@ -248,7 +248,7 @@ ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettin
   title = m_entry ? QStringLiteral("edit_location") : QStringLiteral("add_location");
   name.set(m_entry ? guest::locationNameAt(m_document, *m_entry) : QString());
   ZelmoController* c = rsys().current();
-  candidates = guest::candidateRooms(m_document, c ? c->unitNameList() : QStringList(), m_entry);
+  candidates = guest::candidateRooms(m_document, c ? c->model().unitNameList() : QStringList(), m_entry);
   if (m_entry)
     if (const auto own = guest::locationRoomsAt(m_document, *m_entry)) {
       members = *own;

@@ -67,7 +67,7 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
 void GuestRoomPage::layOut() {
   ZelmoController* c = rsys().current();
   // The units the controller reported a status for.
-  const QStringList units = c ? c->unitNameList() : QStringList();
+  const QStringList units = c ? c->model().unitNameList() : QStringList();
   std::vector<guest::TileSection> sections;
   const bool empty = document.empty();
   for (const auto& s : guest::overviewSections(document, units)) {
@@ -83,7 +83,7 @@ void GuestRoomPage::layOut() {
 QCoro::Task<void> GuestRoomPage::rent(QString unit) {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  const StateMap state = c->getUnitStatusProvider(unit)->state();
+  const StateMap state = c->model().getUnitStatusProvider(unit)->state();
   const bool rented = state && guest::tileStateOf(*state).rented;
   const auto answer = co_await alive(
       ZelmoDialog::confirm(this, rented ? QStringLiteral("check_out") : QStringLiteral("check_in"), unit));

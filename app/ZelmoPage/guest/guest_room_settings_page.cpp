@@ -93,7 +93,7 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
     co_return;
   }
   document = std::move(doc).value();
-  if (!c->unitNameList().isEmpty()) saveOffered.set(true);
+  if (!c->model().unitNameList().isEmpty()) saveOffered.set(true);
   m_opened = bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)};
   load.set(LoadState::Done);
   refreshPage();
@@ -101,7 +101,7 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
 
 void GuestRoomSettingsPage::updateRooms() {
   ZelmoController* c = rsys().current();
-  const QStringList units = c ? c->unitNameList() : QStringList();
+  const QStringList units = c ? c->model().unitNameList() : QStringList();
   if (!rearranged.isEmpty()) {
     QStringList order;
     for (const QString& id : rearranged)
@@ -118,7 +118,7 @@ QStringList GuestRoomSettingsPage::withRemovedInPlace(const QStringList& order) 
   QStringList before = rearranged;
   if (before.isEmpty()) {
     ZelmoController* c = rsys().current();
-    before = guest::settingsOrder(document, c ? c->unitNameList() : QStringList(), {});
+    before = guest::settingsOrder(document, c ? c->model().unitNameList() : QStringList(), {});
   }
   QStringList out = order;
   for (int i = 0; i < before.size(); ++i) {
@@ -244,7 +244,7 @@ QCoro::Task<bool> GuestRoomSettingsPage::rereadStored() {
   }
   if (kept) {
     ZelmoController* c = rsys().current();
-    const QStringList units = c ? c->unitNameList() : QStringList();
+    const QStringList units = c ? c->model().unitNameList() : QStringList();
     document = std::move(kept->document);
     // The unit whose deletion got no answer leaves the document too once it is gone.
     if (!units.contains(kept->asked)) guest::forgetRoom(document, kept->asked);

@@ -116,7 +116,7 @@ void IaqPage::openRoom(const QString& roomId) {
     const auto* a = pair.if_array();
     const double first = a && a->size() > 0 ? json::asNumber((*a)[0]).value_or(0) : 0;
     const double second = a && a->size() > 1 ? json::asNumber((*a)[1]).value_or(0) : 0;
-    const auto point = c->pointData(id);
+    const auto point = c->model().pointData(id);
     const iaq::Device d = iaq::deviceOf(point ? *point : bj::object{});
     // The same reading of the device as the tile: its kind decides the thresholds' meaning.
     auto* entry = d.thresholds == iaq::ThresholdKind::Bounds ? new IaqExpandInfo(id, first, second)

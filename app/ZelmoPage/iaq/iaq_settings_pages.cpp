@@ -35,7 +35,7 @@ bool fahrenheit() { return rsys().tempUnit() == QLatin1String("F"); }
 
 bj::object pointOf(const QString& id) {
   ZelmoController* c = rsys().current();
-  const auto p = c ? c->pointData(id) : nullptr;
+  const auto p = c ? c->model().pointData(id) : nullptr;
   return p ? *p : bj::object{};
 }
 
@@ -234,7 +234,7 @@ void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId) {
   ZelmoController* c = rsys().current();
-  const auto info = c ? c->pointData(pointId) : nullptr;
+  const auto info = c ? c->model().pointData(pointId) : nullptr;
   const QString shown = info ? json::stringOr(*info, "name", pointId) : pointId;
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_sensor"), shown));
@@ -376,8 +376,8 @@ ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonito
       secondText.set(m_secondShown);
     }
   } else if (c) {
-    for (const QString& id : c->pointIdList()) {
-      const auto p = c->pointData(id);
+    for (const QString& id : c->model().pointIdList()) {
+      const auto p = c->model().pointData(id);
       if (p && eligible(*p) && !room.unavailable.contains(id)) choices << id;
     }
   }

@@ -108,8 +108,8 @@ ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<
     if (const bj::array* p = json::getArray(*rec, "points")) taken += json::toStringList(*p);
   }
   if (ZelmoController* c = rsys().current())
-    for (const QString& pid : c->pointIdList()) {
-      auto p = c->pointData(pid);
+    for (const QString& pid : c->model().pointIdList()) {
+      auto p = c->model().pointData(pid);
       if (p && json::stringOr(*p, "type") == QLatin1String("Ac") && !taken.contains(pid)) m_candidates.append(pid);
     }
   connect(&memberSelection, &ObservableBase::changed, this, [this] { selectionChanged(); });
@@ -147,7 +147,7 @@ QWidget* ModifyChangeoverPage::openMemberSheet() {
   ChoiceData data;
   ZelmoController* c = rsys().current();
   for (const QString& id : m_candidates) {
-    auto p = c ? c->pointData(id) : nullptr;
+    auto p = c ? c->model().pointData(id) : nullptr;
     if (!p) continue;
     bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))},
                      {"icon", json::fromQ(pointIcon(*p))},
@@ -181,7 +181,7 @@ QWidget* ModifyChangeoverPage::frame() {
     PopupSelector::Entries entries{{QString(), QStringLiteral("no_device")}};
     ZelmoController* c = rsys().current();
     for (const QString& id : members)
-      if (auto p = c ? c->pointData(id) : nullptr; p && !p->empty()) entries.emplace_back(id, json::stringOr(*p, "name"));
+      if (auto p = c ? c->model().pointData(id) : nullptr; p && !p->empty()) entries.emplace_back(id, json::stringOr(*p, "name"));
     auto* targetSelector = new PopupSelector(target.value(), entries, {.selectedKey = &target, .width = 150});
     targetSelector->setObjectName(QStringLiteral("targetSelector"));
     second = labelled(QStringLiteral("target"), targetSelector);
@@ -196,7 +196,7 @@ QWidget* ModifyChangeoverPage::devices() {
   ZelmoController* c = rsys().current();
   const bool vote = mode.value() == QLatin1String("vote");
   for (const QString& id : members) {
-    auto p = c ? c->pointData(id) : nullptr;
+    auto p = c ? c->model().pointData(id) : nullptr;
     if (!p || !json::getString(*p, "name")) continue;
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);

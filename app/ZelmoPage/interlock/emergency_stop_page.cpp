@@ -48,7 +48,7 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      Outcome<bj::object> got = co_await c->getPointList();
+      Outcome<bj::object> got = co_await c->model().getPointList();
       if (!self) co_return read;
       // Unanswered: asked again with the next read.
       if (got.isUnknown())
@@ -340,7 +340,7 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   const QString input = trigger.value();
   QString refusal;
   if (nm.trimmed().isEmpty()) refusal = QStringLiteral("no_name");
-  else if (const auto info = input.isEmpty() ? nullptr : c->pointData(input); !info || info->empty())
+  else if (const auto info = input.isEmpty() ? nullptr : c->model().pointData(input); !info || info->empty())
     refusal = QStringLiteral("no_input_signal");
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {

@@ -250,9 +250,9 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
 
 QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& condition) {
   ZelmoController* c = rsys().current();
-  auto point = c->pointData(json::stringOr(condition, "mp"));
+  auto point = c->model().pointData(json::stringOr(condition, "mp"));
   if (!point || point->empty()) return nullptr;
-  const auto summary = InterlockText::conditionSummary(condition, [c](const QString& id) { return c->pointData(id); });
+  const auto summary = InterlockText::conditionSummary(condition, [c](const QString& id) { return c->model().pointData(id); });
   if (!summary) return nullptr;
   const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
   std::vector<InterlockText::Line> lines;
@@ -292,14 +292,14 @@ bool ModifyInterlockPage::provenAbsent(const QString& target) const {
   if (!c) return false;
   // An empty list may be one that could not be read: it proves nothing.
   const auto missingFrom = [&target](const QStringList& ids) { return !ids.isEmpty() && !ids.contains(target); };
-  if (target.startsWith(QLatin1String("scen"))) return missingFrom(c->sceneIdList());
+  if (target.startsWith(QLatin1String("scen"))) return missingFrom(c->model().sceneIdList());
   if (target.startsWith(QLatin1String("intl"))) return m_programsRead && !programs()->contains(json::toStd(target));
   if (target.startsWith(QLatin1String("sched"))) {
     const bj::object* read = json::getObject(m_schedule, "program");
     return read && !read->contains(json::toStd(target));
   }
-  if (target.startsWith(QLatin1String("grp"))) return missingFrom(c->groupIdList());
-  return missingFrom(c->pointIdList());
+  if (target.startsWith(QLatin1String("grp"))) return missingFrom(c->model().groupIdList());
+  return missingFrom(c->model().pointIdList());
 }
 
 QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entry) {
@@ -318,7 +318,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
     return programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
   };
   if (target.startsWith(QLatin1String("scen"))) {
-    const bj::object scene = c->sceneData(target);
+    const bj::object scene = c->model().sceneData(target);
     found = !scene.empty();
     title = json::stringOr(scene, "name");
     icon = ZelmoIcons::sceneIconMap()
@@ -342,7 +342,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
       lines.push_back(flagLine(QStringLiteral("schedule"), "enable", QStringLiteral("enable")));
     }
   } else if (target.startsWith(QLatin1String("grp"))) {
-    const bj::object group = c->groupData(target);
+    const bj::object group = c->model().groupData(target);
     found = !group.empty();
     if (found) {
       title = word(json::stringOr(group, "name"));
@@ -356,7 +356,7 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
       lines = InterlockText::groupLines(entry, rcOff);
     }
   } else {
-    auto point = c->pointData(target);
+    auto point = c->model().pointData(target);
     found = point && !point->empty();
     if (found) {
       title = json::stringOr(*point, "name");

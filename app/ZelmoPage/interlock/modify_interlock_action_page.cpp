@@ -47,22 +47,22 @@ ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QSt
   selected.set(m_target);
   const QString question = QStringLiteral("assets/icons/question.svg");
   if (ZelmoController* c = rsys().current()) {
-    for (const QString& id : c->pointIdList()) {
-      auto p = c->pointData(id);
+    for (const QString& id : c->model().pointIdList()) {
+      auto p = c->model().pointData(id);
       if (!p || !kOperable.contains(json::stringOr(*p, "type"))) continue;
       const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(question);
       m_targets[json::toStd(id)] = target(json::stringOr(*p, "name"), icon, bj::array{json::fromQ(id)});
     }
-    for (const QString& id : c->groupIdList()) {
-      const bj::object g = c->groupData(id);
+    for (const QString& id : c->model().groupIdList()) {
+      const bj::object g = c->model().groupData(id);
       const QString icon = ZelmoIcons::groupIconMap()
                                .value(json::stringOr(g, "icon"))
                                .value_or(QStringLiteral("assets/icons/default_group.svg"));
       const bj::array* members = json::getArray(g, "mp");
       m_targets[json::toStd(id)] = target(json::stringOr(g, "name"), icon, members ? *members : bj::array());
     }
-    for (const QString& id : c->sceneIdList()) {
-      const bj::object s = c->sceneData(id);
+    for (const QString& id : c->model().sceneIdList()) {
+      const bj::object s = c->model().sceneData(id);
       const QString icon = ZelmoIcons::sceneIconMap()
                                .value(json::stringOr(s, "icon"))
                                .value_or(QStringLiteral("assets/icons/default_scene.svg"));

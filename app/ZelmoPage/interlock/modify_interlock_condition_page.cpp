@@ -31,7 +31,7 @@ const QString kQuestion = QStringLiteral("assets/icons/question.svg");
 
 std::shared_ptr<const bj::object> info(const QString& id) {
   ZelmoController* c = rsys().current();
-  return c && !id.isEmpty() ? c->pointData(id) : nullptr;
+  return c && !id.isEmpty() ? c->model().pointData(id) : nullptr;
 }
 
 QString typeOf(const QString& id) {
@@ -183,8 +183,8 @@ void ModifyInterlockConditionPage::getListData() {
   m_cmpMenu = {};
   ZelmoController* c = rsys().current();
   if (!c) return;
-  for (const QString& id : c->pointIdList()) {
-    auto p = c->pointData(id);
+  for (const QString& id : c->model().pointIdList()) {
+    auto p = c->model().pointData(id);
     if (!p) continue;
     const QString t = json::stringOr(*p, "type");
     if ((t == "Value" && json::isTrue(*p, "no_intlock")) || t == "Refrige") continue;

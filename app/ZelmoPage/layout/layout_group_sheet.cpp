@@ -19,7 +19,7 @@ namespace bj = boost::json;
 Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
   ZelmoController* c = rsys().current();
   if (!c || !Navigator::of(context)) return nullptr;
-  const bj::object g = c->groupData(groupId);
+  const bj::object g = c->model().groupData(groupId);
   if (g.empty()) return nullptr;
   const bj::array* mp = json::getArray(g, "mp");
   auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());

@@ -41,8 +41,8 @@ ModifyMSMRegionSettingsPage::ModifyMSMRegionSettingsPage(RefreshHolder& callerRe
   regionName.set(m_regionName);
   QStringList siteIds;
   if (ZelmoController* c = rsys().current()) {
-    m_siteList = c->getSiteList();
-    siteIds = c->siteIdList();
+    m_siteList = c->model().getSiteList();
+    siteIds = c->model().siteIdList();
   }
   m_candidates = msm::freeSites(m_regions, siteIds);
   if (isEditMode()) {

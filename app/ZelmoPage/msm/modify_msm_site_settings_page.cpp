@@ -263,8 +263,8 @@ QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {
   // rather than adding it again.
   if (!isEditMode()) {
     const QString mac = macAddress.value();
-    for (const QString& id : ctrl->siteIdList()) {
-      const auto status = ctrl->getSiteStatusProvider(id);
+    for (const QString& id : ctrl->model().siteIdList()) {
+      const auto status = ctrl->model().getSiteStatusProvider(id);
       if (status && !mac.isEmpty() && status->macaddr().compare(mac, Qt::CaseInsensitive) == 0) {
         m_id = id;
         setTitle(QStringLiteral("edit_site"));

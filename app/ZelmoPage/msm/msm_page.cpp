@@ -169,13 +169,13 @@ MSMScreen::MSMScreen(Observable<QString>* searchField, Observable<QString>* sear
     m_ownText = std::make_unique<Observable<QString>>();
     m_text = m_ownText.get();
   }
-  if (ZelmoController* c = rsys().current()) m_siteIds = c->siteIdList();
+  if (ZelmoController* c = rsys().current()) m_siteIds = c->model().siteIdList();
 }
 
 bool MSMScreen::isSearchedMsm(const QString& siteId) const {
   const ZelmoController* c = rsys().current();
   if (!c) return false;
-  const bj::object list = c->getSiteList();
+  const bj::object list = c->model().getSiteList();
   const auto* entry = json::getObject(list, json::toStd(siteId));
   const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
   static const bj::object none;
@@ -189,7 +189,7 @@ QWidget* MSMScreen::build() {
     const QString field = r.watch(*m_field);
     const QString text = r.watch(*m_text);
     const ZelmoController* c = rsys().current();
-    const bj::object siteList = c ? c->getSiteList() : bj::object{};
+    const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
     static const bj::object none;
     auto hidden = [&](const QString& id) {
       const auto* entry = json::getObject(siteList, json::toStd(id));
@@ -223,7 +223,7 @@ QWidget* MSMScreen::build() {
     QPointer<ZelmoController> ctrl(c);
     c->loginStatus().listen(this, [this, ctrl](const QString&, const QString& now) {
       if (now != QLatin1String("login") || !ctrl) return;
-      m_siteIds = ctrl->siteIdList();
+      m_siteIds = ctrl->model().siteIdList();
       launch(readDocuments());
     });
   }
@@ -249,7 +249,7 @@ bool MSMScreen::event(QEvent* e) {
   // both documents are read again, and the sections follow in place.
   if (e->type() == QEvent::Hide && !e->spontaneous() && body) m_covered = true;
   if (e->type() == QEvent::Show && !e->spontaneous() && std::exchange(m_covered, false)) {
-    if (ZelmoController* c = rsys().current()) m_siteIds = c->siteIdList();
+    if (ZelmoController* c = rsys().current()) m_siteIds = c->model().siteIdList();
     launch(readDocuments());
   }
   return ZelmoPage::event(e);
@@ -298,7 +298,7 @@ QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
         const bj::object favorites = rsys().favoriteList();
         const auto* groups = json::getArray(favorites, "group");
         if (!groups || groups->empty())
-          for (const QString& id : ctrl->groupIdList()) launch(addFavoriteGroup(id));
+          for (const QString& id : ctrl->model().groupIdList()) launch(addFavoriteGroup(id));
         const Outcome<bj::value> doc =
             co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
         if (doc)

@@ -69,7 +69,7 @@ QWidget* MSMSettingsPage::build() {
     const int width = contentWidth();
     if (m_reload) computeLists();
     const ZelmoController* c = rsys().current();
-    const bj::object siteList = c ? c->getSiteList() : bj::object{};
+    const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
     // The view is made anew when what it shows changes, and kept otherwise.
     const QString shows = QStringLiteral("%1:%2:%3:").arg(tab).arg(m_version).arg(width) + json::writeQ(m_regions) +
                           m_order.join(QLatin1Char(',')) + json::writeQ(siteList);
@@ -111,7 +111,7 @@ QCoro::Task<bool> MSMSettingsPage::rereadStored() {
 void MSMSettingsPage::computeLists() {
   m_reload = false;
   const ZelmoController* c = rsys().current();
-  msm::SettingsLists lists = msm::settingsLists(m_documents, c ? c->siteIdList() : QStringList{});
+  msm::SettingsLists lists = msm::settingsLists(m_documents, c ? c->model().siteIdList() : QStringList{});
   m_regions = std::move(lists.regions);
   m_order = std::move(lists.order);
 }
@@ -130,7 +130,7 @@ void MSMSettingsPage::resetRegionSiteList() {
 
 QWidget* MSMSettingsPage::sitesView() {
   const ZelmoController* c = rsys().current();
-  const bj::object siteList = c ? c->getSiteList() : bj::object{};
+  const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("msmSitesView"));
   auto* col = new QVBoxLayout(view);
@@ -155,7 +155,7 @@ QWidget* MSMSettingsPage::sitesView() {
   line->setFixedHeight(2);
   line->setStyleSheet(QStringLiteral("color: %1; background: %1;").arg(ZelmoColors::lightGray.name()));
   col->addWidget(line);
-  for (const QString& id : c ? c->siteIdList() : QStringList{})
+  for (const QString& id : c ? c->model().siteIdList() : QStringList{})
     if (!listed.contains(id)) col->addWidget(siteRow(id, siteList));
   return view;
 }
@@ -282,9 +282,9 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
       auto waiting = waitingScreen();
       // The editor opens only on what the manager holds: one opened on an unread record
       // would save empty fields over the site.
-      auto site = co_await alive(ctrl->getSite(key));
-      auto temps = site ? co_await alive(ctrl->tempTargetList(key)) : Outcome<bj::object>(site);
-      auto values = temps ? co_await alive(ctrl->valueTargetList(key)) : Outcome<bj::object>(temps);
+      auto site = co_await alive(ctrl->model().getSite(key));
+      auto temps = site ? co_await alive(ctrl->model().tempTargetList(key)) : Outcome<bj::object>(site);
+      auto values = temps ? co_await alive(ctrl->model().valueTargetList(key)) : Outcome<bj::object>(temps);
       if (values) {
         read = true;
         args.siteData = std::move(site).value();
@@ -324,7 +324,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
 
 QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
   ZelmoController* c = rsys().current();
-  const QString name = c ? siteName(c->getSiteList(), siteId) : QString();
+  const QString name = c ? siteName(c->model().getSiteList(), siteId) : QString();
   const QString shown = name.isEmpty() ? siteId : name;
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_site"), shown));

@@ -120,7 +120,7 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   setObjectName(QStringLiteral("errorReportMsmPage"));
   title = QStringLiteral("err_report");
   const ZelmoController* ctrl = rsys().current();
-  if (ctrl && ctrl->accountClass() == QLatin1String("Admin")) {
+  if (ctrl && ctrl->model().accountClass() == QLatin1String("Admin")) {
     auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); }, 30);
     edit->setObjectName(QStringLiteral("msmReportEdit"));
     edit->setAccessibleName(words("report_settings"));
@@ -342,7 +342,7 @@ void ErrorReportMsmPage::resetTableData() {
 
 QString ErrorReportMsmPage::siteName(const QString& siteId) const {
   const ZelmoController* ctrl = rsys().current();
-  const auto status = ctrl ? ctrl->getSiteStatusProvider(siteId) : nullptr;
+  const auto status = ctrl ? ctrl->model().getSiteStatusProvider(siteId) : nullptr;
   return status ? json::stringOr(status->attr(), "name") : QString();
 }
 
@@ -371,8 +371,8 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   };
   bj::object result;
   QStringList unread;
-  for (const QString& id : ctrl->siteIdList()) {
-    const auto status = ctrl->getSiteStatusProvider(id);
+  for (const QString& id : ctrl->model().siteIdList()) {
+    const auto status = ctrl->model().getSiteStatusProvider(id);
     const QString name = status ? json::stringOr(status->attr(), "name") : QString();
     if (!status || !json::isTrue(status->stat(), "connection")) {
       unread << name;
@@ -397,7 +397,7 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
       unread << name;
       continue;
     }
-    if (!ctrl->isAvailable(QStringLiteral("err_report"))) continue;
+    if (!ctrl->model().isAvailable(QStringLiteral("err_report"))) continue;
     DataCommands& reads = ctrl->data();
     std::optional<Outcome<bj::object>> data;
     if (periodIndex == 0)

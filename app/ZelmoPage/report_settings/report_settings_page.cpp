@@ -87,7 +87,7 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
   title = QStringLiteral("report_settings");
   setBackButton();
   if (ZelmoController* c = rsys().current()) {
-    const QStringList ids = c->pointIdList();
+    const QStringList ids = c->model().pointIdList();
     m_energyMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("emeter"));
     m_waterMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("wmeter"));
   }
@@ -106,7 +106,7 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
 
 bool ReportSettingsPage::offers(const char* feature) const {
   ZelmoController* c = rsys().current();
-  return c && c->isAvailable(QLatin1String(feature));
+  return c && c->model().isAvailable(QLatin1String(feature));
 }
 
 bool ReportSettingsPage::loadsRunning() const {

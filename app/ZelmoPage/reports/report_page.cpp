@@ -35,7 +35,7 @@ constexpr int kMaxMenuWidth = 420;
 
 bool offered(const char* feature) {
   ZelmoController* c = rsys().current();
-  return c && c->isAvailable(QString::fromLatin1(feature));
+  return c && c->model().isAvailable(QString::fromLatin1(feature));
 }
 
 // Runs a controller load; a failure gives the empty value and the page opens with its defaults.
@@ -160,7 +160,7 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     co_await alive(QCoro::sleepFor(40ms));
     bj::array points;
     // Without the list the page opens with no point to choose.
-    if (c && c->isAvailable(QStringLiteral("trend_graph")))
+    if (c && c->model().isAvailable(QStringLiteral("trend_graph")))
       points = (co_await alive(c->data().getPointListTrend())).valueOr(bj::array{});
     if (current(sequence)) rsys().pushPage(new TimeAxis(points));
     co_return;
@@ -183,7 +183,7 @@ QCoro::Task<void> ReportPage::open(QString entry) {
       if (entry == QLatin1String("energy_man"))
         page = new BarChart(settings);
       else if (entry == QLatin1String("op_report"))
-        page = new OperationReportPage(settings, c ? c->pointIdList() : QStringList{});
+        page = new OperationReportPage(settings, c ? c->model().pointIdList() : QStringList{});
       else if (entry == QLatin1String("err_report"))
         page = new ErrorReportPage(settings);
       else if (entry == QLatin1String("qor_data_analysis"))

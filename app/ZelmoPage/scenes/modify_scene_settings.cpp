@@ -43,7 +43,7 @@ QFrame* divider() {
 void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     if (!c) co_return;
-    const Sent read = co_await c->updateScene();
+    const Sent read = co_await c->model().updateScene();
     if (!read) qCWarning(lcUi) << "scene re-read failed:" << read.word();
   }(rsys().currentShared()));
 }
@@ -59,8 +59,8 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
                                              QStringList existingId, QWidget* parent)
     : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
   if (ZelmoController* c = rsys().current()) {
-    for (const QString& pid : c->pointIdList()) {
-      const auto info = c->pointData(pid);
+    for (const QString& pid : c->model().pointIdList()) {
+      const auto info = c->model().pointData(pid);
       if (!info || !kOperableTypes.contains(json::stringOr(*info, "type"))) continue;
       if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
       if (existingId.contains(pid)) continue;
@@ -137,7 +137,7 @@ ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std
                                                  QWidget* parent)
     : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(id)) {
   if (m_id)
-    if (ZelmoController* c = rsys().current()) m_record = c->sceneData(*m_id);
+    if (ZelmoController* c = rsys().current()) m_record = c->model().sceneData(*m_id);
   name.set(m_id ? json::stringOr(m_record, "name") : QString());
   icon.set(m_id ? json::stringOr(m_record, "icon") : ZelmoIcons::sceneIconMap().keys().value(0));
   title = m_id ? QStringLiteral("edit_scene") : QStringLiteral("add_scene");
@@ -157,8 +157,8 @@ bool ModifySceneSettingsPage::nameClashes(const QString& n) const {
   ZelmoController* c = rsys().current();
   if (!c) return false;
   QStringList others;
-  for (const QString& other : c->sceneIdList())
-    if (!m_id || other != *m_id) others << json::stringOr(c->sceneData(other), "name");
+  for (const QString& other : c->model().sceneIdList())
+    if (!m_id || other != *m_id) others << json::stringOr(c->model().sceneData(other), "name");
   // A scene that keeps its stored name is not refused for a clash it already had.
   return nameTaken(others, n, m_id ? json::stringOr(m_opened, "name") : QString());
 }
@@ -203,7 +203,7 @@ QWidget* ModifySceneSettingsPage::build() {
     r.watch(actionRefresh);
     ++m_generation;
     ZelmoController* c = rsys().current();
-    const QStringList points = c ? c->pointIdList() : QStringList();
+    const QStringList points = c ? c->model().pointIdList() : QStringList();
     bj::object* actions = json::getObjectMut(m_record, "action");
     if (!actions) return;
     for (auto& member : *actions) {
@@ -302,7 +302,7 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   using R = Outcome<bj::object>;
   bj::object edited = actionMap();
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!m_id || !c || c->accountClass() == QLatin1String("Admin")) co_return R::answered(std::move(edited));
+  if (!m_id || !c || c->model().accountClass() == QLatin1String("Admin")) co_return R::answered(std::move(edited));
   const QString id = *m_id;
   // Another account sees the scene without the actions of points hidden from it; the
   // controller's own record gives them back, unchanged, so that the save keeps them.
@@ -310,7 +310,7 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   if (!stored) co_return stored;
   const bj::object* storedActions = json::getObject(*stored, "action");
   if (!storedActions) co_return R::answered(std::move(edited));
-  const QStringList visible = c->pointIdList();
+  const QStringList visible = c->model().pointIdList();
   bj::object merged;
   for (const auto& m : *storedActions) {
     if (!visible.contains(json::toQ(m.key()))) merged[m.key()] = m.value();
@@ -406,8 +406,8 @@ QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {
   // it rather than making it again.
   if (!m_id) {
     const bj::object& sent = actionMap();
-    for (const QString& id : c->sceneIdList()) {
-      const bj::object scene = c->sceneData(id);
+    for (const QString& id : c->model().sceneIdList()) {
+      const bj::object scene = c->model().sceneData(id);
       const bj::object* actions = json::getObject(scene, "action");
       if (json::stringOr(scene, "name") == name.value() && actions && *actions == sent) {
         m_id = id;

@@ -66,9 +66,9 @@ QCoro::Task<void> SceneSettingsPage::reload() {
   // may hide a change: it shows none.
   Sent read = Sent::answered({});
   if (c) {
-    read = co_await alive(c->updateScene());
+    read = co_await alive(c->model().updateScene());
   }
-  const bool failed = read.isUnknown() || (!read && (wasFailed || c->scenesUnread()));
+  const bool failed = read.isUnknown() || (!read && (wasFailed || c->model().scenesUnread()));
   load.set(int(failed ? Load::Failed : Load::Done));
   if (!std::exchange(m_focusAfterRead, false)) co_return;
   std::optional<QString> id = std::exchange(m_focusId, std::nullopt);
@@ -83,10 +83,10 @@ QStringList SceneSettingsPage::listedIds() const {
   ZelmoController* c = rsys().current();
   if (!c) return {};
   const QString own = c->accountId();
-  const QString cls = c->accountClass();
+  const QString cls = c->model().accountClass();
   QStringList ids;
-  for (const QString& id : c->sceneIdList()) {
-    const QString owner = json::stringOr(c->sceneData(id), "owner");
+  for (const QString& id : c->model().sceneIdList()) {
+    const QString owner = json::stringOr(c->model().sceneData(id), "owner");
     if (owner == own || owner == cls) ids.append(id);
   }
   return ids;
@@ -107,7 +107,7 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
   }
   ZelmoController* c = rsys().current();
   for (const QString& id : listedIds()) {
-    const bj::object scene = c->sceneData(id);
+    const bj::object scene = c->model().sceneData(id);
     const QString name = json::stringOr(scene, "name");
     const QString icon = json::stringOr(scene, "icon");
     r.child(id + QChar('\n') + name + QChar('\n') + icon, [&] {

@@ -37,7 +37,7 @@ const QString kCircle = QStringLiteral("assets/icons/circle.svg");
 
 bool available(const char* feature) {
   ZelmoController* c = rsys().current();
-  return c && c->isAvailable(QString::fromLatin1(feature));
+  return c && c->model().isAvailable(QString::fromLatin1(feature));
 }
 
 QWidget* tile(const QString& key, const QString& titleKey, ZelmoWidget* control, Observable<bool>& include) {

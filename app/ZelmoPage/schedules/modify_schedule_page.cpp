@@ -129,17 +129,17 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
     targetChoices[json::toStd(id)] = choice(label, icon, stored.contains(id));
   };
   if (c) {
-    for (const QString& id : c->pointIdList()) {
-      const auto info = c->pointData(id);
+    for (const QString& id : c->model().pointIdList()) {
+      const auto info = c->model().pointData(id);
       if (!info || !json::isTrue(*info, "op_cap") || json::stringOr(*info, "type") == QLatin1String("Refrige")) continue;
       offer(id, json::stringOr(*info, "name"), assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
     }
-    for (const QString& id : c->groupIdList()) {
-      const bj::object g = c->groupData(id);
+    for (const QString& id : c->model().groupIdList()) {
+      const bj::object g = c->model().groupData(id);
       offer(id, json::stringOr(g, "name"), assetOf(ZelmoIcons::groupIconMap(), json::stringOr(g, "icon")));
     }
-    for (const QString& id : c->sceneIdList()) {
-      const bj::object s = c->sceneData(id);
+    for (const QString& id : c->model().sceneIdList()) {
+      const bj::object s = c->model().sceneData(id);
       offer(id, json::stringOr(s, "name"), assetOf(ZelmoIcons::sceneIconMap(), json::stringOr(s, "icon")));
     }
   }

@@ -84,9 +84,9 @@ DeviceAdvancedSettingsPage::DeviceAdvancedSettingsPage(QString id, QWidget* pare
     : ZelmoPage(parent), pointId(std::move(id)) {
   setObjectName(QStringLiteral("deviceAdvancedSettingsPage"));
   ZelmoController* c = rsys().current();
-  info = c ? c->pointData(pointId) : std::make_shared<const bj::object>();
-  m_rows = assembleLayout(*info, c && c->isAvailable(QStringLiteral("setback")),
-                          c && c->isAvailable(QStringLiteral("rc_proh")));
+  info = c ? c->model().pointData(pointId) : std::make_shared<const bj::object>();
+  m_rows = assembleLayout(*info, c && c->model().isAvailable(QStringLiteral("setback")),
+                          c && c->model().isAvailable(QStringLiteral("rc_proh")));
 }
 
 QStringList DeviceAdvancedSettingsPage::assembleLayout(const bj::object& info, bool setback, bool rcProh) {
@@ -336,7 +336,7 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
   // controller holds, unless a later send of the same key is under way.
   if (page && page->m_sends.value(key) != number) co_return;
   if (c && !before.is_null()) {
-    if (auto status = c->getPointStatusProvider(id)) status->updateAttr(bj::object{{json::toStd(key), before}});
+    if (auto status = c->model().getPointStatusProvider(id)) status->updateAttr(bj::object{{json::toStd(key), before}});
   }
   if (page) page->refused(key, before);
 }

@@ -14,7 +14,7 @@ namespace zelmo {
 DeviceSettingsPage::DeviceSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("deviceSettingsPage"));
   title = QStringLiteral("dev_settings");
-  if (ZelmoController* c = rsys().current()) pointIds = c->pointIdList();
+  if (ZelmoController* c = rsys().current()) pointIds = c->model().pointIdList();
 }
 
 void DeviceSettingsPage::openEditor(const QString& pointId) {
@@ -31,13 +31,13 @@ QList<QWidget*> DeviceSettingsPage::contentPages() {
     if (!c || pointIds.isEmpty()) return;
     QStringList keys;
     for (const QString& id : pointIds) {
-      const auto info = c->pointData(id);
+      const auto info = c->model().pointData(id);
       keys << id + QChar(0x1f) + json::stringOr(*info, "name") + QChar(0x1f) + json::stringOr(*info, "icon");
     }
     r.child(keys.join(QChar(0x1e)), [this, c] {
       QList<QWidget*> buttons;
       for (const QString& id : pointIds) {
-        const auto info = c->pointData(id);
+        const auto info = c->model().pointData(id);
         auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")),
                                       {.width = 20, .height = 20});
         auto* b = new ZelmoTextButton(json::stringOr(*info, "name"),

@@ -29,7 +29,7 @@ const char* const kLinkWords[] = {"dev_settings", "grp_settings", "scene_setting
 
 QStringList favouritesOf(ZelmoController* c, int kind) {
   if (!c) return {};
-  return kind == 0 ? c->favoriteDevice() : kind == 1 ? c->favoriteGroup() : c->favoriteScene();
+  return kind == 0 ? c->model().favoriteDevice() : kind == 1 ? c->model().favoriteGroup() : c->model().favoriteScene();
 }
 }  // namespace
 
@@ -43,8 +43,8 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : ZelmoPage(parent
   title = QStringLiteral("fav_settings");
   ZelmoController* c = rsys().current();
   if (c) {
-    isAdmin = c->accountClass() == QLatin1String("Admin");
-    idLists = {c->pointIdList(), c->groupIdList(), c->sceneIdList()};
+    isAdmin = c->model().accountClass() == QLatin1String("Admin");
+    idLists = {c->model().pointIdList(), c->model().groupIdList(), c->model().sceneIdList()};
   }
   for (int k = 0; k < 3; ++k) {
     const QStringList fav = favouritesOf(c, k);
@@ -64,7 +64,7 @@ bool FavouriteSettingsPage::hasUnsavedChanges() const { return allChosen() != m_
 
 bool FavouriteSettingsPage::scenesOffered() const {
   ZelmoController* c = rsys().current();
-  return c && c->isAvailable(QStringLiteral("scene"));
+  return c && c->model().isAvailable(QStringLiteral("scene"));
 }
 
 bj::object FavouriteSettingsPage::items(Kind kind) const {
@@ -77,12 +77,12 @@ bj::object FavouriteSettingsPage::items(Kind kind) const {
     QString icon;
     const IconMap* map = nullptr;
     if (kind == Devices) {
-      const auto info = c->pointData(id);
+      const auto info = c->model().pointData(id);
       name = json::stringOr(*info, "name");
       icon = json::stringOr(*info, "icon");
       map = &ZelmoIcons::pointIconMap();
     } else if (kind == Groups) {
-      const bj::object g = c->groupData(id);
+      const bj::object g = c->model().groupData(id);
       // Only groups with a member in the point list are offered.
       const bj::array* mp = json::getArray(g, "mp");
       bool known = false;
@@ -93,7 +93,7 @@ bj::object FavouriteSettingsPage::items(Kind kind) const {
       icon = json::stringOr(g, "icon");
       map = &ZelmoIcons::groupIconMap();
     } else {
-      const bj::object s = c->sceneData(id);
+      const bj::object s = c->model().sceneData(id);
       name = json::stringOr(s, "name");
       icon = json::stringOr(s, "icon");
       map = &ZelmoIcons::sceneIconMap();

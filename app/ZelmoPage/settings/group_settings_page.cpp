@@ -41,7 +41,7 @@ QWidget* GroupSettingsPage::build() {
 QCoro::Task<void> GroupSettingsPage::loadPointList() {
   ZelmoController* c = rsys().current();
   if (!c) co_return;
-  auto points = co_await alive(c->getPointList());
+  auto points = co_await alive(c->model().getPointList());
   if (!points) {
     qCWarning(lcUi) << "group settings: point list not read:" << points.word();
     co_return;
@@ -55,7 +55,7 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (!c) co_return;
   const int load = ++m_loads;
   groupLoad.set(LoadState::Loading);
-  const Sent read = co_await alive(c->updateGroup());
+  const Sent read = co_await alive(c->model().updateGroup());
   if (!read) qCWarning(lcUi) << "group settings: groups not read:" << read.word();
   const bool ok = read.isAnswered();
   if (load != m_loads) co_return;  // a later load takes over
@@ -71,9 +71,9 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   reReadFailed.set(!ok && m_readOnce);
   if (ok) {
     m_readOnce = true;
-    groupIds = c->groupIdList();
+    groupIds = c->model().groupIdList();
     groups = bj::object{};
-    for (const QString& id : groupIds) groups[json::toStd(id)] = c->groupData(id);
+    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
   }
   groupLoad.set(LoadState::Done);
   refresh(refreshProvider);

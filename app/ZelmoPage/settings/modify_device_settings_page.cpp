@@ -72,7 +72,7 @@ ModifyDeviceSettingsPage::ModifyDeviceSettingsPage(RefreshHolder& listRefresh, Q
   title = QStringLiteral("edit_device");
   setBackButton();
   ZelmoController* c = rsys().current();
-  info = c ? c->pointData(pointId) : std::make_shared<const bj::object>();
+  info = c ? c->model().pointData(pointId) : std::make_shared<const bj::object>();
   const bj::object& p = *info;
   const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
   name.set(json::stringOr(p, "name"));
@@ -181,7 +181,7 @@ QWidget* ModifyDeviceSettingsPage::build() {
 QCoro::Task<bool> ModifyDeviceSettingsPage::rereadStored() {
   ZelmoController* c = rsys().current();
   if (!c || !m_listRefresh) co_return true;
-  const std::shared_ptr<const bj::object> held = c->pointData(pointId);
+  const std::shared_ptr<const bj::object> held = c->model().pointData(pointId);
   if (settingsOf(*held) == m_heldAtSend) {
     // The controller holds the settings as they were: the entries stay for another save.
     info = held;

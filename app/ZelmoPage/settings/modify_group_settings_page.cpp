@@ -69,7 +69,7 @@ bool ModifyGroupSettingsPage::hasUnsavedChanges() const { return entries() != m_
 
 QString ModifyGroupSettingsPage::usageOf(const QString& id) const {
   if (ZelmoController* c = rsys().current()) {
-    const auto info = c->pointData(id);
+    const auto info = c->model().pointData(id);
     if (const auto u = json::getString(*info, "usage")) return *u;
   }
   const bj::object* rec = json::getObject(m_pointList, json::toStd(id));
@@ -101,7 +101,7 @@ bj::object ModifyGroupSettingsPage::valueTargetOptions() const {
   for (const auto& [pid, rec] : m_pointList) {
     const QString id = json::toQ(pid);
     if (!selection.value().value(id, false)) continue;
-    const QString type = c ? json::stringOr(*c->pointData(id), "type") : QString();
+    const QString type = c ? json::stringOr(*c->model().pointData(id), "type") : QString();
     if ((type == QLatin1String("Value") || type == QLatin1String("Dehumi")) && usageOf(id) != QLatin1String("temp"))
       out[pid] = bj::object{{"label", json::fromQ(json::stringOr(rec.as_object(), "name"))}};
   }
@@ -235,7 +235,7 @@ QCoro::Task<bool> ModifyGroupSettingsPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !m_listRefresh) co_return true;
   bj::object groups;
-  for (const QString& gid : c->groupIdList()) groups[json::toStd(gid)] = c->groupData(gid);
+  for (const QString& gid : c->model().groupIdList()) groups[json::toStd(gid)] = c->model().groupData(gid);
   std::optional<QString> held = m_id;
   const bj::object* now = m_id ? json::getObject(groups, json::toStd(*m_id)) : nullptr;
   if (!m_id) {

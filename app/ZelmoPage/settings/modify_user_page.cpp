@@ -65,10 +65,10 @@ ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::obj
   setBackButton();
   ZelmoController* c = rsys().current();
   if (c) {
-    pointIds = c->pointIdList();
+    pointIds = c->model().pointIdList();
     m_msm = ZelmoAppInfo::isMultiSiteManager(json::stringOr(c->controllerInfo(), "model"));
   }
-  m_listedIds = m_msm && c ? c->siteIdList() : pointIds;
+  m_listedIds = m_msm && c ? c->model().siteIdList() : pointIds;
   lang.set(displayLocale().language.value_or(QStringLiteral("EN")));
   if (m_record) {
     const bj::object& r = *m_record;
@@ -169,7 +169,7 @@ void ModifyUserPage::openPermittedSheet() {
   ZelmoController* c = rsys().current();
   if (!c) return;
   bj::object rows;
-  const bj::object sites = m_msm ? c->getSiteList() : bj::object{};
+  const bj::object sites = m_msm ? c->model().getSiteList() : bj::object{};
   for (const QString& k : m_listedIds) {
     bj::object row;
     if (m_msm) {
@@ -177,7 +177,7 @@ void ModifyUserPage::openPermittedSheet() {
       const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
       row["label"] = json::fromQ(attr ? json::stringOr(*attr, "name") : k);
     } else {
-      const auto info = c->pointData(k);
+      const auto info = c->model().pointData(k);
       row["label"] = json::fromQ(json::stringOr(*info, "name"));
       row["icon"] = json::fromQ(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
     }
@@ -300,7 +300,7 @@ QWidget* ModifyUserPage::build() {
                                 [this] { openPermittedSheet(); });
             });
             ZelmoController* c = rsys().current();
-            const bj::object sites = m_msm && c ? c->getSiteList() : bj::object{};
+            const bj::object sites = m_msm && c ? c->model().getSiteList() : bj::object{};
             for (const auto& [k, v] : shown) {
               if (!v.is_bool() || !v.get_bool() || !c) continue;
               const QString key = json::toQ(k);
@@ -312,7 +312,7 @@ QWidget* ModifyUserPage::build() {
                 if (!attr) continue;
                 label = json::stringOr(*attr, "name");
               } else {
-                const auto info = c->pointData(key);
+                const auto info = c->model().pointData(key);
                 const auto n = json::getString(*info, "name");
                 if (!n) continue;
                 label = *n;

@@ -50,7 +50,7 @@ bool raises(const bj::array& record, const QString& id) {
 // The flags of a point's state now, as the strip words them; empty when none is set.
 QString flagsNow(const QString& id) {
   ZelmoController* c = rsys().current();
-  std::shared_ptr<PointStatus> holder = c ? c->getPointStatusProvider(id) : nullptr;
+  std::shared_ptr<PointStatus> holder = c ? c->model().getPointStatusProvider(id) : nullptr;
   const StateMap state = holder ? holder->state() : StateMap{};
   if (!state) return {};
   ActiveAlert now;
@@ -90,7 +90,7 @@ AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) 
   col->addWidget(makePointSheetContent(alert.id), 1);
 
   if (ZelmoController* c = rsys().current())
-    if (std::shared_ptr<PointStatus> holder = c->getPointStatusProvider(alert.id))
+    if (std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(alert.id))
       connect(holder.get(), &ObservableBase::changed, this, [this] { showState(); });
   showState();
   launch(readActed());

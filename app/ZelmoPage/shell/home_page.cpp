@@ -190,13 +190,13 @@ QWidget* HomePage::GetScreen(const QString& subTab) {
   QString name;
   if (subTab == QLatin1String("dev")) {
     name = QStringLiteral("DeviceScreen");
-    if (ctrl) args.ids = ctrl->pointIdList();
+    if (ctrl) args.ids = ctrl->model().pointIdList();
   } else if (subTab == QLatin1String("group")) {
     name = QStringLiteral("GroupScreen");
-    if (ctrl) args.ids = ctrl->groupIdList();
+    if (ctrl) args.ids = ctrl->model().groupIdList();
   } else {
     name = QStringLiteral("SceneScreen");
-    if (ctrl) args.ids = ctrl->sceneIdList();
+    if (ctrl) args.ids = ctrl->model().sceneIdList();
   }
   QWidget* screen = PageTable::make(name, args);
   screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -169,7 +169,7 @@ QWidget* MainPage::makeTabPage(const Tab& tab) {
                   .titleKey = tab.item.key,
                   .embedded = true};
     if (name == QLatin1String("GroupPage")) {
-      if (const ZelmoController* ctrl = rsys().current()) args.ids = ctrl->groupIdList();
+      if (const ZelmoController* ctrl = rsys().current()) args.ids = ctrl->model().groupIdList();
     }
     page = PageTable::make(name, args);
   }

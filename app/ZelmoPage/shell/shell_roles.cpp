@@ -35,12 +35,12 @@ bool isWithoutEmergencyStop(const QString& model) {
 
 bool available(const QString& feature) {
   const ZelmoController* c = rsys().current();
-  return c && c->isAvailable(feature);
+  return c && c->model().isAvailable(feature);
 }
 
 QString accountClass() {
   const ZelmoController* c = rsys().current();
-  return c ? c->accountClass() : QString();
+  return c ? c->model().accountClass() : QString();
 }
 
 bool isAdmin() { return accountClass() == QLatin1String("Admin"); }

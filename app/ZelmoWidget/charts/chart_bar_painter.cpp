@@ -168,7 +168,7 @@ bool ChartBarPainter::labelShown(int column) const {
 QString ChartBarPainter::labelText(const QString& label) const {
   if (m_options.isDataAnalysis || m_options.isDataAnalysisDetail) {
     if (const ZelmoController* c = Session::current()) {
-      const auto info = c->pointData(label);
+      const auto info = c->model().pointData(label);
       if (info) {
         if (auto name = json::getString(*info, "name")) return *name;
       }

@@ -17,7 +17,7 @@ PointTileSource::PointTileSource(ZelmoController* controller, QStringList ids, Q
   m_looks.resize(size_t(m_ids.size()));
   m_stale.assign(size_t(m_ids.size()), 1);
   if (!controller) return;
-  m_admin = controller->accountClass() == QLatin1String("Admin");
+  m_admin = controller->model().accountClass() == QLatin1String("Admin");
   follow();
   // After a reconnection the lists and holders are new: follow the new ones.
   connect(controller, &ZelmoController::listsReloaded, this, [this] {
@@ -32,7 +32,7 @@ void PointTileSource::follow() {
   m_holders.clear();
   m_holders.reserve(size_t(m_ids.size()));
   for (int row = 0; row < m_ids.size(); ++row) {
-    auto holder = m_controller->getPointStatusProvider(m_ids[row]);
+    auto holder = m_controller->model().getPointStatusProvider(m_ids[row]);
     connect(holder.get(), &ObservableBase::changed, this, [this, row] {
       m_stale[size_t(row)] = 1;
       Q_EMIT rowChanged(row);
@@ -44,7 +44,7 @@ void PointTileSource::follow() {
 
 const DeviceTileLook& PointTileSource::look(int row) {
   if (m_stale[size_t(row)]) {
-    const auto info = m_controller ? m_controller->pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
+    const auto info = m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
     const StateMap status = size_t(row) < m_holders.size() ? m_holders[size_t(row)]->state() : StateMap();
     m_looks[size_t(row)] = DeviceTileLooks::of(*info, status, m_admin);
     m_stale[size_t(row)] = 0;
@@ -68,12 +68,12 @@ QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointI
   QStringList out;
   if (!c) return out;
   if (favorite) {
-    for (const QString& id : c->favoriteDevice())
+    for (const QString& id : c->model().favoriteDevice())
       if (pointIds.contains(id) && !out.contains(id)) out << id;
     return out;
   }
   for (const QString& id : pointIds)
-    if (json::member(*c->pointData(id), "name")) out << id;
+    if (json::member(*c->model().pointData(id), "name")) out << id;
   return out;
 }
 

@@ -266,15 +266,15 @@ DeviceTile::DeviceTile(QString pointId, QWidget* parent) : QWidget(parent), m_id
     apply(nullptr);
     return;
   }
-  m_admin = c->accountClass() == QLatin1String("Admin");
+  m_admin = c->model().accountClass() == QLatin1String("Admin");
   bindReloaded(
-      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
+      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
       [this](const StateMap& s) { apply(s); });
   followLiveness(this, c);
 }
 
 void DeviceTile::apply(const StateMap& status) {
-  m_info = m_controller ? m_controller->pointData(m_id) : std::make_shared<const bj::object>();
+  m_info = m_controller ? m_controller->model().pointData(m_id) : std::make_shared<const bj::object>();
   DeviceTileLook next = DeviceTileLooks::of(*m_info, status, m_admin);
   setCursor(next.tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setAccessibleName(next.accessibleText());

@@ -32,7 +32,7 @@ Chip groupChip(QString icon, QString value, QString unit, QColor bg, QColor fg) 
 }
 
 bool targetCommunicates(ZelmoController* c, const QString& id) {
-  return json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+  return json::getBool(*c->model().getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
 }
 
 // The members of a group that show on or off in their live status, and how many of them
@@ -44,7 +44,7 @@ std::optional<std::pair<int, int>> membersOn(ZelmoController* c, const bj::objec
   int on = 0;
   int switching = 0;
   for (const QString& id : json::toStringList(*mp)) {
-    const StateMap state = c->getPointStatusProvider(id)->state();
+    const StateMap state = c->model().getPointStatusProvider(id)->state();
     if (!state || json::getBool(*state, "comm_stat") == false) continue;
     const QString stat = json::stringOr(*state, "stat");
     if (stat != QLatin1String("on") && stat != QLatin1String("off")) continue;
@@ -72,7 +72,7 @@ std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const b
   if (!c) return out;
   if (json::isTrue(G, "temp_mon")) {
     const QString id = json::stringOr(G, "temp_targ");
-    const auto info = c->pointData(id);
+    const auto info = c->model().pointData(id);
     if (!info->empty() && targetCommunicates(c, id)) {
       const bool valueTemp = equip::typeOf(*info) == QLatin1String("Value") &&
                              json::stringOr(*info, "usage") == QLatin1String("temp") && json::member(*info, "av");
@@ -84,7 +84,7 @@ std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const b
   }
   if (json::isTrue(G, "value_mon")) {
     const QString id = json::stringOr(G, "value_targ");
-    const auto info = c->pointData(id);
+    const auto info = c->model().pointData(id);
     if (const bj::value* av = json::member(*info, "av"); av && targetCommunicates(c, id))
       out.push_back(groupChip({}, equip::avText(av, *info), json::stringOr(*info, "unit"), ZelmoColors::inputArea,
                               ZelmoColors::fontGray));
@@ -119,7 +119,7 @@ bool GroupTileLooks::operable(ZelmoController* c, const bj::object& G) {
   // A member counts as connected by its live status, whose "comm_stat" is true unless the
   // controller said otherwise.
   for (const QString& id : json::toStringList(*mp))
-    if (!c->pointData(id)->empty() && targetCommunicates(c, id)) return true;
+    if (!c->model().pointData(id)->empty() && targetCommunicates(c, id)) return true;
   return false;
 }
 
@@ -170,15 +170,15 @@ void GroupTileSource::follow() {
     auto& held = m_holders[size_t(row)];
     for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
     held.clear();
-    const bj::object G = m_controller->groupData(m_ids[row]);
-    std::vector<std::shared_ptr<QObject>> watch = {m_controller->getGroupStatusProvider(m_ids[row])};
+    const bj::object G = m_controller->model().groupData(m_ids[row]);
+    std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
     // Besides the group's own state, its temperature and value targets.
     for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
-      if (json::isTrue(G, mon) && !m_controller->pointData(json::stringOr(G, targ))->empty())
-        watch.push_back(m_controller->getPointStatusProvider(json::stringOr(G, targ)));
+      if (json::isTrue(G, mon) && !m_controller->model().pointData(json::stringOr(G, targ))->empty())
+        watch.push_back(m_controller->model().getPointStatusProvider(json::stringOr(G, targ)));
     // And its members, whose count of those on the tile shows.
     if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
-      for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->getPointStatusProvider(id));
+      for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
     for (auto& h : watch) {
       connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
         m_stale[size_t(row)] = 1;
@@ -192,8 +192,8 @@ void GroupTileSource::follow() {
 
 const GroupTileLook& GroupTileSource::look(int row) {
   if (m_stale[size_t(row)] && m_controller) {
-    const bj::object G = m_controller->groupData(m_ids[row]);
-    const StateMap S = m_controller->getGroupStatusProvider(m_ids[row])->state();
+    const bj::object G = m_controller->model().groupData(m_ids[row]);
+    const StateMap S = m_controller->model().getGroupStatusProvider(m_ids[row])->state();
     m_looks[size_t(row)] = GroupTileLooks::of(m_controller, G, *S);
     m_stale[size_t(row)] = 0;
   }
@@ -220,7 +220,7 @@ QString GroupTileSource::accessibleText(int row) { return look(row).accessibleTe
 
 QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
   // The icon opens the operation sheet where the group can be operated at all.
-  if (!m_controller || look(row).empty || !GroupTileLooks::operable(m_controller, m_controller->groupData(m_ids[row])))
+  if (!m_controller || look(row).empty || !GroupTileLooks::operable(m_controller, m_controller->model().groupData(m_ids[row])))
     return {};
   return {{displayLocale().getWord(QStringLiteral("group_operation")),
            GroupTilePainter::iconRect(QRectF(QPointF(0, 0), face))}};
@@ -231,7 +231,7 @@ QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
 QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, bool favorite) {
   QStringList out;
   if (!c) return out;
-  const QStringList points = c->pointIdList();
+  const QStringList points = c->model().pointIdList();
   const QSet<QString> pointSet(points.begin(), points.end());
   auto hasKnownMember = [&](const bj::object& G) {
     const bj::array* mp = json::getArray(G, "mp");
@@ -240,9 +240,9 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
       if (pointSet.contains(id)) return true;
     return false;
   };
-  const QStringList walk = favorite ? c->favoriteGroup() : c->groupIdList();
+  const QStringList walk = favorite ? c->model().favoriteGroup() : c->model().groupIdList();
   for (const QString& id : walk) {
-    const bj::object G = c->groupData(id);
+    const bj::object G = c->model().groupData(id);
     if (G.empty() || !hasKnownMember(G) || out.contains(id)) continue;
     if (favorite && !given.contains(id)) continue;
     out << id;
@@ -270,7 +270,7 @@ QCoro::Task<void> GroupScreen::load() {
   QPointer<GroupScreen> self = this;
   ZelmoController* c = Session::current();
   bool ok = false;
-  if (c) ok = (co_await c->updateGroup()).isAnswered();
+  if (c) ok = (co_await c->model().updateGroup()).isAnswered();
   if (!self) co_return;
   // A failed read proves nothing about the groups: never "No groups." for it.
   if (!ok) {

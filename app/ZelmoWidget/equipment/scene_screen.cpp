@@ -57,7 +57,7 @@ SceneTileSource::SceneTileSource(QStringList ids, RefreshHolder& refresh, QObjec
     : TileSource(parent), m_ids(std::move(ids)), m_refresh(refresh) {
   ZelmoController* c = Session::current();
   for (const QString& id : m_ids) {
-    const bj::object scene = c ? c->sceneData(id) : bj::object{};
+    const bj::object scene = c ? c->model().sceneData(id) : bj::object{};
     m_names << json::stringOr(scene, "name");
     // A stored icon name the table lacks shows the default scene icon.
     m_icons << ZelmoIcons::sceneIconMap()
@@ -110,10 +110,10 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
 
 QStringList SceneScreen::tilesFor(ZelmoController* c, bool favorite) {
   if (!c) return {};
-  const QStringList scenes = c->sceneIdList();
+  const QStringList scenes = c->model().sceneIdList();
   if (!favorite) return scenes;
   QStringList out;
-  for (const QString& id : c->favoriteScene())
+  for (const QString& id : c->model().favoriteScene())
     if (scenes.contains(id) && !out.contains(id)) out << id;
   return out;
 }
@@ -130,7 +130,7 @@ void SceneScreen::rebuild() {
   ZelmoController* c = Session::current();
   m_ids = tilesFor(c, m_favorite);
   if (m_content) m_content->deleteLater();
-  if (m_ids.isEmpty() && c && c->scenesUnread()) {
+  if (m_ids.isEmpty() && c && c->model().scenesUnread()) {
     // The scenes could not be read: that is no sign that there are none.
     m_content = new ReadFailedScreen([this] { retry(); });
     static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1, Qt::AlignCenter);
@@ -157,7 +157,7 @@ void SceneScreen::retry() {
   launch([](QPointer<SceneScreen> self) -> QCoro::Task<void> {
     std::shared_ptr<ZelmoController> c = Session::currentShared();
     // Still unread after a failed read: the screen says so again.
-    if (c) co_await c->updateScene();
+    if (c) co_await c->model().updateScene();
     if (!self) co_return;
     self->m_retrying = false;
     self->rebuild();
@@ -234,7 +234,7 @@ SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void(
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 14, 20, 14);
   ZelmoController* c = Session::current();
-  const auto info = c ? c->pointData(pointId) : std::make_shared<const bj::object>();
+  const auto info = c ? c->model().pointData(pointId) : std::make_shared<const bj::object>();
   if (info->empty()) return;
   auto* header = new QHBoxLayout;
   header->addWidget(ZelmoStyle::text(json::stringOr(*info, "name"), ZelmoStyle::title), 1);

@@ -65,7 +65,7 @@ class StepButton : public QAbstractButton {
 
 std::shared_ptr<const bj::object> infoOf(const QString& id) {
   ZelmoController* c = Session::current();
-  return c ? c->pointData(id) : std::make_shared<const bj::object>();
+  return c ? c->model().pointData(id) : std::make_shared<const bj::object>();
 }
 
 QString shortest(double v) { return QString::fromStdString(doubleText(v)); }
@@ -218,7 +218,7 @@ SetpointHead::SetpointHead(Observable<double>& holder, QString pointId, bool all
     return;
   }
   bindReloaded(
-      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
+      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
       [this](const StateMap& s) { apply(s); });
 }
 
@@ -276,7 +276,7 @@ PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
   ZelmoController* c = Session::current();
   if (!c) return;
   bindReloaded(
-      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->getPointStatusProvider(id); }, this,
+      c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
       [this](const StateMap& s) {
         const auto info = infoOf(m_id);
         const bool level = equip::typeOf(*info) == QLatin1String("Level");

@@ -374,7 +374,7 @@ void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
   for (const auto& section : sections) {
     if (section.heading) m_items.push_back({Kind::Heading, *section.heading, {}, nullptr});
     for (const auto& [unit, icon] : section.rooms) {
-      auto status = c ? c->getUnitStatusProvider(unit) : nullptr;
+      auto status = c ? c->model().getUnitStatusProvider(unit) : nullptr;
       m_items.push_back({Kind::Tile, unit, icon, status});
       if (status) {
         StatusNotifier* notifier = status.get();

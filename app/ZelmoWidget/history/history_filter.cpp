@@ -63,12 +63,12 @@ QStringList tickedValues(const bj::object& options, const SelectionMap& selectio
 
 QStringList targetFilterOf(const QStringList& labels) {
   ZelmoController* c = Session::current();
-  const QStringList ids = c ? c->pointIdList() : QStringList();
+  const QStringList ids = c ? c->model().pointIdList() : QStringList();
   QStringList out;
   for (const QString& label : labels) {
     bool named = false;
     for (const QString& id : ids)
-      if (const auto data = c->pointData(id); data && json::getString(*data, "name") == label) {
+      if (const auto data = c->model().pointData(id); data && json::getString(*data, "name") == label) {
         named = true;
         if (!out.contains(id)) out << id;
       }

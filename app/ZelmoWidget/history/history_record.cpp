@@ -61,7 +61,7 @@ bool isTrueFlag(const bj::value& v) {
 // The point's data; an empty map for a point the controller does not have.
 bj::object pointData(const QString& id) {
   ZelmoController* c = Session::current();
-  const auto data = c ? c->pointData(id) : nullptr;
+  const auto data = c ? c->model().pointData(id) : nullptr;
   return data ? *data : bj::object{};
 }
 

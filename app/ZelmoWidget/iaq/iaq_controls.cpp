@@ -61,7 +61,7 @@ std::pair<double, double> pairOf(const bj::value& v) {
 
 bj::object pointOf(const QString& id) {
   ZelmoController* c = Session::current();
-  const auto p = c ? c->pointData(id) : nullptr;
+  const auto p = c ? c->model().pointData(id) : nullptr;
   return p ? *p : bj::object{};
 }
 
@@ -146,7 +146,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   if (data && c)
     for (const auto& [pid, pair] : *data) {
       Q_UNUSED(pair);
-      auto holder = c->getPointStatusProvider(json::toQ(pid));
+      auto holder = c->model().getPointStatusProvider(json::toQ(pid));
       m_holders.push_back(holder);
       // Any change of a device's status judges the tile again, once per event-loop turn.
       connect(holder.get(), &ObservableBase::changed, this, [this] {
@@ -308,7 +308,7 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
   m_area->hide();
   col->addWidget(m_area);
   if (ZelmoController* c = Session::current()) {
-    m_holder = c->getPointStatusProvider(m_pointId);
+    m_holder = c->model().getPointStatusProvider(m_pointId);
     connect(m_holder.get(), &ObservableBase::changed, this, [this] { refreshHeader(); });
   }
   setCursor(Qt::PointingHandCursor);

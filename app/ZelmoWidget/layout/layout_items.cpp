@@ -84,8 +84,8 @@ QString tempText(const bj::value& v) {
 // A known point that communicates, by its live status (whose "comm_stat" is true unless the
 // controller said otherwise).
 bool pointCommunicates(ZelmoController* c, const QString& id) {
-  if (!c || c->pointData(id)->empty()) return false;
-  return json::getBool(*c->getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+  if (!c || c->model().pointData(id)->empty()) return false;
+  return json::getBool(*c->model().getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
 }
 
 struct Sizes {
@@ -303,7 +303,7 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
       list.push_back(said(plainChip(tempText(*t) + unitText(QStringLiteral("DEG")), kThermo), "rt"));
   const QString valueTarg = json::stringOr(T, "value_targ");
   if (c && !valueTarg.isEmpty() && pointCommunicates(c, valueTarg)) {
-    const auto info = c->pointData(valueTarg);
+    const auto info = c->model().pointData(valueTarg);
     const bool dehumi = json::isTrue(T, "value_mon") && is(*info, "type", "Dehumi");
     const bool shown = dehumi ? json::member(*info, "av") != nullptr : json::member(S, "value") != nullptr;
     const bj::value* v = json::member(S, "value");
@@ -492,19 +492,19 @@ NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolde
   setAccessibleRole(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TranslucentBackground);
   ZelmoController* c = m_controller;
-  const bool admin = c && c->accountClass() == QLatin1String("Admin");
-  const auto info = c ? c->pointData(m_element.targetId) : nullptr;
+  const bool admin = c && c->model().accountClass() == QLatin1String("Admin");
+  const auto info = c ? c->model().pointData(m_element.targetId) : nullptr;
   m_sheetTypes = LayoutItemLooks::sheetTypes(m_element.kind, info ? *info : bj::object{}, admin);
   const QString id = m_element.targetId;
   if (c && (m_element.kind == QLatin1String("points") || m_element.kind == QLatin1String("groups")))
     followLiveness(this, c);
   if (c && m_element.kind == QLatin1String("points")) {
     bindReloaded(
-        c, &ZelmoController::listsReloaded, [c, id] { return c->getPointStatusProvider(id); }, this,
+        c, &ZelmoController::listsReloaded, [c, id] { return c->model().getPointStatusProvider(id); }, this,
         [this](const StateMap& s) { apply(s); });
   } else if (c && m_element.kind == QLatin1String("groups")) {
     bindReloaded(
-        c, &ZelmoController::listsReloaded, [c, id] { return c->getGroupStatusProvider(id); }, this,
+        c, &ZelmoController::listsReloaded, [c, id] { return c->model().getGroupStatusProvider(id); }, this,
         [this](const StateMap& s) { apply(s); });
   } else {
     relook();
@@ -528,12 +528,12 @@ void NewLayoutItems::relook() {
   // The target record: the point's info, else the group's, else the scene's.
   bj::object target;
   if (c) {
-    if (auto info = c->pointData(m_element.targetId); info && !info->empty())
+    if (auto info = c->model().pointData(m_element.targetId); info && !info->empty())
       target = *info;
-    else if (bj::object g = c->groupData(m_element.targetId); !g.empty())
+    else if (bj::object g = c->model().groupData(m_element.targetId); !g.empty())
       target = std::move(g);
     else
-      target = c->sceneData(m_element.targetId);
+      target = c->model().sceneData(m_element.targetId);
   }
   const bool live = m_element.kind == QLatin1String("points") || m_element.kind == QLatin1String("groups");
   LookInput in;

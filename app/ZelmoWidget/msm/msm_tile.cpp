@@ -46,7 +46,7 @@ MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (ZelmoController* c = Session::current()) {
-    const bj::object list = c->getSiteList();
+    const bj::object list = c->model().getSiteList();
     if (const auto* entryMap = json::getObject(list, json::toStd(m_id)))
       if (const auto* attr = json::getObject(*entryMap, "attr")) m_attr = *attr;
   }
@@ -62,7 +62,7 @@ void MSMTile::follow() {
   QPointer<ZelmoController> ctrl(c);
   bindReloaded(
       c, &ZelmoController::listsReloaded,
-      [ctrl, id = m_id] { return ctrl ? ctrl->getSiteStatusProvider(id) : std::make_shared<SiteStatus>(id, bj::object{}); },
+      [ctrl, id = m_id] { return ctrl ? ctrl->model().getSiteStatusProvider(id) : std::make_shared<SiteStatus>(id, bj::object{}); },
       this, [this](const StateMap& s) { apply(s); });
 }
 
@@ -107,7 +107,7 @@ QString MSMTile::description() const {
 bool MSMTile::enterable() const {
   ZelmoController* c = Session::current();
   if (!c) return false;
-  const StateMap s = c->getSiteStatusProvider(m_id)->state();
+  const StateMap s = c->model().getSiteStatusProvider(m_id)->state();
   const auto* stat = s ? json::getObject(*s, "stat") : nullptr;
   return stat && json::isTrue(*stat, "connection");
 }

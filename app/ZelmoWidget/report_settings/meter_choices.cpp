@@ -12,7 +12,7 @@ namespace bj = boost::json;
 bj::object pointInfo(const QString& id) {
   ZelmoController* c = Session::current();
   if (!c) return {};
-  const auto info = c->pointData(id);
+  const auto info = c->model().pointData(id);
   return info ? *info : bj::object{};
 }
 

@@ -33,13 +33,13 @@ OperationScreen::OperationScreen(QString targetId, bj::object entry, QWidget* pa
     m_state.setExecuteKey(QStringLiteral("exec"));
   } else {
     if (c)
-      if (auto info = c->pointData(m_target)) m_point = *info;
+      if (auto info = c->model().pointData(m_target)) m_point = *info;
     for (const QString& key : attributesOf(json::stringOr(m_point, "type"))) m_state.addInclude(key);
   }
   if (c) {
-    m_isAdmin = c->accountClass() == QLatin1String("Admin");
-    m_allowSp = c->allowSpOp();
-    m_allowMode = c->allowModeOp();
+    m_isAdmin = c->model().accountClass() == QLatin1String("Admin");
+    m_allowSp = c->model().allowSpOp();
+    m_allowMode = c->model().allowModeOp();
   }
 }
 
@@ -52,7 +52,7 @@ QList<QWidget*> OperationScreen::createPanels() {
     return rows;
   }
   ZelmoController* c = Session::current();
-  auto available = [c](const QString& word) { return c && c->isAvailable(word); };
+  auto available = [c](const QString& word) { return c && c->model().isAvailable(word); };
   const QString type = json::stringOr(m_point, "type");
   const bool ir = json::isTrue(m_point, "ir");
   const bool spCap = json::isTrue(m_point, "sp_cap");

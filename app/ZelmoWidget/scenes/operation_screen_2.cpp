@@ -36,7 +36,7 @@ OperationScreen2::OperationScreen2(QStringList targets, int kind, bj::object ent
     }
     bj::object info;
     if (c)
-      if (auto p = c->pointData(id)) info = *p;
+      if (auto p = c->model().pointData(id)) info = *p;
     if (info.empty()) continue;
     const QString type = typeOf(info);
     m_items.push_back(std::move(info));
@@ -51,9 +51,9 @@ OperationScreen2::OperationScreen2(QStringList targets, int kind, bj::object ent
     }
   }
   if (c) {
-    m_isAdmin = c->accountClass() == QLatin1String("Admin");
-    m_allowSp = c->allowSpOp();
-    m_allowMode = c->allowModeOp();
+    m_isAdmin = c->model().accountClass() == QLatin1String("Admin");
+    m_allowSp = c->model().allowSpOp();
+    m_allowMode = c->model().allowModeOp();
   }
 }
 
@@ -66,7 +66,7 @@ const bj::object* OperationScreen2::last(std::initializer_list<const char*> type
 
 QStringList OperationScreen2::makeRowKeys() const {
   ZelmoController* c = Session::current();
-  auto available = [c](const QString& word) { return c && c->isAvailable(word); };
+  auto available = [c](const QString& word) { return c && c->model().isAvailable(word); };
   QStringList keys;
   auto add = [&keys](const QString& k) {
     if (!keys.contains(k)) keys.append(k);

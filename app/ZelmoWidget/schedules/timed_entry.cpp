@@ -66,8 +66,8 @@ std::pair<double, double> TimedKey::spRange(bool chiller) { return chiller ? std
 bool TimedKey::siteHasChiller() {
   ZelmoController* c = Session::current();
   if (!c) return false;
-  for (const QString& id : c->pointIdList())
-    if (const auto info = c->pointData(id); info && json::stringOr(*info, "type") == QLatin1String("Chiller"))
+  for (const QString& id : c->model().pointIdList())
+    if (const auto info = c->model().pointData(id); info && json::stringOr(*info, "type") == QLatin1String("Chiller"))
       return true;
   return false;
 }
