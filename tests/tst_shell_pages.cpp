@@ -164,6 +164,7 @@ void TstShellPages::firstStartReachesTheMainPage() {
   QVERIFY(responder.listen());
   responder.addAnswer(ctrl.address(), ctrl.discoveryAnswer());
 
+  rsys().localSettings.language.reset();
   displayLocale().language.reset();
   auto root = shownRoot({1000, 700});
   root->setScreen(new StartPage);

@@ -450,7 +450,8 @@ void TstStyleTables::wideAndNarrowAgree() {
 
   auto* tiles = new TileListView(new BlankTiles, root.get());
   auto* rooms = new guest::GuestRoomTileView(root.get());
-  auto* site = new MSMTile(QStringLiteral("site1"), [] {}, root.get());
+  auto* site = new MSMTile(
+      rsys().current(), QStringLiteral("site1"), [] {}, root.get());
   tiles->show();
   rooms->show();
   site->show();

@@ -28,7 +28,7 @@ Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
   auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = ZelmoMetrics::iconMedium})});
   title->setObjectName(QStringLiteral("layoutGroupTitle"));
   title->setFixedWidth(200);
-  auto* op = new LayoutGrpOperationButton(groupId, g);
+  auto* op = new LayoutGrpOperationButton(rsys().current(), groupId, g);
   launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
     co_await ZelmoBottomSheet::show(ctx, o);
   }(context, {.content = page, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title, .rightTitle = op}));

@@ -143,7 +143,7 @@ void MSMSection::show(const QStringList& ids, const bj::object& siteList) {
   for (const QString& id : ids) {
     MSMTile* t = m_tiles.value(id);
     if (!t) {
-      t = new MSMTile(id, [enter = m_enter, id] { enter(id); });
+      t = new MSMTile(rsys().current(), id, [enter = m_enter, id] { enter(id); });
       m_flow->flow()->addWidget(t);
       m_tiles.insert(id, t);
     }

@@ -104,7 +104,7 @@ QWidget* ModifySceneActionPage::build() {
   auto* editors = region([this](KeyedRegion& r) {
     const QString chosen = r.watch(selection);
     if (chosen.isEmpty()) return;
-    m_editor = r.child(chosen, [&] { return new OperationScreen(chosen, m_actions); });
+    m_editor = r.child(chosen, [&] { return new OperationScreen(rsys().current(), chosen, m_actions); });
   });
   editors->setObjectName(QStringLiteral("actionEditor"));
   col->addWidget(editors, 1);

@@ -11,7 +11,6 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -482,11 +481,12 @@ void LayoutItemLooks::paint(QPainter& p, const LayoutItemLook& l) {
 
 using namespace layout;
 
-NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolder, double zoom, QWidget* parent)
+NewLayoutItems::NewLayoutItems(ZelmoController* controller, Element element, Observable<QString>* screenHolder,
+                               double zoom, QWidget* parent)
     : QWidget(parent),
       m_element(std::move(element)),
       m_screenHolder(screenHolder),
-      m_controller(Session::current()),
+      m_controller(controller),
       m_zoom(zoom) {
   setObjectName(QStringLiteral("layoutItem:%1:%2:%3").arg(m_element.kind, m_element.targetId, m_element.name));
   setAccessibleRole(this, QAccessible::StaticText);

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -17,12 +16,13 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-LayoutGrpOperationButton::LayoutGrpOperationButton(QString groupId, bj::object groupRecord, QWidget* parent)
+LayoutGrpOperationButton::LayoutGrpOperationButton(ZelmoController* controller, QString groupId, bj::object groupRecord,
+                                                   QWidget* parent)
     : QWidget(parent), m_id(std::move(groupId)), m_record(std::move(groupRecord)) {
   setObjectName(QStringLiteral("layoutGroupOp"));
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(displayLocale().getWord(QStringLiteral("op")));
-  setVisible(shown(Session::current(), m_record));
+  setVisible(shown(controller, m_record));
   setFixedSize(sizeHint());
 }
 

@@ -7,7 +7,6 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/words/file_dates.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/site_status.h"
@@ -39,13 +38,13 @@ const QColor kChipBg = chipcolors::errorBg;
 
 }  // namespace
 
-MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
-    : QWidget(parent), m_id(std::move(siteId)), m_entry(std::move(entry)) {
+MSMTile::MSMTile(ZelmoController* controller, QString siteId, std::function<void()> entry, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_id(std::move(siteId)), m_entry(std::move(entry)) {
   setAccessibleRole(this, QAccessible::ListItem);
   setObjectName(QStringLiteral("msmTile:") + m_id);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  if (ZelmoController* c = Session::current()) {
+  if (ZelmoController* c = m_controller) {
     const bj::object list = c->model().getSiteList();
     if (const auto* entryMap = json::getObject(list, json::toStd(m_id)))
       if (const auto* attr = json::getObject(*entryMap, "attr")) m_attr = *attr;
@@ -54,7 +53,7 @@ MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
 }
 
 void MSMTile::follow() {
-  ZelmoController* c = Session::current();
+  ZelmoController* c = m_controller;
   if (!c) {
     apply(nullptr);
     return;
@@ -105,7 +104,7 @@ QString MSMTile::description() const {
 }
 
 bool MSMTile::enterable() const {
-  ZelmoController* c = Session::current();
+  ZelmoController* c = m_controller;
   if (!c) return false;
   const StateMap s = c->model().getSiteStatusProvider(m_id)->state();
   const auto* stat = s ? json::getObject(*s, "stat") : nullptr;
