@@ -197,7 +197,7 @@ void TstEquipE2e::lostCommunicationGreysTiles() {
   Site s(48);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(s.conn->model().pointIdList());
+  auto* screen = new DeviceScreen(rsys().current(), s.conn->model().pointIdList());
   root->setScreen(screen);
   settle();
   auto* source = static_cast<PointTileSource*>(screen->list()->source());

@@ -246,7 +246,7 @@ void TstKeyboard::groupSheetByKeys() {
   Site s;
   QVERIFY(s.login());
   auto root = test::shownRoot({1280, 720});
-  auto* groups = new GroupScreen(s.conn->model().groupIdList());
+  auto* groups = new GroupScreen(rsys().current(), s.conn->model().groupIdList());
   root->setScreen(groups);
   QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
   settle();

@@ -592,7 +592,7 @@ void TstLinkGuard::refusedReloginLeadsToTheLoginPage() {
   QVERIFY(conn);
   const auto lists = ControllerLists::sample();
   QVERIFY(!lists.points.empty());
-  DeviceTile tile(json::toQ(lists.points.begin()->key()));
+  DeviceTile tile(rsys().current(), json::toQ(lists.points.begin()->key()));
   settle();
   QVERIFY(showsLiveValues(&tile));
 

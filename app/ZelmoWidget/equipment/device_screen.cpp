@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -77,8 +76,8 @@ QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointI
   return out;
 }
 
-DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* parent) : QWidget(parent) {
-  ZelmoController* c = Session::current();
+DeviceScreen::DeviceScreen(ZelmoController* c, const QStringList& pointIds, bool favorite, QWidget* parent)
+    : QWidget(parent) {
   m_ids = tilesFor(c, pointIds, favorite);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);

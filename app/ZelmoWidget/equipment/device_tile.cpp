@@ -5,7 +5,6 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -256,9 +255,8 @@ void DeviceTilePainter::paint(QPainter& p, const QRectF& r, const DeviceTileLook
 
 // ---- DeviceTile ----
 
-DeviceTile::DeviceTile(QString pointId, QWidget* parent) : QWidget(parent), m_id(std::move(pointId)) {
-  ZelmoController* c = Session::current();
-  m_controller = c;
+DeviceTile::DeviceTile(ZelmoController* c, QString pointId, QWidget* parent)
+    : QWidget(parent), m_id(std::move(pointId)), m_controller(c) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(DeviceTilePainter::kHeight + 10);

@@ -9,7 +9,6 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
@@ -250,8 +249,8 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
   return out;
 }
 
-GroupScreen::GroupScreen(QStringList groupIds, bool favorite, QWidget* parent)
-    : QWidget(parent), m_given(std::move(groupIds)), m_favorite(favorite) {
+GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool favorite, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_given(std::move(groupIds)), m_favorite(favorite) {
   m_stack = new QStackedLayout(this);
   auto* progress = new QProgressBar;
   progress->setRange(0, 0);
@@ -268,7 +267,7 @@ GroupScreen::GroupScreen(QStringList groupIds, bool favorite, QWidget* parent)
 
 QCoro::Task<void> GroupScreen::load() {
   QPointer<GroupScreen> self = this;
-  ZelmoController* c = Session::current();
+  ZelmoController* c = m_controller;
   bool ok = false;
   if (c) ok = (co_await c->model().updateGroup()).isAnswered();
   if (!self) co_return;
@@ -278,7 +277,7 @@ QCoro::Task<void> GroupScreen::load() {
     show(Phase::Failed);
     co_return;
   }
-  m_ids = tilesFor(Session::current(), m_given, m_favorite);
+  m_ids = tilesFor(m_controller, m_given, m_favorite);
   show(Phase::Done);
 }
 
@@ -313,7 +312,7 @@ void GroupScreen::show(Phase phase) {
                             : new EmptyScreen("assets/icons/no_group.svg", "no_group"),
                  0, Qt::AlignCenter);
   } else {
-    m_list = new TileListView(new GroupTileSource(Session::current(), m_ids));
+    m_list = new TileListView(new GroupTileSource(m_controller, m_ids));
     m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("group")));  // the list is named by what it lists
     m_list->setObjectName(QStringLiteral("groupList"));
     page = m_list;
