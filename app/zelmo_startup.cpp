@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/register_controller_page.h"

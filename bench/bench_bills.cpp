@@ -386,7 +386,7 @@ void BM_EventLoopDuringBillPdf(benchmark::State& state) {
       last = now;
     });
     tick.start();
-    const QByteArray pdf = run(makeBillInfoPdf(table));
+    const QByteArray pdf = run(makeBillInfoPdf(nullptr, table));
     worst = std::max(worst, double(clock.elapsed() - last));
     benchmark::DoNotOptimize(pdf);
   }

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/equipment/device_screen.h"
@@ -47,7 +47,7 @@ struct ShownList {
   DeviceScreen* screen;
   explicit ShownList(Site& site) : root(test::shownRoot({1280, 720})) {
     rsys().setCurrent(site.conn);
-    screen = new DeviceScreen(site.conn->model().pointIdList());
+    screen = new DeviceScreen(rsys().current(), site.conn->model().pointIdList());
     root->setScreen(screen);
     test::settle();
   }
@@ -62,7 +62,7 @@ void openList(benchmark::State& state, Site& site) {
   const QStringList ids = site.conn->model().pointIdList();
   auto root = test::shownRoot({1280, 720});
   for (auto _ : state) {
-    auto* screen = new DeviceScreen(ids);
+    auto* screen = new DeviceScreen(rsys().current(), ids);
     root->setScreen(screen);
     root->repaint();
     QCoreApplication::processEvents();

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoPage/guest/guest_room_page.h"

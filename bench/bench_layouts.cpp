@@ -19,7 +19,7 @@
 #include <string>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
@@ -71,7 +71,7 @@ struct Scene {
 
   Scene() {
     qputenv("ZELMO_CACHE_DIR", dir.path().toUtf8());
-    ctrl = std::make_shared<ZelmoController>(ZelmoController::Identity{}, reason, clock);
+    ctrl = std::make_shared<ZelmoController>(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
     ctrl->model().setAccountInfo(bj::object{{"class", "Admin"}});
     bj::object points, elements;
     for (int i = 0; i < kPoints; ++i) {

@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ZelmoLib/commands/data_commands.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/report_pdf.h"
 #include "ZelmoWidget/reports/report_table.h"
@@ -54,7 +54,7 @@ std::unique_ptr<Site> g_large;
 // The rows of the reply as the page keeps them when it arrives (measured on its own below).
 std::shared_ptr<const OpReportRows> rowsOf(Site& site) {
   rsys().setCurrent(site.conn);
-  return std::make_shared<const OpReportRows>(site.day, kDay, currentPointsKnown(), currentPointNames());
+  return std::make_shared<const OpReportRows>(site.day, kDay, pointsKnownOf(site.conn), pointNamesOf(site.conn));
 }
 
 // Showing the table, as the user waits for it: the rows of the reply settled, handed over

@@ -13,6 +13,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/settings/local_settings.h"
 #include "ratio_reporter.h"
 
 namespace bj = boost::json;
@@ -94,7 +95,8 @@ const Replies& replies() {
 struct Connection {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController ctrl{ZelmoController::Identity{}, reason, clock};
+  LocalSettings preferences;
+  ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
   Connection() {
     ctrl.model().setAccountInfo(bj::object{
         {"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});

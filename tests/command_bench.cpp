@@ -3,7 +3,7 @@
 #include <QTest>
 #include <chrono>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
@@ -65,7 +65,8 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
   offline.macaddr = id.mac + QStringLiteral("-offline");
   offline.ipaddr = address(m_first + 1).toString();
   offline.model = id.model;
-  m_offline = std::make_unique<ZelmoController>(offline, rsys().logoutReason, rsys().dateTimeInfo);
+  m_offline =
+      std::make_unique<ZelmoController>(offline, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   return true;
 }
 

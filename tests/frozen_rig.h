@@ -67,7 +67,7 @@ struct FreezingSite {
     id.model = ident.model;
     id.version = ident.version;
     id.name = ident.name;
-    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    conn = std::make_shared<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     QObject::connect(&conn->loginStatus(), &ObservableBase::changed, &proxy, [this] {
       if (conn->loginStatus().value() == QLatin1String("login") || !proxy.isCut()) return;
       proxy.restore();

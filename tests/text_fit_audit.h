@@ -23,7 +23,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "a11y_audit.h"
 #include "support/test_support.h"
 
@@ -134,7 +134,7 @@ inline bool wordHolds(const QString& text) {
     QFile file(QString::fromLatin1(StringTable::kAssetPath));
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
   }();
-  const QJsonObject words = table.value(rsys().stringTable.language()).toObject();
+  const QJsonObject words = table.value(displayLocale().stringTable.language()).toObject();
   for (auto it = words.begin(); it != words.end(); ++it)
     if (it.value().toString().contains(text)) return true;
   return false;
@@ -145,7 +145,7 @@ inline QString describe(QWidget* w, const DrawnText& d) {
       .arg(QLatin1String(w->metaObject()->className()), w->objectName())
       .arg(w->width())
       .arg(w->height())
-      .arg(rsys().stringTable.language(), d.text);
+      .arg(displayLocale().stringTable.language(), d.text);
 }
 
 }  // namespace fit_detail

@@ -157,7 +157,7 @@ void TstAtspiReading::airConditioner() {
                on ? QStringLiteral("on") : QStringLiteral("off"));
   auto root = test::shownRoot({1280, 720});
   root->setWindowTitle(QStringLiteral("ZelmoOffice"));
-  root->setScreen(new DeviceScreen(QStringList{id}));
+  root->setScreen(new DeviceScreen(rsys().current(), QStringList{id}));
   QVERIFY(QTest::qWaitForWindowExposed(root.get()));
   const QString onWord = w(on ? "on" : "off");
   const QString tileStart = QStringLiteral("Meeting room, ") + onWord + QStringLiteral(", ");

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ZelmoLib/billing/bill_pdf.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/billing/bill_owner_page.h"
 #include "ZelmoPage/billing/issue_bill_page.h"
@@ -47,7 +47,7 @@ class TstBillGallery : public QObject {
   void initTestCase() {
     m_env = test::isolateEnvironment(QStringLiteral("bill-gallery"));
     QVERIFY(test::await(rsys().load()));
-    rsys().localSettings.language = QStringLiteral("EN");
+    displayLocale().language = QStringLiteral("EN");
     QApplication::setFont(ZelmoStyle::bodyFont());
   }
   void pages_data() {

@@ -12,7 +12,7 @@
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/billing/bill_info_page.h"
@@ -63,7 +63,7 @@ class TstBillIncomplete : public QObject {
 void TstBillIncomplete::initTestCase() {
   m_env = SimulatedSite::prepareProcess("bill-incomplete", address(1));
   QVERIFY(test::await(rsys().load()));
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
 }
 
 void TstBillIncomplete::init() {

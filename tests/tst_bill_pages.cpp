@@ -15,7 +15,7 @@
 
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/billing/bill_info_page.h"
@@ -112,7 +112,7 @@ class TstBillPages : public QObject {
 
 void TstBillPages::initTestCase() {
   m_env = fixtures::prepareScriptedProcess(QStringLiteral("bill-pages"), loopback(1), loopback(2));
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
   auto& t = Timing::current();
   t.addressRefresh = 30ms;
   t.reconnectShort = 40ms;
@@ -474,7 +474,7 @@ void TstBillPages::ownerInTheBill() {
   table->first = QDate(2027, 1, 1);
   table->last = QDate(2027, 1, 31);
   table->tenants.push_back({"A", "EUR", {}, {{"ac1", {}}}});
-  const QByteArray bytes = test::await(billing::makeBillInfoPdf(table));
+  const QByteArray bytes = test::await(billing::makeBillInfoPdf(rsys().currentShared(), table));
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -509,7 +509,7 @@ void TstBillPages::ownerNotReadMakesNoBill() {
   table->first = QDate(2027, 1, 1);
   table->last = QDate(2027, 1, 31);
   table->tenants.push_back({"A", "EUR", {}, {{"ac1", {}}}});
-  QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(billing::makeBillInfoPdf(table)));
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::await(billing::makeBillInfoPdf(rsys().currentShared(), table)));
 }
 
 void TstBillPages::silentRequestTimesOut() {

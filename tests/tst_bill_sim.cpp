@@ -16,7 +16,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/billing/bill_info_page.h"
@@ -80,7 +80,7 @@ class TstBillSim : public QObject {
 void TstBillSim::initTestCase() {
   m_env = SimulatedSite::prepareProcess("bill-sim", address(99));
   QVERIFY(test::await(rsys().load()));
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
 }
 
 void TstBillSim::init() {
@@ -287,7 +287,7 @@ void TstBillSim::savedOwnerInTheBill() {
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));
   QVERIFY(bill);
-  const QByteArray pdf = test::await(billing::makeBillInfoPdf(page->table()));
+  const QByteArray pdf = test::await(billing::makeBillInfoPdf(rsys().currentShared(), page->table()));
   QTemporaryDir dir;
   QFile f(dir.filePath("owner.pdf"));
   QVERIFY(f.open(QIODevice::WriteOnly));
@@ -314,7 +314,7 @@ void TstBillSim::headerImage() {
   QFETCH(QString, header);
   QFETCH(bool, usable);
   m_session->model().section("bill")["header"] = json::fromQ(header);
-  const auto image = test::await(billing::loadPdfHeaderImage());
+  const auto image = test::await(billing::loadPdfHeaderImage(rsys().currentShared()));
   QCOMPARE(image.has_value(), usable);
   if (usable) QCOMPARE(image->size(), QSize(1000, 200));
 }

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <ctime>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "support/test_support.h"

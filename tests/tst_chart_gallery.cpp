@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/charts/chart_line.h"

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "ZelmoLib/api/data_grids.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/charts/chart_bar_painter.h"
 #include "ZelmoWidget/charts/chart_line_painter.h"
 #include "ZelmoWidget/charts/chart_text.h"
@@ -253,12 +253,12 @@ class TestChartPainters : public QObject {
     QFETCH(bool, iaq);
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
-    rsys().localSettings.language = language;
+    displayLocale().language = language;
     ChartLinePainter p({fivePoints({1, 2, 3, 4, 5})}, span, kStart, {.isIaq = iaq});
     paintOn(p, kSize);
     QStringList got;
     for (const auto& l : p.timeLabels()) got << l.text;
-    rsys().localSettings.language = std::nullopt;
+    displayLocale().language = std::nullopt;
     QCOMPARE(got, texts);
   }
 

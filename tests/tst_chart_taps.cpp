@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/charts/chart_line.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoPage/charts/energy_management_page.h"

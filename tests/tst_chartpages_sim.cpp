@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
@@ -55,7 +55,7 @@ class TstChartPagesSim : public QObject {
 
 void TstChartPagesSim::initTestCase() {
   m_env = fixtures::SimulatedSite::prepareProcess("chartpages-sim", address(80));
-  QVERIFY(test::await(rsys().stringTable.loadStringTable()));
+  QVERIFY(test::await(displayLocale().stringTable.loadStringTable()));
   // The demo site at a set time, moved on by the test.
   auto content = sim::Simulator::demoSite();
   QVERIFY(content);

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/reports/csv_file.h"

@@ -10,7 +10,7 @@
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "command_bench.h"
 #include "support/outcome_text.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/unit_status.h"
@@ -100,7 +100,7 @@ class Bench {
     if (offline) {
       id.macaddr = QStringLiteral("02:00:00:05:00:29");
       id.ipaddr = loopback(29).toString();
-      rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+      rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
       return rig.conn.get();
     }
     rig.ctrl = std::make_unique<fixtures::FakeController>(loopback(m_nextAddress++));
@@ -123,7 +123,7 @@ class Bench {
     if (!ctrl.listen()) return nullptr;
     id.macaddr = ctrl.identity().mac;
     id.ipaddr = ctrl.ip();
-    rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    rig.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     if (!test::await(rig.conn->login(QStringLiteral("user1"), QStringLiteral("Bench-Passw0rd")))) {
       rig.conn.reset();
       return nullptr;
@@ -281,7 +281,7 @@ class TstCommandSet2 : public QObject {
 
 void TstCommandSet2::initTestCase() {
   m_env = test::isolateEnvironment("command-set-2");
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
   m_bench = std::make_unique<Bench>();
   QVERIFY(m_bench->start());
 }
@@ -843,7 +843,7 @@ void TstCommandSet2::airQualityRooms_data() {
 void TstCommandSet2::notLoggedInGivesFailureValues() {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController c(ZelmoController::Identity{}, reason, clock);
+  ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
   c.model().setAccountInfo(loginReply("admin"));
   DataCommands& data = c.data();
   const QString offline = QStringLiteral("not sent offline");
@@ -873,7 +873,7 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
 void TstCommandSet2::refusedBeforeSending() {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController c(ZelmoController::Identity{}, reason, clock);
+  ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
   c.model().setAccountInfo(loginReply("user"));
   QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
@@ -893,7 +893,7 @@ void TstCommandSet2::siteInfoFromTheSiteList() {
   id.ipaddr = zelmo::test::loopbackHost(5, 30);
   id.cloud = true;
   id.url = "wss://relay.invalid/x";
-  ZelmoController c(id, reason, clock);
+  ZelmoController c(id, reason, clock, rsys().localSettings);
   c.createSiteList(obj(R"({"s1":{"mac":"00:11:22:33:44:55","attr":{"name":"Tower","model":"M-1","ver":"3.2",
                                                                     "mac":"ignored"},"stat":{}},
                             "s2":{"attr":{"mac":"only-in-attr"}}})"));
@@ -913,7 +913,7 @@ void TstCommandSet2::siteInfoFromTheSiteList() {
 void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController c(ZelmoController::Identity{}, reason, clock);
+  ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
   c.model().setAccountInfo(loginReply("admin"));
   c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"}}})"));
   QCOMPARE(test::await(c.sites().deleteUnit("u9")).word(), QString("invalid"));
@@ -925,7 +925,7 @@ void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
 void TstCommandSet2::airQualityWritesNeedARead() {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController c(ZelmoController::Identity{}, reason, clock);
+  ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
   c.model().setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
   const QString unreadable = QString::fromLatin1(not_sent::kUnreadable);
@@ -942,7 +942,7 @@ void TstCommandSet2::airQualityWritesNeedARead() {
 }
 
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
-  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   c->model().setAccountInfo(loginReply("admin"));
   c->createPointList(obj(kPoints));
   c->handleSceneData(arr(R"(["get_scenes",{"s1":{"name":"Morning","icon":"sun","owner":"Admin","action":{}}}])"));

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "support/outcome_text.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"

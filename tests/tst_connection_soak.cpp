@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "ZelmoLib/connection/connection_state.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -224,7 +224,7 @@ void TstConnectionSoak::soak() {
   id.model = s.ctrl.identity().model;
   id.cloud = cloud;
   id.url = s.ctrl.identity().url;
-  s.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+  s.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
 
   // An armed word drops the link a random moment after the controller receives it.
   connect(&s.ctrl, &FakeController::frameReceived, this, [this, &s](const Received& r) {

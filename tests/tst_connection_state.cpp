@@ -7,6 +7,7 @@
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/settings/local_settings.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -47,6 +48,7 @@ class TstConnectionState : public QObject {
 
   LogoutReason m_reason;
   DateTimeInfo m_clock;
+  LocalSettings m_preferences;
 };
 
 void TstConnectionState::init() { m_reason.set(QString()); }
@@ -56,7 +58,7 @@ std::unique_ptr<ZelmoController> TstConnectionState::makeController() {
   id.macaddr = "00:11:22:33:44:55";
   id.ipaddr = zelmo::test::loopbackHost(2, 1);
   id.model = "none";
-  return std::make_unique<ZelmoController>(id, m_reason, m_clock);
+  return std::make_unique<ZelmoController>(id, m_reason, m_clock, m_preferences);
 }
 
 void TstConnectionState::routingKey_data() {

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -111,7 +111,7 @@ void TstControllerObject::createWithoutEntryChangesNothing_data() {
 void TstControllerObject::createWithoutEntryChangesNothing() {
   QFETCH(bool, selected);
   auto previous = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason,
-                                                    rsys().dateTimeInfo);
+                                                    rsys().dateTimeInfo, rsys().localSettings);
   rsys().setCurrent(previous);
   store("02:00:00:00:00:02", R"({"macaddr":"02:00:00:00:00:02","model":"alder"})");
   if (selected) rsys().localSettings.selectedController = "02:00:00:00:00:09";
@@ -157,7 +157,7 @@ void TstControllerObject::isAvailable_data() {
 
 void TstControllerObject::isAvailable() {
   QFETCH(QString, functions);
-  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   bj::object reply{{"result", "OK"}, {"class", "Admin"}};
   reply["functions"] = *json::parse(functions);
   c.model().setAccountInfo(reply);
@@ -183,7 +183,7 @@ void TstControllerObject::operationRights() {
   QFETCH(QString, auth);
   QFETCH(bool, sp);
   QFETCH(bool, mode);
-  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   c.model().setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
   QCOMPARE(c.model().allowSpOp(), sp);
   QCOMPARE(c.model().allowModeOp(), mode);
@@ -192,7 +192,7 @@ void TstControllerObject::operationRights() {
 }
 
 void TstControllerObject::accountInfoFromLoginReply() {
-  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   c.model().setAccountInfo(*json::parseObject(
       R"({"result":"OK","class":"User","id":"acc7","auth":{"user_reg":true},"functions":{"group":true},)"
       R"("favorite":{"device":["p1","p2",3],"group":["g1"]},"temp_unit":"F"})"));
@@ -214,7 +214,7 @@ void TstControllerObject::accountInfoFromLoginReply() {
 }
 
 void TstControllerObject::replyWithoutFavoritesOrId() {
-  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   c.model().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
   QVERIFY(c.model().favorites().empty());
   QVERIFY(c.model().favoriteDevice().isEmpty());
@@ -228,7 +228,7 @@ void TstControllerObject::replyWithoutFavoritesOrId() {
 void TstControllerObject::relayKeyOfTheController() {
   ZelmoController::Identity id;
   id.macaddr = "a4:5e:60:12:34:ff";
-  ZelmoController c(id, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController c(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   QCOMPARE(c.hwKey(), WsCloud::relayKeyFor(id.macaddr));
   QCOMPARE(c.hwKey(), QString("%1%2%3").arg(0xa45e).arg(0x6012).arg(0x34ff));
   QVERIFY(QRegularExpression("^[0-9]{3,19}$").match(c.hwKey()).hasMatch());

@@ -9,7 +9,7 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
@@ -428,7 +428,7 @@ void TstDeleteQuestions::initTestCase() {
   m_env = SimulatedSite::prepareProcess("delete-questions", zelmo::test::loopbackAddress(71, 1));
   QVERIFY(m_env && m_env->isValid());
   // The questions in their words, so that the item they name shows in them.
-  QVERIFY(test::await(rsys().stringTable.loadStringTable()));
+  QVERIFY(test::await(displayLocale().stringTable.loadStringTable()));
 }
 
 void TstDeleteQuestions::enterKeepsMouseDeletes_data() {

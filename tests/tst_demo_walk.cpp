@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/reports/report_page.h"
 #include "ZelmoPage/shell/home_page.h"

@@ -7,7 +7,7 @@
 #include "ZelmoLib/energy/bar_chart_model.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/words/string_table.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
@@ -91,7 +91,7 @@ bool TstEnergyData::loaded(BarChartModel& model) {
 }
 
 void TstEnergyData::metersAndStoredChoice() {
-  BarChartModel open(bj::object{}, kNow);
+  BarChartModel open(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
   QCOMPARE(open.energyMeterIds, (QStringList{"m1", "m2", "m3", "g1"}));
   QCOMPARE(open.waterMeterIds, QStringList{"w1"});
   QCOMPARE(open.chosenEnergyMetersProvider.value(), open.energyMeterIds);
@@ -104,11 +104,11 @@ void TstEnergyData::metersAndStoredChoice() {
   QCOMPARE(open.unitText(0), QString("kWh"));
 
   QVERIFY(test::await(rsys().setEnergyChartSettings("E", {"m3", "m1"})));
-  BarChartModel stored(bj::object{}, kNow);
+  BarChartModel stored(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
   QCOMPARE(stored.chosenEnergyMetersProvider.value(), (QStringList{"m3", "m1"}));
   QCOMPARE(stored.chosenWaterMetersProvider.value(), QStringList{"w1"});
 
-  BarChartModel categories(obj(kCategories), kNow);
+  BarChartModel categories(rsys().currentShared(), rsys().localSettings, obj(kCategories), kNow);
   QVERIFY(categories.showCategories);
   QVERIFY(categories.energyMeterIds.isEmpty());
   QCOMPARE(categories.energyCategoryPointIds, (QStringList{"g1", "m1", "m2", "m3"}));
@@ -118,7 +118,7 @@ void TstEnergyData::metersAndStoredChoice() {
 }
 
 void TstEnergyData::periodsOnOpening() {
-  BarChartModel model(obj(R"({"start_day":15,"start_month":3})"), kNow);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, obj(R"({"start_day":15,"start_month":3})"), kNow);
   QCOMPARE(model.dayProvider.value(), QDate(2024, 3, 10));
   QCOMPARE(model.billingMonthProvider.value(), QString("1"));
   QCOMPARE(model.monthYearProvider.value(), QDate(2024, 1, 1));
@@ -127,7 +127,7 @@ void TstEnergyData::periodsOnOpening() {
   QCOMPARE(model.billingMonths()[1].label, "15/2  - 10/3 (" + rsys().getWord("to_date") + ") ");
   QVERIFY(model.billingMonths()[1].selected);
   // The month list follows the year field: start day 1, February of a leap year.
-  BarChartModel leap(obj(R"({"start_day":1})"), kNow);
+  BarChartModel leap(rsys().currentShared(), rsys().localSettings, obj(R"({"start_day":1})"), kNow);
   leap.monthYearProvider.set(QDate(2023, 1, 1));
   QCOMPARE(leap.billingMonths().size(), std::size_t(12));
   QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 28/2 "));
@@ -171,7 +171,7 @@ void TstEnergyData::requests() {
   QFETCH(int, kind);
   QFETCH(int, period);
   QFETCH(QString, frame);
-  BarChartModel model(obj(settings.toUtf8().constData()), now);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, obj(settings.toUtf8().constData()), now);
   model.kindProvider.set(kind);
   model.periodProvider.set(period);
   QVERIFY(loaded(model));
@@ -179,7 +179,7 @@ void TstEnergyData::requests() {
 }
 
 void TstEnergyData::daySeriesAndCsv() {
-  BarChartModel model(bj::object{}, kNow);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
   model.language = QStringLiteral("EN");
   QVERIFY(loaded(model));
   QCOMPARE(model.energyDataProvider.value().state, EnergyLoad::State::Done);
@@ -206,7 +206,7 @@ void TstEnergyData::categoryCsvReadBack() {
       dataReply("daily_meter", R"({"g1":{"20240215":2,"20240216":1.5},"m1":{"20240215":1,"20240216":2},
                                    "m2":{"20240215":0.25,"20240216":-1},"m3":{"20240215":4,"20240216":4}})"));
   const QDateTime now(QDate(2024, 2, 16), QTime(9, 0));
-  BarChartModel model(obj(kCategories), now);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, obj(kCategories), now);
   model.language = QStringLiteral("EN");
   model.word = [](const QString& k) { return k == "energy_gen" ? QString("Generation") : k; };
   model.periodProvider.set(1);
@@ -236,7 +236,7 @@ void TstEnergyData::categoryCsvReadBack() {
 }
 
 void TstEnergyData::failedDayReadFails() {
-  BarChartModel model(bj::object{}, kNow);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
   QVERIFY(loaded(model));
   QVERIFY(!model.series.empty());
   m_rig->ctrl.script().once("data", "hourly_meter",
@@ -255,7 +255,7 @@ void TstEnergyData::failedDayReadFails() {
 }
 
 void TstEnergyData::newestLoadWins() {
-  BarChartModel model(bj::object{}, kNow);
+  BarChartModel model(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
   m_rig->ctrl.script().once("data", "hourly_meter",
                             fixtures::Steps{fixtures::Step::reply(bj::array{
                                 "data", bj::array{"hourly_meter", bj::object{{"result", "OK"},

@@ -450,7 +450,7 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   test::EquipRig rig(controlsLoopback(11), macOf(11));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(rig.conn->model().pointIdList());
+  auto* screen = new DeviceScreen(rsys().current(), rig.conn->model().pointIdList());
   root->setScreen(screen);
   settle();
   QCOMPARE(screen->tileIds(), (QStringList{"a1", "u1", "l1", "v1", "r1", "t1"}));
@@ -472,7 +472,7 @@ void TstEquipControls::lostCommunicationGreysTheTile() {
   test::EquipRig rig(controlsLoopback(12), macOf(12));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({700, 700});
-  auto* tile = new DeviceTile("a1");
+  auto* tile = new DeviceTile(rsys().current(), "a1");
   root->setScreen(tile);
   settle();
   QVERIFY(tile->look().tappable);
@@ -542,7 +542,7 @@ void TstEquipControls::deviceTileChips() {
     }));
   }
   if (c.fahrenheit) test::await(rsys().setTempUnit("F"));
-  DeviceTile tile(id);
+  DeviceTile tile(rsys().current(), id);
   QVERIFY(!tile.look().empty);
   QCOMPARE(chipsText(tile.look().monitoring), QString(c.monitoring));
   QCOMPARE(chipsText(tile.look().warnings), QString(c.warnings));

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
@@ -191,7 +191,7 @@ void TstEquipE2e::lostCommunicationGreysTiles() {
   Site s(48);
   QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new DeviceScreen(s.conn->model().pointIdList());
+  auto* screen = new DeviceScreen(rsys().current(), s.conn->model().pointIdList());
   root->setScreen(screen);
   settle();
   auto* source = static_cast<PointTileSource*>(screen->list()->source());

@@ -219,13 +219,13 @@ void TstEquipGallery::listsAndPages() {
   for (const QSize size : {QSize(1280, 720), QSize(600, 720)}) {
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     auto root = test::shownRoot(size);
-    auto* screen = new DeviceScreen(rig.conn->model().pointIdList());
+    auto* screen = new DeviceScreen(rsys().current(), rig.conn->model().pointIdList());
     root->setScreen(screen);
     settle();
     QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_device_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);
 
-    auto* groups = new GroupScreen(rig.conn->model().groupIdList());
+    auto* groups = new GroupScreen(rsys().current(), rig.conn->model().groupIdList());
     root->setScreen(groups);
     QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
     settle();

@@ -334,7 +334,7 @@ void TstEquipPages::favouriteOrderAndEmptyViews() {
   QCOMPARE(DeviceScreen::tilesFor(rig.conn.get(), {"a1", "zz"}, false), QStringList{"a1"});
   QVERIFY(DeviceScreen::tilesFor(rig.conn.get(), {"l1"}, true).isEmpty());
   auto root = test::shownRoot({1000, 700});
-  auto* empty = new DeviceScreen({"l1"}, true);
+  auto* empty = new DeviceScreen(rsys().current(), {"l1"}, true);
   root->setScreen(empty);
   settle();
   QVERIFY(empty->findChild<EmptyScreen*>());
@@ -347,7 +347,7 @@ void TstEquipPages::groupListAndOperation() {
   test::EquipRig rig(14);
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
-  auto* screen = new GroupScreen(rig.conn->model().groupIdList(), false);
+  auto* screen = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
   root->setScreen(screen);
   QTRY_COMPARE(screen->phase(), GroupScreen::Phase::Done);
   QCOMPARE(screen->tileIds(), QStringList{"g1"});  // g2 has no known member

@@ -7,7 +7,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "support/test_support.h"
 
@@ -388,7 +388,7 @@ void TstEquipTypes::fahrenheitSteps() {
   const double up = tapPlus(shown, g);
   QCOMPARE(up, shown + 1);  // no half-degree snapping in °F
   // What the page stores is the table's Celsius value of the °F value.
-  QCOMPARE(rsys().spRevConvert(up), rsys().conversion.spRevConvert(up, true));
+  QCOMPARE(rsys().spRevConvert(up), displayLocale().conversion.spRevConvert(up, true));
   QVERIFY(rsys().spRevConvert(up) > 24 && rsys().spRevConvert(up) < 25);
 }
 
@@ -423,7 +423,8 @@ void TstEquipTypes::groupTables() {
 }
 
 void TstEquipTypes::debounceKeepsLastValuePerKey() {
-  auto conn = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  auto conn = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
+                                                rsys().localSettings);
   rsys().setCurrent(conn);
   PendingSends& pending = PendingSends::of(*conn);
   QCOMPARE(&PendingSends::of(*conn), &pending);
@@ -441,11 +442,13 @@ void TstEquipTypes::debounceKeepsLastValuePerKey() {
 }
 
 void TstEquipTypes::debounceDroppedForReplacedConnection() {
-  auto conn = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  auto conn = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
+                                                rsys().localSettings);
   rsys().setCurrent(conn);
   bool sent = false;
   PendingSends::of(*conn).delaySend("sp", [&sent](ZelmoController&) { sent = true; });
-  auto other = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  auto other = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
+                                                 rsys().localSettings);
   rsys().setCurrent(other);  // a new login made another connection current
   QTest::qWait(700);
   QVERIFY(!sent);

@@ -14,7 +14,7 @@
 
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/reports/report_page.h"
@@ -103,14 +103,14 @@ void TstExports::init() {
 void TstExports::cleanup() {
   rsys().clearPages();
   m_root.reset();
-  rsys().localSettings.language = QStringLiteral("EN");
-  rsys().stringTable.setLang(rsys().localSettings.language);
+  displayLocale().language = QStringLiteral("EN");
+  displayLocale().stringTable.setLang(displayLocale().language);
   settle();
 }
 
 ReportPeriodPage* TstExports::openReport(const QString& entry, const QString& language) {
-  rsys().localSettings.language = language;
-  rsys().stringTable.setLang(language);
+  displayLocale().language = language;
+  displayLocale().stringTable.setLang(language);
   m_root = shownRoot({1280, 720});
   m_root->setScreen(new ReportPage);
   settle();
@@ -256,8 +256,8 @@ void TstExports::billDocument() {
   QFETCH(QString, language);
   QFETCH(QString, title);
   QFETCH(QString, file);
-  rsys().localSettings.language = language;
-  rsys().stringTable.setLang(language);
+  displayLocale().language = language;
+  displayLocale().stringTable.setLang(language);
   auto table = std::make_shared<billing::BillTable>();
   table->first = QDate(2026, 3, 1);
   table->last = QDate(2026, 3, 31);

@@ -7,7 +7,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
@@ -139,10 +139,10 @@ void TstFrameKit::boldAsInLatin() {
   // Bold as the eye reads it: the face drawn is semi-bold or heavier (Inter's medium is not).
   const auto drawnBold = [](const QFont& f) { return QFontInfo(f).weight() >= QFont::DemiBold; };
   const bool boldInEnglish = drawnBold(style.font());
-  rsys().stringTable.setLang(language);
+  displayLocale().stringTable.setLang(language);
   const QFont font = style.font();
   const bool bold = drawnBold(font);
-  rsys().stringTable.setLang(QStringLiteral("EN"));
+  displayLocale().stringTable.setLang(QStringLiteral("EN"));
   QCOMPARE(bold, boldInEnglish);
   QCOMPARE(font.weight() == QFont::Bold, weight >= QFont::DemiBold);
 }

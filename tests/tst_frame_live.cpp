@@ -17,7 +17,7 @@
 #include "ZelmoLib/timing.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -394,7 +394,7 @@ void TstFrameLive::tileFollowsNewHolderAfterReconnection() {
   id.macaddr = ctrl.identity().mac;
   id.ipaddr = ctrl.ip();
   id.model = ctrl.identity().model;
-  ZelmoController conn(id, rsys().logoutReason, rsys().dateTimeInfo);
+  ZelmoController conn(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   QVERIFY(test::await(conn.login(QStringLiteral("owner"), QStringLiteral("Frame-Passw0rd!"))));
 
   auto root = test::shownRoot();

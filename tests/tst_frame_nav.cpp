@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -213,14 +213,14 @@ void TstFrameNav::questionsNameTheirItem() {
   QFETCH(QString, item);
   QFETCH(QString, text);
   QFETCH(bool, deletes);
-  rsys().stringTable.setLang(language);
+  displayLocale().stringTable.setLang(language);
   Pending<std::optional<bool>> pending(asDelete ? ZelmoDialog::confirmDelete(m_page, key, item)
                                                 : ZelmoDialog::confirm(m_page, key, item));
   settle();
   Route* dialog = topModal(m_root->navigator());
   QVERIFY(dialog);
   const QString shown = dialog->findChild<QLabel*>("dialogText")->text();
-  rsys().stringTable.setLang(QStringLiteral("EN"));
+  displayLocale().stringTable.setLang(QStringLiteral("EN"));
   QCOMPARE(shown, text);
   QCOMPARE(ZelmoDialog::deletes(key), deletes);
   auto* yes = dialog->findChild<ZelmoButton*>(deletes ? "delete" : "ok");

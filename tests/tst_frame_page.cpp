@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -336,8 +336,8 @@ void TstFramePage::connectionStatusMarksDisconnected() {
   settle();
   QVERIFY(page->isDisconnected);
 
-  auto controller =
-      std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo);
+  auto controller = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason,
+                                                      rsys().dateTimeInfo, rsys().localSettings);
   rsys().setCurrent(controller);
   page->watchConnectionStatus();
   settle();

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "support/test_support.h"
 
@@ -30,11 +30,11 @@ void TstGlobalAccess::initTestCase() {
 }
 
 void TstGlobalAccess::loadReadsWordsPreferencesAndTables() {
-  QVERIFY(rsys().stringTable.loaded());
+  QVERIFY(displayLocale().stringTable.loaded());
   QCOMPARE(rsys().getWord("cancel"), QString("Cancel"));
   QVERIFY(rsys().localSettings.initialized);
   QVERIFY(!rsys().localSettings.privateKey.isEmpty());
-  QCOMPARE(rsys().conversion.toF.size(), 201);
+  QCOMPARE(displayLocale().conversion.toF.size(), 201);
   QVERIFY(!rsys().selectedController());
   QVERIFY(!rsys().current());
 }
@@ -91,14 +91,16 @@ void TstGlobalAccess::unitAndLanguageThroughRsys() {
   QCOMPARE(rsys().tempUnit(), QString("F"));
   QCOMPARE(rsys().getWord("DEG"), QString::fromUtf8("°F"));
   QCOMPARE(rsys().tempConvert(26.25), 79.3);
-  QCOMPARE(rsys().spConvert(22.0), rsys().conversion.toF.value("22.0"));
+  QCOMPARE(rsys().spConvert(22.0), displayLocale().conversion.toF.value("22.0"));
   test::await(rsys().setTempUnit("C"));
   QCOMPARE(rsys().spConvert(22.0), 22.0);
   test::await(rsys().setLang(QString("ja")));
   QCOMPARE(rsys().localSettings.language.value_or(""), QString("JP"));
+  QCOMPARE(displayLocale().language.value_or(""), QString("JP"));
   QCOMPARE(rsys().dateFormat(), QString("yyyy/MM/dd"));
   test::await(rsys().setLang(std::nullopt));
   QCOMPARE(rsys().localSettings.language.value_or(""), QString("EN"));
+  QCOMPARE(displayLocale().language.value_or(""), QString("EN"));
   QCOMPARE(rsys().dateFormat(), QString("dd/MM/yyyy"));
 }
 

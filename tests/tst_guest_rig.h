@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/simulated_session.h"
 #include "frame_support.h"

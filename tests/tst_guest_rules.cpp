@@ -3,7 +3,7 @@
 // control-parameter texts, choices and record.
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/guest/control_params.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/json_util.h"
@@ -280,7 +280,8 @@ void TstGuestRules::recordKeepsUntouchedSetPoints_data() {
   QTest::newRow("none chosen") << false << "none" << QString(R"({"unrent":{"stat":"off","sp":[null,18.0])") + tail;
   QTest::newRow("F chosen") << true << "77"
                             << QString(R"({"unrent":{"stat":"off","sp":[)") +
-                                   QString::fromStdString(doubleText(rsys().conversion.spRevConvert(77.0, true))) +
+                                   QString::fromStdString(
+                                       doubleText(displayLocale().conversion.spRevConvert(77.0, true))) +
                                    ",18.0]" + tail;
 }
 

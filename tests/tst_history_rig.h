@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoWidget/history/history_record.h"

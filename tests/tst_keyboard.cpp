@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "ZelmoLib/commands/site_commands.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include <QLineEdit>
 #include <QListView>
@@ -246,7 +246,7 @@ void TstKeyboard::groupSheetByKeys() {
   Site s;
   QVERIFY(s.logIn());
   auto root = test::shownRoot({1280, 720});
-  auto* groups = new GroupScreen(s.conn->model().groupIdList());
+  auto* groups = new GroupScreen(rsys().current(), s.conn->model().groupIdList());
   root->setScreen(groups);
   QTRY_COMPARE(groups->phase(), GroupScreen::Phase::Done);
   settle();

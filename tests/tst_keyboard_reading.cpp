@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/billing/bill_pdf.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/billing/pdf_frame.h"
 #include "ZelmoPage/billing/issue_bill_page.h"
@@ -110,8 +110,8 @@ void TstKeyboardReading::initTestCase() {
 
 void TstKeyboardReading::cleanup() {
   rsys().clearPages();
-  rsys().localSettings.language = QStringLiteral("EN");
-  rsys().stringTable.setLang(QStringLiteral("EN"));
+  displayLocale().language = QStringLiteral("EN");
+  displayLocale().stringTable.setLang(QStringLiteral("EN"));
 }
 
 // Report settings: each folding tile's title row is a Tab stop before its switch; Enter and
@@ -238,8 +238,8 @@ void TstKeyboardReading::dropDownsReadTheirLabel_data() {
 // editor: each is read as its label and then its value.
 void TstKeyboardReading::dropDownsReadTheirLabel() {
   QFETCH(QString, language);
-  rsys().localSettings.language = language;
-  rsys().stringTable.setLang(language);
+  displayLocale().language = language;
+  displayLocale().stringTable.setLang(language);
   const auto labelled = [](QWidget* control, const QString& label) {
     const QString name = comboName(control);
     return name.startsWith(label + QStringLiteral(": ")) && name.size() > label.size() + 2;

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <ctime>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/date_pickers.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -53,7 +53,7 @@ void TstKitDates::initTestCase() {
   QVERIFY(await(rsys().load()));
 }
 
-void TstKitDates::cleanup() { rsys().localSettings.language.reset(); }
+void TstKitDates::cleanup() { displayLocale().language.reset(); }
 
 void TstKitDates::shownDateByLanguage_data() {
   QTest::addColumn<QString>("lang");
@@ -71,7 +71,7 @@ void TstKitDates::shownDateByLanguage() {
   QFETCH(QString, lang);
   QFETCH(QDate, date);
   QFETCH(QString, shown);
-  if (!lang.isEmpty()) rsys().localSettings.language = lang;
+  if (!lang.isEmpty()) displayLocale().language = lang;
   Observable<QDate> holder;
   DateSelector field(holder, date);
   QCOMPARE(field.text(), shown);

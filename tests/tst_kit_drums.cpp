@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/popup_selector.h"

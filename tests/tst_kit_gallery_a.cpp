@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -228,7 +228,7 @@ void TstKitGalleryA::grab_data() {
 void TstKitGalleryA::grab() {
   QFETCH(QString, language);
   QFETCH(bool, wide);
-  rsys().stringTable.setLang(language);
+  displayLocale().stringTable.setLang(language);
   QApplication::setFont(ZelmoStyle::bodyFont());
   Holders h;
   auto root = test::shownRoot(wide ? QSize(1280, 1180) : QSize(420, 2060));
@@ -241,7 +241,7 @@ void TstKitGalleryA::grab() {
   QVERIFY(root->grab().toImage().save(file));
   ZELMO_VERIFY_ACCESSIBLE(root);
   QVERIFY(QFileInfo(file).size() > 20000);
-  rsys().stringTable.setLang(QStringLiteral("EN"));
+  displayLocale().stringTable.setLang(QStringLiteral("EN"));
 }
 
 void TstKitGalleryA::openChoosers() {

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/shell/qr_pages.h"
 #include "ZelmoWidget/kit/buttons.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/popup_menu.h"

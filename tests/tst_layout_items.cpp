@@ -4,7 +4,7 @@
 // communication, the "Refrige" rules).
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/layout/layout_viewer_page.h"
 #include "ZelmoWidget/equipment/device_tile.h"

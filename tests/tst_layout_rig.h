@@ -8,7 +8,7 @@
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "fixtures/simulated_session.h"

@@ -13,7 +13,7 @@
 #include "support/outcome_text.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/controller_text.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"
@@ -587,7 +587,7 @@ void TstLinkGuard::refusedReloginLeadsToTheLoginPage() {
   QVERIFY(conn);
   const auto lists = ControllerLists::sample();
   QVERIFY(!lists.points.empty());
-  DeviceTile tile(json::toQ(lists.points.begin()->key()));
+  DeviceTile tile(rsys().current(), json::toQ(lists.points.begin()->key()));
   settle();
   QVERIFY(showsLiveValues(&tile));
 

@@ -3,7 +3,7 @@
 // check and the texts of a site tile (in °C and °F).
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"
 #include "support/test_support.h"

@@ -33,7 +33,7 @@ class TstMsmReportGallery : public QObject {
   void initTestCase() {
     m_env = SimulatedSite::prepareProcess("msmreport-gallery", MsmRig::address(kNet, 1));
     QVERIFY(test::await(rsys().load()));
-    rsys().localSettings.language = QStringLiteral("EN");
+    displayLocale().language = QStringLiteral("EN");
   }
   void pages_data() {
     test::addWindowRows();

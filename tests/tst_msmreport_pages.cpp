@@ -131,7 +131,7 @@ class TstMsmReportPages : public QObject {
 void TstMsmReportPages::initTestCase() {
   m_env = SimulatedSite::prepareProcess("msmreport-pages", MsmRig::address(kNet, 1));
   QVERIFY(test::await(rsys().load()));
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
 }
 
 void TstMsmReportPages::init() {

@@ -5,7 +5,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/device_tile.h"

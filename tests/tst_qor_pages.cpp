@@ -94,7 +94,7 @@ void TstQorPages::initTestCase() { m_env = prepareQorProcess(QStringLiteral("qor
 void TstQorPages::cleanup() {
   qor::setClock({});
   qor::savedChartOffset().reset();
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
 }
 
 QorDataAnalysisPage* TstQorPages::openAnalysis(RootView* root, bj::object settings) {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/qor/qor_analysis.h"
@@ -37,7 +37,7 @@ inline std::unique_ptr<QTemporaryDir> prepareQorProcess(const QString& tag, int 
   auto env = fixtures::SimulatedSite::prepareProcess(tag, qorAddress(range, discovery));
   qputenv("ZELMO_DOWNLOADS_DIR", env->filePath(QStringLiteral("downloads")).toUtf8());
   if (!await(rsys().load())) qFatal("settings not loaded");
-  rsys().localSettings.language = QStringLiteral("EN");
+  displayLocale().language = QStringLiteral("EN");
   return env;
 }
 

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"

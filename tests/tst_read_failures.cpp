@@ -45,7 +45,7 @@ class CalendarFrame : public ZelmoPageWithSideMenu {
 QWidget* open(SettingsRig& rig, const QString& page) {
   RootView* root = rig.root.get();
   if (page == "groups") {
-    auto* screen = new GroupScreen(rig.conn->model().groupIdList(), false);
+    auto* screen = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
     root->setScreen(screen);
     return screen;
   }
@@ -228,7 +228,7 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
 
   // The groups page reads the groups as it opens: the manager cannot reach the site.
   connected = false;
-  auto* groupScreen = new GroupScreen(rig.conn->model().groupIdList(), false);
+  auto* groupScreen = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
   rig.root->setScreen(groupScreen);
   QTRY_COMPARE(groupScreen->phase(), GroupScreen::Phase::Failed);
   QVERIFY(shows(groupScreen, "readFailed"));

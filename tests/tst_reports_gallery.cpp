@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"

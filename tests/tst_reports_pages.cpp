@@ -17,7 +17,7 @@
 #include <ctime>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"
@@ -132,8 +132,8 @@ void TstReportsPages::initTestCase() {
 void TstReportsPages::cleanup() {
   rsys().clearPages();
   m_root.reset();
-  rsys().localSettings.language = QStringLiteral("EN");
-  rsys().stringTable.setLang(rsys().localSettings.language);
+  displayLocale().language = QStringLiteral("EN");
+  displayLocale().stringTable.setLang(displayLocale().language);
   settle();
 }
 
@@ -513,8 +513,8 @@ void TstReportsPages::csvFiles() {
   QFETCH(QString, language);
   QFETCH(QString, file);
   QFETCH(QByteArray, bytes);
-  rsys().localSettings.language = language;
-  rsys().stringTable.setLang(language);
+  displayLocale().language = language;
+  displayLocale().stringTable.setLang(language);
   const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
   ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
                                  // A meter, a water meter and sensors have no operation time: not in the file.

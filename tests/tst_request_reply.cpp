@@ -7,7 +7,7 @@
 #include "support/outcome_text.h"
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/connection_state.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"

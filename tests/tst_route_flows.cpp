@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"

@@ -33,8 +33,8 @@ int g_next = 3;
 // Editor 1: the single-point editor; 2: the target-list editor (kind 0), 3: the same in group mode.
 QWidget* makeEditor(int editor, const QString& targets, const char* entry) {
   const bj::object e = jsonObject(entry);
-  if (editor == 1) return new OperationScreen(targets, e);
-  return new OperationScreen2(targets.split(','), editor == 3 ? 1 : 0, e);
+  if (editor == 1) return new OperationScreen(rsys().current(), targets, e);
+  return new OperationScreen2(rsys().current(), targets.split(','), editor == 3 ? 1 : 0, e);
 }
 
 QString actionsOf(QWidget* w) {
@@ -216,7 +216,7 @@ void TstScenesEditors::executeButtonFlips() {
 void TstScenesEditors::includingWritesTheHeldValue() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("ac1", {});
+  auto* e = new OperationScreen(rsys().current(), "ac1", {});
   Shown s(e);
   includeRow(e, "stat");
   QCOMPARE(json::writeQ(e->getActions()), QString(R"({"stat":"off"})"));
@@ -251,7 +251,7 @@ void TstScenesEditors::levelTextReadAsNumber() {
   QFETCH(QString, expected);
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("lv1", {});
+  auto* e = new OperationScreen(rsys().current(), "lv1", {});
   Shown s(e);
   includeRow(e, "av");
   row(e, "av")->setExpanded(true);
@@ -271,7 +271,7 @@ void TstScenesEditors::levelTextReadAsNumber() {
 void TstScenesEditors::prohibitionBoxes() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("ac1", {});
+  auto* e = new OperationScreen(rsys().current(), "ac1", {});
   Shown s(e);
   includeRow(e, "rc_proh");
   row(e, "rc_proh")->setExpanded(true);
@@ -312,7 +312,7 @@ void TstScenesEditors::prohibitionSummaries() {
 void TstScenesEditors::setbackBox() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("ac1", jsonObject(R"({"sb_csp":"--"})"));
+  auto* e = new OperationScreen(rsys().current(), "ac1", jsonObject(R"({"sb_csp":"--"})"));
   Shown s(e);
   QCOMPARE(row(e, "sb_csp")->subtitle(), QString("--"));
   row(e, "sb_csp")->setExpanded(true);
@@ -328,7 +328,7 @@ void TstScenesEditors::setbackBox() {
 void TstScenesEditors::colourDefaultIsWhiteLevel() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  auto* e = new OperationScreen("rgb1", {});
+  auto* e = new OperationScreen(rsys().current(), "rgb1", {});
   Shown s(e);
   includeRow(e, "rgbw");
   QCOMPARE(json::writeQ(e->getActions()), QString(R"({"rgbw":255})"));
@@ -404,7 +404,7 @@ void TstScenesEditors::selectionWithForeignValue() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
   // "F" is not offered by ac1: no button starts chosen, the summary shows the held word.
-  auto* e = new OperationScreen("ac1", jsonObject(R"({"mode":"F"})"));
+  auto* e = new OperationScreen(rsys().current(), "ac1", jsonObject(R"({"mode":"F"})"));
   Shown s(e);
   auto* modes = row(e, "mode")->findChild<SelectionButtons*>();
   QVERIFY(modes);

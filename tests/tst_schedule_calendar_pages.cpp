@@ -350,12 +350,12 @@ void TstScheduleCalendarPages::ruleLines() {
   QFETCH(QString, lang);
   QFETCH(QString, rules);
   QFETCH(QStringList, lines);
-  rsys().localSettings.language = lang;
+  displayLocale().language = lang;
   ModifyCalendarPage editor(nullptr);
   const auto r = json::parseObject(json::toStd(rules));
   QVERIFY(r);
   QCOMPARE(editor.ruleLines(*r), lines);
-  rsys().localSettings.language.reset();
+  displayLocale().language.reset();
 }
 
 QTEST_MAIN(TstScheduleCalendarPages)

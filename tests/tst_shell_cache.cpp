@@ -63,7 +63,7 @@ Site loggedIn(int n, const QString& mac, std::map<QString, QString> images) {
   id.macaddr = mac;
   id.ipaddr = s.ctrl->ip();
   id.model = s.ctrl->identity().model;
-  s.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+  s.conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   if (!test::await(s.conn->login(QStringLiteral("owner"), QStringLiteral("pw")))) s.conn.reset();
   return s;
 }

@@ -154,6 +154,7 @@ void TstShellPages::firstStartReachesTheMainPage() {
   responder.addAnswer(ctrl.address(), ctrl.discoveryAnswer());
 
   rsys().localSettings.language.reset();
+  displayLocale().language.reset();
   auto root = shownRoot({1000, 700});
   root->setScreen(new StartPage);
   auto* langPage = waitForPage<SelectLanguagePage>(root.get());
@@ -679,7 +680,7 @@ void TstShellPages::languageListAppliesAtOnce() {
   QCOMPARE(list->markedRow(), 0);
   tapRow(list, 9);  // 日本語
   settle();
-  QCOMPARE(rsys().stringTable.language(), QString("JP"));
+  QCOMPARE(displayLocale().stringTable.language(), QString("JP"));
   QCOMPARE(storedLanguage(), QString("JP"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
@@ -715,7 +716,7 @@ void TstShellPages::languagePageSpeaksTheNewLanguage() {
   auto* list = page->findChild<SelectableList*>();
   QVERIFY(list);
   tapRow(list, 2);  // Español
-  QTRY_COMPARE(rsys().stringTable.language(), QString("ES"));
+  QTRY_COMPARE(displayLocale().stringTable.language(), QString("ES"));
   QTRY_VERIFY(page->findChild<FittedLabel*>() &&
               page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
   settle();

@@ -23,7 +23,7 @@
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/point_status.h"
@@ -612,7 +612,7 @@ void TstSimSite::programAnswersEveryCommand() {
   id.ipaddr = address.toString();
   id.name = QStringLiteral("Demo office");
   const auto connect = [&] {
-    auto conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo);
+    auto conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
     for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
       if (SimulatedSite::logIn(*conn)) return conn;
       QTest::qWait(100);

@@ -12,6 +12,7 @@
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/settings/local_settings.h"
 #include "support/test_json.h"
 
 namespace zelmo::test {
@@ -24,7 +25,8 @@ inline QString jtext(const StateMap& m) { return jtext(*m); }
 struct Connection {
   LogoutReason reason;
   DateTimeInfo clock;
-  ZelmoController ctrl{ZelmoController::Identity{}, reason, clock};
+  LocalSettings preferences;
+  ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
 
   explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
     ctrl.model().setAccountInfo(test::jsonObject(loginReply));

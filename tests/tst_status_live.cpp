@@ -12,7 +12,7 @@
 #include "support/test_json.h"
 #include "support/test_key.h"
 #include "support/outcome_text.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/group_status.h"

@@ -7,7 +7,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 
 #include "ZelmoWidget/equipment/tile_list.h"
 #include "ZelmoWidget/guest/guest_room_tiles.h"
@@ -411,8 +411,8 @@ void TstStyleTables::scriptFaces() {
   QFETCH(int, writingSystem);
   QFETCH(QString, face);
   QFETCH(int, minSize);
-  rsys().stringTable.setLang(language);
-  auto restore = qScopeGuard([] { rsys().stringTable.setLang(QStringLiteral("EN")); });
+  displayLocale().stringTable.setLang(language);
+  auto restore = qScopeGuard([] { displayLocale().stringTable.setLang(QStringLiteral("EN")); });
   const QFont font = style.font();
   const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::WritingSystem(writingSystem));
   QVERIFY(raw.isValid());
@@ -450,7 +450,8 @@ void TstStyleTables::wideAndNarrowAgree() {
 
   auto* tiles = new TileListView(new BlankTiles, root.get());
   auto* rooms = new guest::GuestRoomTileView(root.get());
-  auto* site = new MSMTile(QStringLiteral("site1"), [] {}, root.get());
+  auto* site = new MSMTile(
+      rsys().current(), QStringLiteral("site1"), [] {}, root.get());
   tiles->show();
   rooms->show();
   site->show();

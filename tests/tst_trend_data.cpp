@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoLib/trend/time_axis_model.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
@@ -79,7 +79,7 @@ void TstTrendData::init() {
 }
 
 void TstTrendData::tabsAndFirstLoad() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   QCOMPARE(model.tabKeys, (QStringList{"temp", "humi", "others"}));
   QCOMPARE(model.candidates("temp").value(), (QStringList{"ac1", "ac2", "t1", "t2", "t3"}));
   QCOMPARE(model.selection("temp").value(), (QStringList{"ac1", "ac2", "t1", "t2"}));
@@ -122,7 +122,7 @@ void TstTrendData::spans() {
   QFETCH(QString, range);
   QFETCH(int, points);
   QFETCH(QString, to);
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.start();
   QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   const quint64 first = model.trendDataProvider.value().generation;
@@ -139,7 +139,7 @@ void TstTrendData::spans() {
 }
 
 void TstTrendData::otherTabRequestsNon() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.tabIndexProvider.set(1);
   model.startHourProvider.set("07:00");
   model.start();
@@ -154,7 +154,7 @@ void TstTrendData::otherTabRequestsNon() {
 
 void TstTrendData::choiceStoredAndRestored() {
   {
-    TimeAxisModel model(arr(kTrendList), kNow);
+    TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
     model.start();
     QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
     const auto items = model.openChoice("others");
@@ -182,13 +182,13 @@ void TstTrendData::choiceStoredAndRestored() {
   }
   QSettings prefs(m_rig.env->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
   QVERIFY(prefs.value(m_rig->ctrl.identity().mac).toString().contains(R"("trend":{"temp":["ac1","t3"]})"));
-  TimeAxisModel reopened(arr(kTrendList), kNow);
+  TimeAxisModel reopened(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   QCOMPARE(reopened.selection("temp").value(), (QStringList{"ac1", "t3"}));
   QCOMPARE(reopened.selection("others").value(), QStringList{"co"});
 }
 
 void TstTrendData::fifthSeriesRefused() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.openChoice("temp");
   model.selectionMapProvider.set({{"ac1", true}, {"ac2", true}, {"t1", true}, {"t2", true}, {"t3", true}});
   QVERIFY(!test::await(model.commitChoice("temp")));
@@ -197,18 +197,18 @@ void TstTrendData::fifthSeriesRefused() {
 }
 
 void TstTrendData::emptyChoiceGivesDefaultsNextTime() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.openChoice("temp");
   model.selectionMapProvider.set({{"ac1", false}, {"ac2", false}, {"t1", false}, {"t2", false}, {"t3", false}});
   QVERIFY(test::await(model.commitChoice("temp")));
   QCOMPARE(model.selection("temp").value(), QStringList{});
   QCOMPARE(json::writeQ(rsys().trendChartSettings()), QString(R"({"temp":[]})"));
-  TimeAxisModel reopened(arr(kTrendList), kNow);
+  TimeAxisModel reopened(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   QCOMPARE(reopened.selection("temp").value(), (QStringList{"ac1", "ac2", "t1", "t2"}));
 }
 
 void TstTrendData::newestLoadWins() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   // The first load's reply comes late; the second load's comes at once.
   m_rig->ctrl.script().once("data", "get_trend",
                             fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{
@@ -230,7 +230,7 @@ void TstTrendData::newestLoadWins() {
 }
 
 void TstTrendData::failedAndEmptyLoads() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.start();
   QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   QVERIFY(!model.series.empty());
@@ -258,7 +258,7 @@ void TstTrendData::failedAndEmptyLoads() {
 }
 
 void TstTrendData::csvNamedByShownPeriod() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   model.tabIndexProvider.set(1);
   model.rangeKeyProvider.set("6");
   model.start();
@@ -282,7 +282,7 @@ void TstTrendData::csvNamedByShownPeriod() {
 }
 
 void TstTrendData::freshListNarrowsCandidates() {
-  TimeAxisModel model(arr(kTrendList), kNow);
+  TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   m_rig->ctrl.script().once(
       "data", "trend_point_list",
       fixtures::Steps{fixtures::Step::reply(bj::array{

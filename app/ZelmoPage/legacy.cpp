@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 

@@ -10,7 +10,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/file_dates.h"
@@ -211,8 +211,7 @@ QByteArray renderBillPdf(const BillPdfInput& in, std::vector<PlacedBox>* boxes) 
   return frame.finish();
 }
 
-QCoro::Task<std::optional<QImage>> loadPdfHeaderImage() {
-  ZelmoController* c = rsys().current();
+QCoro::Task<std::optional<QImage>> loadPdfHeaderImage(std::shared_ptr<ZelmoController> c) {
   if (!c) co_return std::nullopt;
   const Outcome<QString> data = co_await c->documents().loadImage(QStringLiteral("BillHeader.png"));
   if (!data) {
@@ -224,37 +223,36 @@ QCoro::Task<std::optional<QImage>> loadPdfHeaderImage() {
 
 QStringList loadPdfBodyFont() {
   registerDocumentFonts();
-  return pdfFontFamilies(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+  return pdfFontFamilies(displayLocale().language.value_or(QStringLiteral("EN")));
 }
 
-QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table) {
+QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<ZelmoController> c, std::shared_ptr<const BillTable> table) {
   BillPdfInput in;
   in.table = table ? table : std::make_shared<const BillTable>();
-  ZelmoController* c = rsys().current();
   bj::object owner;
   if (c) {
     auto read = co_await c->billing().loadOwnerInfo();
     // A bill without its owner block is no bill: the document is not made.
     if (!read) {
       qCWarning(lcApi) << "owner not read:" << read.word();
-      throw std::runtime_error(rsys().getWord(QStringLiteral("read_failed")).toStdString());
+      throw std::runtime_error(displayLocale().getWord(QStringLiteral("read_failed")).toStdString());
     }
     owner = std::move(read).value();
   }
   in.owner = ownerLines(owner);
-  in.header = co_await loadPdfHeaderImage();
+  in.header = co_await loadPdfHeaderImage(c);
   in.fontFamilies = loadPdfBodyFont();
-  for (const QString& key : billWordKeys()) in.words.insert(key, rsys().getWord(key));
-  in.datePattern = rsys().dateFormat();
-  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), rsys().localSettings.language);
+  for (const QString& key : billWordKeys()) in.words.insert(key, displayLocale().getWord(key));
+  in.datePattern = displayLocale().dateFormat();
+  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), displayLocale().language);
   in.language = screenLanguage();
-  in.title = billDocumentNames(*in.table, rsys().getWord(QStringLiteral("bill_info")),
-                               rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
+  in.title = billDocumentNames(*in.table, displayLocale().getWord(QStringLiteral("bill_info")),
+                               displayLocale().getWord(QStringLiteral("all_tenant")), displayLocale().language)
                  .title;
-  if (ZelmoController* now = rsys().current())
+  if (c)
     for (const TenantBill& t : in.table->tenants)
       for (const PointRow& p : t.points) {
-        const auto info = now->model().pointData(p.id);
+        const auto info = c->model().pointData(p.id);
         const QString name = info ? json::stringOr(*info, "name") : QString();
         in.pointNames.insert(p.id, name.isEmpty() ? p.id : name);
       }

@@ -16,6 +16,10 @@
 #include "ZelmoLib/billing/pdf_frame.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::billing {
 
 // Everything the layout needs, looked up beforehand, so that it can run on any thread.
@@ -43,13 +47,15 @@ ZELMO_MODEL_EXPORT QStringList ownerLines(const boost::json::object& owner);
 // Lays out the document; `boxes` receives every block placed (for layout checks).
 ZELMO_MODEL_EXPORT QByteArray renderBillPdf(const BillPdfInput& input, std::vector<PlacedBox>* boxes = nullptr);
 
-// The shared loads of the three documents from the current controller: the header image
-// "BillHeader.png" (none when missing or not usable) and the font families of the language.
-ZELMO_MODEL_EXPORT QCoro::Task<std::optional<QImage>> loadPdfHeaderImage();
+// The shared loads of the three documents: the header image "BillHeader.png" from the
+// controller (none when missing, not usable or without a controller) and the font families of
+// the language.
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<QImage>> loadPdfHeaderImage(std::shared_ptr<ZelmoController> controller);
 ZELMO_MODEL_EXPORT QStringList loadPdfBodyFont();
 
 // Loads the owner, the header image and the font, looks up words and point names, and lays
 // the document out on a worker thread.
-ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<const BillTable> table);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<ZelmoController> controller,
+                                                           std::shared_ptr<const BillTable> table);
 
 }  // namespace zelmo::billing

@@ -16,11 +16,13 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, DateTimeInfo& clock, QObject* parent)
+ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, DateTimeInfo& clock,
+                                 LocalSettings& preferences, QObject* parent)
     : QObject(parent),
       m_identity(std::move(identity)),
       m_logoutReason(logoutReason),
       m_clock(clock),
+      m_preferences(preferences),
       m_api(std::make_unique<ApiImpl>(*this)),
       m_equipment(std::make_unique<EquipmentCommands>(*m_api)),
       m_accounts(std::make_unique<AccountCommands>(*m_api)),

@@ -24,6 +24,7 @@
 
 namespace zelmo {
 
+class LocalSettings;
 class ConnectionState;
 class InboundStream;
 class ZelmoWs;
@@ -60,7 +61,9 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
     QString url;
   };
 
-  ZelmoController(Identity identity, LogoutReason& logoutReason, DateTimeInfo& clock, QObject* parent = nullptr);
+  // `preferences`: the device id, the key of the local link and the store of controller entries.
+  ZelmoController(Identity identity, LogoutReason& logoutReason, DateTimeInfo& clock, LocalSettings& preferences,
+                  QObject* parent = nullptr);
   ~ZelmoController() override;
 
   // Identity from a stored entry: "localname" when present, else "name"; cloud false and
@@ -82,6 +85,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   ApiImpl& model() { return *m_api; }
   const ApiImpl& model() const { return *m_api; }
   LogoutReason& logoutReason() { return m_logoutReason; }
+  // Whether this is the application's current connection; its owner says so. A connection
+  // that was current at its login and no longer is has been replaced by a new login.
+  bool isCurrent() const { return m_isCurrent; }
+  void setCurrent(bool current) { m_isCurrent = current; }
   DateTimeInfo& clock() { return m_clock; }
 
   // The relay key of the controller's MAC address (see `WsCloud::relayKeyFor`).
@@ -264,6 +271,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   QTimer* m_listTimer = nullptr;
   std::vector<std::shared_ptr<Completion<bool>>> m_loginWaiters;
   bool m_wasCurrent = false;
+  bool m_isCurrent = false;
   // Frames that are no answer (a word without its data) are dropped with one line a second.
   std::unique_ptr<DropLog> m_replyDrops;
   // ==== end of the connection life cycle ===============================================
@@ -272,6 +280,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   Identity m_identity;
   LogoutReason& m_logoutReason;
   DateTimeInfo& m_clock;
+  LocalSettings& m_preferences;
   std::optional<QString> m_siteId;
   boost::json::object m_siteControllerInfo;
   boost::json::object m_siteRecord;

@@ -2,7 +2,8 @@
 // with their links, the dispatcher of the inbound stream, and request and reply.
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/connection_state.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/settings/local_settings.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/link/drop_log.h"
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/link/link_config.h"
@@ -70,8 +71,8 @@ QCoro::Task<bool> ZelmoController::login(QString accountName, QString password) 
   m_accountName = std::move(accountName);
   m_password = std::move(password);
   m_passwordBefore.reset();
-  m_uuid = rsys().uuid();
-  m_wasCurrent = rsys().current() == this;
+  m_uuid = m_preferences.uuid;
+  m_wasCurrent = m_isCurrent;
   auto outcome = std::make_shared<Completion<bool>>();
   m_loginWaiters.push_back(outcome);
   if (m_state->kind() == ConnectionState::Kind::Logout) {
@@ -135,8 +136,8 @@ void ZelmoController::connectController() {
   QObject::connect(stream, &InboundStream::frameArrived, this, &ZelmoController::_dispatch);
   QObject::connect(stream, &InboundStream::eventArrived, this, &ZelmoController::_dispatchEvent);
 
-  auto* local = new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model,
-                            rsys().localSettings.privateKey, this);
+  auto* local =
+      new WsLocal(stream, m_identity.macaddr, m_identity.ipaddr, m_identity.model, m_preferences.privateKey, this);
   m_localLink = local;
   if (!m_identity.cloud) local->setPriority();
   local->connect(m_accountName, m_password, m_uuid);
@@ -204,7 +205,10 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate
   updateControllerInfo(std::move(update));
   m_api->setAccountInfo(*reply);
   if (const auto* time = json::getObject(*reply, "time")) m_clock.setFrom(*time);
-  if (auto unit = json::getString(*reply, "temp_unit")) rsys().setTempUnit(*unit);
+  if (auto unit = json::getString(*reply, "temp_unit")) {
+    displayLocale().setTempUnit(*unit);
+    m_preferences.setTempUnit(displayLocale().tempUnit());
+  }
   return true;
 }
 
@@ -260,7 +264,7 @@ void ZelmoController::onListTimeout() {
   next->openingFailed();
 }
 
-bool ZelmoController::isReplaced() const { return m_wasCurrent && rsys().current() != this; }
+bool ZelmoController::isReplaced() const { return m_wasCurrent && !m_isCurrent; }
 
 // ---- Inbound frames -------------------------------------------------------------------
 
@@ -436,7 +440,7 @@ QCoro::Task<bool> ZelmoController::updateControllerInfo(InfoUpdate update) {
     // The controller names the kept address again: nothing waits any more.
     info[LocalSettings::kRelayNew] = "";
   }
-  co_return co_await rsys().updateControllerInfo(std::move(info));
+  co_return co_await m_preferences.updateControllerInfo(std::move(info));
 }
 
 }  // namespace zelmo

@@ -4,7 +4,8 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/settings/local_settings.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 
@@ -21,23 +22,25 @@ QStringList pointsOf(const bj::object* group) {
 
 }  // namespace
 
-BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject* parent)
+BarChartModel::BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSettings& preferences, bj::object settings,
+                             const QDateTime& now, QObject* parent)
     : QObject(parent),
       reportSettings(std::move(settings)),
       openedAt(now),
-      periods(reportSettings, now, rsys().localSettings.language),
+      periods(reportSettings, now, displayLocale().language),
       dayProvider(now.date()),
       monthYearProvider(periods.preselectedBillingYear()),
       billingMonthProvider(periods.preselectedMonth()),
       fiscalYearProvider(periods.preselectedFiscalYear()),
+      m_controller(std::move(controller)),
       m_loads(this, [this](quint64 n) { load(n); }) {
-  pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
-    auto* c = rsys().current();
+  pointData = [this](const QString& id) -> std::shared_ptr<const bj::object> {
+    const std::shared_ptr<ZelmoController> c = m_controller.lock();
     return c ? c->model().pointData(id) : nullptr;
   };
-  word = [](const QString& key) { return rsys().getWord(key); };
+  word = [](const QString& key) { return displayLocale().getWord(key); };
   clock = [] { return QDateTime::currentDateTime(); };
-  language = rsys().localSettings.language;
+  language = displayLocale().language;
 
   const bj::object* categories = json::getObject(reportSettings, "categories");
   if (categories) {
@@ -69,7 +72,7 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
         groups.categories.push_back(std::move(c));
       }
     }
-  } else if (auto* controller = rsys().current()) {
+  } else if (const std::shared_ptr<ZelmoController> controller = m_controller.lock()) {
     for (const QString& id : controller->model().pointIdList()) {
       const auto info = controller->model().pointData(id);
       if (!info) continue;
@@ -81,8 +84,8 @@ BarChartModel::BarChartModel(bj::object settings, const QDateTime& now, QObject*
     }
   }
 
-  const QStringList storedE = rsys().energyChartSettings(QStringLiteral("E"));
-  const QStringList storedW = rsys().energyChartSettings(QStringLiteral("W"));
+  const QStringList storedE = preferences.energyChartSettings(QStringLiteral("E"));
+  const QStringList storedW = preferences.energyChartSettings(QStringLiteral("W"));
   chosenEnergyMetersProvider.set(storedE.isEmpty() ? energyMeterIds : storedE);
   chosenWaterMetersProvider.set(storedW.isEmpty() ? waterMeterIds : storedW);
 
@@ -133,7 +136,7 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
   shown = {};
   energyDataProvider.set(EnergyLoad{EnergyLoad::State::Loading, nullptr, generation});
 
-  const std::shared_ptr<ZelmoController> controller = rsys().currentShared();
+  const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   if (!controller) {
     finish(generation, p, std::nullopt);
     co_return;

@@ -23,6 +23,9 @@
 
 namespace zelmo {
 
+class LocalSettings;
+class ZelmoController;
+
 // The state of the newest meter data load.
 struct EnergyLoad {
   enum class State { NotLoaded, Loading, Done, Failed };
@@ -36,9 +39,12 @@ struct EnergyLoad {
 class ZELMO_MODEL_EXPORT BarChartModel : public QObject {
   Q_OBJECT
  public:
-  // `reportSettings`: the document of `loadReportSettings` (empty when refused).
-  explicit BarChartModel(boost::json::object reportSettings, const QDateTime& openedAt = QDateTime::currentDateTime(),
-                         QObject* parent = nullptr);
+  // `controller`: the connection the chart reads from, held weakly since a new login replaces
+  // it; `preferences`: the stored meter choices. `reportSettings`: the document of
+  // `loadReportSettings` (empty when refused).
+  BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSettings& preferences,
+                boost::json::object reportSettings, const QDateTime& openedAt = QDateTime::currentDateTime(),
+                QObject* parent = nullptr);
   ~BarChartModel() override;
 
   const boost::json::object reportSettings;
@@ -118,6 +124,7 @@ class ZELMO_MODEL_EXPORT BarChartModel : public QObject {
   std::optional<QString> language;
 
  private:
+  std::weak_ptr<ZelmoController> m_controller;
   QCoro::Task<void> load(quint64 generation);
   void finish(quint64 generation, const Period& period, std::optional<boost::json::object> data);
   energy::EnergySeries build(const boost::json::object& reply, const Period& period) const;

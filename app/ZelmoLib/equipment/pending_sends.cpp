@@ -4,7 +4,6 @@
 
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 
@@ -60,7 +59,7 @@ void PendingSends::fire(const QString& key) {
   if (it == m_entries.end()) return;
   Send send = std::exchange(it->send, {});
   if (!send) return;
-  if (rsys().current() != &m_controller) {
+  if (!m_controller.isCurrent()) {
     qCDebug(lcApi) << "Pending operation dropped: its connection is no longer current";
     return;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/icon_names.h"
@@ -259,10 +259,11 @@ QString optionWord(const QString& attr, const QString& key) {
   } else if (attr == QLatin1String("vmode")) {
     wordKey = QLatin1Char('v') + key;
   } else if (attr == QLatin1String("flap") || attr == QLatin1String("flap2")) {
-    if (key.size() == 1 && key.at(0).isDigit()) return rsys().getWord(QStringLiteral("flap_pos")) + QLatin1Char(' ') + key;
+    if (key.size() == 1 && key.at(0).isDigit())
+      return displayLocale().getWord(QStringLiteral("flap_pos")) + QLatin1Char(' ') + key;
     if (key != QLatin1String("A")) return key;
   }
-  const QString word = rsys().getWord(wordKey);
+  const QString word = displayLocale().getWord(wordKey);
   return word.isEmpty() ? key : word;
 }
 
@@ -287,7 +288,7 @@ std::optional<QString> attributeValueWord(const QString& attr, const QString& va
       value[0] >= u'0' && value[0] <= u'4')
     return optionWord(attr, value);
   const auto known = [](const QString& key) -> std::optional<QString> {
-    const QString word = rsys().getWord(key);
+    const QString word = displayLocale().getWord(key);
     // The word table gives the key itself for a key it lacks.
     if (word.isEmpty() || word == key) return std::nullopt;
     return word;
@@ -365,7 +366,7 @@ Gauge readGauge(const QString& type, const bj::object& info) {
   Gauge g;
   g.room = json::getNumber(info, type == QLatin1String("Chiller") ? "wtemp" : "temp");
   const QString actual = type == QLatin1String("Refrige") ? QStringLiteral("C") : json::stringOr(info, "actual_mode");
-  g.decimals = rsys().tempUnit() != QLatin1String("F");
+  g.decimals = displayLocale().tempUnit() != QLatin1String("F");
   // A missing step gets the smallest step the gauge allows.
   g.step = json::getNumber(info, "sp_step").value_or(0);
   if (!(g.step >= 0.5)) g.step = 0.5;
@@ -385,8 +386,8 @@ Gauge readGauge(const QString& type, const bj::object& info) {
       if (const auto hi = numberAt(info, "hsp_range", 1)) g.upper = *hi;
     }
   }
-  g.lower = rsys().spConvert(g.lower);
-  g.upper = rsys().spConvert(g.upper);
+  g.lower = displayLocale().spConvert(g.lower);
+  g.upper = displayLocale().spConvert(g.upper);
   return g;
 }
 

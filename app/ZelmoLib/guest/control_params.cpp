@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 
@@ -97,7 +97,7 @@ QString decimalText(double v) { return QString::fromStdString(doubleText(v)); }
 QString setPointText(const bj::value& celsius, bool fahrenheit) {
   const auto c = json::asNumber(celsius);
   if (!c) return QStringLiteral("none");
-  return decimalText(fahrenheit ? rsys().conversion.spConvert(*c, true) : *c);
+  return decimalText(fahrenheit ? displayLocale().conversion.spConvert(*c, true) : *c);
 }
 
 QString setPointKey(const QString& text, bool fahrenheit) {
@@ -111,7 +111,7 @@ bj::value setPointValue(const QString& text, bool fahrenheit) {
   if (text == QLatin1String("none")) return nullptr;
   const auto n = number(text);
   if (!n) return nullptr;
-  return fahrenheit ? rsys().conversion.spRevConvert(*n, true) : *n;
+  return fahrenheit ? displayLocale().conversion.spRevConvert(*n, true) : *n;
 }
 
 bj::object stateChoices() {
@@ -138,10 +138,11 @@ namespace {
 bj::object delayChoices(int from, int to) {
   bj::object t;
   for (int m = from; m <= to; ++m) {
-    QString label = m == -1  ? QStringLiteral("ignore")
-                    : m == 0 ? QStringLiteral("no_delay")
-                             : QString::number(m) + QLatin1Char(' ') +
-                                   rsys().getWord(m == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
+    QString label = m == -1 ? QStringLiteral("ignore")
+                    : m == 0
+                        ? QStringLiteral("no_delay")
+                        : QString::number(m) + QLatin1Char(' ') +
+                              displayLocale().getWord(m == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"));
     t[std::to_string(m)] = labelled(label);
   }
   return t;

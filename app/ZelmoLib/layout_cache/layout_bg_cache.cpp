@@ -11,7 +11,6 @@
 
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/app_paths.h"
@@ -125,10 +124,6 @@ std::optional<QByteArray> LayoutBgCache::imageBytes(QString text) {
   QImageReader reader(&buffer);
   if (reader.read().isNull()) return std::nullopt;
   return std::move(result.decoded);
-}
-
-QCoro::Task<bool> LayoutBgCache::getBgImage(bj::object layouts) {
-  return getBgImage(rsys().current(), std::move(layouts));
 }
 
 QCoro::Task<bool> LayoutBgCache::getBgImage(ZelmoController* controller, bj::object layouts) {

@@ -47,10 +47,9 @@ class ZELMO_MODEL_EXPORT LayoutBgCache {
   static void remember(const QString& key, const QImage& image);
   static void evict(const QString& key);
 
-  // The background pass over a layout map (layout id -> layout document) for the current
+  // The background pass over a layout map (layout id -> layout document) for the
   // controller. Answers true in every case; a background that cannot be fetched or decoded
   // leaves the cached one as it was.
-  static QCoro::Task<bool> getBgImage(boost::json::object layouts);
   static QCoro::Task<bool> getBgImage(ZelmoController* controller, boost::json::object layouts);
 
   // The image bytes of a fetched data-URL text: the PNG or JPEG prefix removed, strict

@@ -7,7 +7,7 @@
 
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 
@@ -235,7 +235,7 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
   static const bj::object none;
   const auto* statPtr = json::getObject(record, "stat");
   const bj::object& stat = statPtr ? *statPtr : none;
-  const QString deg = rsys().getWord(QStringLiteral("DEG"));
+  const QString deg = displayLocale().getWord(QStringLiteral("DEG"));
 
   t.name = textOf(a, "name");
   t.location = textOf(a, "location");
@@ -253,7 +253,7 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
     auto spPart = [&](std::size_t i) {
       const auto* v = json::at(*sp, i);
       const auto n = v ? json::asNumber(*v) : std::nullopt;
-      return n && std::isfinite(*n) ? numberText(rsys().spConvert(*n)) : QStringLiteral("--");
+      return n && std::isfinite(*n) ? numberText(displayLocale().spConvert(*n)) : QStringLiteral("--");
     };
     t.sp = withUnit(spPart(0) + QLatin1Char('-') + spPart(1), deg);
   }
@@ -263,12 +263,12 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
     if (v->is_int64() || v->is_uint64()) text = plainNumber(*v);
     else if (const auto n = json::asNumber(*v)) text = std::isfinite(*n) ? numberText(*n) : QStringLiteral("--");
     else if (const auto s = json::asString(*v)) text = *s;
-    if (!text.isEmpty()) t.value = withUnit(text, rsys().getWord(textOf(stat, "val_unit")));
+    if (!text.isEmpty()) t.value = withUnit(text, displayLocale().getWord(textOf(stat, "val_unit")));
   }
 
   if (const auto* v = stat.if_contains("temp"); v && !v->is_null()) {
     const auto n = json::asNumber(*v);
-    t.temp = withUnit(n && std::isfinite(*n) ? numberText(rsys().tempConvert(*n)) : QStringLiteral("--"), deg);
+    t.temp = withUnit(n && std::isfinite(*n) ? numberText(displayLocale().tempConvert(*n)) : QStringLiteral("--"), deg);
   }
 
   if (const auto* energy = stat.if_contains("energy"); energy && !energy->is_null()) {

@@ -7,7 +7,7 @@
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/words/file_dates.h"
@@ -232,23 +232,25 @@ SeriesList detailSeries(const DetailInput& in) {
   return list;
 }
 
-QorAnalysisModel::QorAnalysisModel(bj::object reportSettings, const QDateTime& openedAt, QObject* parent)
+QorAnalysisModel::QorAnalysisModel(std::weak_ptr<ZelmoController> controller, bj::object reportSettings,
+                                   const QDateTime& openedAt, QObject* parent)
     : QObject(parent),
-      periods(reportSettings, openedAt, rsys().localSettings.language),
+      periods(reportSettings, openedAt, displayLocale().language),
       dayProvider(openedAt.date()),
       yearProvider(periods.preselectedBillingYear()),
       billingMonthProvider(periods.preselectedMonth()),
       monthListProvider(periods.monthList()),
       monthStart(openedAt),
       monthEnd(openedAt),
+      m_controller(std::move(controller)),
       m_loads(this, [this](quint64 n) { load(n); }) {
-  pointName = [](const QString& id) -> std::optional<QString> {
-    auto* c = rsys().current();
+  pointName = [this](const QString& id) -> std::optional<QString> {
+    const std::shared_ptr<ZelmoController> c = m_controller.lock();
     const auto info = c ? c->model().pointData(id) : nullptr;
     return info ? json::getString(*info, "name") : std::nullopt;
   };
-  word = [](const QString& key) { return rsys().getWord(key); };
-  language = rsys().localSettings.language;
+  word = [](const QString& key) { return displayLocale().getWord(key); };
+  language = displayLocale().language;
   for (const char* s : kStateWords) stateNames << word(QString::fromLatin1(s));
   periods.keepMonthOffered(this, yearProvider, billingMonthProvider);
   m_loads.watch(&loadProvider);
@@ -260,7 +262,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
   QPointer<QorAnalysisModel> self(this);
   savedChartOffset().reset();
   resultProvider.set(AnalysisLoad{AnalysisLoad::State::Loading, generation});
-  const std::shared_ptr<ZelmoController> controller = rsys().currentShared();
+  const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   auto fail = [&] {
     if (self && m_loads.isNewest(generation))
       resultProvider.set(AnalysisLoad{AnalysisLoad::State::Failed, generation});

@@ -29,6 +29,10 @@
 #include "ZelmoLib/reports/series_data.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::qor {
 
 // "Now" of the QOR pages; tests set it.
@@ -120,10 +124,11 @@ struct AnalysisLoad {
 class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
   Q_OBJECT
  public:
-  // `reportSettings`: the document of `loadReportSettings` (empty when refused); only its
-  // "start_day" counts.
-  explicit QorAnalysisModel(boost::json::object reportSettings, const QDateTime& openedAt = now(),
-                            QObject* parent = nullptr);
+  // `controller`: the connection the analysis reads from, held weakly since a new login
+  // replaces it. `reportSettings`: the document of `loadReportSettings` (empty when refused);
+  // only its "start_day" counts.
+  QorAnalysisModel(std::weak_ptr<ZelmoController> controller, boost::json::object reportSettings,
+                   const QDateTime& openedAt = now(), QObject* parent = nullptr);
 
   const BillingPeriods periods;
   QStringList stateNames;
@@ -160,6 +165,7 @@ class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
   std::optional<QString> language;
 
  private:
+  std::weak_ptr<ZelmoController> m_controller;
   QCoro::Task<void> load(quint64 generation);
 
   NewestLoad m_loads;

@@ -1,6 +1,6 @@
 #include "ZelmoLib/reports/billing_periods.h"
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/calendar_date.h"
 #include "ZelmoLib/words/string_table.h"
@@ -19,7 +19,7 @@ QString getMonthStringFormat(const QDate& date, const std::optional<QString>& la
   return (isYearFirstLanguage(language) ? m + u'/' + d : d + u'/' + m) + u' ';
 }
 
-QString getMonthStringFormat(const QDate& date) { return getMonthStringFormat(date, rsys().localSettings.language); }
+QString getMonthStringFormat(const QDate& date) { return getMonthStringFormat(date, displayLocale().language); }
 
 namespace {
 
@@ -42,7 +42,8 @@ std::optional<int> settingInt(const bj::object& settings, std::string_view key) 
 // A period that holds today has records up to today only: its label ends there and says so.
 QString toDateLabel(const QString& first, const QString& last, bool holdsToday) {
   return first + QStringLiteral(" - ") + last +
-         (holdsToday ? QStringLiteral("(") + rsys().getWord(QStringLiteral("to_date")) + QStringLiteral(") ") : QString());
+         (holdsToday ? QStringLiteral("(") + displayLocale().getWord(QStringLiteral("to_date")) + QStringLiteral(") ")
+                     : QString());
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& open
 }
 
 BillingPeriods::BillingPeriods(const bj::object& settings)
-    : BillingPeriods(settings, QDateTime::currentDateTime(), rsys().localSettings.language) {}
+    : BillingPeriods(settings, QDateTime::currentDateTime(), displayLocale().language) {}
 
 PeriodRange BillingPeriods::monthRange(int startDay, int key, int billingYear) {
   QDate first = rolledDate(billingYear, key + 1, startDay);

@@ -6,7 +6,6 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/file_dates.h"
@@ -16,9 +15,9 @@ namespace zelmo::reports {
 
 namespace bj = boost::json;
 
-PointName currentPointNames() {
-  return [](const QString& id) -> std::optional<QString> {
-    ZelmoController* c = rsys().current();
+PointName pointNamesOf(std::weak_ptr<ZelmoController> controller) {
+  return [controller = std::move(controller)](const QString& id) -> std::optional<QString> {
+    const std::shared_ptr<ZelmoController> c = controller.lock();
     const auto info = c ? c->model().pointData(id) : nullptr;
     if (!info || info->empty()) return std::nullopt;
     const QString name = json::stringOr(*info, "name");
@@ -26,19 +25,19 @@ PointName currentPointNames() {
   };
 }
 
-PointKnown currentPointsKnown() {
+PointKnown pointsKnownOf(std::weak_ptr<ZelmoController> controller) {
   // A reply lists the points in the order they were asked for, the point list's: each lookup
   // starts where the last one ended.
-  return [place = std::size_t(0)](std::string_view id) mutable {
-    ZelmoController* c = rsys().current();
+  return [controller = std::move(controller), place = std::size_t(0)](std::string_view id) mutable {
+    const std::shared_ptr<ZelmoController> c = controller.lock();
     return c && c->model().hasPoint(id, place);
   };
 }
 
-PointKnown currentOperatedPoints() {
-  return [known = currentPointsKnown()](std::string_view id) mutable {
+PointKnown operatedPointsOf(std::weak_ptr<ZelmoController> controller) {
+  return [controller, known = pointsKnownOf(controller)](std::string_view id) mutable {
     if (!known(id)) return false;
-    ZelmoController* c = rsys().current();
+    const std::shared_ptr<ZelmoController> c = controller.lock();
     const auto info = c ? c->model().pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
     return info && equip::hasOperationTime(equip::typeOf(*info));
   };

@@ -16,6 +16,10 @@
 #include "ZelmoLib/reports/csv_file.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::reports {
 
 // Period indexes of both reports.
@@ -41,15 +45,16 @@ using ErrReport = std::vector<ErrRow>;
 
 // The name of a point of the point list; none for a point the list lacks.
 using PointName = std::function<std::optional<QString>(const QString& id)>;
-// The names of the current controller's point list (a point without a name shows its id).
-ZELMO_MODEL_EXPORT PointName currentPointNames();
+// The names of the controller's point list (a point without a name shows its id); the
+// controller is held weakly, as a new login replaces it.
+ZELMO_MODEL_EXPORT PointName pointNamesOf(std::weak_ptr<ZelmoController> controller);
 
 // Whether the point list holds a point, by its id as a reply spells it.
 using PointKnown = std::function<bool(std::string_view id)>;
-// The points of the current controller's point list.
-ZELMO_MODEL_EXPORT PointKnown currentPointsKnown();
+// The points of the controller's point list.
+ZELMO_MODEL_EXPORT PointKnown pointsKnownOf(std::weak_ptr<ZelmoController> controller);
 // Those of them that have an operation time (`hasOperationTime` of their type).
-ZELMO_MODEL_EXPORT PointKnown currentOperatedPoints();
+ZELMO_MODEL_EXPORT PointKnown operatedPointsOf(std::weak_ptr<ZelmoController> controller);
 
 // Hours with at least two digits, ":", minutes in two: 5 -> "00:05", 6000 -> "100:00".
 ZELMO_MODEL_EXPORT QString durationToString(qint64 minutes);

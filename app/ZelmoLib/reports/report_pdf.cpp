@@ -6,7 +6,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "ZelmoLib/billing/bill_pdf.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/words/file_dates.h"
 
@@ -124,27 +124,29 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
 
 namespace {
 
-QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(QDate first, QDate last, int period, QString titleKey) {
+QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(std::shared_ptr<ZelmoController> controller, QDate first,
+                                                             QDate last, int period, QString titleKey) {
   ReportPdfInput in;
   in.first = first;
   in.last = last;
   in.period = period;
-  in.header = co_await billing::loadPdfHeaderImage();
+  in.header = co_await billing::loadPdfHeaderImage(std::move(controller));
   in.fontFamilies = billing::loadPdfBodyFont();
-  for (const QString& key : reportPdfWordKeys()) in.words.insert(key, rsys().getWord(key));
-  in.datePattern = rsys().dateFormat();
-  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), rsys().localSettings.language);
+  for (const QString& key : reportPdfWordKeys()) in.words.insert(key, displayLocale().getWord(key));
+  in.datePattern = displayLocale().dateFormat();
+  in.made = filedates::dateTimeText(QDateTime::currentDateTime(), displayLocale().language);
   in.title = reportDocumentNames(in.words.value(titleKey), first, last, period,
-                                 in.words.value(QStringLiteral("lifetime")), rsys().localSettings.language)
+                                 in.words.value(QStringLiteral("lifetime")), displayLocale().language)
                  .title;
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 
 // The worker reads the inputs through a shared owner.
 template <class Rows, class Render>
-QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int period, QString titleKey, Render render) {
+QCoro::Task<QByteArray> makeOnWorker(std::shared_ptr<ZelmoController> controller, Rows rows, QDate first, QDate last,
+                                     int period, QString titleKey, Render render) {
   auto shared = std::make_shared<const Rows>(std::move(rows));
-  const auto in = co_await loadInput(first, last, period, std::move(titleKey));
+  const auto in = co_await loadInput(std::move(controller), first, last, period, std::move(titleKey));
   QFuture<QByteArray> layout = QtConcurrent::run([shared, in, render] { return render(*shared, *in, nullptr); });
   const QByteArray bytes = co_await layout;
   co_return bytes;
@@ -152,12 +154,16 @@ QCoro::Task<QByteArray> makeOnWorker(Rows rows, QDate first, QDate last, int per
 
 }  // namespace
 
-QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period) {
-  return makeOnWorker(std::move(rows), first, last, period, QStringLiteral("op_report"), &renderOpReportPdf);
+QCoro::Task<QByteArray> makeOpReportPdf(std::shared_ptr<ZelmoController> controller, OpReport rows, QDate first,
+                                        QDate last, int period) {
+  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, QStringLiteral("op_report"),
+                      &renderOpReportPdf);
 }
 
-QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period) {
-  return makeOnWorker(std::move(rows), first, last, period, QStringLiteral("err_report"), &renderErrReportPdf);
+QCoro::Task<QByteArray> makeErrReportPdf(std::shared_ptr<ZelmoController> controller, ErrReport rows, QDate first,
+                                         QDate last, int period) {
+  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, QStringLiteral("err_report"),
+                      &renderErrReportPdf);
 }
 
 }  // namespace zelmo::reports

@@ -44,7 +44,9 @@ ZELMO_MODEL_EXPORT QByteArray renderErrReportPdf(const ErrReport& rows, const Re
 
 // Load the header image and the font of the current controller and language, look the words
 // up, and lay the document out on a worker thread.
-ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeOpReportPdf(OpReport rows, QDate first, QDate last, int period);
-ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeErrReportPdf(ErrReport rows, QDate first, QDate last, int period);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeOpReportPdf(std::shared_ptr<ZelmoController> controller, OpReport rows,
+                                                           QDate first, QDate last, int period);
+ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeErrReportPdf(std::shared_ptr<ZelmoController> controller, ErrReport rows,
+                                                            QDate first, QDate last, int period);
 
 }  // namespace zelmo::reports

@@ -4,7 +4,8 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/settings/local_settings.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 
@@ -12,8 +13,14 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-TimeAxisModel::TimeAxisModel(const bj::array& trendPointList, const QDateTime& now, QObject* parent)
-    : QObject(parent), startDateProvider(now.date().addDays(-1)), m_loads(this, [this](quint64 n) { load(n); }) {
+TimeAxisModel::TimeAxisModel(std::weak_ptr<ZelmoController> controller, LocalSettings& preferences,
+                             const bj::array& trendPointList, const QDateTime& now, QObject* parent)
+    : QObject(parent),
+      startDateProvider(now.date().addDays(-1)),
+      context(trend::TrendContext::of(controller)),
+      m_controller(std::move(controller)),
+      m_preferences(preferences),
+      m_loads(this, [this](quint64 n) { load(n); }) {
   for (const QString& tab : trend::allTabKeys()) m_tabs[tab] = std::make_unique<TabLists>();
   for (const auto& [id, attrs] : trend::attributesById(trendPointList)) trendPointIds << id;
 
@@ -25,7 +32,7 @@ TimeAxisModel::TimeAxisModel(const bj::array& trendPointList, const QDateTime& n
     c.set(c.value() + QStringList{id});
   }
 
-  const bj::object stored = rsys().trendChartSettings();
+  const bj::object stored = m_preferences.trendChartSettings();
   for (const QString& tab : trend::allTabKeys()) {
     const QStringList candidates = m_tabs[tab]->candidates.value();
     const auto* list = json::getArray(stored, json::toStd(tab));
@@ -56,7 +63,7 @@ Observable<QStringList>& TimeAxisModel::selection(const QString& tab) {
 }
 
 std::vector<std::pair<QString, QString>> TimeAxisModel::rangeOptions() {
-  return trend::rangeOptions([](const QString& key) { return rsys().getWord(key); });
+  return trend::rangeOptions([](const QString& key) { return displayLocale().getWord(key); });
 }
 
 void TimeAxisModel::start() { m_loads.start(); }
@@ -74,7 +81,7 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
   endTime = startTime.addSecs(qint64(rangeHours) * 3600);
   const QDateTime from = startTime, to = endTime;
 
-  const std::shared_ptr<ZelmoController> controller = rsys().currentShared();
+  const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   if (!controller) {
     finish(generation, std::nullopt);
     co_return;
@@ -145,7 +152,7 @@ QCoro::Task<bool> TimeAxisModel::commitChoice(QString tab) {
   for (const QString& id : candidates(tab).value())
     if (selectionMapProvider.value().value(id)) chosen << id;
   if (chosen.size() > kMaxSeriesChoice) co_return false;
-  co_await rsys().setTrendChartSettings(tab, chosen);
+  co_await m_preferences.setTrendChartSettings(tab, chosen);
   if (!self) co_return true;
   const bool same = selection(tab).value() == chosen;
   selection(tab).set(chosen);

@@ -27,6 +27,8 @@
 
 namespace zelmo {
 
+class LocalSettings;
+
 // The state of the newest trend data load.
 struct TrendLoad {
   enum class State { NotLoaded, Loading, Done, Failed };
@@ -42,10 +44,13 @@ class ZELMO_MODEL_EXPORT TimeAxisModel : public QObject {
  public:
   static constexpr int kMaxSeriesChoice = 4;
 
-  // `trendPointList`: [point id, attribute] pairs as `getPointListTrend` gives them; `now`
-  // the moment of construction (the period starts on the day before, at 00:00).
-  explicit TimeAxisModel(const boost::json::array& trendPointList,
-                         const QDateTime& now = QDateTime::currentDateTime(), QObject* parent = nullptr);
+  // `controller`: the connection the chart reads from, held weakly since a new login replaces
+  // it; `preferences`: where the chosen series are kept. `trendPointList`: [point id,
+  // attribute] pairs as `getPointListTrend` gives them; `now` the moment of construction (the
+  // period starts on the day before, at 00:00).
+  TimeAxisModel(std::weak_ptr<ZelmoController> controller, LocalSettings& preferences,
+                const boost::json::array& trendPointList, const QDateTime& now = QDateTime::currentDateTime(),
+                QObject* parent = nullptr);
   ~TimeAxisModel() override;
 
   QStringList trendPointIds;
@@ -101,9 +106,11 @@ class ZELMO_MODEL_EXPORT TimeAxisModel : public QObject {
   std::optional<CsvExport> csvExport(const QDateTime& now = QDateTime::currentDateTime()) const;
 
   // Context of names, words and conversions; tests replace it.
-  trend::TrendContext context = trend::TrendContext::current();
+  trend::TrendContext context;
 
  private:
+  std::weak_ptr<ZelmoController> m_controller;
+  LocalSettings& m_preferences;
   struct TabLists {
     Observable<QStringList> candidates;
     Observable<QStringList> selection;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/file_dates.h"
@@ -38,16 +38,16 @@ std::vector<std::pair<QString, QString>> rangeOptions(const std::function<QStrin
           {"168", "7 " + word(QStringLiteral("days"))}};
 }
 
-TrendContext TrendContext::current() {
+TrendContext TrendContext::of(std::weak_ptr<ZelmoController> controller) {
   TrendContext ctx;
-  ctx.pointData = [](const QString& id) -> std::shared_ptr<const bj::object> {
-    auto* c = rsys().current();
+  ctx.pointData = [controller = std::move(controller)](const QString& id) -> std::shared_ptr<const bj::object> {
+    const std::shared_ptr<ZelmoController> c = controller.lock();
     return c ? c->model().pointData(id) : nullptr;
   };
-  ctx.word = [](const QString& key) { return rsys().getWord(key); };
-  ctx.tempConvert = [](double x) { return rsys().tempConvert(x); };
-  ctx.spConvert = [](double x) { return rsys().spConvert(x); };
-  ctx.language = rsys().localSettings.language;
+  ctx.word = [](const QString& key) { return displayLocale().getWord(key); };
+  ctx.tempConvert = [](double x) { return displayLocale().tempConvert(x); };
+  ctx.spConvert = [](double x) { return displayLocale().spConvert(x); };
+  ctx.language = displayLocale().language;
   return ctx;
 }
 

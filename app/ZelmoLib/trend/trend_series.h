@@ -15,6 +15,10 @@
 #include "ZelmoLib/reports/series_data.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::trend {
 
 // "temp", "humi", "co2", "pm25", "tvoc", "others", in tab order.
@@ -29,8 +33,8 @@ ZELMO_MODEL_EXPORT const std::vector<QColor>& colorsList();
 // Range key (hours) -> label ("6 hours" ... "7 days" with the words "hours" and "days").
 ZELMO_MODEL_EXPORT std::vector<std::pair<QString, QString>> rangeOptions(const std::function<QString(const QString&)>& word);
 
-// What the rules read beside the data; `current()` takes it from `rsys` and the current
-// controller.
+// What the rules read beside the data; `of` takes it from the display locale and the
+// controller (held weakly: a new login replaces it).
 struct TrendContext {
   std::function<std::shared_ptr<const boost::json::object>(const QString& pointId)> pointData;
   std::function<QString(const QString& key)> word;
@@ -38,7 +42,7 @@ struct TrendContext {
   std::function<double(double)> spConvert;
   std::optional<QString> language;
 
-  ZELMO_MODEL_EXPORT static TrendContext current();
+  ZELMO_MODEL_EXPORT static TrendContext of(std::weak_ptr<ZelmoController> controller);
   QString nameOf(const QString& pointId) const;  // "" when none
 };
 

@@ -17,7 +17,7 @@
 #include "ZelmoLib/billing/bill_names.h"
 #include "ZelmoLib/billing/bill_pdf.h"
 #include "ZelmoLib/billing/pdf_frame.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/csv_file.h"
@@ -40,14 +40,15 @@ namespace {
 QString billFileName(const std::shared_ptr<const billing::BillTable>& table) {
   if (!table) return QString();
   return billing::billDocumentNames(*table, rsys().getWord(QStringLiteral("bill_info")),
-                                    rsys().getWord(QStringLiteral("all_tenant")), rsys().localSettings.language)
+                                    rsys().getWord(QStringLiteral("all_tenant")), displayLocale().language)
       .fileName;
 }
 
 }  // namespace
 
 PdfPreviewPage::PdfPreviewPage(std::shared_ptr<const billing::BillTable> table, QWidget* parent)
-    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(table); }, QString(), billFileName(table), parent) {
+    : PdfPreviewPage([table] { return billing::makeBillInfoPdf(rsys().currentShared(), table); }, QString(),
+                     billFileName(table), parent) {
   m_incomplete = table && table->incomplete();
 }
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QTableWidget>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/kit/app_bar.h"

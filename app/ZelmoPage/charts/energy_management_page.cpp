@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/words/number_text.h"
@@ -39,7 +39,9 @@ PopupSelector::Entries entriesOf(const std::vector<PeriodEntry>& list) {
 }  // namespace
 
 BarChart::BarChart(bj::object reportSettings, const QDateTime& now, QWidget* parent)
-    : ZelmoPage(parent), m_model(std::make_unique<BarChartModel>(std::move(reportSettings), now)) {
+    : ZelmoPage(parent),
+      m_model(std::make_unique<BarChartModel>(rsys().currentShared(), rsys().localSettings, std::move(reportSettings),
+                                              now)) {
   setObjectName(QStringLiteral("energyManagementPage"));
   title = QStringLiteral("energy_man");
   setBackButton();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/charts/chart_state.h"

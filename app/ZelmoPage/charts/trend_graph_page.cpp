@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoPage/charts/chart_choice_sheet.h"
@@ -30,7 +30,8 @@ namespace bj = boost::json;
 using namespace chartpages;
 
 TimeAxis::TimeAxis(const bj::array& trendPointList, const QDateTime& now, QWidget* parent)
-    : ZelmoPage(parent), m_model(std::make_unique<TimeAxisModel>(trendPointList, now)) {
+    : ZelmoPage(parent),
+      m_model(std::make_unique<TimeAxisModel>(rsys().currentShared(), rsys().localSettings, trendPointList, now)) {
   setObjectName(QStringLiteral("trendGraphPage"));
   title = QStringLiteral("trend_graph");
   setBackButton();

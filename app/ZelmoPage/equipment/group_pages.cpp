@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
@@ -41,7 +41,7 @@ QWidget* GroupPage::build() {
     if (ZelmoController* c = rsys().current()) state = r.watch(c->loginStatus());
     static int generation = 0;
     r.child(QStringLiteral("groups:%1:%2").arg(state).arg(++generation),
-            [this] { return new GroupScreen(m_ids, false); });
+            [this] { return new GroupScreen(rsys().current(), m_ids, false); });
   });
   col->addWidget(screen, 1);
   body = box;
@@ -58,7 +58,7 @@ QWidget* GroupContentPage::build() {
   auto* box = new QWidget;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(10, 10, 10, 0);
-  col->addWidget(new DeviceScreen(m_ids, false), 1);
+  col->addWidget(new DeviceScreen(rsys().current(), m_ids, false), 1);
   body = box;
   return body;
 }

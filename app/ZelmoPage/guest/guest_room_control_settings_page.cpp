@@ -6,7 +6,7 @@
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/guest/control_params.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"

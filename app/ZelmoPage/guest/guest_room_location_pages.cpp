@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"

@@ -1,6 +1,6 @@
 #include "ZelmoPage/guest/guest_room_management_page.h"
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/guest/guest_room_control_settings_page.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
 #include "ZelmoPage/guest/guest_room_settings_page.h"

@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/unit_status.h"

@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -237,7 +237,7 @@ QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
 }
 
 CsvRows HistoryPage::csvRows() const {
-  const std::optional<QString>& language = rsys().localSettings.language;
+  const std::optional<QString>& language = displayLocale().language;
   const auto word = [](const char* key) { return CsvCell::text(rsys().getWord(QString::fromLatin1(key))); };
   CsvRows rows;
   rows.push_back({word("time"), word("type"), word("action"), word("hist_detail"), word("target"), word("operator")});
@@ -256,7 +256,7 @@ CsvRows HistoryPage::csvRows() const {
 }
 
 QString HistoryPage::csvFileName() const {
-  const QString pattern = filedates::fileNamePattern(rsys().localSettings.language);
+  const QString pattern = filedates::fileNamePattern(displayLocale().language);
   const QDate first = dateProvider.value();
   const QDate last = lastDateProvider.value();
   return QStringLiteral("event_history ") + first.toString(pattern) +

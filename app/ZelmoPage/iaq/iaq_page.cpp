@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/guest/page_parts.h"

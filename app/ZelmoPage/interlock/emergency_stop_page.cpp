@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/interlock/interlock_tile.h"
 #include "ZelmoWidget/kit/buttons.h"

@@ -6,7 +6,7 @@
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -146,7 +146,7 @@ QWidget* ModifyInterlockActionPage::build() {
       const int kind = chosen.startsWith(QLatin1String("grp")) ? 1 : t;
       m_madeFor = chosen;
       ++m_editors;
-      m_editor = new OperationScreen2(points, kind, m_working);
+      m_editor = new OperationScreen2(rsys().current(), points, kind, m_working);
       m_editor->setObjectName(QStringLiteral("actionEditor"));
     }
     if (m_editor) r.child(QStringLiteral("editor#") + QString::number(m_editors), [&] { return m_editor.data(); });

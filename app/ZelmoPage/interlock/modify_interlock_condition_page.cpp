@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"

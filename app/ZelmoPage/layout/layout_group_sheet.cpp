@@ -1,7 +1,7 @@
 #include "ZelmoPage/layout/layout_group_sheet.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -28,7 +28,7 @@ Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
   auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = ZelmoMetrics::iconMedium})});
   title->setObjectName(QStringLiteral("layoutGroupTitle"));
   title->setFixedWidth(200);
-  auto* op = new LayoutGrpOperationButton(groupId, g);
+  auto* op = new LayoutGrpOperationButton(rsys().current(), groupId, g);
   launch([](QWidget* ctx, BottomSheetOptions o) -> QCoro::Task<void> {
     co_await ZelmoBottomSheet::show(ctx, o);
   }(context, {.content = page, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title, .rightTitle = op}));

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -68,7 +68,7 @@ void LayoutCanvas::setScreen(const layout::Screen& screen, QImage image, QSizeF 
   for (const layout::Element& e : m_screen.elements)
     if (e.visible) {
       // An item shows itself when it has something to draw.
-      m_items.push_back(new NewLayoutItems(e, m_screenHolder, m_zoom, this));
+      m_items.push_back(new NewLayoutItems(rsys().current(), e, m_screenHolder, m_zoom, this));
     }
   // One item per target is its Tab stop and button: its icon, else its label, else its first.
   QHash<QString, NewLayoutItems*> stops;

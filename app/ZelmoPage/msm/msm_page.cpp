@@ -10,7 +10,7 @@
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/logging.h"
@@ -143,7 +143,7 @@ void MSMSection::show(const QStringList& ids, const bj::object& siteList) {
   for (const QString& id : ids) {
     MSMTile* t = m_tiles.value(id);
     if (!t) {
-      t = new MSMTile(id, [enter = m_enter, id] { enter(id); });
+      t = new MSMTile(rsys().current(), id, [enter = m_enter, id] { enter(id); });
       m_flow->flow()->addWidget(t);
       m_tiles.insert(id, t);
     }

@@ -11,7 +11,7 @@
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/site_status.h"
@@ -39,7 +39,7 @@ QString words(const char* key) { return rsys().getWord(QString::fromLatin1(key))
 bool yearFirst() {
   static const QStringList codes{QStringLiteral("JP"), QStringLiteral("CH"), QStringLiteral("TW"),
                                  QStringLiteral("HK")};
-  return codes.contains(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+  return codes.contains(displayLocale().language.value_or(QStringLiteral("EN")));
 }
 
 const QList<int> kSiteFlex{200, 80, 80, 80, 80, 80, 150};
@@ -508,7 +508,7 @@ CsvRows ErrorReportMsmPage::csvRows() const {
   };
   CsvRows rows;
   rows.push_back({CsvCell::text(words("err_report"))});
-  const std::optional<QString>& language = rsys().localSettings.language;
+  const std::optional<QString>& language = displayLocale().language;
   if (m_provs.periodIndex.value() == 0) {
     rows.push_back(
         {CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});

@@ -9,7 +9,7 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -245,7 +245,7 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
     co_return;
   }
   // The reports are written in the language the user reads the application in.
-  const std::optional<QString> lang = rsys().localSettings.language;
+  const std::optional<QString> lang = displayLocale().language;
   const Sent saved = co_await alive(
       send([ctrl, mails, day, lang] { return ctrl->sites().saveMsmReportSettings(mails, day, lang); }));
   if (saved) m_opened = entries();

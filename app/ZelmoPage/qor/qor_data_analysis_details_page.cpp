@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/qor/qor_analysis.h"
@@ -121,7 +121,7 @@ void QorDataAnalysisDetailsPage::showResult(State state) {
   in.day = m_day;
   in.first = m_start;
   in.to = m_end;
-  in.language = rsys().localSettings.language;
+  in.language = displayLocale().language;
   for (const char* s : qor::kStateWords) in.stateNames << rsys().getWord(QString::fromLatin1(s));
   m_series = chartpages::toChartSeries(qor::detailSeries(in));
   m_area->legend()->setSeries(m_series);

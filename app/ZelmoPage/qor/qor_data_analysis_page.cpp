@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/qor/qor_data_analysis_details_page.h"
 #include "ZelmoWidget/charts/chart_bar.h"
@@ -82,7 +82,8 @@ QScrollArea* qorResultColumn(ChartDataArea* area, QScrollArea* strip) {
 }
 
 QorDataAnalysisPage::QorDataAnalysisPage(bj::object reportSettings, const QDateTime& now, QWidget* parent)
-    : ZelmoPage(parent), m_model(std::make_unique<qor::QorAnalysisModel>(std::move(reportSettings), now)) {
+    : ZelmoPage(parent),
+      m_model(std::make_unique<qor::QorAnalysisModel>(rsys().currentShared(), std::move(reportSettings), now)) {
   setObjectName(QStringLiteral("qorDataAnalysisPage"));
   title = QStringLiteral("qor_data_analysis");
   setBackButton();

@@ -2,7 +2,7 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_pdf.h"
@@ -37,7 +37,7 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   if (read && !*read) qCWarning(lcUi) << "error counts not loaded:" << read->word();
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = errReportRows(**read, currentPointNames());
+    m_rows = errReportRows(**read, pointNamesOf(rsys().currentShared()));
     m_shownPeriod = period;
   }
   finish(failed);
@@ -68,24 +68,23 @@ QWidget* ErrorReportPage::table() {
 }
 
 CsvRows ErrorReportPage::csvRows() const {
-  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, rsys().localSettings.language,
+  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
                       [](const QString& key) { return rsys().getWord(key); });
 }
 
 QString ErrorReportPage::csvFileName() const {
-  return reportFileName(QStringLiteral("err_report"), firstDay(), lastDay(), m_shownPeriod,
-                        rsys().localSettings.language);
+  return reportFileName(QStringLiteral("err_report"), firstDay(), lastDay(), m_shownPeriod, displayLocale().language);
 }
 
 QString ErrorReportPage::pdfFileName() const {
   return reportDocumentNames(rsys().getWord(QStringLiteral("err_report")), firstDay(), lastDay(), m_shownPeriod,
-                             QString(), rsys().localSettings.language)
+                             QString(), displayLocale().language)
       .fileName;
 }
 
 PdfPreviewPage::Builder ErrorReportPage::pdfBuilder() const {
   return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeErrReportPdf(rows, first, last, period);
+    return makeErrReportPdf(rsys().currentShared(), rows, first, last, period);
   };
 }
 

@@ -4,7 +4,7 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_pdf.h"
@@ -48,7 +48,8 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   if (!isNewest(generation)) co_return;
   if (!failed) {
     m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(**read)), period,
-                                                  currentOperatedPoints(), currentPointNames());
+                                                  operatedPointsOf(rsys().currentShared()),
+                                                  pointNamesOf(rsys().currentShared()));
     m_shownPeriod = period;
   }
   finish(failed);
@@ -76,24 +77,23 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, rsys().localSettings.language,
+  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
                      [](const QString& key) { return rsys().getWord(key); });
 }
 
 QString OperationReportPage::csvFileName() const {
-  return reportFileName(QStringLiteral("op_report"), firstDay(), lastDay(), m_shownPeriod,
-                        rsys().localSettings.language);
+  return reportFileName(QStringLiteral("op_report"), firstDay(), lastDay(), m_shownPeriod, displayLocale().language);
 }
 
 QString OperationReportPage::pdfFileName() const {
   return reportDocumentNames(rsys().getWord(QStringLiteral("op_report")), firstDay(), lastDay(), m_shownPeriod,
-                             rsys().getWord(QStringLiteral("lifetime")), rsys().localSettings.language)
+                             rsys().getWord(QStringLiteral("lifetime")), displayLocale().language)
       .fileName;
 }
 
 PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {
   return [rows = m_rows->all(), first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeOpReportPdf(rows, first, last, period);
+    return makeOpReportPdf(rsys().currentShared(), rows, first, last, period);
   };
 }
 

@@ -8,7 +8,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/billing/issue_bill_page.h"
 #include "ZelmoPage/charts/energy_management_page.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -34,7 +34,7 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
                                    const QDateTime& today, QWidget* parent)
     : ZelmoPage(parent),
       periods(std::move(periodWords)),
-      m_periods(settings, today, rsys().localSettings.language),
+      m_periods(settings, today, displayLocale().language),
       m_load(this, [this](quint64 generation) { startLoad(generation); }),
       m_first(today.date()),
       m_last(today.date()),

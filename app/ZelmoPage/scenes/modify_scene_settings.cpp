@@ -6,7 +6,7 @@
 
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
@@ -104,7 +104,7 @@ QWidget* ModifySceneActionPage::build() {
   auto* editors = region([this](KeyedRegion& r) {
     const QString chosen = r.watch(selection);
     if (chosen.isEmpty()) return;
-    m_editor = r.child(chosen, [&] { return new OperationScreen(chosen, m_actions); });
+    m_editor = r.child(chosen, [&] { return new OperationScreen(rsys().current(), chosen, m_actions); });
   });
   editors->setObjectName(QStringLiteral("actionEditor"));
   col->addWidget(editors, 1);

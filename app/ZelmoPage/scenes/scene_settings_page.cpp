@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoWidget/equipment/scene_screen.h"

@@ -9,7 +9,7 @@
 #include "ZelmoLib/api/command_args.h"
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -51,7 +51,7 @@ QString entryText(const bj::value& v) {
 
 bool monthFirst() {
   static const QStringList first = {"JP", "CH", "TW", "HK"};
-  return first.contains(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+  return first.contains(displayLocale().language.value_or(QStringLiteral("EN")));
 }
 
 const QString kLine = QStringLiteral("     - ");

@@ -9,7 +9,7 @@
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"

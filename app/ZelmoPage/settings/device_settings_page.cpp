@@ -1,7 +1,7 @@
 #include "ZelmoPage/settings/device_settings_page.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/settings/modify_device_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"

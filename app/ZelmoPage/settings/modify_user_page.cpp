@@ -6,7 +6,7 @@
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/logging.h"
@@ -69,7 +69,7 @@ ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::obj
     m_msm = ZelmoAppInfo::isMultiSiteManager(json::stringOr(c->controllerInfo(), "model"));
   }
   m_listedIds = m_msm && c ? c->model().siteIdList() : pointIds;
-  lang.set(rsys().localSettings.language.value_or(QStringLiteral("EN")));
+  lang.set(displayLocale().language.value_or(QStringLiteral("EN")));
   if (m_record) {
     const bj::object& r = *m_record;
     userName.set(json::stringOr(r, "name"));

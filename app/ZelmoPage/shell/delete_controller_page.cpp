@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/shell_controls.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/legacy.h"

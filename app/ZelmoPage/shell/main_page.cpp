@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/shell/home_page.h"
@@ -32,7 +32,7 @@ MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
     : ZelmoPage(parent),
       m_layouts(std::move(layouts)),
       m_tabIndex(pageNo < 0 ? 0 : pageNo),
-      m_language(rsys().localSettings.language.value_or(QStringLiteral("EN"))) {
+      m_language(displayLocale().language.value_or(QStringLiteral("EN"))) {
   setObjectName(QStringLiteral("mainPage"));
   if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
   if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();

@@ -2,6 +2,7 @@
 
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/guest/guest_room_management_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
 #include "ZelmoPage/iaq/iaq_page.h"
@@ -56,7 +57,8 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
   // The pages of other parts of the application join here, one line each.
   static QHash<QString, Factory> table{
       {QStringLiteral("LoginPage"), [](const PageArgs&) { return new LoginPage; }},
-      {QStringLiteral("LanguageSelectionPage"), [](const PageArgs& a) { return new LanguageSelectionPage(a.language); }},
+      {QStringLiteral("LanguageSelectionPage"),
+       [](const PageArgs& a) { return new LanguageSelectionPage(a.language); }},
       {QStringLiteral("TermsConditionPage"), [](const PageArgs&) { return new TermsConditionPage; }},
       {QStringLiteral("QrCodePage"), [](const PageArgs& a) { return new QrCodePage(a.titleKey); }},
       {QStringLiteral("PasswordPage"), [](const PageArgs&) { return new PasswordPage; }},
@@ -75,20 +77,35 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("ReportPage"), [](const PageArgs&) { return new ReportPage; }},
       {QStringLiteral("ReportSettingsPage"), [](const PageArgs&) { return new ReportSettingsPage; }},
       {QStringLiteral("GroupPage"), [](const PageArgs& a) { return new GroupPage(a.ids); }},
-      {QStringLiteral("LayoutViewerPage"), [](const PageArgs& a) -> QWidget* { return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(*a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{})) : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded); }},
-      {QStringLiteral("DeviceScreen"), [](const PageArgs& a) { return new DeviceScreen(a.ids, a.favorite); }},
-      {QStringLiteral("GroupScreen"), [](const PageArgs& a) { return new GroupScreen(a.ids, a.favorite); }},
+      {QStringLiteral("LayoutViewerPage"),
+       [](const PageArgs& a) -> QWidget* {
+         return a.selectedLayout ? static_cast<QWidget*>(new LayoutViewerPage(
+                                       *a.selectedLayout, a.layouts ? *a.layouts : boost::json::object{}))
+                                 : new NotReadyPage(QStringLiteral("LayoutViewerPage"), a.titleKey, a.embedded);
+       }},
+      {QStringLiteral("DeviceScreen"),
+       [](const PageArgs& a) { return new DeviceScreen(rsys().current(), a.ids, a.favorite); }},
+      {QStringLiteral("GroupScreen"),
+       [](const PageArgs& a) { return new GroupScreen(rsys().current(), a.ids, a.favorite); }},
       {QStringLiteral("SceneScreen"), [](const PageArgs& a) { return sceneScreen(a); }},
       {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
       {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
       {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
       {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
-      {QStringLiteral("MSMPage"), [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
+      {QStringLiteral("MSMPage"),
+       [](const PageArgs& a) { return new MSMPage(a.appliedSearchField, a.appliedSearchText); }},
       {QStringLiteral("MSMSettingsPage"), [](const PageArgs&) { return new MSMSettingsPage; }},
-      {QStringLiteral("ErrorReportMsmPage"), [](const PageArgs& a) -> QWidget* { return a.errorReportProvs ? static_cast<QWidget*>(new ErrorReportMsmPage(*a.errorReportProvs)) : new NotReadyPage(QStringLiteral("ErrorReportMsmPage"), a.titleKey, a.embedded); }},
+      {QStringLiteral("ErrorReportMsmPage"),
+       [](const PageArgs& a) -> QWidget* {
+         return a.errorReportProvs ? static_cast<QWidget*>(new ErrorReportMsmPage(*a.errorReportProvs))
+                                   : new NotReadyPage(QStringLiteral("ErrorReportMsmPage"), a.titleKey, a.embedded);
+       }},
       {QStringLiteral("MsmReportSettingsPage"), [](const PageArgs&) { return new MsmReportSettingsPage; }},
-      {QStringLiteral("QorDataAnalysisPage"), [](const PageArgs& a) { return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{}); }},
+      {QStringLiteral("QorDataAnalysisPage"),
+       [](const PageArgs& a) {
+         return new QorDataAnalysisPage(a.reportSettings ? *a.reportSettings : boost::json::object{});
+       }},
       {QStringLiteral("ModifyScheduleCalendarPage2"), [](const PageArgs&) { return new ModifyScheduleCalendarPage2; }},
   };
   // The favourite settings link to the device, group and scene settings.

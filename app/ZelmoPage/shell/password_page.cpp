@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/navigator.h"

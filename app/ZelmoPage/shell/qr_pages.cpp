@@ -7,7 +7,7 @@
 #include <qrencode.h>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/qrc_file_reader.h"
 #include "ZelmoPage/shell/shell_controls.h"

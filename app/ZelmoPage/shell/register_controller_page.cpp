@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/timing.h"

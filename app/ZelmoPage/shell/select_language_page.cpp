@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -24,7 +24,7 @@ shell::Choices languageChoices() {
 // ---- SelectLanguagePage ----------------------------------------------------------------
 
 SelectLanguagePage::SelectLanguagePage(QWidget* parent)
-    : QWidget(parent), language(rsys().localSettings.language.value_or(QStringLiteral("EN"))) {
+    : QWidget(parent), language(displayLocale().language.value_or(QStringLiteral("EN"))) {
   setObjectName(QStringLiteral("selectLanguagePage"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -76,9 +76,9 @@ void SelectLanguagePage::next() { shell::replacePage(this, new RegisterControlle
 // ---- LanguageSelectionPage ---------------------------------------------------------------
 
 LanguageSelectionPage::LanguageSelectionPage(Observable<QString>* languageProvider, QWidget* parent)
-    : ZelmoPage(parent), m_provider(languageProvider), m_own(rsys().localSettings.language.value_or(QString())) {
+    : ZelmoPage(parent), m_provider(languageProvider), m_own(displayLocale().language.value_or(QString())) {
   title = QStringLiteral("sel_lang");
-  if (!rsys().localSettings.language) {
+  if (!displayLocale().language) {
     launch(rsys().setLang(QStringLiteral("EN")));
     if (!m_provider) m_own.set(QStringLiteral("EN"));
   }
@@ -96,7 +96,7 @@ QWidget* LanguageSelectionPage::build() {
   });
   // The title follows the language: a new one per language.
   auto* titleRegion = region([this](KeyedRegion& r) {
-    r.child(rsys().stringTable.language(), [this] {
+    r.child(displayLocale().stringTable.language(), [this] {
       // The page is known by its title in the language now chosen.
       setAccessibleName(rsys().getWord(title));
       nameInLanguage();

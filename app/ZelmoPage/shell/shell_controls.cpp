@@ -6,7 +6,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/navigator.h"

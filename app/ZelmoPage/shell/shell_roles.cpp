@@ -1,7 +1,7 @@
 #include "ZelmoPage/shell/shell_roles.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 

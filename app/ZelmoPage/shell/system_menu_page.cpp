@@ -7,7 +7,7 @@
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/page_table.h"

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/shell/shell_controls.h"
@@ -102,7 +102,7 @@ QWidget* TermsConditionPage::build() {
   auto* col = new QVBoxLayout(text);
   col->setContentsMargins(20, 12, 20, 20);
   col->setSpacing(ZelmoMetrics::gapLarge);
-  for (const LegalDocument& doc : documents(rsys().stringTable.language())) {
+  for (const LegalDocument& doc : documents(displayLocale().stringTable.language())) {
     auto* t = paragraph(doc.title, titleStyle);
     t->setAlignment(Qt::AlignHCenter);
     t->setObjectName(QStringLiteral("documentTitle"));

@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/chart_text.h"
 #include "ZelmoWidget/kit/bind.h"
 
@@ -18,7 +18,7 @@ ChartBar::ChartBar(ChartSeries series, QString unit, QSize size, ChartBarOptions
   setFixedSize(size);
   charts::markAsChart(this);
   updateAccessibleName();
-  zelmo::bind(rsys().chartState().timeChartLegendClickProvider, this, [this](const std::optional<int>& index) {
+  zelmo::bind(chartState().timeChartLegendClickProvider, this, [this](const std::optional<int>& index) {
     m_painter->setHighlightedSeries(index);
     update();
   });

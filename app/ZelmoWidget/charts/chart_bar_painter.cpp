@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/charts/chart_text.h"
@@ -165,14 +167,14 @@ bool ChartBarPainter::labelShown(int column) const {
 
 QString ChartBarPainter::labelText(const QString& label) const {
   if (m_options.isDataAnalysis || m_options.isDataAnalysisDetail) {
-    if (const ZelmoController* c = rsys().current()) {
+    if (const ZelmoController* c = Session::current()) {
       const auto info = c->model().pointData(label);
       if (info) {
         if (auto name = json::getString(*info, "name")) return *name;
       }
     }
   }
-  return rsys().getWord(label);
+  return displayLocale().getWord(label);
 }
 
 double ChartBarPainter::labelRoom() const {
@@ -371,7 +373,7 @@ void ChartBarPainter::handleTap(const QString& label) {
   QTimer::singleShot(kOpenDelayMs, this, [label, dates, scOffset] {
     const auto& factory = detailFactory();
     if (!factory) return;
-    if (PageHandle page = factory(label, dates, scOffset)) rsys().pushPage(std::move(page));
+    if (PageHandle page = factory(label, dates, scOffset)) ZelmoPageWithSideMenu::pageStack().pushPage(std::move(page));
   });
 }
 

@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <algorithm>
 
-#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -111,7 +110,7 @@ void ChartLegendList::setSeries(const ChartSeries& series) {
     }
     auto* entry = new ChartLegend(s.color, *s.name, this);
     connect(entry, &ChartLegend::tapped, this, [this, k] {
-      if (k < m_positions.size()) rsys().chartState().toggleHighlight(m_positions[k]);
+      if (k < m_positions.size()) chartState().toggleHighlight(m_positions[k]);
     });
     entry->show();
     m_entries.push_back(entry);

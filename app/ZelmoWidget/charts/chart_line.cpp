@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/charts/chart_text.h"
 #include "ZelmoWidget/kit/bind.h"
 
@@ -16,7 +16,7 @@ ChartLine::ChartLine(ChartSeries series, int spanHours, QSize size, QDateTime st
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   charts::markAsChart(this);
   updateAccessibleName();
-  ChartState& state = rsys().chartState();
+  ChartState& state = chartState();
   zelmo::bind(state.lineTimeChartoffsetProvider, this, [this](const ChartOffset& position) {
     m_painter.setCursorPosition(position);
     update();
@@ -74,7 +74,7 @@ void ChartLine::paintEvent(QPaintEvent*) {
 
 void ChartLine::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
-  ChartState& state = rsys().chartState();
+  ChartState& state = chartState();
   // Through "" so that every chart hears of the tap, also when this chart was tapped last.
   state.updateChartIdProvider.set(QString());
   state.updateChartIdProvider.set(chartId());
@@ -84,7 +84,7 @@ void ChartLine::mousePressEvent(QMouseEvent* e) {
 
 void ChartLine::mouseMoveEvent(QMouseEvent* e) {
   if (!(e->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(e);
-  rsys().chartState().lineTimeChartoffsetProvider.set(e->position());
+  chartState().lineTimeChartoffsetProvider.set(e->position());
   e->accept();
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/charts/chart_text.h"
 
 namespace zelmo {
@@ -268,7 +268,7 @@ std::vector<ChartLinePainter::TimeLabel> ChartLinePainter::timeLabels() const {
   if (m_series.empty() || m_slotCount == 0) return out;
   const double fw = fixedWidth();
   const int span = m_span;
-  const std::optional<QString> language = rsys().localSettings.language;
+  const std::optional<QString> language = displayLocale().language;
   // A time of day, and under it the day where a label marks a new day or an end.
   auto timeOnly = [](const QDateTime& t) { return chartTimeText(t.time()); };
   auto withDay = [&](const QDateTime& t) {
@@ -390,7 +390,7 @@ void ChartLinePainter::drawReadouts(QPainter& p) const {
     if (r.timeLine) {
       const QString l = *m_points[static_cast<std::size_t>(r.points.front())].label;
       const QDate day(l.left(4).toInt(), l.mid(4, 2).toInt(), l.mid(6, 2).toInt());
-      const QString text = chartDateText(day, rsys().localSettings.language) + QLatin1Char(' ') + l.mid(8, 2) +
+      const QString text = chartDateText(day, displayLocale().language) + QLatin1Char(' ') + l.mid(8, 2) +
                            QLatin1Char(':') + l.mid(10, 2);
       charts::drawTextBox(p, {left, top + 10}, 0, text, font, Qt::black, false, true);
     }

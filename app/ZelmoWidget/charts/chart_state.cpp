@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "ZelmoLib/global_access.h"
-
 namespace zelmo {
 
 void ChartState::toggleHighlight(int position) {
@@ -19,8 +17,8 @@ QColor ChartPalette::at(int i, int cycle) {
   return colors[static_cast<std::size_t>(((i % n) + n) % n)];
 }
 
-// The holders live as long as the application-wide object.
-ChartState& GlobalAccess::chartState() {
+// The holders live as long as the process.
+ChartState& chartState() {
   static ChartState state;
   return state;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The holders every chart on screen shares, reached as `rsys().chartState()`, and the one
-// series palette of the chart pages.
+// The holders every chart on screen shares, reached as `chartState()`, and the one series
+// palette of the chart pages.
 #include <QColor>
 #include <QPointF>
 #include <QString>
@@ -33,6 +33,9 @@ class ZELMO_KIT_EXPORT ChartState {
   // Puts the cursor back to none, as a page does when it builds its chart area afresh.
   void resetCursor() { lineTimeChartoffsetProvider.set(QPointF(0, 0)); }
 };
+
+// The one set of holders: there is one cursor and one highlight on screen at a time.
+ZELMO_KIT_EXPORT ChartState& chartState();
 
 // The series colours of the chart pages, in order; pages that colour by position take
 // colour i modulo the count they use.

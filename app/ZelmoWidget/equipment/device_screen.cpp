@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
@@ -76,8 +76,8 @@ QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointI
   return out;
 }
 
-DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* parent) : QWidget(parent) {
-  ZelmoController* c = rsys().current();
+DeviceScreen::DeviceScreen(ZelmoController* c, const QStringList& pointIds, bool favorite, QWidget* parent)
+    : QWidget(parent) {
   m_ids = tilesFor(c, pointIds, favorite);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +89,7 @@ DeviceScreen::DeviceScreen(const QStringList& pointIds, bool favorite, QWidget* 
     return;
   }
   m_list = new TileListView(new PointTileSource(c, m_ids));
-  m_list->setAccessibleName(rsys().getWord(QStringLiteral("dev")));  // the list is named by what it lists
+  m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("dev")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("deviceList"));
   col->addWidget(m_list, 1);
 }

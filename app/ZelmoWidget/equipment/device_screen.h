@@ -46,7 +46,9 @@ class ZELMO_KIT_EXPORT PointTileSource : public TileSource {
 class ZELMO_KIT_EXPORT DeviceScreen : public QWidget {
   Q_OBJECT
  public:
-  explicit DeviceScreen(const QStringList& pointIds, bool favorite = false, QWidget* parent = nullptr);
+  // `controller`: the connection whose points the tiles show and operate.
+  DeviceScreen(ZelmoController* controller, const QStringList& pointIds, bool favorite = false,
+               QWidget* parent = nullptr);
   // The ids that got a tile, in tile order.
   const QStringList& tileIds() const { return m_ids; }
   TileListView* list() const { return m_list; }

@@ -5,7 +5,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
@@ -36,7 +36,8 @@ Chip chip(QString icon, QString value = {}, QString unit = {}, QColor bg = {}, Q
 // `whatKey`, then `value` or else the chip's text.
 Chip said(Chip c, const char* whatKey, const QString& value = {}) {
   const QString shown = value.isEmpty() ? ChipPainter::text(c) : value;
-  c.spoken = rsys().getWord(QString::fromLatin1(whatKey)) + (shown.isEmpty() ? QString() : QStringLiteral(": ") + shown);
+  c.spoken = displayLocale().getWord(QString::fromLatin1(whatKey)) +
+             (shown.isEmpty() ? QString() : QStringLiteral(": ") + shown);
   return c;
 }
 
@@ -51,7 +52,7 @@ QString iconOf(const QString& kind, const bj::value* v) {
 QString converted(const bj::value& v, bool temp) {
   const auto n = json::asNumber(v);
   if (!n) return equip::valueText(&v);
-  return equip::realText(temp ? rsys().tempConvert(*n) : rsys().spConvert(*n));
+  return equip::realText(temp ? displayLocale().tempConvert(*n) : displayLocale().spConvert(*n));
 }
 
 QString batteryIcon(double level) {
@@ -93,10 +94,12 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
                         : QColor();
   bgOut = bg;
   const bj::value* spv = sp ? json::member(S, sp) : nullptr;
-  const QString modeWord = rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") + equip::optionWord(QStringLiteral("mode"), mode);
+  const QString modeWord = displayLocale().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
+                           equip::optionWord(QStringLiteral("mode"), mode);
   if (spv && json::isTrue(I, "sp_cap")) {
     Chip c = chip(icon, converted(*spv, false), "DEG", bg, fg);
-    c.spoken = modeWord + QStringLiteral(", ") + rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") + ChipPainter::text(c);
+    c.spoken = modeWord + QStringLiteral(", ") + displayLocale().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
+               ChipPainter::text(c);
     return c;
   }
   if (type == QLatin1String("Refrige")) return std::nullopt;
@@ -188,9 +191,9 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
   look.monitoring = getMonitoringItems(I, S);
   if (comm) {
     if (const bj::value* v = json::member(S, "stat"); v && v->is_string())
-      look.state = rsys().getWord(is(S, "stat", "on") ? QStringLiteral("on") : QStringLiteral("off"));
+      look.state = displayLocale().getWord(is(S, "stat", "on") ? QStringLiteral("on") : QStringLiteral("off"));
     else if (const bj::value* l = json::member(S, "lock"); l && l->is_string())
-      look.state = rsys().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("closed"));
+      look.state = displayLocale().getWord(is(S, "lock", "open") ? QStringLiteral("open") : QStringLiteral("closed"));
   }
   if (comm) {
     bool error = false, alert = false;
@@ -204,7 +207,8 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
       for (const auto& kv : *alerts)
         if (kv.value().is_bool() && kv.value().get_bool()) {
           alert = true;
-          look.warnings.push_back(chip(kWarningIcon, rsys().getWord(json::toQ(kv.key())), {}, chipcolors::alertBg, chipcolors::alertFg));
+          look.warnings.push_back(chip(kWarningIcon, displayLocale().getWord(json::toQ(kv.key())), {},
+                                       chipcolors::alertBg, chipcolors::alertFg));
         }
     // An error or an alert colours the icon, running or not: a leak never looks like "on".
     if (error)
@@ -251,9 +255,8 @@ void DeviceTilePainter::paint(QPainter& p, const QRectF& r, const DeviceTileLook
 
 // ---- DeviceTile ----
 
-DeviceTile::DeviceTile(QString pointId, QWidget* parent) : QWidget(parent), m_id(std::move(pointId)) {
-  ZelmoController* c = rsys().current();
-  m_controller = c;
+DeviceTile::DeviceTile(ZelmoController* c, QString pointId, QWidget* parent)
+    : QWidget(parent), m_id(std::move(pointId)), m_controller(c) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(DeviceTilePainter::kHeight + 10);

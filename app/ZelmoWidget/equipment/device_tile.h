@@ -56,7 +56,8 @@ struct ZELMO_KIT_EXPORT DeviceTilePainter {
 class ZELMO_KIT_EXPORT DeviceTile : public QWidget {
   Q_OBJECT
  public:
-  explicit DeviceTile(QString pointId, QWidget* parent = nullptr);
+  // `controller`: the connection whose point the tile shows and operates.
+  DeviceTile(ZelmoController* controller, QString pointId, QWidget* parent = nullptr);
 
   const QString& pointId() const { return m_id; }
   const DeviceTileLook& look() const { return m_look; }

@@ -9,7 +9,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
@@ -77,7 +77,7 @@ std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const b
                              json::stringOr(*info, "usage") == QLatin1String("temp") && json::member(*info, "av");
       const auto t = json::getNumber(*info, valueTemp ? "av" : "temp");
       if (t)
-        out.push_back(groupChip({}, equip::realText(rsys().tempConvert(*t)), "DEG", ZelmoColors::inputArea,
+        out.push_back(groupChip({}, equip::realText(displayLocale().tempConvert(*t)), "DEG", ZelmoColors::inputArea,
                                 ZelmoColors::fontGray));
     }
   }
@@ -95,7 +95,7 @@ GroupTileLook GroupTileLooks::of(ZelmoController* c, const bj::object& G, const 
   GroupTileLook look;
   if (G.empty()) return look;
   look.empty = false;
-  look.name = rsys().getWord(json::stringOr(G, "name"));
+  look.name = displayLocale().getWord(json::stringOr(G, "name"));
   look.icon = ZelmoIcons::groupIconMap()
                   .value(json::stringOr(G, "icon"))
                   .value_or(QStringLiteral("assets/icons/default_group.svg"));
@@ -104,7 +104,7 @@ GroupTileLook GroupTileLooks::of(ZelmoController* c, const bj::object& G, const 
   look.chips = getMonitoringItems(c, G, S);
   // How many of the members that switch are on: "3 of 4 on".
   if (const auto running = c ? membersOn(c, G) : std::nullopt)
-    look.running = rsys().getWord(QStringLiteral("group_members_on")).arg(running->first).arg(running->second);
+    look.running = displayLocale().getWord(QStringLiteral("group_members_on")).arg(running->first).arg(running->second);
   return look;
 }
 
@@ -221,7 +221,8 @@ QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
   // The icon opens the operation sheet where the group can be operated at all.
   if (!m_controller || look(row).empty || !GroupTileLooks::operable(m_controller, m_controller->model().groupData(m_ids[row])))
     return {};
-  return {{rsys().getWord(QStringLiteral("group_operation")), GroupTilePainter::iconRect(QRectF(QPointF(0, 0), face))}};
+  return {{displayLocale().getWord(QStringLiteral("group_operation")),
+           GroupTilePainter::iconRect(QRectF(QPointF(0, 0), face))}};
 }
 
 // ---- the screen ----
@@ -248,8 +249,8 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
   return out;
 }
 
-GroupScreen::GroupScreen(QStringList groupIds, bool favorite, QWidget* parent)
-    : QWidget(parent), m_given(std::move(groupIds)), m_favorite(favorite) {
+GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool favorite, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_given(std::move(groupIds)), m_favorite(favorite) {
   m_stack = new QStackedLayout(this);
   auto* progress = new QProgressBar;
   progress->setRange(0, 0);
@@ -266,7 +267,7 @@ GroupScreen::GroupScreen(QStringList groupIds, bool favorite, QWidget* parent)
 
 QCoro::Task<void> GroupScreen::load() {
   QPointer<GroupScreen> self = this;
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = m_controller;
   bool ok = false;
   if (c) ok = (co_await c->model().updateGroup()).isAnswered();
   if (!self) co_return;
@@ -276,7 +277,7 @@ QCoro::Task<void> GroupScreen::load() {
     show(Phase::Failed);
     co_return;
   }
-  m_ids = tilesFor(rsys().current(), m_given, m_favorite);
+  m_ids = tilesFor(m_controller, m_given, m_favorite);
   show(Phase::Done);
 }
 
@@ -311,8 +312,8 @@ void GroupScreen::show(Phase phase) {
                             : new EmptyScreen("assets/icons/no_group.svg", "no_group"),
                  0, Qt::AlignCenter);
   } else {
-    m_list = new TileListView(new GroupTileSource(rsys().current(), m_ids));
-    m_list->setAccessibleName(rsys().getWord(QStringLiteral("group")));  // the list is named by what it lists
+    m_list = new TileListView(new GroupTileSource(m_controller, m_ids));
+    m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("group")));  // the list is named by what it lists
     m_list->setObjectName(QStringLiteral("groupList"));
     page = m_list;
   }

@@ -79,7 +79,8 @@ class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
   Q_OBJECT
  public:
   enum class Phase { Loading, Failed, Done };
-  explicit GroupScreen(QStringList groupIds, bool favorite = false, QWidget* parent = nullptr);
+  // `controller`: the connection whose groups the tiles show and operate.
+  GroupScreen(ZelmoController* controller, QStringList groupIds, bool favorite = false, QWidget* parent = nullptr);
   Phase phase() const { return m_phase; }
   const QStringList& tileIds() const { return m_ids; }
   TileListView* list() const { return m_list; }
@@ -95,6 +96,7 @@ class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
   QCoro::Task<void> load();
   void show(Phase phase);
 
+  QPointer<ZelmoController> m_controller;
   QStringList m_given;
   bool m_favorite;
   Phase m_phase = Phase::Loading;

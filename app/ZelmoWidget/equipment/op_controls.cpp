@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -69,10 +69,10 @@ LabeledRow::LabeledRow(const QString& icon, const QString& labelKey, QWidget* tr
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(ZelmoMetrics::rowSpacing);
   row->addWidget(ZelmoIcons::icon(icon, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconMedium}));
-  auto* label = ZelmoStyle::text(rsys().getWord(labelKey), ZelmoStyle::tileTitle);
+  auto* label = ZelmoStyle::text(displayLocale().getWord(labelKey), ZelmoStyle::tileTitle);
   row->addWidget(label, 1);
   if (trailing) row->addWidget(trailing);
-  setAccessibleName(rsys().getWord(labelKey));
+  setAccessibleName(displayLocale().getWord(labelKey));
   setMinimumHeight(52);
 }
 

@@ -10,7 +10,8 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
@@ -55,7 +56,7 @@ void SceneTilePainter::paint(QPainter& p, const QRectF& face, const QString& nam
 
 SceneTileSource::SceneTileSource(QStringList ids, RefreshHolder& refresh, QObject* parent)
     : TileSource(parent), m_ids(std::move(ids)), m_refresh(refresh) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   for (const QString& id : m_ids) {
     const bj::object scene = c ? c->model().sceneData(id) : bj::object{};
     m_names << json::stringOr(scene, "name");
@@ -80,12 +81,13 @@ void SceneTileSource::tap(int row, QPointF pos, QWidget* view) {
 }
 
 QList<TileButton> SceneTileSource::buttons(int, QSizeF face) {
-  return {{rsys().getWord(QStringLiteral("exec")), SceneTilePainter::executeRect(QRectF(QPointF(0, 0), face))}};
+  return {
+      {displayLocale().getWord(QStringLiteral("exec")), SceneTilePainter::executeRect(QRectF(QPointF(0, 0), face))}};
 }
 
 void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh) {
   launch([](QString id, QPointer<QWidget> ctx, QPointer<RefreshHolder> refresh) -> QCoro::Task<void> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    std::shared_ptr<ZelmoController> c = Session::currentShared();
     if (!c) co_return;
     const Sent sent = co_await c->equipment().executeScene(id);
     // No answer: the link drops the connection, and the scene may have run; the points
@@ -126,7 +128,7 @@ SceneScreen::SceneScreen(RefreshHolder& refresh, bool favorite, QWidget* parent)
 }
 
 void SceneScreen::rebuild() {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   m_ids = tilesFor(c, m_favorite);
   if (m_content) m_content->deleteLater();
   if (m_ids.isEmpty() && c && c->model().scenesUnread()) {
@@ -144,7 +146,7 @@ void SceneScreen::rebuild() {
     return;
   }
   m_list = new TileListView(new SceneTileSource(m_ids, m_refresh));
-  m_list->setAccessibleName(rsys().getWord(QStringLiteral("scene")));  // the list is named by what it lists
+  m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("scene")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("sceneList"));
   m_content = m_list;
   layout()->addWidget(m_content);
@@ -154,7 +156,7 @@ void SceneScreen::retry() {
   if (m_retrying) return;
   m_retrying = true;
   launch([](QPointer<SceneScreen> self) -> QCoro::Task<void> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
+    std::shared_ptr<ZelmoController> c = Session::currentShared();
     // Still unread after a failed read: the screen says so again.
     if (c) co_await c->model().updateScene();
     if (!self) co_return;
@@ -174,31 +176,32 @@ QString storedText(const bj::value& v) { return v.is_double() ? equip::realText(
 
 SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, const bj::object& info) {
   Line line;
-  line.label = rsys().getWord(key);
+  line.label = displayLocale().getWord(key);
   line.color = ZelmoColors::fontGray;
   const std::string k = json::toStd(key);
-  if (key == "rop_proh" && json::isTrue(info, "rc_sproh")) line.label = rsys().getWord("rc_proh");
+  if (key == "rop_proh" && json::isTrue(info, "rc_sproh")) line.label = displayLocale().getWord("rc_proh");
   QString text;
   QString unit;
   if (key == "sp" || key == "sb_csp" || key == "sb_hsp" || key == "csp" || key == "hsp") {
     const auto n = json::asNumber(v);
     if (n) {
-      text = equip::realText(rsys().spConvert(*n));
-      unit = rsys().getWord("DEG");
+      text = equip::realText(displayLocale().spConvert(*n));
+      unit = displayLocale().getWord("DEG");
     } else {
       text = equip::valueText(&v);
     }
   } else if (key == "av") {
     const auto n = json::asNumber(v);
-    text = n && json::stringOr(info, "usage") == QLatin1String("temp") ? equip::realText(rsys().tempConvert(*n))
-                                                                        : storedText(v);
-    if (json::member(info, "unit")) unit = rsys().getWord(json::stringOr(info, "unit"));
+    text = n && json::stringOr(info, "usage") == QLatin1String("temp")
+               ? equip::realText(displayLocale().tempConvert(*n))
+               : storedText(v);
+    if (json::member(info, "unit")) unit = displayLocale().getWord(json::stringOr(info, "unit"));
   } else if (key == "rop_proh" || key == "rsp_proh" || key == "rmode_proh" || key == "rfan_proh") {
-    text = rsys().getWord(v.is_bool() && v.get_bool() ? "enable" : "disable");
+    text = displayLocale().getWord(v.is_bool() && v.get_bool() ? "enable" : "disable");
   } else if (key == "pwfl" || key == "eco" || key == "stream") {
-    text = rsys().getWord(v.is_bool() && v.get_bool() ? "son" : "soff");
+    text = displayLocale().getWord(v.is_bool() && v.get_bool() ? "son" : "soff");
   } else if (key == "off_timer") {
-    text = rsys().getWord(equip::valueText(&v) == QLatin1String("on") ? "enable" : "disable");
+    text = displayLocale().getWord(equip::valueText(&v) == QLatin1String("on") ? "enable" : "disable");
   } else if (key == "rgbw") {
     const auto n = json::asInt(v);
     const quint32 rgbw = n ? quint32(*n) : 0;
@@ -222,7 +225,7 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
     line.icon = *icon;
     return line;
   }
-  line.value = unit.isEmpty() ? screenNumber(rsys().getWord(text)) : withUnit(screenNumber(text), unit);
+  line.value = unit.isEmpty() ? screenNumber(displayLocale().getWord(text)) : withUnit(screenNumber(text), unit);
   return line;
 }
 
@@ -231,7 +234,7 @@ SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void(
     : QWidget(parent), m_onEdit(std::move(onEdit)) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 14, 20, 14);
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const auto info = c ? c->model().pointData(pointId) : std::make_shared<const bj::object>();
   if (info->empty()) return;
   auto* header = new QHBoxLayout;

@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/words/number_text.h"
@@ -39,7 +40,7 @@ QColor gaugeColor(equip::GaugeMode mode) {
 class StepButton : public QAbstractButton {
  public:
   StepButton(const QString& sign, const QString& nameKey, QWidget* parent) : QAbstractButton(parent), m_sign(sign) {
-    setAccessibleName(rsys().getWord(nameKey));
+    setAccessibleName(displayLocale().getWord(nameKey));
     setFixedSize(60, 50);
     setAutoRepeat(true);
     setAutoRepeatDelay(SetpointPanel::kRepeatMs);
@@ -64,7 +65,7 @@ class StepButton : public QAbstractButton {
 };
 
 std::shared_ptr<const bj::object> infoOf(const QString& id) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   return c ? c->model().pointData(id) : std::make_shared<const bj::object>();
 }
 
@@ -108,24 +109,24 @@ void SetpointPanel::readPoint() {
   m_plus->setVisible(shown && m_editable);
   // Screen readers read the gauge as the set point with its value and the room temperature;
   // the step buttons tell the set point they change.
-  const QString deg = rsys().getWord(QStringLiteral("DEG"));
-  const QString said = shown ? rsys().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
+  const QString deg = displayLocale().getWord(QStringLiteral("DEG"));
+  const QString said = shown ? displayLocale().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
                                    withUnit(screenFixed(roundTo(shownSetpoint(), 1), m_gauge.decimals ? 1 : 0), deg)
                              : QString();
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
-  setAccessibleDescription(shown ? rsys().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+  setAccessibleDescription(shown ? displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
                                        (m_gauge.room
-                                            ? withUnit(shortest(rsys().tempConvert(*m_gauge.room)), deg)
+                                            ? withUnit(shortest(displayLocale().tempConvert(*m_gauge.room)), deg)
                                             : QStringLiteral("--"))
                                  : QString());
   m_minus->setAccessibleDescription(said);
   m_plus->setAccessibleDescription(said);
 }
 
-double SetpointPanel::shownSetpoint() const { return rsys().spConvert(m_holder.value()); }
+double SetpointPanel::shownSetpoint() const { return displayLocale().spConvert(m_holder.value()); }
 
-void SetpointPanel::write(double shown) { m_holder.set(rsys().spRevConvert(shown)); }
+void SetpointPanel::write(double shown) { m_holder.set(displayLocale().spRevConvert(shown)); }
 
 void SetpointPanel::tapPlus() {
   readPoint();
@@ -152,7 +153,7 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   const QColor color = gaugeColor(m_gauge.mode);
   const double sp = shownSetpoint();
   const QRectF circle(width() / 2.0 - 100, 5, 200, 200);
-  const QString deg = rsys().getWord("DEG");
+  const QString deg = displayLocale().getWord("DEG");
   // Track and arc, clockwise from the bottom.
   p.setPen(QPen(QColor(color.red(), color.green(), color.blue(), 40), 6, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(circle.adjusted(3, 3, -3, -3));
@@ -190,7 +191,7 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
   p.drawText(QPointF(x, base), deg);
   // Room temperature under the centre.
   const QString room =
-      QStringLiteral(" ") + withUnit(m_gauge.room ? shortest(rsys().tempConvert(*m_gauge.room)) : "--", deg);
+      QStringLiteral(" ") + withUnit(m_gauge.room ? shortest(displayLocale().tempConvert(*m_gauge.room)) : "--", deg);
   const QFont small = TextStyle{16, 400}.font();
   const double rw = QFontMetricsF(small).horizontalAdvance(room) + 18;
   tilepaint::icon(p, QRectF(circle.center().x() - rw / 2, base + 12, 18, 18),
@@ -213,7 +214,7 @@ SetpointHead::SetpointHead(Observable<double>& holder, QString pointId, bool all
     : QWidget(parent), m_holder(holder), m_id(std::move(pointId)), m_allowSpOp(allowSpOp) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   if (!c) {
     apply(std::make_shared<const bj::object>());
     return;
@@ -235,7 +236,8 @@ void SetpointHead::apply(const StateMap& live) {
     col->addWidget(m_panel, 0, Qt::AlignHCenter);
     if (!m_allowSpOp) {
       // The gauge has no buttons for this account: say why.
-      m_noRight = ZelmoStyle::text(rsys().getWord(QStringLiteral("sp_no_right")), ZelmoStyle::std, ZelmoColors::inactive);
+      m_noRight = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sp_no_right")), ZelmoStyle::std,
+                                   ZelmoColors::inactive);
       m_noRight->setObjectName(QStringLiteral("spNoRight"));
       m_noRight->setWordWrap(true);
       m_noRight->setAlignment(Qt::AlignHCenter);
@@ -268,12 +270,12 @@ PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
   // The icon tells whether the point is on; read as a label whose name says it
   // ("On/Off: On"), the one role of the two the Linux bridge passes on.
   setAccessibleRole(this, QAccessible::StaticText);
-  setAccessibleName(rsys().getWord(QStringLiteral("stat")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("stat")));
   const auto info = infoOf(m_id);
   m_asset = ZelmoIcons::pointIconMap()
                 .value(json::stringOr(*info, "icon"))
                 .value_or(QStringLiteral("assets/icons/question.svg"));
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   if (!c) return;
   bindReloaded(
       c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
@@ -283,8 +285,8 @@ PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
         const bool lit = json::stringOr(*s, "stat") == QLatin1String("on") ||
                          (level && json::getNumber(*s, "av").value_or(0) > 0);
         m_color = lit ? ZelmoColors::active : ZelmoColors::inactive;
-        setAccessibleName(rsys().getWord(QStringLiteral("stat")) + QStringLiteral(": ") +
-                          rsys().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));
+        setAccessibleName(displayLocale().getWord(QStringLiteral("stat")) + QStringLiteral(": ") +
+                          displayLocale().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));
         update();
       });
 }

@@ -11,7 +11,6 @@
 
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -59,7 +59,7 @@ class NameLine : public QLabel {
 
 // The value in the screen's number form with its unit word, as `withUnit` joins them.
 QString label(const Chip& c) {
-  return withUnit(screenNumber(c.value), c.unit.isEmpty() ? QString() : rsys().getWord(c.unit));
+  return withUnit(screenNumber(c.value), c.unit.isEmpty() ? QString() : displayLocale().getWord(c.unit));
 }
 
 QSizeF iconBox(const Chip& c) {

@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/switches.h"
@@ -12,14 +12,14 @@
 namespace zelmo {
 
 double SliderUnits::toShown(const QString& usage, double stored) {
-  if (usage == QLatin1String("sp")) return rsys().spConvert(stored);
-  if (usage == QLatin1String("temp")) return rsys().tempConvert(stored);
+  if (usage == QLatin1String("sp")) return displayLocale().spConvert(stored);
+  if (usage == QLatin1String("temp")) return displayLocale().tempConvert(stored);
   return stored;
 }
 
 double SliderUnits::toStored(const QString& usage, double shown) {
-  if (usage == QLatin1String("sp")) return rsys().spRevConvert(shown);
-  if (usage == QLatin1String("temp")) return rsys().tempRevConvert(shown);
+  if (usage == QLatin1String("sp")) return displayLocale().spRevConvert(shown);
+  if (usage == QLatin1String("temp")) return displayLocale().tempRevConvert(shown);
   return shown;
 }
 
@@ -31,7 +31,7 @@ int SliderUnits::decimalsOf(double step) {
 }
 
 QString SliderUnits::boundText(double shown, const QString& unitKey) {
-  return withUnit(screenNumber(QString::fromStdString(doubleText(shown))), rsys().getWord(unitKey));
+  return withUnit(screenNumber(QString::fromStdString(doubleText(shown))), displayLocale().getWord(unitKey));
 }
 
 namespace {
@@ -60,12 +60,12 @@ ValueSlider::ValueSlider(Observable<double>& valueHolder, QString unitKey, doubl
       m_setback(options.setback),
       m_position(valueHolder.value()) {
   if (m_usage == QLatin1String("sp")) {
-    m_min = rsys().spConvert(min);
-    m_max = rsys().spConvert(max);
-    if (rsys().tempUnit() == QLatin1String("F")) m_step = 1;
+    m_min = displayLocale().spConvert(min);
+    m_max = displayLocale().spConvert(max);
+    if (displayLocale().tempUnit() == QLatin1String("F")) m_step = 1;
   } else if (m_usage == QLatin1String("temp")) {
-    m_min = rsys().tempConvert(min);
-    m_max = rsys().tempConvert(max);
+    m_min = displayLocale().tempConvert(min);
+    m_max = displayLocale().tempConvert(max);
   }
   m_decimals = SliderUnits::decimalsOf(m_step);
 }
@@ -80,7 +80,7 @@ QWidget* ValueSlider::build() {
   CheckBox* box = nullptr;
   if (m_setback) {
     box = new CheckBox(m_setback);
-    box->setAccessibleName(rsys().getWord(QStringLiteral("setback")));
+    box->setAccessibleName(displayLocale().getWord(QStringLiteral("setback")));
   }
   m_control = new RangeSlider(m_min, m_max, m_step, {SliderUnits::toShown(m_usage, m_position.value())},
                               sliderTheme());
@@ -101,15 +101,18 @@ QWidget* ValueSlider::build() {
 QString ValueSlider::getSubtitleOutput(StateRef& ref) {
   const double stored = ref.watch(m_value);
   if (m_setback && !ref.watch(*m_setback)) return QStringLiteral("--");
-  return withUnit(screenFixed(SliderUnits::toShown(m_usage, stored), m_decimals), rsys().getWord(m_unitKey));
+  return withUnit(screenFixed(SliderUnits::toShown(m_usage, stored), m_decimals), displayLocale().getWord(m_unitKey));
 }
 
 RangeValueSlider::RangeValueSlider(Observable<Pair>& rangeHolder, double min, double max, QWidget* parent)
-    : ZelmoWidget(parent), m_range(rangeHolder), m_min(rsys().spConvert(min)), m_max(rsys().spConvert(max)) {}
+    : ZelmoWidget(parent),
+      m_range(rangeHolder),
+      m_min(displayLocale().spConvert(min)),
+      m_max(displayLocale().spConvert(max)) {}
 
 RangeValueSlider::Pair RangeValueSlider::shownPair(const Pair& stored) const {
-  double a = rsys().spConvert(stored.first);
-  double b = rsys().spConvert(stored.second);
+  double a = displayLocale().spConvert(stored.first);
+  double b = displayLocale().spConvert(stored.second);
   if (a < m_min) a = m_min;
   if (b > m_max) b = m_max;
   return {a, b};
@@ -123,7 +126,7 @@ QWidget* RangeValueSlider::build() {
                          ZelmoColors::fontGray, ZelmoStyle::message.size);
   m_control->onChanged = [this](const std::vector<double>& v) {
     if (v.size() < 2 || v[0] == v[1]) return;  // the thumbs cannot meet
-    m_range.set({rsys().spRevConvert(v[0]), rsys().spRevConvert(v[1])});
+    m_range.set({displayLocale().spRevConvert(v[0]), displayLocale().spRevConvert(v[1])});
   };
   bind(m_range, [this](const Pair& p) {
     const Pair s = shownPair(p);
@@ -134,9 +137,9 @@ QWidget* RangeValueSlider::build() {
 
 QString RangeValueSlider::getSubtitleOutput(StateRef& ref) {
   const Pair p = ref.watch(m_range);
-  const QString deg = rsys().getWord("DEG");
-  return withUnit(screenFixed(rsys().spConvert(p.first), 0), deg) + QStringLiteral(" - ") +
-         withUnit(screenFixed(rsys().spConvert(p.second), 0), deg);
+  const QString deg = displayLocale().getWord("DEG");
+  return withUnit(screenFixed(displayLocale().spConvert(p.first), 0), deg) + QStringLiteral(" - ") +
+         withUnit(screenFixed(displayLocale().spConvert(p.second), 0), deg);
 }
 
 }  // namespace zelmo

@@ -11,7 +11,8 @@
 #include <functional>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -35,9 +36,9 @@ constexpr int kSpacing = 6;
 
 // The room's state as the tile says it in words: disconnected, or rented or not and occupied.
 QStringList tileStateWords(const TileState& s) {
-  if (!s.connected) return {rsys().getWord(QStringLiteral("disconnected"))};
-  QStringList words{rsys().getWord(s.rented ? QStringLiteral("rented") : QStringLiteral("unrent"))};
-  if (s.occupied) words << rsys().getWord(QStringLiteral("occupied"));
+  if (!s.connected) return {displayLocale().getWord(QStringLiteral("disconnected"))};
+  QStringList words{displayLocale().getWord(s.rented ? QStringLiteral("rented") : QStringLiteral("unrent"))};
+  if (s.occupied) words << displayLocale().getWord(QStringLiteral("occupied"));
   return words;
 }
 
@@ -223,7 +224,7 @@ QAccessibleInterface* rowInterface(GuestRoomTileView* view, int row) {
 
 // What the rent button does: check the guest in, or out.
 QString rentButtonName(bool rented) {
-  return rsys().getWord(rented ? QStringLiteral("do_check_out") : QStringLiteral("do_check_in"));
+  return displayLocale().getWord(rented ? QStringLiteral("do_check_out") : QStringLiteral("do_check_in"));
 }
 
 // The rent button drawn inside a tile: named by what it does.
@@ -369,7 +370,7 @@ void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
   std::size_t rows = 0;
   for (const auto& section : sections) rows += section.rooms.size() + (section.heading ? 2 : 0);
   m_items.reserve(rows);
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   for (const auto& section : sections) {
     if (section.heading) m_items.push_back({Kind::Heading, *section.heading, {}, nullptr});
     for (const auto& [unit, icon] : section.rooms) {
@@ -457,7 +458,7 @@ GuestRoomTileView::GuestRoomTileView(QWidget* parent) : QListView(parent), m_mod
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   setObjectName(QStringLiteral("guestRoomTiles"));
-  setAccessibleName(rsys().getWord(QStringLiteral("guest_rooms")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("guest_rooms")));
   enableDragScroll(this);
 }
 

@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/page_task.h"
@@ -47,8 +48,8 @@ class Dot : public QWidget {
 
 // "connection_timeout" centred in 24-point type, in place of a page that could not load.
 inline QLabel* failedWord() {
-  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400}, QColor(),
-                             Qt::AlignCenter);
+  auto* l = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400},
+                             QColor(), Qt::AlignCenter);
   l->setObjectName(QStringLiteral("loadFailed"));
   l->setWordWrap(true);
   l->setContentsMargins(10, 120, 10, 0);
@@ -62,7 +63,7 @@ inline QWidget* roomsUnread(QObject* owner, std::function<void()> then) {
   return ReadFailedScreen::placed(
       [guard, then = std::move(then)] {
         launch([](QPointer<QObject> guard, std::function<void()> then) -> QCoro::Task<void> {
-          std::shared_ptr<ZelmoController> c = rsys().currentShared();
+          std::shared_ptr<ZelmoController> c = Session::currentShared();
           // Still unread: the screen says so again.
           if (c) co_await c->sites().loadRoomIaqData();
           if (guard) then();

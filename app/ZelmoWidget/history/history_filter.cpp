@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/history/history_record.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -61,7 +62,7 @@ QStringList tickedValues(const bj::object& options, const SelectionMap& selectio
 }
 
 QStringList targetFilterOf(const QStringList& labels) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const QStringList ids = c ? c->model().pointIdList() : QStringList();
   QStringList out;
   for (const QString& label : labels) {
@@ -122,7 +123,7 @@ ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QStrin
     m_list->hide();
     m_list->setParent(this);
     // The list is named by the filter it sets.
-    nameByLabel(m_list->view(), rsys().getWord(titleKey));
+    nameByLabel(m_list->view(), displayLocale().getWord(titleKey));
   }
 }
 
@@ -140,13 +141,13 @@ QWidget* ExpandFilterTile::build() {
   auto* col = new QVBoxLayout(tile);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  auto* head = new FilterHead(rsys().getWord(m_titleKey), [this] { setExpanded(!m_expanded); });
+  auto* head = new FilterHead(displayLocale().getWord(m_titleKey), [this] { setExpanded(!m_expanded); });
   m_head = head;
   setAccessibleExpanded(head, m_expanded);
   auto* texts = new QVBoxLayout(head);
   texts->setContentsMargins(16, 8, 16, 8);
   texts->setSpacing(ZelmoMetrics::gapHairline);
-  auto* title = ZelmoStyle::text(rsys().getWord(m_titleKey), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
+  auto* title = ZelmoStyle::text(displayLocale().getWord(m_titleKey), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
   title->setObjectName(QStringLiteral("tileTitle"));
   texts->addWidget(title);
   m_subtitle = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);

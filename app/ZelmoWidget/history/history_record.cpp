@@ -17,7 +17,8 @@
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/words/number_text.h"
@@ -33,7 +34,7 @@ namespace {
 
 const QString kJoin = QStringLiteral(",  ");
 
-QString word(const QString& key) { return rsys().getWord(key); }
+QString word(const QString& key) { return displayLocale().getWord(key); }
 
 // The text of a value: a text unchanged, a whole number in digits, a real number in its
 // shortest form with a fraction, true and false, nothing for null; maps and lists as JSON.
@@ -60,7 +61,7 @@ bool isTrueFlag(const bj::value& v) {
 
 // The point's data; an empty map for a point the controller does not have.
 bj::object pointData(const QString& id) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const auto data = c ? c->model().pointData(id) : nullptr;
   return data ? *data : bj::object{};
 }
@@ -110,14 +111,15 @@ QString HistoryRecord::attributeList(const bj::object& detail, const QString& ta
     // or as it came when that attribute has no word for it.
     bool asWord = true;
     if (m_keys.tempKeys.contains(key) && number) {
-      text = QString::fromStdString(doubleText(rsys().tempConvert(*number)));
+      text = QString::fromStdString(doubleText(displayLocale().tempConvert(*number)));
       unit = QStringLiteral("DEG");
     } else if (m_keys.spKeys.contains(key) && number) {
-      text = QString::fromStdString(doubleText(rsys().spConvert(*number)));
+      text = QString::fromStdString(doubleText(displayLocale().spConvert(*number)));
       unit = QStringLiteral("DEG");
     } else if (m_keys.avKeys.contains(key) && number) {
       const bj::object point = pointData(target);
-      const double shown = json::stringOr(point, "usage") == QLatin1String("temp") ? rsys().tempConvert(*number) : *number;
+      const double shown =
+          json::stringOr(point, "usage") == QLatin1String("temp") ? displayLocale().tempConvert(*number) : *number;
       text = QString::fromStdString(doubleText(shown));
       unit = json::stringOr(point, "unit");
     } else {
@@ -388,7 +390,7 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(n
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-  setAccessibleName(rsys().getWord(QStringLiteral("history")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("history")));
 }
 
 void HistoryListView::setRecords(std::vector<bj::array> records, bool withDate) {

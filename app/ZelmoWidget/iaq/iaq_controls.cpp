@@ -13,7 +13,8 @@
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/point_status.h"
@@ -48,7 +49,7 @@ constexpr int kCellsBottom = 14;
 constexpr int kCellWidth = 110;
 constexpr int kCellHeight = 52;
 
-bool fahrenheit() { return rsys().tempUnit() == QLatin1String("F"); }
+bool fahrenheit() { return displayLocale().tempUnit() == QLatin1String("F"); }
 
 std::pair<double, double> pairOf(const bj::value& v) {
   const auto* a = v.if_array();
@@ -60,7 +61,7 @@ std::pair<double, double> pairOf(const bj::value& v) {
 }
 
 bj::object pointOf(const QString& id) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const auto p = c ? c->model().pointData(id) : nullptr;
   return p ? *p : bj::object{};
 }
@@ -100,10 +101,10 @@ IaqInfo::IaqInfo(QWidget* parent) : QWidget(parent) {
 
 void IaqInfo::set(const QColor& color, const QString& unitKey, const QString& labelKey, const QString& value) {
   m_color = color;
-  m_label->setText(labelKey.isEmpty() ? QString() : rsys().getWord(labelKey));
-  m_value->set(value, unitKey.isEmpty() ? QString() : rsys().getWord(unitKey));
+  m_label->setText(labelKey.isEmpty() ? QString() : displayLocale().getWord(labelKey));
+  m_value->set(value, unitKey.isEmpty() ? QString() : displayLocale().getWord(unitKey));
   setAccessibleName(m_label->text() + QLatin1Char(' ') +
-                    withUnit(screenNumber(value), unitKey.isEmpty() ? QString() : rsys().getWord(unitKey)));
+                    withUnit(screenNumber(value), unitKey.isEmpty() ? QString() : displayLocale().getWord(unitKey)));
   update();
 }
 
@@ -141,7 +142,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   m_cellBox->setObjectName(QStringLiteral("iaqCells"));
   m_cellBox->setAutoFillBackground(false);
   m_scroll->setWidget(m_cellBox);
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
   if (data && c)
@@ -168,7 +169,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
 }
 
 void IaqTile::refresh() {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   m_name = room ? json::stringOr(*room, "name") : QString();
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
@@ -308,7 +309,7 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
   areaCol->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_area->hide();
   col->addWidget(m_area);
-  if (ZelmoController* c = rsys().current()) {
+  if (ZelmoController* c = Session::current()) {
     m_holder = c->model().getPointStatusProvider(m_pointId);
     connect(m_holder.get(), &ObservableBase::changed, this, [this] { refreshHeader(); });
   }
@@ -326,8 +327,9 @@ void IaqExpandInfo::refreshHeader() {
   const bool linked = state && json::isTrue(*state, "comm_stat");
   const iaq::Judged j = iaq::judge(m_device, raw, linked, m_first, m_second, m_device.sheetDecimals, fahrenheit());
   m_color = iaq::levelColor(j.level);
-  m_label->setText(m_device.label.isEmpty() ? QStringLiteral("Type of IAQ") : rsys().getWord(m_device.label));
-  m_value->set(j.level ? j.text : QString(), m_device.unit.isEmpty() ? QString() : rsys().getWord(m_device.unit));
+  m_label->setText(m_device.label.isEmpty() ? QStringLiteral("Type of IAQ") : displayLocale().getWord(m_device.label));
+  m_value->set(j.level ? j.text : QString(),
+               m_device.unit.isEmpty() ? QString() : displayLocale().getWord(m_device.unit));
   setAccessibleName(m_label->text() + QLatin1Char(' ') + m_name + QLatin1Char(' ') + m_value->valueText());
   update();
 }
@@ -367,7 +369,7 @@ void IaqExpandInfo::load() {
   if (m_chart) m_chart->hide();
   m_spinner->show();
   const iaq::DayWindow window = iaq::dayWindow(clock()());
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   if (!c) return;
   bj::array points;
   points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -16,7 +16,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+QString word(const QString& key) { return displayLocale().getWord(key); }
 
 // A number with its unit word as the screen writes them.
 QString shown(const QString& number, const QString& unit) { return withUnit(screenNumber(number), unit); }
@@ -96,8 +96,8 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
     const auto n = json::asNumber(*fix);
     if (!n) return std::nullopt;
     if (rt)
-      return join({word(head), word(*op), shown(number(rsys().tempConvert(*n), true), word(QStringLiteral("DEG")))});
-    const QString text = isTempPoint(*point) ? number(rsys().tempConvert(*n), true) : stored(*fix);
+      return join({word(head), word(*op), shown(number(displayLocale().tempConvert(*n), true), word(QStringLiteral("DEG")))});
+    const QString text = isTempPoint(*point) ? number(displayLocale().tempConvert(*n), true) : stored(*fix);
     return join({word(QStringLiteral("value")), word(*op), shown(text, word(json::stringOr(*point, "unit")))});
   }
   const auto cmpId = json::getString(*value, "mp");
@@ -110,11 +110,11 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
   const bool cmpTemp = isTempPoint(*cmp);
   if (rt && cmpTemp)
     return join({word(head), word(*op), cmpName, QStringLiteral("+"),
-                 shown(number(rsys().tempDiffConvert(offset), true), word(QStringLiteral("DEG")))});
+                 shown(number(displayLocale().tempDiffConvert(offset), true), word(QStringLiteral("DEG")))});
   if (rt)
     return join({word(QStringLiteral("rt")), word(*op), cmpName, QStringLiteral("+"),
                  shown(stored(*ofset), word(json::stringOr(*cmp, "unit")))});
-  const QString offText = cmpTemp ? number(rsys().tempDiffConvert(offset), true) : stored(*ofset);
+  const QString offText = cmpTemp ? number(displayLocale().tempDiffConvert(offset), true) : stored(*ofset);
   return join({word(QStringLiteral("value")), word(*op), cmpName, QStringLiteral("+"),
                shown(offText, word(json::stringOr(*cmp, "unit", QStringLiteral("DEG"))))});
 }
@@ -156,10 +156,12 @@ std::vector<InterlockText::Line> InterlockText::pointLines(const bj::object& ent
     if (k == "sb_csp" || k == "sb_hsp" || k == "csp" || k == "hsp" || k == "sp") {
       const auto n = json::asNumber(v);
       if (!n) lines.push_back(makeLine(label, kind, textOf(v), QString(), false));
-      else lines.push_back(makeLine(label, kind, number(rsys().spConvert(*n), true), QStringLiteral("DEG"), false));
+      else
+        lines.push_back(
+            makeLine(label, kind, number(displayLocale().spConvert(*n), true), QStringLiteral("DEG"), false));
     } else if (k == "av" || k == "hum_sp") {
       const auto n = json::asNumber(v);
-      const QString text = n && tempUsage ? number(rsys().tempConvert(*n), true) : textOf(v);
+      const QString text = n && tempUsage ? number(displayLocale().tempConvert(*n), true) : textOf(v);
       lines.push_back(makeLine(label, kind, text, json::stringOr(point, "unit"), false));
     } else if (k == "rop_proh" || k == "rmode_proh" || k == "rsp_proh" || k == "rfan_proh") {
       lines.push_back(makeLine(label, kind, enableWord(v.is_bool() && v.as_bool()), QString(), true));
@@ -198,7 +200,7 @@ std::vector<InterlockText::Line> InterlockText::groupLines(const bj::object& ent
     else value = textOf(v);
     QString unit;
     if ((k == "sp" || k == "sb_csp" || k == "sb_hsp") && json::asNumber(v)) {
-      value = number(rsys().spConvert(*json::asNumber(v)), true);
+      value = number(displayLocale().spConvert(*json::asNumber(v)), true);
       unit = QStringLiteral("DEG");
       isWord = false;
     } else if (k == "hum_sp") {

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -42,7 +42,7 @@ QWidget* interlockTile(const QString& icon, const QString& title, const std::vec
   h->addWidget(text, 1);
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 22, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteItem"));
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name->text()));
+  del->setAccessibleName(displayLocale().getWord(QStringLiteral("delete_item")).arg(name->text()));
   h->addWidget(del, 0, Qt::AlignVCenter);
   return new Frame({box}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(6, 4, 6, 4)});
 }

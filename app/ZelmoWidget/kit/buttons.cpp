@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ZelmoWidget/kit/bind.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
@@ -66,7 +66,7 @@ QString stockWord(const QString& asset) {
       {QStringLiteral("camera"), QStringLiteral("qr_fcamera")}, {QStringLiteral("image"), QStringLiteral("qr_fgallery")},
   };
   const QString key = words.value(QFileInfo(asset).completeBaseName());
-  return key.isEmpty() ? QString() : rsys().getWord(key);
+  return key.isEmpty() ? QString() : displayLocale().getWord(key);
 }
 
 // The margins of a raised face: the given ones, but at least the room its shade takes.
@@ -78,7 +78,7 @@ QMargins shadeMargins(const QMargins& m) {
 
 ZelmoButton::ZelmoButton(const QString& labelKey, Options options, QWidget* parent)
     : QAbstractButton(parent), m_key(labelKey), m_options(std::move(options)) {
-  setText(rsys().getWord(labelKey));
+  setText(displayLocale().getWord(labelKey));
   setFont(m_options.labelStyle ? m_options.labelStyle->font() : ZelmoStyle::std.font());
   setCursor(isInert() ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setFocusPolicy(isInert() ? Qt::NoFocus : Qt::StrongFocus);
@@ -174,7 +174,7 @@ constexpr int kChevron = 20;
 
 ZelmoTextButton::ZelmoTextButton(const QString& labelKey, Options options, QWidget* parent)
     : QAbstractButton(parent), m_key(labelKey), m_options(std::move(options)) {
-  setText(rsys().getWord(labelKey));
+  setText(displayLocale().getWord(labelKey));
   setFont(m_options.labelStyle.font());
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -290,7 +290,7 @@ IconStateButton::IconStateButton(Observable<bool>& holder, const QString& asset,
     if (key.isEmpty()) {
       if (accessibleName().isEmpty()) setAccessibleName(stockWord(m_asset));
     } else {
-      setText(rsys().getWord(key));
+      setText(displayLocale().getWord(key));
       setAccessibleName(text());
     }
     update();
@@ -315,7 +315,7 @@ QSize IconStateButton::sizeHint() const {
   // Both words are measured, so that the button keeps its size when it is switched.
   QStringList words;
   for (const QString& key : {m_options.activeLabel, m_options.inactiveLabel})
-    if (!key.isEmpty()) words << rsys().getWord(key);
+    if (!key.isEmpty()) words << displayLocale().getWord(key);
   const QSize face = words.isEmpty() ? QSize(m_side, m_side) : labelledFace(m_side, int(m_side * 0.5), labelFont(), words);
   return {face.width() + m.left() + m.right(), face.height() + m.top() + m.bottom()};
 }
@@ -334,7 +334,8 @@ void IconStateButton::paintEvent(QPaintEvent*) {
     drawIcon(p, m_asset, face.center(), int(m_side * 0.7), ink, devicePixelRatioF());
     return;
   }
-  paintLabelledFace(p, face, m_asset, int(m_side * 0.5), labelFont(), rsys().getWord(label), ink, devicePixelRatioF());
+  paintLabelledFace(p, face, m_asset, int(m_side * 0.5), labelFont(), displayLocale().getWord(label), ink,
+                    devicePixelRatioF());
 }
 
 // ---- IconSelectButton --------------------------------------------------------------------------
@@ -351,7 +352,7 @@ IconSelectButton::IconSelectButton(Observable<QString>& holder, std::function<vo
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::PushButton);
-  if (!m_options.label.isEmpty()) setAccessibleName(rsys().getWord(m_options.label));
+  if (!m_options.label.isEmpty()) setAccessibleName(displayLocale().getWord(m_options.label));
   connect(this, &QAbstractButton::clicked, this, [this] { step(); });
   bind(m_holder, this, [this](const QString& key) { showKey(key); });
 }
@@ -363,7 +364,8 @@ void IconSelectButton::showKey(const QString& key) {
   const QString value = m_options.valueText ? m_options.valueText(key) : key;
   setProperty(kAccessibleValueProperty, value);
   if (!m_options.label.isEmpty())
-    setAccessibleName(rsys().getWord(m_options.label) + (value.isEmpty() ? QString() : QStringLiteral(": ") + value));
+    setAccessibleName(displayLocale().getWord(m_options.label) +
+                      (value.isEmpty() ? QString() : QStringLiteral(": ") + value));
   update();
 }
 
@@ -381,9 +383,9 @@ void IconSelectButton::step() {
 QSize IconSelectButton::sizeHint() const {
   const QMargins m = shadeMargins(m_options.margin);
   const int w = m_options.width;
-  const QSize face = m_options.label.isEmpty()
-                         ? QSize(w, w)
-                         : labelledFace(w, int(w * 0.5), ZelmoStyle::iconLabel.font(), {rsys().getWord(m_options.label)});
+  const QSize face = m_options.label.isEmpty() ? QSize(w, w)
+                                               : labelledFace(w, int(w * 0.5), ZelmoStyle::iconLabel.font(),
+                                                              {displayLocale().getWord(m_options.label)});
   return {face.width() + m.left() + m.right(), face.height() + m.top() + m.bottom()};
 }
 
@@ -399,8 +401,8 @@ void IconSelectButton::paintEvent(QPaintEvent*) {
     drawIcon(p, shownAsset(), face.center(), int(w * 0.7), ZelmoColors::fontBlack, devicePixelRatioF());
     return;
   }
-  paintLabelledFace(p, face, shownAsset(), int(w * 0.5), ZelmoStyle::iconLabel.font(), rsys().getWord(m_options.label),
-                    ZelmoColors::fontBlack, devicePixelRatioF());
+  paintLabelledFace(p, face, shownAsset(), int(w * 0.5), ZelmoStyle::iconLabel.font(),
+                    displayLocale().getWord(m_options.label), ZelmoColors::fontBlack, devicePixelRatioF());
 }
 
 }  // namespace zelmo

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -15,7 +15,7 @@ namespace zelmo {
 
 namespace {
 
-QString languageCode() { return rsys().localSettings.language.value_or(QStringLiteral("EN")); }
+QString languageCode() { return displayLocale().language.value_or(QStringLiteral("EN")); }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoWidget/kit/control_paint.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
@@ -115,7 +115,7 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   if (o.last.isValid() && initial > o.last) initial = o.last;
   m_calendar->setSelectedDate(initial);
   // The calendar and its day grid, which takes the keys, are named alike.
-  m_calendar->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
+  m_calendar->setAccessibleName(displayLocale().getWord(QStringLiteral("sel_date")));
   if (auto* grid = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"))) {
     grid->setAccessibleName(m_calendar->accessibleName());
     grid->installEventFilter(new GridFocus(m_calendar));
@@ -132,11 +132,12 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
     if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
       b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(a.asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
       b->setIconSize({22, 22});
-      b->setAccessibleName(rsys().getWord(QLatin1String(a.word)));  // an icon alone names nothing
+      b->setAccessibleName(displayLocale().getWord(QLatin1String(a.word)));  // an icon alone names nothing
     }
   connect(m_calendar, &QCalendarWidget::activated, this, [this] { pick(); });
 
-  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);
+  auto* title =
+      ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);
   auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = [this] { Navigator::pop(this); },
                                                             .width = 100, .height = ZelmoMetrics::buttonHeight, .padding = ZelmoMetrics::buttonPadding});
   auto* ok = new ZelmoButton(QStringLiteral("ok"),
@@ -170,7 +171,7 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget* context, DatePickerOpt
     co_return std::nullopt;
   }
   auto* panel = new DatePickerPanel(options);
-  panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_date")));
+  panel->setAccessibleName(displayLocale().getWord(QStringLiteral("sel_date")));
   const RouteResult result = co_await nav->showModal(panel, {.placement = Route::Placement::Center});
   if (!result || !result->canConvert<QDate>()) co_return std::nullopt;
   const QDate picked = result->toDate();

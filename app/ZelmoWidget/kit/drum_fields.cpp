@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -30,7 +30,7 @@ void readChoices(const ChoiceData& data, QStringList& keys, QStringList& rows) {
   for (const auto& [key, entry] : data) {
     keys << json::toQ(key);
     const auto* inner = json::asObject(entry);
-    rows << rsys().getWord(inner ? json::stringOr(*inner, "label") : QString());
+    rows << displayLocale().getWord(inner ? json::stringOr(*inner, "label") : QString());
   }
 }
 
@@ -40,7 +40,7 @@ QWidget* sheetBody(QWidget* drum) {
   box->setObjectName(QStringLiteral("drumSheet"));
   // Named as the drum, else by what it asks for.
   box->setAccessibleName(!drum->accessibleName().isEmpty() ? drum->accessibleName()
-                                                            : rsys().getWord(QStringLiteral("select")));
+                                                           : displayLocale().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::sideInset, 14, ZelmoMetrics::sideInset, 18);
   col->addWidget(drum);
@@ -129,7 +129,7 @@ DrumSelector::DrumSelector(const std::optional<QString>& initialKey, const Choic
   if (initialKey) m_opening = qMax(0, int(m_keys.indexOf(*initialKey)));
   m_choice = m_keys.value(m_opening);
   m_wheel = new DrumPicker(rows, m_opening, {.rowHeight = 28, .looping = false, .squeeze = 1.15, .height = 250}, this);
-  m_wheel->setAccessibleName(rsys().getWord(QStringLiteral("select")));
+  m_wheel->setAccessibleName(displayLocale().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(m_wheel);
@@ -170,8 +170,8 @@ TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, co
   const DrumPicker::Options o{.rowHeight = 28, .looping = true, .squeeze = 1.0, .height = 250};
   m_left = new DrumPicker(leftRows, qMax(0, int(leftKeys.indexOf(m_leftChoice))), o, this);
   m_right = new DrumPicker(rightRows, qMax(0, int(rightKeys.indexOf(m_rightChoice))), o, this);
-  m_left->setAccessibleName(rsys().getWord(QStringLiteral("hour")));
-  m_right->setAccessibleName(rsys().getWord(QStringLiteral("minute")));
+  m_left->setAccessibleName(displayLocale().getWord(QStringLiteral("hour")));
+  m_right->setAccessibleName(displayLocale().getWord(QStringLiteral("minute")));
   auto* colon = ZelmoStyle::text(QStringLiteral(":"), TextStyle{22, 500}, ZelmoColors::fontBlack, Qt::AlignCenter);
   colon->setFixedWidth(24);
   auto* row = new QHBoxLayout(this);
@@ -225,7 +225,7 @@ QCoro::Task<std::optional<QString>> TwinDrumSelector::open(QWidget* context, std
 InputDrumSelector::InputDrumSelector(Observable<QString>* holder, QStringList texts, Options options, QWidget* parent)
     : QWidget(parent), m_texts(std::move(texts)), m_holder(holder) {
   QStringList rows;
-  for (const QString& t : m_texts) rows << rsys().getWord(t);
+  for (const QString& t : m_texts) rows << displayLocale().getWord(t);
   // A value the wheel does not hold opens it at its first row, looping or not; the row
   // shown is the choice, so a tap writes what the wheel shows.
   m_opening = m_holder ? qMax(0, int(m_texts.indexOf(m_holder->value()))) : 0;
@@ -233,7 +233,7 @@ InputDrumSelector::InputDrumSelector(Observable<QString>* holder, QStringList te
   m_wheel = new DrumPicker(rows, m_opening,
                            {.rowHeight = 28, .looping = options.looping, .squeeze = 1.15, .height = options.height},
                            this);
-  m_wheel->setAccessibleName(rsys().getWord(QStringLiteral("select")));
+  m_wheel->setAccessibleName(displayLocale().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(m_wheel);
@@ -260,8 +260,7 @@ QCoro::Task<std::optional<QString>> InputDrumSelector::open(QWidget* context, Ob
 InputSelector::InputSelector(Observable<QString>* holder, QStringList texts, int width, Options options,
                              QWidget* parent)
     : PickerField(width, options.margin, parent), m_holder(holder), m_texts(std::move(texts)), m_options(options) {
-  if (m_holder)
-    bind(*m_holder, this, [this](const QString& v) { showText(rsys().getWord(v)); });
+  if (m_holder) bind(*m_holder, this, [this](const QString& v) { showText(displayLocale().getWord(v)); });
   connect(this, &QAbstractButton::clicked, this, [this] { pick(); });
 }
 

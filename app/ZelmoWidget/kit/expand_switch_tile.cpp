@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -87,14 +87,14 @@ QWidget* ExpandSwitchTile::build() {
   // The title row is a Tab stop of its own that Enter and Space open and close; the switch
   // after it is the next stop, and the row's focus ring stops short of it.
   m_switch = new StdSwitch([this](bool on) { write(include, on); }, include.value());
-  row->pressableByKeys(rsys().getWord(title), m_switch);
+  row->pressableByKeys(displayLocale().getWord(title), m_switch);
   setAccessibleExpanded(row, m_expanded);
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::rowSpacing, 12, ZelmoMetrics::rowSpacing);
   rowLayout->setSpacing(ZelmoMetrics::rowSpacing);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(ZelmoMetrics::gapHairline);
-  auto* titleLabel = ZelmoStyle::text(rsys().getWord(title), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
+  auto* titleLabel = ZelmoStyle::text(displayLocale().getWord(title), ZelmoStyle::tileTitle, ZelmoColors::fontBlack);
   titleLabel->setObjectName(QStringLiteral("tileTitle"));
   titleLabel->setWordWrap(true);
   texts->addWidget(titleLabel);

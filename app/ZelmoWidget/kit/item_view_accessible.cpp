@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <utility>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 
 namespace zelmo {
 
@@ -56,9 +56,9 @@ void ItemViewAccessible::forget() {
 
 QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes) {
   QStringList parts;
-  if (enterOpens) parts << rsys().getWord(QStringLiteral("key_enter_open"));
+  if (enterOpens) parts << displayLocale().getWord(QStringLiteral("key_enter_open"));
   if (!ctrlEnterDoes.isEmpty())
-    parts << rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + ctrlEnterDoes;
+    parts << displayLocale().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + ctrlEnterDoes;
   return parts.join(QStringLiteral("; "));
 }
 

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "ZelmoLib/global_access.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -125,13 +125,13 @@ void SideScrollLabel::mouseMoveEvent(QMouseEvent* e) {
 ListItem::ListItem(const QString& label, Options o, QWidget* parent) : QWidget(parent) {
   auto* row = rowLayout(this, o.padding);
   if (o.icon) row->addWidget(o.icon, 0, Qt::AlignVCenter);
-  auto* text = new SideScrollLabel(o.isKeyword ? rsys().getWord(label) : label, ZelmoStyle::std, o.textColor);
+  auto* text = new SideScrollLabel(o.isKeyword ? displayLocale().getWord(label) : label, ZelmoStyle::std, o.textColor);
   text->setObjectName(QStringLiteral("listItemLabel"));
   row->addWidget(text, 1);
   if (!o.iconValue.isEmpty())
     row->addWidget(ZelmoIcons::icon(o.iconValue, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconSmall}), 0, Qt::AlignVCenter);
   if (o.value) {
-    auto* value = ZelmoStyle::text(rsys().getWord(*o.value), ZelmoStyle::std, o.valueColor,
+    auto* value = ZelmoStyle::text(displayLocale().getWord(*o.value), ZelmoStyle::std, o.valueColor,
                                    Qt::AlignRight | Qt::AlignVCenter);
     value->setObjectName(QStringLiteral("listItemValue"));
     row->addWidget(value);
@@ -147,7 +147,7 @@ LabeledWidget::LabeledWidget(const QString& labelKey, Options o, QWidget* parent
   auto* block = new QWidget;
   auto* blockRow = rowLayout(block, {}, 6);
   if (o.icon) blockRow->addWidget(o.icon, 0, Qt::AlignVCenter);
-  auto* text = new SideScrollLabel(rsys().getWord(labelKey), style, style.color);
+  auto* text = new SideScrollLabel(displayLocale().getWord(labelKey), style, style.color);
   text->setObjectName(QStringLiteral("labeledWidgetLabel"));
   if (o.centred) {
     text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -161,7 +161,7 @@ LabeledWidget::LabeledWidget(const QString& labelKey, Options o, QWidget* parent
   if (o.child) {
     row->addWidget(o.child, 0, Qt::AlignVCenter);
     // A control without a word of its own is known by its label.
-    nameByLabel(o.child, rsys().getWord(labelKey));
+    nameByLabel(o.child, displayLocale().getWord(labelKey));
   }
 }
 
@@ -169,7 +169,7 @@ LabeledWidget::LabeledWidget(const QString& labelKey, Options o, QWidget* parent
 
 ListButton::ListButton(const QString& labelKey, std::function<void()> onPress, QColor textColor, QWidget* parent)
     : QAbstractButton(parent), m_color(textColor) {
-  setText(rsys().getWord(labelKey));
+  setText(displayLocale().getWord(labelKey));
   setFont(ZelmoStyle::std.font());
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -198,7 +198,7 @@ void ListButton::paintEvent(QPaintEvent*) {
 
 ListItemButton::ListItemButton(const QString& name, StdIconButton* button, QWidget* parent) : QWidget(parent) {
   auto* row = rowLayout(this, QMargins(5, 2, 0, 2));
-  auto* text = new SideScrollLabel(rsys().getWord(name), ZelmoStyle::title, ZelmoColors::fontBlack);
+  auto* text = new SideScrollLabel(displayLocale().getWord(name), ZelmoStyle::title, ZelmoColors::fontBlack);
   text->setObjectName(QStringLiteral("listItemButtonName"));
   row->addWidget(text, 1);
   if (button) row->addWidget(button, 0, Qt::AlignVCenter);
@@ -207,7 +207,7 @@ ListItemButton::ListItemButton(const QString& name, StdIconButton* button, QWidg
 OperatableListItem::OperatableListItem(const QString& labelKey, QColor textColor, QWidget* control, QWidget* parent)
     : QWidget(parent) {
   auto* row = rowLayout(this, QMargins(5, 2, 5, 2));
-  auto* text = new ElidedLabel(rsys().getWord(labelKey), ZelmoStyle::std, textColor);
+  auto* text = new ElidedLabel(displayLocale().getWord(labelKey), ZelmoStyle::std, textColor);
   text->setObjectName(QStringLiteral("operatableLabel"));
   row->addWidget(text, 1);
   if (control) {

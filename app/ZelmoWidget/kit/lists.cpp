@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "ZelmoWidget/kit/control_paint.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -535,7 +535,8 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     const auto* entry = json::asObject(v);
     const auto* labelValue = entry ? entry->if_contains("label") : nullptr;
     const std::string_view label = labelValue ? json::asStringView(*labelValue).value_or(std::string_view()) : "";
-    KitRow& r = options.isKeyword ? rows.add(k, QStringView(rsys().getWord(json::toQ(label)))) : rows.add(k, label);
+    KitRow& r =
+        options.isKeyword ? rows.add(k, QStringView(displayLocale().getWord(json::toQ(label)))) : rows.add(k, label);
     r.mark = entry && json::isTrue(*entry, "selected");
     // The 2nd, 4th, ... rows lie on the background colour.
     r.tint = count % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent);
@@ -799,9 +800,11 @@ class CardPartAccessible : public PaintedItemAccessible<ArrangeableList2> {
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
     if (t == QAccessible::Name)
-      return rsys().getWord(m_part == Part::Handle ? QStringLiteral("move_item") : QStringLiteral("delete_item"))
+      return displayLocale()
+          .getWord(m_part == Part::Handle ? QStringLiteral("move_item") : QStringLiteral("delete_item"))
           .arg(cardText(m_owner, m_row));
-    if (t == QAccessible::Description && m_part == Part::Handle) return rsys().getWord(QStringLiteral("reorder_hint"));
+    if (t == QAccessible::Description && m_part == Part::Handle)
+      return displayLocale().getWord(QStringLiteral("reorder_hint"));
     return {};
   }
   QRect rect() const override {
@@ -826,8 +829,8 @@ class CardPartAccessible : public PaintedItemAccessible<ArrangeableList2> {
     return names;
   }
   QString localizedActionName(const QString& name) const override {
-    if (name == kMoveUp) return rsys().getWord(QStringLiteral("move_up"));
-    if (name == kMoveDown) return rsys().getWord(QStringLiteral("move_down"));
+    if (name == kMoveUp) return displayLocale().getWord(QStringLiteral("move_up"));
+    if (name == kMoveDown) return displayLocale().getWord(QStringLiteral("move_down"));
     return QAccessibleActionInterface::localizedActionName(name);
   }
   void doAction(const QString& name) override {
@@ -941,7 +944,7 @@ ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(co
   m_view->setItemDelegate(delegate);
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("arrangeableList"));
-  m_view->setAccessibleDescription(rsys().getWord(QStringLiteral("reorder_hint")));
+  m_view->setAccessibleDescription(displayLocale().getWord(QStringLiteral("reorder_hint")));
   wrapView(this, m_view, {});
   connect(m_view, &KitListView::rowTapped, this, &ArrangeableList2::tap);
 }

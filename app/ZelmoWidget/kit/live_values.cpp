@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -37,8 +37,9 @@ void followLiveness(QWidget* control, ZelmoController* connection) {
     grey->setColor(ZelmoColors::fontGray);
     grey->setStrength(1.0);
     control->setGraphicsEffect(grey);
-    const QString said =
-        rsys().getWord(QStringLiteral("last_known_at")).arg(QLocale().toString(lost.time(), QStringLiteral("HH:mm")));
+    const QString said = displayLocale()
+                             .getWord(QStringLiteral("last_known_at"))
+                             .arg(QLocale().toString(lost.time(), QStringLiteral("HH:mm")));
     control->setToolTip(said);
     control->setAccessibleDescription(said);
   });

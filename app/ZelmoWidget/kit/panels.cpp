@@ -10,7 +10,7 @@
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include <QAbstractScrollArea>
 
@@ -318,12 +318,13 @@ EmptyScreen::EmptyScreen(const QString& asset, const QString& titleKey, const QS
   auto* icon = ZelmoIcons::icon(asset, {.color = ZelmoColors::active, .width = 80});
   icon->setObjectName(QStringLiteral("emptyIcon"));
   col->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* title = ZelmoStyle::text(rsys().getWord(titleKey), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
+  auto* title =
+      ZelmoStyle::text(displayLocale().getWord(titleKey), ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   title->setObjectName(QStringLiteral("emptyTitle"));
   title->setWordWrap(true);
   col->addWidget(title);
-  auto* message = ZelmoStyle::text(messageKey.isEmpty() ? QString() : rsys().getWord(messageKey), ZelmoStyle::std,
-                                   ZelmoColors::fontGray, Qt::AlignCenter);
+  auto* message = ZelmoStyle::text(messageKey.isEmpty() ? QString() : displayLocale().getWord(messageKey),
+                                   ZelmoStyle::std, ZelmoColors::fontGray, Qt::AlignCenter);
   message->setObjectName(QStringLiteral("emptyMessage"));
   message->setWordWrap(true);
   col->addWidget(message);
@@ -336,8 +337,8 @@ QSize EmptyScreen::sizeHint() const {
 }
 
 QLabel* reReadFailedNotice() {
-  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std, ZelmoColors::alert,
-                             Qt::AlignCenter);
+  auto* l = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
+                             ZelmoColors::alert, Qt::AlignCenter);
   l->setObjectName(QStringLiteral("reReadFailed"));
   l->setWordWrap(true);
   l->setContentsMargins(ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing, ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing);

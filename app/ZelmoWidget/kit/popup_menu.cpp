@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -123,7 +123,7 @@ std::vector<ZelmoPopupMenu::Entry> ZelmoPopupMenu::entriesOf(const boost::json::
 }
 
 QString ZelmoPopupMenu::textOf(const QString& label) const {
-  return m_options.isKeyword ? rsys().getWord(label) : label;
+  return m_options.isKeyword ? displayLocale().getWord(label) : label;
 }
 
 const ZelmoPopupMenu::Entry* ZelmoPopupMenu::chosenEntry() const {

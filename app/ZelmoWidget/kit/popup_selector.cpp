@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -83,7 +83,7 @@ QString PopupSelector::shownText() const {
     return label ? *label : QString();  // the drum form shows the label as it is
   }
   const QString* label = labelOf(m_menuKey);
-  return label ? rsys().getWord(*label) : QString();
+  return label ? displayLocale().getWord(*label) : QString();
 }
 
 void PopupSelector::refreshText() {
@@ -136,7 +136,7 @@ Route* PopupSelector::openChooser() {
   if (!m_options.drum) {
     std::vector<MenuRow> rows;
     for (const auto& [key, label] : m_entries)
-      rows.push_back({.kind = MenuRow::Kind::Entry, .key = key, .text = rsys().getWord(label)});
+      rows.push_back({.kind = MenuRow::Kind::Entry, .key = key, .text = displayLocale().getWord(label)});
     const int width = m_options.width.value_or(-1);
     Route* route = openAnchoredMenu(this, rows, {.chosenKey = m_menuKey, .width = width});
     if (!route) return nullptr;

@@ -25,7 +25,7 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 QT_END_NAMESPACE
 #endif
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoWidget/kit/app_bar.h"
@@ -188,7 +188,8 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  auto* message = ZelmoStyle::text(rsys().getWord(messageKey), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
+  auto* message =
+      ZelmoStyle::text(displayLocale().getWord(messageKey), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter);
   message->setWordWrap(true);
   message->setContentsMargins(ZelmoMetrics::cardPadding);
   message->setObjectName(QStringLiteral("qrMessage"));
@@ -202,7 +203,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   m_spinner = new ProgressSpinner;
   spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_stack->addWidget(spinnerBox);
-  auto* failure = ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_page_fail")), ZelmoStyle::std,
+  auto* failure = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("qr_page_fail")), ZelmoStyle::std,
                                    ZelmoColors::fontGray, Qt::AlignCenter);
   failure->setWordWrap(true);
   failure->setObjectName(QStringLiteral("qrPageFailure"));
@@ -211,8 +212,8 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   col->addWidget(area);
 
   auto* note = ZelmoStyle::text(
-      rsys().getWord(isGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")), ZelmoStyle::message,
-      ZelmoColors::fontGray, Qt::AlignCenter);
+      displayLocale().getWord(isGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")),
+      ZelmoStyle::message, ZelmoColors::fontGray, Qt::AlignCenter);
   note->setWordWrap(true);
   note->setFixedWidth(kNoteWidth);
   note->setMinimumHeight(note->heightForWidth(kNoteWidth));
@@ -266,7 +267,7 @@ void QrWebView::initView() {
   QWidget* view = m_browser->create(std::move(hooks));
   m_webView = view;
   view->setObjectName(QStringLiteral("qrWebPage"));
-  view->setAccessibleName(rsys().getWord(m_message));
+  view->setAccessibleName(displayLocale().getWord(m_message));
   // The page takes the keys inside the view, which shows where they went.
   focusRingOnTop(view, 4);
   m_stack->addWidget(view);

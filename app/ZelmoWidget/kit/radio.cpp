@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -141,7 +141,7 @@ class RadioDotEntry : public QAbstractButton {
     setAccessibleRole(this, QAccessible::RadioButton);
     setCheckable(true);
     setAutoExclusive(false);
-    setText(rsys().getWord(key));
+    setText(displayLocale().getWord(key));
     setObjectName(key);
     QFont f = ZelmoStyle::std.font();
     f.setPixelSize(16);
@@ -215,6 +215,6 @@ QWidget* RadioSelector::build() {
   return m_body;
 }
 
-QString RadioSelector::getSubtitleOutput(StateRef& ref) { return rsys().getWord(ref.watch(m_holder)); }
+QString RadioSelector::getSubtitleOutput(StateRef& ref) { return displayLocale().getWord(ref.watch(m_holder)); }
 
 }  // namespace zelmo

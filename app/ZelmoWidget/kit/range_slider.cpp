@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -61,7 +61,7 @@ RangeSlider::RangeSlider(double min, double max, double step, std::vector<double
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Named by the row it stands in (see setAccessibleRole); its values are its value.
   setAccessibleRole(this, QAccessible::Slider);
-  setProperty("zelmoSliderWord", rsys().getWord(QStringLiteral("slider")));
+  setProperty("zelmoSliderWord", displayLocale().getWord(QStringLiteral("slider")));
   updateAccessible();
 }
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -30,7 +30,7 @@ ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<in
   // The icon keeps its own height: the words go below it, never over it.
   icon->setFixedSize(icon->sizeHint());
   col->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* text = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::title,
+  auto* text = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("read_failed")), ZelmoStyle::title,
                                 ZelmoColors::fontBlack, Qt::AlignCenter);
   text->setObjectName(QStringLiteral("loadFailed"));
   text->setWordWrap(true);

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -34,7 +34,7 @@ SelectionButtons::SelectionButtons(Observable<QString>& holder, const IconMap& i
     options.margin = ZelmoMetrics::panePadding;
     auto* b = new IconStateButton(*m_on.back(), asset, 40, options);
     b->setObjectName(key);
-    b->setAccessibleName(rsys().getWord(m_names.value(key, key)));
+    b->setAccessibleName(displayLocale().getWord(m_names.value(key, key)));
     const size_t index = m_buttons.size();
     connect(m_on.back().get(), &ObservableBase::changed, this, [this, index] { changed(index); });
     m_buttons.push_back(b);
@@ -88,7 +88,7 @@ QString SelectionButtons::getSubtitleOutput(StateRef& ref) {
   if (!m_holder) return {};
   const QString value = ref.watch(*m_holder);
   if (m_names.isEmpty() || value.isEmpty()) return value;
-  return rsys().getWord(m_names.value(value, value));
+  return displayLocale().getWord(m_names.value(value, value));
 }
 
 // ---- RgbButton ------------------------------------------------------------------------------------
@@ -98,7 +98,7 @@ namespace {
 class RgbTile : public QAbstractButton {
  public:
   explicit RgbTile(Observable<QColor>& holder) : m_holder(holder) {
-    setText(rsys().getWord(QStringLiteral("color")));
+    setText(displayLocale().getWord(QStringLiteral("color")));
     setFont(ZelmoStyle::iconLabel.font());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -147,12 +147,12 @@ class PickerPanel : public QWidget {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV, ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV);
     col->setSpacing(ZelmoMetrics::gapLarge);
-    col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_color")), ZelmoStyle::title,
+    col->addWidget(ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_color")), ZelmoStyle::title,
                                     ZelmoColors::fontBlack, Qt::AlignCenter));
     QColor start = holder.value();
     start.setAlpha(255);
     auto* picker = new HueRingPicker(start);
-    picker->setAccessibleName(rsys().getWord(QStringLiteral("sel_color")));
+    picker->setAccessibleName(displayLocale().getWord(QStringLiteral("sel_color")));
     // The chosen colour beside its code, under the ring.
     auto* swatch = new QLabel;
     swatch->setObjectName(QStringLiteral("colorCode"));
@@ -221,7 +221,7 @@ Route* RgbButton::openPicker() {
     return nullptr;
   }
   auto* panel = new PickerPanel(m_holder);
-  panel->setAccessibleName(rsys().getWord(QStringLiteral("sel_color")));
+  panel->setAccessibleName(displayLocale().getWord(QStringLiteral("sel_color")));
   return nav->openModal(panel, {});
 }
 

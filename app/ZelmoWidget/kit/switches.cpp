@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -27,8 +27,8 @@ ZelmoSwitch::ZelmoSwitch(std::function<void(bool)> onChange, bool initial, const
     : QAbstractButton(parent),
       m_onChange(std::move(onChange)),
       m_state(initial),
-      m_rightWord(rsys().getWord(rightKey)),
-      m_leftWord(rsys().getWord(leftKey)),
+      m_rightWord(displayLocale().getWord(rightKey)),
+      m_leftWord(displayLocale().getWord(leftKey)),
       m_anim(new QVariantAnimation(this)),
       m_knob(offsetOf(initial)) {
   setCheckable(true);
@@ -163,7 +163,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
 
 HeartBox::HeartBox(bool initial, Observable<bool>* holder, QWidget* parent)
     : BoolHolderButton(holder, initial, parent) {
-  setAccessibleName(rsys().getWord(QStringLiteral("favorite")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("favorite")));
 }
 
 QString HeartBox::shownAsset() const {

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 
 #include "ZelmoWidget/kit/control_paint.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
@@ -26,7 +26,7 @@ class Tab : public QAbstractButton {
  public:
   explicit Tab(const QString& key, bool natural) : m_natural(natural) {
     setAccessibleRole(this, QAccessible::PageTab);  // before anything tells a screen reader
-    setText(rsys().getWord(key));
+    setText(displayLocale().getWord(key));
     setObjectName(key);
     setCheckable(true);
     setFont(ZelmoStyle::titleS.font());

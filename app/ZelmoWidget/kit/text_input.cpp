@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -68,8 +68,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   m_edit->setObjectName(QStringLiteral("textInputEditor"));
   m_edit->setAlignment(m_options.textAlign | Qt::AlignVCenter);
   m_edit->setReadOnly(m_options.readOnly);
-  m_edit->setPlaceholderText(rsys().getWord(m_options.hintText));
-  m_edit->setAccessibleName(rsys().getWord(m_options.hintText));
+  m_edit->setPlaceholderText(displayLocale().getWord(m_options.hintText));
+  m_edit->setAccessibleName(displayLocale().getWord(m_options.hintText));
   if (start) m_edit->setText(m_options.number ? screenNumber(*start) : *start);  // the caret after its last character
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
@@ -137,7 +137,8 @@ void ZelmoTextInput::applyShown(bool shown) {
   m_edit->setEchoMode(shown && !m_stored ? QLineEdit::Normal : QLineEdit::Password);
   if (m_eye) {
     m_eye->setAsset(shown ? kEyeVisible : kEyeHidden);
-    m_eye->setAccessibleName(rsys().getWord(shown ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
+    m_eye->setAccessibleName(
+        displayLocale().getWord(shown ? QStringLiteral("hide_password") : QStringLiteral("show_password")));
   }
 }
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
@@ -118,10 +118,10 @@ bool ZelmoDialog::cancelsOnEnter(const QString& key) {
 }
 
 QString ZelmoDialog::questionText(const QString& key, const QString& item) {
-  const QString word = rsys().getWord(key);
+  const QString word = displayLocale().getWord(key);
   if (!word.contains(QLatin1String("%1"))) return word;
   // A nameless item would read as empty quotes: the plain question is clearer.
-  if (item.trimmed().isEmpty() && deletes(key)) return rsys().getWord(QStringLiteral("conf_del"));
+  if (item.trimmed().isEmpty() && deletes(key)) return displayLocale().getWord(QStringLiteral("conf_del"));
   return word.arg(item);
 }
 
@@ -136,13 +136,13 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
   QColor color = ZelmoColors::fontBlack;
   switch (kind) {
     case Kind::Message:
-      text = rsys().getWord(key);
+      text = displayLocale().getWord(key);
       break;
     case Kind::Confirm:
       text = questionText(key, item);
       break;
     case Kind::Error:
-      text = rsys().getWord(QStringLiteral("error")) + QStringLiteral(": ") + rsys().getWord(key);
+      text = displayLocale().getWord(QStringLiteral("error")) + QStringLiteral(": ") + displayLocale().getWord(key);
       color = ZelmoColors::alert;
       break;
     case Kind::Delete:
@@ -203,16 +203,16 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
 QString ZelmoDialog::savedText(const QStringList& paths, const QString& extra) {
   QStringList lines;
   if (paths.size() == 1) {
-    lines << rsys().getWord(QStringLiteral("file_saved")).arg(QFileInfo(paths.front()).fileName());
+    lines << displayLocale().getWord(QStringLiteral("file_saved")).arg(QFileInfo(paths.front()).fileName());
   } else {
-    lines << rsys().getWord(QStringLiteral("files_saved")).arg(paths.size());
+    lines << displayLocale().getWord(QStringLiteral("files_saved")).arg(paths.size());
     for (qsizetype i = 0; i < paths.size() && i < kListedFiles; ++i) lines << QFileInfo(paths[i]).fileName();
     if (paths.size() > kListedFiles)
-      lines << rsys().getWord(QStringLiteral("more_files")).arg(paths.size() - kListedFiles);
+      lines << displayLocale().getWord(QStringLiteral("more_files")).arg(paths.size() - kListedFiles);
   }
   if (!paths.isEmpty()) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
-    lines << rsys().getWord(QStringLiteral("in_folder")).arg(folder);
+    lines << displayLocale().getWord(QStringLiteral("in_folder")).arg(folder);
   }
   if (!extra.isEmpty()) lines << extra;
   return lines.join(u'\n');
@@ -252,8 +252,9 @@ QWidget* ZelmoDialog::makeSavedPanel(const QStringList& paths, const QString& ex
   row->addStretch(1);
   if (!folder.isEmpty()) {
     // Without a file manager nothing opens: the dialog stays and says where the file is.
-    auto* notOpened = ZelmoStyle::text(rsys().getWord(QStringLiteral("open_folder_failed")).arg(QDir::toNativeSeparators(folder)),
-                                       ZelmoStyle::std, ZelmoColors::alert);
+    auto* notOpened = ZelmoStyle::text(
+        displayLocale().getWord(QStringLiteral("open_folder_failed")).arg(QDir::toNativeSeparators(folder)),
+        ZelmoStyle::std, ZelmoColors::alert);
     notOpened->setObjectName(QStringLiteral("openFolderFailed"));
     notOpened->setTextFormat(Qt::PlainText);
     notOpened->setWordWrap(true);

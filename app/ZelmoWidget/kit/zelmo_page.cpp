@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/page_controller.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -105,8 +107,9 @@ class DisconnectedMark : public QWidget {
   // Shows what a connection in login status `status` does ("waiting", "logout").
   void setStatus(const QString& status) {
     const bool out = status == QLatin1String("logout");
-    m_status->setText(rsys().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting")));
-    m_action->setText(rsys().getWord(out ? QStringLiteral("login") : QStringLiteral("reconnect_now")));
+    m_status->setText(
+        displayLocale().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting")));
+    m_action->setText(displayLocale().getWord(out ? QStringLiteral("login") : QStringLiteral("reconnect_now")));
     m_action->setAccessibleName(m_action->text());
     setAccessibleName(m_status->text());
     adjustSize();
@@ -187,7 +190,7 @@ bool ZelmoPage::checkDrawn(Op op) const {
 QWidget* ZelmoPage::build() {
   markBuilt();
   // A page without a title bar of the kit is still known by its title.
-  if (accessibleName().isEmpty() && !title.isEmpty()) setAccessibleName(rsys().getWord(title));
+  if (accessibleName().isEmpty() && !title.isEmpty()) setAccessibleName(displayLocale().getWord(title));
   screenSize = currentWindowSize();
   if (Navigator* nav = Navigator::of(this))
     zelmo::bind(nav->windowSize(), this, [this](const QSize& size) { screenSize = size; });
@@ -264,7 +267,7 @@ void ZelmoPage::showWaitingScreen() {
   }
   isWaiting = true;
   auto* panel = new ProgressSpinner;
-  panel->setAccessibleName(rsys().getWord(QStringLiteral("loading")));
+  panel->setAccessibleName(displayLocale().getWord(QStringLiteral("loading")));
   m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26), .dismissible = false,
                                      .placement = Route::Placement::Center, .draggable = false});
 }
@@ -350,8 +353,9 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     co_await alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
   } else {
     // (a text that is no word key shows as it is; the waiting screen went with its guard)
-    const QString said = rsys().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
-                         rsys().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
+    const QString said =
+        displayLocale().getWord(QStringLiteral("save_unknown")) + QStringLiteral("\n\n") +
+        displayLocale().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
     co_await alive(ZelmoDialog::message(this, said));
   }
   if (steps.after) steps.after(outcome);
@@ -395,7 +399,7 @@ void ZelmoPage::markUnsure() {
   saveUnsure.set(true);
   // The link that timed out reconnects; its lists are read again at the login, and the page
   // reads what it shows of the controller then.
-  if (std::shared_ptr<ZelmoController> c = rsys().currentShared(); c && !m_rereadOnReturn) {
+  if (std::shared_ptr<ZelmoController> c = Session::currentShared(); c && !m_rereadOnReturn) {
     // (on the next turn: the login status follows the lists' announcement)
     m_rereadOnReturn = connect(c.get(), &ZelmoController::listsReloaded, this, [this] {
       QTimer::singleShot(0, this, [this] {
@@ -410,7 +414,7 @@ void ZelmoPage::markUnsure() {
 
 QCoro::Task<bool> ZelmoPage::reread() {
   if (!saveUnsure.value()) co_return true;
-  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  std::shared_ptr<ZelmoController> c = Session::currentShared();
   if (m_rereading || !c || c->loginStatus().value() != QLatin1String("login")) co_return false;
   QPointer<ZelmoPage> self(this);
   m_rereading = true;
@@ -443,7 +447,7 @@ void ZelmoPage::setBackButton() {
     if (self) self->leave();
   }, {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
-  back->setToolTip(rsys().getWord(QStringLiteral("back")));
+  back->setToolTip(displayLocale().getWord(QStringLiteral("back")));
   leading = back;
   setLent(back);
 }
@@ -531,9 +535,9 @@ void ZelmoPage::leaveUnasked() {
     return;
   }
   // On the side-menu page stack: off the stack, the hub's menu comes back.
-  const auto& stacked = rsys().pageController.pages();
+  const auto& stacked = ZelmoPageWithSideMenu::pageStack().pages();
   if (std::find(stacked.begin(), stacked.end(), PageHandle(this)) != stacked.end()) {
-    if (stacked.back() == this) rsys().popPage();
+    if (stacked.back() == this) ZelmoPageWithSideMenu::pageStack().popPage();
     return;
   }
   // On a full-screen route of its own (or inside one): that route closes, unless it is the
@@ -557,7 +561,7 @@ QCoro::Task<RouteResult> ZelmoPage::navigatorPush(QWidget* page) {
 }
 
 QWidget* ZelmoPage::titleLabel() const {
-  auto* label = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+  auto* label = new FittedLabel(displayLocale().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
   // The title heads the page, also where the bar holds it inside another widget.
   setAccessibleRole(label, QAccessible::Heading);
   m_titleLabel = label;
@@ -567,14 +571,14 @@ QWidget* ZelmoPage::titleLabel() const {
 void ZelmoPage::setTitle(const QString& key) {
   if (key == title) return;
   title = key;
-  const QString word = rsys().getWord(key);
+  const QString word = displayLocale().getWord(key);
   if (auto* shown = qobject_cast<FittedLabel*>(m_titleLabel.data())) shown->setText(word);
   if (isBuilt() || !accessibleName().isEmpty()) setAccessibleName(word);
   Q_EMIT titleChanged(word);
 }
 
 QWidget* ZelmoPage::sheetHeading() {
-  QLabel* heading = ZelmoStyle::text(rsys().getWord(title), ZelmoStyle::title);
+  QLabel* heading = ZelmoStyle::text(displayLocale().getWord(title), ZelmoStyle::title);
   connect(this, &ZelmoPage::titleChanged, heading, [heading](const QString& word) {
     heading->setText(word);
     // The sheet's box is named by its heading.
@@ -604,7 +608,7 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
   if (auto* shown = qobject_cast<FittedLabel*>(titleWidget))
     setAccessibleName(shown->text());
   else if (!title.isEmpty())
-    setAccessibleName(rsys().getWord(title));
+    setAccessibleName(displayLocale().getWord(title));
   // Full-screen pages hide the home page's alerts: their bar keeps the count in sight.
   QList<QWidget*> actions = options.actions;
   actions.prepend(new AlertCountMark);
@@ -641,12 +645,12 @@ double ZelmoPage::getPageOffset() const { return m_scroll ? m_scroll->verticalSc
 void ZelmoPage::setLogInRoute(std::function<void(QWidget*)> route) { logInRoute() = std::move(route); }
 
 void ZelmoPage::watchConnectionStatus() {
-  ZelmoController* current = rsys().current();
+  ZelmoController* current = Session::current();
   if (!m_mark) {
     auto* mark = new DisconnectedMark(this);
     m_mark = mark;
     connect(mark->action(), &QPushButton::clicked, this, [this] {
-      ZelmoController* c = rsys().current();
+      ZelmoController* c = Session::current();
       if (c && c->loginStatus().value() == QLatin1String("waiting")) {
         c->reconnectNow();
       } else if (logInRoute()) {

@@ -42,7 +42,7 @@
 //       bool ok;
 //       {
 //         auto waiting = waitingScreen();
-//         ok = co_await alive(rsys().current()->...);
+//         ok = co_await alive(Session::current()->...);
 //       }
 //       co_await alive(ok ? ZelmoDialog::message(this, "succeed") : ZelmoDialog::error(this, "set_fail"));
 //     }

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -114,6 +114,11 @@ QWidget* ZelmoSideMenu::build() {
 
 ZelmoPageWithSideMenu::ZelmoPageWithSideMenu(QWidget* parent) : ZelmoPage(parent) {}
 
+PageController& ZelmoPageWithSideMenu::pageStack() {
+  static PageController stack;
+  return stack;
+}
+
 ZelmoPageWithSideMenu::~ZelmoPageWithSideMenu() {
   // The page belongs to the stack: it must not go down with this frame.
   if (m_shown && isAncestorOf(m_shown.data())) {
@@ -125,8 +130,8 @@ ZelmoPageWithSideMenu::~ZelmoPageWithSideMenu() {
   auto& list = hubs();
   const bool active = !list.empty() && list.back() == this;
   std::erase_if(list, [this](const QPointer<ZelmoPageWithSideMenu>& h) { return h.isNull() || h == this; });
-  if (active && m_built) rsys().clearPages();
-  if (ZelmoPageWithSideMenu* below = activeHub()) below->showTop(rsys().pageProvider().value());
+  if (active && m_built) pageStack().clearPages();
+  if (ZelmoPageWithSideMenu* below = activeHub()) below->showTop(pageStack().pageProvider().value());
 }
 
 void ZelmoPageWithSideMenu::showEvent(QShowEvent* e) {
@@ -134,7 +139,7 @@ void ZelmoPageWithSideMenu::showEvent(QShowEvent* e) {
   // Back on screen after another hub had the stack (a hub's route above it closed, its tab
   // came back): what is on the stack is that hub's, so this one starts empty again.
   if (!m_built || activeHub() == this) return;
-  rsys().clearPages();
+  pageStack().clearPages();
   makeActive(this);
   showTop(nullptr);
 }
@@ -143,13 +148,13 @@ QWidget* ZelmoPageWithSideMenu::build() {
   ZelmoPage::build();
   isWide = ZelmoMetrics::isWide(pageSize().width());
   // A hub opens with its own empty stack: the pages another hub left there are not its own.
-  rsys().clearPages();
+  pageStack().clearPages();
   makeActive(this);
   m_built = true;
 
   QWidget* bar = nullptr;
   if (!hideAppBar) {
-    auto* label = new FittedLabel(rsys().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
+    auto* label = new FittedLabel(displayLocale().getWord(title), TextStyle{20, 600}.font(), ZelmoColors::fontBlack);
     QList<QWidget*> acts;
     for (const auto& a : actions) acts << a.data();
     bar = createAppBar(label, {.leading = leading, .actions = acts});
@@ -169,7 +174,7 @@ QWidget* ZelmoPageWithSideMenu::build() {
   m_menuWide = isWide;
   ++m_menuBuilds;
   m_menu = new ZelmoSideMenu(contentPages(), bar);
-  m_menu->setAccessibleName(rsys().getWord(title));
+  m_menu->setAccessibleName(displayLocale().getWord(title));
   row->addWidget(m_menu);
   m_divider = new VerticalDivider;
   row->addWidget(m_divider);
@@ -178,14 +183,15 @@ QWidget* ZelmoPageWithSideMenu::build() {
   auto* paneLayout = new QVBoxLayout(m_pane);
   paneLayout->setContentsMargins(ZelmoMetrics::panePadding);
   // What an empty pane says before a pick.
-  m_hint = ZelmoStyle::text(rsys().getWord(QStringLiteral("pane_hint")), ZelmoStyle::std, ZelmoColors::inactive);
+  m_hint =
+      ZelmoStyle::text(displayLocale().getWord(QStringLiteral("pane_hint")), ZelmoStyle::std, ZelmoColors::inactive);
   m_hint->setObjectName(QStringLiteral("paneHint"));
   m_hint->setAlignment(Qt::AlignCenter);
   m_hint->setWordWrap(true);
   paneLayout->addWidget(m_hint);
   row->addWidget(m_pane, 1);
 
-  bind(rsys().pageProvider(), [this](const PageHandle& top) {
+  bind(pageStack().pageProvider(), [this](const PageHandle& top) {
     if (activeHub() == this) showTop(top);
   });
   if (Navigator* nav = Navigator::of(this))

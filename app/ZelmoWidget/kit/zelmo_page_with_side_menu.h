@@ -42,6 +42,10 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   explicit ZelmoPageWithSideMenu(QWidget* parent = nullptr);
   ~ZelmoPageWithSideMenu() override;
 
+  // The side-menu page stack. The frames own it together: the frame on screen (the newest
+  // one built) shows its top page, and a frame that comes or goes empties it.
+  static PageController& pageStack();
+
   // Follows the window: `ZelmoMetrics::isWide` of its width.
   bool isWide = false;
   // No app bar at all, in either layout (read when the frame is built).

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "ZelmoLib/billing/pdf_fonts.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 
 namespace zelmo {
 
@@ -15,9 +15,9 @@ QFont TextStyle::font() const {
 }
 
 namespace {
-bool isThai() { return rsys().stringTable.language() == QLatin1String("THAI"); }
+bool isThai() { return displayLocale().stringTable.language() == QLatin1String("THAI"); }
 bool isCjk() {
-  const QString& lang = rsys().stringTable.language();
+  const QString& lang = displayLocale().stringTable.language();
   return lang == QLatin1String("JP") || lang == QLatin1String("CH") || lang == QLatin1String("TW") ||
          lang == QLatin1String("HK");
 }
@@ -44,7 +44,7 @@ quint32 ZelmoStyle::reverseRgbw(const QColor& color) {
 
 QStringList ZelmoStyle::bodyFamilies() {
   // Han characters look different per region; the current language picks the variant.
-  const QString lang = rsys().stringTable.language();
+  const QString lang = displayLocale().stringTable.language();
   QStringList cjk{QStringLiteral("Zelmo Sans CJK JP"), QStringLiteral("Zelmo Sans CJK SC"),
                   QStringLiteral("Zelmo Sans CJK TC"), QStringLiteral("Zelmo Sans CJK HK")};
   const QString first = lang == QLatin1String("CH")   ? QStringLiteral("Zelmo Sans CJK SC")

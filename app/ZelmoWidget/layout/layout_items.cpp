@@ -11,7 +11,7 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
@@ -74,14 +74,14 @@ bool anyTrue(const bj::object& s, std::string_view key) {
 }
 
 // A unit word after a value; "DEG" gives the degree sign and the display unit.
-QString unitText(const QString& key) { return key.isEmpty() ? QString() : rsys().getWord(key); }
+QString unitText(const QString& key) { return key.isEmpty() ? QString() : displayLocale().getWord(key); }
 
 // A value with its unit as every screen writes it.
 QString valueWithUnit(const QString& value, const QString& unit) { return withUnit(screenNumber(value), unit); }
 
 QString tempText(const bj::value& v) {
   const auto n = json::asNumber(v);
-  return n ? equip::realText(rsys().tempConvert(*n)) : equip::valueText(&v);
+  return n ? equip::realText(displayLocale().tempConvert(*n)) : equip::valueText(&v);
 }
 
 // A known point that communicates, by its live status (whose "comm_stat" is true unless the
@@ -131,7 +131,7 @@ ItemChip plainChip(const QString& text, QString icon = {}) {
 
 // A chip as a screen reader says it: the word of `whatKey`, then its text.
 ItemChip said(ItemChip c, const char* whatKey) {
-  c.spoken = rsys().getWord(QString::fromLatin1(whatKey)) + QStringLiteral(": ") + c.text;
+  c.spoken = displayLocale().getWord(QString::fromLatin1(whatKey)) + QStringLiteral(": ") + c.text;
   return c;
 }
 
@@ -220,7 +220,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     const bool on = is(S, "stat", "on");
     const QColor fg = !on ? ZelmoColors::fontBlack : is(S, "sb_stat", "on") ? QColor(Qt::black) : QColor(Qt::white);
     return chips({said({refrige ? kCooling : QString(),
-                        valueWithUnit(equip::realText(rsys().spConvert(*sp)), unitText(QStringLiteral("DEG"))),
+                        valueWithUnit(equip::realText(displayLocale().spConvert(*sp)), unitText(QStringLiteral("DEG"))),
                         on ? onBg : ZelmoColors::inputArea, fg},
                        "sp")},
                  sz, sheet);
@@ -244,7 +244,7 @@ LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
     l.box = sz.modeIcon();
     l.tap = sheet;
     const QString value = equip::keyText(v);
-    l.spoken = rsys().getWord(e.name) + QStringLiteral(": ") + equip::optionWord(e.name, value);
+    l.spoken = displayLocale().getWord(e.name) + QStringLiteral(": ") + equip::optionWord(e.name, value);
     if (e.name == QLatin1String("apu_mode")) {
       l.icon = ZelmoIcons::getIcon(QStringLiteral("apu_mode"), value).value_or(kQuestion);
       return l;
@@ -279,7 +279,8 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
   const bj::array* mp = json::getArray(T, "mp");
   if (!mp || mp->empty()) return {};
   const QStringList members = json::toStringList(*mp);
-  if (e.name == QLatin1String("label")) return label(rsys().getWord(json::stringOr(T, "name")), sz.pointLabel(), Tap::GroupSheet);
+  if (e.name == QLatin1String("label"))
+    return label(displayLocale().getWord(json::stringOr(T, "name")), sz.pointLabel(), Tap::GroupSheet);
   if (e.name == QLatin1String("icon")) {
     LayoutItemLook l;
     l.shape = LayoutItemLook::Shape::IconBox;
@@ -493,8 +494,12 @@ void LayoutItemLooks::paint(QPainter& p, const LayoutItemLook& l) {
 
 using namespace layout;
 
-NewLayoutItems::NewLayoutItems(Element element, Observable<QString>* screenHolder, double zoom, QWidget* parent)
-    : QWidget(parent), m_element(std::move(element)), m_screenHolder(screenHolder), m_controller(rsys().current()),
+NewLayoutItems::NewLayoutItems(ZelmoController* controller, Element element, Observable<QString>* screenHolder,
+                               double zoom, QWidget* parent)
+    : QWidget(parent),
+      m_element(std::move(element)),
+      m_screenHolder(screenHolder),
+      m_controller(controller),
       m_zoom(zoom) {
   setObjectName(QStringLiteral("layoutItem:%1:%2:%3").arg(m_element.kind, m_element.targetId, m_element.name));
   setAccessibleRole(this, QAccessible::StaticText);
@@ -574,7 +579,7 @@ void NewLayoutItems::describe() {
   setAccessibleRole(this, button ? QAccessible::PushButton : QAccessible::StaticText);
   // The button and an icon are named by what they stand for; the rest by what they show.
   const QString words = button ? QString() : m_look.accessibleText();
-  const QString targetName = m_recordName.isEmpty() ? m_targetName : rsys().getWord(m_recordName);
+  const QString targetName = m_recordName.isEmpty() ? m_targetName : displayLocale().getWord(m_recordName);
   setAccessibleName(!words.isEmpty() ? words : targetName);
 }
 

@@ -93,7 +93,9 @@ struct ZELMO_KIT_EXPORT LayoutItemLooks {
 class ZELMO_KIT_EXPORT NewLayoutItems : public QWidget {
   Q_OBJECT
  public:
-  NewLayoutItems(layout::Element element, Observable<QString>* screenHolder, double zoom, QWidget* parent = nullptr);
+  // `controller`: the connection the element reads its point from and sends to.
+  NewLayoutItems(ZelmoController* controller, layout::Element element, Observable<QString>* screenHolder, double zoom,
+                 QWidget* parent = nullptr);
 
   const layout::Element& element() const { return m_element; }
   const layout::LayoutItemLook& look() const { return m_look; }

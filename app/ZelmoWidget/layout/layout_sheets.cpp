@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
@@ -16,12 +16,13 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-LayoutGrpOperationButton::LayoutGrpOperationButton(QString groupId, bj::object groupRecord, QWidget* parent)
+LayoutGrpOperationButton::LayoutGrpOperationButton(ZelmoController* controller, QString groupId, bj::object groupRecord,
+                                                   QWidget* parent)
     : QWidget(parent), m_id(std::move(groupId)), m_record(std::move(groupRecord)) {
   setObjectName(QStringLiteral("layoutGroupOp"));
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(rsys().getWord(QStringLiteral("op")));
-  setVisible(shown(rsys().current(), m_record));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("op")));
+  setVisible(shown(controller, m_record));
   setFixedSize(sizeHint());
 }
 
@@ -42,7 +43,7 @@ bool LayoutGrpOperationButton::shown(ZelmoController* c, const bj::object& g) {
 
 QSize LayoutGrpOperationButton::sizeHint() const {
   const QFontMetrics fm(ZelmoStyle::titleS.font());
-  return {fm.horizontalAdvance(rsys().getWord(QStringLiteral("op"))) + 28, 30};
+  return {fm.horizontalAdvance(displayLocale().getWord(QStringLiteral("op"))) + 28, 30};
 }
 
 void LayoutGrpOperationButton::paintEvent(QPaintEvent*) {
@@ -53,7 +54,7 @@ void LayoutGrpOperationButton::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 13, 13);
   p.setFont(ZelmoStyle::titleS.font());
   p.setPen(Qt::white);
-  p.drawText(rect(), Qt::AlignCenter, rsys().getWord(QStringLiteral("op")));
+  p.drawText(rect(), Qt::AlignCenter, displayLocale().getWord(QStringLiteral("op")));
 }
 
 void LayoutGrpOperationButton::mouseReleaseEvent(QMouseEvent* e) {

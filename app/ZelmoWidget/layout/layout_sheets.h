@@ -17,7 +17,9 @@ class ZelmoController;
 class ZELMO_KIT_EXPORT LayoutGrpOperationButton : public QWidget {
   Q_OBJECT
  public:
-  LayoutGrpOperationButton(QString groupId, boost::json::object groupRecord, QWidget* parent = nullptr);
+  // `controller`: the connection whose live status `shown` judges the members by.
+  LayoutGrpOperationButton(ZelmoController* controller, QString groupId, boost::json::object groupRecord,
+                           QWidget* parent = nullptr);
   // Whether the button shows for this record, members judged by their live status.
   static bool shown(ZelmoController* c, const boost::json::object& groupRecord);
   QSize sizeHint() const override;

@@ -7,7 +7,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/words/file_dates.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
@@ -38,13 +38,13 @@ const QColor kChipBg = chipcolors::errorBg;
 
 }  // namespace
 
-MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
-    : QWidget(parent), m_id(std::move(siteId)), m_entry(std::move(entry)) {
+MSMTile::MSMTile(ZelmoController* controller, QString siteId, std::function<void()> entry, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_id(std::move(siteId)), m_entry(std::move(entry)) {
   setAccessibleRole(this, QAccessible::ListItem);
   setObjectName(QStringLiteral("msmTile:") + m_id);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  if (ZelmoController* c = rsys().current()) {
+  if (ZelmoController* c = m_controller) {
     const bj::object list = c->model().getSiteList();
     if (const auto* entryMap = json::getObject(list, json::toStd(m_id)))
       if (const auto* attr = json::getObject(*entryMap, "attr")) m_attr = *attr;
@@ -53,7 +53,7 @@ MSMTile::MSMTile(QString siteId, std::function<void()> entry, QWidget* parent)
 }
 
 void MSMTile::follow() {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = m_controller;
   if (!c) {
     apply(nullptr);
     return;
@@ -88,10 +88,10 @@ QString MSMTile::description() const {
     if (label.endsWith(QLatin1Char(':'))) label.chop(1);
     return label + QStringLiteral(": ") + value;
   };
-  auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  auto word = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
   QStringList lines;
   if (!m_texts.location.isEmpty()) lines << m_texts.location;
-  if (!m_texts.state.isEmpty()) lines << rsys().getWord(m_texts.state);
+  if (!m_texts.state.isEmpty()) lines << displayLocale().getWord(m_texts.state);
   if (!m_texts.size.isEmpty()) lines << labelled(word("floor_area"), m_texts.size);
   if (!m_texts.ac.isEmpty()) lines << labelled(word("operational_ac"), m_texts.ac);
   if (m_texts.panel) {
@@ -104,7 +104,7 @@ QString MSMTile::description() const {
 }
 
 bool MSMTile::enterable() const {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = m_controller;
   if (!c) return false;
   const StateMap s = c->model().getSiteStatusProvider(m_id)->state();
   const auto* stat = s ? json::getObject(*s, "stat") : nullptr;
@@ -119,19 +119,20 @@ void MSMTile::tap() {
   // A greyed card is not entered; a tap says why, in the words the card shows, then since
   // when the site is out of reach and what to check.
   if (m_texts.state.isEmpty()) return;
-  QStringList lines{rsys().getWord(m_texts.state)};
+  QStringList lines{displayLocale().getWord(m_texts.state)};
   if (m_lastReached.isValid())
-    lines << rsys().getWord(QStringLiteral("site_last_reached"))
-                 .arg(filedates::dateTimeText(m_lastReached, rsys().localSettings.language));
+    lines << displayLocale()
+                 .getWord(QStringLiteral("site_last_reached"))
+                 .arg(filedates::dateTimeText(m_lastReached, displayLocale().language));
   else if (m_texts.state == QLatin1String("connection_timeout"))
-    lines << rsys().getWord(QStringLiteral("site_never_reached"));
-  lines << rsys().getWord(QStringLiteral("site_check_link"));
+    lines << displayLocale().getWord(QStringLiteral("site_never_reached"));
+  lines << displayLocale().getWord(QStringLiteral("site_check_link"));
   ZelmoDialog::tell(this, lines.join(u'\n'));
 }
 
 std::vector<MSMTile::Row> MSMTile::rows() const {
   std::vector<Row> out;
-  auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  auto word = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
   if (m_texts.spRow) out.push_back({word("sp") + QStringLiteral(": "), m_texts.sp});
   if (!m_texts.value.isEmpty()) out.push_back({word("value") + QStringLiteral(": "), m_texts.value});
   if (!m_texts.temp.isEmpty()) out.push_back({word("temp") + QStringLiteral(": "), m_texts.temp});
@@ -204,12 +205,13 @@ void MSMTile::paintEvent(QPaintEvent*) {
                   ZelmoColors::fontGray, 2);
   const double rightW = std::min(half, inner.width() - left.width() - 8);
   const QRectF right(inner.right() - rightW, inner.top(), rightW, kHead);
-  tilepaint::text(p, QRectF(right.left(), right.top(), right.width(), 20), rsys().getWord(QStringLiteral("floor_area")),
-                  ZelmoStyle::message, ZelmoColors::fontGray, 1);
+  tilepaint::text(p, QRectF(right.left(), right.top(), right.width(), 20),
+                  displayLocale().getWord(QStringLiteral("floor_area")), ZelmoStyle::message, ZelmoColors::fontGray, 1);
   tilepaint::text(p, QRectF(right.left(), right.top() + 20, right.width(), 24), m_texts.size, ZelmoStyle::tileTitle,
                   ZelmoColors::fontBlack, 1);
   tilepaint::text(p, QRectF(right.left(), right.top() + 50, right.width() * 0.6, 28),
-                  rsys().getWord(QStringLiteral("operational_ac")), ZelmoStyle::message, ZelmoColors::fontGray, 2);
+                  displayLocale().getWord(QStringLiteral("operational_ac")), ZelmoStyle::message, ZelmoColors::fontGray,
+                  2);
   tilepaint::text(p, QRectF(right.left() + right.width() * 0.6, right.top() + 50, right.width() * 0.4, 28),
                   QStringLiteral(": ") + m_texts.ac, ZelmoStyle::tileTitle, ZelmoColors::fontBlack, 1,
                   Qt::AlignRight | Qt::AlignTop);
@@ -217,7 +219,7 @@ void MSMTile::paintEvent(QPaintEvent*) {
   // A greyed tile's state: never reached, or the link has dropped.
   if (!m_texts.state.isEmpty())
     tilepaint::text(p, QRectF(inner.left(), inner.top() + kHead + 4, inner.width(), kRow),
-                    rsys().getWord(m_texts.state), ZelmoStyle::tileTitle, ZelmoColors::alert, 1);
+                    displayLocale().getWord(m_texts.state), ZelmoStyle::tileTitle, ZelmoColors::alert, 1);
   if (!m_texts.panel) return;
   const QRectF panel(inner.left(), inner.top() + kHead + stateHeight() + 8, inner.width(), panelHeight());
   ControlPaint::sunkenFace(p, panel, 8, fill);

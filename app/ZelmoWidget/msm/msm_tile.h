@@ -6,6 +6,7 @@
 // on a greyed one shows the card's state word as a notice.
 // For screen readers it is an item of the list of sites; the arrows move to the next tile.
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <boost/json.hpp>
@@ -17,12 +18,15 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 class ZELMO_KIT_EXPORT MSMTile : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWideWidth = 360;
 
-  MSMTile(QString siteId, std::function<void()> entry, QWidget* parent = nullptr);
+  // `controller`: the connection whose site list and site status the tile shows.
+  MSMTile(ZelmoController* controller, QString siteId, std::function<void()> entry, QWidget* parent = nullptr);
 
   const QString& siteId() const { return m_id; }
   const msm::TileTexts& texts() const { return m_texts; }
@@ -61,6 +65,7 @@ class ZELMO_KIT_EXPORT MSMTile : public QWidget {
   int panelHeight() const;
   int stateHeight() const;
 
+  QPointer<ZelmoController> m_controller;
   QString m_id;
   std::function<void()> m_entry;
   boost::json::object m_attr;

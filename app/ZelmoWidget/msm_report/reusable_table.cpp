@@ -15,7 +15,7 @@
 
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
 namespace zelmo {
@@ -41,7 +41,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
   row->setSpacing(0);
   QStringList words;
   for (int c = 0; c < columns; ++c) {
-    const QString word = rsys().getWord(headerTexts[c]);
+    const QString word = displayLocale().getWord(headerTexts[c]);
     words << word;
     auto* label = new QLabel(word);
     label->setWordWrap(true);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -33,7 +33,7 @@ QColor qorZoneColor(const QString& zone) {
 QorTimeBar::QorTimeBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("timeBar"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(rsys().getWord(QStringLiteral("tariff_day_bar")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("tariff_day_bar")));
 }
 
 void QorTimeBar::setSpans(std::vector<qor::BarSpan> spans, bool shown) {
@@ -100,7 +100,7 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour.name()));
   m_switch = new StdSwitch([&h](bool on) { h.enabled.set(on); }, h.enabled.value());
   m_switch->setObjectName(QStringLiteral("zoneSwitch"));
-  m_switch->setAccessibleName(rsys().getWord(key));
+  m_switch->setAccessibleName(displayLocale().getWord(key));
   zelmo::bind(h.enabled, m_switch, [sw = m_switch](const bool& on) {
     sw->state().set(on);
     sw->setChecked(on);
@@ -110,10 +110,10 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
                                {.hintText = QStringLiteral("currency"), .length = 50, .number = true});
   m_price->setObjectName(QStringLiteral("zonePrice"));
   // The hints ("Zone 1", "Currency") do not tell a reader which of ten zones a field is.
-  const QString place = rsys().getWord(QString::fromLatin1(qor::kTabKeys[tab == 0 ? 0 : 1])) + QStringLiteral(", ") +
-                        rsys().getWord(key) + QStringLiteral(", ");
-  m_name->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("name")));
-  m_price->editor()->setAccessibleName(place + rsys().getWord(QStringLiteral("unit_price")));
+  const QString place = displayLocale().getWord(QString::fromLatin1(qor::kTabKeys[tab == 0 ? 0 : 1])) +
+                        QStringLiteral(", ") + displayLocale().getWord(key) + QStringLiteral(", ");
+  m_name->editor()->setAccessibleName(place + displayLocale().getWord(QStringLiteral("name")));
+  m_price->editor()->setAccessibleName(place + displayLocale().getWord(QStringLiteral("unit_price")));
   // A value put into a holder from elsewhere (a zone record made on the first edit) shows.
   zelmo::bind(h.name, m_name, [edit = m_name->editor()](const QString& v) {
     if (edit->text() != v) edit->setText(v);
@@ -160,7 +160,8 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   m_column->addLayout(m_priceRow);
   // A price that is no number is said here, under its field, while the typing goes on; the
   // field keeps the keyboard.
-  m_priceNote = ZelmoStyle::text(rsys().getWord(QStringLiteral("invalid_input")), ZelmoStyle::message, ZelmoColors::alert);
+  m_priceNote = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("invalid_input")), ZelmoStyle::message,
+                                 ZelmoColors::alert);
   m_priceNote->setObjectName(QStringLiteral("priceNote"));
   m_column->addWidget(m_priceNote);
   zelmo::bind(h.priceInvalid, m_priceNote, [note = m_priceNote, edit = m_price->editor()](const bool& invalid) {

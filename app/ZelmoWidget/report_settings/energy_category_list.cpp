@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/report_settings/report_settings_model.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -54,7 +54,7 @@ QWidget* CreateEnergyCategoryList::build() {
   auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 24,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addCategory"));
-  add->setAccessibleName(rsys().getWord(QStringLiteral("add_category")));
+  add->setAccessibleName(displayLocale().getWord(QStringLiteral("add_category")));
   head->addWidget(add);
   col->addLayout(head);
   col->addWidget(new KeyedRegion([this](KeyedRegion& r) {
@@ -81,7 +81,7 @@ QWidget* CreateEnergyCategoryList::build() {
         auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); },
                                       30, ZelmoColors::alert);
         del->setObjectName(QStringLiteral("deleteCategory:") + key);
-        del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(catName));
+        del->setAccessibleName(displayLocale().getWord(QStringLiteral("delete_item")).arg(catName));
         line->addWidget(del);
         return new Frame({row}, {.margin = {0, 3, 0, 3}});
       });
@@ -124,7 +124,7 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);
   col->addWidget(line);
-  col->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
+  col->addWidget(ZelmoStyle::text(displayLocale().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
   auto* list = new MultiSelection(editor.selection, rs::choiceRows(editor.keys, sel));
   list->setObjectName(QStringLiteral("categoryMeters"));
   col->addWidget(list, 1);
@@ -155,7 +155,7 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   bj::object& settings = m_settings;
   const std::shared_ptr<Editor> editor = m_editor;
   QWidget* content = addEditEnergyCategory(QString(), QString());
-  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
+  auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
   co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
   if (!page) co_return;
   const QString newName = editor->name.value();
@@ -186,7 +186,7 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   const QStringList before = rs::pointsOf(energy().if_contains(json::toStd(key)));
   QWidget* content = addEditEnergyCategory(json::stringOr(*rec, "name"), key);
   const SelectionMap initial = editor->selection.value();
-  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_category")), ZelmoStyle::title);
+  auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("edit_category")), ZelmoStyle::title);
   co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title});
   if (!page) co_return;
   // Untouched, the category keeps its meters, also those the editor could not show.

@@ -1,7 +1,7 @@
 #include "ZelmoWidget/report_settings/meter_choices.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
@@ -10,7 +10,7 @@ namespace zelmo::report_settings {
 namespace bj = boost::json;
 
 bj::object pointInfo(const QString& id) {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = Session::current();
   if (!c) return {};
   const auto info = c->model().pointData(id);
   return info ? *info : bj::object{};

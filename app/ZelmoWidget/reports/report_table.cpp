@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -139,7 +139,7 @@ ReportTable::ReportTable(const QStringList& titleKeys, Options options, QWidget*
                                m_options.titleVerticalSpace);
   titleRow->setSpacing(0);
   for (int i = 0; i < titleKeys.size(); ++i) {
-    auto* label = ZelmoStyle::text(rsys().getWord(titleKeys[i]), ZelmoStyle::std.withWeight(700));
+    auto* label = ZelmoStyle::text(displayLocale().getWord(titleKeys[i]), ZelmoStyle::std.withWeight(700));
     label->setObjectName(QStringLiteral("title:") + titleKeys[i]);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -159,7 +159,7 @@ ReportTable::ReportTable(const QStringList& titleKeys, Options options, QWidget*
   m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_view->setAutoFillBackground(false);
   m_view->viewport()->setAutoFillBackground(false);
-  m_view->setAccessibleName(rsys().getWord(titleKeys.value(0)));
+  m_view->setAccessibleName(displayLocale().getWord(titleKeys.value(0)));
   col->addWidget(m_view, 1);
 }
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -70,7 +70,7 @@ QWidget* OperationStateButton::build() {
 
 QString OperationStateButton::getSubtitleOutput(StateRef& ref) {
   const QString key = ref.watch(m_state) ? m_activeKey : m_inactiveKey;
-  return key.isEmpty() ? QString() : rsys().getWord(key);
+  return key.isEmpty() ? QString() : displayLocale().getWord(key);
 }
 
 // ---- RcProh -----------------------------------------------------------------------------------
@@ -108,11 +108,11 @@ QWidget* RcProh::build() {
     auto* check = new CheckBox(m_items[i].get());
     check->setObjectName(QStringLiteral("rcProhBox%1").arg(i));
     const QString word = i == 0 && m_kind == QLatin1String("ACs") ? QStringLiteral("rc_proh") : labels[int(i)];
-    check->setAccessibleName(rsys().getWord(word));
+    check->setAccessibleName(displayLocale().getWord(word));
     m_boxes.append(check);
     row->addWidget(check);
     row->addSpacing(8);
-    row->addWidget(ZelmoStyle::text(rsys().getWord(word), ZelmoStyle::std), 1);
+    row->addWidget(ZelmoStyle::text(displayLocale().getWord(word), ZelmoStyle::std), 1);
     col->addWidget(line);
   }
   return box;
@@ -125,7 +125,7 @@ QString RcProh::getSubtitleOutput(StateRef& ref) {
   for (size_t i = 0; i < m_items.size(); ++i) {
     if (!ref.watch(*m_items[i])) continue;
     const QString word = i == 0 && m_kind == QLatin1String("ACs") ? QStringLiteral("enable") : words[int(i)];
-    shown.append(rsys().getWord(word));
+    shown.append(displayLocale().getWord(word));
   }
   return shown.join(kBullet);
 }
@@ -144,7 +144,7 @@ QWidget* ValueInputOperation::build() {
   m_input = new ValueInput(m_value, m_value.value(), 20);
   row->addWidget(m_input);
   row->addSpacing(4);
-  row->addWidget(ZelmoStyle::text(m_unit.isEmpty() ? QString() : rsys().getWord(m_unit), ZelmoStyle::unit));
+  row->addWidget(ZelmoStyle::text(m_unit.isEmpty() ? QString() : displayLocale().getWord(m_unit), ZelmoStyle::unit));
   row->addStretch(1);
   return box;
 }

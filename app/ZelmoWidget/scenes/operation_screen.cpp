@@ -1,7 +1,6 @@
 #include "ZelmoWidget/scenes/operation_screen.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/scenes/operation_panel.h"
 
@@ -26,9 +25,9 @@ QStringList OperationScreen::attributesOf(const QString& type) {
   return table.value(type);
 }
 
-OperationScreen::OperationScreen(QString targetId, bj::object entry, QWidget* parent)
-    : ZelmoWidget(parent), m_target(std::move(targetId)), m_state(std::move(entry)) {
-  ZelmoController* c = rsys().current();
+OperationScreen::OperationScreen(ZelmoController* controller, QString targetId, bj::object entry, QWidget* parent)
+    : ZelmoWidget(parent), m_controller(controller), m_target(std::move(targetId)), m_state(std::move(entry)) {
+  ZelmoController* c = m_controller;
   if (m_target.startsWith(QLatin1String("scen"))) {
     m_state.setExecuteKey(QStringLiteral("exec"));
   } else {
@@ -51,7 +50,7 @@ QList<QWidget*> OperationScreen::createPanels() {
     m_rowKeys.append(QStringLiteral("exec"));
     return rows;
   }
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = m_controller;
   auto available = [c](const QString& word) { return c && c->model().isAvailable(word); };
   const QString type = json::stringOr(m_point, "type");
   const bool ir = json::isTrue(m_point, "ir");

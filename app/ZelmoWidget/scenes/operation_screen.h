@@ -2,6 +2,7 @@
 // The single-point action editor: one attribute row per attribute the point's type has and
 // the account and the point allow, each with its include switch; or, for a scene target,
 // the execute line alone. It sends nothing: the caller takes the entry from `getActions`.
+#include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
 #include <memory>
@@ -12,10 +13,13 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 class ZELMO_KIT_EXPORT OperationScreen : public ZelmoWidget {
   Q_OBJECT
  public:
-  OperationScreen(QString targetId, boost::json::object entry, QWidget* parent = nullptr);
+  // `controller`: the connection that gives the point, the account's rights and the features.
+  OperationScreen(ZelmoController* controller, QString targetId, boost::json::object entry, QWidget* parent = nullptr);
 
   // The entry for the holders now; changes nothing.
   boost::json::object getActions() const { return m_state.actions(); }
@@ -33,6 +37,7 @@ class ZELMO_KIT_EXPORT OperationScreen : public ZelmoWidget {
  private:
   QList<QWidget*> createPanels();
 
+  QPointer<ZelmoController> m_controller;
   QString m_target;
   boost::json::object m_point;
   ActionState m_state;

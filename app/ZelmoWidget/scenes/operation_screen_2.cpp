@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/scenes/operation_panel.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
@@ -23,9 +22,14 @@ QString typeOf(const bj::object& item) { return json::stringOr(item, "type"); }
 
 }  // namespace
 
-OperationScreen2::OperationScreen2(QStringList targets, int kind, bj::object entry, QWidget* parent)
-    : ZelmoWidget(parent), m_targets(std::move(targets)), m_kind(kind), m_state(std::move(entry)) {
-  ZelmoController* c = rsys().current();
+OperationScreen2::OperationScreen2(ZelmoController* controller, QStringList targets, int kind, bj::object entry,
+                                   QWidget* parent)
+    : ZelmoWidget(parent),
+      m_controller(controller),
+      m_targets(std::move(targets)),
+      m_kind(kind),
+      m_state(std::move(entry)) {
+  ZelmoController* c = m_controller;
   bool ac = false;
   for (const QString& id : m_targets) {
     if (id.startsWith(QLatin1String("scen")) || id.startsWith(QLatin1String("intl")) ||
@@ -65,7 +69,7 @@ const bj::object* OperationScreen2::last(std::initializer_list<const char*> type
 }
 
 QStringList OperationScreen2::makeRowKeys() const {
-  ZelmoController* c = rsys().current();
+  ZelmoController* c = m_controller;
   auto available = [c](const QString& word) { return c && c->model().isAvailable(word); };
   QStringList keys;
   auto add = [&keys](const QString& k) {

@@ -3,6 +3,7 @@
 // point, the member points of one group, a scene, a schedule program or another interlock
 // program. Point rows are the union over the targets' types, their choices merged over
 // the targets; a scene, schedule or interlock target gets its execute or enable line.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -14,11 +15,15 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 class ZELMO_KIT_EXPORT OperationScreen2 : public ZelmoWidget {
   Q_OBJECT
  public:
   // `kind` 0: a single point; otherwise the targets are the member points of one group.
-  OperationScreen2(QStringList targets, int kind, boost::json::object entry, QWidget* parent = nullptr);
+  // `controller`: the connection that gives the points, the account's rights and the features.
+  OperationScreen2(ZelmoController* controller, QStringList targets, int kind, boost::json::object entry,
+                   QWidget* parent = nullptr);
 
   boost::json::object getActions() const { return m_state.actions(); }
   ActionState& state() { return m_state; }
@@ -38,6 +43,7 @@ class ZELMO_KIT_EXPORT OperationScreen2 : public ZelmoWidget {
  private:
   const boost::json::object* last(std::initializer_list<const char*> types) const;
 
+  QPointer<ZelmoController> m_controller;
   QStringList m_targets;
   int m_kind;
   std::vector<boost::json::object> m_items;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
@@ -30,7 +30,7 @@ void ProgramList::readingChild(KeyedRegion& r) {
     spinner->setObjectName(QStringLiteral("loadSpinner"));
     spinner->setFocusPolicy(Qt::NoFocus);
     setAccessibleRole(spinner, QAccessible::ProgressBar);
-    spinner->setAccessibleName(rsys().getWord(QStringLiteral("loading")));
+    spinner->setAccessibleName(displayLocale().getWord(QStringLiteral("loading")));
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     return box;
   });

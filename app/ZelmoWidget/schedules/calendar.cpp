@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -221,7 +221,7 @@ QWidget* legendRow(const QColor& color, const QString& wordKey) {
   }
   dot->setPixmap(pm);
   dot->setFixedSize(10, 10);
-  auto* label = ZelmoStyle::text(rsys().getWord(wordKey), ZelmoStyle::std);
+  auto* label = ZelmoStyle::text(displayLocale().getWord(wordKey), ZelmoStyle::std);
   label->setObjectName(QStringLiteral("legend:") + wordKey);
   layout->addWidget(dot);
   layout->addWidget(label, 1);
@@ -260,11 +260,11 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   m_previous = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); },
                                  28, ZelmoColors::fontBlack);
   m_previous->setObjectName(QStringLiteral("previousMonth"));
-  m_previous->setAccessibleName(rsys().getWord(QStringLiteral("previous")));
+  m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous")));
   m_next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28,
                              ZelmoColors::fontBlack);
   m_next->setObjectName(QStringLiteral("nextMonth"));
-  m_next->setAccessibleName(rsys().getWord(QStringLiteral("next")));
+  m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next")));
   m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, QColor(), Qt::AlignCenter);
   m_title->setObjectName(QStringLiteral("monthTitle"));
   headerRow->addWidget(m_previous);

@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
@@ -46,7 +46,7 @@ QString setPointText(const bj::value& v) {
       if (ok) n = d;
     }
   if (!n) return textOf(v);
-  return QString::fromStdString(doubleText(rsys().spConvert(*n)));
+  return QString::fromStdString(doubleText(displayLocale().spConvert(*n)));
 }
 
 QWidget* sideScroll(QWidget* content) {
@@ -62,12 +62,12 @@ QWidget* sideScroll(QWidget* content) {
 
 ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
   Items items;
-  auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  auto word = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
   auto enabledWord = [&](const bj::value& v) { return textOf(v) == QLatin1String("true") ? word("enable") : word("disable"); };
   // An icon says what it stands for: "Mode: Cool".
   auto spokenOf = [](const QString& key, const bj::value& v) {
     const QString value = textOf(v);
-    return rsys().getWord(key) + QStringLiteral(": ") + equip::attributeValueWord(key, value).value_or(value);
+    return displayLocale().getWord(key) + QStringLiteral(": ") + equip::attributeValueWord(key, value).value_or(value);
   };
   auto kindIcon = [&](const char* kind, const QString& key, const bj::value& v, int height) {
     const auto asset = ZelmoIcons::getIcon(QString::fromLatin1(kind), textOf(v));
@@ -87,8 +87,8 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
                                                                 : QStringLiteral("assets/icons/timer.svg"),
                           .color = on ? ZelmoColors::active : ZelmoColors::inactive,
                           .height = 22,
-                          .spoken = rsys().getWord(key) + QStringLiteral(": ") +
-                                    rsys().getWord(on ? QStringLiteral("on") : QStringLiteral("off"))});
+                          .spoken = displayLocale().getWord(key) + QStringLiteral(": ") +
+                                    displayLocale().getWord(on ? QStringLiteral("on") : QStringLiteral("off"))});
     } else if (key == QLatin1String("sp")) {
       items.icons.append({QStringLiteral("assets/icons/thermometer_cool.svg"), ZelmoColors::white, 15,
                           setPointText(v), QStringLiteral("DEG")});
@@ -107,10 +107,10 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
     } else if (key == QLatin1String("notify") || key == QLatin1String("rfan_proh") ||
                key == QLatin1String("rsp_proh") || key == QLatin1String("rmode_proh") ||
                key == QLatin1String("rop_proh")) {
-      addText(rsys().getWord(key) + QStringLiteral(": ") + enabledWord(v), {});
+      addText(displayLocale().getWord(key) + QStringLiteral(": ") + enabledWord(v), {});
     } else if (key == QLatin1String("sb_csp") || key == QLatin1String("sb_hsp")) {
       const QString value = textOf(v) == QLatin1String("--") ? QStringLiteral("--") : setPointText(v) + word("DEG");
-      addText(rsys().getWord(key) + QStringLiteral(": ") + value, {});
+      addText(displayLocale().getWord(key) + QStringLiteral(": ") + value, {});
     } else if (key == QLatin1String("enable")) {
       addText(word("program") + QStringLiteral(": ") + enabledWord(v), {});
     } else if (key == QLatin1String("exec")) {
@@ -142,7 +142,7 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   topRow->addWidget(timeLabel, 1);
   auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), std::move(onDelete), 30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteEntry"));
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(m_time));
+  del->setAccessibleName(displayLocale().getWord(QStringLiteral("delete_item")).arg(m_time));
   topRow->addWidget(del);
 
   auto* line = new QFrame;

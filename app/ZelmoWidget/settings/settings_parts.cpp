@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -38,7 +38,7 @@ QWidget* textAction(const QString& key, std::function<void()> onTap) {
   b->setObjectName(key + QStringLiteral("Action"));
   // The app bar gives its actions what they ask for at least: the whole word, with the
   // same room on either side of it (the row draws its label 5 pixels from its left edge).
-  const double word = QFontMetricsF(b->font()).horizontalAdvance(rsys().getWord(key));
+  const double word = QFontMetricsF(b->font()).horizontalAdvance(displayLocale().getWord(key));
   b->setMinimumWidth(int(std::ceil(word)) + 11);
   b->setMaximumWidth(b->minimumWidth());
   return b;
@@ -59,10 +59,10 @@ LargeIconTile::LargeIconTile(Observable<QString>& icon, const IconMap& map, int 
                                {.size = 20, .color = ZelmoColors::white, .padding = {10, 10, 10, 10}});
   m_pencil->setParent(this);
   m_pencil->setObjectName(QStringLiteral("editIcon"));
-  m_pencil->setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
+  m_pencil->setAccessibleName(displayLocale().getWord(QStringLiteral("sel_icon")));
   m_pencil->setGeometry(70, 60, 40, 40);
   zelmo::bind(icon, this, [this, &map](const QString& key) { m_view->setAsset(assetOf(map, key)); });
-  setAccessibleName(rsys().getWord(QStringLiteral("sel_icon")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("sel_icon")));
 }
 
 void LargeIconTile::paintEvent(QPaintEvent*) {
@@ -161,7 +161,7 @@ void IconChooser::resizeEvent(QResizeEvent* e) {
 void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& map) {
   auto* scroll = scrollArea(QStringLiteral("iconSheet"));
   scroll->setWidget(new IconChooser(icon, map));
-  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title);
+  auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
     co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title});
   }(context, scroll, title));

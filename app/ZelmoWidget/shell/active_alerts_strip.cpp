@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -39,10 +39,10 @@ ActiveAlertRow::ActiveAlertRow(QWidget* parent) : QAbstractButton(parent) {
 QString ActiveAlertRow::flagsText(const ActiveAlert& a) {
   QStringList parts;
   if (a.kind == ActiveAlert::Kind::Site) {
-    for (const QString& k : a.errors + a.alerts) parts << rsys().getWord(k);
+    for (const QString& k : a.errors + a.alerts) parts << displayLocale().getWord(k);
   } else {
     parts << a.errors;  // codes are shown as the controller sends them, as on the tile
-    for (const QString& k : a.alerts) parts << rsys().getWord(k);
+    for (const QString& k : a.alerts) parts << displayLocale().getWord(k);
   }
   return parts.join(QStringLiteral(", "));
 }
@@ -50,8 +50,10 @@ QString ActiveAlertRow::flagsText(const ActiveAlert& a) {
 QString ActiveAlertRow::sinceText(const ActiveAlert& a) {
   const QString when = a.since.date() == QDate::currentDate()
                            ? a.since.toString(QStringLiteral("HH:mm"))
-                           : filedates::dateTimeText(a.since, rsys().localSettings.language);
-  return rsys().getWord(a.seenAtStart ? QStringLiteral("alert_since_before") : QStringLiteral("alert_since")).arg(when);
+                           : filedates::dateTimeText(a.since, displayLocale().language);
+  return displayLocale()
+      .getWord(a.seenAtStart ? QStringLiteral("alert_since_before") : QStringLiteral("alert_since"))
+      .arg(when);
 }
 
 void ActiveAlertRow::setAlert(const ActiveAlert& alert) {
@@ -115,7 +117,7 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
   scroll->setWidget(m_rows);
   col->addWidget(scroll);
   auto follow = [this, scroll](const int& count) {
-    const QString heading = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
+    const QString heading = displayLocale().getWord(QStringLiteral("active_alerts_count")).arg(count);
     m_heading->setText(heading);
     setAccessibleName(heading);
     scroll->setFixedHeight(std::min(count, kShownRows) * kAlertRowHeight + 2);
@@ -191,7 +193,7 @@ void AlertCountMark::follow() {
 
 void AlertCountMark::showCount(int count) {
   m_count = count;
-  const QString text = rsys().getWord(QStringLiteral("active_alerts_count")).arg(count);
+  const QString text = displayLocale().getWord(QStringLiteral("active_alerts_count")).arg(count);
   // The figure is drawn, not the button's text: the name a reader hears is the whole sentence.
   setAccessibleName(text);
   setToolTip(text);

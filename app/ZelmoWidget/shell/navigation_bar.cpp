@@ -7,7 +7,9 @@
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoLib/global_access.h"
+#include "ZelmoWidget/kit/session.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoLib/page_controller.h"
@@ -36,7 +38,7 @@ NavItemButton::NavItemButton(NavItem item, QWidget* parent) : QAbstractButton(pa
   setText(m_item.label);
   setAccessibleName(m_item.label);
   if (m_item.site) {
-    setAccessibleDescription(rsys().getWord(QStringLiteral("exit")));
+    setAccessibleDescription(displayLocale().getWord(QStringLiteral("exit")));
     setToolTip(accessibleDescription());
     setFocusPolicy(Qt::StrongFocus);
   } else {
@@ -61,7 +63,8 @@ void NavItemButton::setBadge(int count) {
   count = std::max(0, count);
   if (count == m_badge) return;
   m_badge = count;
-  setAccessibleDescription(count > 0 ? rsys().getWord(QStringLiteral("active_alerts_count")).arg(count) : QString());
+  setAccessibleDescription(count > 0 ? displayLocale().getWord(QStringLiteral("active_alerts_count")).arg(count)
+                                     : QString());
   update();
 }
 
@@ -124,7 +127,7 @@ ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem>
   setObjectName(QStringLiteral("navigationBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::PageTabList);
-  setAccessibleName(rsys().getWord(QStringLiteral("navigation")));
+  setAccessibleName(displayLocale().getWord(QStringLiteral("navigation")));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 1, 8, 0);
   row->setSpacing(0);
@@ -162,14 +165,14 @@ void ZelmoNavigationBar::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
   const int serial = ++m_taps;
-  ZelmoController* ctrl = rsys().current();
+  ZelmoController* ctrl = Session::current();
   if (m_provs && m_provs->loading.value()) {
     if (ctrl) ctrl->endSiteCommandMode();
     m_provs->loading.set(false);
   }
   // A tab, or the way back from the site, leaves every editor open in the window: one with
   // changes asks first.
-  if (index == m_siteIndex || index != m_tabIndex.value() || !rsys().pageController.pages().empty()) {
+  if (index == m_siteIndex || index != m_tabIndex.value() || !ZelmoPageWithSideMenu::pageStack().pages().empty()) {
     QPointer<ZelmoNavigationBar> self(this);
     const bool may = co_await ZelmoPage::mayDiscard(window());
     if (!self || !may || serial != m_taps) co_return;
@@ -179,12 +182,12 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     co_return;
   }
   m_homeView.set(QStringLiteral("favorite"));
-  rsys().clearPages();
+  ZelmoPageWithSideMenu::pageStack().clearPages();
   if (index == m_tabIndex.value()) co_return;
   if (index == 0 && ctrl) {
     // The home page shows the favourites it finds when it is made: read them first.
     QPointer<ZelmoNavigationBar> self(this);
-    std::shared_ptr<ZelmoController> keep = rsys().currentShared();
+    std::shared_ptr<ZelmoController> keep = Session::currentShared();
     const Sent read = co_await keep->accounts().updateFavorite();
     if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
     // Gone with its page, or another tap came meanwhile: that one decides.

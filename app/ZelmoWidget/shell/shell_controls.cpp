@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
-#include "ZelmoLib/global_access.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -25,7 +25,7 @@ namespace zelmo::shell {
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+QString word(const QString& key) { return displayLocale().getWord(key); }
 
 class TextAction : public QAbstractButton {
  public:

@@ -1,8 +1,8 @@
 #pragma once
-// The one application-wide object, reached as `rsys()`: preferences, words and units, the
-// side-menu page stack, the logout reason, the controller clock and the current connection.
-#include <QHash>
-#include <QPointer>
+// The one application-wide object of the pages, reached as `rsys()`: preferences, the logout
+// reason, the controller clock and the current connection. It keeps the display locale in step
+// with the preferences, is the kit's session, and forwards to the page stack of the side-menu
+// frames and the charts' shared state, which the kit holds. Nothing below the pages sees it.
 #include <QString>
 #include <memory>
 #include <optional>
@@ -13,8 +13,8 @@
 #include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/page_controller.h"
-#include "ZelmoLib/words/string_table.h"
-#include "ZelmoLib/words/temp_conversion.h"
+#include "ZelmoLib/words/display_locale.h"
+#include "ZelmoWidget/kit/session.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -25,12 +25,12 @@ class ChartState;
 // The reason word of the last logout; "" after a logout by the user.
 using LogoutReason = Observable<QString>;
 
-class ZELMO_MODEL_EXPORT GlobalAccess {
+class ZELMO_EXPORT GlobalAccess : public Session {
  public:
   static constexpr const char* kTempConversionPath = ":/assets/tempConversion.json";
 
   GlobalAccess();
-  ~GlobalAccess();
+  ~GlobalAccess() override;
   GlobalAccess(const GlobalAccess&) = delete;
   GlobalAccess& operator=(const GlobalAccess&) = delete;
 
@@ -44,7 +44,9 @@ class ZELMO_MODEL_EXPORT GlobalAccess {
   bool createController();
   ZelmoController* current() const { return m_current.get(); }
   std::shared_ptr<ZelmoController> currentShared() const { return m_current; }
-  void setCurrent(std::shared_ptr<ZelmoController> controller) { m_current = std::move(controller); }
+  std::shared_ptr<ZelmoController> currentController() const override { return m_current; }
+  // Marks the old connection as no longer current and the new one as current.
+  void setCurrent(std::shared_ptr<ZelmoController> controller);
   // Whether the selection changed; none when it could not be stored.
   QCoro::Task<std::optional<bool>> selectController(QString mac) {
     return localSettings.setCurrentController(std::move(mac));
@@ -60,25 +62,26 @@ class ZELMO_MODEL_EXPORT GlobalAccess {
   }
   std::optional<QString> uuid() const { return localSettings.uuid; }
 
-  // Side-menu page stack.
+  // The side-menu page stack (`ZelmoPageWithSideMenu::pageStack`).
   void pushPage(PageHandle page) { pageController.pushPage(std::move(page)); }
   void popPage() { pageController.popPage(); }
   void clearPages() { pageController.clearPages(); }
   Observable<PageHandle>& pageProvider() { return pageController.pageProvider(); }
 
-  // Words, languages, dates and units.
-  QString getWord(const QString& key) const { return stringTable.get(key); }
+  // Words, languages, dates and units: the display locale, which this object keeps in step with
+  // the preferences.
+  QString getWord(const QString& key) const { return displayLocale().getWord(key); }
   static const LanguageList& supportedLanguages() { return StringTable::languages(); }
   QCoro::Task<void> setLang(std::optional<QString> code);
-  QString dateFormat() const { return StringTable::datePattern(localSettings.language); }
-  QString tempUnit() const { return localSettings.tempUnit(); }
+  QString dateFormat() const { return displayLocale().dateFormat(); }
+  QString tempUnit() const { return displayLocale().tempUnit(); }
   QCoro::Task<void> setTempUnit(QString unit);
-  double tempConvert(double x) const { return TempConversion::tempConvert(x, fahrenheit()); }
-  double tempRevConvert(double x) const { return TempConversion::tempRevConvert(x, fahrenheit()); }
-  double tempDiffConvert(double x) const { return TempConversion::tempDiffConvert(x, fahrenheit()); }
-  double tempDiffRevConvert(double x) const { return TempConversion::tempDiffRevConvert(x, fahrenheit()); }
-  double spConvert(double x) const { return conversion.spConvert(x, fahrenheit()); }
-  double spRevConvert(double x) const { return conversion.spRevConvert(x, fahrenheit()); }
+  double tempConvert(double x) const { return displayLocale().tempConvert(x); }
+  double tempRevConvert(double x) const { return displayLocale().tempRevConvert(x); }
+  double tempDiffConvert(double x) const { return displayLocale().tempDiffConvert(x); }
+  double tempDiffRevConvert(double x) const { return displayLocale().tempDiffRevConvert(x); }
+  double spConvert(double x) const { return displayLocale().spConvert(x); }
+  double spRevConvert(double x) const { return displayLocale().spRevConvert(x); }
 
   // Per-controller settings.
   QCoro::Task<bool> loadControllerSettings() { return localSettings.loadControllerSettings(); }
@@ -103,27 +106,19 @@ class ZELMO_MODEL_EXPORT GlobalAccess {
   bool getTermsAndConditions() const { return localSettings.termsAndConditions; }
   void setTermsAndConditions(bool accepted) { localSettings.setTermsAndConditions(accepted); }
 
-  // The holders shared by every chart: highlight, cursor position, cursor chart.
+  // The holders shared by every chart: highlight, cursor position, cursor chart (`chartState`).
   ChartState& chartState();
 
-  // Named holders registered by pages ("lang").
-  void setProvider(ObservableBase* holder) { providers.insert(QStringLiteral("lang"), holder); }
-
   LocalSettings localSettings;
-  StringTable stringTable;
-  TempConversion conversion;
-  PageController pageController;
+  PageController& pageController;
   LogoutReason logoutReason;
   DateTimeInfo dateTimeInfo;
-  QHash<QString, QPointer<ObservableBase>> providers;
 
  private:
-  bool fahrenheit() const { return tempUnit() == QLatin1String("F"); }
-
   std::shared_ptr<ZelmoController> m_current;
 };
 
 // The application-wide instance, created on first use.
-ZELMO_MODEL_EXPORT GlobalAccess& rsys();
+ZELMO_EXPORT GlobalAccess& rsys();
 
 }  // namespace zelmo
