@@ -7,24 +7,24 @@
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/device_tile.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/layout/layout_items.h"
 #include "support/test_support.h"
+#include "support/test_json.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
 
 namespace {
 
-bj::object jo(const QString& text) { return json::parseObject(text.toStdString()).value_or(bj::object{}); }
-
 // The language for the rest of a test, and English again after it.
 auto speak(const QString& language) {
-  rsys().stringTable.setLang(language);
-  return qScopeGuard([] { rsys().stringTable.setLang(QStringLiteral("EN")); });
+  displayLocale().stringTable.setLang(language);
+  return qScopeGuard([] { displayLocale().stringTable.setLang(QStringLiteral("EN")); });
 }
 
 }  // namespace
@@ -82,8 +82,8 @@ void TstNumberForms::valueTexts() {
   QFETCH(QString, status);
   QFETCH(QString, text);
   const auto english = speak(language);
-  const bj::object info = jo(point);
-  bj::object live = jo(status);
+  const bj::object info = test::jsonObject(point);
+  bj::object live = test::jsonObject(status);
   live["comm_stat"] = true;
   // The device tile's chip.
   const std::vector<Chip> chips = DeviceTileLooks::getMonitoringItems(info, live);
