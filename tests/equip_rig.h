@@ -83,9 +83,7 @@ struct EquipRig {
       if (r.word() == QLatin1String("op")) out << r.payloadText;
     return out;
   }
-  void push(const char* changes) {
-    ctrl.push(boost::json::array{"cos", json::parseObject(changes).value()});
-  }
+  void push(const char* changes) { ctrl.push(boost::json::array{"cos", json::parseObject(changes).value()}); }
   bool loggedIn = false;
 };
 

@@ -50,9 +50,7 @@ class TstBillGallery : public QObject {
     displayLocale().language = QStringLiteral("EN");
     QApplication::setFont(ZelmoStyle::bodyFont());
   }
-  void pages_data() {
-    test::addWindowRows();
-  }
+  void pages_data() { test::addWindowRows(); }
   void pages() {
     QFETCH(QSize, size);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());

@@ -174,8 +174,8 @@ void TstBillTable::table() {
   QFETCH(QString, expected);
   std::vector<BillReply> in;
   for (int i = 0; i < tenants.size(); ++i) in.push_back({tenants[i], jsonObject(replies[i].toUtf8().constData())});
-  const BillTable t = buildBillTable(in, jsonObject(tenantMap.toUtf8().constData()), jsonObject(tariff.toUtf8().constData()),
-                                     QDate(2026, 1, 1), QDate(2026, 1, 31));
+  const BillTable t = buildBillTable(in, jsonObject(tenantMap.toUtf8().constData()),
+                                     jsonObject(tariff.toUtf8().constData()), QDate(2026, 1, 1), QDate(2026, 1, 31));
   QCOMPARE(dump(t), expected);
   QCOMPARE(t.first, QDate(2026, 1, 1));
   QCOMPARE(t.last, QDate(2026, 1, 31));
@@ -255,9 +255,9 @@ void TstBillTable::csvRows() {
   QFETCH(QString, reply);
   QFETCH(QString, tenantMap);
   QFETCH(QString, expected);
-  const BillTable t = buildBillTable({{"Shop 1/2", jsonObject(reply.toUtf8().constData())}},
-                                     jsonObject(tenantMap.toUtf8().constData()), jsonObject(kTariff), QDate(2024, 3, 1),
-                                     QDate(2024, 3, 31));
+  const BillTable t =
+      buildBillTable({{"Shop 1/2", jsonObject(reply.toUtf8().constData())}}, jsonObject(tenantMap.toUtf8().constData()),
+                     jsonObject(kTariff), QDate(2024, 3, 1), QDate(2024, 3, 31));
   QCOMPARE(t.tenants.size(), std::size_t(1));
   const QByteArray bytes = csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName));
   QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected);

@@ -123,9 +123,10 @@ void TstChartPagesGallery::viewer() {
   root->setScreen(page);
   QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::Ready);
   QTRY_VERIFY(page->hourChart());
-  test::shoot(root.get(),
-              QStringLiteral("chartpages_viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
-              100);
+  test::shoot(
+      root.get(),
+      QStringLiteral("chartpages_viewer_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
+      100);
   // The pies and the table of the wide view (the narrow one has no pies).
   if (ZelmoMetrics::isWide(size.width())) ZELMO_VERIFY_TEXT_FITS(root.get());
 }

@@ -61,8 +61,8 @@ const QString kEmoji51 = QString(50, QLatin1Char('n')) + kEmoji;
 // The favourites after a call: [result, device, group, scene].
 QCoro::Task<bj::value> withFavorites(ZelmoController& c, QCoro::Task<bj::value> task) {
   bj::value result = co_await std::move(task);
-  co_return bj::array{result, json::fromStringList(c.model().favoriteDevice()), json::fromStringList(c.model().favoriteGroup()),
-                      json::fromStringList(c.model().favoriteScene())};
+  co_return bj::array{result, json::fromStringList(c.model().favoriteDevice()),
+                      json::fromStringList(c.model().favoriteGroup()), json::fromStringList(c.model().favoriteScene())};
 }
 
 // The own account id after a call: [result, account id].

@@ -942,7 +942,8 @@ void TstCommandSet2::airQualityWritesNeedARead() {
 }
 
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
-  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
+  auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
+                                             rsys().localSettings);
   c->model().setAccountInfo(loginReply("admin"));
   c->createPointList(obj(kPoints));
   c->handleSceneData(arr(R"(["get_scenes",{"s1":{"name":"Morning","icon":"sun","owner":"Admin","action":{}}}])"));

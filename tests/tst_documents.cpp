@@ -35,12 +35,14 @@ Legacy::Sources sources() {
   return {lookup(points), lookup(groups), lookup(scenes)};
 }
 
-QString convert(const QString& layouts) { return json::writeQ(Legacy::legacyToNewFormat(jsonObject(layouts), sources())); }
+QString convert(const QString& layouts) {
+  return json::writeQ(Legacy::legacyToNewFormat(jsonObject(layouts), sources()));
+}
 
 // One old layout "L1" with the given items, converted; only its "target" is compared.
 QString targetOf(const QString& items) {
-  const auto converted =
-      Legacy::legacyToNewFormat(jsonObject(QStringLiteral(R"({"L1":{"name":"Lobby","target":%1}})").arg(items)), sources());
+  const auto converted = Legacy::legacyToNewFormat(
+      jsonObject(QStringLiteral(R"({"L1":{"name":"Lobby","target":%1}})").arg(items)), sources());
   return json::writeQ(converted.at("L1").as_object().at("target"));
 }
 

@@ -39,8 +39,8 @@ using namespace zelmo;
 using zelmo::test::clickWithoutSettling;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
-using zelmo::test::visibleChild;
 using zelmo::test::settle;
+using zelmo::test::visibleChild;
 namespace bj = boost::json;
 
 namespace {

@@ -40,8 +40,8 @@ using zelmo::test::clickWithoutSettling;
 using zelmo::test::dialogsShowing;
 using zelmo::test::dragThumb;
 using zelmo::test::openOperationPage;
-using zelmo::test::visibleChild;
 using zelmo::test::settle;
+using zelmo::test::visibleChild;
 namespace bj = boost::json;
 
 namespace {

@@ -34,9 +34,7 @@ class TstGuestGallery : public QObject {
     m_env = SimulatedSite::prepareProcess("guest-gallery", galleryAddress(199));
     QVERIFY(test::await(rsys().load()));
   }
-  void pages_data() {
-    test::addWindowRows();
-  }
+  void pages_data() { test::addWindowRows(); }
   void pages() {
     QFETCH(QSize, size);
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";

@@ -86,7 +86,6 @@ struct Site : fixtures::SimulatedSession {
   explicit Site(const QHostAddress& address) : SimulatedSession(address) {}
 };
 
-
 // The tile list that has the keyboard focus, or none.
 TileListView* focusedList() { return qobject_cast<TileListView*>(QApplication::focusWidget()); }
 

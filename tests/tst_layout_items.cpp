@@ -208,7 +208,8 @@ void TstLayoutItems::alertStateColoursTheTile() {
   QFETCH(QString, status);
   QFETCH(QColor, icon);
   const StateMap map = std::make_shared<const bj::object>(jsonObject(status.toUtf8().constData()));
-  const DeviceTileLook look = DeviceTileLooks::of(jsonObject(R"({"name":"Leak 1","type":"Alert","icon":"Leak.png"})"), map, true);
+  const DeviceTileLook look =
+      DeviceTileLooks::of(jsonObject(R"({"name":"Leak 1","type":"Alert","icon":"Leak.png"})"), map, true);
   QCOMPARE(look.iconColor, icon);
 }
 

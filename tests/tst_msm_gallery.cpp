@@ -47,9 +47,7 @@ class TstMsmGallery : public QObject {
     m_env = SimulatedSite::prepareProcess("msm-gallery", MsmRig::address(kNet, 1));
     QVERIFY(test::await(rsys().load()));
   }
-  void pages_data() {
-    test::addWindowRows();
-  }
+  void pages_data() { test::addWindowRows(); }
   void pages() {
     QFETCH(QSize, size);
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";

@@ -245,8 +245,8 @@ void TstMsmRules::tileTexts_data() {
       << "C" << attr
       << rec(R"({"ac":[2,3],"sp":[24,26.5],"error":true,"alert":false,"temp":25,"value":612,"val_unit":"ppm",)"
              R"("energy":[12.3,30],"connection":true})")
-      << QStringList{"North", "Kita", "120", "2/3", "24.0-26.5°C", "612 ppm", "25.0°C", "0.10 kWh/m²",
-                     "0.25 kWh/m²", "panel error connected"};
+      << QStringList{"North",   "Kita",   "120",         "2/3",         "24.0-26.5°C",
+                     "612 ppm", "25.0°C", "0.10 kWh/m²", "0.25 kWh/m²", "panel error connected"};
   QTest::newRow("°F: table set points and formula temperature")
       << "F" << attr << rec(R"({"ac":[0,1],"sp":[24,28],"temp":25,"connection":true})")
       << QStringList{"North", "Kita", "120", "0/1", "75.0-82.0°F", "", "77.0°F", "", "", "panel connected"};

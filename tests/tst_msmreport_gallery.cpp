@@ -35,9 +35,7 @@ class TstMsmReportGallery : public QObject {
     QVERIFY(test::await(rsys().load()));
     displayLocale().language = QStringLiteral("EN");
   }
-  void pages_data() {
-    test::addWindowRows();
-  }
+  void pages_data() { test::addWindowRows(); }
   void pages() {
     QFETCH(QSize, size);
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";

@@ -90,8 +90,13 @@ void TstNumberForms::valueTexts() {
   QCOMPARE(chips.size(), std::size_t(1));
   QCOMPARE(ChipPainter::text(chips.front()), text);
   // The same point's value on a floor plan.
-  const layout::Element e{.kind = QStringLiteral("points"), .targetId = QStringLiteral("p1"), .name = QStringLiteral("av"),
-                          .pos = {0, 0}, .size = 3, .visible = true, .additional = QString()};
+  const layout::Element e{.kind = QStringLiteral("points"),
+                          .targetId = QStringLiteral("p1"),
+                          .name = QStringLiteral("av"),
+                          .pos = {0, 0},
+                          .size = 3,
+                          .visible = true,
+                          .additional = QString()};
   const layout::LayoutItemLook look =
       layout::LayoutItemLooks::of({.element = &e, .target = &info, .status = &live, .opensPointSheet = true});
   QCOMPARE(look.chips.size(), std::size_t(1));
@@ -103,16 +108,46 @@ void TstNumberForms::typedNumbers_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("held");  // what the holder gets
   QTest::addColumn<QString>("read");  // readTypedNumber, "none" when it is no number
-  QTest::newRow("comma in ES") << "ES" << "24,5" << "24.5" << "24.5";
-  QTest::newRow("point in ES") << "ES" << "24.5" << "24.5" << "24.5";
-  QTest::newRow("comma in BR, negative") << "BR" << "-0,25" << "-0.25" << "-0.25";
-  QTest::newRow("comma in VN, blanks") << "VN" << " 7,5 " << "7.5" << "7.5";
-  QTest::newRow("comma in BAH, not yet done") << "BAH" << "24," << "24." << "24";
-  QTest::newRow("two separators in ES") << "ES" << "1.000,5" << "1.000,5" << "none";
-  QTest::newRow("comma in EN is no decimal") << "EN" << "24,5" << "24,5" << "none";
-  QTest::newRow("point in JP") << "JP" << "24.5" << "24.5" << "24.5";
-  QTest::newRow("word in ES") << "ES" << "abc" << "abc" << "none";
-  QTest::newRow("empty in ES") << "ES" << "" << "" << "none";
+  QTest::newRow("comma in ES") << "ES"
+                               << "24,5"
+                               << "24.5"
+                               << "24.5";
+  QTest::newRow("point in ES") << "ES"
+                               << "24.5"
+                               << "24.5"
+                               << "24.5";
+  QTest::newRow("comma in BR, negative") << "BR"
+                                         << "-0,25"
+                                         << "-0.25"
+                                         << "-0.25";
+  QTest::newRow("comma in VN, blanks") << "VN"
+                                       << " 7,5 "
+                                       << "7.5"
+                                       << "7.5";
+  QTest::newRow("comma in BAH, not yet done") << "BAH"
+                                              << "24,"
+                                              << "24."
+                                              << "24";
+  QTest::newRow("two separators in ES") << "ES"
+                                        << "1.000,5"
+                                        << "1.000,5"
+                                        << "none";
+  QTest::newRow("comma in EN is no decimal") << "EN"
+                                             << "24,5"
+                                             << "24,5"
+                                             << "none";
+  QTest::newRow("point in JP") << "JP"
+                               << "24.5"
+                               << "24.5"
+                               << "24.5";
+  QTest::newRow("word in ES") << "ES"
+                              << "abc"
+                              << "abc"
+                              << "none";
+  QTest::newRow("empty in ES") << "ES"
+                               << ""
+                               << ""
+                               << "none";
 }
 
 void TstNumberForms::typedNumbers() {
@@ -136,8 +171,12 @@ void TstNumberForms::numberFieldInCommaLanguage_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("ES") << "ES" << "26.5" << "26,5";
-  QTest::newRow("EN") << "EN" << "26.5" << "26.5";
+  QTest::newRow("ES") << "ES"
+                      << "26.5"
+                      << "26,5";
+  QTest::newRow("EN") << "EN"
+                      << "26.5"
+                      << "26.5";
 }
 
 void TstNumberForms::numberFieldInCommaLanguage() {
@@ -162,8 +201,9 @@ void TstNumberForms::numberFieldInCommaLanguage() {
   QTest::keyClicks(value.editor(), QString(shown).replace(QStringLiteral("26"), QStringLiteral("24")));
   QCOMPARE(level.value(), QStringLiteral("24.5"));
   level.set(QStringLiteral("19.5"));
-  QCOMPARE(value.editor()->text(), QString(shown).replace(QStringLiteral("26,5"), QStringLiteral("19,5"))
-                                        .replace(QStringLiteral("26.5"), QStringLiteral("19.5")));
+  QCOMPARE(value.editor()->text(), QString(shown)
+                                       .replace(QStringLiteral("26,5"), QStringLiteral("19,5"))
+                                       .replace(QStringLiteral("26.5"), QStringLiteral("19.5")));
 }
 
 QTEST_MAIN(TstNumberForms)

@@ -258,7 +258,8 @@ void TstQorAnalysis::csvFixedDecimals() {
   };
   const QStringList lines = csvText(analysisCsv(in)).split(QStringLiteral("\r\n"));
   QCOMPARE(lines.at(4), QStringLiteral(",'=Room,,,,,p2,,,,,p3,,,,"));
-  QCOMPARE(lines.at(6), QStringLiteral("15/03/2026 00:00,0.250,0.334,0.000,1.000,2.000,,,,,,1.000,1.500,0.125,0.063,2.250"));
+  QCOMPARE(lines.at(6),
+           QStringLiteral("15/03/2026 00:00,0.250,0.334,0.000,1.000,2.000,,,,,,1.000,1.500,0.125,0.063,2.250"));
   QCOMPARE(lines.at(7), QStringLiteral("15/03/2026 00:15,,,,0.100,-0.500,,,,,,,,,,"));
   QCOMPARE(lines.at(8), QStringLiteral("15/03/2026 00:30,12.346,0.001,0.000,0.000,10000.000,,,,,,,,,,"));
   QCOMPARE(lines.size(), 9);

@@ -341,14 +341,20 @@ void TstQorPages::onlyTheNewestLoadShows() {
   QTRY_VERIFY(loaded(page));
   // Two loads; the controller answers in order, the first after 0.6 s, the second after 0.9 s.
   rig.ctrl.script().remove("data", "get_qor");
-  rig.ctrl.script().once("data", "get_qor",
-                          fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
-                              {"result", "OK"}, {"data", jsonObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
-                                              .after(std::chrono::milliseconds(600))});
-  rig.ctrl.script().once("data", "get_qor",
-                          fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_qor", bj::object{
-                              {"result", "OK"}, {"data", jsonObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
-                                              .after(std::chrono::milliseconds(900))});
+  rig.ctrl.script().once(
+      "data", "get_qor",
+      fixtures::Steps{
+          fixtures::Step::reply(
+              bj::array{"data", bj::array{"get_qor", bj::object{{"result", "OK"},
+                                                                {"data", jsonObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
+              .after(std::chrono::milliseconds(600))});
+  rig.ctrl.script().once(
+      "data", "get_qor",
+      fixtures::Steps{
+          fixtures::Step::reply(
+              bj::array{"data", bj::array{"get_qor", bj::object{{"result", "OK"},
+                                                                {"data", jsonObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
+              .after(std::chrono::milliseconds(900))});
   rig.takeQorRequests();
   click(named(page, "showButton"));
   QTRY_COMPARE(rig.qorRequests().size(), 1);

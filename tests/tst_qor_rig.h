@@ -30,7 +30,6 @@ namespace bj = boost::json;
 
 inline QHostAddress qorAddress(int range, int n) { return zelmo::test::loopbackAddress(range, n); }
 
-
 // Prepares the test process once: environment, key pair, discovery on `range`.`discovery`
 // (nobody answers there), downloads in the temporary folder, the word table.
 inline std::unique_ptr<QTemporaryDir> prepareQorProcess(const QString& tag, int range, int discovery = 1) {

@@ -234,22 +234,64 @@ void TstQorTariffSheet::priceTypedKeyByKey_data() {
   QTest::addColumn<QString>("refusedAt");  // the first text said to be no price; empty: none
   QTest::addColumn<QString>("price");      // the zone's price list afterwards; empty: none written
   // The starts "-", ".", "-.", "1e", "1e-" wait quietly for the rest of the number.
-  QTest::newRow("negative") << "EN" << "-2.5" << "" << "[-2.5,0.0]";
-  QTest::newRow("point first") << "EN" << ".5" << "" << "[0.5,0.0]";
-  QTest::newRow("minus point") << "EN" << "-.25" << "" << "[-0.25,0.0]";
-  QTest::newRow("exponent") << "EN" << "1e-1" << "" << "[0.1,0.0]";
-  QTest::newRow("minus, left unfinished") << "EN" << "-" << "" << "";
-  QTest::newRow("exponent, left unfinished") << "EN" << "4e" << "" << "[4.0,0.0]";
-  QTest::newRow("minus then a letter") << "EN" << "-x" << "-x" << "";
-  QTest::newRow("two points") << "EN" << "1.." << "1.." << "[1.0,0.0]";
-  QTest::newRow("letters") << "EN" << "k" << "k" << "";
-  QTest::newRow("decimal comma, typed on") << "EN" << "28,5" << "28," << "[28.0,0.0]";
+  QTest::newRow("negative") << "EN"
+                            << "-2.5"
+                            << ""
+                            << "[-2.5,0.0]";
+  QTest::newRow("point first") << "EN"
+                               << ".5"
+                               << ""
+                               << "[0.5,0.0]";
+  QTest::newRow("minus point") << "EN"
+                               << "-.25"
+                               << ""
+                               << "[-0.25,0.0]";
+  QTest::newRow("exponent") << "EN"
+                            << "1e-1"
+                            << ""
+                            << "[0.1,0.0]";
+  QTest::newRow("minus, left unfinished") << "EN"
+                                          << "-"
+                                          << ""
+                                          << "";
+  QTest::newRow("exponent, left unfinished") << "EN"
+                                             << "4e"
+                                             << ""
+                                             << "[4.0,0.0]";
+  QTest::newRow("minus then a letter") << "EN"
+                                       << "-x"
+                                       << "-x"
+                                       << "";
+  QTest::newRow("two points") << "EN"
+                              << "1.."
+                              << "1.."
+                              << "[1.0,0.0]";
+  QTest::newRow("letters") << "EN"
+                           << "k"
+                           << "k"
+                           << "";
+  QTest::newRow("decimal comma, typed on") << "EN"
+                                           << "28,5"
+                                           << "28,"
+                                           << "[28.0,0.0]";
   // A language that writes a decimal comma takes it (and the keypad's point); the document
   // gets the number.
-  QTest::newRow("decimal comma in ES") << "ES" << "28,5" << "" << "[28.5,0.0]";
-  QTest::newRow("decimal comma in BR, negative") << "BR" << "-0,25" << "" << "[-0.25,0.0]";
-  QTest::newRow("point in ES") << "ES" << "0.5" << "" << "[0.5,0.0]";
-  QTest::newRow("two commas in ES") << "ES" << "1,," << "1,," << "[1.0,0.0]";
+  QTest::newRow("decimal comma in ES") << "ES"
+                                       << "28,5"
+                                       << ""
+                                       << "[28.5,0.0]";
+  QTest::newRow("decimal comma in BR, negative") << "BR"
+                                                 << "-0,25"
+                                                 << ""
+                                                 << "[-0.25,0.0]";
+  QTest::newRow("point in ES") << "ES"
+                               << "0.5"
+                               << ""
+                               << "[0.5,0.0]";
+  QTest::newRow("two commas in ES") << "ES"
+                                    << "1,,"
+                                    << "1,,"
+                                    << "[1.0,0.0]";
 }
 
 // A price typed key by key into an empty tariff: a text that can still become a number

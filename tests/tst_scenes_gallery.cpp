@@ -86,8 +86,11 @@ class TstScenesGallery : public QObject {
       QVERIFY(window.grab().toImage().save(zelmo::test::galleryDir() + "/scenes_" + name + ".png"));
       ZELMO_VERIFY_ACCESSIBLE(window);
     };
-    shoot(new OperationScreen(rsys().current(), "ac1", jsonObject(R"({"stat":"on","sp":26.5,"sb_csp":"--","rop_proh":true})")), "single_ac");
-    shoot(new OperationScreen2(rsys().current(), {"hrv1", "ac1"}, 1, jsonObject(R"({"stat":"on","vmode":"HX"})")), "list_group");
+    shoot(new OperationScreen(rsys().current(), "ac1",
+                              jsonObject(R"({"stat":"on","sp":26.5,"sb_csp":"--","rop_proh":true})")),
+          "single_ac");
+    shoot(new OperationScreen2(rsys().current(), {"hrv1", "ac1"}, 1, jsonObject(R"({"stat":"on","vmode":"HX"})")),
+          "list_group");
     shoot(new OperationScreen2(rsys().current(), {"intl1"}, 4, {}), "list_interlock");
   }
 };

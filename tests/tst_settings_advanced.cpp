@@ -22,8 +22,8 @@
 
 using namespace zelmo;
 using namespace zelmo::test;
-using fixtures::SimulatedSite;
 using fixtures::jsonObject;
+using fixtures::SimulatedSite;
 using Failure = sim::SiteModel::Failure;
 namespace bj = boost::json;
 

@@ -57,9 +57,7 @@ class TstSettingsGallery : public QObject {
     m_env = SimulatedSite::prepareProcess("settings-gallery", settingsAddress(199));
     QVERIFY(test::await(rsys().load()));
   }
-  void pages_data() {
-    test::addWindowRows();
-  }
+  void pages_data() { test::addWindowRows(); }
   void pages() {
     QFETCH(QSize, size);
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";

@@ -176,8 +176,9 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const int before = s.conn->model().sceneIdList().size();
-  QVERIFY(test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
-                                        test::jsonObject(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
+  QVERIFY(
+      test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
+                                                test::jsonObject(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
   QVERIFY(test::await(s.conn->model().updateScene()));
   const QStringList ids = s.conn->model().sceneIdList();
   QCOMPARE(ids.size(), before + 1);
@@ -221,10 +222,12 @@ void TstSimSite::groupOperationChangesEveryMember() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const auto members = json::toStringList(*json::getArray(s.conn->model().groupData("grp3"), "mp"));
   QVERIFY(members.size() >= 3);
-  const Outcome<GroupOperation> turnedOff = test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"off"})")));
+  const Outcome<GroupOperation> turnedOff =
+      test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"off"})")));
   QVERIFY(turnedOff && turnedOff->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"off\""));
-  const Outcome<GroupOperation> turnedOn = test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"on"})")));
+  const Outcome<GroupOperation> turnedOn =
+      test::await(s.conn->equipment().groupOperate("grp3", test::jsonObject(R"({"stat":"on"})")));
   QVERIFY(turnedOn && turnedOn->allTook());
   for (const auto& m : members) QTRY_COMPARE(stateOf(*s.conn, m, "stat"), QString("\"on\""));
 }

@@ -60,19 +60,20 @@ QString text(const StateMap& m) { return json::writeQ(*m); }
 // point that no group holds (pushed to learn that the pushes before it were applied).
 ControllerLists plantLists() {
   ControllerLists lists;
-  lists.points = test::jsonObject(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
-                    R"("filter":"off"},)"
-                    R"("a2":{"name":"Office 2","type":"Ac","stat":"on","sp":22.5,"comm_stat":true,)"
-                    R"("error":{"e1":false}},)"
-                    R"("t1":{"name":"Hall sensor","type":"Value","usage":"temp","av":20.5},)"
-                    R"("c1":{"name":"Chiller","type":"Chiller","stat":"off","wtemp":7.5},)"
-                    R"("s1":{"name":"Mode","type":"Selection","mstat":"Active"},)"
-                    R"("m0":{"name":"Marker","type":"Status"}})");
+  lists.points =
+      test::jsonObject(R"({"a1":{"name":"Office 1","type":"Ac","stat":"off","mode":"cool","sp":24.0,"temp":23.5,)"
+                       R"("filter":"off"},)"
+                       R"("a2":{"name":"Office 2","type":"Ac","stat":"on","sp":22.5,"comm_stat":true,)"
+                       R"("error":{"e1":false}},)"
+                       R"("t1":{"name":"Hall sensor","type":"Value","usage":"temp","av":20.5},)"
+                       R"("c1":{"name":"Chiller","type":"Chiller","stat":"off","wtemp":7.5},)"
+                       R"("s1":{"name":"Mode","type":"Selection","mstat":"Active"},)"
+                       R"("m0":{"name":"Marker","type":"Status"}})");
   lists.groups = test::jsonObject(R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
-                    R"("g2":{"name":"Plant","mp":["c1","a1"]},)"
-                    R"("g3":{"name":"Hall","mp":["t1","s1"]}})");
+                                  R"("g2":{"name":"Plant","mp":["c1","a1"]},)"
+                                  R"("g3":{"name":"Hall","mp":["t1","s1"]}})");
   lists.scenes = test::jsonObject(R"({"sc1":{"name":"Morning","owner":"Admin","action":{"a1":{"stat":"on"}}},)"
-                    R"("sc2":{"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}}})");
+                                  R"("sc2":{"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}}})");
   return lists;
 }
 
@@ -94,10 +95,11 @@ struct Manager {
 
 Manager twoSites() {
   Manager m;
-  m.siteList = test::jsonObject(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
-                  R"("stat":{"err":0},"mac":"02:00:00:0a:00:01"},)"
-                  R"("B":{"attr":{"name":"South","model":"alder","ver":"2.2"},"stat":{"err":1},)"
-                  R"("mac":"02:00:00:0b:00:01"}})");
+  m.siteList =
+      test::jsonObject(R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
+                       R"("stat":{"err":0},"mac":"02:00:00:0a:00:01"},)"
+                       R"("B":{"attr":{"name":"South","model":"alder","ver":"2.2"},"stat":{"err":1},)"
+                       R"("mac":"02:00:00:0b:00:01"}})");
   Site a;
   a.record = test::jsonObject(R"({"account":"acctA","name":"North"})");
   a.controllerInfo = test::jsonObject(R"({"functions":{"group":true,"scene":true},"account_id":"a-A"})");
@@ -483,8 +485,8 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange() {
   }
   for (const auto& [id, values] : test::jsonObject(states)) {
     const QString holderId = json::toQ(id);
-    const StateMap state = holders.count(holderId) ? holders[holderId]->state()
-                                                   : c.model().getPointStatusProvider(holderId)->state();
+    const StateMap state =
+        holders.count(holderId) ? holders[holderId]->state() : c.model().getPointStatusProvider(holderId)->state();
     const bj::object* expected = json::asObject(values);
     QVERIFY(expected);
     for (const auto& [key, value] : *expected)
@@ -506,7 +508,7 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   // The controller's lists change while the link is down.
   ControllerLists next = live.lists;
   next.points = test::jsonObject(R"({"a1":{"type":"Ac","stat":"on"},"a3":{"type":"Ac","stat":"off","filter":"on"},)"
-                   R"("m0":{"type":"Status"}})");
+                                 R"("m0":{"type":"Status"}})");
   next.groups = test::jsonObject(R"({"g1":{"mp":["a1","a3"]}})");
   next.scenes = test::jsonObject(R"({"sc3":{"owner":"Admin","action":{}}})");
   serveLists(live.ctrl, next);
@@ -515,8 +517,8 @@ void TstStatusLive::reconnectionRebuildsListsAndHolders() {
   QObject::connect(&c.loginStatus(), &ObservableBase::changed, &c, [&] {
     statuses << c.loginStatus().value();
     if (c.loginStatus().value() == QLatin1String("login"))
-      rebuiltAtLogin = c.model().getPointStatusProvider("a1") != oldA1 && c.model().getGroupStatusProvider("g1") != oldG1 &&
-                       c.model().sceneIdList() == QStringList{"sc3"};
+      rebuiltAtLogin = c.model().getPointStatusProvider("a1") != oldA1 &&
+                       c.model().getGroupStatusProvider("g1") != oldG1 && c.model().sceneIdList() == QStringList{"sc3"};
   });
   live.ctrl.abortAll();
   QTRY_COMPARE(statuses, QStringList({"waiting", "login"}));
@@ -612,7 +614,8 @@ void TstStatusLive::refreshesReplaceTheirList() {
 
   if (!groups) {
     QCOMPARE(c.model().sceneIdList(), ids);
-    for (const auto& id : ids) QCOMPARE(text(c.model().sceneData(id)), text(*json::member(test::jsonObject(reply), json::toStd(id))));
+    for (const auto& id : ids)
+      QCOMPARE(text(c.model().sceneData(id)), text(*json::member(test::jsonObject(reply), json::toStd(id))));
     QVERIFY(c.model().sceneData(dropped).empty());
     return;
   }
@@ -715,8 +718,9 @@ void TstStatusLive::unitsReplacedByTheirRead() {
   QCOMPARE(c.model().unitNameList(), QStringList({"101", "u0"}));
   auto old101 = c.model().getUnitStatusProvider("101");
 
-  live.ctrl.script().once("unit_manage", "get_unit_stat",
-                          Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", test::jsonObject(reply)}})});
+  live.ctrl.script().once(
+      "unit_manage", "get_unit_stat",
+      Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", test::jsonObject(reply)}})});
   QVERIFY(test::await(c.model().initUnitStatus()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("unit_manage")->message),
            QString(R"(["unit_manage",["get_unit_stat"]])"));

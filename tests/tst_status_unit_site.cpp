@@ -124,10 +124,11 @@ void TstStatusUnitSite::malformedUnitPushes() {
 void TstStatusUnitSite::siteList() {
   Connection c;
   c.ctrl.createSiteList(test::jsonValue(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false},"mac":"aa"},)"
-                           R"("s1":{"attr":{"name":"South"}},"s3":"bad"})"));
+                                        R"("s1":{"attr":{"name":"South"}},"s3":"bad"})"));
   QCOMPARE(c.ctrl.model().siteIdList(), QStringList({"s2", "s1"}));
-  QCOMPARE(jtext(c.ctrl.model().getSiteList()), QString(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false}},)"
-                                                R"("s1":{"attr":{"name":"South"},"stat":{}}})"));
+  QCOMPARE(jtext(c.ctrl.model().getSiteList()),
+           QString(R"({"s2":{"attr":{"name":"North","size":3},"stat":{"error":false}},)"
+                   R"("s1":{"attr":{"name":"South"},"stat":{}}})"));
   auto s2 = c.ctrl.model().getSiteStatusProvider("s2");
   QCOMPARE(s2->name(), QString("North"));
   QCOMPARE(c.ctrl.model().getSiteStatusProvider("s9")->id(), QString("non"));
@@ -187,7 +188,8 @@ void TstStatusUnitSite::sitePush() {
 }
 
 void TstStatusUnitSite::siteAccessors() {
-  SiteStatus full("s1", test::jsonObject(R"({"attr":{"ver":"3.1","model":"M-100","name":"HQ","mac":"in-attr"},"mac":"00:11"})"));
+  SiteStatus full(
+      "s1", test::jsonObject(R"({"attr":{"ver":"3.1","model":"M-100","name":"HQ","mac":"in-attr"},"mac":"00:11"})"));
   QCOMPARE(full.version(), QString("3.1"));
   QCOMPARE(full.model(), QString("M-100"));
   QCOMPARE(full.name(), QString("HQ"));
@@ -242,8 +244,8 @@ void TstStatusUnitSite::energyPush() {
   QFETCH(QString, meter);
   Connection c;
   auto energy = c.ctrl.model().getRtEnergyStatusProvider();
-  energy->init(
-      test::jsonObject(R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
+  energy->init(test::jsonObject(
+      R"({"m1":{"month":100,"day":10,"hour":1,"daily":[1,2,3,4,5],"hourly":[0,1,2]},"m2":{"day":1,"daily":7}})"));
   const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   c.ctrl.rte_cos(test::jsonValue(push));

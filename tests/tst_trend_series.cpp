@@ -199,7 +199,8 @@ void TstTrendSeries::csvRows_data() {
   QTest::newRow("series the controller sent nothing for: empty column")
       << QString(R"({"h1":{"non":%1},"d1":{"non":%2}})").arg(four, slotsFrom(start, {"null", "null", "null", "null"}))
       << QDateTime(QDate(2025, 2, 1), QTime(0, 0)) << "EN"
-      << "<time>,Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25.00,|31/12/2024 23:55,,|01/01/2025 00:00,25.50,|01/01/2025 00:05,-3.25,";
+      << "<time>,Humi 1 [%],Dehumi [%]|31/12/2024 23:50,25.00,|31/12/2024 23:55,,|01/01/2025 00:00,25.50,|01/01/2025 "
+         "00:05,-3.25,";
   QTest::newRow("a point's own unit")
       << QString(R"({"pw":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "TW"
       << "<time>,Power [<kW>]|2024/12/31 23:50,25.0|2024/12/31 23:55,|2025/01/01 00:00,25.5";

@@ -38,7 +38,8 @@ PointKnown operatedPointsOf(std::weak_ptr<ZelmoController> controller) {
   return [controller, known = pointsKnownOf(controller)](std::string_view id) mutable {
     if (!known(id)) return false;
     const std::shared_ptr<ZelmoController> c = controller.lock();
-    const auto info = c ? c->model().pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
+    const auto info =
+        c ? c->model().pointData(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))) : nullptr;
     return info && equip::hasOperationTime(equip::typeOf(*info));
   };
 }

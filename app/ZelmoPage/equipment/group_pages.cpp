@@ -71,7 +71,8 @@ struct GroupHead {
 };
 
 GroupHead headOf(ZelmoController* c, const bj::object& g) {
-  const GroupTileLook look = GroupTileLooks::of(c, g, *c->model().getGroupStatusProvider(json::stringOr(g, "id"))->state());
+  const GroupTileLook look =
+      GroupTileLooks::of(c, g, *c->model().getGroupStatusProvider(json::stringOr(g, "id"))->state());
   return {look.name, look.icon, look.iconColor};
 }
 

@@ -181,7 +181,8 @@ QWidget* ModifyChangeoverPage::frame() {
     PopupSelector::Entries entries{{QString(), QStringLiteral("no_device")}};
     ZelmoController* c = rsys().current();
     for (const QString& id : members)
-      if (auto p = c ? c->model().pointData(id) : nullptr; p && !p->empty()) entries.emplace_back(id, json::stringOr(*p, "name"));
+      if (auto p = c ? c->model().pointData(id) : nullptr; p && !p->empty())
+        entries.emplace_back(id, json::stringOr(*p, "name"));
     auto* targetSelector = new PopupSelector(target.value(), entries, {.selectedKey = &target, .width = 150});
     targetSelector->setObjectName(QStringLiteral("targetSelector"));
     second = labelled(QStringLiteral("target"), targetSelector);

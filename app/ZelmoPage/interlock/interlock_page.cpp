@@ -252,7 +252,8 @@ QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& conditi
   ZelmoController* c = rsys().current();
   auto point = c->model().pointData(json::stringOr(condition, "mp"));
   if (!point || point->empty()) return nullptr;
-  const auto summary = InterlockText::conditionSummary(condition, [c](const QString& id) { return c->model().pointData(id); });
+  const auto summary =
+      InterlockText::conditionSummary(condition, [c](const QString& id) { return c->model().pointData(id); });
   if (!summary) return nullptr;
   const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
   std::vector<InterlockText::Line> lines;

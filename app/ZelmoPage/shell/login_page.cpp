@@ -423,7 +423,8 @@ QCoro::Task<void> LoginPage::_login() {
     const Outcome<bj::value> doc = co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
     if (doc)
       if (const auto* o = doc->if_object()) layouts = *o;
-    if (ctrl->model().isAvailable(QStringLiteral("layout"))) co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
+    if (ctrl->model().isAvailable(QStringLiteral("layout")))
+      co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
     getNewFormatLayouts(layouts);
   }
   rsys().clearPages();

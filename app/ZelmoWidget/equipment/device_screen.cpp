@@ -43,7 +43,8 @@ void PointTileSource::follow() {
 
 const DeviceTileLook& PointTileSource::look(int row) {
   if (m_stale[size_t(row)]) {
-    const auto info = m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
+    const auto info =
+        m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
     const StateMap status = size_t(row) < m_holders.size() ? m_holders[size_t(row)]->state() : StateMap();
     m_looks[size_t(row)] = DeviceTileLooks::of(*info, status, m_admin);
     m_stale[size_t(row)] = 0;

@@ -177,7 +177,8 @@ void GroupTileSource::follow() {
         watch.push_back(m_controller->model().getPointStatusProvider(json::stringOr(G, targ)));
     // And its members, whose count of those on the tile shows.
     if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
-      for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
+      for (const QString& id : json::toStringList(*mp))
+        watch.push_back(m_controller->model().getPointStatusProvider(id));
     for (auto& h : watch) {
       connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
         m_stale[size_t(row)] = 1;
@@ -219,7 +220,8 @@ QString GroupTileSource::accessibleText(int row) { return look(row).accessibleTe
 
 QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
   // The icon opens the operation sheet where the group can be operated at all.
-  if (!m_controller || look(row).empty || !GroupTileLooks::operable(m_controller, m_controller->model().groupData(m_ids[row])))
+  if (!m_controller || look(row).empty ||
+      !GroupTileLooks::operable(m_controller, m_controller->model().groupData(m_ids[row])))
     return {};
   return {{displayLocale().getWord(QStringLiteral("group_operation")),
            GroupTilePainter::iconRect(QRectF(QPointF(0, 0), face))}};

@@ -115,11 +115,11 @@ void SetpointPanel::readPoint() {
                              : QString();
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
-  setAccessibleDescription(shown ? displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
-                                       (m_gauge.room
-                                            ? withUnit(shortest(displayLocale().tempConvert(*m_gauge.room)), deg)
-                                            : QStringLiteral("--"))
-                                 : QString());
+  setAccessibleDescription(shown
+                               ? displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+                                     (m_gauge.room ? withUnit(shortest(displayLocale().tempConvert(*m_gauge.room)), deg)
+                                                   : QStringLiteral("--"))
+                               : QString());
   m_minus->setAccessibleDescription(said);
   m_plus->setAccessibleDescription(said);
 }

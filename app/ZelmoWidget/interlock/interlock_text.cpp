@@ -96,7 +96,8 @@ std::optional<QString> InterlockText::conditionSummary(const bj::object& c, cons
     const auto n = json::asNumber(*fix);
     if (!n) return std::nullopt;
     if (rt)
-      return join({word(head), word(*op), shown(number(displayLocale().tempConvert(*n), true), word(QStringLiteral("DEG")))});
+      return join(
+          {word(head), word(*op), shown(number(displayLocale().tempConvert(*n), true), word(QStringLiteral("DEG")))});
     const QString text = isTempPoint(*point) ? number(displayLocale().tempConvert(*n), true) : stored(*fix);
     return join({word(QStringLiteral("value")), word(*op), shown(text, word(json::stringOr(*point, "unit")))});
   }

@@ -61,7 +61,9 @@ void MSMTile::follow() {
   QPointer<ZelmoController> ctrl(c);
   bindReloaded(
       c, &ZelmoController::listsReloaded,
-      [ctrl, id = m_id] { return ctrl ? ctrl->model().getSiteStatusProvider(id) : std::make_shared<SiteStatus>(id, bj::object{}); },
+      [ctrl, id = m_id] {
+        return ctrl ? ctrl->model().getSiteStatusProvider(id) : std::make_shared<SiteStatus>(id, bj::object{});
+      },
       this, [this](const StateMap& s) { apply(s); });
 }
 
