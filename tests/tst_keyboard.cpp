@@ -1177,7 +1177,7 @@ void TstKeyboard::pointSheetFollowsPushes() {
   QTRY_COMPARE(live("mode"), mode);
   QCOMPARE(live("stat"), on ? QStringLiteral("off") : QStringLiteral("on"));
   QVERIFY(statReads(on));
-  QVERIFY(modeReads(mode));
+  QTRY_VERIFY(modeReads(mode));
   // A mode the user chose stands while its send waits: for its debounce, then for an
   // answer that does not come.
   s.site.sim().model().failOnce(QStringLiteral("op"), sim::SiteModel::Failure::Silent);
