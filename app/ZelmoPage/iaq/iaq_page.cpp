@@ -49,7 +49,8 @@ QWidget* IaqPage::build() {
     ZelmoController* c = rsys().current();
     // The room document could not be read: nothing of it can be shown.
     if (!c || !c->sites().roomIaqReadable()) {
-      r.child(QStringLiteral("failed"), [this] { return pageparts::roomsUnread(rsys().currentShared(), this, [this] { refreshPage(); }); });
+      r.child(QStringLiteral("failed"),
+              [this] { return pageparts::roomsUnread(rsys().currentShared(), this, [this] { refreshPage(); }); });
       return;
     }
     QStringList rooms;
@@ -119,9 +120,9 @@ void IaqPage::openRoom(const QString& roomId) {
     const auto point = c->model().pointData(id);
     const iaq::Device d = iaq::deviceOf(point ? *point : bj::object{});
     // The same reading of the device as the tile: its kind decides the thresholds' meaning.
-    auto* entry = d.thresholds == iaq::ThresholdKind::Bounds ? new IaqExpandInfo(rsys().currentShared(), id, first, second)
-                                                              : new IaqExpandInfo(rsys().currentShared(), id, first,
-                                                                                  second, first, second);
+    auto* entry = d.thresholds == iaq::ThresholdKind::Bounds
+                      ? new IaqExpandInfo(rsys().currentShared(), id, first, second)
+                      : new IaqExpandInfo(rsys().currentShared(), id, first, second, first, second);
     col->addWidget(entry);
     col->addWidget(shortDivider());
   }

@@ -71,8 +71,7 @@ std::shared_ptr<const bj::object> infoOf(const ZelmoController* c, const QString
 QString shortest(double v) { return screenNumber(QString::fromStdString(doubleText(v))); }
 }  // namespace
 
-SetpointPanel::SetpointPanel(ZelmoController* controller, Observable<double>& holder, QString pointId,
-                             QWidget* parent)
+SetpointPanel::SetpointPanel(ZelmoController* controller, Observable<double>& holder, QString pointId, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_holder(holder), m_id(std::move(pointId)) {
   // Read as a label: the Linux bridge passes no indicator role or value text on to screen
   // readers, so the name carries the value ("Set point: 24.0°C").
@@ -209,8 +208,8 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
 
 // ---- SetpointHead ----
 
-SetpointHead::SetpointHead(ZelmoController* controller, Observable<double>& holder, QString pointId,
-                           bool allowSpOp, QWidget* parent)
+SetpointHead::SetpointHead(ZelmoController* controller, Observable<double>& holder, QString pointId, bool allowSpOp,
+                           QWidget* parent)
     : QWidget(parent), m_controller(controller), m_holder(holder), m_id(std::move(pointId)), m_allowSpOp(allowSpOp) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -265,7 +264,11 @@ void SetpointHead::setEditable(bool editable) {
 // ---- PointIconView ----
 
 PointIconView::PointIconView(ZelmoController* controller, QString pointId, int height, QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_id(std::move(pointId)), m_color(ZelmoColors::inactive), m_height(height) {
+    : QWidget(parent),
+      m_controller(controller),
+      m_id(std::move(pointId)),
+      m_color(ZelmoColors::inactive),
+      m_height(height) {
   setMinimumSize(230, height);
   // The icon tells whether the point is on; read as a label whose name says it
   // ("On/Off: On"), the one role of the two the Linux bridge passes on.

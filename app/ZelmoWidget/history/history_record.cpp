@@ -157,11 +157,13 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
         needsMap([](const bj::object& m) { return word(member(m, "result")); });
     } else if (action == QLatin1String("find")) {
       needsMap([&](const bj::object& m) {
-        return word(member(m, "dev")) + QStringLiteral(" (") + checkPointName(m_controller, target) + kJoin + word(member(m, "key")) +
-               QLatin1Char(')');
+        return word(member(m, "dev")) + QStringLiteral(" (") + checkPointName(m_controller, target) + kJoin +
+               word(member(m, "key")) + QLatin1Char(')');
       });
     } else if (action == QLatin1String("connect") || action == QLatin1String("disconnect")) {
-      needsMap([&](const bj::object& m) { return word(member(m, "dev")) + QStringLiteral(": ") + checkPointName(m_controller, target); });
+      needsMap([&](const bj::object& m) {
+        return word(member(m, "dev")) + QStringLiteral(": ") + checkPointName(m_controller, target);
+      });
     } else if (action == QLatin1String("sys_start")) {
       needsMap([](const bj::object& m) { return word(member(m, "model")) + QLatin1Char(' ') + member(m, "ver"); });
     } else if (action == QLatin1String("not_registered")) {

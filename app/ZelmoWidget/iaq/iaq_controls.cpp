@@ -268,9 +268,8 @@ std::function<QDateTime()>& IaqExpandInfo::clock() {
   return now;
 }
 
-IaqExpandInfo::IaqExpandInfo(std::weak_ptr<ZelmoController> controller, QString pointId, double first,
-                             double second, std::optional<double> caution, std::optional<double> warning,
-                             QWidget* parent)
+IaqExpandInfo::IaqExpandInfo(std::weak_ptr<ZelmoController> controller, QString pointId, double first, double second,
+                             std::optional<double> caution, std::optional<double> warning, QWidget* parent)
     : QWidget(parent),
       m_controller(std::move(controller)),
       m_pointId(std::move(pointId)),

@@ -33,8 +33,8 @@ QStringList excludedFor(const char* group, const bj::object& cats) {
 
 }  // namespace
 
-MeterGroupList::MeterGroupList(std::weak_ptr<const ZelmoController> controller, const char* group,
-                               bj::object& settings, QStringList meters, QWidget* parent)
+MeterGroupList::MeterGroupList(std::weak_ptr<const ZelmoController> controller, const char* group, bj::object& settings,
+                               QStringList meters, QWidget* parent)
     : ZelmoWidget(parent), m_controller(std::move(controller)), m_group(group), m_settings(settings) {
   setObjectName(QLatin1String(group) + QStringLiteral("List"));
   markSpansRow(this);  // its check list spans the tile
@@ -85,19 +85,20 @@ QWidget* MeterGroupList::build() {
   return new KeyedRegion([this](KeyedRegion& r) {
     r.watch(refreshProvider);
     r.child(m_shown.join(QLatin1Char('\n')), [this] {
-      auto* list = new MultiSelection(m_selection, rs::choiceRows(m_controller.lock().get(), m_shown, m_selection.value()));
+      auto* list =
+          new MultiSelection(m_selection, rs::choiceRows(m_controller.lock().get(), m_shown, m_selection.value()));
       list->setObjectName(objectName() + QStringLiteral("Choices"));
       return list;
     });
   });
 }
 
-CreateEnergyGeneratorList::CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller, bj::object& settings,
-                                                     QStringList energyMeters, QWidget* parent)
+CreateEnergyGeneratorList::CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller,
+                                                     bj::object& settings, QStringList energyMeters, QWidget* parent)
     : MeterGroupList(std::move(controller), "energy_generator", settings, std::move(energyMeters), parent) {}
 
-CreateWaterComsumptionList::CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller, bj::object& settings,
-                                                       QStringList waterMeters, QWidget* parent)
+CreateWaterComsumptionList::CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller,
+                                                       bj::object& settings, QStringList waterMeters, QWidget* parent)
     : MeterGroupList(std::move(controller), "water_consumption", settings, std::move(waterMeters), parent) {}
 
 CreateWaterRecycleList::CreateWaterRecycleList(std::weak_ptr<const ZelmoController> controller, bj::object& settings,

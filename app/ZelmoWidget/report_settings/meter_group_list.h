@@ -54,22 +54,22 @@ class ZELMO_KIT_EXPORT MeterGroupList : public ZelmoWidget {
 class ZELMO_KIT_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings, QStringList energyMeters,
-                             QWidget* parent = nullptr);
+  CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                            QStringList energyMeters, QWidget* parent = nullptr);
 };
 
 class ZELMO_KIT_EXPORT CreateWaterComsumptionList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings, QStringList waterMeters,
-                              QWidget* parent = nullptr);
+  CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                             QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 class ZELMO_KIT_EXPORT CreateWaterRecycleList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterRecycleList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings, QStringList waterMeters,
-                          QWidget* parent = nullptr);
+  CreateWaterRecycleList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                         QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmo

@@ -123,11 +123,7 @@ void NavItemButton::paintEvent(QPaintEvent*) {
 ZelmoNavigationBar::ZelmoNavigationBar(std::weak_ptr<ZelmoController> controller, Observable<int>& tabIndex,
                                        QList<NavItem> items, Observable<QString>& homeView,
                                        ErrorReportMsmPageProvs* provs, QWidget* parent)
-    : QWidget(parent),
-      m_tabIndex(tabIndex),
-      m_homeView(homeView),
-      m_provs(provs),
-      m_controller(std::move(controller)) {
+    : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs), m_controller(std::move(controller)) {
   setObjectName(QStringLiteral("navigationBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::PageTabList);
